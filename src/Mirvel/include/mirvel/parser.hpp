@@ -1,0 +1,56 @@
+#pragma once
+
+// Markdown text to a Pandoc document: a textual pre-pass, the GFM parser
+// (cmark-gfm with tables, strikethrough, task lists, footnotes and our own
+// dollar-math and inline-note syntax) and the mapping of its node tree onto
+// Pandoc blocks and inlines.
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "velmora/ast.hpp"
+#include "velmora/pandoc.hpp"
+
+struct cmark_node;
+
+namespace mirvel::parser {
+
+// Nesting depth of containers (blocks and inlines together) in a produced
+// document. Deeper content is kept as the plain text of the innermost
+// container that still fits, so that no recursive walk over the result (copy,
+// comparison, destruction, writers) can exhaust the stack.
+inline constexpr int MAX_NESTING = 500;
+
+// The state of one parse, handed to every node conversion.
+struct ParseContext {
+  // Footnote definitions among the document's direct children, by the name
+  // the parser gives their references.
+  std::map<std::string, cmark_node*> footnote_definitions;
+  // Keep HTML blocks and inline HTML (other than line breaks) as raw "html".
+  bool preserve_html = false;
+  // Definitions being expanded on the current path: a reference back to one of
+  // them would expand without end.
+  std::set<cmark_node*> expanding;
+  // Node budget for footnote expansion. Every reference copies its
+  // definition, so definitions that reference each other several times would
+  // otherwise grow the document exponentially; once spent, further references
+  // give empty notes.
+  long long expansion_budget = 0;
+};
+
+// Parses Markdown text (UTF-8; invalid sequences become U+FFFD) into a
+// document with empty metadata and API version [1, 20]. Never fails.
+velmora::Pandoc parse(std::string_view markdown, bool preserve_html);
+
+// Converts the parser's document node into the document's blocks.
+velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context);
+
+// The blocks for one node at the given nesting depth (possibly none).
+velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth = 0);
+
+// The inlines for one node at the given nesting depth (possibly none).
+velmora::Inlines make_inline(cmark_node* node, ParseContext& context, int depth = 0);
+
+}  // namespace mirvel::parser

@@ -1,0 +1,66 @@
+#pragma once
+
+// The GFM parser as the Markdown conversion uses it: cmark-gfm with the
+// table, strikethrough and task-list extensions and footnotes, plus two inline
+// syntaxes of our own, dollar math and the opening of an inline note.
+
+#include <cmark-gfm.h>
+
+#include <memory>
+#include <string_view>
+
+namespace mirvel::parser::gfm {
+
+struct NodeDeleter {
+  void operator()(cmark_node* node) const { cmark_node_free(node); }
+};
+using Document = std::unique_ptr<cmark_node, NodeDeleter>;
+
+// Parses the text (valid UTF-8) into a document node.
+Document parse_document(std::string_view text);
+
+// The node kinds the conversion tells apart, including those of the
+// extensions (whose node types are only known at run time).
+enum class Kind {
+  Document,
+  BlockQuote,
+  List,
+  Item,
+  TaskItem,
+  CodeBlock,
+  HtmlBlock,
+  Paragraph,
+  Heading,
+  ThematicBreak,
+  FootnoteDefinition,
+  Table,
+  TableRow,
+  TableCell,
+  Text,
+  SoftBreak,
+  LineBreak,
+  Code,
+  HtmlInline,
+  Emph,
+  Strong,
+  Strikethrough,
+  Link,
+  Image,
+  FootnoteReference,
+  InlineMath,
+  DisplayMath,
+  // "^[": an inline note runs from here to the matching "]" among the
+  // following siblings.
+  NoteOpener,
+  Other,
+};
+
+Kind kind_of(cmark_node* node);
+
+// The TeX text of a math node.
+std::string_view math_text(cmark_node* node);
+
+// Whether a task item's box is ticked.
+bool task_checked(cmark_node* node);
+
+}  // namespace mirvel::parser::gfm

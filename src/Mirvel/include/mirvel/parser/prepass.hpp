@@ -1,0 +1,51 @@
+#pragma once
+
+// The textual steps that run before the Markdown parser: input clean-up, the
+// front-matter split and the rewriting of TeX math delimiters into dollar math.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mirvel::parser::prepass {
+
+// Byte ranges [first, second) of a text, sorted and disjoint.
+using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// Drops a leading byte-order mark, replaces each byte of an invalid UTF-8
+// sequence with U+FFFD, turns every "\r\n" into "\n" (a lone "\r" stays) and
+// strips the blanks after a line of exactly three hyphens.
+std::string clean_input(std::string_view markdown);
+
+struct FrontMatterSplit {
+  std::string_view front_matter;  // with both delimiter lines; empty if none
+  std::string_view body;
+};
+
+// Splits off a front-matter block: a first line "---" up to and including the
+// next line "---". Without a closing line there is no front matter.
+FrontMatterSplit split_front_matter(std::string_view text);
+
+// The text of a front-matter block without its delimiters and surrounding
+// whitespace.
+std::string front_matter_text(std::string_view front_matter);
+
+// True when the text holds a TeX delimiter that the rewrite could change.
+bool has_tex_delimiters(std::string_view text);
+
+// The code spans inside [begin, end) of the text (the lines of one paragraph,
+// heading or table): backtick strings with their matching closers, with
+// backslash escapes honoured outside code.
+Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end);
+
+// Rewrites "\(...\)" on one line into "$...$" (blanks inside the delimiters
+// dropped) and lines holding only "\[" or "\]" into "$$" lines. Nothing that
+// touches a range of `code` is rewritten.
+std::string rewrite_tex_delimiters(std::string_view text, const Ranges& code);
+
+// Whether the code point is whitespace as "\s" sees it in Unicode mode.
+bool is_pattern_space(char32_t c);
+
+}  // namespace mirvel::parser::prepass

@@ -1,0 +1,487 @@
+#include "mirvel/parser.hpp"
+
+#include <cmark-gfm-core-extensions.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mirvel/parser/gfm.hpp"
+#include "mirvel/parser/pattern.hpp"
+#include "mirvel/parser/prepass.hpp"
+
+namespace mirvel::parser {
+namespace {
+
+using gfm::Kind;
+using gfm::kind_of;
+
+constexpr std::string_view UNTICKED_MARKER = "\u2610";
+constexpr std::string_view TICKED_MARKER = "\u2612";
+
+// A one-element list built by moving (a braced list would copy the subtree).
+template <typename Element, typename T>
+std::vector<Element> one(T&& value) {
+  std::vector<Element> list;
+  list.emplace_back(std::forward<T>(value));
+  return list;
+}
+
+std::string_view literal_of(cmark_node* node) {
+  const char* text = cmark_node_get_literal(node);
+  return text ? std::string_view(text) : std::string_view();
+}
+
+std::string text_or_empty(const char* text) {
+  return text ? std::string(text) : std::string();
+}
+
+// Keeps U+0020..U+D7FF, U+E000..U+FFFD and U+10000..U+10FFFF of valid UTF-8
+// text: control characters (tab and line ends included) and U+FFFE, U+FFFF go.
+std::string filter_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) continue;
+    if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool is_line_break_tag(std::string_view html) {
+  static const pattern::Pattern br("(?i)<br\\s*+/?>");
+  return pattern::Scanner(br, html).find(0);
+}
+
+std::string trim_blanks(std::string_view s) {
+  constexpr std::string_view blanks = " \t\n\r\v\f";
+  std::size_t first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(blanks) - first + 1));
+}
+
+// All the text below a node, walked without recursion, blocks separated by a
+// blank: the content of a container too deeply nested to keep its structure.
+std::string plain_text(cmark_node* node) {
+  std::string text;
+  cmark_iter* iter = cmark_iter_new(node);
+  cmark_event_type event;
+  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+    cmark_node* current = cmark_iter_get_node(iter);
+    Kind kind = kind_of(current);
+    if (event == CMARK_EVENT_EXIT) {
+      if (cmark_node_get_type(current) < CMARK_NODE_TYPE_INLINE && !text.empty() &&
+          text.back() != ' ') {
+        text += ' ';
+      }
+      continue;
+    }
+    switch (kind) {
+      case Kind::Text:
+      case Kind::Code:
+      case Kind::CodeBlock:
+        text += literal_of(current);
+        break;
+      case Kind::InlineMath:
+      case Kind::DisplayMath:
+        text += gfm::math_text(current);
+        break;
+      case Kind::SoftBreak:
+      case Kind::LineBreak:
+        text += ' ';
+        break;
+      default:
+        break;
+    }
+  }
+  cmark_iter_free(iter);
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return filter_text(trim_blanks(text));
+}
+
+long long count_nodes(cmark_node* node) {
+  long long count = 0;
+  cmark_iter* iter = cmark_iter_new(node);
+  cmark_event_type event;
+  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+    if (event == CMARK_EVENT_ENTER) ++count;
+  }
+  cmark_iter_free(iter);
+  return count;
+}
+
+velmora::Blocks children_blocks(cmark_node* node, ParseContext& context, int depth) {
+  velmora::Blocks blocks;
+  for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+    velmora::Blocks converted = make_block(child, context, depth);
+    std::move(converted.begin(), converted.end(), std::back_inserter(blocks));
+  }
+  return blocks;
+}
+
+// Inlines being collected, with adjacent text consolidated into one Str
+// (text nodes, and openers that stay text) as the parser's own text would be.
+struct InlineRun {
+  velmora::Inlines inlines;
+  bool ends_in_text = false;
+  bool starts_with_text = false;
+  int open_brackets = 0;  // "[" inside an inline note still to be balanced
+
+  void add_text(std::string_view raw) {
+    if (inlines.empty()) starts_with_text = true;
+    if (ends_in_text) {
+      std::get<velmora::Str>(inlines.back()).text += filter_text(raw);
+    } else {
+      inlines.push_back(velmora::Str{filter_text(raw)});
+      ends_in_text = true;
+    }
+  }
+  // Any other node ends the text, even one that gives nothing.
+  void add(velmora::Inlines more) {
+    std::move(more.begin(), more.end(), std::back_inserter(inlines));
+    ends_in_text = false;
+  }
+  // Appends another run, joining text across the seam.
+  void append(InlineRun&& other) {
+    if (other.inlines.empty()) return;
+    auto first = other.inlines.begin();
+    if (other.starts_with_text && ends_in_text) {
+      std::get<velmora::Str>(inlines.back()).text += std::get<velmora::Str>(*first).text;
+      ++first;
+    }
+    std::move(first, other.inlines.end(), std::back_inserter(inlines));
+    ends_in_text = other.ends_in_text;
+  }
+};
+
+// The inlines of a node's children. An inline note opener ("^[") takes the
+// following siblings up to the "]" that balances it into a note; an opener
+// without one, or with nothing inside, stays text.
+velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int depth) {
+  std::vector<InlineRun> runs(1);
+  auto inner_depth = [&] { return depth + 2 * static_cast<int>(runs.size() - 1); };
+  auto close_note = [&] {
+    InlineRun note = std::move(runs.back());
+    runs.pop_back();
+    if (note.inlines.empty()) {
+      runs.back().add_text("^[]");
+    } else {
+      runs.back().add(one<velmora::Inline>(
+          velmora::Note{one<velmora::Block>(velmora::Para{std::move(note.inlines)})}));
+    }
+  };
+  for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+    Kind kind = kind_of(child);
+    if (kind == Kind::NoteOpener) {
+      if (inner_depth() + 2 < MAX_NESTING) {
+        runs.emplace_back();
+      } else {
+        runs.back().add_text("^[");
+      }
+    } else if (kind == Kind::Text) {
+      std::string_view text = literal_of(child);
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < text.size() && runs.size() > 1; ++i) {
+        if (text[i] == '[') {
+          ++runs.back().open_brackets;
+        } else if (text[i] == ']' && runs.back().open_brackets > 0) {
+          --runs.back().open_brackets;
+        } else if (text[i] == ']') {
+          if (i > start) runs.back().add_text(text.substr(start, i - start));
+          close_note();
+          start = i + 1;
+        }
+      }
+      if (start < text.size() || start == 0) runs.back().add_text(text.substr(start));
+    } else {
+      runs.back().add(make_inline(child, context, inner_depth()));
+    }
+  }
+  // Openers left without a closer stay text, each in front of what followed
+  // it; joined in one pass, as deep stacks of them are hostile input.
+  InlineRun& result = runs.front();
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    result.add_text("^[");
+    result.append(std::move(runs[i]));
+  }
+  return std::move(result.inlines);
+}
+
+// Puts the ballot-box marker and a space in front of a task item's content.
+void mark_task_item(velmora::Blocks& item, bool checked) {
+  velmora::Inlines marker{velmora::Str{std::string(checked ? TICKED_MARKER : UNTICKED_MARKER)},
+                          velmora::Space{}};
+  if (!item.empty()) {
+    velmora::Inlines* first = nullptr;
+    if (auto* plain = std::get_if<velmora::Plain>(&item.front())) first = &plain->content;
+    if (auto* para = std::get_if<velmora::Para>(&item.front())) first = &para->content;
+    if (first) {
+      first->insert(first->begin(), marker.begin(), marker.end());
+      return;
+    }
+  }
+  item.insert(item.begin(), velmora::Plain{std::move(marker)});
+}
+
+std::vector<velmora::Blocks> list_items(cmark_node* list, ParseContext& context, int depth) {
+  std::vector<velmora::Blocks> items;
+  for (cmark_node* child = cmark_node_first_child(list); child; child = cmark_node_next(child)) {
+    Kind kind = kind_of(child);
+    if (kind != Kind::Item && kind != Kind::TaskItem) continue;
+    velmora::Blocks item = children_blocks(child, context, depth + 1);
+    if (kind == Kind::TaskItem) mark_task_item(item, gfm::task_checked(child));
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+velmora::Alignment alignment_of(std::uint8_t code) {
+  switch (code) {
+    case 'l':
+      return velmora::Alignment::AlignLeft;
+    case 'c':
+      return velmora::Alignment::AlignCenter;
+    case 'r':
+      return velmora::Alignment::AlignRight;
+    default:
+      return velmora::Alignment::AlignDefault;
+  }
+}
+
+velmora::Block make_table(cmark_node* table, ParseContext& context, int depth) {
+  velmora::Table result;
+  std::uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
+  std::uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
+  for (std::uint16_t i = 0; i < columns; ++i) {
+    result.alignments.push_back(alignment_of(alignments ? alignments[i] : 0));
+  }
+  std::vector<velmora::Row> rows;
+  for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
+    if (kind_of(row) != Kind::TableRow) continue;
+    velmora::Row cells;
+    for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
+      if (kind_of(cell) != Kind::TableCell) continue;
+      cells.push_back(
+          one<velmora::Block>(velmora::Plain{children_inlines(cell, context, depth + 2)}));
+    }
+    rows.push_back(std::move(cells));
+  }
+  if (!rows.empty()) {
+    result.header = std::move(rows.front());
+    rows.erase(rows.begin());
+  }
+  result.rows = std::move(rows);
+  return result;
+}
+
+// The note of a footnote reference: a copy of its definition's blocks.
+velmora::Inline make_note(cmark_node* reference, ParseContext& context, int depth) {
+  auto found = context.footnote_definitions.find(std::string(literal_of(reference)));
+  if (found == context.footnote_definitions.end() || depth >= MAX_NESTING) return velmora::Note{};
+  cmark_node* definition = found->second;
+  // A definition that refers to itself, directly or through others, would
+  // expand without end: the inner reference becomes an empty note.
+  if (context.expanding.count(definition)) return velmora::Note{};
+  long long size = count_nodes(definition);
+  if (size > context.expansion_budget) return velmora::Note{};
+  context.expansion_budget -= size;
+  context.expanding.insert(definition);
+  velmora::Note note{children_blocks(definition, context, depth + 1)};
+  context.expanding.erase(definition);
+  return note;
+}
+
+bool is_container(cmark_node* node) {
+  return cmark_node_first_child(node) != nullptr;
+}
+
+}  // namespace
+
+velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth) {
+  Kind kind = kind_of(node);
+  if (depth >= MAX_NESTING && is_container(node) && kind != Kind::FootnoteDefinition) {
+    return one<velmora::Block>(velmora::Plain{{velmora::Str{plain_text(node)}}});
+  }
+  switch (kind) {
+    case Kind::BlockQuote:
+      return one<velmora::Block>(velmora::BlockQuote{children_blocks(node, context, depth + 1)});
+    case Kind::List:
+      if (cmark_node_get_list_type(node) == CMARK_ORDERED_LIST) {
+        velmora::OrderedList list;
+        list.attributes.start = cmark_node_get_list_start(node);
+        list.items = list_items(node, context, depth);
+        return one<velmora::Block>(std::move(list));
+      }
+      return one<velmora::Block>(velmora::BulletList{list_items(node, context, depth)});
+    case Kind::CodeBlock: {
+      velmora::CodeBlock code;
+      code.attr.classes.push_back(text_or_empty(cmark_node_get_fence_info(node)));
+      code.text = std::string(literal_of(node));
+      return one<velmora::Block>(std::move(code));
+    }
+    case Kind::HtmlBlock: {
+      std::string html = trim_blanks(literal_of(node));
+      if (!context.preserve_html || html.empty()) return {};
+      return one<velmora::Block>(velmora::RawBlock{"html", std::move(html)});
+    }
+    case Kind::Paragraph:
+      return one<velmora::Block>(velmora::Para{children_inlines(node, context, depth + 1)});
+    case Kind::Heading: {
+      velmora::Header header;
+      header.level = cmark_node_get_heading_level(node);
+      header.content = children_inlines(node, context, depth + 1);
+      return one<velmora::Block>(std::move(header));
+    }
+    case Kind::ThematicBreak:
+      return one<velmora::Block>(velmora::HorizontalRule{});
+    case Kind::Table:
+      return one<velmora::Block>(make_table(node, context, depth));
+    case Kind::InlineMath:
+    case Kind::DisplayMath:
+      return one<velmora::Block>(velmora::Plain{make_inline(node, context, depth + 1)});
+    default:
+      return {};
+  }
+}
+
+velmora::Inlines make_inline(cmark_node* node, ParseContext& context, int depth) {
+  Kind kind = kind_of(node);
+  if (depth >= MAX_NESTING && is_container(node))
+    return one<velmora::Inline>(velmora::Str{plain_text(node)});
+  switch (kind) {
+    case Kind::Text:
+      return one<velmora::Inline>(velmora::Str{filter_text(literal_of(node))});
+    case Kind::SoftBreak:
+      return one<velmora::Inline>(velmora::Str{" "});
+    case Kind::LineBreak:
+      return one<velmora::Inline>(velmora::LineBreak{});
+    case Kind::Code:
+      return one<velmora::Inline>(velmora::Code{{}, std::string(literal_of(node))});
+    case Kind::HtmlInline: {
+      std::string_view html = literal_of(node);
+      if (is_line_break_tag(html)) return one<velmora::Inline>(velmora::LineBreak{});
+      if (!context.preserve_html) return {};
+      return one<velmora::Inline>(velmora::RawInline{"html", std::string(html)});
+    }
+    case Kind::Emph:
+      return one<velmora::Inline>(velmora::Emph{children_inlines(node, context, depth + 1)});
+    case Kind::Strong:
+      return one<velmora::Inline>(velmora::Strong{children_inlines(node, context, depth + 1)});
+    case Kind::Strikethrough:
+      return one<velmora::Inline>(velmora::Strikeout{children_inlines(node, context, depth + 1)});
+    case Kind::Link:
+    case Kind::Image: {
+      velmora::Inlines content = children_inlines(node, context, depth + 1);
+      velmora::Target target{text_or_empty(cmark_node_get_url(node)),
+                             text_or_empty(cmark_node_get_title(node))};
+      if (kind == Kind::Link)
+        return one<velmora::Inline>(velmora::Link{{}, std::move(content), std::move(target)});
+      return one<velmora::Inline>(velmora::Image{{}, std::move(content), std::move(target)});
+    }
+    case Kind::FootnoteReference:
+      return one<velmora::Inline>(make_note(node, context, depth));
+    case Kind::InlineMath:
+      return one<velmora::Inline>(
+          velmora::Math{velmora::MathType::InlineMath, std::string(gfm::math_text(node))});
+    case Kind::DisplayMath:
+      return one<velmora::Inline>(
+          velmora::Math{velmora::MathType::DisplayMath, std::string(gfm::math_text(node))});
+    case Kind::NoteOpener:
+      return one<velmora::Inline>(velmora::Str{"^["});
+    default:
+      return {};
+  }
+}
+
+velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context) {
+  // The parser numbers the referenced definitions in order of first
+  // reference, gives each reference that number and moves the definitions,
+  // in that order, to the end of the document.
+  int number = 0;
+  for (cmark_node* child = cmark_node_first_child(document); child;
+       child = cmark_node_next(child)) {
+    if (kind_of(child) == Kind::FootnoteDefinition) {
+      context.footnote_definitions[std::to_string(++number)] = child;
+    }
+  }
+  context.expansion_budget = std::max<long long>(100000, 4 * count_nodes(document));
+  return children_blocks(document, context, 0);
+}
+
+namespace {
+
+// Byte ranges of the code in a text, from a first parse: the whole lines of
+// code blocks and the code spans of paragraphs, headings and tables.
+prepass::Ranges code_ranges(std::string_view text) {
+  gfm::Document document = gfm::parse_document(text);
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') starts.push_back(i + 1);
+  }
+  auto line_start = [&](int line) {
+    return starts[std::clamp<std::size_t>(line < 1 ? 0 : line - 1, 0, starts.size() - 1)];
+  };
+  auto line_end = [&](int line) {
+    std::size_t next = line < 1 ? 1 : static_cast<std::size_t>(line);
+    return next < starts.size() ? starts[next] : text.size();
+  };
+  prepass::Ranges ranges;
+  cmark_iter* iter = cmark_iter_new(document.get());
+  cmark_event_type event;
+  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+    if (event != CMARK_EVENT_ENTER) continue;
+    cmark_node* node = cmark_iter_get_node(iter);
+    Kind kind = kind_of(node);
+    std::size_t begin = line_start(cmark_node_get_start_line(node));
+    std::size_t end = line_end(cmark_node_get_end_line(node));
+    if (kind == Kind::CodeBlock) {
+      ranges.emplace_back(begin, end);
+    } else if (kind == Kind::Paragraph || kind == Kind::Heading || kind == Kind::Table) {
+      prepass::Ranges spans = prepass::code_spans(text, begin, end);
+      ranges.insert(ranges.end(), spans.begin(), spans.end());
+    }
+  }
+  cmark_iter_free(iter);
+  std::sort(ranges.begin(), ranges.end());
+  prepass::Ranges merged;
+  for (const auto& range : ranges) {
+    if (!merged.empty() && range.first <= merged.back().second) {
+      merged.back().second = std::max(merged.back().second, range.second);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  return merged;
+}
+
+}  // namespace
+
+velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
+  std::string cleaned = prepass::clean_input(markdown);
+  prepass::FrontMatterSplit split = prepass::split_front_matter(cleaned);
+  std::string body(split.body);
+  if (prepass::has_tex_delimiters(body)) {
+    body = prepass::rewrite_tex_delimiters(body, code_ranges(body));
+  }
+  velmora::Pandoc document;
+  if (!split.front_matter.empty()) {
+    std::string yaml = prepass::front_matter_text(
+        prepass::rewrite_tex_delimiters(split.front_matter, prepass::Ranges{}));
+    if (!yaml.empty()) document.blocks.push_back(velmora::RawBlock{"yaml", std::move(yaml)});
+  }
+  gfm::Document tree = gfm::parse_document(body);
+  ParseContext context;
+  context.preserve_html = preserve_html;
+  velmora::Blocks blocks = ast_to_pandoc(tree.get(), context);
+  std::move(blocks.begin(), blocks.end(), std::back_inserter(document.blocks));
+  return document;
+}
+
+}  // namespace mirvel::parser

@@ -1,0 +1,330 @@
+#include "mirvel/parser/prepass.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <map>
+
+#include "mirvel/parser/pattern.hpp"
+
+namespace mirvel::parser::prepass {
+namespace {
+
+using pattern::Pattern;
+using pattern::Scanner;
+
+constexpr std::string_view BOM = "\xEF\xBB\xBF";
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are
+// not one (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b = byte(i);
+  if (b < 0x80) return 1;
+  std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+  if (n == 0 || b > 0xF4 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  unsigned char second = byte(i + 1);
+  if (b == 0xE0 && second < 0xA0) return 0;   // overlong
+  if (b == 0xED && second >= 0xA0) return 0;  // surrogate
+  if (b == 0xF0 && second < 0x90) return 0;   // overlong
+  if (b == 0xF4 && second >= 0x90) return 0;  // past U+10FFFF
+  return n;
+}
+
+// The code point at `i` of valid UTF-8 and the length of its sequence.
+std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(s[k]));
+  };
+  char32_t b = byte(i);
+  if (b < 0x80) return {b, 1};
+  if (b < 0xE0) return {((b & 0x1F) << 6) | (byte(i + 1) & 0x3F), 2};
+  if (b < 0xF0) {
+    return {((b & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F), 3};
+  }
+  return {((b & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) |
+              (byte(i + 3) & 0x3F),
+          4};
+}
+
+std::string sanitize_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t n = utf8_sequence_length(s, i);
+    if (n == 0) {
+      out += REPLACEMENT;
+      ++i;
+    } else {
+      out.append(s, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string normalize_line_ends(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    out += s[i];
+  }
+  return out;
+}
+
+// A line of three hyphens loses the blanks after them, so that front-matter
+// delimiters and rules with trailing blanks are recognised.
+std::string trim_hyphen_lines(const std::string& s) {
+  static const Pattern hyphens("(?m)^---[ \\t]*+$");
+  Scanner scanner(hyphens, s);
+  std::string out;
+  std::size_t copied = 0;
+  std::size_t offset = 0;
+  while (scanner.find(offset)) {
+    out.append(s, copied, scanner.start() - copied);
+    out += "---";
+    copied = scanner.end();
+    // A match can end at a line end without consuming it; step past so the
+    // next search starts on the next line.
+    offset = scanner.end() + 1;
+  }
+  out.append(s, copied);
+  return out;
+}
+
+std::size_t skip_spaces(std::string_view s, std::size_t i, std::size_t limit) {
+  while (i < limit) {
+    auto [c, n] = decode(s, i);
+    if (!is_pattern_space(c)) break;
+    i += n;
+  }
+  return i;
+}
+
+// The text without its trailing whitespace.
+std::string_view trim_end_spaces(std::string_view s) {
+  std::size_t keep = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto [c, n] = decode(s, i);
+    i += n;
+    if (!is_pattern_space(c)) keep = i;
+  }
+  return s.substr(0, keep);
+}
+
+// Walks the code ranges alongside increasing positions.
+class CodeCursor {
+ public:
+  CodeCursor(const Ranges& ranges, std::size_t text_size) : ranges_(ranges), size_(text_size) {}
+
+  // The end of the range holding `pos`, or `pos` when it is outside code.
+  std::size_t skip(std::size_t pos) {
+    advance(pos);
+    if (next_ < ranges_.size() && ranges_[next_].first <= pos) return ranges_[next_].second;
+    return pos;
+  }
+  // The start of the first range after `pos` (the text size when none).
+  std::size_t limit(std::size_t pos) {
+    advance(pos);
+    return next_ < ranges_.size() ? std::max(ranges_[next_].first, pos) : size_;
+  }
+
+ private:
+  void advance(std::size_t pos) {
+    while (next_ < ranges_.size() && ranges_[next_].second <= pos) ++next_;
+  }
+  const Ranges& ranges_;
+  std::size_t size_;
+  std::size_t next_ = 0;
+};
+
+// "\(" blanks (.*?) blanks "\)", where the leading and trailing blanks may
+// hold line ends but the text between them may not; the shortest match wins.
+// Matched by hand rather than with a backtracking pattern: a long line full
+// of openers without a closer would otherwise take quadratic time. When an
+// opener finds no closer, neither does any later opener whose text starts on
+// that same line, so those are skipped.
+// `code` is updated to the positions of its ranges in the result.
+std::string rewrite_inline_math(std::string_view text, Ranges& code) {
+  CodeCursor cursor(code, text.size());
+  // Text position after each rewrite and the length change up to there.
+  std::vector<std::pair<std::size_t, std::ptrdiff_t>> shifts;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  std::size_t search = 0;
+  std::size_t dead_until = 0;
+  while (true) {
+    std::size_t s = text.find("\\(", search);
+    if (s == std::string_view::npos) break;
+    std::size_t after_code = cursor.skip(s);
+    if (after_code != s) {
+      search = after_code;
+      continue;
+    }
+    search = s + 1;
+    std::size_t limit = cursor.limit(s);
+    if (s + 2 > limit) continue;
+    std::size_t m = skip_spaces(text, s + 2, limit);
+    if (m < dead_until) continue;
+    std::size_t line_end = std::min(text.find('\n', m), limit);
+    std::size_t close = text.substr(0, line_end).find("\\)", m);
+    if (close != std::string_view::npos && close + 2 > limit) close = std::string_view::npos;
+    std::size_t middle_end = close;
+    if (close == std::string_view::npos && line_end < limit) {
+      std::size_t u = skip_spaces(text, line_end, limit);
+      if (u + 2 <= limit && text.substr(u, 2) == "\\)") {
+        close = u;
+        middle_end = line_end;
+      }
+    }
+    if (close == std::string_view::npos) {
+      dead_until = line_end;
+      continue;
+    }
+    out.append(text, copied, s - copied);
+    out += '$';
+    out += trim_end_spaces(text.substr(m, middle_end - m));
+    out += '$';
+    copied = search = close + 2;
+    shifts.emplace_back(
+        copied, static_cast<std::ptrdiff_t>(out.size()) - static_cast<std::ptrdiff_t>(copied));
+  }
+  out.append(text, copied);
+  // Code is copied unchanged, so each range just moves by the change made
+  // before it.
+  std::size_t k = 0;
+  std::ptrdiff_t delta = 0;
+  for (auto& [first, second] : code) {
+    while (k < shifts.size() && shifts[k].first <= first) delta = shifts[k++].second;
+    first = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(first) + delta);
+    second = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(second) + delta);
+  }
+  return out;
+}
+
+// A line holding only "\[" or "\]" (and blanks) becomes a "$$" line with the
+// same blanks.
+void rewrite_display_math(std::string& text, const Ranges& code) {
+  static const Pattern bracket_line("(?m)^[^\\S\\n]*+(\\\\[\\[\\]])[^\\S\\n]*+$");
+  CodeCursor cursor(code, text.size());
+  Scanner scanner(bracket_line, text);
+  std::size_t offset = 0;
+  while (scanner.find(offset)) {
+    std::size_t at = scanner.start(1);
+    offset = scanner.end() + 1;
+    if (cursor.skip(at) != at || cursor.limit(at) < at + 2) continue;
+    text[at] = '$';
+    text[at + 1] = '$';
+  }
+}
+
+}  // namespace
+
+bool is_pattern_space(char32_t c) {
+  if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') return true;
+  auto type = u_charType(static_cast<UChar32>(c));
+  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+std::string clean_input(std::string_view markdown) {
+  if (markdown.substr(0, BOM.size()) == BOM) markdown.remove_prefix(BOM.size());
+  return trim_hyphen_lines(normalize_line_ends(sanitize_utf8(markdown)));
+}
+
+FrontMatterSplit split_front_matter(std::string_view text) {
+  if (text.substr(0, 4) != "---\n") return {{}, text};
+  std::size_t pos = 3;
+  while (pos < text.size()) {
+    std::size_t line = pos + 1;
+    std::size_t next = text.find('\n', line);
+    std::size_t line_end = next == std::string_view::npos ? text.size() : next;
+    if (text.substr(line, line_end - line) == "---") {
+      std::size_t end = next == std::string_view::npos ? text.size() : next + 1;
+      return {text.substr(0, end), text.substr(end)};
+    }
+    if (next == std::string_view::npos) break;
+    pos = next;
+  }
+  return {{}, text};
+}
+
+std::string front_matter_text(std::string_view front_matter) {
+  auto trim = [](std::string_view s) {
+    constexpr std::string_view blanks = " \t\n\r\v\f";
+    std::size_t first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return std::string_view{};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+  };
+  std::string_view text = trim(front_matter);
+  if (text.size() >= 3 && text.substr(0, 3) == "---") text.remove_prefix(3);
+  if (text.size() >= 3 && text.substr(text.size() - 3) == "---") text.remove_suffix(3);
+  return std::string(trim(text));
+}
+
+bool has_tex_delimiters(std::string_view text) {
+  return text.find("\\(") != std::string_view::npos || text.find("\\[") != std::string_view::npos ||
+         text.find("\\]") != std::string_view::npos;
+}
+
+Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end) {
+  end = std::min(end, text.size());
+  // Every maximal backtick string by length, to find closers without
+  // rescanning the text for each opener.
+  std::map<std::size_t, std::vector<std::size_t>> runs;
+  for (std::size_t i = begin; i < end;) {
+    if (text[i] != '`') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < end && text[j] == '`') ++j;
+    runs[j - i].push_back(i);
+    i = j;
+  }
+  std::map<std::size_t, std::size_t> next_closer;  // per length: index into runs
+  Ranges spans;
+  std::size_t i = begin;
+  while (i < end) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < end && std::ispunct(static_cast<unsigned char>(text[i + 1]))) {
+      i += 2;
+      continue;
+    }
+    if (c != '`') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < end && text[j] == '`') ++j;
+    std::size_t length = j - i;
+    const auto& candidates = runs[length];
+    std::size_t& k = next_closer[length];
+    while (k < candidates.size() && candidates[k] < j) ++k;
+    if (k < candidates.size()) {
+      spans.emplace_back(i, candidates[k] + length);
+      i = candidates[k] + length;
+    } else {
+      i = j;
+    }
+  }
+  return spans;
+}
+
+std::string rewrite_tex_delimiters(std::string_view text, const Ranges& code) {
+  Ranges moved = code;
+  std::string rewritten = rewrite_inline_math(text, moved);
+  rewrite_display_math(rewritten, moved);
+  return rewritten;
+}
+
+}  // namespace mirvel::parser::prepass

@@ -1,0 +1,322 @@
+#include "mirvel/parser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ast_show.hpp"
+
+namespace {
+
+using mirvel::test::show;
+using velmora::Block;
+using velmora::Blocks;
+using velmora::Inline;
+using velmora::Inlines;
+
+// Short builders for the expected documents.
+Inline S(std::string text) {
+  return velmora::Str{std::move(text)};
+}
+Inline Sp() {
+  return velmora::Space{};
+}
+Inline Br() {
+  return velmora::LineBreak{};
+}
+Inline M(std::string tex) {
+  return velmora::Math{velmora::MathType::InlineMath, std::move(tex)};
+}
+Inline DM(std::string tex) {
+  return velmora::Math{velmora::MathType::DisplayMath, std::move(tex)};
+}
+Inline C(std::string text) {
+  return velmora::Code{{}, std::move(text)};
+}
+Inline N(Blocks blocks) {
+  return velmora::Note{std::move(blocks)};
+}
+Block P(Inlines inlines) {
+  return velmora::Para{std::move(inlines)};
+}
+Block Pl(Inlines inlines) {
+  return velmora::Plain{std::move(inlines)};
+}
+Block Code(std::string info, std::string text) {
+  velmora::CodeBlock code;
+  code.attr.classes.push_back(std::move(info));
+  code.text = std::move(text);
+  return code;
+}
+Block Raw(std::string format, std::string text) {
+  return velmora::RawBlock{std::move(format), std::move(text)};
+}
+Block H(int level, Inlines inlines) {
+  velmora::Header header;
+  header.level = level;
+  header.content = std::move(inlines);
+  return header;
+}
+Block Bullets(std::vector<Blocks> items) {
+  return velmora::BulletList{std::move(items)};
+}
+Block Quote(Blocks blocks) {
+  return velmora::BlockQuote{std::move(blocks)};
+}
+
+struct Case {
+  const char* name;
+  std::string markdown;
+  Blocks expected;
+  bool preserve_html = false;
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    velmora::Pandoc document = mirvel::parser::parse(c.markdown, c.preserve_html);
+    EXPECT_TRUE(document.blocks == c.expected)
+        << c.name << "\n  got:      " << show(document.blocks)
+        << "\n  expected: " << show(c.expected);
+    EXPECT_TRUE(document.meta.empty()) << c.name;
+    EXPECT_EQ(document.pandoc_api_version, (std::vector<std::uint32_t>{1, 20})) << c.name;
+  }
+}
+
+TEST(ParserBlocks, MapsEachBlockKind) {
+  velmora::OrderedList ordered;
+  ordered.attributes.start = 3;
+  ordered.items = {{P({S("a")})}, {P({S("b")})}};
+  check({
+      {"paragraph with soft break", "one\ntwo\n", {P({S("one"), S(" "), S("two")})}},
+      {"atx and setext headings",
+       "## Two *e*\n\nOne\n===\n",
+       {H(2, {S("Two "), velmora::Emph{{S("e")}}}), H(1, {S("One")})}},
+      {"thematic break", "a\n\n***\n", {P({S("a")}), velmora::HorizontalRule{}}},
+      {"block quote", "> a\n>\n> b\n", {Quote({P({S("a")}), P({S("b")})})}},
+      {"tight bullet list keeps Para", "- a\n- b\n", {Bullets({{P({S("a")})}, {P({S("b")})}})}},
+      {"ordered list start and delimiter dropped", "3) a\n4) b\n", {ordered}},
+      {"ordered list with period", "3. a\n4. b\n", {ordered}},
+      {"nested list", "- a\n  - b\n", {Bullets({{P({S("a")}), Bullets({{P({S("b")})}})}})}},
+      {"fenced code, info string kept whole",
+       "``` two words\nx\ny\n```\n",
+       {Code("two words", "x\ny\n")}},
+      {"fence without info", "~~~\nx\n~~~\n", {Code("", "x\n")}},
+      {"indented code", "    x\n    y\n", {Code("", "x\ny\n")}},
+      {"footnote definition itself gives nothing", "[^1]: unused\n", {}},
+  });
+}
+
+TEST(ParserBlocks, MapsTables) {
+  velmora::Table table;
+  table.alignments = {velmora::Alignment::AlignLeft, velmora::Alignment::AlignCenter,
+                      velmora::Alignment::AlignRight, velmora::Alignment::AlignDefault};
+  table.header = {{Pl({S("a")})}, {Pl({S("b")})}, {Pl({S("c")})}, {Pl({S("d")})}};
+  table.rows = {
+      {{Pl({S("1")})}, {Pl({C("2")})}, {Pl({M("x")})}, {Pl({})}},
+      {{Pl({velmora::Strong{{S("s")}}})}, {Pl({})}, {Pl({})}, {Pl({S("z")})}},
+  };
+  check({{"header, two rows, alignments, no widths",
+          "| a | b | c | d |\n|:--|:-:|--:|---|\n| 1 | `2` | $x$ | |\n| **s** | | | z |\n",
+          {table}}});
+}
+
+TEST(ParserBlocks, MapsTaskItems) {
+  check({
+      {"unticked", "- [ ] a\n", {Bullets({{P({S("☐"), Sp(), S("a")})}})}},
+      {"ticked either case",
+       "- [x] a\n- [X] b\n",
+       {Bullets({{P({S("☒"), Sp(), S("a")})}, {P({S("☒"), Sp(), S("b")})}})}},
+      {"first block not a paragraph gets a Plain marker",
+       "- [ ] \n  ```\n  code\n  ```\n",
+       {Bullets({{Pl({S("☐"), Sp()}), Code("", "code\n")}})}},
+      {"ordered task list stays ordered",
+       "1. [x] a\n",
+       {velmora::OrderedList{
+           {1, velmora::ListNumberStyle::DefaultStyle, velmora::ListNumberDelim::DefaultDelim},
+           {{P({S("☒"), Sp(), S("a")})}}}}},
+      {"not a box", "- [y] a\n", {Bullets({{P({S("[y] a")})}})}},
+  });
+}
+
+TEST(ParserBlocks, SplitsOffFrontMatter) {
+  check({
+      {"key and value, then a paragraph",
+       "---\ntitle: x\n---\nbody\n",
+       {Raw("yaml", "title: x"), P({S("body")})}},
+      {"several lines kept with their breaks",
+       "---\na: 1\nb: 2\n---\n",
+       {Raw("yaml", "a: 1\nb: 2")}},
+      {"only blank lines gives no block", "---\n\n\n---\nbody\n", {P({S("body")})}},
+      {"closing delimiter with trailing blanks",
+       "---\na: 1\n---  \t\nb\n",
+       {Raw("yaml", "a: 1"), P({S("b")})}},
+      {"crlf front matter", "---\r\na: 1\r\n---\r\nb\r\n", {Raw("yaml", "a: 1"), P({S("b")})}},
+      {"no closing delimiter: a rule and text",
+       "---\na: 1\n",
+       {velmora::HorizontalRule{}, P({S("a: 1")})}},
+      {"not at the start",
+       "x\n\n---\na: 1\n---\n",
+       {P({S("x")}), velmora::HorizontalRule{}, H(2, {S("a: 1")})}},
+  });
+}
+
+TEST(ParserBlocks, HtmlDependsOnPreserveHtml) {
+  check({
+      {"html block dropped", "<div>\nhi\n</div>\n\nx\n", {P({S("x")})}},
+      {"html block kept trimmed",
+       "<div>\nhi\n</div>\n\nx\n",
+       {Raw("html", "<div>\nhi\n</div>"), P({S("x")})},
+       true},
+      {"inline tag dropped", "a <span>b</span> c\n", {P({S("a "), S("b"), S(" c")})}},
+      {"inline tag kept",
+       "a <span>b</span> c\n",
+       {P({S("a "), velmora::RawInline{"html", "<span>"}, S("b"),
+           velmora::RawInline{"html", "</span>"}, S(" c")})},
+       true},
+      {"br tags are line breaks either way",
+       "a<br>b<BR/>c<br />d\n",
+       {P({S("a"), Br(), S("b"), Br(), S("c"), Br(), S("d")})}},
+      {"br tag with preserve_html", "a<Br  />b\n", {P({S("a"), Br(), S("b")})}, true},
+      {"not a br tag", "a<bra>b\n", {P({S("a"), S("b")})}},
+  });
+}
+
+TEST(ParserInlines, MapsEachInlineKind) {
+  check({
+      {"emphasis, strong, strikethrough",
+       "*a* **b** ~~c~~\n",
+       {P({velmora::Emph{{S("a")}}, S(" "), velmora::Strong{{S("b")}}, S(" "),
+           velmora::Strikeout{{S("c")}}})}},
+      {"text keeps its spaces in one Str", "a  b c\n", {P({S("a  b c")})}},
+      {"hard breaks", "a  \nb\\\nc\n", {P({S("a"), Br(), S("b"), Br(), S("c")})}},
+      {"code span", "x `a  b` y\n", {P({S("x "), C("a  b"), S(" y")})}},
+      {"link with title",
+       "[a *b*](http://x.org \"T\")\n",
+       {P({velmora::Link{{}, {S("a "), velmora::Emph{{S("b")}}}, {"http://x.org", "T"}}})}},
+      {"image", "![alt](p.png)\n", {P({velmora::Image{{}, {S("alt")}, {"p.png", ""}}})}},
+      {"bare URLs stay text", "see http://x.org\n", {P({S("see http://x.org")})}},
+      {"no smart punctuation", "\"a\" -- b...\n", {P({S("\"a\" -- b...")})}},
+      {"tab and control characters removed",
+       std::string("a\tb\x01") + "c\x7f" + "d\xEF\xBF\xBF" + "e\xEF\xBF\xBE" + "f\n",
+       {P({S("abcdef")})}},
+      {"characters beyond the BMP kept",
+       "a\xF0\x9F\x98\x80 \xEF\xBF\xBD\n",
+       {P({S("a\xF0\x9F\x98\x80 \xEF\xBF\xBD")})}},
+      {"invalid UTF-8 becomes U+FFFD", "a\xFF\xC0z\n", {P({S("a\xEF\xBF\xBD\xEF\xBF\xBDz")})}},
+  });
+}
+
+TEST(ParserInlines, MapsDollarMath) {
+  check({
+      {"inline", "a $x+1$ b\n", {P({S("a "), M("x+1"), S(" b")})}},
+      {"display across lines", "$$a\nb$$\n", {P({DM("a\nb")})}},
+      {"display inline", "x $$y$$ z\n", {P({S("x "), DM("y"), S(" z")})}},
+      {"amounts stay text", "$5 and $6\n", {P({S("$5 and $6")})}},
+      {"blank after opener", "$ x$\n", {P({S("$ x$")})}},
+      {"blank before closer", "$x $\n", {P({S("$x $")})}},
+      {"escaped dollar", "\\$x$\n", {P({S("$x$")})}},
+      {"unclosed", "a $x\n", {P({S("a $x")})}},
+      {"unclosed display", "a $$x\n", {P({S("a $$x")})}},
+      {"code span wins when first", "`$x$`\n", {P({C("$x$")})}},
+      {"math in emphasis", "*$x$*\n", {P({velmora::Emph{{M("x")}}})}},
+  });
+}
+
+TEST(ParserInlines, MapsFootnotes) {
+  check({
+      {"reference replaced by its definition",
+       "a[^1] b\n\n[^1]: The *note*.\n",
+       {P({S("a"), N({P({S("The "), velmora::Emph{{S("note")}}, S(".")})}), S(" b")})}},
+      {"each reference gets its own copy",
+       "a[^n] b[^n]\n\n[^n]: x\n",
+       {P({S("a"), N({P({S("x")})}), S(" b"), N({P({S("x")})})})}},
+      {"definitions found in any order",
+       "a[^b] c[^a]\n\n[^a]: A\n\n[^b]: B\n",
+       {P({S("a"), N({P({S("B")})}), S(" c"), N({P({S("A")})})})}},
+      {"multi-block definition",
+       "x[^1]\n\n[^1]: one\n\n    two\n",
+       {P({S("x"), N({P({S("one")}), P({S("two")})})})}},
+      {"reference without definition stays text", "a[^zz]\n", {P({S("a[^zz]")})}},
+      {"self reference is cut",
+       "x[^1]\n\n[^1]: see[^1]\n",
+       {P({S("x"), N({P({S("see"), N({})})})})}},
+      {"mutual reference is cut",
+       "x[^a]\n\n[^a]: A[^b]\n[^b]: B[^a]\n",
+       {P({S("x"), N({P({S("A"), N({P({S("B"), N({})})})})})})}},
+  });
+}
+
+TEST(ParserInlines, MapsInlineNotes) {
+  check({
+      {"inline note",
+       "a^[b *c*] d\n",
+       {P({S("a"), N({P({S("b "), velmora::Emph{{S("c")}}})}), S(" d")})}},
+      {"balanced brackets inside", "^[a [b] c]\n", {P({N({P({S("a [b] c")})})})}},
+      {"nested", "^[x ^[y]]\n", {P({N({P({S("x "), N({P({S("y")})})})})})}},
+      {"link inside",
+       "^[see [l](u)]\n",
+       {P({N({P({S("see "), velmora::Link{{}, {S("l")}, {"u", ""}}})})})}},
+      {"empty stays text", "a ^[] b\n", {P({S("a ^[] b")})}},
+      {"unclosed stays text", "a ^[b c\n", {P({S("a ^[b c")})}},
+      {"unclosed around a closed one", "^[a ^[b] c\n", {P({S("^[a "), N({P({S("b")})}), S(" c")})}},
+      {"escaped caret", "\\^[b]\n", {P({S("^[b]")})}},
+      {"caret alone", "x^2 [y]\n", {P({S("x^2 [y]")})}},
+      {"closer inside emphasis does not count",
+       "^[*a]* b\n",
+       {P({S("^["), velmora::Emph{{S("a]")}}, S(" b")})}},
+  });
+}
+
+TEST(ParserPrepass, RewritesTexDelimiters) {
+  check({
+      {"crlf equals lf", "a\r\nb\r\n", {P({S("a"), S(" "), S("b")})}},
+      {"inline parentheses", "a \\( x^2 \\) b\n", {P({S("a "), M("x^2"), S(" b")})}},
+      {"shortest match", "\\(a\\) and \\(b\\)\n", {P({M("a"), S(" and "), M("b")})}},
+      {"opener without closer on the line", "\\(a\nb\\)\n", {P({S("(a"), S(" "), S("b)")})}},
+      {"blanks with line ends inside the delimiters", "\\(\na\n\\)\n", {P({M("a")})}},
+      {"bracket lines become display math", "\\[\nx^2\n\\]\n", {P({DM("\nx^2\n")})}},
+      {"indented bracket lines keep their blanks", "  \\[  \n  x\n  \\]\n", {P({DM("  \nx\n")})}},
+      {"bracket inside a line is not rewritten", "a \\[x\\] b\n", {P({S("a [x] b")})}},
+      {"rule with trailing blanks",
+       "a\n\n---   \nb\n",
+       {P({S("a")}), velmora::HorizontalRule{}, P({S("b")})}},
+  });
+}
+
+// Code must reach the document exactly as written: the delimiter rewrite
+// leaves code spans and code blocks alone.
+TEST(ParserPrepass, LeavesCodeAlone) {
+  check({
+      {"code span", "`\\(x\\)` \\(y\\)\n", {P({C("\\(x\\)"), S(" "), M("y")})}},
+      {"double backtick span",
+       "``a \\(x\\) ` b`` \\(y\\)\n",
+       {P({C("a \\(x\\) ` b"), S(" "), M("y")})}},
+      {"escaped backtick before a span", "\\``\\(x\\)`\n", {P({S("`"), C("\\(x\\)")})}},
+      {"match reaching into a span", "\\(a `x\\) b`\n", {P({S("(a "), C("x\\) b")})}},
+      {"fenced block",
+       "```tex\n\\(x\\)\n\\[\ny\n\\]\n```\n",
+       {Code("tex", "\\(x\\)\n\\[\ny\n\\]\n")}},
+      {"indented block", "    \\(x\\)\n    \\[\n", {Code("", "\\(x\\)\n\\[\n")}},
+      {"fenced block in a list",
+       "- a\n\n  ```\n  \\(x\\)\n  ```\n",
+       {Bullets({{P({S("a")}), Code("", "\\(x\\)\n")}})}},
+      {"fenced block in a quote", "> ```\n> \\[\n> ```\n", {Quote({Code("", "\\[\n")})}},
+      {"span over lines with a bracket line",
+       "`a\n\\[\nb` \\(c\\)\n",
+       {P({C("a \\[ b"), S(" "), M("c")})}},
+      {"code after a rewrite keeps its place",
+       "\\(  a  \\) `\\(b\\)` \\(c\\)\n\n```\n\\[\n```\n",
+       {P({M("a"), S(" "), C("\\(b\\)"), S(" "), M("c")}), Code("", "\\[\n")}},
+  });
+}
+
+TEST(ParserPrepass, DropsByteOrderMark) {
+  check({
+      {"bom before a heading", "\xEF\xBB\xBF# Title\n", {H(1, {S("Title")})}},
+      {"bom before front matter", "\xEF\xBB\xBF---\na: 1\n---\n", {Raw("yaml", "a: 1")}},
+      {"later bom is text", "a\xEF\xBB\xBF\n", {P({S("a\xEF\xBB\xBF")})}},
+  });
+}
+
+}  // namespace
