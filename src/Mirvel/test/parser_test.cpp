@@ -1,8 +1,12 @@
 #include "mirvel/parser.hpp"
 
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ast_show.hpp"
@@ -317,6 +321,62 @@ TEST(ParserPrepass, DropsByteOrderMark) {
       {"bom before front matter", "\xEF\xBB\xBF---\na: 1\n---\n", {Raw("yaml", "a: 1")}},
       {"later bom is text", "a\xEF\xBB\xBF\n", {P({S("a\xEF\xBB\xBF")})}},
   });
+}
+
+}  // namespace
+
+namespace {
+
+// A task item with no block at all gets a Plain holding just the marker; the
+// parser never delivers one, so the tree is built by hand.
+TEST(ParserBlocks, MarksAnEmptyTaskItemWithAPlain) {
+  cmark_gfm_core_extensions_ensure_registered();
+  cmark_node* list = cmark_node_new(CMARK_NODE_LIST);
+  cmark_node_set_list_type(list, CMARK_BULLET_LIST);
+  cmark_node* item = cmark_node_new(CMARK_NODE_ITEM);
+  cmark_node_set_syntax_extension(item, cmark_find_syntax_extension("tasklist"));
+  ASSERT_TRUE(cmark_gfm_extensions_set_tasklist_item_checked(item, true));
+  cmark_node_append_child(list, item);
+  mirvel::parser::ParseContext context;
+  Blocks blocks = mirvel::parser::make_block(list, context);
+  cmark_node_free(list);
+  Blocks expected{Bullets({{Pl({S("☒"), Sp()})}})};
+  EXPECT_TRUE(blocks == expected) << show(blocks);
+}
+
+// Content nested past the limit is kept as the text of the innermost block
+// that still fits.
+TEST(ParserBlocks, FlattensContentNestedPastTheLimit) {
+  std::string markdown;
+  for (int i = 0; i < mirvel::parser::MAX_NESTING + 10; ++i) markdown += "> ";
+  markdown += "*deep* `code`\n";
+  Blocks blocks = mirvel::parser::parse(markdown, false).blocks;
+  const Blocks* level = &blocks;
+  int depth = 0;
+  while (level->size() == 1 && std::holds_alternative<velmora::BlockQuote>(level->front())) {
+    level = &std::get<velmora::BlockQuote>(level->front()).content;
+    ++depth;
+  }
+  EXPECT_EQ(depth, mirvel::parser::MAX_NESTING);
+  Blocks expected{Pl({S("deep code")})};
+  EXPECT_TRUE(*level == expected) << show(*level);
+}
+
+TEST(ParserConcurrency, ParsesOnManyThreadsAlike) {
+  const std::string markdown =
+      "# T\n\n$a$ ^[n] \\(b\\) x[^1] `\\(c\\)`\n\n- [ ] t\n\n| a |\n|---|\n| $m$ |\n\n[^1]: f\n";
+  const Blocks expected = mirvel::parser::parse(markdown, false).blocks;
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        if (!(mirvel::parser::parse(markdown, false).blocks == expected)) ++mismatches;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

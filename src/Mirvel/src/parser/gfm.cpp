@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace mirvel::parser::gfm {
@@ -189,6 +190,11 @@ Kind extension_kind(cmark_node* node) {
 }  // namespace
 
 Document parse_document(std::string_view text) {
+  // cmark-gfm switches the extensions' special characters on and off in a
+  // process-wide table around every inline pass, so two parses at once would
+  // miss each other's "$", "^", "~" and "|": parses take turns.
+  static std::mutex parsing;
+  std::lock_guard<std::mutex> lock(parsing);
   const Syntax& s = syntax();
   cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
   for (cmark_syntax_extension* ext : {s.table, s.strikethrough, s.tasklist, s.ours}) {

@@ -1,7 +1,5 @@
 #include "mirvel/parser/prepass.hpp"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -176,7 +174,7 @@ std::string rewrite_inline_math(std::string_view text, Ranges& code) {
     if (s + 2 > limit) continue;
     std::size_t m = skip_spaces(text, s + 2, limit);
     if (m < dead_until) continue;
-    std::size_t line_end = std::min(text.find('\n', m), limit);
+    std::size_t line_end = std::min(text.substr(0, limit).find('\n', m), limit);
     std::size_t close = text.substr(0, line_end).find("\\)", m);
     if (close != std::string_view::npos && close + 2 > limit) close = std::string_view::npos;
     std::size_t middle_end = close;
@@ -231,9 +229,18 @@ void rewrite_display_math(std::string& text, const Ranges& code) {
 }  // namespace
 
 bool is_pattern_space(char32_t c) {
-  if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') return true;
-  auto type = u_charType(static_cast<UChar32>(c));
-  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+  // The characters "\s" matches in Unicode mode (the engine's own list).
+  struct Span {
+    char32_t first, last;
+  };
+  static constexpr Span spaces[] = {{0x09, 0x0D},     {0x20, 0x20},     {0x85, 0x85},
+                                    {0xA0, 0xA0},     {0x1680, 0x1680}, {0x180E, 0x180E},
+                                    {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F},
+                                    {0x205F, 0x205F}, {0x3000, 0x3000}};
+  for (const Span& span : spaces) {
+    if (c >= span.first && c <= span.last) return true;
+  }
+  return false;
 }
 
 std::string clean_input(std::string_view markdown) {

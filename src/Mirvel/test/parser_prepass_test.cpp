@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "mirvel/parser/pattern.hpp"
+#include "mirvel/parser/prepass.hpp"
+
+namespace {
+
+namespace prepass = mirvel::parser::prepass;
+
+// The hand-written matcher of the inline delimiters must see whitespace as the
+// patterns do in Unicode mode.
+TEST(Prepass, SpaceClassMatchesThePatternEngine) {
+  static const mirvel::parser::pattern::Pattern space("^\\s$");
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string utf8;
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (c >> 18));
+      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    bool by_pattern = mirvel::parser::pattern::Scanner(space, utf8).find(0);
+    ASSERT_EQ(prepass::is_pattern_space(c), by_pattern)
+        << "U+" << std::hex << static_cast<std::uint32_t>(c);
+  }
+}
+
+TEST(Prepass, CleansInput) {
+  struct Row {
+    const char* name;
+    std::string input;
+    std::string expected;
+  } rows[] = {
+      {"bom dropped", "\xEF\xBB\xBFx", "x"},
+      {"only a leading bom", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+      {"crlf", "a\r\nb\r\n", "a\nb\n"},
+      {"lone cr stays", "a\rb", "a\rb"},
+      {"hyphen line blanks", "---  \t\nx\n--- \n----  \n", "---\nx\n---\n----  \n"},
+      {"hyphens at the end", "x\n---\t", "x\n---"},
+      {"truncated sequence", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"overlong and surrogate", "\xC0\xAF\xED\xA0\x80",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(prepass::clean_input(row.input), row.expected) << row.name;
+}
+
+TEST(Prepass, SplitsFrontMatter) {
+  struct Row {
+    const char* name;
+    const char* input;
+    const char* front_matter;
+    const char* body;
+  } rows[] = {
+      {"block then body", "---\na: 1\n---\nb\n", "---\na: 1\n---\n", "b\n"},
+      {"closing line at the end", "---\na\n---", "---\na\n---", ""},
+      {"empty block", "---\n---\nb", "---\n---\n", "b"},
+      {"no closing line", "---\na\n", "", "---\na\n"},
+      {"first line not exactly three hyphens", "----\na\n---\n", "", "----\na\n---\n"},
+      {"closing line with more hyphens", "---\na\n----\n", "", "---\na\n----\n"},
+      {"empty text", "", "", ""},
+  };
+  for (const Row& row : rows) {
+    auto split = prepass::split_front_matter(row.input);
+    EXPECT_EQ(split.front_matter, row.front_matter) << row.name;
+    EXPECT_EQ(split.body, row.body) << row.name;
+  }
+  EXPECT_EQ(prepass::front_matter_text("---\n  a: 1\n\n---\n"), "a: 1");
+  EXPECT_EQ(prepass::front_matter_text("---\n---\n"), "");
+  EXPECT_EQ(prepass::front_matter_text("---\n \n---"), "");
+}
+
+TEST(Prepass, RewritesOutsideTheGivenCodeRanges) {
+  struct Row {
+    const char* name;
+    std::string input;
+    prepass::Ranges code;
+    std::string expected;
+  } rows[] = {
+      {"no code", "\\(a\\) \\[\n\\[\n\\]\n", {}, "$a$ \\[\n$$\n$$\n"},
+      {"opener in code", "\\(a\\)", {{0, 2}}, "\\(a\\)"},
+      {"closer in code, later match kept", "\\(a `\\)` \\(b\\)", {{4, 8}}, "\\(a `\\)` $b$"},
+      // The inline rewrite shortens the text before the code range; the
+      // bracket line inside it must still be recognised as code.
+      {"ranges follow the shortened text", "\\(  a  \\)\n\\[\n\\[\n", {{10, 13}}, "$a$\n\\[\n$$\n"},
+      {"bracket line with blanks", " \t\\]  \n", {}, " \t$$  \n"},
+      {"bracket line with other text", "a \\[\n", {}, "a \\[\n"},
+      {"closer on a later line after blanks", "\\(a  \n\n  \\)", {}, "$a$"},
+      {"empty math", "\\(\\)", {}, "$$"},
+      {"escaped closer still closes", "\\(a\\\\)", {}, "$a\\$"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(prepass::rewrite_tex_delimiters(row.input, row.code), row.expected) << row.name;
+  }
+}
+
+TEST(Prepass, FindsCodeSpans) {
+  struct Row {
+    const char* name;
+    std::string text;
+    prepass::Ranges expected;
+  } rows[] = {
+      {"one span", "a `b` c", {{2, 5}}},
+      {"run lengths must match", "``a`b`` `c`", {{0, 7}, {8, 11}}},
+      {"unmatched run is text", "`a ``b`` c", {{3, 8}}},
+      {"escaped backtick", "\\``a`", {{2, 5}}},
+      {"backslash inside code is literal", "`a\\`b`", {{0, 4}}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(prepass::code_spans(row.text, 0, row.text.size()), row.expected) << row.name;
+  }
+}
+
+}  // namespace
