@@ -222,12 +222,18 @@ std::variant<OutputFile, IoError> OutputFile::create(const std::string& path) {
   }
 
   const std::filesystem::path folder = target_path.parent_path();
-  const std::string prefix = (folder.empty() ? std::string() : folder.string() + "/") + "." +
-                             target_path.filename().string() + ".";
+  const std::string in_folder = folder.empty() ? std::string() : folder.string() + "/";
+  // Named after the target where the name fits; a target name near the
+  // length limit gets a short name instead.
+  std::string prefix = in_folder + "." + target_path.filename().string() + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = prefix + random_suffix() + ".tmp";
     // Mode 0666 before the file-creation mask, as for a newly created file.
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENAMETOOLONG && prefix != in_folder + ".mirvel.") {
+      prefix = in_folder + ".mirvel.";
+      continue;
+    }
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return IoError::from_errno(errno);
     // A replaced file keeps its permission bits.

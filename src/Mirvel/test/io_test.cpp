@@ -1,12 +1,17 @@
 #include "mirvel/io.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -127,6 +132,13 @@ TEST_F(IoFolder, WritingThroughASymbolicLinkKeepsTheLink) {
   EXPECT_EQ(content(path("real")), "new");
 }
 
+TEST_F(IoFolder, TargetNameAtTheLengthLimitIsWritten) {
+  const std::string longest = path(std::string(255, 'n'));
+  ASSERT_FALSE(mirvel::io::write_file(longest, "long"));
+  EXPECT_EQ(content(longest), "long");
+  EXPECT_EQ(entries(), 1u);
+}
+
 TEST_F(IoFolder, FileNamedDashIsAnOrdinaryFile) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder_);
@@ -134,6 +146,41 @@ TEST_F(IoFolder, FileNamedDashIsAnOrdinaryFile) {
   fs::current_path(previous);
   ASSERT_FALSE(error);
   EXPECT_EQ(content(path("-")), "dash");
+}
+
+TEST_F(IoFolder, ConcurrentWritesToOneTargetLeaveOneWholeResult) {
+  std::vector<std::thread> threads;
+  for (char c = 'a'; c < 'a' + 8; ++c) {
+    threads.emplace_back([this, c] {
+      for (int round = 0; round < 20; ++round) {
+        EXPECT_FALSE(mirvel::io::write_file(path("shared"), std::string(100000, c)));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const std::string result = content(path("shared"));
+  ASSERT_EQ(result.size(), 100000u);
+  EXPECT_EQ(result, std::string(100000, result.front()));
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST(IoStdout, ClosedPipeIsAnErrorNotTheEndOfTheProcess) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ::close(pipe_ends[0]);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(pipe_ends[1], STDOUT_FILENO);
+  ::close(pipe_ends[1]);
+  const auto error = mirvel::io::write_stdout_line("lost");
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, EPIPE);
+  EXPECT_EQ(error->kind, "BrokenPipe");
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
 
 }  // namespace
