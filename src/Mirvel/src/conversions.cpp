@@ -36,12 +36,12 @@ std::string format_markdown(velmora::Pandoc, bool, bool, bool, bool) {
   not_built("Markdown formatter");
 }
 
-velmora::Pandoc pandoc_from_json(std::string_view) {
-  not_built("Pandoc JSON reader");
+velmora::Pandoc pandoc_from_json(std::string_view text) {
+  return velmora::Pandoc::from_json(text);
 }
 
-std::string pandoc_to_json(const velmora::Pandoc&) {
-  not_built("Pandoc JSON writer");
+std::string pandoc_to_json(const velmora::Pandoc& document) {
+  return document.to_json();
 }
 
 Docx write_document(velmora::Pandoc, const std::string&, const std::optional<std::string>&, bool,

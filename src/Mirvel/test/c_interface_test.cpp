@@ -207,6 +207,7 @@ TEST_F(Folder, CommandFailuresCarryTheirMessagesAndCategories) {
        "Input folder does not exist: " + path("none"),
        "unknown"},
       {{"write", plain, path("out.docx"), "."}, "The Markdown parser is not built yet", "unknown"},
+      {{"format", put("array.json", "[]"), "-", "."}, "broken pandoc json", "unknown"},
       {{"reformat", latin, "-", "."}, "The Markdown parser is not built yet", "unknown"},
       {{"import-folder", folder_.string(), path("out.docx"), "."},
        "The Markdown folder to DOCX conversion is not built yet",
