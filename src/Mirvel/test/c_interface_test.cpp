@@ -223,27 +223,46 @@ TEST_F(Folder, CommandFailuresCarryTheirMessagesAndCategories) {
   EXPECT_FALSE(fs::exists(path("out.docx")));
 }
 
-// Runs on eight threads at once keep their own last error and category.
+// Runs on eight threads at once keep their own last error and category, and
+// their failed writes leave no output behind.
 TEST_F(Folder, ConcurrentRunsKeepTheirOwnLastError) {
   constexpr int THREADS = 8;
-  constexpr int ROUNDS = 200;
+  constexpr int ROUNDS = 150;
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string category;
+  };
+  std::vector<std::vector<Case>> cases(THREADS);
+  for (int t = 0; t < THREADS; ++t) {
+    const std::string n = std::to_string(t);
+    const std::string zip = put("input" + n + ".md", std::string("PK\x03\x04", 4) + n);
+    const std::string nul = put("nul" + n + ".md", std::string(t + 1, '\0'));
+    const std::string missing_folder = path("folder" + n);
+    cases[t] = {
+        {{"mirvel", "write", zip, path("out" + n + ".docx"), "."},
+         zip + " is not a valid Markdown file (looks like a ZIP/DOCX archive)",
+         "invalid-markdown-format"},
+        {{"mirvel", "read", path("missing" + n + ".docx"), path("out" + n + ".json"), "."},
+         "Failed to read file: No such file or directory (os error 2) (kind: NotFound)",
+         "file-not-found"},
+        {{"mirvel", "write", nul, path("out" + n + ".docx"), "."},
+         nul + " is not a valid Markdown file (contains null bytes)",
+         "invalid-markdown-format"},
+        {{"mirvel", "import-folder", missing_folder, path("out" + n + ".docx"), "."},
+         "Input folder does not exist: " + missing_folder,
+         "unknown"},
+        {{"mirvel", "Read", "a", "b", "c"}, "Wrong command", "unknown"},
+    };
+  }
   std::vector<std::string> failures(THREADS);
   std::vector<std::thread> threads;
   for (int t = 0; t < THREADS; ++t) {
-    const std::string own =
-        put("input" + std::to_string(t) + ".md", std::string("PK\x03\x04", 4) + std::to_string(t));
-    const std::string missing = path("missing" + std::to_string(t) + ".docx");
-    threads.emplace_back([&failures, t, own, missing] {
+    threads.emplace_back([&failures, &cases, t] {
       for (int round = 0; round < ROUNDS; ++round) {
-        const bool zip_round = (round + t) % 2 == 0;
-        const int status = zip_round ? run({"mirvel", "write", own, "out", "."})
-                                     : run({"mirvel", "read", missing, "-", "."});
-        const std::string expected =
-            zip_round ? own + " is not a valid Markdown file (looks like a ZIP/DOCX archive)"
-                      : "Failed to read file: No such file or directory (os error 2) (kind: "
-                        "NotFound)";
-        const std::string category = zip_round ? "invalid-markdown-format" : "file-not-found";
-        if (status != 1 || last_error() != expected || last_category() != category) {
+        const Case& c = cases[t][(round + t) % cases[t].size()];
+        const int status = run(c.args);
+        if (status != 1 || last_error() != c.message || last_category() != c.category) {
           failures[t] = "round " + std::to_string(round) + ": " + last_error();
           return;
         }
@@ -252,6 +271,9 @@ TEST_F(Folder, ConcurrentRunsKeepTheirOwnLastError) {
   }
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < THREADS; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("out")) << entry.path();
+  }
 }
 
 }  // namespace
