@@ -193,7 +193,8 @@ class Reader {
 
   template <typename T>
   static std::vector<T> take(std::vector<T>& items) {
-    std::vector<T> out(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    std::vector<T> out(std::make_move_iterator(items.begin()),
+                       std::make_move_iterator(items.end()));
     items.clear();
     return out;
   }
