@@ -61,8 +61,8 @@ Inlines words(Random& r, std::size_t count) {
 
 Block paragraph(Random& r, bool with_notes);
 
-// One piece of running text: mostly words, sometimes marked up.
-void append_piece(Inlines& out, Random& r, bool with_notes) {
+// One stretch of running text: mostly words, sometimes marked up.
+void append_stretch(Inlines& out, Random& r, bool with_notes) {
   std::size_t kind = r.below(100);
   if (!out.empty()) out.push_back(Space{});
   if (kind < 70) {
@@ -91,8 +91,8 @@ void append_piece(Inlines& out, Random& r, bool with_notes) {
 
 Block paragraph(Random& r, bool with_notes) {
   Inlines content;
-  std::size_t pieces = 2 + r.below(6);
-  for (std::size_t i = 0; i < pieces; ++i) append_piece(content, r, with_notes);
+  std::size_t stretches = 2 + r.below(6);
+  for (std::size_t i = 0; i < stretches; ++i) append_stretch(content, r, with_notes);
   return Para{std::move(content)};
 }
 

@@ -573,6 +573,24 @@ TEST(PandocFromJson, HostileInput) {
   for (std::size_t n = 0; n < valid.size(); n += 7) {
     EXPECT_FALSE(failure_of(valid.substr(0, n)).empty()) << n;
   }
+  // Mutated documents either read or fail with a message; a mutation that
+  // still reads writes back to text that reads the same.
+  std::uint64_t state = 12345;
+  const char replacements[] = "{}[]\",:0-1.e\\ ntfu\x01\xff";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = valid;
+    for (int edits = 0; edits < 3; ++edits) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      std::size_t at = (state >> 33) % text.size();
+      text[at] = replacements[(state >> 17) % (sizeof replacements - 1)];
+    }
+    try {
+      Pandoc doc = Pandoc::from_json(text);
+      EXPECT_EQ(Pandoc::from_json(doc.to_json()), doc);
+    } catch (const Failure& f) {
+      EXPECT_NE(std::string(f.what()), "");
+    }
+  }
 }
 
 }  // namespace
