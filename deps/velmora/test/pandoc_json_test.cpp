@@ -215,10 +215,15 @@ TEST(PandocFromJson, DecodingFailuresHaveExactTextsAndPlaces) {
        "invalid type: string \"x\", expected a sequence", 5, 9},
       {"enumeration rest inside a direct tuple",
        with_blocks(R"(["OrderedList",[[1,["Decimal",1],["Period"]],[]]])"),
-       "invalid length 1, expected 0 elements in sequence", 11, 11},
+       "invalid length 1, expected 0 elements in sequence", 12, 10},
       {"enumeration rest last in a direct tuple",
        with_blocks(R"(["OrderedList",[[1,["Decimal"],["Period",1]],[]]])"),
        "invalid length 1, expected 0 elements in sequence", 15, 9},
+      {"enumeration rest inside a direct object",
+       with_blocks(R"(["Para",[["Cite",[[{"citationHash":0,"citationId":"k",)"
+                   R"("citationMode":["NormalCitation",1],"citationNoteNum":0,)"
+                   R"("citationPrefix":[],"citationSuffix":[]}],[]]]]])"),
+       "invalid length 1, expected 0 elements in sequence", 16, 17},
       {"inline read directly inside array form", with_blocks(R"(["Para",[{"t":"Str"}]])"),
        "missing field `c`", 8, 9},
   };
