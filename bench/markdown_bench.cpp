@@ -1,0 +1,98 @@
+// Measures the speed of the Markdown parser (mirvel::parser::parse).
+//
+//   markdown_bench        generated documents of about 200 KB and 5 MB: MB/s,
+//                         peak memory, and how the time grows from the small
+//                         to the large document
+//   markdown_bench FILE   the same figures for FILE
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "mirvel/parser.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A deterministic document of about `target_bytes` with the constructs the
+// parser maps: headings, paragraphs with emphasis, links, code, math and
+// notes, lists and task lists, tables, code blocks, quotations and HTML.
+std::string generate_markdown(std::size_t target_bytes) {
+  std::string text = "---\ntitle: Benchmark\n---\n\n";
+  for (int section = 0; text.size() < target_bytes; ++section) {
+    std::string n = std::to_string(section);
+    text += "## Section " + n + "\n\n";
+    text += "Some *emphasis*, **strong** and ~~struck~~ text with `code " + n +
+            "`, a [link](https://example.org/" + n + " \"title\") and math $x_" + n +
+            "^2 + \\alpha$.\nA second line with a footnote[^n" + n +
+            "] and an inline note^[said *once*] and \\(a + b\\) in TeX.<br>\n\n";
+    text += "- item one\n- [x] done task\n  - [ ] open task with <span>html</span>\n\n";
+    text += "3. third\n4. fourth\n\n";
+    text += "| left | centre | right |\n|:-----|:------:|------:|\n| a " + n +
+            " | $y$ | **b** |\n| c | d | e |\n\n";
+    text += "```cpp\nint main() { return " + n + "; }\n```\n\n";
+    text += "> A quotation\n> over two lines.\n\n$$\n\\sum_{i=0}^{" + n + "} i\n$$\n\n";
+    text += "[^n" + n + "]: The note of section " + n + ".\n\n";
+  }
+  return text;
+}
+
+double best_seconds(const std::string& text) {
+  double best = 1e300;
+  double total = 0;
+  for (int run = 0; run < 3 || (total < 0.3 && run < 1000); ++run) {
+    auto start = Clock::now();
+    mirvel::parser::parse(text, true);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    best = std::min(best, seconds);
+    total += seconds;
+  }
+  return best;
+}
+
+double peak_memory_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+double measure(const std::string& label, const std::string& text) {
+  double seconds = best_seconds(text);
+  std::printf("%s (%zu bytes): parse %.1f MB/s, peak memory %.1f MiB\n", label.c_str(), text.size(),
+              static_cast<double>(text.size()) / 1e6 / seconds, peak_memory_mib());
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::cerr << "usage: markdown_bench [FILE]\n";
+    return 2;
+  }
+  if (argc == 2) {
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+      std::cerr << "cannot read " << argv[1] << "\n";
+      return 1;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    measure(argv[1], buffer.str());
+    return 0;
+  }
+  std::string small = generate_markdown(200'000);
+  std::string large = generate_markdown(5'000'000);
+  double s = measure("generated", small);
+  double l = measure("generated", large);
+  std::printf("time ratio large/small (size ratio %.1f): %.1f\n",
+              static_cast<double>(large.size()) / static_cast<double>(small.size()), l / s);
+  return 0;
+}
