@@ -14,6 +14,11 @@
 namespace mirvel::parser {
 namespace {
 
+// The conversions of single node kinds stay out of line so that the frames of
+// the recursive descent, which deeply nested input runs once per level, hold
+// no locals of the other kinds.
+#define OUT_OF_LINE [[gnu::noinline]]
+
 using gfm::Kind;
 using gfm::kind_of;
 
@@ -161,57 +166,84 @@ struct InlineRun {
   }
 };
 
-// The inlines of a node's children. An inline note opener ("^[") takes the
+// The inlines of one sibling list. An inline note opener ("^[") takes the
 // following siblings up to the "]" that balances it into a note; an opener
 // without one, or with nothing inside, stays text.
-velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int depth) {
-  std::vector<InlineRun> runs(1);
-  auto inner_depth = [&] { return depth + 2 * static_cast<int>(runs.size() - 1); };
-  auto close_note = [&] {
-    InlineRun note = std::move(runs.back());
-    runs.pop_back();
-    if (note.inlines.empty()) {
-      runs.back().add_text("^[]");
+class SiblingInlines {
+ public:
+  explicit SiblingInlines(int depth) : depth_(depth) {}
+
+  // The nesting depth of what is added now.
+  int depth() const { return depth_ + 2 * static_cast<int>(runs_.size() - 1); }
+
+  void open_note() {
+    if (depth() + 2 < MAX_NESTING) {
+      runs_.emplace_back();
     } else {
-      runs.back().add(one<velmora::Inline>(
+      runs_.back().add_text("^[");
+    }
+  }
+
+  // A text node's text, which may hold the "]" that closes open notes.
+  OUT_OF_LINE void add_text(std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size() && runs_.size() > 1; ++i) {
+      InlineRun& run = runs_.back();
+      if (text[i] == '[') {
+        ++run.open_brackets;
+      } else if (text[i] == ']' && run.open_brackets > 0) {
+        --run.open_brackets;
+      } else if (text[i] == ']') {
+        if (i > start) run.add_text(text.substr(start, i - start));
+        close_note();
+        start = i + 1;
+      }
+    }
+    if (start < text.size() || start == 0) runs_.back().add_text(text.substr(start));
+  }
+
+  void add(velmora::Inlines inlines) { runs_.back().add(std::move(inlines)); }
+
+  // Openers left without a closer stay text, each in front of what followed
+  // it; joined in one pass, as deep stacks of them are hostile input.
+  OUT_OF_LINE velmora::Inlines finish() {
+    InlineRun& result = runs_.front();
+    for (std::size_t i = 1; i < runs_.size(); ++i) {
+      result.add_text("^[");
+      result.append(std::move(runs_[i]));
+    }
+    return std::move(result.inlines);
+  }
+
+ private:
+  OUT_OF_LINE void close_note() {
+    InlineRun note = std::move(runs_.back());
+    runs_.pop_back();
+    if (note.inlines.empty()) {
+      runs_.back().add_text("^[]");
+    } else {
+      runs_.back().add(one<velmora::Inline>(
           velmora::Note{one<velmora::Block>(velmora::Para{std::move(note.inlines)})}));
     }
-  };
+  }
+
+  int depth_;
+  std::vector<InlineRun> runs_ = std::vector<InlineRun>(1);
+};
+
+velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int depth) {
+  SiblingInlines inlines(depth);
   for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
     Kind kind = kind_of(child);
     if (kind == Kind::NoteOpener) {
-      if (inner_depth() + 2 < MAX_NESTING) {
-        runs.emplace_back();
-      } else {
-        runs.back().add_text("^[");
-      }
+      inlines.open_note();
     } else if (kind == Kind::Text) {
-      std::string_view text = literal_of(child);
-      std::size_t start = 0;
-      for (std::size_t i = 0; i < text.size() && runs.size() > 1; ++i) {
-        if (text[i] == '[') {
-          ++runs.back().open_brackets;
-        } else if (text[i] == ']' && runs.back().open_brackets > 0) {
-          --runs.back().open_brackets;
-        } else if (text[i] == ']') {
-          if (i > start) runs.back().add_text(text.substr(start, i - start));
-          close_note();
-          start = i + 1;
-        }
-      }
-      if (start < text.size() || start == 0) runs.back().add_text(text.substr(start));
+      inlines.add_text(literal_of(child));
     } else {
-      runs.back().add(make_inline(child, context, inner_depth()));
+      inlines.add(make_inline(child, context, inlines.depth()));
     }
   }
-  // Openers left without a closer stay text, each in front of what followed
-  // it; joined in one pass, as deep stacks of them are hostile input.
-  InlineRun& result = runs.front();
-  for (std::size_t i = 1; i < runs.size(); ++i) {
-    result.add_text("^[");
-    result.append(std::move(runs[i]));
-  }
-  return std::move(result.inlines);
+  return inlines.finish();
 }
 
 // Puts the ballot-box marker and a space in front of a task item's content.
@@ -255,7 +287,7 @@ velmora::Alignment alignment_of(std::uint8_t code) {
   }
 }
 
-velmora::Block make_table(cmark_node* table, ParseContext& context, int depth) {
+OUT_OF_LINE velmora::Blocks table_block(cmark_node* table, ParseContext& context, int depth) {
   velmora::Table result;
   std::uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
   std::uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
@@ -278,24 +310,25 @@ velmora::Block make_table(cmark_node* table, ParseContext& context, int depth) {
     rows.erase(rows.begin());
   }
   result.rows = std::move(rows);
-  return result;
+  return one<velmora::Block>(std::move(result));
 }
 
 // The note of a footnote reference: a copy of its definition's blocks.
-velmora::Inline make_note(cmark_node* reference, ParseContext& context, int depth) {
+OUT_OF_LINE velmora::Inlines make_note(cmark_node* reference, ParseContext& context, int depth) {
   auto found = context.footnote_definitions.find(std::string(literal_of(reference)));
-  if (found == context.footnote_definitions.end() || depth >= MAX_NESTING) return velmora::Note{};
+  if (found == context.footnote_definitions.end() || depth >= MAX_NESTING)
+    return one<velmora::Inline>(velmora::Note{});
   cmark_node* definition = found->second;
   // A definition that refers to itself, directly or through others, would
   // expand without end: the inner reference becomes an empty note.
-  if (context.expanding.count(definition)) return velmora::Note{};
+  if (context.expanding.count(definition)) return one<velmora::Inline>(velmora::Note{});
   long long size = count_nodes(definition);
-  if (size > context.expansion_budget) return velmora::Note{};
+  if (size > context.expansion_budget) return one<velmora::Inline>(velmora::Note{});
   context.expansion_budget -= size;
   context.expanding.insert(definition);
   velmora::Note note{children_blocks(definition, context, depth + 1)};
   context.expanding.erase(definition);
-  return note;
+  return one<velmora::Inline>(std::move(note));
 }
 
 bool is_container(cmark_node* node) {
@@ -304,57 +337,82 @@ bool is_container(cmark_node* node) {
 
 }  // namespace
 
-velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth) {
-  Kind kind = kind_of(node);
-  if (depth >= MAX_NESTING && is_container(node) && kind != Kind::FootnoteDefinition) {
-    return one<velmora::Block>(velmora::Plain{{velmora::Str{plain_text(node)}}});
-  }
-  switch (kind) {
-    case Kind::BlockQuote:
-      return one<velmora::Block>(velmora::BlockQuote{children_blocks(node, context, depth + 1)});
-    case Kind::List:
-      if (cmark_node_get_list_type(node) == CMARK_ORDERED_LIST) {
-        velmora::OrderedList list;
-        list.attributes.start = cmark_node_get_list_start(node);
-        list.items = list_items(node, context, depth);
-        return one<velmora::Block>(std::move(list));
-      }
-      return one<velmora::Block>(velmora::BulletList{list_items(node, context, depth)});
-    case Kind::CodeBlock: {
-      velmora::CodeBlock code;
-      code.attr.classes.push_back(text_or_empty(cmark_node_get_fence_info(node)));
-      code.text = std::string(literal_of(node));
-      return one<velmora::Block>(std::move(code));
-    }
-    case Kind::HtmlBlock: {
-      std::string html = trim_blanks(literal_of(node));
-      if (!context.preserve_html || html.empty()) return {};
-      return one<velmora::Block>(velmora::RawBlock{"html", std::move(html)});
-    }
-    case Kind::Paragraph:
-      return one<velmora::Block>(velmora::Para{children_inlines(node, context, depth + 1)});
-    case Kind::Heading: {
-      velmora::Header header;
-      header.level = cmark_node_get_heading_level(node);
-      header.content = children_inlines(node, context, depth + 1);
-      return one<velmora::Block>(std::move(header));
-    }
-    case Kind::ThematicBreak:
-      return one<velmora::Block>(velmora::HorizontalRule{});
-    case Kind::Table:
-      return one<velmora::Block>(make_table(node, context, depth));
-    case Kind::InlineMath:
-    case Kind::DisplayMath:
-      return one<velmora::Block>(velmora::Plain{make_inline(node, context, depth + 1)});
-    default:
-      return {};
-  }
+namespace {
+
+OUT_OF_LINE velmora::Blocks quote_block(cmark_node* node, ParseContext& context, int depth) {
+  return one<velmora::Block>(velmora::BlockQuote{children_blocks(node, context, depth + 1)});
 }
 
-velmora::Inlines make_inline(cmark_node* node, ParseContext& context, int depth) {
-  Kind kind = kind_of(node);
-  if (depth >= MAX_NESTING && is_container(node))
-    return one<velmora::Inline>(velmora::Str{plain_text(node)});
+OUT_OF_LINE velmora::Blocks list_block(cmark_node* node, ParseContext& context, int depth) {
+  if (cmark_node_get_list_type(node) == CMARK_ORDERED_LIST) {
+    velmora::OrderedList list;
+    list.attributes.start = cmark_node_get_list_start(node);
+    list.items = list_items(node, context, depth);
+    return one<velmora::Block>(std::move(list));
+  }
+  return one<velmora::Block>(velmora::BulletList{list_items(node, context, depth)});
+}
+
+OUT_OF_LINE velmora::Blocks code_block(cmark_node* node) {
+  velmora::CodeBlock code;
+  code.attr.classes.push_back(text_or_empty(cmark_node_get_fence_info(node)));
+  code.text = std::string(literal_of(node));
+  return one<velmora::Block>(std::move(code));
+}
+
+OUT_OF_LINE velmora::Blocks html_block(cmark_node* node, const ParseContext& context) {
+  std::string html = trim_blanks(literal_of(node));
+  if (!context.preserve_html || html.empty()) return {};
+  return one<velmora::Block>(velmora::RawBlock{"html", std::move(html)});
+}
+
+OUT_OF_LINE velmora::Blocks paragraph_block(cmark_node* node, ParseContext& context, int depth) {
+  return one<velmora::Block>(velmora::Para{children_inlines(node, context, depth + 1)});
+}
+
+OUT_OF_LINE velmora::Blocks heading_block(cmark_node* node, ParseContext& context, int depth) {
+  velmora::Header header;
+  header.level = cmark_node_get_heading_level(node);
+  header.content = children_inlines(node, context, depth + 1);
+  return one<velmora::Block>(std::move(header));
+}
+
+OUT_OF_LINE velmora::Blocks rule_block() {
+  return one<velmora::Block>(velmora::HorizontalRule{});
+}
+
+OUT_OF_LINE velmora::Blocks flattened_block(cmark_node* node) {
+  return one<velmora::Block>(velmora::Plain{{velmora::Str{plain_text(node)}}});
+}
+
+OUT_OF_LINE velmora::Inlines flattened_inline(cmark_node* node) {
+  return one<velmora::Inline>(velmora::Str{plain_text(node)});
+}
+
+template <typename Container>
+OUT_OF_LINE velmora::Inlines wrapping_inline(cmark_node* node, ParseContext& context, int depth) {
+  return one<velmora::Inline>(Container{children_inlines(node, context, depth + 1)});
+}
+
+OUT_OF_LINE velmora::Inlines link_inline(Kind kind, cmark_node* node, ParseContext& context,
+                                         int depth) {
+  velmora::Inlines content = children_inlines(node, context, depth + 1);
+  velmora::Target target{text_or_empty(cmark_node_get_url(node)),
+                         text_or_empty(cmark_node_get_title(node))};
+  if (kind == Kind::Link) {
+    return one<velmora::Inline>(velmora::Link{{}, std::move(content), std::move(target)});
+  }
+  return one<velmora::Inline>(velmora::Image{{}, std::move(content), std::move(target)});
+}
+
+OUT_OF_LINE velmora::Inlines html_inline(cmark_node* node, const ParseContext& context) {
+  std::string_view html = literal_of(node);
+  if (is_line_break_tag(html)) return one<velmora::Inline>(velmora::LineBreak{});
+  if (!context.preserve_html) return {};
+  return one<velmora::Inline>(velmora::RawInline{"html", std::string(html)});
+}
+
+OUT_OF_LINE velmora::Inlines leaf_inline(Kind kind, cmark_node* node) {
   switch (kind) {
     case Kind::Text:
       return one<velmora::Inline>(velmora::Str{filter_text(literal_of(node))});
@@ -364,29 +422,6 @@ velmora::Inlines make_inline(cmark_node* node, ParseContext& context, int depth)
       return one<velmora::Inline>(velmora::LineBreak{});
     case Kind::Code:
       return one<velmora::Inline>(velmora::Code{{}, std::string(literal_of(node))});
-    case Kind::HtmlInline: {
-      std::string_view html = literal_of(node);
-      if (is_line_break_tag(html)) return one<velmora::Inline>(velmora::LineBreak{});
-      if (!context.preserve_html) return {};
-      return one<velmora::Inline>(velmora::RawInline{"html", std::string(html)});
-    }
-    case Kind::Emph:
-      return one<velmora::Inline>(velmora::Emph{children_inlines(node, context, depth + 1)});
-    case Kind::Strong:
-      return one<velmora::Inline>(velmora::Strong{children_inlines(node, context, depth + 1)});
-    case Kind::Strikethrough:
-      return one<velmora::Inline>(velmora::Strikeout{children_inlines(node, context, depth + 1)});
-    case Kind::Link:
-    case Kind::Image: {
-      velmora::Inlines content = children_inlines(node, context, depth + 1);
-      velmora::Target target{text_or_empty(cmark_node_get_url(node)),
-                             text_or_empty(cmark_node_get_title(node))};
-      if (kind == Kind::Link)
-        return one<velmora::Inline>(velmora::Link{{}, std::move(content), std::move(target)});
-      return one<velmora::Inline>(velmora::Image{{}, std::move(content), std::move(target)});
-    }
-    case Kind::FootnoteReference:
-      return one<velmora::Inline>(make_note(node, context, depth));
     case Kind::InlineMath:
       return one<velmora::Inline>(
           velmora::Math{velmora::MathType::InlineMath, std::string(gfm::math_text(node))});
@@ -397,6 +432,67 @@ velmora::Inlines make_inline(cmark_node* node, ParseContext& context, int depth)
       return one<velmora::Inline>(velmora::Str{"^["});
     default:
       return {};
+  }
+}
+
+// A math node where a block is expected.
+OUT_OF_LINE velmora::Blocks math_block(Kind kind, cmark_node* node) {
+  return one<velmora::Block>(velmora::Plain{leaf_inline(kind, node)});
+}
+
+#undef OUT_OF_LINE
+
+}  // namespace
+
+velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth) {
+  Kind kind = kind_of(node);
+  if (depth >= MAX_NESTING && is_container(node) && kind != Kind::FootnoteDefinition) {
+    return flattened_block(node);
+  }
+  switch (kind) {
+    case Kind::BlockQuote:
+      return quote_block(node, context, depth);
+    case Kind::List:
+      return list_block(node, context, depth);
+    case Kind::CodeBlock:
+      return code_block(node);
+    case Kind::HtmlBlock:
+      return html_block(node, context);
+    case Kind::Paragraph:
+      return paragraph_block(node, context, depth);
+    case Kind::Heading:
+      return heading_block(node, context, depth);
+    case Kind::ThematicBreak:
+      return rule_block();
+    case Kind::Table:
+      return table_block(node, context, depth);
+    case Kind::InlineMath:
+    case Kind::DisplayMath:
+      return math_block(kind, node);
+    default:
+      return {};
+  }
+}
+
+velmora::Inlines make_inline(cmark_node* node, ParseContext& context, int depth) {
+  Kind kind = kind_of(node);
+  if (depth >= MAX_NESTING && is_container(node)) return flattened_inline(node);
+  switch (kind) {
+    case Kind::HtmlInline:
+      return html_inline(node, context);
+    case Kind::Emph:
+      return wrapping_inline<velmora::Emph>(node, context, depth);
+    case Kind::Strong:
+      return wrapping_inline<velmora::Strong>(node, context, depth);
+    case Kind::Strikethrough:
+      return wrapping_inline<velmora::Strikeout>(node, context, depth);
+    case Kind::Link:
+    case Kind::Image:
+      return link_inline(kind, node, context, depth);
+    case Kind::FootnoteReference:
+      return make_note(node, context, depth);
+    default:
+      return leaf_inline(kind, node);
   }
 }
 
