@@ -43,13 +43,14 @@ std::string text_or_empty(const char* text) {
 }
 
 // Keeps U+0020..U+D7FF, U+E000..U+FFFD and U+10000..U+10FFFF of valid UTF-8
-// text: control characters (tab and line ends included) and U+FFFE, U+FFFF go.
+// text: the characters below U+0020 (tab and line ends included) and U+FFFE,
+// U+FFFF go.
 std::string filter_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte == 0x7F) continue;
+    if (byte < 0x20) continue;
     if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
         (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
       i += 2;

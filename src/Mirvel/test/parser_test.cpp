@@ -201,9 +201,10 @@ TEST(ParserInlines, MapsEachInlineKind) {
       {"image", "![alt](p.png)\n", {P({velmora::Image{{}, {S("alt")}, {"p.png", ""}}})}},
       {"bare URLs stay text", "see http://x.org\n", {P({S("see http://x.org")})}},
       {"no smart punctuation", "\"a\" -- b...\n", {P({S("\"a\" -- b...")})}},
-      {"tab and control characters removed",
-       std::string("a\tb\x01") + "c\x7f" + "d\xEF\xBF\xBF" + "e\xEF\xBF\xBE" + "f\n",
-       {P({S("abcdef")})}},
+      {"tab and control characters removed, DEL and C1 kept",
+       std::string("a\tb\x01") + "c\x7f" + "d\xEF\xBF\xBF" + "e\xEF\xBF\xBE" + "f\xC2\x85g\n",
+       {P({S("abc\x7f"
+             "def\xC2\x85g")})}},
       {"characters beyond the BMP kept",
        "a\xF0\x9F\x98\x80 \xEF\xBF\xBD\n",
        {P({S("a\xF0\x9F\x98\x80 \xEF\xBF\xBD")})}},
