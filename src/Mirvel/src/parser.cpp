@@ -515,9 +515,11 @@ velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context) {
 namespace {
 
 // Byte ranges of the code in a text, from a first parse: the whole lines of
-// code blocks and the code spans of paragraphs, headings and tables.
-prepass::Ranges code_ranges(std::string_view text) {
-  gfm::Document document = gfm::parse_document(text);
+// code blocks and (with `spans`) the code spans of paragraphs and headings.
+// Tables are left to paragraphs here: that finds the same code, and a row
+// with very many cells would cost the table parser quadratic time.
+prepass::Ranges code_ranges(std::string_view text, bool spans) {
+  gfm::Document document = gfm::parse_document(text, false);
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' || text[i] == '\r') starts.push_back(i + 1);
@@ -540,7 +542,7 @@ prepass::Ranges code_ranges(std::string_view text) {
     std::size_t end = line_end(cmark_node_get_end_line(node));
     if (kind == Kind::CodeBlock) {
       ranges.emplace_back(begin, end);
-    } else if (kind == Kind::Paragraph || kind == Kind::Heading || kind == Kind::Table) {
+    } else if (spans && (kind == Kind::Paragraph || kind == Kind::Heading)) {
       prepass::Ranges spans = prepass::code_spans(text, begin, end);
       ranges.insert(ranges.end(), spans.begin(), spans.end());
     }
@@ -564,8 +566,11 @@ velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
   std::string cleaned = prepass::clean_input(markdown);
   prepass::FrontMatterSplit split = prepass::split_front_matter(cleaned);
   std::string body(split.body);
+  if (prepass::has_crowded_line(body)) {
+    body = prepass::escape_crowded_pipes(body, code_ranges(body, false));
+  }
   if (prepass::has_tex_delimiters(body)) {
-    body = prepass::rewrite_tex_delimiters(body, code_ranges(body));
+    body = prepass::rewrite_tex_delimiters(body, code_ranges(body, true));
   }
   velmora::Pandoc document;
   if (!split.front_matter.empty()) {

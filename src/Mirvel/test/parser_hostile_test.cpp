@@ -122,6 +122,11 @@ TEST(ParserHostile, StaysFastShallowAndKeepsTheText) {
       {"whitespace runs in tex", [] { return "\\(" + repeat(" ", 1000000) + "x"; }, "x"},
       {"many table rows",
        [] { return "| a | b |\n|---|---|\n" + repeat("| $x | ^[y |\n", 100000); }, "y"},
+      {"50,000 cells in one table row", [] { return "|a|\n|-|\n" + repeat("|*a", 50000) + "\n"; },
+       "a"},
+      {"30,000 pipes after a table", [] { return "|a|b|\n|-|-|\n" + repeat("|", 30000); }, "b"},
+      {"2,000 columns", [] { return repeat("| a ", 2000) + "|\n" + repeat("|-", 2000) + "|\n"; },
+       "a"},
       {"binary junk",
        [] {
          std::mt19937 random(12345);

@@ -107,6 +107,21 @@ TEST(Prepass, RewritesOutsideTheGivenCodeRanges) {
   }
 }
 
+TEST(Prepass, EscapesSeparatorsBeyondTheLimitOutsideCodeBlocks) {
+  const std::size_t limit = prepass::MAX_LINE_SEPARATORS;
+  std::string fits(limit, '|');
+  EXPECT_FALSE(prepass::has_crowded_line(fits + "\n" + fits));
+  EXPECT_FALSE(prepass::has_crowded_line(fits + "\\|"));  // an escaped pipe is no separator
+  std::string crowded = fits + "a|b|";
+  EXPECT_TRUE(prepass::has_crowded_line(crowded));
+  EXPECT_EQ(prepass::escape_crowded_pipes(crowded + "\n" + fits + "|", {}),
+            fits + "a\\|b\\|\n" + fits + "\\|");
+  // The second line is inside a code block and stays as written.
+  std::string text = crowded + "\n" + crowded + "\n";
+  prepass::Ranges code{{crowded.size() + 1, text.size()}};
+  EXPECT_EQ(prepass::escape_crowded_pipes(text, code), fits + "a\\|b\\|\n" + crowded + "\n");
+}
+
 TEST(Prepass, FindsCodeSpans) {
   struct Row {
     const char* name;

@@ -125,6 +125,15 @@ TEST(ParserBlocks, MapsTables) {
           {table}}});
 }
 
+// A fenced block keeps a line with any number of pipes.
+TEST(ParserBlocks, KeepsCrowdedLinesInCodeBlocks) {
+  std::string pipes(1000, '|');
+  check({{"crowded code line",
+          "|a|\n|-|\n\n```\n" + pipes + "\n```\n",
+          {velmora::Table{{}, {velmora::Alignment::AlignDefault}, {}, {{Pl({S("a")})}}, {}},
+           Code("", pipes + "\n")}}});
+}
+
 TEST(ParserBlocks, MapsTaskItems) {
   check({
       {"unticked", "- [ ] a\n", {Bullets({{P({S("☐"), Sp(), S("a")})}})}},

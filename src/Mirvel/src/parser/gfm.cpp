@@ -189,7 +189,7 @@ Kind extension_kind(cmark_node* node) {
 
 }  // namespace
 
-Document parse_document(std::string_view text) {
+Document parse_document(std::string_view text, bool tables) {
   // cmark-gfm switches the extensions' special characters on and off in a
   // process-wide table around every inline pass, so two parses at once would
   // miss each other's "$", "^", "~" and "|": parses take turns.
@@ -197,7 +197,8 @@ Document parse_document(std::string_view text) {
   std::lock_guard<std::mutex> lock(parsing);
   const Syntax& s = syntax();
   cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
-  for (cmark_syntax_extension* ext : {s.table, s.strikethrough, s.tasklist, s.ours}) {
+  if (tables) cmark_parser_attach_syntax_extension(parser, s.table);
+  for (cmark_syntax_extension* ext : {s.strikethrough, s.tasklist, s.ours}) {
     cmark_parser_attach_syntax_extension(parser, ext);
   }
   memo = SubjectMemo{};

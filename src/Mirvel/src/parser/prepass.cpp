@@ -228,6 +228,54 @@ void rewrite_display_math(std::string& text, const Ranges& code) {
 
 }  // namespace
 
+namespace {
+
+bool is_line_end(char c) {
+  return c == '\n' || c == '\r';
+}
+
+// Calls `visit(position, index_on_line)` for every "|" not escaped by a
+// backslash, numbering them from 1 on each line.
+template <typename Visit>
+void for_each_separator(std::string_view text, Visit&& visit) {
+  std::size_t on_line = 0;
+  bool escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (is_line_end(c)) {
+      on_line = 0;
+    } else if (c == '|' && !escaped) {
+      visit(i, ++on_line);
+    }
+    escaped = c == '\\' && !escaped;
+  }
+}
+
+}  // namespace
+
+bool has_crowded_line(std::string_view text) {
+  bool crowded = false;
+  for_each_separator(text, [&](std::size_t, std::size_t index) {
+    crowded = crowded || index > MAX_LINE_SEPARATORS;
+  });
+  return crowded;
+}
+
+std::string escape_crowded_pipes(std::string_view text, const Ranges& code_blocks) {
+  CodeCursor cursor(code_blocks, text.size());
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  std::size_t copied = 0;
+  for_each_separator(text, [&](std::size_t at, std::size_t index) {
+    if (index <= MAX_LINE_SEPARATORS || cursor.skip(at) != at) return;
+    out.append(text, copied, at - copied);
+    out += '\\';
+    copied = at;
+  });
+  out.append(text, copied);
+  return out;
+}
+
 bool is_pattern_space(char32_t c) {
   // The characters "\s" matches in Unicode mode (the engine's own list).
   struct Span {

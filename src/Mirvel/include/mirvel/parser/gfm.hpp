@@ -16,8 +16,9 @@ struct NodeDeleter {
 };
 using Document = std::unique_ptr<cmark_node, NodeDeleter>;
 
-// Parses the text (valid UTF-8) into a document node.
-Document parse_document(std::string_view text);
+// Parses the text (valid UTF-8) into a document node; `tables` switches the
+// table extension (off only where the tree serves to locate code).
+Document parse_document(std::string_view text, bool tables = true);
 
 // The node kinds the conversion tells apart, including those of the
 // extensions (whose node types are only known at run time).

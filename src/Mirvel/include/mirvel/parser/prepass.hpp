@@ -45,6 +45,18 @@ Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end);
 // touches a range of `code` is rewritten.
 std::string rewrite_tex_delimiters(std::string_view text, const Ranges& code);
 
+// The cell separators ("|") a line may hold. The table parser takes time
+// quadratic in the cells of a row; no real table comes near this.
+inline constexpr std::size_t MAX_LINE_SEPARATORS = 256;
+
+// True when a line holds more unescaped "|" than MAX_LINE_SEPARATORS.
+bool has_crowded_line(std::string_view text);
+
+// Escapes the unescaped "|" of a line beyond the first MAX_LINE_SEPARATORS,
+// outside the ranges of `code_blocks`, so that they are text and not cell
+// separators.
+std::string escape_crowded_pipes(std::string_view text, const Ranges& code_blocks);
+
 // Whether the code point is whitespace as "\s" sees it in Unicode mode.
 bool is_pattern_space(char32_t c);
 
