@@ -565,7 +565,7 @@ prepass::Ranges code_ranges(std::string_view text, bool spans) {
 velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
   std::string cleaned = prepass::clean_input(markdown);
   prepass::FrontMatterSplit split = prepass::split_front_matter(cleaned);
-  std::string body(split.body);
+  std::string body = prepass::limit_line_containers(std::string(split.body));
   if (prepass::has_crowded_line(body)) {
     body = prepass::escape_crowded_pipes(body, code_ranges(body, false));
   }

@@ -97,6 +97,12 @@ TEST(ParserHostile, StaysFastShallowAndKeepsTheText) {
          return s;
        },
        "q"},
+      {"10,000 quotes, then a long paragraph",
+       [] { return repeat("> ", 10000) + repeat("a *b* ", 100000); }, "a"},
+      {"10,000 ordered lists, then a long paragraph",
+       [] { return repeat("1. ", 10000) + repeat("a *b* ", 100000); }, "a"},
+      {"10,000 quotes, then lazy lines",
+       [] { return repeat("> ", 10000) + "x\n" + repeat("y\n", 100000); }, "y"},
       {"quotes and lists mixed", [] { return repeat("> - ", 5000) + "deep\n"; }, "deep"},
       {"deep emphasis", [] { return repeat("*", 100000) + "deep" + repeat("*", 100000); }, "deep"},
       {"deep inline notes", [] { return repeat("^[", 100000) + "deep" + repeat("]", 100000); },

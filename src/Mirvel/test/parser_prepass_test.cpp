@@ -122,6 +122,35 @@ TEST(Prepass, EscapesSeparatorsBeyondTheLimitOutsideCodeBlocks) {
   EXPECT_EQ(prepass::escape_crowded_pipes(text, code), fits + "a\\|b\\|\n" + crowded + "\n");
 }
 
+TEST(Prepass, EscapesContainerMarkersBeyondTheLimit) {
+  auto repeat = [](std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const int limit = prepass::MAX_LINE_CONTAINERS;
+  struct Row {
+    const char* name;
+    std::string input;
+    std::string expected;
+  } rows[] = {
+      {"at the limit", repeat("> ", limit) + "x", repeat("> ", limit) + "x"},
+      {"quotes", repeat(">", limit + 2) + "x", repeat(">", limit) + "\\>>x"},
+      {"bullets", repeat("- ", limit + 1) + "x", repeat("- ", limit) + "\\- x"},
+      {"ordered, delimiter escaped", repeat("12) ", limit + 1), repeat("12) ", limit) + "12\\) "},
+      {"blanks between markers", repeat(">    ", limit + 1) + "x",
+       repeat(">    ", limit) + "\\>    x"},
+      {"five blanks end the markers", repeat(">     ", limit + 1), repeat(">     ", limit + 1)},
+      {"not a marker", repeat("-", 300), repeat("-", 300)},
+      {"fenced code at the top level",
+       "~~~~\n" + repeat("> ", limit + 1) + "\n~~~\n~~~~\n" + repeat("> ", limit + 1),
+       "~~~~\n" + repeat("> ", limit + 1) + "\n~~~\n~~~~\n" + repeat("> ", limit) + "\\> "},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(prepass::limit_line_containers(row.input), row.expected) << row.name;
+  }
+}
+
 TEST(Prepass, FindsCodeSpans) {
   struct Row {
     const char* name;

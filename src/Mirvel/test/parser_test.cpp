@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ast_show.hpp"
+#include "mirvel/parser/prepass.hpp"
 
 namespace {
 
@@ -358,18 +359,48 @@ TEST(ParserBlocks, MarksAnEmptyTaskItemWithAPlain) {
 // that still fits.
 TEST(ParserBlocks, FlattensContentNestedPastTheLimit) {
   std::string markdown;
-  for (int i = 0; i < mirvel::parser::MAX_NESTING + 10; ++i) markdown += "> ";
-  markdown += "*deep* `code`\n";
+  const int levels = mirvel::parser::MAX_NESTING + 10;
+  for (int i = 0; i < levels; ++i)
+    markdown += std::string(2 * i, ' ') + "- x" + std::to_string(i) + "\n";
   Blocks blocks = mirvel::parser::parse(markdown, false).blocks;
+  const Blocks* level = &blocks;
+  int depth = 0;
+  while (!level->empty() && std::holds_alternative<velmora::BulletList>(level->back())) {
+    const auto& list = std::get<velmora::BulletList>(level->back());
+    ASSERT_EQ(list.items.size(), 1u);
+    level = &list.items.front();
+    ++depth;
+  }
+  EXPECT_EQ(depth, mirvel::parser::MAX_NESTING);
+  std::string rest;
+  for (int i = mirvel::parser::MAX_NESTING; i < levels; ++i) {
+    rest += (rest.empty() ? "x" : " x") + std::to_string(i);
+  }
+  // The innermost kept item holds its paragraph and the list below it, each
+  // flattened to its text.
+  Blocks expected{Pl({S("x" + std::to_string(mirvel::parser::MAX_NESTING - 1))}), Pl({S(rest)})};
+  EXPECT_TRUE(*level == expected) << show(*level);
+}
+
+// Containers opened on one line are limited; the markers beyond the limit are
+// text.
+TEST(ParserBlocks, LimitsContainersOpenedOnOneLine) {
+  const int limit = mirvel::parser::prepass::MAX_LINE_CONTAINERS;
+  std::string quotes;
+  for (int i = 0; i < limit + 3; ++i) quotes += "> ";
+  Blocks blocks = mirvel::parser::parse(quotes + "*q*\n", false).blocks;
   const Blocks* level = &blocks;
   int depth = 0;
   while (level->size() == 1 && std::holds_alternative<velmora::BlockQuote>(level->front())) {
     level = &std::get<velmora::BlockQuote>(level->front()).content;
     ++depth;
   }
-  EXPECT_EQ(depth, mirvel::parser::MAX_NESTING);
-  Blocks expected{Pl({S("deep code")})};
+  EXPECT_EQ(depth, limit);
+  Blocks expected{P({S("> > > "), velmora::Emph{{S("q")}}})};
   EXPECT_TRUE(*level == expected) << show(*level);
+  check({{"fenced code keeps deep markers",
+          "```\n" + quotes + "\n```\n",
+          {Code("", quotes + "\n")}}});
 }
 
 TEST(ParserConcurrency, ParsesOnManyThreadsAlike) {

@@ -253,6 +253,94 @@ void for_each_separator(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
+namespace {
+
+// Where the marker of the container beyond the limit starts on the line
+// [begin, end), or `end` when the line opens no more than the limit. A
+// marker is ">" or a bullet or ordered-list marker followed by a blank; up
+// to four blanks may stand before each.
+std::size_t excess_container(std::string_view text, std::size_t begin, std::size_t end) {
+  auto blank = [&](std::size_t i) { return i < end && (text[i] == ' ' || text[i] == '\t'); };
+  int count = 0;
+  std::size_t i = begin;
+  while (i < end) {
+    std::size_t indent = 0;
+    while (blank(i) && indent <= 4) ++i, ++indent;
+    if (indent > 4 || i >= end) break;
+    std::size_t marker = i;
+    char c = text[i];
+    if (c == '>') {
+      ++i;
+    } else if ((c == '-' || c == '+' || c == '*') && blank(i + 1)) {
+      ++i;
+    } else if (c >= '0' && c <= '9') {
+      std::size_t digits = i;
+      while (i < end && i - digits < 9 && text[i] >= '0' && text[i] <= '9') ++i;
+      if (i >= end || (text[i] != '.' && text[i] != ')') || !blank(i + 1)) break;
+      marker = i++;  // the delimiter is what gets escaped
+    } else {
+      break;
+    }
+    if (++count > MAX_LINE_CONTAINERS) return marker;
+  }
+  return end;
+}
+
+// The fence that opens a fenced code block on a top-level line, if any.
+std::string_view opening_fence(std::string_view line) {
+  std::size_t indent = line.find_first_not_of(' ');
+  if (indent == std::string_view::npos || indent > 3) return {};
+  char c = line[indent];
+  if (c != '`' && c != '~') return {};
+  std::size_t length = line.find_first_not_of(c, indent) == std::string_view::npos
+                           ? line.size() - indent
+                           : line.find_first_not_of(c, indent) - indent;
+  if (length < 3) return {};
+  std::string_view fence = line.substr(indent, length);
+  if (c == '`' && line.find('`', indent + length) != std::string_view::npos) return {};
+  return fence;
+}
+
+bool closes_fence(std::string_view line, std::string_view fence) {
+  std::size_t indent = line.find_first_not_of(' ');
+  if (indent == std::string_view::npos || indent > 3) return false;
+  std::size_t run = line.find_first_not_of(fence[0], indent);
+  std::size_t length = (run == std::string_view::npos ? line.size() : run) - indent;
+  return length >= fence.size() && (run == std::string_view::npos ||
+                                    line.find_first_not_of(" \t", run) == std::string_view::npos);
+}
+
+}  // namespace
+
+std::string limit_line_containers(std::string text) {
+  std::string_view fence;
+  std::vector<std::size_t> escapes;
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = begin;
+    while (end < text.size() && !is_line_end(text[end])) ++end;
+    std::string_view line = std::string_view(text).substr(begin, end - begin);
+    if (!fence.empty()) {
+      if (closes_fence(line, fence)) fence = {};
+    } else if (std::size_t at = excess_container(text, begin, end); at != end) {
+      escapes.push_back(at);
+    } else {
+      fence = opening_fence(line);
+    }
+    begin = end + 1;
+  }
+  if (escapes.empty()) return text;
+  std::string out;
+  out.reserve(text.size() + escapes.size());
+  std::size_t copied = 0;
+  for (std::size_t at : escapes) {
+    out.append(text, copied, at - copied);
+    out += '\\';
+    copied = at;
+  }
+  out.append(text, copied);
+  return out;
+}
+
 bool has_crowded_line(std::string_view text) {
   bool crowded = false;
   for_each_separator(text, [&](std::size_t, std::size_t index) {

@@ -45,6 +45,16 @@ Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end);
 // touches a range of `code` is rewritten.
 std::string rewrite_tex_delimiters(std::string_view text, const Ranges& code);
 
+// The containers (block quote and list markers) a line may open. The GFM
+// parser checks every node it adds against all its ancestors, so content
+// below thousands of containers opened on one line would take quadratic time.
+inline constexpr int MAX_LINE_CONTAINERS = 100;
+
+// Escapes the container marker of a line beyond the first
+// MAX_LINE_CONTAINERS, so that the rest of the line is text. Lines of fenced
+// code blocks at the top level are left alone.
+std::string limit_line_containers(std::string text);
+
 // The cell separators ("|") a line may hold. The table parser takes time
 // quadratic in the cells of a row; no real table comes near this.
 inline constexpr std::size_t MAX_LINE_SEPARATORS = 256;
