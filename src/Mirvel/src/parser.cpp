@@ -317,8 +317,9 @@ OUT_OF_LINE velmora::Blocks table_block(cmark_node* table, ParseContext& context
 // The note of a footnote reference: a copy of its definition's blocks.
 OUT_OF_LINE velmora::Inlines make_note(cmark_node* reference, ParseContext& context, int depth) {
   auto found = context.footnote_definitions.find(std::string(literal_of(reference)));
-  if (found == context.footnote_definitions.end() || depth >= MAX_NESTING)
+  if (found == context.footnote_definitions.end() || depth >= MAX_NESTING) {
     return one<velmora::Inline>(velmora::Note{});
+  }
   cmark_node* definition = found->second;
   // A definition that refers to itself, directly or through others, would
   // expand without end: the inner reference becomes an empty note.
@@ -335,10 +336,6 @@ OUT_OF_LINE velmora::Inlines make_note(cmark_node* reference, ParseContext& cont
 bool is_container(cmark_node* node) {
   return cmark_node_first_child(node) != nullptr;
 }
-
-}  // namespace
-
-namespace {
 
 OUT_OF_LINE velmora::Blocks quote_block(cmark_node* node, ParseContext& context, int depth) {
   return one<velmora::Block>(velmora::BlockQuote{children_blocks(node, context, depth + 1)});
@@ -447,7 +444,7 @@ OUT_OF_LINE velmora::Blocks math_block(Kind kind, cmark_node* node) {
 
 velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth) {
   Kind kind = kind_of(node);
-  if (depth >= MAX_NESTING && is_container(node) && kind != Kind::FootnoteDefinition) {
+  if (depth >= MAX_NESTING && is_container(node)) {
     return flattened_block(node);
   }
   switch (kind) {
@@ -543,8 +540,8 @@ prepass::Ranges code_ranges(std::string_view text, bool spans) {
     if (kind == Kind::CodeBlock) {
       ranges.emplace_back(begin, end);
     } else if (spans && (kind == Kind::Paragraph || kind == Kind::Heading)) {
-      prepass::Ranges spans = prepass::code_spans(text, begin, end);
-      ranges.insert(ranges.end(), spans.begin(), spans.end());
+      prepass::Ranges found = prepass::code_spans(text, begin, end);
+      ranges.insert(ranges.end(), found.begin(), found.end());
     }
   }
   cmark_iter_free(iter);
