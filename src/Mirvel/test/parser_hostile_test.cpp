@@ -31,7 +31,7 @@ std::string repeat(std::string_view piece, std::size_t times) {
 
 struct Shape {
   int depth = 0;
-  std::string text;  // all Str, Code and Math text
+  std::string text;  // all Str, Code, Math and raw text
 };
 
 void measure(const Blocks& blocks, int depth, Shape& shape);
@@ -43,7 +43,7 @@ void measure(const Inlines& inlines, int depth, Shape& shape) {
         [&](const auto& x) {
           using T = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
-                        std::is_same_v<T, velmora::Math>) {
+                        std::is_same_v<T, velmora::Math> || std::is_same_v<T, velmora::RawInline>) {
             shape.text += x.text;
           } else if constexpr (std::is_same_v<T, velmora::Note>) {
             measure(x.content, depth + 1, shape);
@@ -69,7 +69,8 @@ void measure(const Blocks& blocks, int depth, Shape& shape) {
             for (const auto& row : x.rows) {
               for (const auto& cell : row) measure(cell, depth + 1, shape);
             }
-          } else if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
+          } else if constexpr (std::is_same_v<T, velmora::CodeBlock> ||
+                               std::is_same_v<T, velmora::RawBlock>) {
             shape.text += x.text;
           } else if constexpr (requires { x.content; }) {
             measure(x.content, depth + 1, shape);
@@ -133,6 +134,23 @@ TEST(ParserHostile, StaysFastShallowAndKeepsTheText) {
       {"30,000 pipes after a table", [] { return "|a|b|\n|-|-|\n" + repeat("|", 30000); }, "b"},
       {"2,000 columns", [] { return repeat("| a ", 2000) + "|\n" + repeat("|-", 2000) + "|\n"; },
        "a"},
+      {"mixed emphasis delimiters", [] { return repeat("*a_", 200000); }, "a"},
+      {"unclosed link destinations", [] { return repeat("[a](", 100000); }, "[a]("},
+      {"comment and declaration openers", [] { return repeat("<!-- <![CDATA[ <? <!A ", 30000); },
+       "<!--"},
+      {"100,000 references to one footnote",
+       [] { return repeat("x[^1] ", 100000) + "\n\n[^1]: " + repeat("long ", 100) + "\n"; },
+       "long"},
+      {"50,000 footnotes",
+       [] {
+         std::string refs, definitions;
+         for (int i = 0; i < 50000; ++i) {
+           refs += "a[^n" + std::to_string(i) + "] ";
+           definitions += "[^n" + std::to_string(i) + "]: d" + std::to_string(i) + "\n";
+         }
+         return refs + "\n\n" + definitions;
+       },
+       "d49999"},
       {"binary junk",
        [] {
          std::mt19937 random(12345);

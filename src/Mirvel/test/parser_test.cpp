@@ -403,6 +403,17 @@ TEST(ParserBlocks, LimitsContainersOpenedOnOneLine) {
           {Code("", quotes + "\n")}}});
 }
 
+// What the parser builds is a document the JSON form writes and reads back
+// unchanged.
+TEST(ParserDocument, SurvivesTheJsonForm) {
+  const std::string markdown =
+      "---\ntitle: t\n---\n# H *e*\n\na $x$ $$y$$ ^[n] \\(z\\) x[^1] `c` ~~s~~ [l](u \"t\") "
+      "![i](p)<br>\n\n- [ ] a\n- [x] b\n\n3) o\n\n> q\n\n```py x\nprint()\n```\n\n"
+      "| a | b |\n|:-|-:|\n| 1 | 2 |\n\n<div>h</div>\n\n***\n\n[^1]: f\n";
+  velmora::Pandoc document = mirvel::parser::parse(markdown, true);
+  EXPECT_TRUE(velmora::Pandoc::from_json(document.to_json()) == document) << document.to_json();
+}
+
 TEST(ParserConcurrency, ParsesOnManyThreadsAlike) {
   const std::string markdown =
       "# T\n\n$a$ ^[n] \\(b\\) x[^1] `\\(c\\)`\n\n- [ ] t\n\n| a |\n|---|\n| $m$ |\n\n[^1]: f\n";
