@@ -40,8 +40,9 @@ struct ParseContext {
   long long expansion_budget = 0;
 };
 
-// Parses Markdown text (UTF-8; invalid sequences become U+FFFD) into a
-// document with empty metadata and API version [1, 20]. Never fails.
+// Parses Markdown text (UTF-8; each byte of an invalid sequence becomes
+// U+FFFD) into a document with empty metadata and API version [1, 20].
+// Never fails.
 velmora::Pandoc parse(std::string_view markdown, bool preserve_html);
 
 // Converts the parser's document node into the document's blocks.
