@@ -84,35 +84,6 @@ std::vector<Entry> package_entries(const XMLDocx& package) {
   return entries;
 }
 
-// Refuses, before anything is written, a package that a plain archive cannot
-// hold: readers would see a corrupt or ambiguous file.
-std::optional<ZipError> check_limits(const std::vector<Entry>& entries) {
-  if (entries.size() > MAX_ENTRIES) {
-    return ZipError{"too many entries for a ZIP archive: " + std::to_string(entries.size()) +
-                    " (at most 65535)"};
-  }
-  std::unordered_set<std::string_view> names;
-  std::uint64_t local_end = 0;
-  std::uint64_t central_size = 0;
-  for (const Entry& entry : entries) {
-    if (!names.insert(entry.name).second) {
-      return ZipError{"duplicate entry name in the package: " + entry.name};
-    }
-    if (entry.name.size() > 0xFFFF) return ZipError{"entry name too long: " + entry.name};
-    if (entry.data.size() > MAX_32) {
-      return ZipError{"entry too large for a ZIP archive: " + entry.name + " (" +
-                      std::to_string(entry.data.size()) + " bytes; 4 GiB or more)"};
-    }
-    local_end += LOCAL_HEADER_SIZE + entry.name.size() + entry.data.size();
-    central_size += CENTRAL_HEADER_SIZE + entry.name.size();
-  }
-  const std::uint64_t total = local_end + central_size + END_RECORD_SIZE + ARCHIVE_COMMENT.size();
-  if (local_end > MAX_32 || central_size > MAX_32 || total > MAX_32 + 1) {
-    return ZipError{"package too large for a ZIP archive: 4 GiB or more"};
-  }
-  return std::nullopt;
-}
-
 bool is_ascii(std::string_view name) {
   for (char c : name) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -192,6 +163,13 @@ std::string central_directory(std::span<const Entry> entries, std::uint64_t dire
   return out;
 }
 
+std::optional<ZipError> check_package(const std::vector<Entry>& entries) {
+  std::vector<EntryInfo> infos;
+  infos.reserve(entries.size());
+  for (const Entry& entry : entries) infos.push_back({entry.name, entry.data.size()});
+  return check_limits(infos);
+}
+
 ZipError io_error(int error) {
   return ZipError{std::system_category().message(error) + " (os error " + std::to_string(error) +
                   ")"};
@@ -230,9 +208,38 @@ std::optional<ZipError> write_entries(int fd, std::vector<Entry>& entries, std::
 
 }  // namespace
 
+std::optional<ZipError> check_limits(std::span<const EntryInfo> entries) {
+  if (entries.size() > MAX_ENTRIES) {
+    return ZipError{"too many entries for a ZIP archive: " + std::to_string(entries.size()) +
+                    " (at most 65535)"};
+  }
+  std::unordered_set<std::string_view> names;
+  std::uint64_t local_end = 0;
+  std::uint64_t central_size = 0;
+  for (const EntryInfo& entry : entries) {
+    const std::string name(entry.name);
+    if (!names.insert(entry.name).second) {
+      return ZipError{"duplicate entry name in the package: " + name};
+    }
+    if (entry.name.size() > 0xFFFF) return ZipError{"entry name too long: " + name};
+    if (entry.size > MAX_32) {
+      return ZipError{"entry too large for a ZIP archive: " + name + " (" +
+                      std::to_string(entry.size) + " bytes; 4 GiB or more)"};
+    }
+    local_end += LOCAL_HEADER_SIZE + entry.name.size() + entry.size;
+    central_size += CENTRAL_HEADER_SIZE + entry.name.size();
+  }
+  const std::uint64_t total = local_end + central_size + END_RECORD_SIZE + ARCHIVE_COMMENT.size();
+  if (total > MAX_32 + 1) {
+    return ZipError{"package too large for a ZIP archive: " + std::to_string(total) +
+                    " bytes (4 GiB or more)"};
+  }
+  return std::nullopt;
+}
+
 std::optional<ZipError> zip(int fd, XMLDocx package) {
   std::vector<Entry> entries = package_entries(package);
-  if (auto error = check_limits(entries)) {
+  if (auto error = check_package(entries)) {
     ::close(fd);
     return error;
   }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "ooxpack/documents/xml_docx.hpp"
 
@@ -15,6 +18,17 @@ struct ZipError {
 
 // The six-byte archive comment of every package.
 inline constexpr std::string_view ARCHIVE_COMMENT = "mirvel";
+
+// An entry as the limit check sees it: its name and its size in bytes.
+struct EntryInfo {
+  std::string_view name;
+  std::uint64_t size = 0;
+};
+
+// What `zip` checks before it writes anything: at most 65,535 entries, no
+// repeated name, and every entry, offset and the central directory below
+// 4 GiB, the limits of an archive without ZIP64 records.
+std::optional<ZipError> check_limits(std::span<const EntryInfo> entries);
 
 // Stores a built package as a DOCX archive into `fd`, a file open for writing
 // and positioned at its start. Every entry is stored uncompressed, mode 0755,
