@@ -30,8 +30,11 @@ Paragraph make_paragraph(std::size_t n) {
   Run bold = Run().add_text("a bold stretch");
   bold.run_property.bold = true;
   Run styled = Run().style("Emphasis").add_text(" and an emphasised tail.");
-  return Paragraph().style("Normal").add_run(std::move(plain)).add_run(std::move(bold)).add_run(
-      std::move(styled));
+  return Paragraph()
+      .style("Normal")
+      .add_run(std::move(plain))
+      .add_run(std::move(bold))
+      .add_run(std::move(styled));
 }
 
 std::string build_document(const std::vector<Paragraph>& body) {

@@ -28,14 +28,29 @@ std::string escape(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     switch (c) {
-      case '&': out += "&amp;"; continue;
-      case '<': out += "&lt;"; continue;
-      case '>': out += "&gt;"; continue;
-      case '"': out += "&quot;"; continue;
-      case '\'': out += "&apos;"; continue;
-      case '\n': out += "&#xA;"; continue;
-      case '\t': out += c; continue;
-      default: break;
+      case '&':
+        out += "&amp;";
+        continue;
+      case '<':
+        out += "&lt;";
+        continue;
+      case '>':
+        out += "&gt;";
+        continue;
+      case '"':
+        out += "&quot;";
+        continue;
+      case '\'':
+        out += "&apos;";
+        continue;
+      case '\n':
+        out += "&#xA;";
+        continue;
+      case '\t':
+        out += c;
+        continue;
+      default:
+        break;
     }
     if (static_cast<unsigned char>(c) < 0x20) continue;  // CR and forbidden controls
     if (is_noncharacter_at(text, i)) {

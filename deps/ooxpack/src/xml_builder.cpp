@@ -80,7 +80,9 @@ XMLBuilder XMLBuilder::close() && {
   return std::move(*this);
 }
 
-std::string XMLBuilder::into_bytes() && { return std::move(buf_); }
+std::string XMLBuilder::into_bytes() && {
+  return std::move(buf_);
+}
 
 XMLBuilder XMLBuilder::open(std::string_view name, std::initializer_list<Attribute> attributes) && {
   start_tag(name, std::span<const Attribute>(attributes.begin(), attributes.size()));
@@ -196,8 +198,7 @@ XMLBuilder XMLBuilder::add_default(std::string_view extension, std::string_view 
                                   {{"ContentType", content_type}, {"Extension", extension}});
 }
 
-XMLBuilder XMLBuilder::add_override(std::string_view part_name,
-                                    std::string_view content_type) && {
+XMLBuilder XMLBuilder::add_override(std::string_view part_name, std::string_view content_type) && {
   return std::move(*this).element("Override",
                                   {{"PartName", part_name}, {"ContentType", content_type}});
 }

@@ -80,7 +80,8 @@ std::vector<Entry> package_entries(const XMLDocx& package) {
     directory("word/theme/");
     file("word/theme/theme1.xml", bytes_of(*package.theme));
   }
-  if (package.footnote_rels) file("word/_rels/footnotes.xml.rels", bytes_of(*package.footnote_rels));
+  if (package.footnote_rels)
+    file("word/_rels/footnotes.xml.rels", bytes_of(*package.footnote_rels));
   return entries;
 }
 

@@ -52,7 +52,13 @@ TEST(XMLBuilderLayout, DeclarationForms) {
 }
 
 TEST(XMLBuilderLayout, NestsAndIndentsDirectChildren) {
-  EXPECT_EQ(XMLBuilder().open_table().open_table_row().open_table_cell().close().close().close()
+  EXPECT_EQ(XMLBuilder()
+                .open_table()
+                .open_table_row()
+                .open_table_cell()
+                .close()
+                .close()
+                .close()
                 .into_bytes(),
             "<w:tbl>\n  <w:tr>\n    <w:tc />\n  </w:tr>\n</w:tbl>");
   // Siblings after a complete element stay siblings.
@@ -65,8 +71,9 @@ TEST(XMLBuilderLayout, FragmentsAreInsertedVerbatimWithoutWhitespace) {
   EXPECT_EQ(XMLBuilder().open_paragraph_borders().add_child(Fragment{""}).close().into_bytes(),
             "<w:pBdr></w:pBdr>");
   // An empty list of children leaves the start tag pending.
-  EXPECT_EQ(XMLBuilder().open_table_row().add_children(std::vector<Fragment>{}).close().into_bytes(),
-            "<w:tr />");
+  EXPECT_EQ(
+      XMLBuilder().open_table_row().add_children(std::vector<Fragment>{}).close().into_bytes(),
+      "<w:tr />");
   // A fragment is never re-indented, and markup after it follows directly.
   EXPECT_EQ(XMLBuilder()
                 .open_body()
@@ -113,11 +120,11 @@ TEST(XMLBuilderFailures, CarryTheFixedTexts) {
 
 TEST(XMLBuilderFailures, RejectsEveryMalformedUtf8Form) {
   const std::vector<std::string> bad = {
-      "\x80",             // stray continuation byte
-      "\xC0\xAF",         // overlong
-      "\xED\xA0\x80",     // surrogate
-      "\xF4\x90\x80\x80", // above U+10FFFF
-      "\xF0\x9F\x98",     // truncated
+      "\x80",              // stray continuation byte
+      "\xC0\xAF",          // overlong
+      "\xED\xA0\x80",      // surrogate
+      "\xF4\x90\x80\x80",  // above U+10FFFF
+      "\xF0\x9F\x98",      // truncated
       "\xFF",
   };
   for (const std::string& bytes : bad) {
@@ -154,7 +161,9 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
       {"add_override", [](XMLBuilder b) { return std::move(b).add_override("/a", "t"); },
        R"(<Override PartName="/a" ContentType="t" />)"},
       {"relationship with target mode",
-       [](XMLBuilder b) { return std::move(b).relationship_with_targetmode("i", "t", "u", "External"); },
+       [](XMLBuilder b) {
+         return std::move(b).relationship_with_targetmode("i", "t", "u", "External");
+       },
        R"(<Relationship Id="i" Type="t" Target="u" TargetMode="External" />)"},
       {"core text element", [](XMLBuilder b) { return std::move(b).dc_creator("unknown"); },
        "<dc:creator>unknown</dc:creator>"},
@@ -180,11 +189,12 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
       {"hyperlink anchor only",
        [](XMLBuilder b) { return std::move(b).open_hyperlink(std::nullopt, "a").close(); },
        R"(<w:hyperlink w:anchor="a" />)"},
-      {"hyperlink both",
-       [](XMLBuilder b) { return std::move(b).open_hyperlink("r", "a").close(); },
+      {"hyperlink both", [](XMLBuilder b) { return std::move(b).open_hyperlink("r", "a").close(); },
        R"(<w:hyperlink r:id="r" w:anchor="a" />)"},
       {"indent minimal",
-       [](XMLBuilder b) { return std::move(b).indent(std::nullopt, std::nullopt, 0, std::nullopt); },
+       [](XMLBuilder b) {
+         return std::move(b).indent(std::nullopt, std::nullopt, 0, std::nullopt);
+       },
        R"(<w:ind w:left="0" w:right="0" />)"},
       {"indent chars zero and hanging",
        [](XMLBuilder b) { return std::move(b).indent(-5, SpecialIndent::hanging(360), 7, 0); },
@@ -196,9 +206,11 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
        R"(<w:ind w:left="10" w:right="0" w:firstLine="0" />)"},
       {"spacing negative", [](XMLBuilder b) { return std::move(b).spacing(-240, 0); },
        R"(<w:spacing w:before="-240" w:after="0" />)"},
-      {"shd none", [](XMLBuilder b) { return std::move(b).shd(std::nullopt, std::nullopt, std::nullopt); },
+      {"shd none",
+       [](XMLBuilder b) { return std::move(b).shd(std::nullopt, std::nullopt, std::nullopt); },
        "<w:shd />"},
-      {"shd fill only", [](XMLBuilder b) { return std::move(b).shd(std::nullopt, std::nullopt, "FF0000"); },
+      {"shd fill only",
+       [](XMLBuilder b) { return std::move(b).shd(std::nullopt, std::nullopt, "FF0000"); },
        R"(<w:shd w:fill="FF0000" />)"},
       {"shd all", [](XMLBuilder b) { return std::move(b).shd("clear", "auto", ""); },
        R"(<w:shd w:val="clear" w:color="auto" w:fill="" />)"},
@@ -210,7 +222,9 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
        R"(<w:p w:cs="B" w:ascii="A" />)"},
       {"width types",
        [](XMLBuilder b) {
-         return std::move(b).table_width(0, WidthType::Auto).grid_column(-3, WidthType::Unsupported);
+         return std::move(b)
+             .table_width(0, WidthType::Auto)
+             .grid_column(-3, WidthType::Unsupported);
        },
        "<w:tblW w:w=\"0\" w:type=\"auto\" />\n<w:gridCol w:w=\"-3\" w:type=\"unsupported\" />"},
       {"margin", [](XMLBuilder b) { return std::move(b).margin_left(54, WidthType::Dxa); },
@@ -218,7 +232,8 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
       {"border nil keeps size, space and colour",
        [](XMLBuilder b) { return std::move(b).border_inside_v(BorderType::Nil, 0, 1, ""); },
        R"(<w:insideV w:val="nil" w:sz="0" w:space="1" w:color="" />)"},
-      {"border words", [](XMLBuilder b) { return std::move(b).border_top(BorderType::DotDotDash, 4, 0, "auto"); },
+      {"border words",
+       [](XMLBuilder b) { return std::move(b).border_top(BorderType::DotDotDash, 4, 0, "auto"); },
        R"(<w:top w:val="dotDotDash" w:sz="4" w:space="0" w:color="auto" />)"},
       {"page margin, gutter last",
        [](XMLBuilder b) { return std::move(b).page_margin("1", "2", "3", "4", "5", "6", ""); },
@@ -229,7 +244,8 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
       {"comment attributes",
        [](XMLBuilder b) { return std::move(b).open_comment("", "", "", "").close(); },
        R"(<w:comment w:id="" w:author="" w:date="" w:initials="" />)"},
-      {"checkbox state", [](XMLBuilder b) { return std::move(b).checkbox_checked_state("2612", "MS Gothic"); },
+      {"checkbox state",
+       [](XMLBuilder b) { return std::move(b).checkbox_checked_state("2612", "MS Gothic"); },
        R"(<w14:checkedState w14:val="2612" w14:font="MS Gothic" />)"},
       {"insert attributes",
        [](XMLBuilder b) { return std::move(b).open_insert("1", "\xC3\x89va", "d").close(); },

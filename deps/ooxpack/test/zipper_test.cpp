@@ -47,15 +47,19 @@ std::vector<CentralEntry> read_central_directory(const std::string& zip) {
     EXPECT_EQ(u32(zip, at), 0x02014b50u);
     EXPECT_EQ(u16(zip, at + 4), 0x032Eu);
     EXPECT_EQ(u16(zip, at + 6), 20u);
-    EXPECT_EQ(u16(zip, at + 10), 0u);      // stored
+    EXPECT_EQ(u16(zip, at + 10), 0u);       // stored
     EXPECT_EQ(u16(zip, at + 12), 0x0000u);  // time
     EXPECT_EQ(u16(zip, at + 14), 0x0021u);  // date
     EXPECT_EQ(u32(zip, at + 20), u32(zip, at + 24));
     const std::size_t name_length = u16(zip, at + 28);
     EXPECT_EQ(u16(zip, at + 30), 0u);
     EXPECT_EQ(u16(zip, at + 32), 0u);
-    CentralEntry e{zip.substr(at + 46, name_length), u16(zip, at + 8), u32(zip, at + 16),
-                   u32(zip, at + 24), u32(zip, at + 38), u32(zip, at + 42)};
+    CentralEntry e{zip.substr(at + 46, name_length),
+                   u16(zip, at + 8),
+                   u32(zip, at + 16),
+                   u32(zip, at + 24),
+                   u32(zip, at + 38),
+                   u32(zip, at + 42)};
     // The local header repeats the fields and is followed by the data.
     const std::size_t local = e.offset;
     EXPECT_EQ(u32(zip, local), 0x04034b50u);
@@ -81,13 +85,26 @@ std::vector<std::string> names_of(const std::vector<CentralEntry>& entries) {
   return names;
 }
 
-const std::vector<std::string> BASE_ENTRIES = {
-    "word/", "word/_rels/", "_rels/", "docProps/", "[Content_Types].xml", "_rels/.rels",
-    "docProps/app.xml", "docProps/core.xml", "word/_rels/document.xml.rels", "word/document.xml",
-    "word/styles.xml", "word/settings.xml", "word/fontTable.xml", "word/comments.xml",
-    "word/numbering.xml", "word/footnotes.xml", "word/endnotes.xml"};
+const std::vector<std::string> BASE_ENTRIES = {"word/",
+                                               "word/_rels/",
+                                               "_rels/",
+                                               "docProps/",
+                                               "[Content_Types].xml",
+                                               "_rels/.rels",
+                                               "docProps/app.xml",
+                                               "docProps/core.xml",
+                                               "word/_rels/document.xml.rels",
+                                               "word/document.xml",
+                                               "word/styles.xml",
+                                               "word/settings.xml",
+                                               "word/fontTable.xml",
+                                               "word/comments.xml",
+                                               "word/numbering.xml",
+                                               "word/footnotes.xml",
+                                               "word/endnotes.xml"};
 
-// Regenerate: OOXPACK_REGENERATE_GOLDEN=1 build/deps/ooxpack/ooxpack_tests --gtest_filter='Zipper.*'
+// Regenerate: OOXPACK_REGENERATE_GOLDEN=1 build/deps/ooxpack/ooxpack_tests
+// --gtest_filter='Zipper.*'
 TEST(Zipper, SmallPackageMatchesItsGoldenBytes) {
   std::string error;
   const std::string zip = zip_to_bytes(small_package(), &error);
@@ -97,10 +114,12 @@ TEST(Zipper, SmallPackageMatchesItsGoldenBytes) {
 
 TEST(Zipper, WritesTheFixedEntryOrderAndFields) {
   std::string error;
-  const std::vector<CentralEntry> entries = read_central_directory(zip_to_bytes(small_package(), &error));
+  const std::vector<CentralEntry> entries =
+      read_central_directory(zip_to_bytes(small_package(), &error));
   std::vector<std::string> expected = BASE_ENTRIES;
-  for (const char* tail : {"word/media/", "word/media/image1.png", "word/media/image2.gif",
-                           "word/theme/", "word/theme/theme1.xml", "word/_rels/footnotes.xml.rels"}) {
+  for (const char* tail :
+       {"word/media/", "word/media/image1.png", "word/media/image2.gif", "word/theme/",
+        "word/theme/theme1.xml", "word/_rels/footnotes.xml.rels"}) {
     expected.push_back(tail);
   }
   EXPECT_EQ(names_of(entries), expected);

@@ -87,8 +87,7 @@ class XMLBuilder {
   XMLBuilder open_relationships(std::string_view ns) &&;
   XMLBuilder relationship(std::string_view id, std::string_view type, std::string_view target) &&;
   XMLBuilder relationship_with_targetmode(std::string_view id, std::string_view type,
-                                          std::string_view target,
-                                          std::string_view target_mode) &&;
+                                          std::string_view target, std::string_view target_mode) &&;
 
   // ---- document properties ----
   XMLBuilder open_properties(std::string_view ns, std::string_view vt_ns) &&;
@@ -139,8 +138,8 @@ class XMLBuilder {
   XMLBuilder justification(std::string_view value) &&;
   XMLBuilder spacing(std::int32_t before, std::int32_t after) &&;
   XMLBuilder indent(std::optional<std::int32_t> start,
-                    std::optional<types::special_indent::SpecialIndent> special,
-                    std::int32_t end, std::optional<std::int32_t> start_chars) &&;
+                    std::optional<types::special_indent::SpecialIndent> special, std::int32_t end,
+                    std::optional<std::int32_t> start_chars) &&;
   XMLBuilder shd(std::optional<std::string_view> val, std::optional<std::string_view> color,
                  std::optional<std::string_view> fill) &&;
   XMLBuilder bidi(bool on = true) &&;

@@ -15,14 +15,14 @@ XMLBuilder XMLBuilder::open_wp_anchor(std::string_view dist_t, std::string_view 
 XMLBuilder XMLBuilder::wp_extent(std::string_view cx, std::string_view cy) && {
   return std::move(*this).element("wp:extent", {{"cx", cx}, {"cy", cy}});
 }
-XMLBuilder XMLBuilder::wp_effect_extent(std::string_view b, std::string_view l,
-                                        std::string_view r, std::string_view t) && {
+XMLBuilder XMLBuilder::wp_effect_extent(std::string_view b, std::string_view l, std::string_view r,
+                                        std::string_view t) && {
   return std::move(*this).element("wp:effectExtent", {{"b", b}, {"l", l}, {"r", r}, {"t", t}});
 }
-XMLBuilder XMLBuilder::wp_doc_pr(std::string_view id, std::string_view name,
-                                 std::string_view descr, std::string_view title) && {
-  return std::move(*this).open(
-      "wp:docPr", {{"id", id}, {"name", name}, {"descr", descr}, {"title", title}});
+XMLBuilder XMLBuilder::wp_doc_pr(std::string_view id, std::string_view name, std::string_view descr,
+                                 std::string_view title) && {
+  return std::move(*this).open("wp:docPr",
+                               {{"id", id}, {"name", name}, {"descr", descr}, {"title", title}});
 }
 XMLBuilder XMLBuilder::a_hlink_click(std::string_view ns, std::string_view rid) && {
   return std::move(*this).element("a:hlinkClick", {{"xmlns:a", ns}, {"r:id", rid}});

@@ -29,8 +29,12 @@ constexpr std::string_view preserve_word(bool preserve_space) {
 
 // ---- runs and text ----
 
-XMLBuilder XMLBuilder::open_run() && { return std::move(*this).open("w:r"); }
-XMLBuilder XMLBuilder::open_run_property() && { return std::move(*this).open("w:rPr"); }
+XMLBuilder XMLBuilder::open_run() && {
+  return std::move(*this).open("w:r");
+}
+XMLBuilder XMLBuilder::open_run_property() && {
+  return std::move(*this).open("w:rPr");
+}
 XMLBuilder XMLBuilder::open_run_fonts(std::span<const Attribute> attributes) && {
   return std::move(*this).open("w:rFonts", attributes);
 }
@@ -44,13 +48,19 @@ XMLBuilder XMLBuilder::sz_cs(std::uint64_t size) && {
   return std::move(*this).element("w:szCs", {{"w:val", dec(size)}});
 }
 XMLBuilder XMLBuilder::b(bool on) && {
-  return on ? std::move(*this).element("w:b") : std::move(*this).element("w:b", {{"w:val", "false"}});
+  return on ? std::move(*this).element("w:b")
+            : std::move(*this).element("w:b", {{"w:val", "false"}});
 }
-XMLBuilder XMLBuilder::b_cs() && { return std::move(*this).element("w:bCs"); }
+XMLBuilder XMLBuilder::b_cs() && {
+  return std::move(*this).element("w:bCs");
+}
 XMLBuilder XMLBuilder::i(bool on) && {
-  return on ? std::move(*this).element("w:i") : std::move(*this).element("w:i", {{"w:val", "false"}});
+  return on ? std::move(*this).element("w:i")
+            : std::move(*this).element("w:i", {{"w:val", "false"}});
 }
-XMLBuilder XMLBuilder::i_cs() && { return std::move(*this).element("w:iCs"); }
+XMLBuilder XMLBuilder::i_cs() && {
+  return std::move(*this).element("w:iCs");
+}
 XMLBuilder XMLBuilder::strike(bool on) && {
   return on ? std::move(*this).element("w:strike")
             : std::move(*this).element("w:strike", {{"w:val", "false"}});
@@ -71,14 +81,15 @@ XMLBuilder XMLBuilder::rtl(bool on) && {
   return on ? std::move(*this).element("w:rtl")
             : std::move(*this).element("w:rtl", {{"w:val", "false"}});
 }
-XMLBuilder XMLBuilder::vanish() && { return std::move(*this).element("w:vanish"); }
+XMLBuilder XMLBuilder::vanish() && {
+  return std::move(*this).element("w:vanish");
+}
 XMLBuilder XMLBuilder::text(std::string_view text, bool preserve_space) && {
-  return std::move(*this).text_element("w:t", {{"xml:space", preserve_word(preserve_space)}},
-                                       text);
+  return std::move(*this).text_element("w:t", {{"xml:space", preserve_word(preserve_space)}}, text);
 }
 XMLBuilder XMLBuilder::delete_text(std::string_view text, bool preserve_space) && {
-  return std::move(*this).text_element("w:delText",
-                                       {{"xml:space", preserve_word(preserve_space)}}, text);
+  return std::move(*this).text_element("w:delText", {{"xml:space", preserve_word(preserve_space)}},
+                                       text);
 }
 XMLBuilder XMLBuilder::open_hyperlink(std::optional<std::string_view> rid,
                                       std::optional<std::string_view> anchor) && {
@@ -94,11 +105,15 @@ XMLBuilder XMLBuilder::math(std::string_view markup) && {
 
 // ---- paragraphs, styles, document defaults ----
 
-XMLBuilder XMLBuilder::open_body() && { return std::move(*this).open("w:body"); }
+XMLBuilder XMLBuilder::open_body() && {
+  return std::move(*this).open("w:body");
+}
 XMLBuilder XMLBuilder::open_paragraph(std::span<const Attribute> attributes) && {
   return std::move(*this).open("w:p", attributes);
 }
-XMLBuilder XMLBuilder::open_paragraph_property() && { return std::move(*this).open("w:pPr"); }
+XMLBuilder XMLBuilder::open_paragraph_property() && {
+  return std::move(*this).open("w:pPr");
+}
 XMLBuilder XMLBuilder::paragraph_style(std::string_view id) && {
   return std::move(*this).element("w:pStyle", {{"w:val", id}});
 }
@@ -106,7 +121,8 @@ XMLBuilder XMLBuilder::justification(std::string_view value) && {
   return std::move(*this).element("w:jc", {{"w:val", value}});
 }
 XMLBuilder XMLBuilder::spacing(std::int32_t before, std::int32_t after) && {
-  return std::move(*this).element("w:spacing", {{"w:before", dec(before)}, {"w:after", dec(after)}});
+  return std::move(*this).element("w:spacing",
+                                  {{"w:before", dec(before)}, {"w:after", dec(after)}});
 }
 XMLBuilder XMLBuilder::indent(std::optional<std::int32_t> start,
                               std::optional<SpecialIndent> special, std::int32_t end,
@@ -145,7 +161,9 @@ XMLBuilder XMLBuilder::bidi(bool on) && {
 XMLBuilder XMLBuilder::contextual_spacing() && {
   return std::move(*this).element("w:contextualSpacing");
 }
-XMLBuilder XMLBuilder::open_paragraph_borders() && { return std::move(*this).open("w:pBdr"); }
+XMLBuilder XMLBuilder::open_paragraph_borders() && {
+  return std::move(*this).open("w:pBdr");
+}
 XMLBuilder XMLBuilder::open_style(StyleType type, std::string_view id) && {
   return std::move(*this).open("w:style",
                                {{"w:type", types::style_type::word(type)}, {"w:styleId", id}});
@@ -159,8 +177,12 @@ XMLBuilder XMLBuilder::based_on(std::string_view value) && {
 XMLBuilder XMLBuilder::next(std::string_view value) && {
   return std::move(*this).element("w:next", {{"w:val", value}});
 }
-XMLBuilder XMLBuilder::q_format() && { return std::move(*this).element("w:qFormat"); }
-XMLBuilder XMLBuilder::open_doc_defaults() && { return std::move(*this).open("w:docDefaults"); }
+XMLBuilder XMLBuilder::q_format() && {
+  return std::move(*this).element("w:qFormat");
+}
+XMLBuilder XMLBuilder::open_doc_defaults() && {
+  return std::move(*this).open("w:docDefaults");
+}
 XMLBuilder XMLBuilder::open_run_property_default() && {
   return std::move(*this).open("w:rPrDefault");
 }
@@ -170,14 +192,30 @@ XMLBuilder XMLBuilder::open_paragraph_property_default() && {
 
 // ---- tables ----
 
-XMLBuilder XMLBuilder::open_table() && { return std::move(*this).open("w:tbl"); }
-XMLBuilder XMLBuilder::open_table_property() && { return std::move(*this).open("w:tblPr"); }
-XMLBuilder XMLBuilder::open_table_grid() && { return std::move(*this).open("w:tblGrid"); }
-XMLBuilder XMLBuilder::open_table_row() && { return std::move(*this).open("w:tr"); }
-XMLBuilder XMLBuilder::open_table_row_property() && { return std::move(*this).open("w:trPr"); }
-XMLBuilder XMLBuilder::open_table_cell() && { return std::move(*this).open("w:tc"); }
-XMLBuilder XMLBuilder::open_table_cell_property() && { return std::move(*this).open("w:tcPr"); }
-XMLBuilder XMLBuilder::open_table_borders() && { return std::move(*this).open("w:tblBorders"); }
+XMLBuilder XMLBuilder::open_table() && {
+  return std::move(*this).open("w:tbl");
+}
+XMLBuilder XMLBuilder::open_table_property() && {
+  return std::move(*this).open("w:tblPr");
+}
+XMLBuilder XMLBuilder::open_table_grid() && {
+  return std::move(*this).open("w:tblGrid");
+}
+XMLBuilder XMLBuilder::open_table_row() && {
+  return std::move(*this).open("w:tr");
+}
+XMLBuilder XMLBuilder::open_table_row_property() && {
+  return std::move(*this).open("w:trPr");
+}
+XMLBuilder XMLBuilder::open_table_cell() && {
+  return std::move(*this).open("w:tc");
+}
+XMLBuilder XMLBuilder::open_table_cell_property() && {
+  return std::move(*this).open("w:tcPr");
+}
+XMLBuilder XMLBuilder::open_table_borders() && {
+  return std::move(*this).open("w:tblBorders");
+}
 XMLBuilder XMLBuilder::open_table_cell_borders() && {
   return std::move(*this).open("w:tcBorders");
 }
@@ -185,10 +223,10 @@ XMLBuilder XMLBuilder::open_table_cell_margins() && {
   return std::move(*this).open("w:tblCellMar");
 }
 
-#define OOXPACK_WIDTH_WRITER(method, element_name)                                           \
-  XMLBuilder XMLBuilder::method(std::int32_t width, WidthType type) && {                     \
-    return std::move(*this).element(element_name,                                            \
-                                    {{"w:w", dec(width)}, {"w:type", types::width_type::word(type)}}); \
+#define OOXPACK_WIDTH_WRITER(method, element_name)                                       \
+  XMLBuilder XMLBuilder::method(std::int32_t width, WidthType type)&& {                  \
+    return std::move(*this).element(                                                     \
+        element_name, {{"w:w", dec(width)}, {"w:type", types::width_type::word(type)}}); \
   }
 OOXPACK_WIDTH_WRITER(table_width, "w:tblW")
 OOXPACK_WIDTH_WRITER(table_indent, "w:tblInd")
@@ -213,13 +251,13 @@ XMLBuilder XMLBuilder::table_look(std::string_view first_row) && {
   return std::move(*this).element("w:tblLook", {{"w:firstRow", first_row}});
 }
 
-#define OOXPACK_BORDER_WRITER(method, element_name)                                        \
-  XMLBuilder XMLBuilder::method(BorderType type, std::uint64_t size, std::uint64_t space,  \
-                                std::string_view color) && {                               \
+#define OOXPACK_BORDER_WRITER(method, element_name)                                           \
+  XMLBuilder XMLBuilder::method(BorderType type, std::uint64_t size, std::uint64_t space,     \
+                                std::string_view color)&& {                                   \
     return std::move(*this).element(element_name, {{"w:val", types::border_type::word(type)}, \
-                                                   {"w:sz", dec(size)},                    \
-                                                   {"w:space", dec(space)},                \
-                                                   {"w:color", color}});                   \
+                                                   {"w:sz", dec(size)},                       \
+                                                   {"w:space", dec(space)},                   \
+                                                   {"w:color", color}});                      \
   }
 OOXPACK_BORDER_WRITER(border_top, "w:top")
 OOXPACK_BORDER_WRITER(border_left, "w:left")
@@ -231,7 +269,9 @@ OOXPACK_BORDER_WRITER(border_inside_v, "w:insideV")
 
 // ---- sections, settings, fonts, tabs and breaks ----
 
-XMLBuilder XMLBuilder::open_section_property() && { return std::move(*this).open("w:sectPr"); }
+XMLBuilder XMLBuilder::open_section_property() && {
+  return std::move(*this).open("w:sectPr");
+}
 XMLBuilder XMLBuilder::page_size(std::string_view w, std::string_view h) && {
   return std::move(*this).element("w:pgSz", {{"w:w", w}, {"w:h", h}});
 }
@@ -259,7 +299,9 @@ XMLBuilder XMLBuilder::zoom(std::string_view percent) && {
 XMLBuilder XMLBuilder::default_tab_stop(std::uint64_t value) && {
   return std::move(*this).element("w:defaultTabStop", {{"w:val", dec(value)}});
 }
-XMLBuilder XMLBuilder::tab() && { return std::move(*this).element("w:tab"); }
+XMLBuilder XMLBuilder::tab() && {
+  return std::move(*this).element("w:tab");
+}
 XMLBuilder XMLBuilder::br(std::string_view type) && {
   return std::move(*this).element("w:br", {{"w:type", type}});
 }
@@ -307,21 +349,27 @@ XMLBuilder XMLBuilder::open_comment(std::string_view id, std::string_view author
       "w:comment",
       {{"w:id", id}, {"w:author", author}, {"w:date", date}, {"w:initials", initials}});
 }
-XMLBuilder XMLBuilder::open_drawing() && { return std::move(*this).open("w:drawing"); }
+XMLBuilder XMLBuilder::open_drawing() && {
+  return std::move(*this).open("w:drawing");
+}
 XMLBuilder XMLBuilder::footnote_reference(std::string_view id) && {
   return std::move(*this).element("w:footnoteReference", {{"w:id", id}});
 }
 XMLBuilder XMLBuilder::open_footnote(std::string_view id) && {
   return std::move(*this).open("w:footnote", {{"w:id", id}});
 }
-XMLBuilder XMLBuilder::footnote_ref() && { return std::move(*this).element("w:footnoteRef"); }
+XMLBuilder XMLBuilder::footnote_ref() && {
+  return std::move(*this).element("w:footnoteRef");
+}
 XMLBuilder XMLBuilder::endnote_reference(std::string_view id) && {
   return std::move(*this).element("w:endnoteReference", {{"w:id", id}});
 }
 XMLBuilder XMLBuilder::open_endnote(std::string_view id) && {
   return std::move(*this).open("w:endnote", {{"w:id", id}});
 }
-XMLBuilder XMLBuilder::open_structured_tag() && { return std::move(*this).open("w:sdt"); }
+XMLBuilder XMLBuilder::open_structured_tag() && {
+  return std::move(*this).open("w:sdt");
+}
 XMLBuilder XMLBuilder::open_structured_tag_property() && {
   return std::move(*this).open("w:sdtPr");
 }
@@ -331,15 +379,16 @@ XMLBuilder XMLBuilder::open_structured_tag_content() && {
 XMLBuilder XMLBuilder::structured_tag_id(std::string_view id) && {
   return std::move(*this).element("w:id", {{"w:val", id}});
 }
-XMLBuilder XMLBuilder::open_checkbox() && { return std::move(*this).open("w14:checkbox"); }
+XMLBuilder XMLBuilder::open_checkbox() && {
+  return std::move(*this).open("w14:checkbox");
+}
 XMLBuilder XMLBuilder::checkbox_checked(std::string_view value) && {
   return std::move(*this).element("w14:checked", {{"w14:val", value}});
 }
 XMLBuilder XMLBuilder::checkbox_checked_state(std::string_view value, std::string_view font) && {
   return std::move(*this).element("w14:checkedState", {{"w14:val", value}, {"w14:font", font}});
 }
-XMLBuilder XMLBuilder::checkbox_unchecked_state(std::string_view value,
-                                                std::string_view font) && {
+XMLBuilder XMLBuilder::checkbox_unchecked_state(std::string_view value, std::string_view font) && {
   return std::move(*this).element("w14:uncheckedState", {{"w14:val", value}, {"w14:font", font}});
 }
 
@@ -357,7 +406,9 @@ XMLBuilder XMLBuilder::open_level(std::string_view level) && {
 XMLBuilder XMLBuilder::open_num(std::string_view id) && {
   return std::move(*this).open("w:num", {{"w:numId", id}});
 }
-XMLBuilder XMLBuilder::open_numbering_property() && { return std::move(*this).open("w:numPr"); }
+XMLBuilder XMLBuilder::open_numbering_property() && {
+  return std::move(*this).open("w:numPr");
+}
 XMLBuilder XMLBuilder::indent_level(std::uint64_t level) && {
   return std::move(*this).element("w:ilvl", {{"w:val", dec(level)}});
 }

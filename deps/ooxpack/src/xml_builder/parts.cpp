@@ -8,7 +8,8 @@ namespace ooxpack::xml_builder {
 namespace {
 
 constexpr std::string_view NS_O = "urn:schemas-microsoft-com:office:office";
-constexpr std::string_view NS_R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view NS_R =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr std::string_view NS_V = "urn:schemas-microsoft-com:vml";
 constexpr std::string_view NS_W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view NS_W10 = "urn:schemas-microsoft-com:office:word";

@@ -50,8 +50,7 @@ TEST_F(ZipReaders, PythonZipfileReadsEveryEntryBack) {
       "for i in z.infolist():\n"
       "    print(i.filename, i.date_time, oct(i.external_attr >> 16), i.compress_type,\n"
       "          z.read(i).hex())\n";
-  const auto [status, output] =
-      run("python3 -c '" + script + "' '" + path_ + "' 2>&1");
+  const auto [status, output] = run("python3 -c '" + script + "' '" + path_ + "' 2>&1");
   ASSERT_EQ(status, 0) << output;
   EXPECT_EQ(output.substr(0, output.find('\n')), "mirvel");
   EXPECT_NE(output.find("word/ (1980, 1, 1, 0, 0, 0) 0o40755 0 \n"), std::string::npos) << output;

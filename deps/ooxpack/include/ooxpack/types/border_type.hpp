@@ -21,7 +21,8 @@ enum class BorderType : std::uint8_t {
 };
 
 inline constexpr std::array<std::string_view, 10> BORDER_TYPE_WORDS = {
-    "nil", "none", "single", "thick", "double", "dotted", "dashed", "dotDash", "dotDotDash", "triple"};
+    "nil",    "none",   "single",  "thick",      "double",
+    "dotted", "dashed", "dotDash", "dotDotDash", "triple"};
 
 constexpr std::string_view word(BorderType type) {
   return BORDER_TYPE_WORDS[static_cast<std::size_t>(type)];

@@ -18,7 +18,9 @@ bool operator==(const CommentRangeStart& a, const CommentRangeStart& b) {
   return a.id == b.id && a.held_comment == b.held_comment;
 }
 
-comment::Comment CommentRangeStart::comment() const { return *held_comment; }
+comment::Comment CommentRangeStart::comment() const {
+  return *held_comment;
+}
 
 // The comment itself goes to the comments part, not here.
 std::string CommentRangeStart::build() const {

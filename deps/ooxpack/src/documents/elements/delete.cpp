@@ -9,7 +9,7 @@ namespace ooxpack::documents::elements::delete_ {
 std::string Delete::build() const {
   return xml_builder::XMLBuilder()
       .open_delete(std::to_string(history_id::next_history_id()), escape::escape(author),
-                  escape::escape(date))
+                   escape::escape(date))
       .add_child(run)
       .close()
       .into_bytes();

@@ -9,7 +9,7 @@ namespace ooxpack::documents::elements::insert {
 std::string Insert::build() const {
   return xml_builder::XMLBuilder()
       .open_insert(std::to_string(history_id::next_history_id()), escape::escape(author),
-                  escape::escape(date))
+                   escape::escape(date))
       .add_child(run)
       .close()
       .into_bytes();

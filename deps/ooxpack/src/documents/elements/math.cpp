@@ -4,6 +4,8 @@
 
 namespace ooxpack::documents::elements::math {
 
-std::string Math::build() const { return xml_builder::XMLBuilder().math(text).into_bytes(); }
+std::string Math::build() const {
+  return xml_builder::XMLBuilder().math(text).into_bytes();
+}
 
 }  // namespace ooxpack::documents::elements::math

@@ -4,7 +4,9 @@
 
 namespace ooxpack::documents::elements::numbering_property {
 
-std::string NumId::build() const { return xml_builder::XMLBuilder().num_id(value).into_bytes(); }
+std::string NumId::build() const {
+  return xml_builder::XMLBuilder().num_id(value).into_bytes();
+}
 
 std::string IndentLevel::build() const {
   return xml_builder::XMLBuilder().indent_level(value).into_bytes();

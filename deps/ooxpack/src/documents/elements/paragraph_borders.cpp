@@ -25,10 +25,18 @@ std::string ParagraphBorder::build() const {
 
 ParagraphBorders ParagraphBorders::set(ParagraphBorder border) && {
   switch (border.position) {
-    case ParagraphBorderPosition::Left: left = std::move(border); break;
-    case ParagraphBorderPosition::Right: right = std::move(border); break;
-    case ParagraphBorderPosition::Top: top = std::move(border); break;
-    case ParagraphBorderPosition::Bottom: bottom = std::move(border); break;
+    case ParagraphBorderPosition::Left:
+      left = std::move(border);
+      break;
+    case ParagraphBorderPosition::Right:
+      right = std::move(border);
+      break;
+    case ParagraphBorderPosition::Top:
+      top = std::move(border);
+      break;
+    case ParagraphBorderPosition::Bottom:
+      bottom = std::move(border);
+      break;
   }
   return std::move(*this);
 }

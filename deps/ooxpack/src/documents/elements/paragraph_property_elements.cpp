@@ -13,7 +13,9 @@ std::string ParagraphStyle::build() const {
 std::string Justification::build() const {
   return XMLBuilder().justification(escape::escape(value)).into_bytes();
 }
-std::string Bidi::build() const { return XMLBuilder().bidi(value).into_bytes(); }
+std::string Bidi::build() const {
+  return XMLBuilder().bidi(value).into_bytes();
+}
 std::string ContextualSpacing::build() const {
   return XMLBuilder().contextual_spacing().into_bytes();
 }

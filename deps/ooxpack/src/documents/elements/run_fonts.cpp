@@ -8,10 +8,10 @@
 
 namespace ooxpack::documents::elements::run_fonts {
 
-#define OOXPACK_FONT_SETTER(field)                     \
-  RunFonts RunFonts::field(std::string_view font) && { \
-    field##_ = std::string(font);                      \
-    return std::move(*this);                           \
+#define OOXPACK_FONT_SETTER(field)                    \
+  RunFonts RunFonts::field(std::string_view font)&& { \
+    field##_ = std::string(font);                     \
+    return std::move(*this);                          \
   }
 OOXPACK_FONT_SETTER(ascii_theme)
 OOXPACK_FONT_SETTER(hansi_theme)

@@ -4,6 +4,8 @@
 
 namespace ooxpack::documents::elements::tab {
 
-std::string Tab::build() const { return xml_builder::XMLBuilder().tab().into_bytes(); }
+std::string Tab::build() const {
+  return xml_builder::XMLBuilder().tab().into_bytes();
+}
 
 }  // namespace ooxpack::documents::elements::tab

@@ -10,12 +10,18 @@ XMLBuilder write_border(XMLBuilder b, TableBorderPosition position, BorderType t
                         std::uint64_t size, std::uint64_t space, const std::string& color) {
   const std::string c = escape::escape(color);
   switch (position) {
-    case TableBorderPosition::Left: return std::move(b).border_left(type, size, space, c);
-    case TableBorderPosition::Right: return std::move(b).border_right(type, size, space, c);
-    case TableBorderPosition::Top: return std::move(b).border_top(type, size, space, c);
-    case TableBorderPosition::Bottom: return std::move(b).border_bottom(type, size, space, c);
-    case TableBorderPosition::InsideH: return std::move(b).border_inside_h(type, size, space, c);
-    case TableBorderPosition::InsideV: return std::move(b).border_inside_v(type, size, space, c);
+    case TableBorderPosition::Left:
+      return std::move(b).border_left(type, size, space, c);
+    case TableBorderPosition::Right:
+      return std::move(b).border_right(type, size, space, c);
+    case TableBorderPosition::Top:
+      return std::move(b).border_top(type, size, space, c);
+    case TableBorderPosition::Bottom:
+      return std::move(b).border_bottom(type, size, space, c);
+    case TableBorderPosition::InsideH:
+      return std::move(b).border_inside_h(type, size, space, c);
+    case TableBorderPosition::InsideV:
+      return std::move(b).border_inside_v(type, size, space, c);
   }
   return b;
 }
@@ -26,12 +32,24 @@ std::string TableBorder::build() const {
 
 TableBorders TableBorders::set(TableBorder border) && {
   switch (border.position) {
-    case TableBorderPosition::Left: left = std::move(border); break;
-    case TableBorderPosition::Right: right = std::move(border); break;
-    case TableBorderPosition::Top: top = std::move(border); break;
-    case TableBorderPosition::Bottom: bottom = std::move(border); break;
-    case TableBorderPosition::InsideH: inside_h = std::move(border); break;
-    case TableBorderPosition::InsideV: inside_v = std::move(border); break;
+    case TableBorderPosition::Left:
+      left = std::move(border);
+      break;
+    case TableBorderPosition::Right:
+      right = std::move(border);
+      break;
+    case TableBorderPosition::Top:
+      top = std::move(border);
+      break;
+    case TableBorderPosition::Bottom:
+      bottom = std::move(border);
+      break;
+    case TableBorderPosition::InsideH:
+      inside_h = std::move(border);
+      break;
+    case TableBorderPosition::InsideV:
+      inside_v = std::move(border);
+      break;
   }
   return std::move(*this);
 }

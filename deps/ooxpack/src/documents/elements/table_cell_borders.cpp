@@ -11,12 +11,24 @@ std::string TableCellBorder::build() const {
 
 TableCellBorders TableCellBorders::set(TableCellBorder border) && {
   switch (border.position) {
-    case TableBorderPosition::Left: left = std::move(border); break;
-    case TableBorderPosition::Right: right = std::move(border); break;
-    case TableBorderPosition::Top: top = std::move(border); break;
-    case TableBorderPosition::Bottom: bottom = std::move(border); break;
-    case TableBorderPosition::InsideH: inside_h = std::move(border); break;
-    case TableBorderPosition::InsideV: inside_v = std::move(border); break;
+    case TableBorderPosition::Left:
+      left = std::move(border);
+      break;
+    case TableBorderPosition::Right:
+      right = std::move(border);
+      break;
+    case TableBorderPosition::Top:
+      top = std::move(border);
+      break;
+    case TableBorderPosition::Bottom:
+      bottom = std::move(border);
+      break;
+    case TableBorderPosition::InsideH:
+      inside_h = std::move(border);
+      break;
+    case TableBorderPosition::InsideV:
+      inside_v = std::move(border);
+      break;
   }
   return std::move(*this);
 }

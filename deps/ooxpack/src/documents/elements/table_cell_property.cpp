@@ -9,7 +9,8 @@ namespace ooxpack::documents::elements::table_cell_property {
 std::string TableCellProperty::build() const {
   xml_builder::XMLBuilder b = xml_builder::XMLBuilder().open_table_cell_property();
   if (width) {
-    b = std::move(b).add_child(table_elements::TableCellWidth{types::width_type::low32(width->value)});
+    b = std::move(b).add_child(
+        table_elements::TableCellWidth{types::width_type::low32(width->value)});
   }
   if (borders) b = std::move(b).add_child(*borders);
   if (grid_span) b = std::move(b).add_child(table_elements::GridSpan{*grid_span});

@@ -19,6 +19,8 @@ std::string TableCellWidth::build() const {
 std::string TableLook::build() const {
   return XMLBuilder().table_look(first_row ? "1" : "0").into_bytes();
 }
-std::string GridSpan::build() const { return XMLBuilder().grid_span(value).into_bytes(); }
+std::string GridSpan::build() const {
+  return XMLBuilder().grid_span(value).into_bytes();
+}
 
 }  // namespace ooxpack::documents::elements::table_elements

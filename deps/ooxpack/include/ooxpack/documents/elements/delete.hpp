@@ -7,8 +7,8 @@
 // "delete" is a C++ keyword, so this module's namespace carries a trailing underscore.
 namespace ooxpack::documents::elements::delete_ {
 
-// A tracked deletion; the run holds the deleted text as DeleteText children. Its id is taken from the process-wide revision counter
-// each time it is built.
+// A tracked deletion; the run holds the deleted text as DeleteText children. Its id is taken from
+// the process-wide revision counter each time it is built.
 struct Delete {
   run::Run run;
   std::string author = "unnamed";

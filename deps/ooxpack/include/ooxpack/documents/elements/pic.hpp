@@ -8,13 +8,16 @@
 namespace ooxpack::documents::elements::pic {
 
 // DrawingML namespace of the picture element and the graphic data URI.
-inline constexpr std::string_view PIC_NS = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+inline constexpr std::string_view PIC_NS =
+    "http://schemas.openxmlformats.org/drawingml/2006/picture";
 
 // EMU per pixel at 96 pixels per inch.
 inline constexpr std::uint64_t EMU_PER_PIXEL = 9525;
 
 // Pixels to English Metric Units, in 64 bits so that no size overflows.
-constexpr std::uint64_t emu(std::uint32_t pixels) { return pixels * EMU_PER_PIXEL; }
+constexpr std::uint64_t emu(std::uint32_t pixels) {
+  return pixels * EMU_PER_PIXEL;
+}
 
 // A picture with its image bytes. `id` is 1 until the package numbers its
 // pictures; the relationship of picture n is "rIdImage" + n.
