@@ -14,13 +14,17 @@ namespace {
 using namespace velmora;
 namespace json = telemetry::json;
 
-constexpr std::string_view COUNTERS[] = {
-    "b_blocks", "b_headings", "b_lists",     "b_quotes",    "b_code",  "b_tables",
-    "b_html",   "b_math",     "b_meta",      "i_images",    "i_math",  "i_footnotes",
-    "i_citations", "i_html",  "c_rtl",       "b_mermaid"};
+constexpr std::string_view COUNTERS[] = {"b_blocks",    "b_headings", "b_lists", "b_quotes",
+                                         "b_code",      "b_tables",   "b_html",  "b_math",
+                                         "b_meta",      "i_images",   "i_math",  "i_footnotes",
+                                         "i_citations", "i_html",     "c_rtl",   "b_mermaid"};
 
-Inline str(std::string text) { return Str{std::move(text)}; }
-Block para(Inlines content) { return Para{std::move(content)}; }
+Inline str(std::string text) {
+  return Str{std::move(text)};
+}
+Block para(Inlines content) {
+  return Para{std::move(content)};
+}
 Block mermaid(std::string first_class, std::string code) {
   return CodeBlock{Attr{"", {std::move(first_class)}, {}}, std::move(code)};
 }
@@ -58,7 +62,10 @@ TEST(RecordPandoc, CountsBlocksInsideNotesAndImages) {
 }
 
 TEST(RecordPandoc, CountsEveryKindAtAnyDepth) {
-  Table table{{str("caption")}, {}, {}, {{Plain{{Math{MathType::InlineMath, "x"}}}}},
+  Table table{{str("caption")},
+              {},
+              {},
+              {{Plain{{Math{MathType::InlineMath, "x"}}}}},
               {{{Header{2, {}, {str("in cell")}}}}}};
   Blocks blocks{
       Header{1, {}, {Emph{{RawInline{"HTML", "<b>"}}}}},
@@ -77,10 +84,10 @@ TEST(RecordPandoc, CountsEveryKindAtAnyDepth) {
   const std::pair<std::string_view, std::uint64_t> expected[] = {
       // Header, BulletList, Plain, BlockQuote, CodeBlock, OrderedList, Div, RawBlock,
       // DefinitionList, RawBlock, Table, Plain, Header, LineBlock, HorizontalRule, Null, RawBlock
-      {"b_blocks", 17}, {"b_headings", 2},  {"b_lists", 3},     {"b_quotes", 1},
-      {"b_code", 1},    {"b_tables", 1},    {"b_html", 1},      {"b_math", 1},
-      {"b_meta", 2},    {"i_images", 1},    {"i_math", 1},      {"i_footnotes", 0},
-      {"i_html", 1},    {"c_rtl", 0},       {"b_mermaid", 0},   {"i_citations", 0},
+      {"b_blocks", 17}, {"b_headings", 2}, {"b_lists", 3},   {"b_quotes", 1},
+      {"b_code", 1},    {"b_tables", 1},   {"b_html", 1},    {"b_math", 1},
+      {"b_meta", 2},    {"i_images", 1},   {"i_math", 1},    {"i_footnotes", 0},
+      {"i_html", 1},    {"c_rtl", 0},      {"b_mermaid", 0}, {"i_citations", 0},
   };
   for (const auto& [key, value] : expected) EXPECT_EQ(count_of(key), value) << key;
 }
@@ -101,8 +108,9 @@ TEST(RecordPandoc, LeavesTheCallersDocumentUnchanged) {
 
 TEST(RecordPandoc, CountsRightToLeftCharactersInTextCodeAndRawInlinesOnly) {
   const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xD7\x99";  // five letters
-  record({para({str(hebrew + "ab")}), para({Code{{}, "\xD8\xA7"}, RawInline{"tex", "\xEF\xB9\xB0"}}),
-          CodeBlock{{}, hebrew}, para({Math{MathType::InlineMath, hebrew}})});
+  record({para({str(hebrew + "ab")}),
+          para({Code{{}, "\xD8\xA7"}, RawInline{"tex", "\xEF\xB9\xB0"}}), CodeBlock{{}, hebrew},
+          para({Math{MathType::InlineMath, hebrew}})});
   EXPECT_EQ(count_of("c_rtl"), 7u);
 }
 
@@ -186,9 +194,9 @@ TEST(MermaidKind, ReadsTheFirstWordOfTheDecidingLine) {
       {"flowchart-v2", "unknown"},
       {"", "unknown"},
       {"\n  \n", "unknown"},
-      {"---\ngraph TD", "unknown"},        // front matter never closed
+      {"---\ngraph TD", "unknown"},  // front matter never closed
       {"---\n---\n%%x\n%%y\npie", "pie"},
-      {";graph", "unknown"},               // empty first word
+      {";graph", "unknown"},                        // empty first word
       {"\xE2\x80\x83gantt\xE2\x80\x83x", "gantt"},  // Unicode spaces around and after the word
       {"%% only comments", "unknown"},
       {"PIE", "pie"},

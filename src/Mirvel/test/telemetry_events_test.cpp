@@ -1,13 +1,13 @@
 // The event envelope: its exact JSON for each kind of property value, and the time format.
 
-#include "mirvel/telemetry/events.hpp"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <limits>
 #include <string>
+
+#include "mirvel/telemetry/events.hpp"
 
 namespace mirvel::telemetry::events {
 namespace {
@@ -28,8 +28,9 @@ std::string envelope_json(json::Object properties) {
 }
 
 std::string expected_json(const std::string& base_data_rest) {
-  return std::string("{\"name\":\"Microsoft.ApplicationInsights.0123456789abcdef0123456789abcdef"
-                     ".Event\",\"time\":\"T\",\"iKey\":\"") +
+  return std::string(
+             "{\"name\":\"Microsoft.ApplicationInsights.0123456789abcdef0123456789abcdef"
+             ".Event\",\"time\":\"T\",\"iKey\":\"") +
          KEY +
          "\",\"tags\":{\"ai.user.id\":\"id-1\",\"ai.application.ver\":\"1.2.0.0\","
          "\"ai.device.os\":\"linux\"},\"data\":{\"baseType\":\"EventData\",\"baseData\":{"
@@ -116,8 +117,7 @@ TEST(FormatTime, WritesUtcWithTruncatedMilliseconds) {
       {sys_days{year{2096} / February / 29} + 1ms, "2096-02-29T00:00:00.001Z"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(format_time(time_point_cast<system_clock::duration>(row.time)), row.text)
-        << row.text;
+    EXPECT_EQ(format_time(time_point_cast<system_clock::duration>(row.time)), row.text) << row.text;
   }
 }
 

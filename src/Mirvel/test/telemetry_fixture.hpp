@@ -77,7 +77,8 @@ inline bool wait_for_flush_threads() {
 }
 
 // The members of a JSON object found by a path of member names; an empty object when missing.
-inline json::Object member_object(const json::Value& root, std::initializer_list<const char*> path) {
+inline json::Object member_object(const json::Value& root,
+                                  std::initializer_list<const char*> path) {
   const json::Value* value = &root;
   for (const char* name : path) {
     const auto* object = std::get_if<json::Object>(value);

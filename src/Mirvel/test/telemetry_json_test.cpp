@@ -1,12 +1,12 @@
 // The JSON values of telemetry: reading host-given texts, compact writing, number forms.
 
-#include "mirvel/telemetry/json.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "mirvel/telemetry/json.hpp"
 
 namespace mirvel::telemetry::json {
 namespace {
@@ -42,11 +42,10 @@ TEST(JsonRead, RejectsBrokenTruncatedAndHostileTexts) {
   const std::string deepest = std::string(127, '[') + std::string(127, ']');
   EXPECT_TRUE(parse(deepest));
   const std::string rows[] = {
-      "",         " ",          "{",        "{\"a\":1",  "{\"a\" 1}", "{\"a\":1,}", "[1,]",
-      "[1 2]",    "{1:2}",      "01",       "1.",        ".5",        "1e",         "-",
-      "+1",       "tru",        "nul",      "\"abc",     "\"\\x\"",   "\"\\u12\"",  "\"\\ud800\"",
-      "\"\\udc00\"", "\"a\tb\"", "1 2",     "1e400",     "NaN",       "Infinity",   too_deep,
-      "{\"a\":[}",
+      "",      " ",     "{",        "{\"a\":1",  "{\"a\" 1}",   "{\"a\":1,}",  "[1,]",     "[1 2]",
+      "{1:2}", "01",    "1.",       ".5",        "1e",          "-",           "+1",       "tru",
+      "nul",   "\"abc", "\"\\x\"",  "\"\\u12\"", "\"\\ud800\"", "\"\\udc00\"", "\"a\tb\"", "1 2",
+      "1e400", "NaN",   "Infinity", too_deep,    "{\"a\":[}",
   };
   for (const std::string& text : rows) EXPECT_FALSE(parse(text)) << text;
 }

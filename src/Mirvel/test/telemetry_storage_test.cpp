@@ -1,12 +1,11 @@
 // The telemetry files: folder, identifier file, opt-out marker, queue and sending batch.
 
-#include "mirvel/telemetry/storage.hpp"
-
 #include <sys/stat.h>
 
 #include <chrono>
 #include <regex>
 
+#include "mirvel/telemetry/storage.hpp"
 #include "telemetry_fixture.hpp"
 
 namespace mirvel::telemetry::storage {
@@ -126,7 +125,9 @@ TEST_F(StorageTest, AnIdentifierFileIsKeptOnlyWhenBothLinesAreUsable) {
   const Row rows[] = {
       {"abc\n17", std::pair<std::string, std::uint64_t>{"abc", 17}},
       {"abc\n+17", std::pair<std::string, std::uint64_t>{"abc", 17}},
-      {" \xE2\x80\x83" "abc def \r\n\t17 \r\nextra", std::pair<std::string, std::uint64_t>{"abc def", 17}},
+      {" \xE2\x80\x83"
+       "abc def \r\n\t17 \r\nextra",
+       std::pair<std::string, std::uint64_t>{"abc def", 17}},
       {"abc\n18446744073709551615", std::pair<std::string, std::uint64_t>{"abc", UINT64_MAX}},
       {"abc\n0", std::pair<std::string, std::uint64_t>{"abc", 0}},
       {"abc\n-17", std::nullopt},
