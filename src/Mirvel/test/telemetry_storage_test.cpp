@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <regex>
+#include <thread>
 
 #include "mirvel/telemetry/storage.hpp"
 #include "telemetry_fixture.hpp"
@@ -251,6 +254,35 @@ TEST_F(StorageTest, TakeEventsTableOfFileStates) {
     EXPECT_EQ(fs::exists(file(SENDING_FILE)), row.sending_left) << row.name;
     EXPECT_EQ(fs::exists(file(QUEUE_FILE)), row.queue_left) << row.name;
   }
+}
+
+TEST_F(StorageTest, AppendsRacingWithTheMoveAreNeitherLostNorRepeated) {
+  constexpr int THREADS = 8;
+  constexpr int LINES = 1500;
+  std::atomic<int> running = THREADS;
+  std::map<std::string, int> seen;
+  std::thread taker([&] {
+    // Takes batches as fast as it can until the appenders are done and the queue is empty.
+    for (int round = 0; round < 1'000'000; ++round) {
+      const bool last = running == 0;
+      for (const std::string& line : take_events()) seen[line] += 1;
+      mark_sent();
+      if (last) break;
+    }
+  });
+  std::vector<std::thread> appenders;
+  for (int t = 0; t < THREADS; ++t) {
+    appenders.emplace_back([&, t] {
+      for (int i = 0; i < LINES; ++i) {
+        EXPECT_FALSE(append_event(std::to_string(t) + "-" + std::to_string(i)));
+      }
+      --running;
+    });
+  }
+  for (auto& appender : appenders) appender.join();
+  taker.join();
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(THREADS * LINES));
+  for (const auto& [line, count] : seen) EXPECT_EQ(count, 1) << line;
 }
 
 TEST_F(StorageTest, ReadLinesOfUnreadableFilesIsEmpty) {
