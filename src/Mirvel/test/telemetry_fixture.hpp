@@ -156,3 +156,23 @@ class TelemetryTest : public ::testing::Test {
 };
 
 }  // namespace mirvel::telemetry::testing
+
+// Runs `body` in a fresh copy of this test program with a fresh telemetry folder (telemetry is
+// started once per process); the copy exits 0 when the body returns true.
+#define EXPECT_IN_OWN_PROCESS(body)                                 \
+  do {                                                              \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");                 \
+    EXPECT_EXIT(                                                    \
+        {                                                           \
+          bool ok;                                                  \
+          {                                                         \
+            ::mirvel::telemetry::testing::TempDir temp;             \
+            setenv("XDG_DATA_HOME", temp.path().c_str(), 1);        \
+            setenv("MIRVEL_TELEMETRY_HOST", "", 1);                 \
+            ok = (body)(temp.path() / "Tavlore");                   \
+            ::mirvel::telemetry::testing::wait_for_flush_threads(); \
+          }                                                         \
+          std::exit(ok ? 0 : 1);                                    \
+        },                                                          \
+        ::testing::ExitedWithCode(0), "");                          \
+  } while (false)

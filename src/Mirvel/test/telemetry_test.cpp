@@ -175,24 +175,6 @@ TEST(NormalizeVersion, ReadsFourNumericParts) {
     EXPECT_EQ(normalize_version(row.version), row.normalized) << row.version;
 }
 
-// Runs `body` in a fresh copy of this test program with a fresh telemetry folder; the copy exits
-// 0 when the body returns true.
-#define EXPECT_IN_OWN_PROCESS(body)                        \
-  do {                                                     \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");        \
-    EXPECT_EXIT(                                           \
-        {                                                  \
-          TempDir temp;                                    \
-          setenv("XDG_DATA_HOME", temp.path().c_str(), 1); \
-          setenv("MIRVEL_TELEMETRY_HOST", "", 1);          \
-          const fs::path dir = temp.path() / "Tavlore";    \
-          const bool ok = (body)(dir);                     \
-          testing::wait_for_flush_threads();               \
-          std::exit(ok ? 0 : 1);                           \
-        },                                                 \
-        ::testing::ExitedWithCode(0), "");                 \
-  } while (false)
-
 TEST(TelemetryInit, OnlyTheFirstCallCounts) {
   EXPECT_IN_OWN_PROCESS([](const fs::path& dir) {
     init("first", "1.0");
