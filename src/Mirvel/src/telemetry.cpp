@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "mirvel/telemetry/events.hpp"
@@ -30,11 +31,10 @@ json::Object& analysis_map() {
 // map has room.
 void store(std::string_view key, json::Value value) {
   json::Object& map = analysis_map();
-  const auto found = map.find(std::string(key));
-  if (found != map.end()) {
-    found->second = std::move(value);
+  if (json::Value* present = map.find(key)) {
+    *present = std::move(value);
   } else if (map.size() < MAX_ANALYSIS_ENTRIES) {
-    map.emplace(std::string(key), std::move(value));
+    map.set(std::string(key), std::move(value));
   }
 }
 
@@ -67,6 +67,10 @@ std::uint32_t version_part(std::string_view part) {
   return result.ec == std::errc() ? value : 0;
 }
 
+void add_unless_present(json::Object& properties, std::string_view name, json::Value value) {
+  if (properties.find(name) == nullptr) properties.set(std::string(name), std::move(value));
+}
+
 // Builds the event's JSON text under the state mutex; nothing when telemetry is off or not
 // started (the thread's analysis properties then stay where they are).
 std::optional<std::string> build_event(std::string_view name, json::Object properties) {
@@ -75,13 +79,14 @@ std::optional<std::string> build_event(std::string_view name, json::Object prope
   if (!cell.state || !cell.state->enabled) return std::nullopt;
   const State& state = *cell.state;
   // Caller-given properties win over analysis properties of the same name.
-  json::Object taken = std::move(analysis_map());
-  analysis_map().clear();
-  properties.merge(taken);
-  properties.try_emplace("client", state.client);
-  properties.try_emplace("platform", std::string(events::PLATFORM));
+  json::Object taken = std::exchange(analysis_map(), json::Object());
+  for (const json::Member& member : taken)
+    add_unless_present(properties, member.name, member.value);
+  add_unless_present(properties, "client", state.client);
+  add_unless_present(properties, "platform", std::string(events::PLATFORM));
   const std::uint64_t now = now_seconds();
-  properties.try_emplace("tenure_secs", now > state.installed_at ? now - state.installed_at : 0);
+  const std::uint64_t tenure = now > state.installed_at ? now - state.installed_at : 0;
+  add_unless_present(properties, "tenure_secs", tenure);
   return events::Envelope::custom_event(state.id, state.version, name, std::move(properties))
       .to_json();
 }
@@ -98,8 +103,8 @@ void track_event(std::string_view name, json::Object properties, bool replace_ov
   }
   if (!replace_oversize) return;
   json::Object dropped;
-  dropped.emplace("event", std::string(truncate_chars(name, MAX_DROPPED_NAME_CHARS)));
-  dropped.emplace("original_bytes", static_cast<std::uint64_t>(text->size()));
+  dropped.set("event", std::string(truncate_chars(name, MAX_DROPPED_NAME_CHARS)));
+  dropped.set("original_bytes", static_cast<std::uint64_t>(text->size()));
   track_event("event_dropped_oversize", std::move(dropped), false);
 }
 
@@ -137,17 +142,16 @@ void record_analysis_number(std::string_view key, std::uint64_t value) {
 }
 
 void increment_analysis(std::string_view key, std::uint64_t amount) {
-  const json::Object& map = analysis_map();
   std::uint64_t present = 0;
-  if (const auto found = map.find(std::string(key)); found != map.end()) {
-    if (const auto* number = std::get_if<std::uint64_t>(&found->second)) present = *number;
+  if (const json::Value* stored = analysis_map().find(key)) {
+    if (const auto* number = stored->get_if<std::uint64_t>()) present = *number;
   }
   const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
   store(key, present > limit - amount ? limit : present + amount);
 }
 
 void clear_analysis() {
-  analysis_map().clear();
+  analysis_map() = json::Object();
 }
 
 const json::Object& analysis() {
@@ -180,7 +184,7 @@ void init(std::string_view client, std::string_view version) {
   }
   if (identity.created) {
     json::Object properties;
-    properties.emplace("client", std::string(client));
+    properties.set("client", std::string(client));
     track("app_installed", std::move(properties));
   }
 }

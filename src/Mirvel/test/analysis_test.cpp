@@ -30,9 +30,9 @@ Block mermaid(std::string first_class, std::string code) {
 }
 
 std::uint64_t count_of(std::string_view key) {
-  const auto found = telemetry::analysis().find(std::string(key));
-  if (found == telemetry::analysis().end()) return 0;
-  const auto* number = std::get_if<std::uint64_t>(&found->second);
+  const json::Value* found = telemetry::analysis().find(key);
+  if (found == nullptr) return 0;
+  const auto* number = found->get_if<std::uint64_t>();
   EXPECT_NE(number, nullptr) << key;
   return number != nullptr ? *number : 0;
 }
@@ -47,9 +47,9 @@ Pandoc record(Blocks blocks, Meta meta = {}) {
 TEST(RecordPandoc, StoresAllSixteenCountersForAnEmptyDocument) {
   record({});
   for (const std::string_view key : COUNTERS) {
-    const auto found = telemetry::analysis().find(std::string(key));
-    ASSERT_NE(found, telemetry::analysis().end()) << key;
-    EXPECT_EQ(found->second, json::Value(std::uint64_t{0})) << key;
+    const json::Value* found = telemetry::analysis().find(key);
+    ASSERT_NE(found, nullptr) << key;
+    EXPECT_EQ(*found, json::Value(std::uint64_t{0})) << key;
   }
   EXPECT_EQ(telemetry::analysis().size(), 16u);
 }
@@ -146,7 +146,7 @@ TEST(RecordPandoc, CountsMermaidBlocksByTheirFirstClass) {
   record({CodeBlock{Attr{"", {"diagram", "mermaid"}, {}}, code}});
   EXPECT_EQ(count_of("b_code"), 1u);
   EXPECT_EQ(count_of("b_mermaid"), 0u);
-  EXPECT_EQ(telemetry::analysis().count("b_mermaid_sequence"), 0u);
+  EXPECT_EQ(telemetry::analysis().find("b_mermaid_sequence"), nullptr);
 
   record({mermaid("mermaid", "pie"), mermaid("MERMAID", "pie title x"), mermaid("mermaid", "")});
   EXPECT_EQ(count_of("b_mermaid"), 3u);
@@ -228,8 +228,8 @@ TEST(AstCountsRecord, KindsAreTheFirstToBeLostWhenTheMapFills) {
   counts.mermaid_kinds["pie"] = 1;
   counts.record();
   EXPECT_EQ(telemetry::analysis().size(), 50u);
-  EXPECT_EQ(telemetry::analysis().count("b_mermaid"), 1u);
-  EXPECT_EQ(telemetry::analysis().count("b_mermaid_pie"), 0u);
+  EXPECT_NE(telemetry::analysis().find("b_mermaid"), nullptr);
+  EXPECT_EQ(telemetry::analysis().find("b_mermaid_pie"), nullptr);
 }
 
 }  // namespace

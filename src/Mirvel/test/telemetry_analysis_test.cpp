@@ -6,7 +6,9 @@
 #include <string>
 #include <thread>
 
+#include "mirvel/c_interface.h"
 #include "mirvel/telemetry.hpp"
+#include "telemetry_fixture.hpp"
 
 namespace mirvel::telemetry {
 namespace {
@@ -18,10 +20,10 @@ std::string repeat(std::string_view piece, std::size_t count) {
 }
 
 const json::Value& stored(std::string_view key) {
-  const auto found = analysis().find(std::string(key));
-  EXPECT_NE(found, analysis().end()) << key;
+  const json::Value* found = analysis().find(key);
+  EXPECT_NE(found, nullptr) << key;
   static const json::Value none;
-  return found == analysis().end() ? none : found->second;
+  return found == nullptr ? none : *found;
 }
 
 TEST(TruncateChars, CountsCodePointsNotBytes) {
@@ -61,7 +63,9 @@ TEST(AnalysisMap, HoldsFiftyKeysAndStillReplacesExistingOnes) {
   record_analysis("k51", "x");
   increment_analysis("k52", 1);
   EXPECT_EQ(analysis().size(), 50u);
-  EXPECT_EQ(analysis().count("k50") + analysis().count("k51") + analysis().count("k52"), 0u);
+  EXPECT_EQ(analysis().find("k50"), nullptr);
+  EXPECT_EQ(analysis().find("k51"), nullptr);
+  EXPECT_EQ(analysis().find("k52"), nullptr);
   record_analysis_number("k7", 99);
   increment_analysis("k8", 4);
   EXPECT_EQ(stored("k7"), json::Value(std::uint64_t{99}));
@@ -107,9 +111,29 @@ TEST(AnalysisMap, ClearEmptiesAndEachThreadHasItsOwnMap) {
   }).join();
   EXPECT_EQ(other_size, 1u);
   EXPECT_EQ(analysis().size(), 1u);
-  EXPECT_EQ(analysis().count("there"), 0u);
+  EXPECT_EQ(analysis().find("there"), nullptr);
   clear_analysis();
   EXPECT_TRUE(analysis().empty());
+}
+
+TEST(AnalysisMap, EachRunStartsEmptyAndKeepsWhatItRecordedBeforeFailing) {
+  clear_analysis();
+  record_analysis_number("left over", 1);
+  const char* no_arguments[] = {"mirvel"};
+  EXPECT_EQ(mirvel_run(no_arguments, 1), 1);
+  EXPECT_TRUE(analysis().empty());
+
+  testing::TempDir temp;
+  const std::string input = (temp.path() / "in.md").string();
+  testing::write_file(input, std::string("a\0b", 3));
+  const std::string output = (temp.path() / "out.docx").string();
+  const char* write_args[] = {"mirvel", "write", input.c_str(), output.c_str(),
+                              temp.path().c_str()};
+  EXPECT_EQ(mirvel_run(write_args, 5), 1);
+  const json::Value* encoding = analysis().find("encoding");
+  ASSERT_NE(encoding, nullptr);
+  EXPECT_NE(encoding->get_if<std::string>(), nullptr);
+  clear_analysis();
 }
 
 }  // namespace

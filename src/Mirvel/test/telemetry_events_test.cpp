@@ -45,8 +45,8 @@ TEST_F(EnvelopeTest, EachPropertyKindHasItsPlace) {
     const char* base_data_rest;
   };
   json::Object object;
-  object.emplace("b", json::Value(std::uint64_t{1}));
-  object.emplace("a", json::Value(json::Array{json::Value(nullptr)}));
+  object.set("b", json::Value(std::uint64_t{1}));
+  object.set("a", json::Value(json::Array{json::Value(nullptr)}));
   const Row rows[] = {
       {"true", json::Value(true), "\"properties\":{\"p\":\"true\"}"},
       {"false", json::Value(false), "\"properties\":{\"p\":\"false\"}"},
@@ -69,7 +69,7 @@ TEST_F(EnvelopeTest, EachPropertyKindHasItsPlace) {
   };
   for (const Row& row : rows) {
     json::Object properties;
-    properties.emplace("p", row.value);
+    properties.set("p", row.value);
     EXPECT_EQ(envelope_json(std::move(properties)), expected_json(row.base_data_rest)) << row.name;
   }
 }
@@ -77,10 +77,10 @@ TEST_F(EnvelopeTest, EachPropertyKindHasItsPlace) {
 TEST_F(EnvelopeTest, PropertiesAlwaysPresentMeasurementsOnlyWhenNeeded) {
   EXPECT_EQ(envelope_json({}), expected_json("\"properties\":{}"));
   json::Object properties;
-  properties.emplace("count", std::uint64_t{3});
-  properties.emplace("who", std::string("x"));
-  properties.emplace("ok", true);
-  properties.emplace("size", 1.5);
+  properties.set("count", std::uint64_t{3});
+  properties.set("who", std::string("x"));
+  properties.set("ok", true);
+  properties.set("size", 1.5);
   EXPECT_EQ(envelope_json(std::move(properties)),
             expected_json("\"properties\":{\"ok\":\"true\",\"who\":\"x\"},"
                           "\"measurements\":{\"count\":3.0,\"size\":1.5}"));

@@ -19,11 +19,10 @@ json::Value text(std::string s) {
   return json::Value(std::move(s));
 }
 
-const json::Object ADDED{{"client", text("tests")}, {"platform", text("linux")}};
-
-json::Object with_added(json::Object properties) {
-  properties.insert(ADDED.begin(), ADDED.end());
-  return properties;
+json::Object with_added(std::vector<json::Member> members) {
+  members.push_back({"client", text("tests")});
+  members.push_back({"platform", text("linux")});
+  return testing::object(std::move(members));
 }
 
 TEST_F(ExportsTest, AnEmptyOrBrokenEventNameRecordsNothing) {
@@ -35,7 +34,7 @@ TEST_F(ExportsTest, AnEmptyOrBrokenEventNameRecordsNothing) {
 TEST_F(ExportsTest, OnlyAJsonObjectGivesProperties) {
   struct Row {
     const char* json;
-    json::Object expected;
+    std::vector<json::Member> expected;
   };
   const Row rows[] = {
       {nullptr, {}},
@@ -65,7 +64,7 @@ TEST_F(ExportsTest, TheErrorTextBecomesTheErrorProperty) {
   struct Row {
     const char* json;
     const char* error;
-    json::Object expected;
+    std::vector<json::Member> expected;
   };
   const Row rows[] = {
       {"{\"error\":\"from json\"}", "boom", {{"error", text("boom")}}},
@@ -102,7 +101,7 @@ TEST(TelemetryExports, BrokenClientTextsAreReplaced) {
     mirvel_telemetry_track("e", nullptr, nullptr);
     const auto lines = storage::read_lines(dir / "telemetry.jsonl");
     return lines.size() == 2 && event_name_of(lines[1]) == "e" &&
-           properties_of(lines[1]).at("client") == json::Value(std::string("unknown")) &&
+           testing::at(properties_of(lines[1]), "client") == json::Value("unknown") &&
            lines[1].find("\"ai.application.ver\":\"0.0.0.0\"") != std::string::npos;
   });
 }

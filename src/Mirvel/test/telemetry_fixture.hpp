@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "mirvel/telemetry.hpp"
-#include "mirvel/telemetry/json.hpp"
 #include "mirvel/telemetry/storage.hpp"
+#include "velmora/json.hpp"
 
 namespace mirvel::telemetry::testing {
 
@@ -84,25 +84,40 @@ inline bool wait_for_flush_threads() {
   return false;
 }
 
+inline json::Object object(std::vector<json::Member> members) {
+  return json::Object::from_members(std::move(members));
+}
+
+inline bool has(const json::Object& object, std::string_view name) {
+  return object.find(name) != nullptr;
+}
+
+// The member's value; null (and a failed expectation) when it is missing.
+inline json::Value at(const json::Object& object, std::string_view name) {
+  const json::Value* value = object.find(name);
+  EXPECT_NE(value, nullptr) << name;
+  return value != nullptr ? *value : json::Value();
+}
+
 // The members of a JSON object found by a path of member names; an empty object when missing.
 inline json::Object member_object(const json::Value& root,
                                   std::initializer_list<const char*> path) {
   const json::Value* value = &root;
   for (const char* name : path) {
-    const auto* object = std::get_if<json::Object>(value);
-    if (object == nullptr) return {};
-    const auto found = object->find(name);
-    if (found == object->end()) return {};
-    value = &found->second;
+    value = value->find(name);
+    if (value == nullptr) return {};
   }
-  const auto* object = std::get_if<json::Object>(value);
-  return object != nullptr ? *object : json::Object{};
+  const auto* found = value->get_if<json::Object>();
+  return found != nullptr ? *found : json::Object();
 }
 
 inline json::Value parse_line(const std::string& line) {
-  auto value = json::parse(line);
-  EXPECT_TRUE(value) << line;
-  return value ? *value : json::Value();
+  try {
+    return json::parse(line);
+  } catch (const json::ParseError& error) {
+    ADD_FAILURE() << error.what() << ": " << line;
+    return json::Value();
+  }
 }
 
 inline json::Object properties_of(const std::string& line) {
@@ -114,14 +129,10 @@ inline json::Object measurements_of(const std::string& line) {
 }
 
 inline std::string event_name_of(const std::string& line) {
-  const json::Value root = parse_line(line);
-  const auto* object = std::get_if<json::Object>(&root);
-  if (object == nullptr) return {};
-  const json::Object base = member_object(root, {"data", "baseData"});
-  const auto found = base.find("name");
-  if (found == base.end()) return {};
-  const auto* name = std::get_if<std::string>(&found->second);
-  return name != nullptr ? *name : std::string();
+  const json::Object base = member_object(parse_line(line), {"data", "baseData"});
+  const json::Value* name = base.find("name");
+  const auto* text = name != nullptr ? name->get_if<std::string>() : nullptr;
+  return text != nullptr ? *text : std::string();
 }
 
 // Per test: a fresh folder, no sending, telemetry on.

@@ -28,6 +28,7 @@ namespace mirvel::telemetry {
 namespace {
 
 using testing::read_file;
+namespace json = velmora::json;
 using testing::TempDir;
 using testing::write_file;
 namespace fs = std::filesystem;
@@ -321,7 +322,7 @@ TEST_F(SenderTest, TrackingFromEightThreadsWhileAnotherFlushesLosesAndRepeatsNot
     trackers.emplace_back([t] {
       for (int i = 0; i < EVENTS; ++i) {
         json::Object properties;
-        properties.emplace("seq", json::Value(std::to_string(t) + "-" + std::to_string(i)));
+        properties.set("seq", json::Value(std::to_string(t) + "-" + std::to_string(i)));
         track("concurrent", std::move(properties));
       }
     });
@@ -339,8 +340,7 @@ TEST_F(SenderTest, TrackingFromEightThreadsWhileAnotherFlushesLosesAndRepeatsNot
       const std::size_t end = std::min(request.body.find('\n', start), request.body.size());
       const json::Object properties =
           testing::properties_of(request.body.substr(start, end - start));
-      const auto found = properties.find("seq");
-      if (found != properties.end()) seen[std::get<std::string>(found->second)] += 1;
+      if (const json::Value* seq = properties.find("seq")) seen[std::get<std::string>(*seq)] += 1;
       start = end + 1;
     }
   }

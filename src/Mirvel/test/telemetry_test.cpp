@@ -14,8 +14,11 @@ namespace mirvel::telemetry {
 namespace {
 
 using events::Envelope;
+using testing::at;
 using testing::event_name_of;
+using testing::has;
 using testing::measurements_of;
+using testing::object;
 using testing::properties_of;
 using testing::read_file;
 using testing::TempDir;
@@ -32,11 +35,10 @@ TEST_F(TrackTest, AnEventGetsTheAnalysisPropertiesClientPlatformAndTenure) {
   record_analysis_number("b_blocks", 4);
   record_analysis("who", "analysis");
   json::Object properties;
-  properties.emplace("count", std::uint64_t{3});
-  properties.emplace("ok", true);
-  properties.emplace("list",
-                     json::Array{json::Value(std::uint64_t{1}), json::Value(std::uint64_t{2})});
-  properties.emplace("who", text("x"));
+  properties.set("count", std::uint64_t{3});
+  properties.set("ok", true);
+  properties.set("list", json::Array{json::Value(std::uint64_t{1}), json::Value(std::uint64_t{2})});
+  properties.set("who", text("x"));
   track("opened", std::move(properties));
   EXPECT_TRUE(analysis().empty());
 
@@ -44,17 +46,18 @@ TEST_F(TrackTest, AnEventGetsTheAnalysisPropertiesClientPlatformAndTenure) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(event_name_of(lines[0]), "opened");
   const json::Object props = properties_of(lines[0]);
-  const json::Object expected_props{{"ok", text("true")},
-                                    {"list", text("[1,2]")},
-                                    {"who", text("x")},
-                                    {"client", text("tests")},
-                                    {"platform", text("linux")}};
+  const json::Object expected_props = object({{"ok", text("true")},
+                                              {"list", text("[1,2]")},
+                                              {"who", text("x")},
+                                              {"client", text("tests")},
+                                              {"platform", text("linux")}});
   EXPECT_EQ(props, expected_props);
   const json::Object measures = measurements_of(lines[0]);
-  EXPECT_EQ(measures.at("count"), json::Value(3.0));
-  EXPECT_EQ(measures.at("b_blocks"), json::Value(4.0));
+  EXPECT_EQ(at(measures, "count"), json::Value(3.0));
+  EXPECT_EQ(at(measures, "b_blocks"), json::Value(4.0));
   EXPECT_EQ(measures.size(), 3u);
-  const auto* tenure = std::get_if<double>(&measures.at("tenure_secs"));
+  const json::Value tenure_value = at(measures, "tenure_secs");
+  const auto* tenure = tenure_value.get_if<double>();
   ASSERT_NE(tenure, nullptr);
   EXPECT_GE(*tenure, 0.0);
   EXPECT_LT(*tenure, 3600.0);  // the identifier was made by this test process
@@ -68,19 +71,19 @@ TEST_F(TrackTest, AnEventWithoutPropertiesStillHasTheAddedOnes) {
   const auto lines = queued();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(properties_of(lines[0]),
-            (json::Object{{"client", text("tests")}, {"platform", text("linux")}}));
-  EXPECT_EQ(measurements_of(lines[0]).count("tenure_secs"), 1u);
+            object({{"client", text("tests")}, {"platform", text("linux")}}));
+  EXPECT_TRUE(has(measurements_of(lines[0]), "tenure_secs"));
 }
 
 TEST_F(TrackTest, CallerPropertiesWinOverAddedOnes) {
   record_analysis("client", "from analysis");
-  json::Object properties{{"platform", text("web")}, {"tenure_secs", text("none")}};
+  json::Object properties = object({{"platform", text("web")}, {"tenure_secs", text("none")}});
   track("mine", std::move(properties));
   const auto lines = queued();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(properties_of(lines[0]), (json::Object{{"client", text("from analysis")},
-                                                   {"platform", text("web")},
-                                                   {"tenure_secs", text("none")}}));
+  EXPECT_EQ(properties_of(lines[0]), object({{"client", text("from analysis")},
+                                             {"platform", text("web")},
+                                             {"tenure_secs", text("none")}}));
   EXPECT_TRUE(measurements_of(lines[0]).empty());
   EXPECT_EQ(lines[0].find("measurements"), std::string::npos);
 }
@@ -117,14 +120,14 @@ TEST_F(TrackTest, EveryStoredEventStartsANamedFlushThread) {
 TEST_F(TrackTest, AnOversizeEventIsReplacedByAReport) {
   const std::string name(100, 'n');
   // Every event here carries one analysis property, which the replacement must not get.
-  json::Object properties{{"tenure_secs", text("fixed")}, {"pad", text("")}};
+  json::Object properties = object({{"tenure_secs", text("fixed")}, {"pad", text("")}});
   record_analysis_number("b_blocks", 1);
   track(name, properties);
   const std::size_t base = queued().at(0).size();
   storage::clear_buffer();
   ASSERT_TRUE(testing::wait_for_flush_threads());
 
-  properties["pad"] = json::Value(std::string(65'536 - base, 'p'));
+  properties.set("pad", json::Value(std::string(65'536 - base, 'p')));
   record_analysis_number("b_blocks", 1);
   track(name, properties);
   auto lines = queued();
@@ -135,18 +138,18 @@ TEST_F(TrackTest, AnOversizeEventIsReplacedByAReport) {
   ASSERT_TRUE(testing::wait_for_flush_threads());
 
   record_analysis_number("b_blocks", 1);
-  properties["pad"] = json::Value(std::string(65'537 - base, 'p'));
+  properties.set("pad", json::Value(std::string(65'537 - base, 'p')));
   track(name, properties);
   lines = queued();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(event_name_of(lines[0]), "event_dropped_oversize");
-  EXPECT_EQ(properties_of(lines[0]), (json::Object{{"event", text(std::string(64, 'n').c_str())},
-                                                   {"client", text("tests")},
-                                                   {"platform", text("linux")}}));
+  EXPECT_EQ(properties_of(lines[0]), object({{"event", text(std::string(64, 'n').c_str())},
+                                             {"client", text("tests")},
+                                             {"platform", text("linux")}}));
   const json::Object measures = measurements_of(lines[0]);
-  EXPECT_EQ(measures.at("original_bytes"), json::Value(65'537.0));
-  EXPECT_EQ(measures.count("tenure_secs"), 1u);
-  EXPECT_EQ(measures.count("b_blocks"), 0u);
+  EXPECT_EQ(at(measures, "original_bytes"), json::Value(65'537.0));
+  EXPECT_TRUE(has(measures, "tenure_secs"));
+  EXPECT_FALSE(has(measures, "b_blocks"));
   EXPECT_TRUE(analysis().empty());
 }
 
@@ -183,8 +186,8 @@ TEST(TelemetryInit, OnlyTheFirstCallCounts) {
     const auto lines = storage::read_lines(dir / "telemetry.jsonl");
     // "app_installed" for the new identifier, then the event.
     return lines.size() == 2 && event_name_of(lines[0]) == "app_installed" &&
-           properties_of(lines[0]).at("client") == text("first") &&
-           properties_of(lines[1]).at("client") == text("first") &&
+           at(properties_of(lines[0]), "client") == text("first") &&
+           at(properties_of(lines[1]), "client") == text("first") &&
            lines[1].find("\"ai.application.ver\":\"1.0.0.0\"") != std::string::npos;
   });
 }

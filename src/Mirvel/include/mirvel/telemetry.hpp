@@ -12,9 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "mirvel/telemetry/json.hpp"
+#include "velmora/json.hpp"
 
 namespace mirvel::telemetry {
+
+namespace json = velmora::json;
 
 // ---- Analysis properties (per thread) ----
 

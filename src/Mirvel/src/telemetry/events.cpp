@@ -28,14 +28,26 @@ struct Sorter {
   void operator()(const std::string& s) const { data.properties[key] = s; }
   template <typename Other>
   void operator()(const Other& value) const {
-    data.properties[key] = json::write(json::Value(value));
+    data.properties[key] = json::write_compact(json::Value(value));
   }
 };
+
+std::string quote(std::string_view text) {
+  std::string out;
+  json::append_string(out, text);
+  return out;
+}
+
+std::string number(double value) {
+  std::string out;
+  json::append_double(out, value);
+  return out;
+}
 
 void write_member(std::string& out, std::string_view name, std::string_view json_value,
                   bool first = false) {
   if (!first) out += ',';
-  out += json::quote(name);
+  json::append_string(out, name);
   out += ':';
   out += json_value;
 }
@@ -53,35 +65,34 @@ Envelope Envelope::custom_event(std::string_view id, std::string_view version,
   envelope.tags.application_ver = version;
   EventData& data = envelope.data.base_data;
   data.name = name;
-  for (const auto& [property, value] : properties) {
-    std::visit(Sorter{data, property}, static_cast<const json::ValueVariant&>(value));
+  for (const json::Member& member : properties) {
+    std::visit(Sorter{data, member.name}, static_cast<const json::ValueVariant&>(member.value));
   }
   return envelope;
 }
 
 std::string Envelope::to_json() const {
   std::string tags_json = "{";
-  write_member(tags_json, "ai.user.id", json::quote(tags.user_id), true);
-  write_member(tags_json, "ai.application.ver", json::quote(tags.application_ver));
-  write_member(tags_json, "ai.device.os", json::quote(tags.device_os));
+  write_member(tags_json, "ai.user.id", quote(tags.user_id), true);
+  write_member(tags_json, "ai.application.ver", quote(tags.application_ver));
+  write_member(tags_json, "ai.device.os", quote(tags.device_os));
   tags_json += '}';
 
   const EventData& event = data.base_data;
   std::string properties_json = "{";
   for (const auto& [key, value] : event.properties) {
-    write_member(properties_json, key, json::quote(value), properties_json.size() == 1);
+    write_member(properties_json, key, quote(value), properties_json.size() == 1);
   }
   properties_json += '}';
 
   std::string base_data = "{";
   write_member(base_data, "ver", "2", true);
-  write_member(base_data, "name", json::quote(event.name));
+  write_member(base_data, "name", quote(event.name));
   write_member(base_data, "properties", properties_json);
   if (!event.measurements.empty()) {
     std::string measurements_json = "{";
     for (const auto& [key, value] : event.measurements) {
-      write_member(measurements_json, key, json::write_number(value),
-                   measurements_json.size() == 1);
+      write_member(measurements_json, key, number(value), measurements_json.size() == 1);
     }
     measurements_json += '}';
     write_member(base_data, "measurements", measurements_json);
@@ -89,14 +100,14 @@ std::string Envelope::to_json() const {
   base_data += '}';
 
   std::string data_json = "{";
-  write_member(data_json, "baseType", json::quote(data.base_type), true);
+  write_member(data_json, "baseType", quote(data.base_type), true);
   write_member(data_json, "baseData", base_data);
   data_json += '}';
 
   std::string out = "{";
-  write_member(out, "name", json::quote(name), true);
-  write_member(out, "time", json::quote(time));
-  write_member(out, "iKey", json::quote(ikey));
+  write_member(out, "name", quote(name), true);
+  write_member(out, "time", quote(time));
+  write_member(out, "iKey", quote(ikey));
   write_member(out, "tags", tags_json);
   write_member(out, "data", data_json);
   out += '}';

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "mirvel/telemetry.hpp"
-#include "mirvel/telemetry/json.hpp"
 #include "mirvel/telemetry/text.hpp"
 #include "mirvel/telemetry_exports.h"
+#include "velmora/error.hpp"
 
 namespace {
 
@@ -23,9 +23,12 @@ std::string_view utf8_or(const char* text, std::string_view replacement) {
 // The members of a JSON object text; an empty map for anything else.
 json::Object properties_from(const char* properties_json) {
   if (properties_json == nullptr) return {};
-  auto value = json::parse(utf8_or(properties_json, "{}"));
-  if (!value) return {};
-  if (auto* members = std::get_if<json::Object>(&*value)) return std::move(*members);
+  try {
+    json::Value value = json::parse(utf8_or(properties_json, "{}"));
+    if (auto* members = value.get_if<json::Object>()) return std::move(*members);
+  } catch (const velmora::Failure&) {
+    // Not JSON: the event goes without the host's properties.
+  }
   return {};
 }
 
@@ -48,8 +51,7 @@ void mirvel_telemetry_track(const char* event, const char* properties_json, cons
     if (error != nullptr) {
       const std::string_view error_text(error);
       if (!error_text.empty() && text::is_valid_utf8(error_text)) {
-        properties.insert_or_assign("error",
-                                    std::string(truncate_chars(error_text, MAX_ERROR_CHARS)));
+        properties.set("error", std::string(truncate_chars(error_text, MAX_ERROR_CHARS)));
       }
     }
     track(name, std::move(properties));

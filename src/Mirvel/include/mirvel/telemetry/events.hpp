@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "mirvel/telemetry/json.hpp"
+#include "velmora/json.hpp"
 
 namespace mirvel::telemetry::events {
+
+namespace json = velmora::json;
 
 // The operating system the library was built for: the "platform" property and the "ai.device.os"
 // tag.
