@@ -95,7 +95,9 @@ std::optional<std::string> build_event(std::string_view name, json::Object prope
 // replacement that is itself too large (a very long client name) is dropped.
 void track_event(std::string_view name, json::Object properties, bool replace_oversize) {
   const auto text = build_event(name, std::move(properties));
-  if (!text) return;
+  // Another process (the desktop application, another host) may have opted out since this one
+  // started: an event recorded now could otherwise be sent once telemetry is switched on again.
+  if (!text || !storage::is_enabled()) return;
   if (text->size() <= MAX_EVENT_BYTES) {
     storage::append_event(*text);
     flush_background();

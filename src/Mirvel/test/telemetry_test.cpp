@@ -105,6 +105,15 @@ TEST_F(TrackTest, WithTelemetryOffNothingIsStoredAndAnalysisStays) {
   EXPECT_TRUE(analysis().empty());
 }
 
+TEST_F(TrackTest, AnOptOutByAnotherProcessStopsRecording) {
+  testing::write_file(marker(), "");  // as another process switching telemetry off
+  track("ignored", {});
+  EXPECT_FALSE(fs::exists(queue()));
+  fs::remove(marker());
+  track("counted", {});
+  EXPECT_EQ(queued().size(), 1u);
+}
+
 TEST_F(TrackTest, EveryStoredEventStartsANamedFlushThread) {
   // The threads find nothing to send (no host), so they end quickly; at least one of them is seen
   // while it waits for the flush lock held here.

@@ -1,6 +1,7 @@
 #include "mirvel/telemetry/text.hpp"
 
 #include <array>
+#include <utility>
 
 namespace mirvel::telemetry::text {
 namespace {
