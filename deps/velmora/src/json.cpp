@@ -13,6 +13,14 @@ namespace velmora::json {
 // ---- Values ----
 
 Object Object::from_members(std::vector<Member> members) {
+  Object object;
+  auto ascending = [](const Member& a, const Member& b) { return a.name < b.name; };
+  if (std::adjacent_find(members.begin(), members.end(), [&](const Member& a, const Member& b) {
+        return !ascending(a, b);
+      }) == members.end()) {
+    object.members_ = std::move(members);
+    return object;
+  }
   std::stable_sort(members.begin(), members.end(),
                    [](const Member& a, const Member& b) { return a.name < b.name; });
   // Of equal names the stable sort keeps input order, so the last one of a
@@ -24,7 +32,6 @@ Object Object::from_members(std::vector<Member> members) {
     ++kept;
   }
   members.resize(kept);
-  Object object;
   object.members_ = std::move(members);
   return object;
 }
@@ -158,7 +165,8 @@ std::size_t utf8_sequence_length(std::string_view bytes) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string_view text)
+      : text_(text), element_scratch_(MAX_DEPTH), member_scratch_(MAX_DEPTH) {}
 
   Value parse_document() {
     Value value = parse_value();
@@ -170,6 +178,26 @@ class Reader {
   std::string_view text_;
   std::size_t pos_ = 0;
   int remaining_depth_ = MAX_DEPTH + 1;
+  // Elements and members collect here, one list per open level, and are
+  // moved into a container of the exact size once it is complete; this
+  // spares each container the regrowth of its own vector.
+  std::vector<Array> element_scratch_;
+  std::vector<std::vector<Member>> member_scratch_;
+
+  // The list of the innermost open level (the lists never move: there is
+  // one per possible level from the start).
+  template <typename T>
+  std::vector<T>& scratch(std::vector<std::vector<T>>& lists) {
+    return lists[static_cast<std::size_t>(MAX_DEPTH - remaining_depth_)];
+  }
+
+  template <typename T>
+  static std::vector<T> take(std::vector<T>& items) {
+    std::vector<T> out(std::make_move_iterator(items.begin()),
+                       std::make_move_iterator(items.end()));
+    items.clear();
+    return out;
+  }
 
   [[noreturn]] void fail_at(std::size_t offset, const char* message) {
     throw ParseError(message, position_of(text_, offset));
@@ -240,7 +268,7 @@ class Reader {
   Value parse_array() {
     enter_level();
     ++pos_;
-    Array elements;
+    Array& elements = scratch(element_scratch_);
     for (bool first = true;; first = false) {
       int c = peek_past_whitespace();
       if (c == ']') break;
@@ -257,14 +285,15 @@ class Reader {
       elements.push_back(parse_value());
     }
     ++pos_;
+    Value result(take(elements));
     ++remaining_depth_;
-    return Value(std::move(elements));
+    return result;
   }
 
   Value parse_object() {
     enter_level();
     ++pos_;
-    std::vector<Member> members;
+    std::vector<Member>& members = scratch(member_scratch_);
     for (bool first = true;; first = false) {
       int c = peek_past_whitespace();
       if (c == '}') break;
@@ -285,11 +314,13 @@ class Reader {
       if (c < 0) fail_peek("EOF while parsing an object");
       if (c != ':') fail_peek("expected `:`");
       ++pos_;
-      members.push_back(Member{std::move(name), parse_value()});
+      Value value = parse_value();
+      members.push_back(Member{std::move(name), std::move(value)});
     }
     ++pos_;
+    Value result(Object::from_members(take(members)));
     ++remaining_depth_;
-    return Value(Object::from_members(std::move(members)));
+    return result;
   }
 
   // Reads a string whose opening quote has been consumed.

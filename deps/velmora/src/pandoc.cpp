@@ -390,17 +390,30 @@ bool is_container(const Value& v) {
        is_container(v) ? Side::Before : Side::After);
 }
 
-// Decodes one child of a container. When the container is read directly, a
-// failure without a place gets the place of the reader once it checks the
-// container's end: after the closing bracket when the child was the last
-// one, otherwise right after the child.
+// Where a failure without a place ends up when it leaves child `index` of a
+// container read directly: the place of the reader once it has checked for
+// the container's end. After the last child that check consumes the closing
+// bracket or brace. After another child of an object it stops before the
+// comma; after another child of an array it consumes the comma and the
+// line break and stops before the next element.
+Anchor escape_anchor(const Value& container, std::size_t index) {
+  if (const Array* items = container.get_if<Array>()) {
+    if (index + 1 < items->size()) return Anchor{&(*items)[index + 1], Side::Before};
+  } else if (const Object* object = container.get_if<Object>()) {
+    if (index + 1 < object->size()) return Anchor{&(*object)[index].value, Side::After};
+  }
+  return Anchor{&container, Side::After};
+}
+
+// Decodes child `index` of a container, placing a failure that has no place
+// yet when the container is read directly.
 template <typename F>
-decltype(auto) child(Mode mode, const Value& container, const Value& item, bool last, F&& decode) {
+decltype(auto) child(Mode mode, const Value& container, std::size_t index, F&& decode) {
   if (mode == Mode::Buffered) return decode();
   try {
     return decode();
   } catch (DecodeError& error) {
-    if (!error.anchor) error.anchor = Anchor{last ? &container : &item, Side::After};
+    if (!error.anchor) error.anchor = escape_anchor(container, index);
     throw;
   }
 }
@@ -461,8 +474,7 @@ auto sequence(const Value& v, Mode mode, F&& element) {
   out.reserve(items->size());
   for (std::size_t i = 0; i < items->size(); ++i) {
     const Value& item = (*items)[i];
-    out.push_back(
-        child(mode, v, item, i + 1 == items->size(), [&] { return element(item, mode); }));
+    out.push_back(child(mode, v, i, [&] { return element(item, mode); }));
   }
   return out;
 }
@@ -481,8 +493,8 @@ class Fixed {
       fail(mode_, "invalid length " + std::to_string(index_) + ", expected " + fewer_(), value_,
            Side::After);
     }
-    const Value& item = items_[index_++];
-    return child(mode_, value_, item, index_ == items_.size(), [&] { return decode(item, mode_); });
+    std::size_t index = index_++;
+    return child(mode_, value_, index, [&] { return decode(items_[index], mode_); });
   }
 
   // Fails when the array holds more than N elements.
@@ -595,16 +607,15 @@ E enumeration(const Value& v, Mode mode, const std::array<std::string_view, N>& 
     for (std::size_t i = 0; i < object->size(); ++i) {
       const json::Member& member = (*object)[i];
       if (member.name != "t") continue;
-      index = child(mode, v, member.value, i + 1 == object->size(),
-                    [&] { return variant_identifier(member.value, mode, names); });
+      index = child(mode, v, i, [&] { return variant_identifier(member.value, mode, names); });
     }
     if (!index) fail(mode, "missing field `t`", v, Side::After);
     return static_cast<E>(*index);
   }
   if (const Array* items = v.get_if<Array>()) {
     if (items->empty()) fail(mode, "missing field `t`", v, Side::After);
-    std::size_t index = child(mode, v, (*items)[0], items->size() == 1,
-                              [&] { return variant_identifier((*items)[0], mode, names); });
+    std::size_t index =
+        child(mode, v, 0, [&] { return variant_identifier((*items)[0], mode, names); });
     // The rest is checked after the array has been read, so the failure
     // takes the place of the enclosing container.
     if (items->size() > 1) {
@@ -688,9 +699,8 @@ Citation citation(const Value& v, Mode mode) {
     std::optional<std::int64_t> note_num, hash;
     for (std::size_t i = 0; i < object->size(); ++i) {
       const json::Member& member = (*object)[i];
-      bool last = i + 1 == object->size();
       auto read = [&](auto& field, auto decode) {
-        field = child(mode, v, member.value, last, [&] { return decode(member.value, mode); });
+        field = child(mode, v, i, [&] { return decode(member.value, mode); });
       };
       const std::string& name = member.name;
       if (name == "citationId") {
@@ -784,8 +794,7 @@ Map meta_map(const Value& v, Mode mode) {
   for (std::size_t i = 0; i < object->size(); ++i) {
     const json::Member& member = (*object)[i];
     out.emplace_hint(out.end(), member.name,
-                     child(mode, v, member.value, i + 1 == object->size(),
-                           [&] { return meta_value(member.value, mode); }));
+                     child(mode, v, i, [&] { return meta_value(member.value, mode); }));
   }
   return out;
 }
@@ -936,13 +945,13 @@ typename Form::Type tagged(const Value& v, Mode mode) {
   if (const Object* object = v.get_if<Object>()) {
     const Value* c = nullptr;
     const Value* t = nullptr;
-    bool t_last = false;
+    std::size_t t_index = 0;
     for (std::size_t i = 0; i < object->size(); ++i) {
       const json::Member& member = (*object)[i];
       if (member.name == "c") c = &member.value;
       if (member.name == "t") {
         t = &member.value;
-        t_last = i + 1 == object->size();
+        t_index = i;
       }
     }
     if (!t) fail(mode, "missing field `t`", v, Side::After);
@@ -950,7 +959,7 @@ typename Form::Type tagged(const Value& v, Mode mode) {
     if (c) {
       // The content was taken whole before the tag; it is decoded now, right
       // after the tag's value.
-      return child(mode, v, *t, t_last, [&] { return content(Form{}, index, c, Mode::Buffered); });
+      return child(mode, v, t_index, [&] { return content(Form{}, index, c, Mode::Buffered); });
     }
     if (!is_unit(Form{}, index)) fail(mode, "missing field `c`", v, Side::After);
     return content(Form{}, index, nullptr, mode);
@@ -964,12 +973,11 @@ typename Form::Type tagged(const Value& v, Mode mode) {
     };
     if (items->empty()) fewer(0);
     const Value& name = (*items)[0];
-    std::size_t index = child(mode, v, name, items->size() == 1,
-                              [&] { return variant_identifier(name, mode, Form::names); });
+    std::size_t index =
+        child(mode, v, 0, [&] { return variant_identifier(name, mode, Form::names); });
     if (items->size() == 1) fewer(1);
     const Value& c = (*items)[1];
-    auto result =
-        child(mode, v, c, items->size() == 2, [&] { return content(Form{}, index, &c, mode); });
+    auto result = child(mode, v, 1, [&] { return content(Form{}, index, &c, mode); });
     if (items->size() > 2) {
       if (mode == Mode::Buffered) {
         fail_unplaced("invalid length " + std::to_string(items->size()) +
@@ -1001,14 +1009,13 @@ Pandoc document(const Value& root) {
   std::optional<std::vector<std::uint32_t>> version;
   for (std::size_t i = 0; i < object.size(); ++i) {
     const json::Member& member = object[i];
-    bool last = i + 1 == object.size();
     const Value& value = member.value;
     if (member.name == "meta") {
-      meta = child(mode, root, value, last, [&] { return meta_map<Meta>(value, mode); });
+      meta = child(mode, root, i, [&] { return meta_map<Meta>(value, mode); });
     } else if (member.name == "blocks") {
-      blocks_ = child(mode, root, value, last, [&] { return blocks(value, mode); });
+      blocks_ = child(mode, root, i, [&] { return blocks(value, mode); });
     } else if (member.name == "pandoc-api-version") {
-      version = child(mode, root, value, last, [&] { return sequence(value, mode, u32); });
+      version = child(mode, root, i, [&] { return sequence(value, mode, u32); });
     }
   }
   if (!meta) fail(mode, "missing field `meta`", root, Side::After);

@@ -215,10 +215,15 @@ TEST(PandocFromJson, DecodingFailuresHaveExactTextsAndPlaces) {
        "invalid type: string \"x\", expected a sequence", 5, 9},
       {"enumeration rest inside a direct tuple",
        with_blocks(R"(["OrderedList",[[1,["Decimal",1],["Period"]],[]]])"),
-       "invalid length 1, expected 0 elements in sequence", 11, 11},
+       "invalid length 1, expected 0 elements in sequence", 12, 10},
       {"enumeration rest last in a direct tuple",
        with_blocks(R"(["OrderedList",[[1,["Decimal"],["Period",1]],[]]])"),
        "invalid length 1, expected 0 elements in sequence", 15, 9},
+      {"enumeration rest inside a direct object",
+       with_blocks(R"(["Para",[["Cite",[[{"citationHash":0,"citationId":"k",)"
+                   R"("citationMode":["NormalCitation",1],"citationNoteNum":0,)"
+                   R"("citationPrefix":[],"citationSuffix":[]}],[]]]]])"),
+       "invalid length 1, expected 0 elements in sequence", 16, 17},
       {"inline read directly inside array form", with_blocks(R"(["Para",[{"t":"Str"}]])"),
        "missing field `c`", 8, 9},
   };
@@ -572,6 +577,24 @@ TEST(PandocFromJson, HostileInput) {
   std::string valid = every_variant().to_json();
   for (std::size_t n = 0; n < valid.size(); n += 7) {
     EXPECT_FALSE(failure_of(valid.substr(0, n)).empty()) << n;
+  }
+  // Mutated documents either read or fail with a message; a mutation that
+  // still reads writes back to text that reads the same.
+  std::uint64_t state = 12345;
+  const char replacements[] = "{}[]\",:0-1.e\\ ntfu\x01\xff";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = valid;
+    for (int edits = 0; edits < 3; ++edits) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      std::size_t at = (state >> 33) % text.size();
+      text[at] = replacements[(state >> 17) % (sizeof replacements - 1)];
+    }
+    try {
+      Pandoc doc = Pandoc::from_json(text);
+      EXPECT_EQ(Pandoc::from_json(doc.to_json()), doc);
+    } catch (const Failure& f) {
+      EXPECT_NE(std::string(f.what()), "");
+    }
   }
 }
 
