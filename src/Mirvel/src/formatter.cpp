@@ -356,16 +356,21 @@ struct InlineWriter {
 
 // ---- Blocks ----
 
-// Digits of a line that starts like an ordered list item ("12. "), else 0.
-std::size_t numbered_marker_digits(std::string_view line) {
+// Digits of a line that starts like an ordered list marker, else 0: digits,
+// "." or ")", then a blank or the end of the line. The parenthesis and the
+// bare number matter as much as "1. ": "1) x" and "1." alone start lists too.
+std::size_t list_number_digits(std::string_view line) {
   std::size_t digits = 0;
   while (digits < line.size() && is_ascii_digit(line[digits])) ++digits;
-  return digits > 0 && line.substr(digits, 2) == ". " ? digits : 0;
+  if (digits == 0 || digits == line.size()) return 0;
+  if (line[digits] != '.' && line[digits] != ')') return 0;
+  const std::size_t after = digits + 1;
+  return after == line.size() || line[after] == ' ' || line[after] == '\t' ? digits : 0;
 }
 
 // Keeps paragraph lines from reading back as list items: "+" and "-" get a
-// backslash, so does the period of "1. "; lines of a lone formula get "{}"
-// in front instead, which TeX ignores.
+// backslash, so does the period or parenthesis after a leading number; lines
+// of a lone formula get "{}" in front instead, which TeX ignores.
 std::string escape_line_starts(std::string_view text, bool lone_math) {
   std::string out;
   out.reserve(text.size() + 8);
@@ -373,7 +378,7 @@ std::string escape_line_starts(std::string_view text, bool lone_math) {
   for_each_physical_line(text, [&](std::string_view line) {
     if (!at_first) out += '\n';
     at_first = false;
-    const std::size_t digits = numbered_marker_digits(line);
+    const std::size_t digits = list_number_digits(line);
     const bool bullet_like = !line.empty() && (line[0] == '+' || line[0] == '-');
     if (lone_math) {
       if (bullet_like || line.starts_with('*') || digits > 0) out += "{}";

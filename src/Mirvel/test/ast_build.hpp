@@ -16,6 +16,15 @@ using velmora::Blocks;
 using velmora::Inline;
 using velmora::Inlines;
 
+// A list of one element, moved in (an initializer list would copy it, which
+// makes building deep nestings quadratic).
+template <typename T>
+std::vector<T> only(T element) {
+  std::vector<T> list;
+  list.push_back(std::move(element));
+  return list;
+}
+
 inline Inline str(std::string text) {
   return velmora::Str{std::move(text)};
 }

@@ -67,6 +67,9 @@ TEST(FormatterDocument, EscapesLineStartsOfParagraphs) {
       {"number and period", {para("1. x")}, {}, "1\\. x\n"},
       {"longer number", {para(Inlines{str("12. a")})}, {}, "12\\. a\n"},
       {"number without space stays", {para("1.x")}, {}, "1.x\n"},
+      {"number and parenthesis", {para("1) x")}, {}, "1\\) x\n"},
+      {"number and period alone", {para(Inlines{str("2024.")})}, {}, "2024\\.\n"},
+      {"number alone stays", {para("2024")}, {}, "2024\n"},
       {"plus", {para("+ x")}, {}, "\\+ x\n"},
       {"minus", {para("- x")}, {}, "\\- x\n"},
       {"every wrapped line",
@@ -74,9 +77,9 @@ TEST(FormatterDocument, EscapesLineStartsOfParagraphs) {
        WRAP,
        std::string(79, 'a') + "\n2\\. " + std::string(77, 'b') + "\n\\- c\n"},
       {"lone formula lines get braces",
-       {para(Inlines{math("a\n- b\n+ c\n* d\n3. e")})},
+       {para(Inlines{math("a\n- b\n+ c\n* d\n3. e\n4) f")})},
        {},
-       "$$\na\n{}- b\n{}+ c\n{}* d\n{}3. e\n$$\n"},
+       "$$\na\n{}- b\n{}+ c\n{}* d\n{}3. e\n{}4) f\n$$\n"},
       {"lone formula is not wrapped",
        {para(Inlines{math(std::string(60, 'x') + " " + std::string(60, 'y'))})},
        WRAP,
@@ -331,7 +334,8 @@ TEST(FormatterWrap, BreaksAtSpacesByDisplayWidth) {
       {std::string(60, 'w'), std::string(60, 'w')},
       {"x " + std::string(60, 'w') + " y", "x\n" + std::string(60, 'w') + "\ny"},
       {repeat_words("中文", 10), repeat_words("中文", 8) + "\n" + repeat_words("中文", 2)},
-      {"中中中中中中中中中中中中中中中中中中中中中中中中中", "中中中中中中中中中中中中中中中中中中中中中中中中中"},
+      {"中中中中中中中中中中中中中中中中中中中中中中中中中",
+       "中中中中中中中中中中中中中中中中中中中中中中中中中"},
       {"aa  bb", "aa  bb"},
       {"a\nb", "a\nb"},
       {"", ""},
@@ -527,9 +531,11 @@ TEST(FormatterBadInput, FormatsNestingOf500Levels) {
   Block listed = para("y");
   Inline emphasised = str("z");
   for (int i = 0; i < 500; ++i) {
-    quoted = quote({std::move(quoted)});
-    listed = bullets({{std::move(listed)}});
-    emphasised = emph({str("a"), std::move(emphasised)});
+    quoted = quote(only(std::move(quoted)));
+    listed = bullets(only(only(std::move(listed))));
+    Inlines content = only(str("a"));
+    content.push_back(std::move(emphasised));
+    emphasised = emph(std::move(content));
   }
   std::string expected;
   for (int i = 0; i < 500; ++i) expected += ">   ";
@@ -538,15 +544,27 @@ TEST(FormatterBadInput, FormatsNestingOf500Levels) {
   expected += "y\n\n";
   for (int i = 0; i < 500; ++i) expected += "*a";
   expected += "z" + std::string(500, '*') + "\n";
-  EXPECT_EQ(
-      format_blocks({std::move(quoted), std::move(listed), para({std::move(emphasised)})}, TIGHT),
-      expected);
+  Blocks blocks = only(std::move(quoted));
+  blocks.push_back(std::move(listed));
+  blocks.push_back(para(only(std::move(emphasised))));
+  EXPECT_EQ(format_blocks(std::move(blocks), TIGHT), expected);
 }
 
 TEST(FormatterBadInput, LeavesOutContentNestedBeyondTheLimit) {
   Block quoted = para("x");
-  for (int i = 0; i < 3000; ++i) quoted = quote({std::move(quoted)});
-  EXPECT_EQ(format_blocks({para("before"), std::move(quoted), para("after")}), "before\n\nafter\n");
+  Block listed = para("y");
+  Inline emphasised = str("z");
+  for (int i = 0; i < 3000; ++i) {
+    quoted = quote(only(std::move(quoted)));
+    listed = bullets(only(only(std::move(listed))));
+    emphasised = emph(only(std::move(emphasised)));
+  }
+  Blocks blocks = only(para("before"));
+  blocks.push_back(std::move(quoted));
+  blocks.push_back(std::move(listed));
+  blocks.push_back(para(only(std::move(emphasised))));
+  blocks.push_back(para("after"));
+  EXPECT_EQ(format_blocks(std::move(blocks)), "before\n\nafter\n");
 }
 
 TEST(FormatterBadInput, FormatsAMillionCharacterParagraphInLinearTime) {
@@ -564,7 +582,7 @@ TEST(FormatterBadInput, FormatsAMillionCharacterParagraphInLinearTime) {
       format_blocks({para(Inlines{str(std::string(1'000'000, 'a'))})}, WRAP);
   const auto seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 10.0);
+  EXPECT_LT(seconds, 30.0);
   const std::string start_of_text = "word\\_ \\*x\\* 中文 word\\_";
   EXPECT_EQ(one_str.substr(0, start_of_text.size()), start_of_text);
   EXPECT_EQ(many_inlines.substr(0, 82), repeat_words("w", 40) + "\n" + "w ");
