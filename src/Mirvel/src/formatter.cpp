@@ -250,25 +250,6 @@ Inlines* emphasis_content(Inline& element) {
   return nullptr;
 }
 
-// Code span: a run of backquotes longer than any inside, so that none of them
-// ends the span (two for text with single backquotes).
-void write_code_span(std::string_view text, std::string& out) {
-  if (text.empty()) return;
-  const std::size_t run = longest_run(text, '`');
-  if (run == 0) {
-    out += '`';
-    out += text;
-    out += '`';
-    return;
-  }
-  const std::string fence(run + 1, '`');
-  out += fence;
-  out += ' ';
-  out += text;
-  out += ' ';
-  out += fence;
-}
-
 // Writes one element of a normalised inline list, given its neighbours.
 struct InlineWriter {
   const Inline* previous;
@@ -292,8 +273,8 @@ struct InlineWriter {
   void operator()(velmora::SmallCaps&) {}
   void operator()(velmora::Quoted&) {}
   void operator()(velmora::Span&) {}
-  void operator()(velmora::Cite& cite) { out += citer::parse::format_cite(cite.citations); }
-  void operator()(velmora::Code& code) { write_code_span(code.text, out); }
+  void operator()(velmora::Cite& cite) { verbatim(citer::parse::format_cite(cite.citations)); }
+  void operator()(velmora::Code& code) { write_code_span(code.text); }
   void operator()(velmora::Space&) { out += ' '; }
   void operator()(velmora::SoftBreak&) { out += ' '; }
   void operator()(velmora::LineBreak&) { out += HARD_BREAK; }
@@ -301,23 +282,23 @@ struct InlineWriter {
     const std::string_view tex = unicode_text::trim(math.text);
     if (tex.empty()) return;
     out += only_element ? "$$\n" : "$$";
-    out += tex;
+    verbatim(tex);
     out += only_element ? "\n$$" : "$$";
   }
-  void operator()(velmora::RawInline& raw) { out += raw.text; }
+  void operator()(velmora::RawInline& raw) { verbatim(raw.text); }
   void operator()(velmora::Link& link) {
     const std::string s = format_inlines(std::move(link.content), context);
     const std::string& url = link.target.url;
     if (s.empty() || s == url) {
       out += '<';
-      out += url;
+      verbatim(url);
       out += '>';
       return;
     }
     out += '[';
     out += s;
     out += "](";
-    out += url;
+    verbatim(url);
     out += ')';
   }
   void operator()(velmora::Image& image) {
@@ -328,7 +309,7 @@ struct InlineWriter {
     out += alt;
     out += "](";
     if (bracketed) out += '<';
-    out += url;
+    verbatim(url);
     if (bracketed) out += '>';
     out += ')';
   }
@@ -338,6 +319,32 @@ struct InlineWriter {
     out += std::to_string(number);
     out += ']';
     context.notes.push_back(PendingNote{number, std::move(note.content)});
+  }
+
+  // Text written as it is. Inside a table cell its "|" are escaped, as a raw
+  // one would end the cell even within a code span.
+  void verbatim(std::string_view text) {
+    if (!context.in_table_cell) {
+      out += text;
+      return;
+    }
+    for (const char c : text) {
+      if (c == '|') out += '\\';
+      out += c;
+    }
+  }
+
+  // Code span: a run of backquotes longer than any inside, so that none of
+  // them ends the span (two for text with single backquotes).
+  void write_code_span(std::string_view text) {
+    if (text.empty()) return;
+    const std::size_t run = longest_run(text, '`');
+    const std::string fence(run + 1, '`');
+    out += fence;
+    if (run > 0) out += ' ';
+    verbatim(text);
+    if (run > 0) out += ' ';
+    out += fence;
   }
 
   // Emphasis gets a space outside its delimiters where punctuation inside
@@ -368,9 +375,10 @@ std::size_t list_number_digits(std::string_view line) {
   return after == line.size() || line[after] == ' ' || line[after] == '\t' ? digits : 0;
 }
 
-// Keeps paragraph lines from reading back as list items: "+" and "-" get a
-// backslash, so does the period or parenthesis after a leading number; lines
-// of a lone formula get "{}" in front instead, which TeX ignores.
+// Keeps paragraph lines from reading back as list items or heading
+// underlines: "+", "-" and a line of "=" alone get a backslash in front, so
+// does the period or parenthesis after a leading number; lines of a lone
+// formula get "{}" in front instead, which TeX ignores.
 std::string escape_line_starts(std::string_view text, bool lone_math) {
   std::string out;
   out.reserve(text.size() + 8);
@@ -379,11 +387,13 @@ std::string escape_line_starts(std::string_view text, bool lone_math) {
     if (!at_first) out += '\n';
     at_first = false;
     const std::size_t digits = list_number_digits(line);
-    const bool bullet_like = !line.empty() && (line[0] == '+' || line[0] == '-');
+    const bool marker_like =
+        !line.empty() &&
+        (line[0] == '+' || line[0] == '-' || line.find_first_not_of('=') == std::string_view::npos);
     if (lone_math) {
-      if (bullet_like || line.starts_with('*') || digits > 0) out += "{}";
+      if (marker_like || line.starts_with('*') || digits > 0) out += "{}";
       out += line;
-    } else if (bullet_like) {
+    } else if (marker_like) {
       out += '\\';
       out += line;
     } else if (digits > 0) {
@@ -475,11 +485,13 @@ std::vector<Line> format_block_quote(Blocks blocks, std::int32_t width, WriteCon
 // One cell of a pipe table on one line: blocks and hard breaks become "<br>",
 // other line feeds spaces.
 std::string cell_text(velmora::Cell cell, WriteContext& context) {
+  context.in_table_cell = true;
   std::string joined;
   for (std::size_t i = 0; i < cell.size(); ++i) {
     if (i > 0) joined += "<br>";
     joined += stringify_block(std::move(cell[i]), context);
   }
+  context.in_table_cell = false;
   std::string text = replaced(joined, HARD_BREAK, "<br>");
   std::replace(text.begin(), text.end(), '\n', ' ');
   return text;

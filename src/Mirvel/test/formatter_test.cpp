@@ -71,15 +71,21 @@ TEST(FormatterDocument, EscapesLineStartsOfParagraphs) {
       {"number and period alone", {para(Inlines{str("2024.")})}, {}, "2024\\.\n"},
       {"number alone stays", {para("2024")}, {}, "2024\n"},
       {"plus", {para("+ x")}, {}, "\\+ x\n"},
+      {"equals signs alone", {para("==")}, {}, "\\==\n"},
+      {"equals signs wrapped onto their own line",
+       {para(std::string(79, 'a') + " === " + std::string(79, 'b'))},
+       WRAP,
+       std::string(79, 'a') + "\n\\===\n" + std::string(79, 'b') + "\n"},
+      {"equals sign among text stays", {para("= x")}, {}, "= x\n"},
       {"minus", {para("- x")}, {}, "\\- x\n"},
       {"every wrapped line",
        {para(std::string(79, 'a') + " 2. " + std::string(77, 'b') + " - c")},
        WRAP,
        std::string(79, 'a') + "\n2\\. " + std::string(77, 'b') + "\n\\- c\n"},
       {"lone formula lines get braces",
-       {para(Inlines{math("a\n- b\n+ c\n* d\n3. e\n4) f")})},
+       {para(Inlines{math("a\n- b\n+ c\n* d\n3. e\n4) f\n=")})},
        {},
-       "$$\na\n{}- b\n{}+ c\n{}* d\n{}3. e\n{}4) f\n$$\n"},
+       "$$\na\n{}- b\n{}+ c\n{}* d\n{}3. e\n{}4) f\n{}=\n$$\n"},
       {"lone formula is not wrapped",
        {para(Inlines{math(std::string(60, 'x') + " " + std::string(60, 'y'))})},
        WRAP,
@@ -433,6 +439,12 @@ TEST(FormatterTable, PutsEachCellOnOneLine) {
        "| x<br>y |\n|--------|\n"},
       {"code block lines", {table({{code_block("a\nb")}}, {})}, {}, "| a b |\n|-----|\n"},
       {"pipe escaped", {table({cell("x|y")}, {})}, {}, "| x\\|y |\n|------|\n"},
+      {"pipe in code, math and link escaped too",
+       {table(
+           {{plain({code("a|b"), str(" "), math("|x|"), str(" "), hyperlink({str("t")}, "u|v")})}},
+           {})},
+       {},
+       "| `a\\|b` $$\\|x\\|$$ [t](u\\|v) |\n|----------------------------|\n"},
       {"list and quote texts",
        {table({{bullets({{plain(words("a"))}, {plain(words("b"))}}), quote({para("c")})}}, {})},
        {},
@@ -550,6 +562,25 @@ TEST(FormatterBadInput, FormatsNestingOf500Levels) {
   EXPECT_EQ(format_blocks(std::move(blocks), TIGHT), expected);
 }
 
+// Notes inside notes are written one after another, not nested, and the
+// whole chain is drained at the end of the document.
+TEST(FormatterBadInput, WritesAChainOf500NotesInsideNotes) {
+  Inline noted = note(only(para("end")));
+  for (int i = 0; i < 499; ++i) {
+    Inlines content = only(str("n"));
+    content.push_back(std::move(noted));
+    noted = note(only(para(std::move(content))));
+  }
+  Inlines text = only(str("a"));
+  text.push_back(std::move(noted));
+  std::string expected = "a[^1]\n";
+  for (int i = 1; i < 500; ++i) {
+    expected += "\n[^" + std::to_string(i) + "]: n[^" + std::to_string(i + 1) + "]\n";
+  }
+  expected += "\n[^500]: end\n";
+  EXPECT_EQ(format_blocks(only(para(std::move(text)))), expected);
+}
+
 TEST(FormatterBadInput, LeavesOutContentNestedBeyondTheLimit) {
   Block quoted = para("x");
   Block listed = para("y");
@@ -580,6 +611,9 @@ TEST(FormatterBadInput, FormatsAMillionCharacterParagraphInLinearTime) {
   const std::string many_inlines = format_blocks({para(std::move(many))}, WRAP);
   const std::string long_word =
       format_blocks({para(Inlines{str(std::string(1'000'000, 'a'))})}, WRAP);
+  const std::string long_code_line =
+      format_blocks({code_block(std::string(1'000'000, '`'))}, BACKTICKS);
+  const std::string long_cell = format_blocks({table({cell(text)}, {})});
   const auto seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 30.0);
@@ -587,6 +621,8 @@ TEST(FormatterBadInput, FormatsAMillionCharacterParagraphInLinearTime) {
   EXPECT_EQ(one_str.substr(0, start_of_text.size()), start_of_text);
   EXPECT_EQ(many_inlines.substr(0, 82), repeat_words("w", 40) + "\n" + "w ");
   EXPECT_EQ(long_word, std::string(1'000'000, 'a') + "\n");
+  EXPECT_EQ(long_code_line.size(), 1'000'000 + 2 * 1'000'001 + 3);  // three line feeds
+  EXPECT_EQ(long_cell.substr(0, 2 + start_of_text.size()), "| " + start_of_text);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ struct WriteContext {
   std::uint64_t note_number = 1;   // the number of the next reference
   Options options;
   bool at_document_start = true;  // until the first top-level block is done
+  bool in_table_cell = false;     // writing the text of a pipe-table cell
   // Current nesting of blocks and inline containers; content nested deeper
   // than the formatter's limit is left out rather than overflowing the stack.
   std::size_t depth = 0;
