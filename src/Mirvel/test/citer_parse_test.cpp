@@ -265,8 +265,10 @@ TEST(CiterFormat, NormalisedSpellingsAreStable) {
 }
 
 TEST(CiterBadInput, ScansHostileTextInLinearTime) {
+  const std::size_t keys = 333'333;
   std::string unclosed_group = "[";
-  while (unclosed_group.size() < 1'000'000) unclosed_group += "@a ";
+  for (std::size_t i = 0; i < keys; ++i) unclosed_group += "@a ";
+  unclosed_group += "x[]";  // a "]" later on makes a backtracking matcher try every "@"
   std::string unclosed_suffixes;
   while (unclosed_suffixes.size() < 1'000'000) unclosed_suffixes += "x @a [";
   std::string brackets(500'000, '[');
@@ -281,8 +283,8 @@ TEST(CiterBadInput, ScansHostileTextInLinearTime) {
   const auto seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 30.0);
-  // "[", then a Cite and a Str " " per "@a ".
-  EXPECT_EQ(group.size(), 1 + 2 * (unclosed_group.size() / 3));
+  // "[", then a Cite and a Str " " (the last one " x[]") per "@a ".
+  EXPECT_EQ(group.size(), 1 + 2 * keys);
   // "x ", then a Cite and a Str " [x " (the last one " [") per "@a [x ".
   EXPECT_EQ(suffixes.size(), 1 + 2 * (unclosed_suffixes.size() / 6));
   EXPECT_EQ(nested, (Inlines{str(brackets)}));
