@@ -83,6 +83,8 @@ TEST(CiterSplit, FindsAuthorInTextCitations) {
       {"ab@cd [x] @e", {str("ab@cd [x] "), cite({citation("e", IN_TEXT)}, "@e")}},
       {"@-x @.y @", {str("@-x @.y @")}},
       {"@_a:b", {cite({citation("_a:b", IN_TEXT)}, "@_a:b")}},
+      {"\xff@a\xc3 [\xe4]",
+       {str("\xff"), cite({citation("a", IN_TEXT)}, "@a"), str("\xc3 [\xe4]")}},
       {"", {}},
   };
   for (const SplitCase& c : cases) {

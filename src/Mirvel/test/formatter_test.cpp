@@ -231,6 +231,8 @@ TEST(FormatterEscaping, EscapesSymbolsThatWouldStartSyntax) {
       {"x\u3000&y", "x\u3000\\&y"},
       {"&", "&"},
       {"日本語_テキスト", "日本語_テキスト"},
+      {"\xff_\xe4\xb8", "\xff_\xe4\xb8"},
+      {"\xe4_", "\xe4\\_"},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(escape_symbols(text), expected) << "text: " << text;
