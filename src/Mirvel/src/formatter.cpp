@@ -441,7 +441,9 @@ std::string format_code_block(const velmora::CodeBlock& code, std::int32_t width
 
   std::string opening;
   std::string closing;
-  if (context.options.code_backticks) {
+  // A backquote fence cannot carry an info string holding a backquote; such a
+  // block keeps its info under a tilde fence.
+  if (context.options.code_backticks && info.find('`') == std::string::npos) {
     // Longer than any run of backquotes in the code, so none of them closes it.
     closing.assign(std::max(MIN_FENCE, longest_run(body, '`') + 1), '`');
     opening = closing + info;
@@ -568,6 +570,9 @@ std::vector<Line> format_note(PendingNote note, WriteContext& context) {
       at_first = false;
     }
   }
+  // A note without content still gets its (empty) definition: a reference
+  // without one would read back as the literal text "[^n]".
+  if (lines.empty()) lines.push_back(Line{label.substr(0, label.size() - 1), true});
   return lines;
 }
 

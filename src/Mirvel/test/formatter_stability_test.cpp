@@ -45,7 +45,7 @@ struct StabilityCase {
       {"notes",
        {para({str("a"), note({para("x"), para("y")}), str(" b"),
               note({para({str("c"), note({para("inner")})})})}),
-        para("after")}},
+        para("after"), para({str("empty"), note({})})}},
       {"table", {table({cell("名前"), cell("b")}, {{cell("ccc"), cell("x|y")}, {cell("d")}})}},
       {"wrapping", {para(long_text), para({str(std::string(79, 'x')), line_break(), str("next")})}},
       {"lists",
