@@ -21,9 +21,13 @@ void MutVisitor::visit_vec_block(Blocks& blocks) {
   for (Block& block : blocks) visit_block(block);
 }
 
-void MutVisitor::visit_block(Block& block) { walk_block(block); }
+void MutVisitor::visit_block(Block& block) {
+  walk_block(block);
+}
 
-void MutVisitor::visit_inline(Inline& inline_) { walk_inline(inline_); }
+void MutVisitor::visit_inline(Inline& inline_) {
+  walk_inline(inline_);
+}
 
 void MutVisitor::visit_inlines(Inlines& inlines) {
   for (Inline& inline_ : inlines) visit_inline(inline_);

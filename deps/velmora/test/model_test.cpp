@@ -14,8 +14,8 @@ TEST(Model, EmptyValuesAreValid) {
   EXPECT_TRUE(doc.meta.empty());
   EXPECT_TRUE(doc.blocks.empty());
   EXPECT_TRUE(doc.pandoc_api_version.empty());
-  Block table = Table{{}, {Alignment::AlignLeft, Alignment::AlignRight, Alignment::AlignCenter},
-                      {0.5}, {}, {}};
+  Block table = Table{
+      {}, {Alignment::AlignLeft, Alignment::AlignRight, Alignment::AlignCenter}, {0.5}, {}, {}};
   EXPECT_EQ(table.index(), 11u);
   Block header = Header{-3, {}, {}};
   EXPECT_EQ(std::get<Header>(header).level, -3);
@@ -28,8 +28,9 @@ TEST(Model, CopiesAreDeepAndIndependent) {
   auto& para = std::get<Para>(std::get<BlockQuote>(copy).content[0]);
   std::get<Str>(para.content[0]).text = "changed";
   EXPECT_NE(copy, original);
-  EXPECT_EQ(std::get<Str>(std::get<Para>(std::get<BlockQuote>(original).content[0]).content[0]).text,
-            "x");
+  EXPECT_EQ(
+      std::get<Str>(std::get<Para>(std::get<BlockQuote>(original).content[0]).content[0]).text,
+      "x");
 }
 
 TEST(Model, NanWidthEqualsNothingAtAnyDepth) {

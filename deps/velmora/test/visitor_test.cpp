@@ -8,8 +8,12 @@
 namespace velmora {
 namespace {
 
-Inline str(std::string text) { return Str{std::move(text)}; }
-Block para(std::string text) { return Para{{str(std::move(text))}}; }
+Inline str(std::string text) {
+  return Str{std::move(text)};
+}
+Block para(std::string text) {
+  return Para{{str(std::move(text))}};
+}
 
 // Records the text of every Str and the variant index of every block offered.
 class Recorder : public visitor::MutVisitor {
@@ -50,9 +54,9 @@ TEST(Visitor, TableCaptionThenHeaderThenRows) {
                       {{{para("r1c1")}, {para("r1c2")}}, {{para("r2c1")}}}}};
   Recorder r;
   r.visit_vec_block(blocks);
-  EXPECT_EQ(r.seen, (std::vector<std::string>{"block:11", "caption", "block:1", "h1", "block:1",
-                                              "h2", "block:1", "r1c1", "block:1", "r1c2",
-                                              "block:1", "r2c1"}));
+  EXPECT_EQ(r.seen,
+            (std::vector<std::string>{"block:11", "caption", "block:1", "h1", "block:1", "h2",
+                                      "block:1", "r1c1", "block:1", "r1c2", "block:1", "r2c1"}));
 }
 
 TEST(Visitor, DefinitionEntriesInOrder) {
@@ -113,10 +117,10 @@ class Upcaser : public visitor::MutVisitor {
 };
 
 TEST(Visitor, RewritesInPlaceAndDefaultsChangeNothing) {
-  Blocks blocks{BlockQuote{{Para{{str("a"), SoftBreak{}, Emph{{str("b")}}}}}},
-                OrderedList{{3, ListNumberStyle::Decimal, ListNumberDelim::Period},
-                            {{Plain{{str("c")}}}}},
-                LineBlock{{{str("d")}, {str("e")}}}};
+  Blocks blocks{
+      BlockQuote{{Para{{str("a"), SoftBreak{}, Emph{{str("b")}}}}}},
+      OrderedList{{3, ListNumberStyle::Decimal, ListNumberDelim::Period}, {{Plain{{str("c")}}}}},
+      LineBlock{{{str("d")}, {str("e")}}}};
   Blocks original = blocks;
 
   visitor::MutVisitor defaults;
@@ -125,10 +129,10 @@ TEST(Visitor, RewritesInPlaceAndDefaultsChangeNothing) {
 
   Upcaser up;
   up.visit_vec_block(blocks);
-  Blocks expected{BlockQuote{{Para{{str("A"), Space{}, Emph{{str("B")}}}}}},
-                  OrderedList{{3, ListNumberStyle::Decimal, ListNumberDelim::Period},
-                              {{Plain{{str("C")}}}}},
-                  LineBlock{{{str("D")}, {str("E")}}}};
+  Blocks expected{
+      BlockQuote{{Para{{str("A"), Space{}, Emph{{str("B")}}}}}},
+      OrderedList{{3, ListNumberStyle::Decimal, ListNumberDelim::Period}, {{Plain{{str("C")}}}}},
+      LineBlock{{{str("D")}, {str("E")}}}};
   EXPECT_EQ(blocks, expected);
 }
 

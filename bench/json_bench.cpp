@@ -1,0 +1,108 @@
+// Measures the speed of reading and writing Pandoc JSON.
+//
+//   json_bench        generated documents of about 2 MB and 20 MB: MB/s of
+//                     from_json and to_json, peak memory, and how the time
+//                     grows from the small to the large document
+//   json_bench FILE   the same figures for FILE, and whether writing and
+//                     reading it again gives the same document
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "corpus.hpp"
+#include "velmora/error.hpp"
+#include "velmora/pandoc.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Best time in seconds of running `work` a few times (more for small inputs).
+template <typename F>
+double best_seconds(F&& work) {
+  double best = 1e300;
+  double total = 0;
+  for (int run = 0; run < 3 || (total < 0.3 && run < 10000); ++run) {
+    auto start = Clock::now();
+    work();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    best = std::min(best, seconds);
+    total += seconds;
+  }
+  return best;
+}
+
+double peak_memory_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+struct Figures {
+  double read_seconds;
+  double write_seconds;
+};
+
+Figures measure(const std::string& label, const std::string& text) {
+  Figures f;
+  // Reading first, so that the peak is that of one reading and not of a
+  // reading beside a document kept for the writing.
+  f.read_seconds = best_seconds([&] { velmora::Pandoc::from_json(text); });
+  velmora::Pandoc doc = velmora::Pandoc::from_json(text);
+  f.write_seconds = best_seconds([&] { doc.to_json(); });
+  double mb = static_cast<double>(text.size()) / 1e6;
+  std::printf("%s (%zu bytes): from_json %.1f MB/s, to_json %.1f MB/s, peak memory %.1f MiB\n",
+              label.c_str(), text.size(), mb / f.read_seconds, mb / f.write_seconds,
+              peak_memory_mib());
+  return f;
+}
+
+int run_generated() {
+  // Peak memory only grows: the small document is measured first.
+  std::string small = bench::generate_document(2'000'000).to_json();
+  Figures s = measure("generated", small);
+  std::string large = bench::generate_document(20'000'000).to_json();
+  Figures l = measure("generated", large);
+  double size_ratio = static_cast<double>(large.size()) / static_cast<double>(small.size());
+  std::printf("time ratio large/small (size ratio %.1f): from_json %.1f, to_json %.1f\n",
+              size_ratio, l.read_seconds / s.read_seconds, l.write_seconds / s.write_seconds);
+  return 0;
+}
+
+int run_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "cannot read " << path << "\n";
+    return 1;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  try {
+    measure(path, text);
+    velmora::Pandoc doc = velmora::Pandoc::from_json(text);
+    bool same = velmora::Pandoc::from_json(doc.to_json()) == doc;
+    std::printf("round trip: %s\n", same ? "identical" : "different");
+    return same ? 0 : 1;
+  } catch (const velmora::Failure& failure) {
+    std::cerr << failure.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::cerr << "usage: json_bench [FILE]\n";
+    return 2;
+  }
+  return argc == 2 ? run_file(argv[1]) : run_generated();
+}

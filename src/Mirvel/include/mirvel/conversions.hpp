@@ -1,0 +1,84 @@
+#pragma once
+
+// The conversion steps that the commands chain together, one function per
+// step. Each forwards to the library that performs the step; a step whose
+// library is not part of the build yet fails with a message that names the
+// missing conversion, so that no command reports success without its work.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "velmora/pandoc.hpp"
+
+namespace mirvel::conversions {
+
+// Stands in for the DOCX model types until the DOCX library is linked here.
+struct NotBuilt {};
+using Docx = NotBuilt;     // ooxpack::documents::Docx
+using Package = NotBuilt;  // ooxpack::documents::xml_docx::XMLDocx
+
+// The failure of the DOCX package reader, in its debug form.
+struct ReaderError {
+  std::string debug;
+};
+
+// The failure of the ZIP writer: its display text and its debug form.
+struct ZipError {
+  std::string text;
+  std::string debug;
+};
+
+// ooxpack::reader::read_docx over the bytes of a whole DOCX file.
+std::variant<Docx, ReaderError> read_docx(std::string_view bytes);
+
+// mirvel::reader::read: extracts the media below `directory`.
+velmora::Pandoc read_document(const Docx& docx, const std::string& directory,
+                              const std::string& media, bool convert_math);
+
+// mirvel::reader::read_images_list.
+std::vector<std::string> read_images_list(const Docx& docx, const std::string& directory,
+                                          const std::string& media);
+
+// mirvel::parser::parse.
+velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html);
+
+// mirvel::formatter::format, the flags in the formatter's order.
+std::string format_markdown(velmora::Pandoc document, bool wrap, bool tight_lists,
+                            bool code_backticks, bool narrow_indents);
+
+// velmora::Pandoc::from_json and to_json.
+velmora::Pandoc pandoc_from_json(std::string_view text);
+std::string pandoc_to_json(const velmora::Pandoc& document);
+
+// mirvel::writer::write: `directory` is the base folder of images and
+// bibliographies.
+Docx write_document(velmora::Pandoc document, const std::string& directory,
+                    const std::optional<std::string>& template_path, bool convert_math,
+                    const std::optional<std::string>& citation_style);
+
+// mirvel::writer::write_folder: one DOCX model for the folder's Markdown files.
+Docx write_folder(const std::string& folder, const std::string& directory,
+                  const std::optional<std::string>& template_path, bool convert_math,
+                  const std::optional<std::string>& citation_style, bool preserve_html);
+
+// mirvel::writer::write_images_list.
+std::vector<std::string> write_images_list(std::string_view text, const std::string& directory,
+                                           bool preserve_html);
+
+// ooxpack::documents::Docx::build.
+Package build_package(const Docx& docx);
+
+// ooxpack::zipper::zip: the bytes of the DOCX package's ZIP file.
+std::variant<std::string, ZipError> zip_package(const Package& package);
+
+// Analysis properties of the calling thread (mirvel::telemetry and
+// mirvel::analysis): the input measurements and the document statistics.
+void record_analysis(std::string_view key, std::string_view value);
+void record_analysis_number(std::string_view key, std::uint64_t value);
+void record_pandoc(const velmora::Pandoc& document);
+
+}  // namespace mirvel::conversions

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace mirvel::io {
+
+// A failed file or stream operation, in the portable form the failure
+// messages show: the system's error number (0 for errors that did not come
+// from the system), the portable kind name and the message.
+struct IoError {
+  int code = 0;
+  std::string_view kind;
+  std::string message;
+
+  bool operator==(const IoError&) const = default;
+
+  // The error of a failed system call with this errno value.
+  static IoError from_errno(int code);
+  // Text read as UTF-8 that is not valid UTF-8.
+  static IoError invalid_utf8();
+
+  // "No such file or directory (os error 2)"; the bare message for errors
+  // that did not come from the system.
+  std::string display() const;
+  // `Os { code: 2, kind: NotFound, message: "No such file or directory" }`,
+  // or `Error { kind: InvalidData, message: "..." }`.
+  std::string debug() const;
+};
+
+// The portable kind name of an errno value ("NotFound", "PermissionDenied",
+// ...; "Uncategorized" for numbers without a portable kind).
+std::string_view kind_of(int code);
+
+// The whole content of a file, or standard input.
+std::variant<std::string, IoError> read_file(const std::string& path);
+std::variant<std::string, IoError> read_stdin();
+
+// Writes the text and one line feed to standard output as one unit: results
+// of runs on other threads never interleave with it. A closed pipe is
+// reported as an error rather than ending the process.
+std::optional<IoError> write_stdout_line(std::string_view text);
+
+// A file written in place of `path` only when complete. The content goes to a
+// new file in the same folder, which commit() renames over the target, so a
+// failure never truncates an existing file or leaves a partial one behind;
+// the temporary file is removed when the object dies uncommitted.
+class OutputFile {
+ public:
+  static std::variant<OutputFile, IoError> create(const std::string& path);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&&) = delete;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  std::optional<IoError> write(std::string_view data);
+  std::optional<IoError> commit();
+
+ private:
+  OutputFile(int fd, std::string target, std::string temporary);
+  void discard();
+
+  int fd_;
+  std::string target_;
+  std::string temporary_;
+};
+
+// Creates or replaces the file with exactly the data.
+std::optional<IoError> write_file(const std::string& path, std::string_view data);
+
+}  // namespace mirvel::io

@@ -1,0 +1,89 @@
+// The C entry points of libmirvel: every failure beneath them is caught here
+// and turned into a status, a message and a category for the calling thread.
+
+#include "mirvel/c_interface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mirvel/classifier.hpp"
+#include "mirvel/encoding.hpp"
+#include "mirvel/mirvel.hpp"
+#include "velmora/error.hpp"
+
+namespace mirvel {
+
+// The outcome of the last mirvel_run on this thread; empty after a success.
+thread_local std::string LAST_ERROR;
+thread_local std::string LAST_ERROR_CATEGORY;
+
+namespace {
+
+std::vector<std::string> argument_texts(const char* const* argv, size_t argc) {
+  std::vector<std::string> arguments;
+  arguments.reserve(argc);
+  for (size_t i = 0; i < argc; ++i) {
+    std::string_view argument(argv[i]);
+    if (auto error = encoding::validate_utf8(argument)) {
+      throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) + error->debug());
+    }
+    arguments.emplace_back(argument);
+  }
+  return arguments;
+}
+
+// Stores a failure; the category comes from the classifier for a non-empty
+// message only. Storing must not throw past the boundary: if memory runs out
+// here the store is left empty.
+void store_failure(std::string_view message) noexcept {
+  try {
+    LAST_ERROR = message;
+    LAST_ERROR_CATEGORY = message.empty() ? std::string_view() : classifier::classify(message);
+  } catch (...) {
+    LAST_ERROR.clear();
+    LAST_ERROR_CATEGORY.clear();
+  }
+}
+
+// Copies into the host's buffer, never ending inside a multi-byte character.
+size_t copy_out(const std::string& stored, char* buffer, size_t capacity) {
+  if (stored.empty() || buffer == nullptr || capacity == 0) return 0;
+  size_t length = std::min(capacity - 1, stored.size());
+  while (length > 0 && length < stored.size() &&
+         (static_cast<unsigned char>(stored[length]) & 0xC0) == 0x80) {
+    --length;
+  }
+  std::memcpy(buffer, stored.data(), length);
+  buffer[length] = '\0';
+  return length;
+}
+
+}  // namespace
+}  // namespace mirvel
+
+extern "C" int mirvel_run(const char* const* argv, size_t argc) {
+  mirvel::LAST_ERROR.clear();
+  mirvel::LAST_ERROR_CATEGORY.clear();
+  // TODO(lead): mirvel::telemetry::clear_analysis(); once telemetry is merged.
+  try {
+    mirvel::run(mirvel::argument_texts(argv, argc));
+    return 0;
+  } catch (const std::exception& failure) {
+    mirvel::store_failure(failure.what());
+  } catch (...) {
+    mirvel::store_failure("Unknown panic");
+  }
+  return 1;
+}
+
+extern "C" size_t mirvel_last_error(char* buffer, size_t capacity) {
+  return mirvel::copy_out(mirvel::LAST_ERROR, buffer, capacity);
+}
+
+extern "C" size_t mirvel_last_error_category(char* buffer, size_t capacity) {
+  return mirvel::copy_out(mirvel::LAST_ERROR_CATEGORY, buffer, capacity);
+}

@@ -1,0 +1,81 @@
+#include "mirvel/conversions.hpp"
+
+#include <string>
+
+#include "mirvel/formatter.hpp"
+#include "velmora/error.hpp"
+
+namespace mirvel::conversions {
+namespace {
+
+[[noreturn]] void not_built(std::string_view conversion) {
+  throw velmora::Failure("The " + std::string(conversion) + " is not built yet");
+}
+
+}  // namespace
+
+// Each body below is the one line that calls the step's library; the steps
+// not built yet fail with not_built() instead.
+
+std::variant<Docx, ReaderError> read_docx(std::string_view) {
+  not_built("DOCX package reader");
+}
+
+velmora::Pandoc read_document(const Docx&, const std::string&, const std::string&, bool) {
+  not_built("DOCX to Pandoc conversion");
+}
+
+std::vector<std::string> read_images_list(const Docx&, const std::string&, const std::string&) {
+  not_built("DOCX image list");
+}
+
+velmora::Pandoc parse_markdown(std::string_view, bool) {
+  not_built("Markdown parser");
+}
+
+std::string format_markdown(velmora::Pandoc document, bool wrap, bool tight_lists,
+                            bool code_backticks, bool narrow_indents) {
+  return formatter::format(std::move(document),
+                           {wrap, tight_lists, code_backticks, narrow_indents});
+}
+
+velmora::Pandoc pandoc_from_json(std::string_view text) {
+  return velmora::Pandoc::from_json(text);
+}
+
+std::string pandoc_to_json(const velmora::Pandoc& document) {
+  return document.to_json();
+}
+
+Docx write_document(velmora::Pandoc, const std::string&, const std::optional<std::string>&, bool,
+                    const std::optional<std::string>&) {
+  not_built("Pandoc to DOCX conversion");
+}
+
+Docx write_folder(const std::string&, const std::string&, const std::optional<std::string>&, bool,
+                  const std::optional<std::string>&, bool) {
+  not_built("Markdown folder to DOCX conversion");
+}
+
+std::vector<std::string> write_images_list(std::string_view, const std::string&, bool) {
+  not_built("Markdown image list");
+}
+
+Package build_package(const Docx&) {
+  not_built("DOCX package builder");
+}
+
+std::variant<std::string, ZipError> zip_package(const Package&) {
+  not_built("DOCX ZIP writer");
+}
+
+// TODO(lead): mirvel::telemetry::record_analysis(key, value) once telemetry is merged.
+void record_analysis(std::string_view, std::string_view) {}
+
+// TODO(lead): mirvel::telemetry::record_analysis_number(key, value) once telemetry is merged.
+void record_analysis_number(std::string_view, std::uint64_t) {}
+
+// TODO(lead): mirvel::analysis::record_pandoc(document) once telemetry is merged.
+void record_pandoc(const velmora::Pandoc&) {}
+
+}  // namespace mirvel::conversions

@@ -1,0 +1,293 @@
+#include "mirvel/io.hpp"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <utility>
+
+namespace mirvel::io {
+namespace {
+
+struct KindName {
+  int code;
+  std::string_view kind;
+};
+
+// The portable kinds of the system's error numbers.
+constexpr auto KINDS = std::to_array<KindName>({
+    {EPERM, "PermissionDenied"},
+    {EACCES, "PermissionDenied"},
+    {ENOENT, "NotFound"},
+    {EINTR, "Interrupted"},
+    {E2BIG, "ArgumentListTooLong"},
+    {EAGAIN, "WouldBlock"},
+    {ENOMEM, "OutOfMemory"},
+    {EBUSY, "ResourceBusy"},
+    {EEXIST, "AlreadyExists"},
+    {EXDEV, "CrossesDevices"},
+    {ENOTDIR, "NotADirectory"},
+    {EISDIR, "IsADirectory"},
+    {EINVAL, "InvalidInput"},
+    {ETXTBSY, "ExecutableFileBusy"},
+    {EFBIG, "FileTooLarge"},
+    {ENOSPC, "StorageFull"},
+    {ESPIPE, "NotSeekable"},
+    {EROFS, "ReadOnlyFilesystem"},
+    {EMLINK, "TooManyLinks"},
+    {EPIPE, "BrokenPipe"},
+    {EDEADLK, "Deadlock"},
+    {ENAMETOOLONG, "InvalidFilename"},
+    {ENOSYS, "Unsupported"},
+    {ENOTEMPTY, "DirectoryNotEmpty"},
+    {ELOOP, "FilesystemLoop"},
+    {EADDRINUSE, "AddrInUse"},
+    {EADDRNOTAVAIL, "AddrNotAvailable"},
+    {ENETDOWN, "NetworkDown"},
+    {ENETUNREACH, "NetworkUnreachable"},
+    {ECONNABORTED, "ConnectionAborted"},
+    {ECONNRESET, "ConnectionReset"},
+    {ECONNREFUSED, "ConnectionRefused"},
+    {ENOTCONN, "NotConnected"},
+    {EHOSTUNREACH, "HostUnreachable"},
+    {ETIMEDOUT, "TimedOut"},
+    {ESTALE, "StaleNetworkFileHandle"},
+    {EDQUOT, "FilesystemQuotaExceeded"},
+});
+
+std::string system_message(int code) {
+  std::array<char, 256> buffer{};
+  return strerror_r(code, buffer.data(), buffer.size());
+}
+
+// A Rust-style quoted text: backslash and double quote escaped.
+std::string debug_quoted(std::string_view text) {
+  std::string result = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') result += '\\';
+    result += c;
+  }
+  return result + "\"";
+}
+
+std::variant<std::string, IoError> read_all(int fd) {
+  std::string data;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    data.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  std::array<char, 65536> chunk;
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got == 0) return data;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return IoError::from_errno(errno);
+    }
+    data.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+}
+
+std::optional<IoError> write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t put = ::write(fd, data.data(), data.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return IoError::from_errno(errno);
+    }
+    data.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return std::nullopt;
+}
+
+// Runs the write with SIGPIPE blocked on this thread, so that a closed pipe
+// gives EPIPE instead of ending the host process; a SIGPIPE raised by the
+// write is taken off the thread before the mask is restored.
+std::optional<IoError> write_without_sigpipe(int fd, std::string_view data) {
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+
+  std::optional<IoError> error = write_all(fd, data);
+
+  if (error && error->code == EPIPE && !was_pending) {
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &no_wait) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return error;
+}
+
+std::string random_suffix() {
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string suffix;
+  std::uint64_t bits = engine();
+  for (int i = 0; i < 12; ++i, bits >>= 4) suffix += DIGITS[bits & 15];
+  return suffix;
+}
+
+// The file that a write to `path` lands in: the target of a symbolic link,
+// so that replacing the file keeps the link.
+std::string resolve_target(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : path;
+}
+
+}  // namespace
+
+IoError IoError::from_errno(int code) {
+  return {code, kind_of(code), system_message(code)};
+}
+
+IoError IoError::invalid_utf8() {
+  return {0, "InvalidData", "stream did not contain valid UTF-8"};
+}
+
+std::string IoError::display() const {
+  if (code == 0) return message;
+  return message + " (os error " + std::to_string(code) + ")";
+}
+
+std::string IoError::debug() const {
+  if (code == 0) {
+    return "Error { kind: " + std::string(kind) + ", message: " + debug_quoted(message) + " }";
+  }
+  return "Os { code: " + std::to_string(code) + ", kind: " + std::string(kind) +
+         ", message: " + debug_quoted(message) + " }";
+}
+
+std::string_view kind_of(int code) {
+  for (const KindName& entry : KINDS) {
+    if (entry.code == code) return entry.kind;
+  }
+  return "Uncategorized";
+}
+
+std::variant<std::string, IoError> read_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return IoError::from_errno(errno);
+  auto result = read_all(fd);
+  ::close(fd);
+  return result;
+}
+
+std::variant<std::string, IoError> read_stdin() {
+  return read_all(STDIN_FILENO);
+}
+
+std::optional<IoError> write_stdout_line(std::string_view text) {
+  static std::mutex stdout_lock;
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line += '\n';
+  const std::lock_guard<std::mutex> guard(stdout_lock);
+  return write_without_sigpipe(STDOUT_FILENO, line);
+}
+
+std::variant<OutputFile, IoError> OutputFile::create(const std::string& path) {
+  const std::string target = resolve_target(path);
+  const std::filesystem::path target_path(target);
+  if (target.empty()) return IoError::from_errno(ENOENT);
+  if (!target_path.has_filename()) return IoError::from_errno(EISDIR);
+
+  // Refuse what opening the target itself for writing would refuse, so that
+  // a read-only file or a folder is not replaced by the rename.
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return IoError::from_errno(EISDIR);
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return IoError::from_errno(errno);
+  }
+
+  const std::filesystem::path folder = target_path.parent_path();
+  const std::string in_folder = folder.empty() ? std::string() : folder.string() + "/";
+  // Named after the target where the name fits; a target name near the
+  // length limit gets a short name instead.
+  std::string prefix = in_folder + "." + target_path.filename().string() + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = prefix + random_suffix() + ".tmp";
+    // Mode 0666 before the file-creation mask, as for a newly created file.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENAMETOOLONG && prefix != in_folder + ".mirvel.") {
+      prefix = in_folder + ".mirvel.";
+      continue;
+    }
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return IoError::from_errno(errno);
+    // A replaced file keeps its permission bits.
+    if (exists) fchmod(fd, existing.st_mode & 07777);
+    return OutputFile(fd, target, std::move(temporary));
+  }
+  return IoError::from_errno(EEXIST);
+}
+
+OutputFile::OutputFile(int fd, std::string target, std::string temporary)
+    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      target_(std::move(other.target_)),
+      temporary_(std::exchange(other.temporary_, {})) {}
+
+OutputFile::~OutputFile() {
+  discard();
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
+}
+
+std::optional<IoError> OutputFile::write(std::string_view data) {
+  if (fd_ < 0) return IoError::from_errno(EBADF);
+  return write_all(fd_, data);
+}
+
+std::optional<IoError> OutputFile::commit() {
+  if (fd_ < 0) return IoError::from_errno(EBADF);
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) {
+    const IoError error = IoError::from_errno(errno);
+    discard();
+    return error;
+  }
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const IoError error = IoError::from_errno(errno);
+    discard();
+    return error;
+  }
+  temporary_.clear();
+  return std::nullopt;
+}
+
+std::optional<IoError> write_file(const std::string& path, std::string_view data) {
+  auto created = OutputFile::create(path);
+  if (auto* error = std::get_if<IoError>(&created)) return *error;
+  OutputFile& file = std::get<OutputFile>(created);
+  if (auto error = file.write(data)) return error;
+  return file.commit();
+}
+
+}  // namespace mirvel::io

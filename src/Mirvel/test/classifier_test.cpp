@@ -1,0 +1,47 @@
+#include "mirvel/classifier.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace {
+
+struct Row {
+  std::string_view message;
+  std::string_view category;
+};
+
+TEST(Classifier, MapsMessagesToCategoriesInTableOrder) {
+  const Row rows[] = {
+      {"", "unknown"},
+      {"notes.md is not a valid Markdown file (contains null bytes)", "invalid-markdown-format"},
+      {"Failed to read file: No such file or directory (os error 2) (kind: NotFound)",
+       "file-not-found"},
+      {"Failed to parse DOCX: ZipError(InvalidArchive(\"Could not find central directory end\"))",
+       "invalid-docx-format"},
+      {"Failed to read file: x (KIND: NOTFOUND)", "unknown"},
+      {"Wrong command", "unknown"},
+      {"Simulated conversion failure for diagnostics testing", "unknown"},
+      {"Os { code: 32, kind: Uncategorized, message: \"Access is denied\" }", "file-locked"},
+      {"The process cannot access the file (os error 32) (kind: NotFound)", "file-locked"},
+      {"Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre "
+       "processus",
+       "file-locked"},
+      {"ファイルは別のプロセスが使用中です", "file-locked"},
+      {"Unexpected failure: ParseFloatError { kind: Invalid }", "invalid-docx-format"},
+      {"Error parsing XML: an unknown namespace prefix 'w14'", "invalid-docx-format"},
+      {"The system cannot find the file specified.", "file-not-found"},
+      {"Unexpected failure: Os { code: 13, kind: PermissionDenied, message: \"Permission "
+       "denied\" }",
+       "permission-denied"},
+      {"Operation not permitted (os error 1)", "permission-denied"},
+      {"a.md is not a valid Markdown file; kind: NotFound", "invalid-markdown-format"},
+      {"Failed to parse DOCX: kind: PermissionDenied", "invalid-docx-format"},
+      {"os error 3", "unknown"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(mirvel::classifier::classify(row.message), row.category) << row.message;
+  }
+}
+
+}  // namespace

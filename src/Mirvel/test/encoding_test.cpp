@@ -1,0 +1,88 @@
+#include "mirvel/encoding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::string_view_literals;
+using mirvel::encoding::Utf8Error;
+
+TEST(EncodingClassify, NamesTheEncodingClass) {
+  const struct {
+    std::string_view bytes;
+    std::string_view expected;
+  } rows[] = {
+      {"\xFF\xFE\x00\x00"sv, "utf-32-le"},
+      {"\xFF\xFE\x41\x00"sv, "utf-16-le"},
+      {"\xFF\xFE\x00"sv, "utf-16-le"},
+      {"\x00\x00\xFE\xFF"sv, "utf-32-be"},
+      {"\xFE\xFF\x00\x41"sv, "utf-16-be"},
+      {"\xEF\xBB\xBF\xFF\xFE"sv, "utf-8-bom"},
+      {"\xEF\xBB"sv, "non-utf8-legacy"},
+      {"ab\x00"
+       "cd"sv,
+       "utf-16-no-bom"},
+      {""sv, "utf-8"},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80"sv, "utf-8"},
+      {"\xE9"sv, "non-utf8-legacy"},
+      {"caf\xE9 na\xEFve"sv, "non-utf8-legacy"},
+      {"\xED\xA0\x80"sv, "non-utf8-legacy"},  // an encoded surrogate
+      {"\xC0\xAF"sv, "non-utf8-legacy"},      // an overlong form
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(mirvel::encoding::classify(row.bytes), row.expected)
+        << "bytes of length " << row.bytes.size() << ": " << row.bytes;
+  }
+}
+
+TEST(EncodingReplacementChars, CountsEachReplacementCharacter) {
+  EXPECT_EQ(mirvel::encoding::count_replacement_chars(""), 0u);
+  EXPECT_EQ(mirvel::encoding::count_replacement_chars("plain"), 0u);
+  EXPECT_EQ(mirvel::encoding::count_replacement_chars("\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD"), 3u);
+  // U+FFFC and U+FFFE share the first two bytes and are not counted.
+  EXPECT_EQ(mirvel::encoding::count_replacement_chars("\xEF\xBF\xBC\xEF\xBF\xBE"), 0u);
+}
+
+TEST(EncodingValidate, ReportsWhereDecodingStops) {
+  const struct {
+    std::string_view bytes;
+    std::optional<Utf8Error> expected;
+  } rows[] = {
+      {"", std::nullopt},
+      {"h\xC3\xA9llo \xE2\x82\xAC \xF4\x8F\xBF\xBF", std::nullopt},
+      {"abc\xFF", Utf8Error{3, 1}},
+      {"ab\xE2\x82", Utf8Error{2, std::nullopt}},  // ends inside a character
+      {"ab\xE2\x82z", Utf8Error{2, 2}},
+      {"\xF0\x9F\x98z", Utf8Error{0, 3}},
+      {"\xF4\x90\x80\x80", Utf8Error{0, 1}},  // above U+10FFFF
+      {"\xED\xBF\xBF", Utf8Error{0, 1}},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(mirvel::encoding::validate_utf8(row.bytes), row.expected) << row.bytes;
+  }
+  EXPECT_EQ((Utf8Error{3, 1}).debug(), "Utf8Error { valid_up_to: 3, error_len: Some(1) }");
+  EXPECT_EQ((Utf8Error{2, std::nullopt}).debug(), "Utf8Error { valid_up_to: 2, error_len: None }");
+}
+
+TEST(EncodingDecodeLossy, ReplacesEachInvalidSequenceOnce) {
+  const struct {
+    std::string_view bytes;
+    std::string_view expected;
+  } rows[] = {
+      {"caf\xE9 na\xEFve", "caf\xEF\xBF\xBD na\xEF\xBF\xBDve"},
+      {"ok \xC3\xA9", "ok \xC3\xA9"},
+      {"\xE2\x82z", "\xEF\xBF\xBDz"},  // a truncated sequence is one replacement
+      {"\xF0\x9F\x98", "\xEF\xBF\xBD"},
+      {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"", ""},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(mirvel::encoding::decode_lossy(row.bytes), row.expected) << row.bytes;
+  }
+}
+
+}  // namespace

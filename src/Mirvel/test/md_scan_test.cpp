@@ -1,0 +1,60 @@
+#include "mirvel/md_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(MdScan, CountsTaskItems) {
+  const struct {
+    std::string_view text;
+    std::uint64_t expected;
+  } rows[] = {
+      {"- [ ] open\n", 1},
+      {"* [X] done\n", 1},
+      {"1. [ ] first\n2) [x] second\n", 2},
+      {"> - [ ] quoted\n", 1},
+      {"> > - [ ] twice quoted\n", 1},
+      {"\t- [ ] tab indented\n", 1},
+      {"+\t[x]\tall tabs\n", 1},
+      {"-[ ] no space after marker\n", 0},
+      {"- [] no inner space\n", 0},
+      {"- [ ]no space after box\n", 0},
+      {"- [ ]", 0},
+      {"text - [ ] not at line start\n", 0},
+      {"- [ ] one [ ] line - [ ] counts once\n", 1},
+      {"\xD9\xA1. [ ] Arabic-Indic digit\n", 1},
+      {"- [ ] a\r\n- [x] b\r\n- c\r\n", 2},
+      {"", 0},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(mirvel::md_scan::count_task_items(row.text), row.expected) << row.text;
+  }
+}
+
+TEST(MdScan, LargeTextIsScannedInLinearTime) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "- [ ] item\nplain line\n";
+  EXPECT_EQ(mirvel::md_scan::count_task_items(text), 200000u);
+}
+
+TEST(MdScan, ThreadsShareTheCompiledExpression) {
+  std::vector<std::thread> threads;
+  std::vector<std::uint64_t> counts(8);
+  for (std::size_t t = 0; t < counts.size(); ++t) {
+    threads.emplace_back([&counts, t] {
+      const std::string text(t + 1, 'x');
+      std::string items;
+      for (std::size_t i = 0; i <= t; ++i) items += "- [ ] " + text + "\n";
+      counts[t] = mirvel::md_scan::count_task_items(items);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (std::size_t t = 0; t < counts.size(); ++t) EXPECT_EQ(counts[t], t + 1) << "thread " << t;
+}
+
+}  // namespace
