@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "mirvel/citer/parse.hpp"
 #include "mirvel/telemetry.hpp"
 #include "mirvel/telemetry/text.hpp"
 
@@ -110,15 +111,14 @@ bool is_rtl(char32_t c) {
          (c >= 0xFE70 && c <= 0xFEFF);
 }
 
-// Counts one document into the totals.
-//
-// Citations written as text ("[@key]") become Cite inlines only through the citation parser.
-// Once mirvel::citer::parse::process_citations exists, it runs here on a copy of the blocks
-// before counting, so that "i_citations" counts them; until then only Cite inlines already in
-// the document are counted.
+// Counts one document into the totals. Citations written as text ("[@key]")
+// are turned into Cite inlines on a copy first, so that "i_citations" counts
+// them; the caller's document stays as it was.
 void observe_document(AstCounts& counts, const Pandoc& document) {
-  if (!document.meta.empty()) counts.b_meta += 1;
-  counts.observe_blocks(document.blocks);
+  Pandoc copy = document;
+  citer::parse::process_citations(copy.blocks);
+  if (!copy.meta.empty()) counts.b_meta += 1;
+  counts.observe_blocks(copy.blocks);
 }
 
 }  // namespace

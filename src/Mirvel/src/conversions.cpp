@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mirvel/analysis.hpp"
+#include "mirvel/formatter.hpp"
 #include "mirvel/telemetry.hpp"
 #include "velmora/error.hpp"
 
@@ -34,8 +35,10 @@ velmora::Pandoc parse_markdown(std::string_view, bool) {
   not_built("Markdown parser");
 }
 
-std::string format_markdown(velmora::Pandoc, bool, bool, bool, bool) {
-  not_built("Markdown formatter");
+std::string format_markdown(velmora::Pandoc document, bool wrap, bool tight_lists,
+                            bool code_backticks, bool narrow_indents) {
+  return formatter::format(std::move(document),
+                           {wrap, tight_lists, code_backticks, narrow_indents});
 }
 
 velmora::Pandoc pandoc_from_json(std::string_view text) {

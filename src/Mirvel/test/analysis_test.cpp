@@ -100,6 +100,11 @@ TEST(RecordPandoc, CountsCitedItemsAndTheirPrefixesAndSuffixes) {
   EXPECT_EQ(count_of("c_rtl"), 2u);
 }
 
+TEST(RecordPandoc, CountsCitationsWrittenAsText) {
+  record({para({str("see [@a; @b] and [@c]")})});
+  EXPECT_EQ(count_of("i_citations"), 3u);
+}
+
 TEST(RecordPandoc, LeavesTheCallersDocumentUnchanged) {
   const Blocks blocks{para({str("see [@a; @b]")})};
   const Pandoc after = record(blocks);
