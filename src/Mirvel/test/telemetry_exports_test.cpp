@@ -1,6 +1,6 @@
 // The C entries of telemetry: how the host's texts become an event.
 
-#include "mirvel/telemetry_exports.h"
+#include "mirvel/c_interface.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 
 #include "mirvel/telemetry.hpp"
 #include "mirvel/telemetry/text.hpp"
-#include "mirvel/telemetry_exports.h"
+#include "mirvel/c_interface.h"
 #include "velmora/error.hpp"
 
 namespace {
