@@ -10,6 +10,20 @@ using elements::paragraph::Paragraph;
 
 namespace {
 
+// Calls `visit` for every paragraph of the table's cells, row by row.
+void for_each_cell_paragraph(elements::table::Table& table,
+                             const std::function<void(Paragraph&)>& visit) {
+  for (auto& row : table.rows) {
+    for (auto& cell : row.cells) {
+      // A cell holds paragraphs only; a further kind of content must be
+      // walked here too, which the visit below enforces by not compiling.
+      for (auto& content : cell.children) {
+        std::visit([&](Paragraph& paragraph) { visit(paragraph); }, content);
+      }
+    }
+  }
+}
+
 // Calls `visit` for every paragraph of the body, descending into the cells
 // of tables where they stand.
 void for_each_body_paragraph(document::Document& body,
@@ -17,18 +31,15 @@ void for_each_body_paragraph(document::Document& body,
   for (document::DocumentChild& child : body.children) {
     if (auto* paragraph = std::get_if<Paragraph>(&child)) {
       visit(*paragraph);
-      continue;
-    }
-    for (auto& row : std::get<elements::table::Table>(child).rows) {
-      for (auto& cell : row.cells) {
-        for (auto& content : cell.children) visit(std::get<Paragraph>(content));
-      }
+    } else {
+      for_each_cell_paragraph(std::get<elements::table::Table>(child), visit);
     }
   }
 }
 
-// Calls `visit` for every drawing of the paragraph's runs and of the runs of
-// its hyperlinks.
+// Calls `visit` for every drawing of the paragraph: in its runs and in the
+// runs of its hyperlinks, tracked insertions and deletions and content
+// controls, so that no picture escapes numbering and its relationship.
 void for_each_drawing(Paragraph& paragraph, const std::function<void(Drawing&)>& visit) {
   auto visit_run = [&](elements::run::Run& run) {
     for (auto& child : run.children) {
@@ -40,8 +51,46 @@ void for_each_drawing(Paragraph& paragraph, const std::function<void(Drawing&)>&
     if (auto* link = std::get_if<Hyperlink>(&child)) {
       for (auto& run : link->children) visit_run(run);
     }
+    if (auto* insertion = std::get_if<elements::insert::Insert>(&child)) visit_run(insertion->run);
+    if (auto* deletion = std::get_if<elements::delete_::Delete>(&child)) visit_run(deletion->run);
+    if (auto* control = std::get_if<elements::structured_data_tag::StructuredDataTag>(&child)) {
+      for (auto& run : control->children) visit_run(run);
+    }
   }
 }
+
+using ImageList = std::vector<std::pair<std::uint64_t, std::string>>;
+
+// Numbers pictures with one count across the parts of the package, so that
+// every media file name is unique: each picture gets its id and media file
+// name, is listed in the image list of the part it stands in, and its bytes
+// move into the media.
+class PictureNumbering {
+ public:
+  explicit PictureNumbering(xml_docx::XMLDocx& out) : out_(out) {}
+
+  void number(Paragraph& paragraph, ImageList& images) {
+    for_each_drawing(paragraph, [&](Drawing& drawing) {
+      if (!drawing.drawing_data) return;
+      auto* picture = std::get_if<elements::pic::Pic>(&*drawing.drawing_data);
+      if (picture == nullptr) return;
+      picture->id = next_;
+      std::string media_name = "image" + std::to_string(next_) + "." + picture->extension;
+      images.emplace_back(next_, media_name);
+      extensions_.push_back(picture->extension);
+      out_.media.emplace_back(std::move(media_name), std::move(picture->image));
+      picture->image.clear();
+      ++next_;
+    });
+  }
+
+  const std::vector<std::string>& extensions() const { return extensions_; }
+
+ private:
+  xml_docx::XMLDocx& out_;
+  std::vector<std::string> extensions_;
+  std::uint64_t next_ = 1;
+};
 
 using HyperlinkList = std::vector<std::pair<std::string, std::string>>;
 
@@ -109,23 +158,16 @@ xml_docx::XMLDocx Docx::build() {
   update_comments();
 
   xml_docx::XMLDocx out;
-  std::vector<std::pair<std::uint64_t, std::string>> images;
-  std::vector<std::string> extensions;
-  std::uint64_t picture_number = 1;
-  for_each_body_paragraph(document_, [&](Paragraph& paragraph) {
-    for_each_drawing(paragraph, [&](Drawing& drawing) {
-      if (!drawing.drawing_data) return;
-      auto* picture = std::get_if<elements::pic::Pic>(&*drawing.drawing_data);
-      if (picture == nullptr) return;
-      picture->id = picture_number;
-      std::string media_name = "image" + std::to_string(picture_number) + "." + picture->extension;
-      images.emplace_back(picture_number, media_name);
-      extensions.push_back(picture->extension);
-      out.media.emplace_back(std::move(media_name), std::move(picture->image));
-      picture->image.clear();
-      ++picture_number;
-    });
-  });
+  PictureNumbering pictures(out);
+  ImageList images;
+  for_each_body_paragraph(document_,
+                          [&](Paragraph& paragraph) { pictures.number(paragraph, images); });
+  // Pictures of the footnotes follow those of the body and are related from
+  // the footnotes part.
+  ImageList footnote_images;
+  for (auto& note : footnotes_.footnotes) {
+    for (auto& paragraph : note.children) pictures.number(paragraph, footnote_images);
+  }
 
   HyperlinkList hyperlinks;
   std::uint64_t link_number = 1;
@@ -143,15 +185,16 @@ xml_docx::XMLDocx Docx::build() {
       relate_hyperlinks(paragraph, footnote_link_number, footnote_links, false);
     }
   }
-  if (!footnote_links.empty()) {
-    footnote_rels = document_rels::DocumentRels{{}, std::move(footnote_links), false, true};
+  if (!footnote_links.empty() || !footnote_images.empty()) {
+    footnote_rels = document_rels::DocumentRels{std::move(footnote_images),
+                                                std::move(footnote_links), false, true};
   }
   if (footnote_rels) footnote_rels->has_theme = theme.has_value();
 
   // Without a theme part, its content type and relationship are left out.
   content_types::ContentTypes types = content_types;
   if (!theme) types.types.erase("/word/theme/theme1.xml");
-  out.content_type = types.build(extensions);
+  out.content_type = types.build(pictures.extensions());
   out.rels = rels.build();
   out.doc_props = doc_props.build();
   out.styles = styles_.build();

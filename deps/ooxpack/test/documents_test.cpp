@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "golden.hpp"
 
@@ -51,6 +54,12 @@ TEST(PartsTables, DefaultTableAndStoredWidthTypes) {
   const std::string xml = wide.build();
   EXPECT_TRUE(contains(xml, R"(<w:tblW w:w="5000" w:type="dxa" />)")) << xml;
   EXPECT_TRUE(contains(xml, R"(<w:jc w:val="center" />)"));
+  // A cell must hold a paragraph: an empty cell gets an empty one, a filled
+  // cell only its own.
+  EXPECT_EQ(table_cell::TableCell().build(), "<w:tc><w:tcPr /><w:p><w:pPr /></w:p></w:tc>");
+  EXPECT_EQ(table_cell::TableCell().add_paragraph(text_paragraph("x")).build(),
+            "<w:tc><w:tcPr /><w:p><w:pPr /><w:r><w:rPr /><w:t xml:space=\"preserve\">x</w:t>"
+            "</w:r></w:p></w:tc>");
   EXPECT_TRUE(contains(xml,
                        "<w:tblGrid>\n  <w:gridCol w:w=\"2000\" w:type=\"dxa\" />\n"
                        "  <w:gridCol w:w=\"3000\" w:type=\"dxa\" />\n</w:tblGrid>"));
@@ -200,6 +209,96 @@ TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
   // A second build writes empty media files: the bytes have moved out.
   const xml_docx::XMLDocx again = docx.build();
   EXPECT_TRUE(again.media[0].second.empty());
+}
+
+// Every value of `attribute` in `xml`, in order.
+std::vector<std::string> attribute_values(const std::string& xml, std::string_view attribute) {
+  const std::string key = " " + std::string(attribute) + "=\"";
+  std::vector<std::string> values;
+  for (std::size_t at = xml.find(key); at != std::string::npos; at = xml.find(key, at + 1)) {
+    const std::size_t start = at + key.size();
+    values.push_back(xml.substr(start, xml.find('"', start) - start));
+  }
+  return values;
+}
+
+// The target of the relationship `id` in a relationships part, or "" when
+// there is none.
+std::string target_of(const std::string& rels, const std::string& id) {
+  const std::size_t at = rels.find("<Relationship Id=\"" + id + "\" ");
+  if (at == std::string::npos) return "";
+  const std::string element = rels.substr(at, rels.find("/>", at) - at);
+  return attribute_values(element, "Target").at(0);
+}
+
+// Checks that every picture of `part` is related from `rels` to a media file
+// of the package, and returns the media file names it uses.
+std::vector<std::string> related_media(const std::string& part, const std::string& rels,
+                                       const xml_docx::XMLDocx& built) {
+  std::vector<std::string> names;
+  for (const std::string& id : attribute_values(part, "r:embed")) {
+    const std::string target = target_of(rels, id);
+    EXPECT_EQ(target.rfind("media/", 0), 0u) << id << " dangles";
+    const std::string name = target.substr(std::min<std::size_t>(6, target.size()));
+    bool stored = false;
+    for (const auto& [media_name, bytes] : built.media) stored = stored || media_name == name;
+    EXPECT_TRUE(stored) << id << " -> " << target << " is not stored";
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(PackageAssembly, RelatesPicturesInEveryKindOfContent) {
+  Docx docx;
+  structured_data_tag::StructuredDataTag box =
+      structured_data_tag::StructuredDataTag().add_run(picture_run("png", 2));
+  box.check_box = structured_data_tag::CheckBox{true};
+  paragraph::Paragraph body = paragraph::Paragraph().add_run(picture_run("png", 1));
+  body.children.emplace_back(box);
+  body.children.emplace_back(insert::Insert(picture_run("jpg", 3)));
+  body.children.emplace_back(delete_::Delete(picture_run("gif", 4)));
+  paragraph::Paragraph in_cell;
+  in_cell.children.emplace_back(insert::Insert(picture_run("png", 5)));
+  in_cell.children.emplace_back(structured_data_tag::StructuredDataTag().add_run(
+      run::Run().add_drawing(drawing::Drawing().pic_id("rId9", "unresolved"))));
+  table_cell::TableCell cell = table_cell::TableCell().add_paragraph(in_cell);
+  docx.document() = document::Document().add_paragraph(body).add_table(
+      table::Table({table_row::TableRow({cell})}));
+  paragraph::Paragraph tracked;
+  tracked.children.emplace_back(insert::Insert(picture_run("png", 7)));
+  docx.footnotes().footnotes.push_back(
+      footnote::Footnote{1, {paragraph::Paragraph().add_run(picture_run("svg", 6))}});
+  docx.footnotes().footnotes.push_back(footnote::Footnote{2, {text_paragraph("t"), tracked}});
+
+  const xml_docx::XMLDocx built = docx.build();
+  ASSERT_EQ(built.media.size(), 7u);
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : built.media) {
+    names.insert(name);
+    // Each picture's own bytes, stored once.
+    EXPECT_EQ(bytes.size(), 2u) << name;
+    EXPECT_EQ(name, "image" + std::to_string(bytes.at(0)) + name.substr(name.find('.'))) << name;
+  }
+  EXPECT_EQ(names.size(), 7u);
+
+  const std::vector<std::string> body_media =
+      related_media(built.document, built.document_rels, built);
+  EXPECT_EQ(body_media, (std::vector<std::string>{"image1.png", "image2.png", "image3.jpg",
+                                                  "image4.gif", "image5.png"}));
+  ASSERT_TRUE(built.footnote_rels);
+  const std::vector<std::string> note_media =
+      related_media(built.footnotes, *built.footnote_rels, built);
+  EXPECT_EQ(note_media, (std::vector<std::string>{"image6.svg", "image7.png"}));
+  // Each part relates only its own pictures.
+  EXPECT_FALSE(contains(built.document_rels, "image6"));
+  EXPECT_FALSE(contains(*built.footnote_rels, "image1."));
+  EXPECT_TRUE(
+      contains(built.content_type, R"(<Default ContentType="image/svg+xml" Extension="svg" />)"));
+  // No theme in this package: no relationship to one from either part.
+  EXPECT_FALSE(contains(built.document_rels, "theme"));
+  EXPECT_FALSE(contains(*built.footnote_rels, "theme"));
+  // The unresolved picture writes no reference at all.
+  EXPECT_EQ(attribute_values(built.document, "r:embed").size(), 5u);
 }
 
 TEST(PackageAssembly, GathersCommentsInDocumentOrder) {

@@ -241,8 +241,24 @@ TEST(GoldenFragments, SectionsSettingsAndFonts) {
                                               .into_bytes());
 }
 
+// Revision ids come from a counter shared by the whole process, so the golden
+// file holds them counted from 40: each id taken from `base` on is rewritten
+// to 40 plus its distance from `base`.
+std::string revisions_from_40(std::string xml, std::uint64_t base) {
+  for (const std::string tag : {"<w:ins w:id=\"", "<w:del w:id=\""}) {
+    for (std::size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+      const std::size_t start = at + tag.size();
+      const std::size_t end = xml.find('"', start);
+      const std::uint64_t id = std::stoull(xml.substr(start, end - start));
+      EXPECT_GE(id, base);
+      xml.replace(start, end - start, std::to_string(40 + id - base));
+    }
+  }
+  return xml;
+}
+
 TEST(GoldenFragments, RevisionsBookmarksCommentsNotesAndContentControls) {
-  ooxpack::documents::history_id::HISTORY_ID = 40;
+  const std::uint64_t base = ooxpack::documents::history_id::HISTORY_ID.load();
   paragraph::Paragraph p;
   p.children.emplace_back(bookmark_start::BookmarkStart{"intro & <more>", 0});
   p.children.emplace_back(insert::Insert(run::Run().add_text("new")));
@@ -260,7 +276,7 @@ TEST(GoldenFragments, RevisionsBookmarksCommentsNotesAndContentControls) {
   control.id = 5;
   control.check_box = structured_data_tag::CheckBox{false};
   p.children.emplace_back(control);
-  expect_golden("revisions_paragraph.xml", p.build());
+  expect_golden("revisions_paragraph.xml", revisions_from_40(p.build(), base));
   expect_golden("comment.xml", note_comment.build());
   expect_golden("footnote.xml", XMLBuilder()
                                     .open_footnote("3")

@@ -195,12 +195,63 @@ TEST(ModelBuilds, FreshValuesWriteTheirEmptyForms) {
             "  <w:commentReference w:id=\"7\" />\n</w:r>");
 }
 
+// The id of the first revision element in `xml`.
+std::uint64_t revision_id(const std::string& xml) {
+  const std::size_t at = xml.find(" w:id=\"");
+  EXPECT_NE(at, std::string::npos) << xml;
+  return std::stoull(xml.substr(at + 7));
+}
+
+// The counter is shared by the whole process and never reset, so only the
+// differences between ids are fixed.
 TEST(ModelBuilds, RevisionsTakeConsecutiveIds) {
-  ooxpack::documents::history_id::HISTORY_ID = 10;
   const insert::Insert ins;
-  EXPECT_NE(ins.build().find(R"(<w:ins w:id="10")"), std::string::npos);
-  EXPECT_NE(delete_::Delete{}.build().find(R"(<w:del w:id="11")"), std::string::npos);
-  EXPECT_NE(ins.build().find(R"(<w:ins w:id="12")"), std::string::npos);
+  const std::string first = ins.build();
+  const std::string between = delete_::Delete{}.build();
+  const std::string second = ins.build();
+  ASSERT_EQ(first.rfind("<w:ins w:id=", 0), 0u) << first;
+  ASSERT_EQ(between.rfind("<w:del w:id=", 0), 0u) << between;
+  const std::uint64_t base = revision_id(first);
+  EXPECT_EQ(revision_id(between), base + 1);
+  EXPECT_EQ(revision_id(second), base + 2);
+  EXPECT_EQ(ooxpack::documents::history_id::HISTORY_ID.load(), base + 3);
+}
+
+TEST(ModelTypes, WordsParseToTheirVariants) {
+  using ooxpack::types::alignment_type::AlignmentType;
+  using ooxpack::types::border_type::BorderType;
+  namespace alignment = ooxpack::types::alignment_type;
+  namespace border = ooxpack::types::border_type;
+  const std::vector<std::pair<std::string_view, BorderType>> borders = {
+      {"nil", BorderType::Nil},
+      {"none", BorderType::None},
+      {"single", BorderType::Single},
+      {"thick", BorderType::Thick},
+      {"double", BorderType::Double},
+      {"dotted", BorderType::Dotted},
+      {"dashed", BorderType::Dashed},
+      {"dotDash", BorderType::DotDash},
+      {"dotDotDash", BorderType::DotDotDash},
+      {"triple", BorderType::Triple},
+      {"wave", BorderType::Single},
+      {"Double", BorderType::Single},
+      {"", BorderType::Single},
+  };
+  for (const auto& [word, type] : borders) EXPECT_EQ(border::from_str(word), type) << word;
+  const std::vector<std::pair<std::string_view, AlignmentType>> alignments = {
+      {"center", AlignmentType::Center},
+      {"left", AlignmentType::Left},
+      {"right", AlignmentType::Right},
+      {"both", AlignmentType::Both},
+      {"justified", AlignmentType::Justified},
+      {"start", AlignmentType::Unsupported},
+      {"unsupported", AlignmentType::Unsupported},
+      {"Center", AlignmentType::Unsupported},
+      {"", AlignmentType::Unsupported},
+  };
+  for (const auto& [word, type] : alignments) EXPECT_EQ(alignment::from_str(word), type) << word;
+  EXPECT_EQ(paragraph_property::ParagraphProperty().align(alignment::from_str("both")).align(),
+            "both");
 }
 
 TEST(ModelValues, CommentRangeStartCopiesItsCommentDeeply) {

@@ -55,9 +55,11 @@ class Docx {
   // order, into the comments part.
   void update_comments();
 
-  // Serialises the package. Gathers the comments, numbers the pictures (their
-  // image bytes move into the media list) and gives external hyperlinks of
-  // the body and the footnotes their relationship ids, in this model.
+  // Serialises the package. Gathers the comments, numbers the pictures of the
+  // body and then of the footnotes, wherever they stand in a paragraph (their
+  // image bytes move into the media list; each part relates its own), and
+  // gives external hyperlinks of the body and the footnotes their
+  // relationship ids, in this model.
   xml_docx::XMLDocx build();
 
  private:

@@ -43,6 +43,11 @@ paragraph::Paragraph text(std::string_view words) {
   return paragraph::Paragraph().add_run(run::Run().add_text(words));
 }
 
+paragraph::Paragraph picture(std::string_view name) {
+  return paragraph::Paragraph().add_run(
+      run::Run().add_drawing(drawing::Drawing().pic(pic::Pic(RED_PIXEL, "png", 40, 40, name))));
+}
+
 Docx rich_docx() {
   Docx docx;
   style::Style heading = style::Style("Heading1", style::StyleType::Paragraph).name("heading 1");
@@ -56,6 +61,13 @@ Docx rich_docx() {
   link.target = "https://example.com/?a=1&b=2";
   paragraph::Paragraph listed = text("listed item");
   listed.property.numbering_property = numbering_property::NumberingProperty{2, 0};
+  paragraph::Paragraph numbered = text("numbered item");
+  numbered.property.numbering_property = numbering_property::NumberingProperty{1, 0};
+  paragraph::Paragraph commented;
+  commented.children.emplace_back(comment_range_start::CommentRangeStart(
+      1, comment::Comment{text("the comment text"), "Reviewer", "2024-01-01T00:00:00Z", 1}));
+  commented = std::move(commented).add_run(run::Run().add_text("commented words"));
+  commented.children.emplace_back(comment_range_end::CommentRangeEnd{1});
   structured_data_tag::StructuredDataTag box =
       structured_data_tag::StructuredDataTag().add_run(run::Run().add_text("\xE2\x98\x90"));
   box.check_box = structured_data_tag::CheckBox{false};
@@ -65,8 +77,11 @@ Docx rich_docx() {
   auto cell = [](std::string_view words) {
     return table_cell::TableCell().add_paragraph(text(words));
   };
+  table_cell::TableCell pictured = cell("Cell B2");
+  pictured = std::move(pictured).add_paragraph(picture("cell pixel.png"));
   table::Table grid({table_row::TableRow({cell("Cell A1"), cell("Cell B1")}),
-                     table_row::TableRow({cell("Cell A2"), cell("Cell B2")})});
+                     table_row::TableRow({cell("Cell A2"), pictured}),
+                     table_row::TableRow({table_cell::TableCell(), cell("Cell B3")})});
   grid.grid = {3000, 3000};
 
   docx.document() =
@@ -78,12 +93,23 @@ Docx rich_docx() {
                              .add_run(run::Run().add_text(" with a note").add_footnote_reference(1))
                              .add_hyperlink(link))
           .add_paragraph(listed)
+          .add_paragraph(numbered)
           .add_paragraph(task)
+          .add_paragraph(commented)
           .add_table(grid)
-          .add_paragraph(paragraph::Paragraph().add_run(run::Run().add_drawing(
-              drawing::Drawing().pic(pic::Pic(RED_PIXEL, "png", 40, 40, "red & pixel.png")))));
-  docx.footnotes().footnotes.push_back(footnote::Footnote{1, {text("the footnote text")}});
+          .add_paragraph(picture("red & pixel.png"));
+  docx.footnotes().footnotes.push_back(
+      footnote::Footnote{1, {text("the footnote text"), picture("note pixel.png")}});
   return docx;
+}
+
+// The line of `text` that holds `words`, without its leading spaces.
+std::string line_with(const std::string& text, std::string_view words) {
+  const std::size_t at = text.find(words);
+  if (at == std::string::npos) return "";
+  const std::size_t start = text.rfind('\n', at) + 1;  // npos + 1 is 0
+  const std::string line = text.substr(start, text.find('\n', at) - start);
+  return line.substr(std::min(line.find_first_not_of(' '), line.size()));
 }
 
 class LibreOffice : public testing::Test {
@@ -126,15 +152,25 @@ TEST_F(LibreOffice, ConvertsTheDefaultPackage) {
 
 TEST_F(LibreOffice, ConvertsARichPackageWithItsContent) {
   const std::string text = pdf_text(rich_docx(), "rich");
-  for (const char* expected : {"Mirvel Heading", "Plain then bold words & <symbols> with a note",
-                               "link text", "listed item", "task item", "Cell A1", "Cell B1",
-                               "Cell A2", "Cell B2", "the footnote text"}) {
+  for (const char* expected :
+       {"Mirvel Heading", "Plain then bold words & <symbols> with a note", "link text",
+        "listed item", "numbered item", "task item", "commented words", "Cell A1", "Cell B1",
+        "Cell A2", "Cell B2", "Cell B3", "the footnote text"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
-  // The picture reaches the page: one 1 x 1 image.
+  // The numbered item shows its number, the bulleted one its bullet.
+  EXPECT_EQ(line_with(text, "numbered item").rfind("1. ", 0), 0u) << text;
+  EXPECT_EQ(line_with(text, "listed item").rfind("\xE2\x80\xA2 ", 0), 0u) << text;
+  // Every picture reaches the page: those of the body, of the table cell and
+  // of the footnote, each a 1 x 1 image.
   const auto [status, images] = run("pdfimages -list '" + (dir_ / "rich.pdf").string() + "' 2>&1");
   EXPECT_EQ(status, 0) << images;
-  EXPECT_NE(images.find("image       1     1  rgb"), std::string::npos) << images;
+  std::size_t pictures = 0;
+  for (std::size_t at = images.find("image       1     1  rgb"); at != std::string::npos;
+       at = images.find("image       1     1  rgb", at + 1)) {
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 3u) << images;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../zip_support.hpp"
+#include "ooxpack/documents.hpp"
 
 namespace {
 
@@ -61,6 +62,28 @@ TEST_F(ZipReaders, PythonZipfileReadsEveryEntryBack) {
                         "3c773a646f63756d656e743ec3a93c2f773a646f63756d656e743e\n"),
             std::string::npos)
       << output;
+}
+
+// A fresh model, built and zipped, holds exactly the parts of an empty
+// document, in the writer's order.
+TEST(ZipReadersDefault, PythonZipfileListsTheEntriesOfAnEmptyDocument) {
+  std::string error;
+  std::string path;
+  zip_to_bytes(ooxpack::documents::Docx().build(), &error, &path);
+  ASSERT_EQ(error, "");
+  const auto [status, output] =
+      run("python3 -c 'import sys, zipfile\n"
+          "z = zipfile.ZipFile(sys.argv[1])\n"
+          "assert z.testzip() is None\n"
+          "print(\" \".join(z.namelist()))' '" +
+          path + "' 2>&1");
+  unlink(path.c_str());
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_EQ(output,
+            "word/ word/_rels/ _rels/ docProps/ [Content_Types].xml _rels/.rels docProps/app.xml "
+            "docProps/core.xml word/_rels/document.xml.rels word/document.xml word/styles.xml "
+            "word/settings.xml word/fontTable.xml word/comments.xml word/numbering.xml "
+            "word/footnotes.xml word/endnotes.xml\n");
 }
 
 }  // namespace

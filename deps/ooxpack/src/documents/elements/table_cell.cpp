@@ -14,13 +14,15 @@ TableCell TableCell::add_paragraph(paragraph::Paragraph paragraph) && {
 }
 
 // The properties are always written, so a bare cell holds an empty `w:tcPr`.
+// A cell must end in a paragraph, so one without content gets an empty one.
 std::string TableCell::build() const {
-  return xml_builder::XMLBuilder()
-      .open_table_cell()
-      .add_child(property)
-      .add_children(children)
-      .close()
-      .into_bytes();
+  xml_builder::XMLBuilder b = xml_builder::XMLBuilder().open_table_cell().add_child(property);
+  if (children.empty()) {
+    b = std::move(b).add_child(paragraph::Paragraph());
+  } else {
+    b = std::move(b).add_children(children);
+  }
+  return std::move(b).close().into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::table_cell
