@@ -13,6 +13,7 @@
 #include "mirvel/classifier.hpp"
 #include "mirvel/encoding.hpp"
 #include "mirvel/mirvel.hpp"
+#include "mirvel/telemetry.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel {
@@ -68,7 +69,7 @@ size_t copy_out(const std::string& stored, char* buffer, size_t capacity) {
 extern "C" int mirvel_run(const char* const* argv, size_t argc) {
   mirvel::LAST_ERROR.clear();
   mirvel::LAST_ERROR_CATEGORY.clear();
-  // TODO(lead): mirvel::telemetry::clear_analysis(); once telemetry is merged.
+  mirvel::telemetry::clear_analysis();
   try {
     mirvel::run(mirvel::argument_texts(argv, argc));
     return 0;

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "mirvel/analysis.hpp"
+#include "mirvel/formatter.hpp"
+#include "mirvel/telemetry.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::conversions {
@@ -32,8 +35,10 @@ velmora::Pandoc parse_markdown(std::string_view, bool) {
   not_built("Markdown parser");
 }
 
-std::string format_markdown(velmora::Pandoc, bool, bool, bool, bool) {
-  not_built("Markdown formatter");
+std::string format_markdown(velmora::Pandoc document, bool wrap, bool tight_lists,
+                            bool code_backticks, bool narrow_indents) {
+  return formatter::format(std::move(document),
+                           {wrap, tight_lists, code_backticks, narrow_indents});
 }
 
 velmora::Pandoc pandoc_from_json(std::string_view text) {
@@ -66,13 +71,16 @@ std::variant<std::string, ZipError> zip_package(const Package&) {
   not_built("DOCX ZIP writer");
 }
 
-// TODO(lead): mirvel::telemetry::record_analysis(key, value) once telemetry is merged.
-void record_analysis(std::string_view, std::string_view) {}
+void record_analysis(std::string_view key, std::string_view value) {
+  telemetry::record_analysis(key, value);
+}
 
-// TODO(lead): mirvel::telemetry::record_analysis_number(key, value) once telemetry is merged.
-void record_analysis_number(std::string_view, std::uint64_t) {}
+void record_analysis_number(std::string_view key, std::uint64_t value) {
+  telemetry::record_analysis_number(key, value);
+}
 
-// TODO(lead): mirvel::analysis::record_pandoc(document) once telemetry is merged.
-void record_pandoc(const velmora::Pandoc&) {}
+void record_pandoc(const velmora::Pandoc& document) {
+  analysis::record_pandoc(document);
+}
 
 }  // namespace mirvel::conversions

@@ -1,47 +1,49 @@
 #include "mirvel/task_marker.hpp"
 
-#include <string_view>
 #include <variant>
+
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel {
 namespace {
 
-constexpr std::string_view UNTICKED = "\u2610";
-constexpr std::string_view TICKED = "\u2612";
+constexpr char32_t UNTICKED_BOX = 0x2610;
+constexpr char32_t TICKED_BOX = 0x2612;
 
-// The inlines of the first block when it is a Plain or a Para.
-template <typename Blocks>
-auto first_inlines(Blocks& blocks) -> decltype(&std::get<velmora::Plain>(blocks.front()).content) {
-  if (blocks.empty()) return nullptr;
-  if (auto* plain = std::get_if<velmora::Plain>(&blocks.front())) return &plain->content;
-  if (auto* para = std::get_if<velmora::Para>(&blocks.front())) return &para->content;
+// The inlines of a Plain or Para, or null for any other block.
+template <typename BlockT>
+auto paragraph_inlines(BlockT& block) -> decltype(&std::get<velmora::Plain>(block).content) {
+  if (auto* plain = std::get_if<velmora::Plain>(&block)) return &plain->content;
+  if (auto* para = std::get_if<velmora::Para>(&block)) return &para->content;
   return nullptr;
 }
 
 }  // namespace
 
-TaskMarker detect_task_marker(const velmora::Blocks& item) {
-  const velmora::Inlines* inlines = first_inlines(item);
-  if (inlines == nullptr || inlines->empty()) return TaskMarker::None;
+TaskMarker detect_task_marker(const velmora::Blocks& blocks) {
+  if (blocks.empty()) return TaskMarker::NoMarker;
+  const auto* inlines = paragraph_inlines(blocks.front());
+  if (inlines == nullptr || inlines->empty()) return TaskMarker::NoMarker;
   const auto* str = std::get_if<velmora::Str>(&inlines->front());
-  if (str == nullptr) return TaskMarker::None;
-  // Both boxes are one code point; any other text, longer or shorter, is no
-  // marker.
-  if (str->text == UNTICKED) return TaskMarker::Unticked;
-  if (str->text == TICKED) return TaskMarker::Ticked;
-  return TaskMarker::None;
+  if (str == nullptr || str->text.empty()) return TaskMarker::NoMarker;
+  std::size_t pos = 0;
+  const char32_t box = unicode_text::next_code_point(str->text, pos);
+  if (pos != str->text.size()) return TaskMarker::NoMarker;
+  if (box == TICKED_BOX) return TaskMarker::Ticked;
+  if (box == UNTICKED_BOX) return TaskMarker::Unticked;
+  return TaskMarker::NoMarker;
 }
 
-velmora::Blocks strip_task_first_inline(const velmora::Blocks& item, bool strip_space) {
-  velmora::Blocks copy = item;
-  velmora::Inlines* inlines = first_inlines(copy);
-  if (inlines == nullptr || inlines->empty()) return copy;
+velmora::Blocks strip_task_first_inline(velmora::Blocks blocks, bool strip_space) {
+  if (blocks.empty()) return blocks;
+  auto* inlines = paragraph_inlines(blocks.front());
+  if (inlines == nullptr || inlines->empty()) return blocks;
   inlines->erase(inlines->begin());
   if (strip_space && !inlines->empty() &&
       std::holds_alternative<velmora::Space>(inlines->front())) {
     inlines->erase(inlines->begin());
   }
-  return copy;
+  return blocks;
 }
 
 }  // namespace mirvel

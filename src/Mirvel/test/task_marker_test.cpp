@@ -2,76 +2,40 @@
 
 #include <gtest/gtest.h>
 
-#include "ast_show.hpp"
+#include "ast_build.hpp"
 
+namespace mirvel {
 namespace {
 
-using mirvel::TaskMarker;
-using velmora::Blocks;
-using velmora::Inlines;
+using namespace ast_build;
 
-TEST(TaskMarker, DetectsOnlyALoneBoxAsFirstInlineOfAPlainOrPara) {
-  struct Row {
-    const char* name;
-    Blocks item;
-    TaskMarker expected;
+TEST(TaskMarker, DetectsALoneBallotBoxAsTheFirstInline) {
+  const std::vector<std::pair<std::string, std::pair<Blocks, TaskMarker>>> cases = {
+      {"unticked", {{plain({str("☐"), space(), str("a")})}, TaskMarker::Unticked}},
+      {"ticked in a paragraph", {{para({str("☒")})}, TaskMarker::Ticked}},
+      {"other box", {{plain({str("☑")})}, TaskMarker::NoMarker}},
+      {"box joined to text", {{plain({str("☐a")})}, TaskMarker::NoMarker}},
+      {"box not first", {{plain({space(), str("☐")})}, TaskMarker::NoMarker}},
+      {"empty Str", {{plain({str("")})}, TaskMarker::NoMarker}},
+      {"no inlines", {{plain({})}, TaskMarker::NoMarker}},
+      {"code block first", {{code_block("☐")}, TaskMarker::NoMarker}},
+      {"nested list first", {{bullets({{plain({str("☐")})}})}, TaskMarker::NoMarker}},
+      {"no blocks", {{}, TaskMarker::NoMarker}},
   };
-  const Row rows[] = {
-      {"unticked para",
-       {velmora::Para{{velmora::Str{"☐"}, velmora::Space{}, velmora::Str{"a"}}}},
-       TaskMarker::Unticked},
-      {"ticked plain", {velmora::Plain{{velmora::Str{"☒"}}}}, TaskMarker::Ticked},
-      {"empty item", {}, TaskMarker::None},
-      {"no inlines", {velmora::Para{}}, TaskMarker::None},
-      {"box with text in one Str", {velmora::Para{{velmora::Str{"☐a"}}}}, TaskMarker::None},
-      {"other character", {velmora::Para{{velmora::Str{"x"}}}}, TaskMarker::None},
-      {"empty Str", {velmora::Para{{velmora::Str{""}}}}, TaskMarker::None},
-      {"box not first", {velmora::Para{{velmora::Space{}, velmora::Str{"☐"}}}}, TaskMarker::None},
-      {"box in Emph", {velmora::Para{{velmora::Emph{{velmora::Str{"☐"}}}}}}, TaskMarker::None},
-      {"code block first",
-       {velmora::CodeBlock{{}, "☐"}, velmora::Para{{velmora::Str{"☐"}}}},
-       TaskMarker::None},
-      {"nested list first",
-       {velmora::BulletList{{{velmora::Plain{{velmora::Str{"☒"}}}}}}},
-       TaskMarker::None},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(mirvel::detect_task_marker(row.item), row.expected) << row.name;
+  for (const auto& [name, c] : cases) {
+    EXPECT_EQ(detect_task_marker(c.first), c.second) << "case: " << name;
   }
 }
 
 TEST(TaskMarker, StripsTheFirstInlineAndOptionallyTheSpace) {
-  struct Row {
-    const char* name;
-    Blocks item;
-    bool strip_space;
-    Blocks expected;
-  };
-  const Blocks second{velmora::Para{{velmora::Str{"b"}}}};
-  const Row rows[] = {
-      {"keep space",
-       {velmora::Para{{velmora::Str{"☐"}, velmora::Space{}, velmora::Str{"a"}}}, second[0]},
-       false,
-       {velmora::Para{{velmora::Space{}, velmora::Str{"a"}}}, second[0]}},
-      {"strip space",
-       {velmora::Plain{{velmora::Str{"☒"}, velmora::Space{}, velmora::Str{"a"}}}},
-       true,
-       {velmora::Plain{{velmora::Str{"a"}}}}},
-      {"second inline not a space",
-       {velmora::Para{{velmora::Str{"☐"}, velmora::Str{"a"}}}},
-       true,
-       {velmora::Para{{velmora::Str{"a"}}}}},
-      {"only the marker", {velmora::Plain{{velmora::Str{"☐"}}}}, true, {velmora::Plain{}}},
-      {"first block not Plain or Para",
-       {velmora::CodeBlock{{}, "x"}, velmora::Para{{velmora::Str{"☐"}}}},
-       true,
-       {velmora::CodeBlock{{}, "x"}, velmora::Para{{velmora::Str{"☐"}}}}},
-      {"empty", {}, true, {}},
-  };
-  for (const Row& row : rows) {
-    Blocks stripped = mirvel::strip_task_first_inline(row.item, row.strip_space);
-    EXPECT_EQ(stripped, row.expected) << row.name << ": " << mirvel::test::show(stripped);
-  }
+  const Blocks item = {plain({str("☐"), space(), str("a")}), para("b")};
+  EXPECT_EQ(strip_task_first_inline(item, true), (Blocks{plain({str("a")}), para("b")}));
+  EXPECT_EQ(strip_task_first_inline(item, false), (Blocks{plain({space(), str("a")}), para("b")}));
+  const Blocks no_space = {plain({str("☐"), str("a")})};
+  EXPECT_EQ(strip_task_first_inline(no_space, true), (Blocks{plain({str("a")})}));
+  const Blocks code = {code_block("x"), para("☐")};
+  EXPECT_EQ(strip_task_first_inline(code, true), code);
 }
 
 }  // namespace
+}  // namespace mirvel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ooxpack/documents/comments.hpp"
+#include "ooxpack/documents/content_types.hpp"
+#include "ooxpack/documents/doc_props.hpp"
+#include "ooxpack/documents/document.hpp"
+#include "ooxpack/documents/document_rels.hpp"
+#include "ooxpack/documents/endnotes.hpp"
+#include "ooxpack/documents/font_table.hpp"
+#include "ooxpack/documents/footnotes.hpp"
+#include "ooxpack/documents/numberings.hpp"
+#include "ooxpack/documents/rels.hpp"
+#include "ooxpack/documents/settings.hpp"
+#include "ooxpack/documents/styles.hpp"
+#include "ooxpack/documents/xml_docx.hpp"
+
+namespace ooxpack::documents {
+
+// The model of one whole package. The document, styles, numbering, footnotes
+// and endnotes parts are reached through accessors and replaced with the
+// chained setters of the same names; the other parts are plain fields.
+class Docx {
+ public:
+  content_types::ContentTypes content_types = content_types::ContentTypes().set_default();
+  rels::Rels rels = rels::Rels().set_default();
+  doc_props::DocProps doc_props;
+  document_rels::DocumentRels document_rels;
+  comments::Comments comments;
+  settings::Settings settings;
+  font_table::FontTable font_table;
+  std::optional<document_rels::DocumentRels> footnote_rels;
+  std::optional<std::string> theme;
+
+  const document::Document& document() const { return document_; }
+  document::Document& document() { return document_; }
+  const styles::Styles& styles() const { return styles_; }
+  styles::Styles& styles() { return styles_; }
+  const numberings::Numberings& numberings() const { return numberings_; }
+  numberings::Numberings& numberings() { return numberings_; }
+  const footnotes::Footnotes& footnotes() const { return footnotes_; }
+  footnotes::Footnotes& footnotes() { return footnotes_; }
+  const endnotes::Endnotes& endnotes() const { return endnotes_; }
+  endnotes::Endnotes& endnotes() { return endnotes_; }
+
+  Docx document(document::Document part) &&;
+  Docx styles(styles::Styles part) &&;
+  Docx numberings(numberings::Numberings part) &&;
+  Docx footnotes(footnotes::Footnotes part) &&;
+  Docx endnotes(endnotes::Endnotes part) &&;
+
+  // Collects the comments of the body's comment range starts, in document
+  // order, into the comments part.
+  void update_comments();
+
+  // Serialises the package. Gathers the comments, numbers the pictures of the
+  // body and then of the footnotes, wherever they stand in a paragraph (their
+  // image bytes move into the media list; each part relates its own), and
+  // gives external hyperlinks of the body and the footnotes their
+  // relationship ids, in this model.
+  xml_docx::XMLDocx build();
+
+ private:
+  document::Document document_;
+  styles::Styles styles_;
+  numberings::Numberings numberings_;
+  footnotes::Footnotes footnotes_;
+  endnotes::Endnotes endnotes_;
+};
+
+}  // namespace ooxpack::documents

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ooxpack/documents/elements/comment.hpp"
+
+namespace ooxpack::documents::comments {
+
+// The comments part.
+struct Comments {
+  std::vector<elements::comment::Comment> comments;
+
+  std::string build() const;
+  friend bool operator==(const Comments&, const Comments&) = default;
+};
+
+}  // namespace ooxpack::documents::comments

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ooxpack::documents::document_rels {
+
+// The relationships of the main document part (and of the footnotes part).
+struct DocumentRels {
+  std::vector<std::pair<std::uint64_t, std::string>> images;    // picture id, media file name
+  std::vector<std::pair<std::string, std::string>> hyperlinks;  // relationship id, target
+  bool has_comments = false;
+  // Whether the package stores a theme part; without one the theme
+  // relationship is left out rather than pointing at a missing part.
+  bool has_theme = true;
+
+  std::string build() const;
+  friend bool operator==(const DocumentRels&, const DocumentRels&) = default;
+};
+
+}  // namespace ooxpack::documents::document_rels

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ooxpack::documents::elements::br {
+
+enum class BreakType : std::uint8_t { Page, Column, TextWrapping, Unsupported };
+
+inline constexpr std::array<std::string_view, 4> BREAK_TYPE_WORDS = {"page", "column",
+                                                                     "textWrapping", "unsupported"};
+
+// A page, column or line break inside a run.
+struct Break {
+  BreakType break_type = BreakType::TextWrapping;
+
+  std::string build() const;
+  friend bool operator==(const Break&, const Break&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::br

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ooxpack/documents/elements/paragraph.hpp"
+
+namespace ooxpack::documents::elements::comment {
+
+// One comment of the comments part.
+struct Comment {
+  paragraph::Paragraph paragraph;
+  std::string author;
+  std::string date;
+  std::uint64_t id = 0;
+
+  std::string build() const;
+  friend bool operator==(const Comment&, const Comment&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::comment

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ooxpack::documents::elements::comment_range_end {
+
+// The end of a commented range, followed by the comment's reference mark.
+struct CommentRangeEnd {
+  std::uint64_t id = 0;
+
+  std::string build() const;
+  friend bool operator==(const CommentRangeEnd&, const CommentRangeEnd&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::comment_range_end

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "ooxpack/documents/elements/pic.hpp"
+
+namespace ooxpack::documents::elements::drawing {
+
+// DrawingML main namespace, declared on the frame's `a:` elements.
+inline constexpr std::string_view DRAWINGML_NS =
+    "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+// A picture reference not yet resolved to its bytes: the relationship id of
+// the image and the picture's name.
+struct PicId {
+  std::string rid;
+  std::string name;
+  friend bool operator==(const PicId&, const PicId&) = default;
+};
+
+using DrawingData = std::variant<pic::Pic, PicId>;
+
+// An inline picture inside a run.
+struct Drawing {
+  std::optional<std::string> title;
+  std::optional<std::string> descr;         // alternative text
+  std::optional<std::string> hyperlink_id;  // relationship of a link around the picture
+  std::optional<DrawingData> drawing_data;
+
+  Drawing pic(pic::Pic value) &&;
+  Drawing pic_id(std::string_view rid, std::string_view name) &&;
+
+  std::string build() const;
+  friend bool operator==(const Drawing&, const Drawing&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::drawing

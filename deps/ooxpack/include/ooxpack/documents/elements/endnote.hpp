@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ooxpack/documents/elements/paragraph.hpp"
+
+namespace ooxpack::documents::elements::endnote {
+
+// One endnote, written with its paragraphs unchanged.
+struct Endnote {
+  std::uint64_t id = 0;
+  std::vector<paragraph::Paragraph> children;
+
+  std::string build() const;
+  friend bool operator==(const Endnote&, const Endnote&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::endnote

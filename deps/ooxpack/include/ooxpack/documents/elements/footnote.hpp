@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ooxpack/documents/elements/paragraph.hpp"
+
+namespace ooxpack::documents::elements::footnote {
+
+// One footnote. When built, every paragraph is styled "FootnoteText" and the
+// first starts with the reference mark and a space.
+struct Footnote {
+  std::uint64_t id = 0;
+  std::vector<paragraph::Paragraph> children;
+
+  std::string build() const;
+  friend bool operator==(const Footnote&, const Footnote&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::footnote

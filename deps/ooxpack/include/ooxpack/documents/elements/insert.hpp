@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "ooxpack/documents/elements/run.hpp"
+
+namespace ooxpack::documents::elements::insert {
+
+// A tracked insertion. Its id is taken from the process-wide revision counter
+// each time it is built.
+struct Insert {
+  run::Run run;
+  std::string author = "unnamed";
+  std::string date = "1970-01-01T00:00:00Z";
+
+  Insert() = default;
+  explicit Insert(run::Run run) : run(std::move(run)) {}
+
+  std::string build() const;
+  friend bool operator==(const Insert&, const Insert&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::insert

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ooxpack/documents/elements/bookmark_end.hpp"
+#include "ooxpack/documents/elements/bookmark_start.hpp"
+#include "ooxpack/documents/elements/comment_range_end.hpp"
+#include "ooxpack/documents/elements/comment_range_start.hpp"
+#include "ooxpack/documents/elements/delete.hpp"
+#include "ooxpack/documents/elements/hyperlink.hpp"
+#include "ooxpack/documents/elements/insert.hpp"
+#include "ooxpack/documents/elements/math.hpp"
+#include "ooxpack/documents/elements/paragraph_property.hpp"
+#include "ooxpack/documents/elements/run.hpp"
+#include "ooxpack/documents/elements/structured_data_tag.hpp"
+
+namespace ooxpack::documents::elements::paragraph {
+
+// One piece of a paragraph's content.
+struct ParagraphChild
+    : std::variant<run::Run, insert::Insert, delete_::Delete, bookmark_start::BookmarkStart,
+                   bookmark_end::BookmarkEnd, comment_range_start::CommentRangeStart,
+                   comment_range_end::CommentRangeEnd, hyperlink::Hyperlink, math::Math,
+                   structured_data_tag::StructuredDataTag> {
+  using variant::variant;
+  std::string build() const;
+};
+
+// A paragraph: its properties and its content in document order.
+struct Paragraph {
+  std::vector<ParagraphChild> children;
+  paragraph_property::ParagraphProperty property;
+
+  Paragraph add_run(run::Run run) &&;
+  Paragraph add_hyperlink(hyperlink::Hyperlink link) &&;
+  Paragraph style(std::string_view id) &&;
+
+  std::string build() const;
+  friend bool operator==(const Paragraph&, const Paragraph&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::paragraph

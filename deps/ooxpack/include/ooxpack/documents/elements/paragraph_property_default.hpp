@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "ooxpack/documents/elements/paragraph_property.hpp"
+
+namespace ooxpack::documents::elements::paragraph_property_default {
+
+// The document's default paragraph properties.
+struct ParagraphPropertyDefault {
+  paragraph_property::ParagraphProperty paragraph_property;
+
+  std::string build() const;
+  friend bool operator==(const ParagraphPropertyDefault&,
+                         const ParagraphPropertyDefault&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::paragraph_property_default

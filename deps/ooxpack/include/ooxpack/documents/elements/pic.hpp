@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ooxpack::documents::elements::pic {
+
+// DrawingML namespace of the picture element and the graphic data URI.
+inline constexpr std::string_view PIC_NS =
+    "http://schemas.openxmlformats.org/drawingml/2006/picture";
+
+// EMU per pixel at 96 pixels per inch.
+inline constexpr std::uint64_t EMU_PER_PIXEL = 9525;
+
+// Pixels to English Metric Units, in 64 bits so that no size overflows.
+constexpr std::uint64_t emu(std::uint32_t pixels) {
+  return pixels * EMU_PER_PIXEL;
+}
+
+// A picture with its image bytes. `id` is 1 until the package numbers its
+// pictures; the relationship of picture n is "rIdImage" + n.
+struct Pic {
+  std::vector<std::uint8_t> image;
+  std::string extension;  // without the dot
+  std::string name;
+  std::uint64_t id = 1;
+  std::uint32_t width = 0;  // pixels
+  std::uint32_t height = 0;
+
+  Pic() = default;
+  Pic(std::vector<std::uint8_t> image, std::string_view extension, std::uint32_t width,
+      std::uint32_t height, std::string_view name);
+
+  std::string build() const;
+  friend bool operator==(const Pic&, const Pic&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::pic

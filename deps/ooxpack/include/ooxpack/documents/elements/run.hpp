@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ooxpack/documents/elements/br.hpp"
+#include "ooxpack/documents/elements/delete_text.hpp"
+#include "ooxpack/documents/elements/drawing.hpp"
+#include "ooxpack/documents/elements/endnote_reference.hpp"
+#include "ooxpack/documents/elements/footnote_reference.hpp"
+#include "ooxpack/documents/elements/run_fonts.hpp"
+#include "ooxpack/documents/elements/run_property.hpp"
+#include "ooxpack/documents/elements/tab.hpp"
+#include "ooxpack/documents/elements/text.hpp"
+
+namespace ooxpack::documents::elements::run {
+
+// One piece of a run's content.
+struct RunChild
+    : std::variant<text::Text, delete_text::DeleteText, tab::Tab, br::Break, drawing::Drawing,
+                   footnote_reference::FootnoteReference, endnote_reference::EndnoteReference> {
+  using variant::variant;
+  std::string build() const;
+};
+
+// A run of text, breaks, drawings and note references with one formatting.
+struct Run {
+  run_property::RunProperty run_property;
+  std::vector<RunChild> children;
+
+  Run add_text(std::string_view text) &&;
+  Run add_drawing(drawing::Drawing drawing) &&;
+  Run add_break(br::BreakType type) &&;
+  Run add_footnote_reference(std::uint64_t id) &&;
+  Run style(std::string_view id) &&;
+  Run vert_align(std::string_view alignment) &&;
+  Run run_fonts(run_fonts::RunFonts fonts) &&;
+
+  std::string build() const;
+  friend bool operator==(const Run&, const Run&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::run

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "ooxpack/documents/elements/run_property.hpp"
+
+namespace ooxpack::documents::elements::run_property_default {
+
+// The document's default run properties.
+struct RunPropertyDefault {
+  run_property::RunProperty run_property;
+
+  std::string build() const;
+  friend bool operator==(const RunPropertyDefault&, const RunPropertyDefault&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::run_property_default

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ooxpack/documents/elements/table_property.hpp"
+#include "ooxpack/documents/elements/table_row.hpp"
+
+namespace ooxpack::documents::elements::table {
+
+// A table: its rows, column widths and properties.
+struct Table {
+  std::vector<table_row::TableRow> rows;
+  std::vector<std::int64_t> grid;  // column widths, twentieths of a point
+  table_property::TableProperty property;
+
+  Table() = default;
+  explicit Table(std::vector<table_row::TableRow> rows) : rows(std::move(rows)) {}
+
+  std::string build() const;
+  friend bool operator==(const Table&, const Table&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::table

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ooxpack/documents/elements/paragraph.hpp"
+#include "ooxpack/documents/elements/table_cell_property.hpp"
+
+namespace ooxpack::documents::elements::table_cell {
+
+// What a cell holds: paragraphs only.
+struct TableCellContent : std::variant<paragraph::Paragraph> {
+  using variant::variant;
+  std::string build() const;
+};
+
+// One cell of a table row.
+struct TableCell {
+  table_cell_property::TableCellProperty property;
+  std::vector<TableCellContent> children;
+
+  TableCell add_paragraph(paragraph::Paragraph paragraph) &&;
+
+  std::string build() const;
+  friend bool operator==(const TableCell&, const TableCell&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::table_cell

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ooxpack::documents::elements::table_grid {
+
+// The column widths of a table, in twentieths of a point.
+struct TableGrid {
+  std::vector<std::int64_t> grid;
+
+  std::string build() const;
+  friend bool operator==(const TableGrid&, const TableGrid&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::table_grid

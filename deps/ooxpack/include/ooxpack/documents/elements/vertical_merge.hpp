@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ooxpack::documents::elements::vertical_merge {
+
+enum class VMergeType : std::uint8_t { Continue, Restart, Unsupported };
+
+inline constexpr std::array<std::string_view, 3> VMERGE_TYPE_WORDS = {"continue", "restart",
+                                                                      "unsupported"};
+
+// How a cell joins the cells above and below it.
+struct VMerge {
+  VMergeType merge_type = VMergeType::Continue;
+
+  std::string build() const;
+  friend bool operator==(const VMerge&, const VMerge&) = default;
+};
+
+}  // namespace ooxpack::documents::elements::vertical_merge

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ooxpack/documents/elements/endnote.hpp"
+
+namespace ooxpack::documents::endnotes {
+
+// The endnotes part, its notes in the order they were added.
+struct Endnotes {
+  std::vector<elements::endnote::Endnote> endnotes;
+
+  std::string build() const;
+  friend bool operator==(const Endnotes&, const Endnotes&) = default;
+};
+
+}  // namespace ooxpack::documents::endnotes

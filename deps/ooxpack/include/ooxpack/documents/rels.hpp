@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ooxpack::documents::rels {
+
+// Namespace of every relationships part.
+inline constexpr std::string_view RELATIONSHIPS_NS =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+// Prefix of the relationship types of the office document parts.
+inline constexpr std::string_view OFFICE_RELATIONSHIP_TYPES =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+struct Relationship {
+  std::string type;
+  std::string id;
+  std::string target;
+  friend bool operator==(const Relationship&, const Relationship&) = default;
+};
+
+// The package relationships part.
+struct Rels {
+  std::vector<Relationship> rels;
+
+  // Appends the core properties, extended properties and main document.
+  Rels set_default() &&;
+  // The first relationship with this id.
+  std::optional<Relationship> find_id(std::string_view id) const;
+
+  std::string build() const;
+  friend bool operator==(const Rels&, const Rels&) = default;
+};
+
+}  // namespace ooxpack::documents::rels

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ooxpack/documents/doc_props.hpp"
+
+namespace ooxpack::documents::xml_docx {
+
+// A built package: the bytes of every part and the media files, ready to be
+// stored by the ZIP writer.
+struct XMLDocx {
+  std::string content_type;  // [Content_Types].xml
+  std::string rels;          // _rels/.rels
+  doc_props::XMLDocProps doc_props;
+  std::string styles;         // word/styles.xml
+  std::string document;       // word/document.xml
+  std::string comments;       // word/comments.xml
+  std::string document_rels;  // word/_rels/document.xml.rels
+  std::string settings;       // word/settings.xml
+  std::string font_table;     // word/fontTable.xml
+  std::string numberings;     // word/numbering.xml
+  // (media file name, file bytes), stored under word/media/ in this order.
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> media;
+  std::string footnotes;                     // word/footnotes.xml
+  std::optional<std::string> footnote_rels;  // word/_rels/footnotes.xml.rels
+  std::string endnotes;                      // word/endnotes.xml
+  std::optional<std::string> theme;          // word/theme/theme1.xml
+};
+
+}  // namespace ooxpack::documents::xml_docx

@@ -1,0 +1,315 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ooxpack/types/border_type.hpp"
+#include "ooxpack/types/special_indent.hpp"
+#include "ooxpack/types/style_type.hpp"
+#include "ooxpack/types/width_type.hpp"
+
+namespace ooxpack::documents::build_xml {
+
+// A value that serialises itself: `build` returns its XML as UTF-8 bytes.
+template <typename T>
+concept BuildXML = requires(const T& value) {
+  { value.build() } -> std::convertible_to<std::string>;
+};
+
+}  // namespace ooxpack::documents::build_xml
+
+namespace ooxpack::xml_builder {
+
+// One attribute of a start tag, written as ` name="value"` with the value
+// verbatim. The strings must outlive the call that takes the attribute.
+struct Attribute {
+  std::string_view name;
+  std::string_view value;
+};
+
+// Writes the XML of one element or part into its own buffer, with one fixed
+// layout: a line feed and two spaces per level before nested markup,
+// self-closing empty elements ending in " />", and nothing escaped. Children
+// are built by their own builders and inserted verbatim with `add_child`.
+//
+// Every operation takes the builder by value (call it on an rvalue) and returns
+// it, so a build reads as one chain ending in `into_bytes`.
+//
+// The core operations are defined in src/xml_builder.cpp, the part roots and
+// package-level writers in src/xml_builder/parts.cpp, the WordprocessingML
+// element writers in src/xml_builder/elements.cpp, the drawing frame in
+// src/xml_builder/drawing.cpp and the picture in src/xml_builder/pic.cpp.
+class XMLBuilder {
+ public:
+  XMLBuilder() : marks_{Mark::Nothing} {}
+  XMLBuilder(XMLBuilder&&) noexcept = default;
+  XMLBuilder& operator=(XMLBuilder&&) noexcept = default;
+  XMLBuilder(const XMLBuilder&) = delete;
+  XMLBuilder& operator=(const XMLBuilder&) = delete;
+
+  // ---- core ----
+  XMLBuilder declaration(std::optional<bool> standalone) &&;
+  XMLBuilder close() &&;
+  template <documents::build_xml::BuildXML T>
+  XMLBuilder add_child(const T& child) && {
+    return std::move(*this).insert_fragment(child.build());
+  }
+  template <documents::build_xml::BuildXML T>
+  XMLBuilder add_children(const std::vector<T>& children) && {
+    XMLBuilder b = std::move(*this);
+    for (const T& child : children) b.insert_fragment_in_place(child.build());
+    return b;
+  }
+  std::string into_bytes() &&;
+
+  // ---- content types ----
+  XMLBuilder open_types(std::string_view ns) &&;
+  XMLBuilder add_default(std::string_view extension, std::string_view content_type) &&;
+  XMLBuilder add_override(std::string_view part_name, std::string_view content_type) &&;
+
+  // ---- part roots ----
+  XMLBuilder open_document() &&;
+  XMLBuilder open_comments() &&;
+  XMLBuilder open_footnotes() &&;
+  XMLBuilder open_endnotes() &&;
+  XMLBuilder open_styles() &&;
+  XMLBuilder open_numbering() &&;
+  XMLBuilder open_fonts() &&;
+  XMLBuilder open_settings() &&;
+
+  // ---- relationships ----
+  XMLBuilder open_relationships(std::string_view ns) &&;
+  XMLBuilder relationship(std::string_view id, std::string_view type, std::string_view target) &&;
+  XMLBuilder relationship_with_targetmode(std::string_view id, std::string_view type,
+                                          std::string_view target, std::string_view target_mode) &&;
+
+  // ---- document properties ----
+  XMLBuilder open_properties(std::string_view ns, std::string_view vt_ns) &&;
+  XMLBuilder open_core_properties(std::string_view cp, std::string_view dc,
+                                  std::string_view dcterms, std::string_view dcmitype,
+                                  std::string_view xsi) &&;
+  XMLBuilder dcterms_created(std::string_view type, std::string_view value) &&;
+  XMLBuilder dcterms_modified(std::string_view type, std::string_view value) &&;
+  XMLBuilder dc_creator(std::string_view value) &&;
+  XMLBuilder cp_last_modified_by(std::string_view value) &&;
+  XMLBuilder cp_revision(std::string_view value) &&;
+  XMLBuilder dc_description(std::string_view value) &&;
+  XMLBuilder dc_language(std::string_view value) &&;
+  XMLBuilder dc_subject(std::string_view value) &&;
+  XMLBuilder dc_title(std::string_view value) &&;
+
+  // ---- runs and text ----
+  XMLBuilder open_run() &&;
+  XMLBuilder open_run_property() &&;
+  XMLBuilder open_run_fonts(std::span<const Attribute> attributes) &&;
+  XMLBuilder run_style(std::string_view id) &&;
+  XMLBuilder sz(std::uint64_t size) &&;
+  XMLBuilder sz_cs(std::uint64_t size) &&;
+  // The flag writers write a bare element; given false they write the element
+  // with w:val="false", the form a flag that is present but switched off takes.
+  XMLBuilder b(bool on = true) &&;
+  XMLBuilder b_cs() &&;
+  XMLBuilder i(bool on = true) &&;
+  XMLBuilder i_cs() &&;
+  XMLBuilder strike(bool on = true) &&;
+  XMLBuilder color(std::string_view value) &&;
+  XMLBuilder highlight(std::string_view value) &&;
+  XMLBuilder underline(std::string_view value) &&;
+  XMLBuilder vert_align(std::string_view value) &&;
+  XMLBuilder rtl(bool on = true) &&;
+  XMLBuilder vanish() &&;
+  XMLBuilder text(std::string_view text, bool preserve_space) &&;
+  XMLBuilder delete_text(std::string_view text, bool preserve_space) &&;
+  XMLBuilder open_hyperlink(std::optional<std::string_view> rid,
+                            std::optional<std::string_view> anchor) &&;
+  XMLBuilder math(std::string_view markup) &&;
+
+  // ---- paragraphs, styles, document defaults ----
+  XMLBuilder open_body() &&;
+  XMLBuilder open_paragraph(std::span<const Attribute> attributes) &&;
+  XMLBuilder open_paragraph_property() &&;
+  XMLBuilder paragraph_style(std::string_view id) &&;
+  XMLBuilder justification(std::string_view value) &&;
+  XMLBuilder spacing(std::int32_t before, std::int32_t after) &&;
+  XMLBuilder indent(std::optional<std::int32_t> start,
+                    std::optional<types::special_indent::SpecialIndent> special, std::int32_t end,
+                    std::optional<std::int32_t> start_chars) &&;
+  XMLBuilder shd(std::optional<std::string_view> val, std::optional<std::string_view> color,
+                 std::optional<std::string_view> fill) &&;
+  XMLBuilder bidi(bool on = true) &&;
+  XMLBuilder contextual_spacing() &&;
+  XMLBuilder open_paragraph_borders() &&;
+  XMLBuilder open_style(types::style_type::StyleType type, std::string_view id) &&;
+  XMLBuilder name(std::string_view value) &&;
+  XMLBuilder based_on(std::string_view value) &&;
+  XMLBuilder next(std::string_view value) &&;
+  XMLBuilder q_format() &&;
+  XMLBuilder open_doc_defaults() &&;
+  XMLBuilder open_run_property_default() &&;
+  XMLBuilder open_paragraph_property_default() &&;
+
+  // ---- tables ----
+  XMLBuilder open_table() &&;
+  XMLBuilder open_table_property() &&;
+  XMLBuilder open_table_grid() &&;
+  XMLBuilder open_table_row() &&;
+  XMLBuilder open_table_row_property() &&;
+  XMLBuilder open_table_cell() &&;
+  XMLBuilder open_table_cell_property() &&;
+  XMLBuilder open_table_borders() &&;
+  XMLBuilder open_table_cell_borders() &&;
+  XMLBuilder open_table_cell_margins() &&;
+  XMLBuilder table_width(std::int32_t width, types::width_type::WidthType type) &&;
+  XMLBuilder table_indent(std::int32_t width, types::width_type::WidthType type) &&;
+  XMLBuilder grid_column(std::int32_t width, types::width_type::WidthType type) &&;
+  XMLBuilder table_cell_width(std::int32_t width, types::width_type::WidthType type) &&;
+  XMLBuilder margin_top(std::int32_t width, types::width_type::WidthType type) &&;
+  XMLBuilder margin_left(std::int32_t width, types::width_type::WidthType type) &&;
+  XMLBuilder margin_bottom(std::int32_t width, types::width_type::WidthType type) &&;
+  XMLBuilder margin_right(std::int32_t width, types::width_type::WidthType type) &&;
+  XMLBuilder grid_span(std::uint64_t span) &&;
+  XMLBuilder vertical_merge(std::string_view value) &&;
+  XMLBuilder vertical_align(std::string_view value) &&;
+  XMLBuilder table_look(std::string_view first_row) &&;
+  XMLBuilder border_top(types::border_type::BorderType type, std::uint64_t size,
+                        std::uint64_t space, std::string_view color) &&;
+  XMLBuilder border_left(types::border_type::BorderType type, std::uint64_t size,
+                         std::uint64_t space, std::string_view color) &&;
+  XMLBuilder border_bottom(types::border_type::BorderType type, std::uint64_t size,
+                           std::uint64_t space, std::string_view color) &&;
+  XMLBuilder border_right(types::border_type::BorderType type, std::uint64_t size,
+                          std::uint64_t space, std::string_view color) &&;
+  XMLBuilder border_inside_h(types::border_type::BorderType type, std::uint64_t size,
+                             std::uint64_t space, std::string_view color) &&;
+  XMLBuilder border_inside_v(types::border_type::BorderType type, std::uint64_t size,
+                             std::uint64_t space, std::string_view color) &&;
+
+  // ---- sections, settings, fonts, tabs and breaks ----
+  XMLBuilder open_section_property() &&;
+  XMLBuilder page_size(std::string_view w, std::string_view h) &&;
+  XMLBuilder page_margin(std::string_view top, std::string_view right, std::string_view bottom,
+                         std::string_view left, std::string_view header, std::string_view footer,
+                         std::string_view gutter) &&;
+  XMLBuilder columns(std::string_view space) &&;
+  XMLBuilder document_grid(std::string_view type, std::string_view line_pitch) &&;
+  XMLBuilder zoom(std::string_view percent) &&;
+  XMLBuilder default_tab_stop(std::uint64_t value) &&;
+  XMLBuilder tab() &&;
+  XMLBuilder br(std::string_view type) &&;
+  XMLBuilder open_font(std::string_view name) &&;
+  XMLBuilder charset(std::string_view value) &&;
+  XMLBuilder family(std::string_view value) &&;
+  XMLBuilder pitch(std::string_view value) &&;
+
+  // ---- revisions, bookmarks, comments, notes, content controls ----
+  XMLBuilder open_insert(std::string_view id, std::string_view author, std::string_view date) &&;
+  XMLBuilder open_delete(std::string_view id, std::string_view author, std::string_view date) &&;
+  XMLBuilder bookmark_start(std::string_view id, std::string_view name) &&;
+  XMLBuilder bookmark_end(std::string_view id) &&;
+  XMLBuilder comment_range_start(std::string_view id) &&;
+  XMLBuilder comment_range_end(std::string_view id) &&;
+  XMLBuilder comment_reference(std::string_view id) &&;
+  XMLBuilder open_comment(std::string_view id, std::string_view author, std::string_view date,
+                          std::string_view initials) &&;
+  XMLBuilder open_drawing() &&;
+  XMLBuilder footnote_reference(std::string_view id) &&;
+  XMLBuilder open_footnote(std::string_view id) &&;
+  XMLBuilder footnote_ref() &&;
+  XMLBuilder endnote_reference(std::string_view id) &&;
+  XMLBuilder open_endnote(std::string_view id) &&;
+  XMLBuilder open_structured_tag() &&;
+  XMLBuilder open_structured_tag_property() &&;
+  XMLBuilder open_structured_tag_content() &&;
+  XMLBuilder structured_tag_id(std::string_view id) &&;
+  XMLBuilder open_checkbox() &&;
+  XMLBuilder checkbox_checked(std::string_view value) &&;
+  XMLBuilder checkbox_checked_state(std::string_view value, std::string_view font) &&;
+  XMLBuilder checkbox_unchecked_state(std::string_view value, std::string_view font) &&;
+
+  // ---- numbering ----
+  XMLBuilder open_abstract_num(std::string_view id) &&;
+  XMLBuilder multilevel_type(std::string_view value) &&;
+  XMLBuilder open_level(std::string_view level) &&;
+  XMLBuilder open_num(std::string_view id) &&;
+  XMLBuilder open_numbering_property() &&;
+  XMLBuilder indent_level(std::uint64_t level) &&;
+  XMLBuilder num_id(std::uint64_t id) &&;
+  XMLBuilder start(std::uint64_t value) &&;
+  XMLBuilder number_format(std::string_view value) &&;
+  XMLBuilder level_text(std::string_view value) &&;
+  XMLBuilder level_justification(std::string_view value) &&;
+  XMLBuilder abstract_num_id(std::string_view id) &&;
+  XMLBuilder level_suffix(std::string_view value) &&;
+  XMLBuilder open_level_override(std::string_view level) &&;
+  XMLBuilder start_override(std::string_view value) &&;
+
+  // ---- drawing frame ----
+  XMLBuilder open_wp_inline(std::string_view dist_t, std::string_view dist_b,
+                            std::string_view dist_l, std::string_view dist_r) &&;
+  // Writes `wp:inline` too: an anchored drawing is written as an inline one.
+  XMLBuilder open_wp_anchor(std::string_view dist_t, std::string_view dist_b,
+                            std::string_view dist_l, std::string_view dist_r) &&;
+  XMLBuilder wp_extent(std::string_view cx, std::string_view cy) &&;
+  XMLBuilder wp_effect_extent(std::string_view b, std::string_view l, std::string_view r,
+                              std::string_view t) &&;
+  // Leaves `wp:docPr` open for an optional `a:hlinkClick`; the caller closes it.
+  XMLBuilder wp_doc_pr(std::string_view id, std::string_view name, std::string_view descr,
+                       std::string_view title) &&;
+  XMLBuilder a_hlink_click(std::string_view ns, std::string_view rid) &&;
+  XMLBuilder open_wp_c_nv_graphic_frame_pr() &&;
+  XMLBuilder a_graphic_frame_locks(std::string_view ns, std::string_view no_change_aspect) &&;
+  XMLBuilder open_a_graphic(std::string_view ns) &&;
+  XMLBuilder open_a_graphic_data(std::string_view uri) &&;
+
+  // ---- picture ----
+  XMLBuilder open_pic(std::string_view ns) &&;
+  XMLBuilder open_pic_nv_pic_pr() &&;
+  XMLBuilder pic_c_nv_pr(std::string_view id, std::string_view name) &&;
+  XMLBuilder open_pic_c_nv_pic_pr() &&;
+  XMLBuilder a_pic_locks(std::string_view no_change_aspect,
+                         std::string_view no_change_arrowheads) &&;
+  XMLBuilder open_blip_fill() &&;
+  XMLBuilder a_blip(std::string_view rid) &&;
+  XMLBuilder a_src_rect() &&;
+  XMLBuilder open_a_stretch() &&;
+  XMLBuilder a_fill_rect() &&;
+  XMLBuilder open_pic_sp_pr(std::string_view mode) &&;
+  XMLBuilder open_a_xfrm() &&;
+  XMLBuilder a_off(std::string_view x, std::string_view y) &&;
+  XMLBuilder a_ext(std::string_view cx, std::string_view cy) &&;
+  XMLBuilder open_a_prst_geom(std::string_view preset) &&;
+  XMLBuilder a_av_lst() &&;
+
+ private:
+  // What was last written at one level: decides where line breaks go.
+  enum class Mark : std::uint8_t { Nothing, Markup, Text };
+
+  // The writer's primitives; the public writers are built from them.
+  XMLBuilder open(std::string_view name, std::initializer_list<Attribute> attributes = {}) &&;
+  XMLBuilder open(std::string_view name, std::span<const Attribute> attributes) &&;
+  XMLBuilder element(std::string_view name, std::initializer_list<Attribute> attributes = {}) &&;
+  XMLBuilder text_element(std::string_view name, std::initializer_list<Attribute> attributes,
+                          std::string_view text) &&;
+  XMLBuilder insert_fragment(const std::string& bytes) &&;
+
+  void start_tag(std::string_view name, std::span<const Attribute> attributes);
+  void characters(std::string_view text);
+  void end_tag();
+  void line_break_before_markup();
+  void finish_pending_start();
+  void insert_fragment_in_place(const std::string& bytes);
+
+  std::string buf_;
+  std::vector<Mark> marks_;         // one for the document level, one per open element
+  std::vector<std::string> names_;  // qualified names of the open elements
+  bool start_pending_ = false;
+  bool declared_ = false;
+};
+
+}  // namespace ooxpack::xml_builder

@@ -1,0 +1,34 @@
+#include "ooxpack/documents/document_rels.hpp"
+
+#include "ooxpack/documents/rels.hpp"
+#include "ooxpack/escape.hpp"
+#include "ooxpack/xml_builder.hpp"
+
+namespace ooxpack::documents::document_rels {
+
+std::string DocumentRels::build() const {
+  using xml_builder::XMLBuilder;
+  const std::string prefix(rels::OFFICE_RELATIONSHIP_TYPES);
+  XMLBuilder b = XMLBuilder()
+                     .declaration(std::nullopt)
+                     .open_relationships(rels::RELATIONSHIPS_NS)
+                     .relationship("rId1", prefix + "styles", "styles.xml")
+                     .relationship("rId2", prefix + "fontTable", "fontTable.xml")
+                     .relationship("rId3", prefix + "settings", "settings.xml");
+  if (has_comments) b = std::move(b).relationship("rId4", prefix + "comments", "comments.xml");
+  b = std::move(b)
+          .relationship("rId5", prefix + "numbering", "numbering.xml")
+          .relationship("rId6", prefix + "footnotes", "footnotes.xml");
+  if (has_theme) b = std::move(b).relationship("rId7", prefix + "theme", "theme/theme1.xml");
+  for (const auto& [id, name] : images) {
+    b = std::move(b).relationship("rIdImage" + std::to_string(id), prefix + "image",
+                                  "media/" + escape::escape(name));
+  }
+  for (const auto& [id, target] : hyperlinks) {
+    b = std::move(b).relationship_with_targetmode(escape::escape(id), prefix + "hyperlink",
+                                                  escape::escape(target), "External");
+  }
+  return std::move(b).close().into_bytes();
+}
+
+}  // namespace ooxpack::documents::document_rels

@@ -1,0 +1,30 @@
+#include "ooxpack/documents/elements/comment_range_start.hpp"
+
+#include "ooxpack/documents/elements/comment.hpp"
+#include "ooxpack/xml_builder.hpp"
+
+namespace ooxpack::documents::elements::comment_range_start {
+
+CommentRangeStart::CommentRangeStart() = default;
+CommentRangeStart::CommentRangeStart(std::uint64_t id, comment::Comment comment)
+    : id(id), held_comment(std::move(comment)) {}
+CommentRangeStart::CommentRangeStart(const CommentRangeStart&) = default;
+CommentRangeStart::CommentRangeStart(CommentRangeStart&&) noexcept = default;
+CommentRangeStart& CommentRangeStart::operator=(const CommentRangeStart&) = default;
+CommentRangeStart& CommentRangeStart::operator=(CommentRangeStart&&) noexcept = default;
+CommentRangeStart::~CommentRangeStart() = default;
+
+bool operator==(const CommentRangeStart& a, const CommentRangeStart& b) {
+  return a.id == b.id && a.held_comment == b.held_comment;
+}
+
+comment::Comment CommentRangeStart::comment() const {
+  return *held_comment;
+}
+
+// The comment itself goes to the comments part, not here.
+std::string CommentRangeStart::build() const {
+  return xml_builder::XMLBuilder().comment_range_start(std::to_string(id)).into_bytes();
+}
+
+}  // namespace ooxpack::documents::elements::comment_range_start

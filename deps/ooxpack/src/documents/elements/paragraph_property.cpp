@@ -1,0 +1,42 @@
+#include "ooxpack/documents/elements/paragraph_property.hpp"
+
+#include "ooxpack/documents/elements/paragraph_property_elements.hpp"
+#include "ooxpack/xml_builder.hpp"
+
+namespace ooxpack::documents::elements::paragraph_property {
+
+namespace ppe = paragraph_property_elements;
+
+ParagraphProperty ParagraphProperty::style(std::string_view id) && {
+  style_ = std::string(id);
+  return std::move(*this);
+}
+
+ParagraphProperty ParagraphProperty::align(types::alignment_type::AlignmentType type) && {
+  align_ = std::string(types::alignment_type::word(type));
+  return std::move(*this);
+}
+
+ParagraphProperty ParagraphProperty::set_borders(paragraph_borders::ParagraphBorders value) && {
+  borders = std::move(value);
+  return std::move(*this);
+}
+
+// The children go in this fixed order, which is not the schema's: the mark's
+// run properties come second.
+std::string ParagraphProperty::build() const {
+  xml_builder::XMLBuilder b = xml_builder::XMLBuilder().open_paragraph_property();
+  if (style_) b = std::move(b).add_child(ppe::ParagraphStyle{*style_});
+  if (run_property) b = std::move(b).add_child(*run_property);
+  if (numbering_property) b = std::move(b).add_child(*numbering_property);
+  if (bidi) b = std::move(b).add_child(ppe::Bidi{*bidi});
+  if (align_) b = std::move(b).add_child(ppe::Justification{*align_});
+  if (indent) b = std::move(b).add_child(*indent);
+  if (spacing) b = std::move(b).add_child(*spacing);
+  if (shading) b = std::move(b).add_child(*shading);
+  if (contextual_spacing) b = std::move(b).add_child(ppe::ContextualSpacing{});
+  if (borders) b = std::move(b).add_child(*borders);
+  return std::move(b).close().into_bytes();
+}
+
+}  // namespace ooxpack::documents::elements::paragraph_property

@@ -1,0 +1,40 @@
+#include "ooxpack/documents/elements/run_property.hpp"
+
+#include "ooxpack/documents/elements/run_property_elements.hpp"
+#include "ooxpack/xml_builder.hpp"
+
+namespace ooxpack::documents::elements::run_property {
+
+namespace rpe = run_property_elements;
+
+RunProperty RunProperty::color(std::string_view value) && {
+  color_ = std::string(value);
+  return std::move(*this);
+}
+
+RunProperty RunProperty::style(std::string_view id) && {
+  style_ = std::string(id);
+  return std::move(*this);
+}
+
+std::string RunProperty::build() const {
+  xml_builder::XMLBuilder b = xml_builder::XMLBuilder().open_run_property();
+  if (sz) b = std::move(b).add_child(rpe::Sz{*sz});
+  if (sz_cs) b = std::move(b).add_child(rpe::SzCs{*sz_cs});
+  if (color_) b = std::move(b).add_child(rpe::Color{*color_});
+  if (bold) b = std::move(b).add_child(rpe::Bold{*bold});
+  if (bold_cs) b = std::move(b).add_child(rpe::BoldCs{});
+  if (italic) b = std::move(b).add_child(rpe::Italic{*italic});
+  if (italic_cs) b = std::move(b).add_child(rpe::ItalicCs{});
+  if (strike) b = std::move(b).add_child(rpe::Strike{*strike});
+  if (highlight) b = std::move(b).add_child(rpe::Highlight{*highlight});
+  if (underline) b = std::move(b).add_child(rpe::Underline{*underline});
+  if (vanish) b = std::move(b).add_child(rpe::Vanish{});
+  if (style_) b = std::move(b).add_child(rpe::RunStyle{*style_});
+  if (vert_align) b = std::move(b).add_child(rpe::VertAlign{*vert_align});
+  if (run_fonts) b = std::move(b).add_child(*run_fonts);
+  if (rtl) b = std::move(b).add_child(rpe::Rtl{*rtl});
+  return std::move(b).close().into_bytes();
+}
+
+}  // namespace ooxpack::documents::elements::run_property

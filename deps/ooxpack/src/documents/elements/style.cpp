@@ -1,0 +1,46 @@
+#include "ooxpack/documents/elements/style.hpp"
+
+#include "ooxpack/documents/elements/style_elements.hpp"
+#include "ooxpack/escape.hpp"
+#include "ooxpack/xml_builder.hpp"
+
+namespace ooxpack::documents::elements::style {
+
+namespace se = style_elements;
+
+Style::Style(std::string_view style_id, StyleType style_type)
+    : style_id(style_id), style_type(style_type) {}
+
+Style Style::name(std::string_view value) && {
+  name_ = std::string(value);
+  return std::move(*this);
+}
+
+Style Style::based_on(std::string_view id) && {
+  based_on_ = std::string(id);
+  return std::move(*this);
+}
+
+Style Style::next(std::string_view id) && {
+  next_ = std::string(id);
+  return std::move(*this);
+}
+
+Style Style::run_fonts(run_fonts::RunFonts fonts) && {
+  run_property.run_fonts = std::move(fonts);
+  return std::move(*this);
+}
+
+// Children in this fixed order: name, run and paragraph properties, parent,
+// next style, quick-format mark.
+std::string Style::build() const {
+  xml_builder::XMLBuilder b = xml_builder::XMLBuilder()
+                                  .open_style(style_type, escape::escape(style_id))
+                                  .add_child(se::Name{name_})
+                                  .add_child(run_property)
+                                  .add_child(paragraph_property);
+  if (based_on_) b = std::move(b).add_child(se::BasedOn{*based_on_});
+  return std::move(b).add_child(se::Next{next_}).add_child(se::QFormat{}).close().into_bytes();
+}
+
+}  // namespace ooxpack::documents::elements::style

@@ -1,0 +1,16 @@
+#include "ooxpack/documents/elements/table_grid.hpp"
+
+#include "ooxpack/xml_builder.hpp"
+
+namespace ooxpack::documents::elements::table_grid {
+
+std::string TableGrid::build() const {
+  xml_builder::XMLBuilder b = xml_builder::XMLBuilder().open_table_grid();
+  for (const std::int64_t width : grid) {
+    b = std::move(b).grid_column(types::width_type::low32(width),
+                                 types::width_type::WidthType::Dxa);
+  }
+  return std::move(b).close().into_bytes();
+}
+
+}  // namespace ooxpack::documents::elements::table_grid

@@ -1,0 +1,90 @@
+#include "ooxpack/documents/numberings.hpp"
+
+#include <functional>
+
+#include "ooxpack/xml_builder.hpp"
+
+namespace ooxpack::documents::numberings {
+
+using elements::abstract_numbering::AbstractNumbering;
+using elements::level::Level;
+using types::special_indent::SpecialIndent;
+
+namespace {
+
+constexpr std::uint64_t LEVELS = 9;
+constexpr std::int32_t LEVEL_STEP = 720;
+constexpr std::int32_t LIST_INDENT = 480;
+
+// A list of nine levels, level n made by `make_level`, indented by the list
+// indent plus one step per level with a hanging indent.
+AbstractNumbering hanging_list(std::uint64_t id,
+                               const std::function<Level(std::uint64_t)>& make_level) {
+  AbstractNumbering list{id, {}, std::nullopt, std::nullopt};
+  for (std::uint64_t n = 0; n < LEVELS; ++n) {
+    Level level = make_level(n);
+    level.paragraph_property.indent =
+        elements::indent::Indent{LIST_INDENT + LEVEL_STEP * static_cast<std::int32_t>(n),
+                                 std::nullopt, SpecialIndent::hanging(LIST_INDENT), std::nullopt};
+    list.levels.push_back(std::move(level));
+  }
+  return list;
+}
+
+}  // namespace
+
+AbstractNumbering Numberings::create_numbering_decimal(std::uint64_t id) {
+  return hanging_list(id, [](std::uint64_t n) {
+    return Level(n, 1, "decimal", "%" + std::to_string(n + 1) + ".", "left");
+  });
+}
+
+AbstractNumbering Numberings::create_numbering_bullet(std::uint64_t id) {
+  return hanging_list(id, [](std::uint64_t n) {
+    return Level(n, 1, "bullet", n % 2 == 0 ? "\xE2\x80\xA2" : "\xE2\x80\x93", "left");
+  });
+}
+
+AbstractNumbering Numberings::create_numbering_empty(std::uint64_t id) {
+  return hanging_list(id, [](std::uint64_t n) { return Level(n, 1, "bullet", " ", "left"); });
+}
+
+// Task lists show their check box as text, so levels carry no marker and no
+// hanging indent.
+AbstractNumbering Numberings::create_numbering_task(std::uint64_t id) {
+  AbstractNumbering list{id, {}, std::nullopt, std::nullopt};
+  for (std::uint64_t n = 0; n < LEVELS; ++n) {
+    Level level = Level(n, 1, "bullet", "", "left").suffix("nothing");
+    level.paragraph_property.indent = elements::indent::Indent{
+        LEVEL_STEP * static_cast<std::int32_t>(n), std::nullopt, std::nullopt, std::nullopt};
+    list.levels.push_back(std::move(level));
+  }
+  return list;
+}
+
+Numberings Numberings::add_abstract_numbering(AbstractNumbering value) && {
+  abstract_numberings.push_back(std::move(value));
+  return std::move(*this);
+}
+
+Numberings Numberings::add_numbering(elements::numbering::Numbering value) && {
+  numberings.push_back(std::move(value));
+  return std::move(*this);
+}
+
+std::string Numberings::build() const {
+  using elements::numbering::Numbering;
+  return xml_builder::XMLBuilder()
+      .declaration(true)
+      .open_numbering()
+      .add_child(create_numbering_decimal(1))
+      .add_child(create_numbering_bullet(2))
+      .add_children(abstract_numberings)
+      .add_child(Numbering(1, 1))
+      .add_child(Numbering(2, 2))
+      .add_children(numberings)
+      .close()
+      .into_bytes();
+}
+
+}  // namespace ooxpack::documents::numberings

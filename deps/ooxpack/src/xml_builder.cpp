@@ -1,0 +1,206 @@
+#include "ooxpack/xml_builder.hpp"
+
+#include <string>
+
+#include "velmora/error.hpp"
+
+namespace ooxpack::xml_builder {
+namespace {
+
+constexpr std::string_view INDENT_UNIT = "  ";
+
+// Length of the longest valid UTF-8 prefix of `bytes`, and of the bad sequence
+// that follows it (0 when the whole text is valid).
+struct Utf8Check {
+  std::size_t valid_up_to = 0;
+  std::size_t bad_length = 0;
+};
+
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Bounds of the second byte of a sequence, which exclude overlong forms,
+// surrogates and code points above U+10FFFF.
+bool second_byte_ok(unsigned char lead, unsigned char second) {
+  if (lead == 0xE0) return second >= 0xA0 && second <= 0xBF;
+  if (lead == 0xED) return second >= 0x80 && second <= 0x9F;
+  if (lead == 0xF0) return second >= 0x90 && second <= 0xBF;
+  if (lead == 0xF4) return second >= 0x80 && second <= 0x8F;
+  return second >= 0x80 && second <= 0xBF;
+}
+
+Utf8Check check_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  while (i < n) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = sequence_length(lead);
+    if (len == 0) return {i, 1};
+    std::size_t good = 1;
+    while (good < len && i + good < n) {
+      const auto c = static_cast<unsigned char>(bytes[i + good]);
+      const bool ok = good == 1 ? second_byte_ok(lead, c) : (c >= 0x80 && c <= 0xBF);
+      if (!ok) break;
+      ++good;
+    }
+    if (good < len) return {i, good};
+    i += len;
+  }
+  return {n, 0};
+}
+
+[[noreturn]] void fail(std::string_view text, std::string_view description) {
+  throw velmora::Failure(std::string(text) + ": " + std::string(description));
+}
+
+}  // namespace
+
+XMLBuilder XMLBuilder::declaration(std::optional<bool> standalone) && {
+  if (declared_) fail("should write to buf", "the XML declaration has already been written");
+  line_break_before_markup();
+  buf_ += R"(<?xml version="1.0" encoding="UTF-8")";
+  if (standalone) buf_ += *standalone ? R"( standalone="yes")" : R"( standalone="no")";
+  buf_ += "?>";
+  declared_ = true;
+  marks_.back() = Mark::Markup;
+  return std::move(*this);
+}
+
+XMLBuilder XMLBuilder::close() && {
+  end_tag();
+  return std::move(*this);
+}
+
+std::string XMLBuilder::into_bytes() && {
+  return std::move(buf_);
+}
+
+XMLBuilder XMLBuilder::open(std::string_view name, std::initializer_list<Attribute> attributes) && {
+  start_tag(name, std::span<const Attribute>(attributes.begin(), attributes.size()));
+  return std::move(*this);
+}
+
+XMLBuilder XMLBuilder::open(std::string_view name, std::span<const Attribute> attributes) && {
+  start_tag(name, attributes);
+  return std::move(*this);
+}
+
+XMLBuilder XMLBuilder::element(std::string_view name,
+                               std::initializer_list<Attribute> attributes) && {
+  start_tag(name, std::span<const Attribute>(attributes.begin(), attributes.size()));
+  end_tag();
+  return std::move(*this);
+}
+
+XMLBuilder XMLBuilder::text_element(std::string_view name,
+                                    std::initializer_list<Attribute> attributes,
+                                    std::string_view text) && {
+  start_tag(name, std::span<const Attribute>(attributes.begin(), attributes.size()));
+  characters(text);
+  end_tag();
+  return std::move(*this);
+}
+
+XMLBuilder XMLBuilder::insert_fragment(const std::string& bytes) && {
+  insert_fragment_in_place(bytes);
+  return std::move(*this);
+}
+
+void XMLBuilder::insert_fragment_in_place(const std::string& bytes) {
+  const Utf8Check check = check_utf8(bytes);
+  if (check.bad_length != 0) {
+    throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) +
+                           "invalid UTF-8 sequence of " + std::to_string(check.bad_length) +
+                           " bytes after " + std::to_string(check.valid_up_to) + " valid bytes");
+  }
+  characters(bytes);
+}
+
+// Rule for markup: unless text was just written at this level, a start tag
+// (or the declaration) goes on a new line indented by the depth, except as the
+// very first thing of the document.
+void XMLBuilder::line_break_before_markup() {
+  const std::size_t depth = names_.size();
+  if (marks_.back() == Mark::Text) return;
+  if (depth == 0 && marks_.back() != Mark::Markup) return;
+  buf_ += '\n';
+  for (std::size_t level = 0; level < depth; ++level) buf_ += INDENT_UNIT;
+  if (depth > 0) marks_.back() = Mark::Markup;
+}
+
+void XMLBuilder::finish_pending_start() {
+  if (!start_pending_) return;
+  buf_ += '>';
+  start_pending_ = false;
+}
+
+void XMLBuilder::start_tag(std::string_view name, std::span<const Attribute> attributes) {
+  finish_pending_start();
+  line_break_before_markup();
+  marks_.push_back(Mark::Nothing);
+  names_.emplace_back(name);
+  buf_ += '<';
+  buf_ += name;
+  for (const Attribute& attribute : attributes) {
+    buf_ += ' ';
+    buf_ += attribute.name;
+    buf_ += "=\"";
+    buf_ += attribute.value;
+    buf_ += '"';
+  }
+  marks_.back() = Mark::Markup;
+  start_pending_ = true;
+}
+
+void XMLBuilder::characters(std::string_view text) {
+  finish_pending_start();
+  buf_ += text;
+  marks_.back() = Mark::Text;
+}
+
+void XMLBuilder::end_tag() {
+  if (names_.empty()) fail("should end", "no element is open");
+  if (start_pending_) {
+    buf_ += " />";
+    start_pending_ = false;
+  } else {
+    const std::size_t depth = names_.size();
+    if (marks_.back() == Mark::Markup) {
+      buf_ += '\n';
+      for (std::size_t level = 0; level + 1 < depth; ++level) buf_ += INDENT_UNIT;
+    }
+    buf_ += "</";
+    buf_ += names_.back();
+    buf_ += '>';
+  }
+  names_.pop_back();
+  marks_.pop_back();
+  marks_.back() = Mark::Markup;
+}
+
+// ---- content types: these writers belong to the builder itself ----
+
+XMLBuilder XMLBuilder::open_types(std::string_view ns) && {
+  return std::move(*this).open("Types", {{"xmlns", ns}});
+}
+
+XMLBuilder XMLBuilder::add_default(std::string_view extension, std::string_view content_type) && {
+  return std::move(*this).element("Default",
+                                  {{"ContentType", content_type}, {"Extension", extension}});
+}
+
+XMLBuilder XMLBuilder::add_override(std::string_view part_name, std::string_view content_type) && {
+  return std::move(*this).element("Override",
+                                  {{"PartName", part_name}, {"ContentType", content_type}});
+}
+
+}  // namespace ooxpack::xml_builder

@@ -1,0 +1,322 @@
+// Byte-exact output of the part roots and of representative fragments of each
+// group of writers, compared with the files in test/golden/.
+// Regenerate (after reviewing the diff):
+//   OOXPACK_REGENERATE_GOLDEN=1 build/deps/ooxpack/ooxpack_tests --gtest_filter='Golden*'
+#include "golden.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ooxpack/documents/elements/comment.hpp"
+#include "ooxpack/documents/elements/doc_defaults.hpp"
+#include "ooxpack/documents/elements/paragraph.hpp"
+#include "ooxpack/documents/elements/style.hpp"
+#include "ooxpack/documents/elements/table_row.hpp"
+#include "ooxpack/documents/history_id.hpp"
+#include "ooxpack/xml_builder.hpp"
+
+namespace {
+
+using namespace ooxpack::documents::elements;
+using ooxpack::types::border_type::BorderType;
+using ooxpack::types::special_indent::SpecialIndent;
+using ooxpack::types::style_type::StyleType;
+using ooxpack::types::width_type::WidthType;
+using ooxpack::xml_builder::XMLBuilder;
+
+std::string empty_root(XMLBuilder (XMLBuilder::*open)() &&) {
+  return (XMLBuilder().declaration(true).*open)().close().into_bytes();
+}
+
+TEST(GoldenRoots, WordprocessingPartRoots) {
+  expect_golden("root_document.xml", empty_root(&XMLBuilder::open_document));
+  expect_golden("root_comments.xml", empty_root(&XMLBuilder::open_comments));
+  expect_golden("root_footnotes.xml", empty_root(&XMLBuilder::open_footnotes));
+  expect_golden("root_endnotes.xml", empty_root(&XMLBuilder::open_endnotes));
+  expect_golden("root_styles.xml", empty_root(&XMLBuilder::open_styles));
+  expect_golden("root_numbering.xml", empty_root(&XMLBuilder::open_numbering));
+  expect_golden("root_fonts.xml", empty_root(&XMLBuilder::open_fonts));
+  expect_golden("root_settings.xml", empty_root(&XMLBuilder::open_settings));
+}
+
+TEST(GoldenRoots, DocumentLikeRootsDifferOnlyInTheirName) {
+  auto attributes = [](std::string xml, std::string_view name) {
+    return xml.substr(xml.find(name) + name.size());
+  };
+  const std::string document = attributes(empty_root(&XMLBuilder::open_document), "w:document");
+  EXPECT_EQ(attributes(empty_root(&XMLBuilder::open_comments), "w:comments"), document);
+  EXPECT_EQ(attributes(empty_root(&XMLBuilder::open_footnotes), "w:footnotes"), document);
+  EXPECT_EQ(attributes(empty_root(&XMLBuilder::open_endnotes), "w:endnotes"), document);
+}
+
+TEST(GoldenRoots, PackageLevelParts) {
+  expect_golden(
+      "content_types.xml",
+      XMLBuilder()
+          .declaration(std::nullopt)
+          .open_types("http://schemas.openxmlformats.org/package/2006/content-types")
+          .add_default("png", "image/png")
+          .add_default("jpeg", "image/jpeg")
+          .add_default("jpg", "image/jpg")
+          .add_default("rels", "application/vnd.openxmlformats-package.relationships+xml")
+          .add_override("/word/document.xml",
+                        "application/vnd.openxmlformats-officedocument.wordprocessingml.document."
+                        "main+xml")
+          .close()
+          .into_bytes());
+  expect_golden(
+      "rels.xml",
+      XMLBuilder()
+          .declaration(std::nullopt)
+          .open_relationships("http://schemas.openxmlformats.org/package/2006/relationships")
+          .relationship("rId1",
+                        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+                        "core-properties",
+                        "docProps/core.xml")
+          .relationship_with_targetmode(
+              "rIdHyperlink1",
+              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink",
+              "https://example.com/?a=1&amp;b=2", "External")
+          .close()
+          .into_bytes());
+  expect_golden("app.xml",
+                XMLBuilder()
+                    .declaration(true)
+                    .open_properties(
+                        "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties",
+                        "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes")
+                    .close()
+                    .into_bytes());
+  expect_golden("core.xml",
+                XMLBuilder()
+                    .declaration(true)
+                    .open_core_properties(
+                        "http://schemas.openxmlformats.org/package/2006/metadata/core-properties",
+                        "http://purl.org/dc/elements/1.1/", "http://purl.org/dc/terms/",
+                        "http://purl.org/dc/dcmitype/", "http://www.w3.org/2001/XMLSchema-instance")
+                    .dcterms_created("dcterms:W3CDTF", "1970-01-01T00:00:00Z")
+                    .dc_creator("unknown")
+                    .cp_last_modified_by("unknown")
+                    .dcterms_modified("dcterms:W3CDTF", "1970-01-01T00:00:00Z")
+                    .cp_revision("1")
+                    .dc_description("d")
+                    .dc_language("de")
+                    .dc_subject("s")
+                    .dc_title("t")
+                    .close()
+                    .into_bytes());
+}
+
+run::Run rich_run() {
+  run::Run r = run::Run()
+                   .style("Strong")
+                   .vert_align("superscript")
+                   .run_fonts(run_fonts::RunFonts()
+                                  .ascii_theme("minorHAnsi")
+                                  .hansi_theme("minorHAnsi")
+                                  .east_asia_theme("minorEastAsia")
+                                  .cs_theme("minorBidi")
+                                  .ascii("Calibri")
+                                  .hansi("Calibri")
+                                  .east_asia("MS Mincho")
+                                  .cs("Arial"))
+                   .add_text(" a < b & \"c\" ")
+                   .add_break(br::BreakType::Page)
+                   .add_footnote_reference(3);
+  r.children.emplace_back(tab::Tab{});
+  r.children.emplace_back(delete_text::DeleteText{"gone & <away>"});
+  r.children.emplace_back(endnote_reference::EndnoteReference{4});
+  auto& p = r.run_property;
+  p = std::move(p).color("D99594");
+  p.sz = 24;
+  p.sz_cs = 22;
+  p.bold = true;
+  p.bold_cs = true;
+  p.italic = false;
+  p.italic_cs = true;
+  p.strike = true;
+  p.highlight = "yellow";
+  p.underline = "single";
+  p.vanish = true;
+  p.web_hidden = true;
+  p.rtl = false;
+  return r;
+}
+
+TEST(GoldenFragments, RunsAndText) {
+  expect_golden("run.xml", rich_run().build());
+  hyperlink::Hyperlink link = hyperlink::Hyperlink({run::Run().add_text("x")}).anchor("_Toc&1");
+  link.rid = "rIdHyperlink1";
+  expect_golden("hyperlink.xml", link.build());
+}
+
+paragraph::Paragraph rich_paragraph() {
+  paragraph_property::ParagraphProperty property =
+      paragraph_property::ParagraphProperty()
+          .style("Heading1")
+          .align(ooxpack::types::alignment_type::AlignmentType::Center)
+          .set_borders(paragraph_borders::ParagraphBorders()
+                           .set(paragraph_borders::ParagraphBorder(
+                               paragraph_borders::ParagraphBorderPosition::Bottom))
+                           .set(paragraph_borders::ParagraphBorder(
+                               paragraph_borders::ParagraphBorderPosition::Top)));
+  property.run_property = run_property::RunProperty().color("FF0000");
+  property.numbering_property = numbering_property::NumberingProperty{7, 1};
+  property.bidi = true;
+  property.indent = indent::Indent{720, std::nullopt, SpecialIndent::hanging(360), std::nullopt};
+  property.spacing = spacing::Spacing{240, std::nullopt};
+  property.shading = shading::Shading{"clear", "auto", "E7E6E6"};
+  property.contextual_spacing = true;
+  paragraph::Paragraph p = paragraph::Paragraph().add_run(run::Run().add_text("Title"));
+  p.property = std::move(property);
+  p.children.emplace_back(math::Math{"<m:r><m:t>x</m:t></m:r>"});
+  return p;
+}
+
+TEST(GoldenFragments, ParagraphsStylesAndDefaults) {
+  expect_golden("paragraph.xml", rich_paragraph().build());
+  style::Style s = style::Style("Heading1", StyleType::Paragraph)
+                       .name("heading 1 & more")
+                       .based_on("Normal")
+                       .next("BodyText")
+                       .run_fonts(run_fonts::RunFonts().ascii("Cambria"));
+  s.paragraph_property.spacing = spacing::Spacing{480, 0};
+  expect_golden("style.xml", s.build());
+  expect_golden("doc_defaults.xml", doc_defaults::DocDefaults{}.build());
+}
+
+TEST(GoldenFragments, Tables) {
+  table_cell::TableCell cell = table_cell::TableCell().add_paragraph(paragraph::Paragraph());
+  cell.property.width = ooxpack::types::width_type::Width{5000, WidthType::Pct};
+  cell.property.borders = table_cell_borders::TableCellBorders().set(
+      table_cell_borders::TableCellBorder(table_borders::TableBorderPosition::InsideV));
+  cell.property.grid_span = 2;
+  cell.property.vertical_merge = vertical_merge::VMerge{vertical_merge::VMergeType::Restart};
+  cell.property.vertical_align = vertical_align::VAlign{vertical_align::VAlignType::Center};
+  const table_row::TableRow row({cell, table_cell::TableCell()});
+  expect_golden("table_row.xml", row.build());
+  expect_golden("table.xml", XMLBuilder()
+                                 .open_table()
+                                 .open_table_property()
+                                 .table_width(0, WidthType::Dxa)
+                                 .justification("left")
+                                 .add_child(table_borders::TableBorders{})
+                                 .open_table_cell_margins()
+                                 .margin_top(55, WidthType::Dxa)
+                                 .margin_left(54, WidthType::Dxa)
+                                 .margin_bottom(55, WidthType::Dxa)
+                                 .margin_right(55, WidthType::Dxa)
+                                 .close()
+                                 .table_indent(-108, WidthType::Dxa)
+                                 .table_look("1")
+                                 .close()
+                                 .open_table_grid()
+                                 .grid_column(2000, WidthType::Dxa)
+                                 .grid_column(3000, WidthType::Dxa)
+                                 .close()
+                                 .add_children(std::vector<table_row::TableRow>{row})
+                                 .close()
+                                 .into_bytes());
+}
+
+TEST(GoldenFragments, SectionsSettingsAndFonts) {
+  expect_golden("section.xml", XMLBuilder()
+                                   .open_section_property()
+                                   .page_size("11906", "16838")
+                                   .page_margin("1985", "1701", "1701", "1701", "851", "992", "0")
+                                   .columns("425")
+                                   .document_grid("lines", "360")
+                                   .close()
+                                   .into_bytes());
+  expect_golden("settings_and_fonts.xml", XMLBuilder()
+                                              .declaration(true)
+                                              .open_settings()
+                                              .default_tab_stop(709)
+                                              .zoom("100")
+                                              .open_font("Times New Roman")
+                                              .charset("00")
+                                              .family("roman")
+                                              .pitch("variable")
+                                              .close()
+                                              .close()
+                                              .into_bytes());
+}
+
+// Revision ids come from a counter shared by the whole process, so the golden
+// file holds them counted from 40: each id taken from `base` on is rewritten
+// to 40 plus its distance from `base`.
+std::string revisions_from_40(std::string xml, std::uint64_t base) {
+  for (const std::string tag : {"<w:ins w:id=\"", "<w:del w:id=\""}) {
+    for (std::size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+      const std::size_t start = at + tag.size();
+      const std::size_t end = xml.find('"', start);
+      const std::uint64_t id = std::stoull(xml.substr(start, end - start));
+      EXPECT_GE(id, base);
+      xml.replace(start, end - start, std::to_string(40 + id - base));
+    }
+  }
+  return xml;
+}
+
+TEST(GoldenFragments, RevisionsBookmarksCommentsNotesAndContentControls) {
+  const std::uint64_t base = ooxpack::documents::history_id::HISTORY_ID.load();
+  paragraph::Paragraph p;
+  p.children.emplace_back(bookmark_start::BookmarkStart{"intro & <more>", 0});
+  p.children.emplace_back(insert::Insert(run::Run().add_text("new")));
+  delete_::Delete deletion;
+  deletion.run.children.emplace_back(delete_text::DeleteText{"old"});
+  deletion.author = "R&D";
+  p.children.emplace_back(deletion);
+  p.children.emplace_back(bookmark_end::BookmarkEnd{0});
+  comment::Comment note_comment{paragraph::Paragraph().add_run(run::Run().add_text("why?")),
+                                "O'Brien", "2024-01-01T00:00:00Z", 5};
+  p.children.emplace_back(comment_range_start::CommentRangeStart(5, note_comment));
+  p.children.emplace_back(comment_range_end::CommentRangeEnd{5});
+  structured_data_tag::StructuredDataTag control =
+      structured_data_tag::StructuredDataTag().add_run(run::Run().add_text("\xE2\x98\x90"));
+  control.id = 5;
+  control.check_box = structured_data_tag::CheckBox{false};
+  p.children.emplace_back(control);
+  expect_golden("revisions_paragraph.xml", revisions_from_40(p.build(), base));
+  expect_golden("comment.xml", note_comment.build());
+  expect_golden("footnote.xml", XMLBuilder()
+                                    .open_footnote("3")
+                                    .open_paragraph({})
+                                    .open_run()
+                                    .footnote_ref()
+                                    .close()
+                                    .close()
+                                    .close()
+                                    .into_bytes());
+}
+
+TEST(GoldenFragments, Numbering) {
+  expect_golden("numbering.xml", XMLBuilder()
+                                     .open_abstract_num("1")
+                                     .multilevel_type("multilevel")
+                                     .open_level("0")
+                                     .start(1)
+                                     .number_format("bullet")
+                                     .level_suffix("nothing")
+                                     .level_text("")
+                                     .level_justification("left")
+                                     .close()
+                                     .close()
+                                     .open_num("1")
+                                     .abstract_num_id("1")
+                                     .open_level_override("0")
+                                     .start_override("3")
+                                     .close()
+                                     .close()
+                                     .into_bytes());
+}
+
+TEST(GoldenFragments, DrawingsAndPictures) {
+  drawing::Drawing d =
+      drawing::Drawing().pic(pic::Pic({1, 2, 3}, "png", 100, 50, "chart & table.png"));
+  d.descr = "A <chart>";
+  d.hyperlink_id = "rIdHyperlink2";
+  expect_golden("drawing.xml", d.build());
+  expect_golden("drawing_unresolved.xml", drawing::Drawing().pic_id("rId9", "x").build());
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+// Usage telemetry: the per-thread analysis properties that conversions record, the process-wide
+// telemetry state, and the tracking and sending of usage events.
+//
+// Two process-wide locks: the state mutex, held only while telemetry is started or switched and
+// while an event is built, and the flush lock, held for a whole send. No code path holds both.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "velmora/json.hpp"
+
+namespace mirvel::telemetry {
+
+namespace json = velmora::json;
+
+// ---- Analysis properties (per thread) ----
+
+// The calling thread's map holds at most this many keys; a new key beyond it is dropped.
+inline constexpr std::size_t MAX_ANALYSIS_ENTRIES = 50;
+
+// The first n characters (code points) of the text, or the whole text when it is shorter.
+std::string_view truncate_chars(std::string_view text, std::size_t n);
+
+// Stores a text, cut to its first 256 characters.
+void record_analysis(std::string_view key, std::string_view value);
+
+// Stores a number.
+void record_analysis_number(std::string_view key, std::uint64_t value);
+
+// Adds the amount to the number stored under the key (0 when the key holds no non-negative
+// integer), saturating at the largest 64-bit value.
+void increment_analysis(std::string_view key, std::uint64_t amount = 1);
+
+// Empties the calling thread's map.
+void clear_analysis();
+
+// The calling thread's map as it stands.
+const json::Object& analysis();
+
+// ---- Telemetry state ----
+
+struct State {
+  std::string client;
+  std::string version;
+  std::string id;
+  std::uint64_t installed_at = 0;
+  bool enabled = false;
+};
+
+// Starts telemetry for this process; only the first call has an effect.
+void init(std::string_view client, std::string_view version);
+
+// Switches telemetry on or off for this and later processes. Switching off tracks
+// "telemetry_disabled", sends what is queued, then writes the opt-out marker and deletes the queue.
+void set_enabled(bool enabled);
+
+// True unless the user has opted out (the marker file exists).
+bool is_enabled();
+
+// Four decimal numbers joined by full stops, read from the parts of a version text.
+std::string normalize_version(std::string_view version);
+
+// ---- Events ----
+
+// Events whose JSON text is longer are replaced by "event_dropped_oversize".
+inline constexpr std::size_t MAX_EVENT_BYTES = 65'536;
+
+// Records a usage event with the calling thread's analysis properties and starts a background
+// send. Does nothing while telemetry is off or not started.
+void track(std::string_view name, json::Object properties);
+
+// Sends the queued events in one request, synchronously. Nothing is sent while the opt-out marker
+// exists or when no ingestion host and key are configured.
+void flush();
+
+// Runs flush on a detached thread named "telemetry-flush".
+void flush_background();
+
+// Serialises sends; guards no data. (A std::mutex is never torn down at exit, so detached flush
+// threads may still hold it while the process ends.)
+inline std::mutex FLUSH_LOCK;
+
+}  // namespace mirvel::telemetry

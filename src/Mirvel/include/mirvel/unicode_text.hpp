@@ -1,0 +1,28 @@
+#pragma once
+
+// Small helpers for reading UTF-8 text by code point and trimming Unicode
+// white space, shared by the modules that reason about characters.
+
+#include <cstddef>
+#include <string_view>
+
+namespace mirvel::unicode_text {
+
+// Decodes the code point that starts at byte `pos` and moves `pos` past it.
+// A byte that does not start a well-formed sequence decodes as U+FFFD and
+// advances by one byte, so every input is read to its end.
+char32_t next_code_point(std::string_view text, std::size_t& pos);
+
+// The last code point of a non-empty text (U+FFFD when the text does not end
+// with a well-formed sequence).
+char32_t last_code_point(std::string_view text);
+
+// Whether the code point has the Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+// The text without the Unicode white space at its start, its end, or both.
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+std::string_view trim(std::string_view text);
+
+}  // namespace mirvel::unicode_text

@@ -1,0 +1,875 @@
+#include "mirvel/formatter.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "mirvel/citer/parse.hpp"
+#include "mirvel/task_marker.hpp"
+#include "mirvel/unicode_text.hpp"
+
+namespace mirvel::formatter {
+namespace {
+
+using velmora::Block;
+using velmora::Blocks;
+using velmora::Inline;
+using velmora::Inlines;
+
+constexpr std::int32_t DOCUMENT_WIDTH = 80;
+constexpr std::int32_t NOTE_WIDTH = 76;
+constexpr std::int32_t MIN_WRAP_WIDTH = 40;
+constexpr std::int32_t QUOTE_INDENT = 4;
+constexpr std::string_view QUOTE_PREFIX = ">   ";
+constexpr std::string_view NOTE_INDENT = "    ";
+constexpr std::string_view HARD_BREAK = "  \n";
+constexpr std::size_t MIN_FENCE = 3;
+
+// Blocks and inline containers nested deeper than this are left out: the
+// formatter recurses once per level, and input readers cap nesting well below.
+constexpr std::size_t MAX_DEPTH = 1000;
+
+// A heading of any level above six reads back as a paragraph; the cap only
+// keeps an absurd level from Pandoc JSON from allocating a huge run of "#".
+constexpr std::int64_t MAX_HEADING_LEVEL = 100;
+
+// Counts one level of nesting in the context while it lives.
+class Nesting {
+ public:
+  explicit Nesting(WriteContext& context) : context_(context) { ++context_.depth; }
+  ~Nesting() { --context_.depth; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+  bool too_deep() const { return context_.depth > MAX_DEPTH; }
+
+ private:
+  WriteContext& context_;
+};
+
+bool is_blank(std::string_view text) {
+  return unicode_text::trim(text).empty();
+}
+
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_ascii_punctuation(char c) {
+  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+         (c >= 0x7B && c <= 0x7E);
+}
+
+bool is_alphanumeric(char32_t c) {
+  if (c < 0x80)
+    return is_ascii_letter(static_cast<char>(c)) || is_ascii_digit(static_cast<char>(c));
+  if (u_isUAlphabetic(static_cast<UChar32>(c))) return true;
+  const auto type = u_charType(static_cast<UChar32>(c));
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+std::size_t char_width(char32_t c) {
+  if (c < 0x7F) return c >= 0x20 ? 1 : 0;
+  const auto code = static_cast<UChar32>(c);
+  const auto type = u_charType(code);
+  if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_CONTROL_CHAR ||
+      (type == U_FORMAT_CHAR && c != 0xAD)) {
+    return 0;
+  }
+  // Hangul medial vowels and final consonants join the syllable before them.
+  if (c >= 0x1160 && c <= 0x11FF) return 0;
+  const auto east_asian = u_getIntPropertyValue(code, UCHAR_EAST_ASIAN_WIDTH);
+  return east_asian == U_EA_WIDE || east_asian == U_EA_FULLWIDTH ? 2 : 1;
+}
+
+std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (std::size_t hit = text.find(from); hit != std::string_view::npos;
+       hit = text.find(from, pos)) {
+    out.append(text, pos, hit - pos);
+    out.append(to);
+    pos = hit + from.size();
+  }
+  out.append(text, pos);
+  return out;
+}
+
+template <typename OnLine>
+void for_each_physical_line(std::string_view text, const OnLine& on_line) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    on_line(text.substr(start, end - start));
+    if (end == std::string_view::npos) return;
+    start = end + 1;
+  }
+}
+
+// The text with `first` in front of its first physical line and `rest` in
+// front of every other one, empty ones included.
+std::string prefix_lines(std::string_view text, std::string_view first, std::string_view rest) {
+  std::string out;
+  out.reserve(text.size() + first.size() + rest.size() * 4);
+  bool at_first = true;
+  for_each_physical_line(text, [&](std::string_view line) {
+    if (!at_first) out += '\n';
+    out += at_first ? first : rest;
+    out += line;
+    at_first = false;
+  });
+  return out;
+}
+
+std::size_t longest_run(std::string_view text, char c) {
+  std::size_t longest = 0;
+  std::size_t current = 0;
+  for (const char ch : text) {
+    current = ch == c ? current + 1 : 0;
+    longest = std::max(longest, current);
+  }
+  return longest;
+}
+
+std::vector<Line> one_line(std::string text) {
+  std::vector<Line> lines;
+  lines.push_back(Line{std::move(text), true});
+  return lines;
+}
+
+// ---- Inlines ----
+
+bool ends_alphanumeric(const Inline* element) {
+  const auto* str = element != nullptr ? std::get_if<velmora::Str>(element) : nullptr;
+  return str != nullptr && !str->text.empty() &&
+         is_alphanumeric(unicode_text::last_code_point(str->text));
+}
+
+bool starts_alphanumeric(const Inline* element) {
+  const auto* str = element != nullptr ? std::get_if<velmora::Str>(element) : nullptr;
+  if (str == nullptr || str->text.empty()) return false;
+  std::size_t pos = 0;
+  return is_alphanumeric(unicode_text::next_code_point(str->text, pos));
+}
+
+void escape_into(std::string_view text, std::string& out) {
+  char32_t previous = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t c = unicode_text::next_code_point(text, pos);
+    switch (c) {
+      case '\\':
+      case '*':
+      case '`':
+      case '$':
+      case '~':
+      case '#':
+      case '^':
+      case '<':
+      case '>':
+      case '|':
+        out += '\\';
+        break;
+      case '&':
+        // Only where it could begin an entity reference such as "&amp;".
+        if ((start == 0 || unicode_text::is_white_space(previous)) && pos < text.size() &&
+            is_ascii_letter(text[pos])) {
+          out += '\\';
+        }
+        break;
+      case '_': {
+        // Only where it could open or close emphasis.
+        std::size_t after = pos;
+        if (start == 0 || pos == text.size() || unicode_text::is_white_space(previous) ||
+            unicode_text::is_white_space(unicode_text::next_code_point(text, after))) {
+          out += '\\';
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    out.append(text, start, pos - start);
+    previous = c;
+  }
+}
+
+void append_moved(Inlines& to, Inlines& from) {
+  for (Inline& element : from) to.push_back(std::move(element));
+}
+
+template <typename Container>
+bool join_children(Inline& last, Inline& next) {
+  auto* a = std::get_if<Container>(&last);
+  if (a == nullptr) return false;
+  append_moved(a->content, std::get<Container>(next).content);
+  return true;
+}
+
+// Merges `next` into `last` when both are Str, Code, Math, Emph, Strong or
+// Strikeout.
+bool join_into(Inline& last, Inline& next) {
+  if (last.index() != next.index()) return false;
+  if (auto* str = std::get_if<velmora::Str>(&last)) {
+    str->text += std::get<velmora::Str>(next).text;
+    return true;
+  }
+  if (auto* code = std::get_if<velmora::Code>(&last)) {
+    code->text += std::get<velmora::Code>(next).text;
+    return true;
+  }
+  if (auto* math = std::get_if<velmora::Math>(&last)) {
+    math->text += std::get<velmora::Math>(next).text;
+    return true;
+  }
+  return join_children<velmora::Emph>(last, next) || join_children<velmora::Strong>(last, next) ||
+         join_children<velmora::Strikeout>(last, next);
+}
+
+Inlines join_neighbours(Inlines inlines) {
+  Inlines joined;
+  joined.reserve(inlines.size());
+  for (Inline& element : inlines) {
+    if (!joined.empty() && join_into(joined.back(), element)) continue;
+    joined.push_back(std::move(element));
+  }
+  return joined;
+}
+
+Inlines* emphasis_content(Inline& element) {
+  if (auto* emph = std::get_if<velmora::Emph>(&element)) return &emph->content;
+  if (auto* strong = std::get_if<velmora::Strong>(&element)) return &strong->content;
+  if (auto* strike = std::get_if<velmora::Strikeout>(&element)) return &strike->content;
+  return nullptr;
+}
+
+// Writes one element of a normalised inline list, given its neighbours.
+struct InlineWriter {
+  const Inline* previous;
+  const Inline* next;
+  bool only_element;
+  WriteContext& context;
+  std::string& out;
+
+  void operator()(velmora::Str& str) { escape_into(str.text, out); }
+  void operator()(velmora::Emph& emph) { write_emphasis("*", emph.content); }
+  void operator()(velmora::Strong& strong) { write_emphasis("**", strong.content); }
+  void operator()(velmora::Strikeout& strike) {
+    const std::string s = format_inlines(std::move(strike.content), context);
+    if (s.empty()) return;
+    out += "~~";
+    out += s;
+    out += "~~";
+  }
+  void operator()(velmora::Superscript&) {}
+  void operator()(velmora::Subscript&) {}
+  void operator()(velmora::SmallCaps&) {}
+  void operator()(velmora::Quoted&) {}
+  void operator()(velmora::Span&) {}
+  void operator()(velmora::Cite& cite) { verbatim(citer::parse::format_cite(cite.citations)); }
+  void operator()(velmora::Code& code) { write_code_span(code.text); }
+  void operator()(velmora::Space&) { out += ' '; }
+  void operator()(velmora::SoftBreak&) { out += ' '; }
+  void operator()(velmora::LineBreak&) { out += HARD_BREAK; }
+  void operator()(velmora::Math& math) {
+    const std::string_view tex = unicode_text::trim(math.text);
+    if (tex.empty()) return;
+    out += only_element ? "$$\n" : "$$";
+    verbatim(tex);
+    out += only_element ? "\n$$" : "$$";
+  }
+  void operator()(velmora::RawInline& raw) { verbatim(raw.text); }
+  void operator()(velmora::Link& link) {
+    const std::string s = format_inlines(std::move(link.content), context);
+    const std::string& url = link.target.url;
+    if (s.empty() || s == url) {
+      out += '<';
+      verbatim(url);
+      out += '>';
+      return;
+    }
+    out += '[';
+    out += s;
+    out += "](";
+    verbatim(url);
+    out += ')';
+  }
+  void operator()(velmora::Image& image) {
+    const std::string alt = format_inlines(std::move(image.content), context);
+    const std::string& url = image.target.url;
+    const bool bracketed = url.find(' ') != std::string::npos;
+    out += "![";
+    out += alt;
+    out += "](";
+    if (bracketed) out += '<';
+    verbatim(url);
+    if (bracketed) out += '>';
+    out += ')';
+  }
+  void operator()(velmora::Note& note) {
+    const std::uint64_t number = context.note_number++;
+    out += "[^";
+    out += std::to_string(number);
+    out += ']';
+    context.notes.push_back(PendingNote{number, std::move(note.content)});
+  }
+
+  // Text written as it is. Inside a table cell its "|" are escaped, as a raw
+  // one would end the cell even within a code span.
+  void verbatim(std::string_view text) {
+    if (!context.in_table_cell) {
+      out += text;
+      return;
+    }
+    for (const char c : text) {
+      if (c == '|') out += '\\';
+      out += c;
+    }
+  }
+
+  // Code span: a run of backquotes longer than any inside, so that none of
+  // them ends the span (two for text with single backquotes).
+  void write_code_span(std::string_view text) {
+    if (text.empty()) return;
+    const std::size_t run = longest_run(text, '`');
+    const std::string fence(run + 1, '`');
+    out += fence;
+    if (run > 0) out += ' ';
+    verbatim(text);
+    if (run > 0) out += ' ';
+    out += fence;
+  }
+
+  // Emphasis gets a space outside its delimiters where punctuation inside
+  // would meet a letter or digit outside, which would keep the delimiter from
+  // opening or closing.
+  void write_emphasis(std::string_view delimiter, Inlines& content) {
+    const std::string s = format_inlines(std::move(content), context);
+    if (s.empty()) return;
+    if (ends_alphanumeric(previous) && is_ascii_punctuation(s.front())) out += ' ';
+    out += delimiter;
+    out += s;
+    out += delimiter;
+    if (is_ascii_punctuation(s.back()) && starts_alphanumeric(next)) out += ' ';
+  }
+};
+
+// ---- Blocks ----
+
+// Digits of a line that starts like an ordered list marker, else 0: digits,
+// "." or ")", then a blank or the end of the line. The parenthesis and the
+// bare number matter as much as "1. ": "1) x" and "1." alone start lists too.
+std::size_t list_number_digits(std::string_view line) {
+  std::size_t digits = 0;
+  while (digits < line.size() && is_ascii_digit(line[digits])) ++digits;
+  if (digits == 0 || digits == line.size()) return 0;
+  if (line[digits] != '.' && line[digits] != ')') return 0;
+  const std::size_t after = digits + 1;
+  return after == line.size() || line[after] == ' ' || line[after] == '\t' ? digits : 0;
+}
+
+// Keeps paragraph lines from reading back as list items or heading
+// underlines: "+", "-" and a line of "=" alone get a backslash in front, so
+// does the period or parenthesis after a leading number; lines of a lone
+// formula get "{}" in front instead, which TeX ignores.
+std::string escape_line_starts(std::string_view text, bool lone_math) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  bool at_first = true;
+  for_each_physical_line(text, [&](std::string_view line) {
+    if (!at_first) out += '\n';
+    at_first = false;
+    const std::size_t digits = list_number_digits(line);
+    const bool marker_like =
+        !line.empty() &&
+        (line[0] == '+' || line[0] == '-' || line.find_first_not_of('=') == std::string_view::npos);
+    if (lone_math) {
+      if (marker_like || line.starts_with('*') || digits > 0) out += "{}";
+      out += line;
+    } else if (marker_like) {
+      out += '\\';
+      out += line;
+    } else if (digits > 0) {
+      out.append(line, 0, digits);
+      out += '\\';
+      out.append(line, digits);
+    } else {
+      out += line;
+    }
+  });
+  return out;
+}
+
+std::string format_paragraph(Inlines inlines, std::int32_t width, WriteContext& context) {
+  const bool lone_math = inlines.size() == 1 && std::holds_alternative<velmora::Math>(inlines[0]);
+  const std::string formatted = format_inlines(std::move(inlines), context);
+  std::string_view text = unicode_text::trim(formatted);
+  std::string wrapped;
+  if (context.options.wrap && !lone_math) {
+    wrapped = wrap(text, std::max(width, MIN_WRAP_WIDTH));
+    text = wrapped;
+  }
+  return escape_line_starts(text, lone_math);
+}
+
+std::string format_header(velmora::Header& header, WriteContext& context) {
+  const std::int64_t level = std::clamp<std::int64_t>(header.level, 1, MAX_HEADING_LEVEL);
+  const std::string text =
+      replaced(format_inlines(std::move(header.content), context), HARD_BREAK, " ");
+  std::string out(static_cast<std::size_t>(level), '#');
+  out += ' ';
+  out += unicode_text::trim(text);
+  return out;
+}
+
+std::string format_code_block(const velmora::CodeBlock& code, std::int32_t width,
+                              const WriteContext& context) {
+  std::string info;
+  for (const std::string& cls : code.attr.classes) {
+    if (!info.empty()) info += ' ';
+    info += cls;
+  }
+  std::string_view body = code.text;
+  while (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+
+  std::string opening;
+  std::string closing;
+  // A backquote fence cannot carry an info string holding a backquote; such a
+  // block keeps its info under a tilde fence.
+  if (context.options.code_backticks && info.find('`') == std::string::npos) {
+    // Longer than any run of backquotes in the code, so none of them closes it.
+    closing.assign(std::max(MIN_FENCE, longest_run(body, '`') + 1), '`');
+    opening = closing + info;
+  } else {
+    // The tilde fence fills the width; it never gets shorter than three, nor
+    // than a run of tildes in the code, so the block still reads back as code
+    // when deep nesting or a long info string leave no room.
+    const std::size_t shortest = std::max(MIN_FENCE, longest_run(body, '~') + 1);
+    const std::size_t room = width > 0 ? static_cast<std::size_t>(width) : 0;
+    closing.assign(std::max(room, shortest), '~');
+    if (info.empty()) {
+      opening = closing;
+    } else {
+      const std::size_t run = room > info.size() + 1 ? room - info.size() - 1 : 0;
+      opening.assign(std::max(run, shortest), '~');
+      opening += ' ';
+      opening += info;
+    }
+  }
+  std::string out;
+  out.reserve(opening.size() + body.size() + closing.size() + 2);
+  out += opening;
+  out += '\n';
+  out += body;
+  out += '\n';
+  out += closing;
+  return out;
+}
+
+std::vector<Line> format_block_quote(Blocks blocks, std::int32_t width, WriteContext& context) {
+  std::vector<Line> lines;
+  for (Block& inner : blocks) {
+    for (Line& line : format_block(std::move(inner), width - QUOTE_INDENT, context)) {
+      if (is_blank(line.text)) continue;
+      lines.push_back(Line{prefix_lines(line.text, QUOTE_PREFIX, QUOTE_PREFIX), true});
+    }
+  }
+  return lines;
+}
+
+// One cell of a pipe table on one line: blocks and hard breaks become "<br>",
+// other line feeds spaces.
+std::string cell_text(velmora::Cell cell, WriteContext& context) {
+  context.in_table_cell = true;
+  std::string joined;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (i > 0) joined += "<br>";
+    joined += stringify_block(std::move(cell[i]), context);
+  }
+  context.in_table_cell = false;
+  std::string text = replaced(joined, HARD_BREAK, "<br>");
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+std::vector<std::string> row_texts(std::vector<velmora::Cell> cells, WriteContext& context) {
+  std::vector<std::string> texts;
+  texts.reserve(cells.size());
+  for (velmora::Cell& cell : cells) texts.push_back(cell_text(std::move(cell), context));
+  return texts;
+}
+
+void write_table_row(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths,
+                     const std::vector<std::size_t>& column_widths, std::string& out) {
+  out += "| ";
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    if (column > 0) out += " | ";
+    out += cells[column];
+    out.append(column_widths[column] - widths[column], ' ');
+  }
+  out += " |";
+}
+
+// A pipe table: the header row first, every row padded to the same number of
+// cells and every cell to its column's display width; alignments, caption and
+// relative widths are not written.
+std::string format_table(velmora::Table table, WriteContext& context) {
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(table.rows.size() + 1);
+  rows.push_back(row_texts(std::move(table.header), context));
+  for (velmora::Row& row : table.rows) rows.push_back(row_texts(std::move(row), context));
+
+  std::size_t columns = 0;
+  for (const auto& row : rows) columns = std::max(columns, row.size());
+  std::vector<std::size_t> column_widths(columns, 1);
+  std::vector<std::vector<std::size_t>> widths;
+  widths.reserve(rows.size());
+  for (auto& row : rows) {
+    row.resize(columns);
+    auto& row_widths = widths.emplace_back();
+    row_widths.reserve(columns);
+    for (std::size_t column = 0; column < columns; ++column) {
+      row_widths.push_back(display_width(row[column]));
+      column_widths[column] = std::max(column_widths[column], row_widths.back());
+    }
+  }
+
+  std::string out;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (r > 0) out += '\n';
+    write_table_row(rows[r], widths[r], column_widths, out);
+    if (r == 0) {
+      out += "\n|";
+      for (std::size_t column = 0; column < columns; ++column) {
+        if (column > 0) out += '|';
+        out.append(column_widths[column] + 2, '-');
+      }
+      out += '|';
+    }
+  }
+  return out;
+}
+
+// Formats every block of a PendingNote to the note width: the first physical
+// line behind its label "[^n]: ", every other one behind four spaces.
+std::vector<Line> format_note(PendingNote note, WriteContext& context) {
+  const std::string label = "[^" + std::to_string(note.number) + "]: ";
+  std::vector<Line> lines;
+  bool at_first = true;
+  for (Block& block : note.blocks) {
+    for (Line& line : format_block(std::move(block), NOTE_WIDTH, context)) {
+      lines.push_back(
+          Line{prefix_lines(line.text, at_first ? label : NOTE_INDENT, NOTE_INDENT), true});
+      at_first = false;
+    }
+  }
+  // A note without content still gets its (empty) definition: a reference
+  // without one would read back as the literal text "[^n]".
+  if (lines.empty()) lines.push_back(Line{label.substr(0, label.size() - 1), true});
+  return lines;
+}
+
+// Takes every queued note out of the context and appends its lines; notes
+// these contents refer to are queued anew.
+void write_pending_notes(WriteContext& context, std::vector<Line>& lines) {
+  std::vector<PendingNote> taken = std::exchange(context.notes, {});
+  for (PendingNote& note : taken) {
+    for (Line& line : format_note(std::move(note), context)) lines.push_back(std::move(line));
+  }
+}
+
+void keep_visible(std::vector<Line>& block_lines, std::vector<Line>& lines) {
+  for (Line& line : block_lines) {
+    if (!is_blank(line.text)) lines.push_back(std::move(line));
+  }
+}
+
+std::string join_document(const std::vector<Line>& lines, bool tight_lists) {
+  std::size_t size = 0;
+  for (const Line& line : lines) size += line.text.size() + 2;
+  std::string out;
+  out.reserve(size);
+  bool previous_blank_before = true;
+  for (const Line& line : lines) {
+    const bool follows_directly = tight_lists && !line.blank_before && !previous_blank_before;
+    if (!out.empty() && !follows_directly) out += '\n';
+    out += line.text;
+    out += '\n';
+    previous_blank_before = line.blank_before;
+  }
+  return out;
+}
+
+struct BlockFormatter {
+  std::int32_t width;
+  WriteContext& context;
+
+  std::vector<Line> operator()(velmora::Plain& plain) {
+    return one_line(format_paragraph(std::move(plain.content), width, context));
+  }
+  std::vector<Line> operator()(velmora::Para& para) {
+    return one_line(format_paragraph(std::move(para.content), width, context));
+  }
+  std::vector<Line> operator()(velmora::Header& header) {
+    return one_line(format_header(header, context));
+  }
+  std::vector<Line> operator()(velmora::CodeBlock& code) {
+    return one_line(format_code_block(code, width, context));
+  }
+  std::vector<Line> operator()(velmora::RawBlock& raw) {
+    if (context.at_document_start && raw.format == "yaml") {
+      return one_line("---\n" + raw.text + "\n---");
+    }
+    return one_line(std::move(raw.text));
+  }
+  std::vector<Line> operator()(velmora::BlockQuote& quote) {
+    return format_block_quote(std::move(quote.content), width, context);
+  }
+  std::vector<Line> operator()(velmora::OrderedList& list) {
+    return format_list(std::move(list), width, context);
+  }
+  std::vector<Line> operator()(velmora::BulletList& list) {
+    return format_list(std::move(list), width, context);
+  }
+  std::vector<Line> operator()(velmora::HorizontalRule&) { return one_line("***"); }
+  std::vector<Line> operator()(velmora::Table& table) {
+    return one_line(format_table(std::move(table), context));
+  }
+  // Not written, with everything inside them.
+  std::vector<Line> operator()(velmora::LineBlock&) { return {}; }
+  std::vector<Line> operator()(velmora::DefinitionList&) { return {}; }
+  std::vector<Line> operator()(velmora::Div&) { return {}; }
+  std::vector<Line> operator()(velmora::Null&) { return {}; }
+};
+
+// The lines of all items of a list; marker_of(i) gives the marker of item i.
+template <typename MarkerOf>
+std::vector<Line> format_items(std::vector<Blocks> items, std::int32_t width, WriteContext& context,
+                               const MarkerOf& marker_of) {
+  std::vector<Line> lines;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    Blocks blocks = std::move(items[i]);
+    const TaskMarker task = detect_task_marker(blocks);
+    if (task != TaskMarker::NoMarker) blocks = strip_task_first_inline(std::move(blocks), true);
+    const std::string marker = marker_of(i);
+    const std::string indent(marker.size(), ' ');
+    std::string prefix = marker;
+    if (task == TaskMarker::Ticked) prefix += "[x] ";
+    if (task == TaskMarker::Unticked) prefix += "[ ] ";
+    if (blocks.empty()) {
+      lines.push_back(Line{std::move(prefix), true});
+      continue;
+    }
+    const std::int32_t inner_width = width - static_cast<std::int32_t>(marker.size());
+    bool at_first = true;
+    for (std::size_t j = 0; j < blocks.size(); ++j) {
+      for (Line& line : format_block(std::move(blocks[j]), inner_width, context)) {
+        line.text = prefix_lines(line.text, at_first ? prefix : indent, indent);
+        if (j == 0) line.blank_before = false;
+        at_first = false;
+        lines.push_back(std::move(line));
+      }
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string format(velmora::Pandoc document, Options options) {
+  WriteContext context(options);
+  std::vector<Line> lines;
+  for (Block& block : document.blocks) {
+    std::vector<Line> block_lines = format_block(std::move(block), DOCUMENT_WIDTH, context);
+    context.at_document_start = false;
+    write_pending_notes(context, block_lines);
+    keep_visible(block_lines, lines);
+  }
+  // Notes referred to from the notes of the last block have no next block to
+  // follow; they (and the notes they refer to in turn) go at the end.
+  while (!context.notes.empty()) {
+    std::vector<Line> note_lines;
+    write_pending_notes(context, note_lines);
+    keep_visible(note_lines, lines);
+  }
+  return join_document(lines, options.tight_lists);
+}
+
+std::vector<Line> format_block(Block block, std::int32_t width, WriteContext& context) {
+  const Nesting nesting(context);
+  if (nesting.too_deep()) return {};
+  return std::visit(BlockFormatter{width, context}, block);
+}
+
+std::vector<Line> format_list(velmora::OrderedList list, std::int32_t width,
+                              WriteContext& context) {
+  // Item numbers are counted unsigned, so a negative start from Pandoc JSON
+  // wraps around instead of overflowing.
+  const auto start = static_cast<std::uint64_t>(list.attributes.start);
+  const bool narrow = context.options.narrow_indents;
+  return format_items(std::move(list.items), width, context, [start, narrow](std::size_t i) {
+    const std::uint64_t number = start + i;
+    return std::to_string(number) + (narrow || number >= 10 ? ". " : ".  ");
+  });
+}
+
+std::vector<Line> format_list(velmora::BulletList list, std::int32_t width, WriteContext& context) {
+  const std::string marker = context.options.narrow_indents ? "- " : "-   ";
+  return format_items(std::move(list.items), width, context,
+                      [&marker](std::size_t) { return marker; });
+}
+
+std::string format_inlines(Inlines inlines, WriteContext& context) {
+  const Nesting nesting(context);
+  if (nesting.too_deep()) return {};
+  Inlines list = move_spaces(join_neighbours(std::move(inlines)));
+  while (!list.empty() && std::holds_alternative<velmora::LineBreak>(list.back())) list.pop_back();
+  const bool only_element = list.size() == 1;
+  // A run of line breaks is written once.
+  list.erase(std::unique(list.begin(), list.end(),
+                         [](const Inline& a, const Inline& b) {
+                           return std::holds_alternative<velmora::LineBreak>(a) &&
+                                  std::holds_alternative<velmora::LineBreak>(b);
+                         }),
+             list.end());
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Inline* previous = i > 0 ? &list[i - 1] : nullptr;
+    const Inline* next = i + 1 < list.size() ? &list[i + 1] : nullptr;
+    std::visit(InlineWriter{previous, next, only_element, context, out}, list[i]);
+  }
+  return out;
+}
+
+std::string escape_symbols(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  escape_into(text, out);
+  return out;
+}
+
+Inlines move_spaces(Inlines inlines) {
+  const auto is_space = [](const Inline& element) {
+    return std::holds_alternative<velmora::Space>(element);
+  };
+  Inlines moved;
+  moved.reserve(inlines.size());
+  for (Inline& element : inlines) {
+    Inlines* content = emphasis_content(element);
+    if (content == nullptr) {
+      moved.push_back(std::move(element));
+      continue;
+    }
+    const auto leading = static_cast<std::size_t>(
+        std::find_if_not(content->begin(), content->end(), is_space) - content->begin());
+    const auto trailing = leading == content->size()
+                              ? std::size_t{0}
+                              : static_cast<std::size_t>(
+                                    std::find_if_not(content->rbegin(), content->rend(), is_space) -
+                                    content->rbegin());
+    content->erase(content->end() - static_cast<std::ptrdiff_t>(trailing), content->end());
+    content->erase(content->begin(), content->begin() + static_cast<std::ptrdiff_t>(leading));
+    moved.insert(moved.end(), leading, Inline{velmora::Space{}});
+    moved.push_back(std::move(element));
+    moved.insert(moved.end(), trailing, Inline{velmora::Space{}});
+  }
+  return moved;
+}
+
+namespace {
+
+// Wraps one line of text (no "\n") into `out`. Widths add up per character,
+// so the current line's width is kept instead of measuring it again. Spaces
+// at a break are dropped (two would read back as a hard break), and the
+// spaces that end the segment, the hard-break form, stay on its last line (a
+// break inside them would leave an empty line: a paragraph break).
+void wrap_segment(std::string_view segment, std::size_t width, std::string& out) {
+  const std::size_t body_end = segment.find_last_not_of(' ') + 1;
+  const std::string_view body = segment.substr(0, body_end);
+  std::size_t line_start = out.size();
+  std::size_t line_width = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t space = body.find(' ', start);
+    const std::string_view word = body.substr(start, space - start);
+    const std::size_t word_width = display_width(word);
+    if (out.size() == line_start) {
+      out += word;
+      line_width = word_width;
+    } else if (line_width + 1 + word_width <= width) {
+      out += ' ';
+      out += word;
+      line_width += 1 + word_width;
+    } else {
+      while (out.size() > line_start && out.back() == ' ') out.pop_back();
+      out += '\n';
+      line_start = out.size();
+      out += word;
+      line_width = word_width;
+    }
+    if (space == std::string_view::npos) break;
+    start = space + 1;
+  }
+  out += segment.substr(body_end);
+}
+
+}  // namespace
+
+std::string wrap(std::string_view text, std::int32_t width) {
+  const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  bool at_first = true;
+  for_each_physical_line(text, [&](std::string_view segment) {
+    if (!at_first) out += '\n';
+    at_first = false;
+    wrap_segment(segment, columns, out);
+  });
+  return out;
+}
+
+std::size_t display_width(std::string_view text) {
+  std::size_t width = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) width += char_width(unicode_text::next_code_point(text, pos));
+  return width;
+}
+
+std::string stringify_block(Block block, WriteContext& context) {
+  const Nesting nesting(context);
+  if (nesting.too_deep()) return {};
+  const auto join_blocks = [&context](std::string& out, Blocks& blocks, bool& at_first) {
+    for (Block& inner : blocks) {
+      if (!at_first) out += ' ';
+      out += stringify_block(std::move(inner), context);
+      at_first = false;
+    }
+  };
+  std::string out;
+  bool at_first = true;
+  if (auto* plain = std::get_if<velmora::Plain>(&block))
+    return format_inlines(std::move(plain->content), context);
+  if (auto* para = std::get_if<velmora::Para>(&block))
+    return format_inlines(std::move(para->content), context);
+  if (auto* header = std::get_if<velmora::Header>(&block))
+    return format_inlines(std::move(header->content), context);
+  if (auto* code = std::get_if<velmora::CodeBlock>(&block)) return std::move(code->text);
+  if (auto* quote = std::get_if<velmora::BlockQuote>(&block))
+    join_blocks(out, quote->content, at_first);
+  if (auto* list = std::get_if<velmora::OrderedList>(&block)) {
+    for (Blocks& item : list->items) join_blocks(out, item, at_first);
+  }
+  if (auto* list = std::get_if<velmora::BulletList>(&block)) {
+    for (Blocks& item : list->items) join_blocks(out, item, at_first);
+  }
+  return out;
+}
+
+}  // namespace mirvel::formatter

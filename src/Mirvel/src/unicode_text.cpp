@@ -1,0 +1,95 @@
+#include "mirvel/unicode_text.hpp"
+
+#include <unicode/uchar.h>
+
+namespace mirvel::unicode_text {
+namespace {
+
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// Where the last (possibly malformed) sequence of a non-empty text starts: up
+// to three continuation bytes back.
+std::size_t last_sequence_start(std::string_view text) {
+  std::size_t start = text.size() - 1;
+  while (start > 0 && text.size() - start < 4 &&
+         is_continuation(static_cast<unsigned char>(text[start]))) {
+    --start;
+  }
+  return start;
+}
+
+}  // namespace
+
+char32_t next_code_point(std::string_view text, std::size_t& pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  }
+  if (length == 0 || pos + length > text.size()) {
+    ++pos;
+    return REPLACEMENT;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[pos + i]);
+    if (!is_continuation(byte)) {
+      ++pos;
+      return REPLACEMENT;
+    }
+    value = (value << 6) | (byte & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    ++pos;
+    return REPLACEMENT;
+  }
+  pos += length;
+  return value;
+}
+
+char32_t last_code_point(std::string_view text) {
+  std::size_t pos = last_sequence_start(text);
+  const char32_t c = next_code_point(text, pos);
+  return pos == text.size() ? c : REPLACEMENT;
+}
+
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+std::string_view trim_start(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t next = pos;
+    if (!is_white_space(next_code_point(text, next))) break;
+    pos = next;
+  }
+  return text.substr(pos);
+}
+
+std::string_view trim_end(std::string_view text) {
+  while (!text.empty() && is_white_space(last_code_point(text))) {
+    text.remove_suffix(text.size() - last_sequence_start(text));
+  }
+  return text;
+}
+
+std::string_view trim(std::string_view text) {
+  return trim_end(trim_start(text));
+}
+
+}  // namespace mirvel::unicode_text

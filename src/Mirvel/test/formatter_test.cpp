@@ -1,0 +1,639 @@
+#include "mirvel/formatter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ast_build.hpp"
+
+namespace mirvel::formatter {
+namespace {
+
+using namespace ast_build;
+
+std::string tildes(std::size_t n) {
+  return std::string(n, '~');
+}
+
+std::string format_blocks(Blocks blocks, Options options = {}) {
+  return format(velmora::Pandoc{{}, std::move(blocks), {1, 20}}, options);
+}
+
+struct DocumentCase {
+  std::string name;
+  Blocks blocks;
+  Options options;
+  std::string expected;
+};
+
+void check_documents(const std::vector<DocumentCase>& cases) {
+  for (const DocumentCase& c : cases) {
+    EXPECT_EQ(format_blocks(c.blocks, c.options), c.expected) << "case: " << c.name;
+  }
+}
+
+constexpr Options WRAP{true, false, false, false};
+constexpr Options TIGHT{false, true, false, false};
+constexpr Options BACKTICKS{false, false, true, false};
+constexpr Options NARROW_TIGHT{false, true, false, true};
+
+// ---- Document and blocks ----
+
+TEST(FormatterDocument, JoinsBlocksWithBlankLinesAndEndsWithOneLineFeed) {
+  check_documents({
+      {"empty document", {}, {}, ""},
+      {"only blocks that are not written",
+       {velmora::Div{{}, {para("x")}}, velmora::Null{}, velmora::LineBlock{{words("x")}},
+        velmora::DefinitionList{{{words("t"), {{para("d")}}}}}},
+       {},
+       ""},
+      {"two paragraphs", {para("a"), para("b")}, {}, "a\n\nb\n"},
+      {"empty paragraph dropped", {para("a"), para(Inlines{}), para("b")}, {}, "a\n\nb\n"},
+      {"front matter first", {raw("yaml", "title: x"), para("b")}, {}, "---\ntitle: x\n---\n\nb\n"},
+      {"yaml later is verbatim", {para("a"), raw("yaml", "k: v")}, {}, "a\n\nk: v\n"},
+      {"yaml after a block that writes nothing is verbatim",
+       {velmora::Null{}, raw("yaml", "k: v")},
+       {},
+       "k: v\n"},
+      {"raw html verbatim", {raw("html", "<div>x</div>")}, {}, "<div>x</div>\n"},
+      {"rule", {rule()}, {}, "***\n"},
+  });
+}
+
+TEST(FormatterDocument, EscapesLineStartsOfParagraphs) {
+  check_documents({
+      {"number and period", {para("1. x")}, {}, "1\\. x\n"},
+      {"longer number", {para(Inlines{str("12. a")})}, {}, "12\\. a\n"},
+      {"number without space stays", {para("1.x")}, {}, "1.x\n"},
+      {"number and parenthesis", {para("1) x")}, {}, "1\\) x\n"},
+      {"number and period alone", {para(Inlines{str("2024.")})}, {}, "2024\\.\n"},
+      {"number alone stays", {para("2024")}, {}, "2024\n"},
+      {"plus", {para("+ x")}, {}, "\\+ x\n"},
+      {"equals signs alone", {para("==")}, {}, "\\==\n"},
+      {"equals signs wrapped onto their own line",
+       {para(std::string(79, 'a') + " === " + std::string(79, 'b'))},
+       WRAP,
+       std::string(79, 'a') + "\n\\===\n" + std::string(79, 'b') + "\n"},
+      {"equals sign among text stays", {para("= x")}, {}, "= x\n"},
+      {"minus", {para("- x")}, {}, "\\- x\n"},
+      {"every wrapped line",
+       {para(std::string(79, 'a') + " 2. " + std::string(77, 'b') + " - c")},
+       WRAP,
+       std::string(79, 'a') + "\n2\\. " + std::string(77, 'b') + "\n\\- c\n"},
+      {"lone formula lines get braces",
+       {para(Inlines{math("a\n- b\n+ c\n* d\n3. e\n4) f\n=")})},
+       {},
+       "$$\na\n{}- b\n{}+ c\n{}* d\n{}3. e\n{}4) f\n{}=\n$$\n"},
+      {"lone formula is not wrapped",
+       {para(Inlines{math(std::string(60, 'x') + " " + std::string(60, 'y'))})},
+       WRAP,
+       "$$\n" + std::string(60, 'x') + " " + std::string(60, 'y') + "\n$$\n"},
+  });
+}
+
+TEST(FormatterDocument, WritesHeadingsWithHashesOfTheirLevel) {
+  check_documents({
+      {"level 2", {header(2, words("Two words"))}, {}, "## Two words\n"},
+      {"level 0 counts as 1", {header(0, words("x"))}, {}, "# x\n"},
+      {"level 9", {header(9, words("x"))}, {}, "######### x\n"},
+      {"hard break becomes a space",
+       {header(1, {str("a"), line_break(), str("b")})},
+       {},
+       "# a b\n"},
+      {"trimmed", {header(1, {space(), str("a"), space()})}, {}, "# a\n"},
+      {"absurd level is capped",
+       {header(1'000'000'000'000, words("x"))},
+       {},
+       std::string(100, '#') + " x\n"},
+  });
+}
+
+TEST(FormatterDocument, FencesCodeWithTildesOfTheWidthOrBackquotes) {
+  check_documents({
+      {"class abc", {code_block("x\n", {"abc"})}, {}, tildes(76) + " abc\nx\n" + tildes(80) + "\n"},
+      {"no class", {code_block("x")}, {}, tildes(80) + "\nx\n" + tildes(80) + "\n"},
+      {"classes joined by spaces",
+       {code_block("x", {"a", "b"})},
+       {},
+       tildes(76) + " a b\nx\n" + tildes(80) + "\n"},
+      {"trailing empty lines removed", {code_block("x\n\n\n")}, BACKTICKS, "```\nx\n```\n"},
+      {"inner empty lines kept", {code_block("x\n\ny")}, BACKTICKS, "```\nx\n\ny\n```\n"},
+      {"backticks with class", {code_block("x", {"abc"})}, BACKTICKS, "```abc\nx\n```\n"},
+      {"backquote in the class falls back to tildes",
+       {code_block("x", {"a`b"})},
+       BACKTICKS,
+       tildes(76) + " a`b\nx\n" + tildes(80) + "\n"},
+      {"inside a quote",
+       {quote({code_block("x")})},
+       {},
+       ">   " + tildes(76) + "\n>   x\n>   " + tildes(76) + "\n"},
+      {"long info keeps a fence of three",
+       {code_block("x", {std::string(90, 'c')})},
+       {},
+       "~~~ " + std::string(90, 'c') + "\nx\n" + tildes(80) + "\n"},
+  });
+}
+
+TEST(FormatterDocument, QuotesEveryLineOfEachInnerBlock) {
+  check_documents({
+      {"two paragraphs", {quote({para("a"), para("b")})}, {}, ">   a\n\n>   b\n"},
+      {"nested", {quote({quote({para("a")})})}, {}, ">   >   a\n"},
+      {"list inside is loose even when tight",
+       {quote({bullets({{plain(words("a"))}, {plain(words("b"))}})})},
+       TIGHT,
+       ">   -   a\n\n>   -   b\n"},
+      {"wrapped paragraph inside a quote uses width minus 4",
+       {quote({para(std::string(38, 'a') + " " + std::string(38, 'b'))})},
+       WRAP,
+       ">   " + std::string(38, 'a') + "\n>   " + std::string(38, 'b') + "\n"},
+  });
+}
+
+TEST(FormatterDocument, WritesNoteDefinitionsAfterTheirTopLevelBlock) {
+  check_documents({
+      {"two notes in one paragraph",
+       {para({str("a"), note({para("x")}), str("b"), note({para("y")})}), para("c")},
+       {},
+       "a[^1]b[^2]\n\n[^1]: x\n\n[^2]: y\n\nc\n"},
+      {"numbers run on across paragraphs",
+       {para({str("a"), note({para("x")})}), para({str("b"), note({para("y")})})},
+       {},
+       "a[^1]\n\n[^1]: x\n\nb[^2]\n\n[^2]: y\n"},
+      {"note of two paragraphs and a code block",
+       {para({str("a"), note({para("p"), para("q"), code_block("c\nd")})})},
+       BACKTICKS,
+       "a[^1]\n\n[^1]: p\n\n    q\n\n    ```\n    c\n    d\n    ```\n"},
+      {"note inside a list item follows the whole list",
+       {bullets({{plain({str("a"), note({para("n")})})}, {plain(words("b"))}})},
+       TIGHT,
+       "-   a[^1]\n-   b\n\n[^1]: n\n"},
+      {"note paragraphs wrap at 76",
+       {para({str("a"), note({para(std::string(70, 'x') + " yyyyyyy")})})},
+       WRAP,
+       "a[^1]\n\n[^1]: " + std::string(70, 'x') + "\n    yyyyyyy\n"},
+      {"note without content gets an empty definition",
+       {para({str("a"), note({})}), para({str("b"), note({velmora::Div{{}, {para("x")}}})})},
+       {},
+       "a[^1]\n\n[^1]:\n\nb[^2]\n\n[^2]:\n"},
+      {"note inside a note waits for the next block",
+       {para({str("a"), note({para({str("b"), note({para("c")})})})}), para("d")},
+       {},
+       "a[^1]\n\n[^1]: b[^2]\n\nd\n\n[^2]: c\n"},
+  });
+}
+
+// Mend: the notes referenced from notes of the last block have no next block;
+// they are written at the end instead of being lost.
+TEST(FormatterDocument, WritesNotesOfNotesOfTheLastBlock) {
+  check_documents({
+      {"two levels",
+       {para({str("a"), note({para({str("b"), note({para("c")})})})})},
+       {},
+       "a[^1]\n\n[^1]: b[^2]\n\n[^2]: c\n"},
+      {"three levels",
+       {para({str("a"), note({para({str("b"), note({para({str("c"), note({para("d")})})})})})})},
+       {},
+       "a[^1]\n\n[^1]: b[^2]\n\n[^2]: c[^3]\n\n[^3]: d\n"},
+  });
+}
+
+// ---- Inlines ----
+
+std::string inlines_text(Inlines inlines) {
+  WriteContext context(Options{});
+  return format_inlines(std::move(inlines), context);
+}
+
+struct InlineCase {
+  std::string name;
+  Inlines inlines;
+  std::string expected;
+};
+
+void check_inlines(const std::vector<InlineCase>& cases) {
+  for (const InlineCase& c : cases) {
+    EXPECT_EQ(inlines_text(c.inlines), c.expected) << "case: " << c.name;
+  }
+}
+
+TEST(FormatterEscaping, EscapesSymbolsThatWouldStartSyntax) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a*b", "a\\*b"},
+      {"1 < 2", "1 \\< 2"},
+      {"x|y", "x\\|y"},
+      {"C#", "C\\#"},
+      {"\\*`$~#^<>|", "\\\\\\*\\`\\$\\~\\#\\^\\<\\>\\|"},
+      {"[a](b)!+-.={}\"'", "[a](b)!+-.={}\"'"},
+      {"snake_case", "snake_case"},
+      {"_x", "\\_x"},
+      {"x_", "x\\_"},
+      {"a _b", "a \\_b"},
+      {"a_ b", "a\\_ b"},
+      {"a\u00a0_b", "a\u00a0\\_b"},
+      {"&amp;", "\\&amp;"},
+      {"a&b", "a&b"},
+      {"& b", "& b"},
+      {"x &y", "x \\&y"},
+      {"x\u3000&y", "x\u3000\\&y"},
+      {"&", "&"},
+      {"日本語_テキスト", "日本語_テキスト"},
+      {"\xff_\xe4\xb8", "\xff_\xe4\xb8"},
+      {"\xe4_", "\xe4\\_"},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(escape_symbols(text), expected) << "text: " << text;
+  }
+}
+
+TEST(FormatterInlines, EscapesJoinedStrAsOneText) {
+  check_inlines({
+      {"underscore between joined Str", {str("a"), str("_b")}, "a_b"},
+      {"underscore at end of joined Str", {str("a_"), space(), str("b")}, "a\\_ b"},
+  });
+}
+
+TEST(FormatterInlines, SpacesEmphasisAgainstAlphanumericNeighbours) {
+  check_inlines({
+      {"punctuation both sides", {str("a"), emph({str("(x)")}), str("b")}, "a *(x)* b"},
+      {"punctuation only at start", {str("a"), emph({str(".5")}), str("b")}, "a *.5*b"},
+      {"letters", {str("a"), emph({str("x")}), str("b")}, "a*x*b"},
+      {"non-ASCII letter before", {str("é"), strong({str("(x)")})}, "é **(x)**"},
+      {"non-letter before", {str("-"), emph({str("(x)")})}, "-*(x)*"},
+      {"spaces moved out of strong", {strong({space(), str("x"), space()})}, " **x** "},
+      {"empty emphasis", {str("a"), emph({}), str("b")}, "ab"},
+      {"emphasis of spaces only", {str("a"), emph({space(), space()}), str("b")}, "a  b"},
+      {"soft break stays inside", {emph({soft_break(), str("x")})}, "* x*"},
+      {"neighbours joined", {emph({str("a")}), emph({str("b")})}, "*ab*"},
+      {"strikeout without spacing", {str("a"), strike({str("(x)")}), str("b")}, "a~~(x)~~b"},
+      {"empty strikeout", {strike({})}, ""},
+  });
+}
+
+TEST(FormatterInlines, WritesEachElementKind) {
+  const velmora::Citation doe{"doe99", {}, {}, velmora::CitationMode::AuthorInText, 0, 0};
+  check_inlines({
+      {"code", {code("a|b")}, "`a|b`"},
+      {"code with a backquote", {code("a`b")}, "`` a`b ``"},
+      {"empty code", {code("")}, ""},
+      {"code neighbours joined", {code("a"), code("b")}, "`ab`"},
+      {"lone math", {math(" x^2 \n")}, "$$\nx^2\n$$"},
+      {"math among text", {str("a"), space(), math("x")}, "a $$x$$"},
+      {"display math among text is still dollars",
+       {str("a"), velmora::Math{velmora::MathType::DisplayMath, "x"}},
+       "a$$x$$"},
+      {"joined math is lone", {math("a"), math("b")}, "$$\nab\n$$"},
+      {"empty math", {math("  ")}, ""},
+      {"raw inline", {velmora::RawInline{"html", "<b>"}}, "<b>"},
+      {"link equal to url", {hyperlink({str("http://x.org")}, "http://x.org")}, "<http://x.org>"},
+      {"link without text", {hyperlink({}, "http://x.org")}, "<http://x.org>"},
+      {"link", {hyperlink(words("the site"), "http://x.org")}, "[the site](http://x.org)"},
+      {"image with space", {image({str("alt")}, "my pic.png")}, "![alt](<my pic.png>)"},
+      {"image", {image({}, "p.png")}, "![](p.png)"},
+      {"soft break", {str("a"), soft_break(), str("b")}, "a b"},
+      {"line breaks counted once", {line_break(), line_break(), str("x")}, "  \nx"},
+      {"trailing line break dropped", {str("x"), line_break(), line_break()}, "x"},
+      {"not written",
+       {velmora::Superscript{{str("a")}}, velmora::Subscript{{str("b")}},
+        velmora::SmallCaps{{str("c")}},
+        velmora::Quoted{velmora::QuoteType::DoubleQuote, {str("d")}},
+        velmora::Span{{}, {str("e")}}},
+       ""},
+      {"citation", {velmora::Cite{{doe}, {str("ignored")}}}, "@doe99"},
+  });
+}
+
+// Mend: a code span whose text holds a run of backquotes is delimited by a
+// longer run, so that the inner run cannot close it.
+TEST(FormatterInlines, DelimitsCodeByALongerRunThanAnyInside) {
+  check_inlines({
+      {"double", {code("a``b")}, "``` a``b ```"},
+      {"triple among singles", {code("`a```b`")}, "```` `a```b` ````"},
+  });
+}
+
+TEST(FormatterInlines, NumbersNotesAndQueuesTheirBlocks) {
+  WriteContext context(Options{});
+  EXPECT_TRUE(context.notes.empty());
+  EXPECT_EQ(context.note_number, 1u);
+  EXPECT_TRUE(context.at_document_start);
+  EXPECT_EQ(format_inlines({note({para("x")}), note({para("x")})}, context), "[^1][^2]");
+  ASSERT_EQ(context.notes.size(), 2u);
+  EXPECT_EQ(context.notes[0].number, 1u);
+  EXPECT_EQ(context.notes[1].number, 2u);
+  EXPECT_EQ(context.notes[1].blocks, Blocks{para("x")});
+  EXPECT_EQ(context.note_number, 3u);
+}
+
+TEST(FormatterInlines, MoveSpacesTakesOnlySpaceOutOfEmphasis) {
+  const Inlines moved = move_spaces({emph({space(), soft_break(), str("x "), space()}), space()});
+  const Inlines expected = {space(), emph({soft_break(), str("x ")}), space(), space()};
+  EXPECT_EQ(moved, expected);
+}
+
+// ---- Wrapping and widths ----
+
+std::string repeat_words(std::string_view word, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
+TEST(FormatterWrap, BreaksAtSpacesByDisplayWidth) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {repeat_words("a", 50),
+       repeat_words("a", 20) + "\n" + repeat_words("a", 20) + "\n" + repeat_words("a", 10)},
+      {std::string(60, 'w'), std::string(60, 'w')},
+      {"x " + std::string(60, 'w') + " y", "x\n" + std::string(60, 'w') + "\ny"},
+      {repeat_words("中文", 10), repeat_words("中文", 8) + "\n" + repeat_words("中文", 2)},
+      {"中中中中中中中中中中中中中中中中中中中中中中中中中",
+       "中中中中中中中中中中中中中中中中中中中中中中中中中"},
+      {"aa  bb", "aa  bb"},
+      {"a\nb", "a\nb"},
+      {"", ""},
+      {"a\n\nb", "a\n\nb"},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(wrap(text, 40), expected) << "text: " << text;
+  }
+}
+
+// Mend: wrapping never turns spaces into a hard break, nor a hard break into a
+// paragraph break.
+TEST(FormatterWrap, KeepsHardBreaksAndMakesNoNewOnes) {
+  const std::string full(40, 'x');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {full + "  \nb", full + "  \nb"},
+      {std::string(39, 'x') + "  \nb", std::string(39, 'x') + "  \nb"},
+      {std::string(38, 'x') + "  b", std::string(38, 'x') + "\nb"},
+      {"a b  ", "a b  "},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(wrap(text, 40), expected) << "text: " << text;
+  }
+  EXPECT_EQ(format_blocks({para({str(full), line_break(), str("b")})}, WRAP), full + "  \nb\n");
+}
+
+TEST(FormatterWrap, MeasuresEastAsianWideCharactersAsTwoColumns) {
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"abc", 3}, {"中文", 4},   {"é", 1},      {"e\u0301", 1}, {"ｱ", 1},        {"Ａ", 2},
+      {"😀", 2},   {"\u200b", 0}, {"한국어", 6}, {"", 0},        {"\xff\xfe", 2},
+  };
+  for (const auto& [text, width] : cases) {
+    EXPECT_EQ(display_width(text), width) << "text: " << text;
+  }
+}
+
+TEST(FormatterWrap, WrapsParagraphsToTheirWidthButNotBelow40) {
+  check_documents({
+      {"top level at 80",
+       {para(repeat_words("abcd", 17))},
+       WRAP,
+       repeat_words("abcd", 16) + "\nabcd\n"},
+  });
+}
+
+TEST(FormatterWrap, WrapsDeepInsideQuotesAtNoLessThan40) {
+  Block quoted = para(repeat_words("ab", 15));
+  std::string prefix;
+  for (int i = 0; i < 12; ++i) {
+    quoted = quote({std::move(quoted)});
+    prefix += ">   ";
+  }
+  EXPECT_EQ(format_blocks({std::move(quoted)}, WRAP),
+            prefix + repeat_words("ab", 13) + "\n" + prefix + "ab ab\n");
+}
+
+// ---- Tables ----
+
+TEST(FormatterTable, PadsCellsToTheColumnDisplayWidth) {
+  check_documents({
+      {"spec example",
+       {table({cell("a"), cell("bb")}, {{cell("ccc"), cell("d")}})},
+       {},
+       "| a   | bb |\n|-----|----|\n| ccc | d  |\n"},
+      {"wide characters",
+       {table({cell("名前"), cell("x")}, {{cell("ab"), cell("y")}})},
+       {},
+       "| 名前 | x |\n|------|---|\n| ab   | y |\n"},
+      {"longer body row pads the header",
+       {table({cell("a")}, {{cell("b"), cell("c")}})},
+       {},
+       "| a |   |\n|---|---|\n| b | c |\n"},
+      {"shorter body row is padded",
+       {table({cell("a"), cell("b")}, {{cell("c")}})},
+       {},
+       "| a | b |\n|---|---|\n| c |   |\n"},
+      {"no header cells and no rows", {table({}, {})}, {}, "|  |\n||\n"},
+      {"alignments are not written",
+       {velmora::Table{{str("cap")},
+                       {velmora::Alignment::AlignRight, velmora::Alignment::AlignCenter},
+                       {0.5, 0.5},
+                       {cell("a"), cell("b")},
+                       {}}},
+       {},
+       "| a | b |\n|---|---|\n"},
+  });
+}
+
+TEST(FormatterTable, PutsEachCellOnOneLine) {
+  check_documents({
+      {"two paragraphs", {table({{para("x"), para("y")}}, {})}, {}, "| x<br>y |\n|--------|\n"},
+      {"hard break",
+       {table({{plain({str("x"), line_break(), str("y")})}}, {})},
+       {},
+       "| x<br>y |\n|--------|\n"},
+      {"code block lines", {table({{code_block("a\nb")}}, {})}, {}, "| a b |\n|-----|\n"},
+      {"pipe escaped", {table({cell("x|y")}, {})}, {}, "| x\\|y |\n|------|\n"},
+      {"pipe in code, math and link escaped too",
+       {table(
+           {{plain({code("a|b"), str(" "), math("|x|"), str(" "), hyperlink({str("t")}, "u|v")})}},
+           {})},
+       {},
+       "| `a\\|b` $$\\|x\\|$$ [t](u\\|v) |\n|----------------------------|\n"},
+      {"list and quote texts",
+       {table({{bullets({{plain(words("a"))}, {plain(words("b"))}}), quote({para("c")})}}, {})},
+       {},
+       "| a b<br>c |\n|----------|\n"},
+      {"blocks without text",
+       {table({{rule(), raw("html", "<b>")}}, {})},
+       {},
+       "| <br> |\n|------|\n"},
+  });
+}
+
+// ---- Lists and task items ----
+
+Blocks item(std::string_view text) {
+  return {plain(words(text))};
+}
+
+TEST(FormatterList, WritesMarkersByTheFlags) {
+  check_documents({
+      {"bullets tight", {bullets({item("a"), item("b")})}, TIGHT, "-   a\n-   b\n"},
+      {"bullets loose", {bullets({item("a"), item("b")})}, {}, "-   a\n\n-   b\n"},
+      {"bullets narrow", {bullets({item("a"), item("b")})}, NARROW_TIGHT, "- a\n- b\n"},
+      {"ordered from 9",
+       {ordered(9, {item("a"), item("b"), item("c")})},
+       TIGHT,
+       "9.  a\n10. b\n11. c\n"},
+      {"ordered narrow",
+       {ordered(9, {item("a"), item("b"), item("c")})},
+       NARROW_TIGHT,
+       "9. a\n10. b\n11. c\n"},
+      {"parenthesis delimiter still gets a period",
+       {velmora::OrderedList{
+           {1, velmora::ListNumberStyle::Decimal, velmora::ListNumberDelim::OneParen},
+           {item("a")}}},
+       {},
+       "1.  a\n"},
+      {"negative start wraps unsigned",
+       {ordered(-1, {item("a"), item("b")})},
+       TIGHT,
+       "18446744073709551615. a\n0.  b\n"},
+      {"list after a paragraph is separated",
+       {para("p"), bullets({item("a"), item("b")}), para("q")},
+       TIGHT,
+       "p\n\n-   a\n-   b\n\nq\n"},
+  });
+}
+
+TEST(FormatterList, IndentsFurtherLinesByTheMarkerLength) {
+  check_documents({
+      {"two paragraphs",
+       {bullets({{para("a"), para("b")}, item("c")})},
+       TIGHT,
+       "-   a\n\n    b\n\n-   c\n"},
+      {"nested list after the first paragraph stays tight",
+       {bullets({{plain(words("a")), bullets({item("b")})}})},
+       TIGHT,
+       "-   a\n    -   b\n"},
+      {"first block a list",
+       {bullets({{bullets({item("a"), item("b")})}})},
+       TIGHT,
+       "-   -   a\n    -   b\n"},
+      {"item without blocks", {bullets({{}, item("a")})}, TIGHT, "-   \n\n-   a\n"},
+      {"narrow ordered indentation",
+       {ordered(9, {{para("a"), para("b")}, {para("c"), para("d")}})},
+       NARROW_TIGHT,
+       "9. a\n\n   b\n\n10. c\n\n    d\n"},
+      {"wrapped item at 80 minus marker",
+       {bullets({item(repeat_words("abcd", 16))})},
+       WRAP,
+       "-   " + repeat_words("abcd", 15) + "\n    abcd\n"},
+      {"code block in an item fences at the item width",
+       {bullets({{code_block("x")}})},
+       WRAP,
+       "-   " + tildes(76) + "\n    x\n    " + tildes(76) + "\n"},
+  });
+}
+
+TEST(FormatterList, WritesTaskBoxesWithoutCountingThemInTheIndent) {
+  check_documents({
+      {"ticked", {bullets({{plain({str("☒"), space(), str("done")})}})}, {}, "-   [x] done\n"},
+      {"unticked", {bullets({{plain({str("☐"), space(), str("open")})}})}, {}, "-   [ ] open\n"},
+      {"ordered", {ordered(1, {{plain({str("☐"), space(), str("text")})}})}, {}, "1.  [ ] text\n"},
+      {"no text after the box", {bullets({{plain({str("☐")})}})}, {}, "-   [ ] \n"},
+      {"marker joined to text is not a box", {bullets({{plain({str("☐x")})}})}, {}, "-   ☐x\n"},
+      {"wrapped task item",
+       {bullets({{para({str("☒"), space(), str(repeat_words("abcd", 16))})}})},
+       WRAP,
+       "-   [x] " + repeat_words("abcd", 15) + "\n    abcd\n"},
+  });
+}
+
+// ---- Bad input ----
+
+TEST(FormatterBadInput, FormatsNestingOf500Levels) {
+  Block quoted = para("x");
+  Block listed = para("y");
+  Inline emphasised = str("z");
+  for (int i = 0; i < 500; ++i) {
+    quoted = quote(only(std::move(quoted)));
+    listed = bullets(only(only(std::move(listed))));
+    Inlines content = only(str("a"));
+    content.push_back(std::move(emphasised));
+    emphasised = emph(std::move(content));
+  }
+  std::string expected;
+  for (int i = 0; i < 500; ++i) expected += ">   ";
+  expected += "x\n\n";
+  for (int i = 0; i < 500; ++i) expected += "-   ";
+  expected += "y\n\n";
+  for (int i = 0; i < 500; ++i) expected += "*a";
+  expected += "z" + std::string(500, '*') + "\n";
+  Blocks blocks = only(std::move(quoted));
+  blocks.push_back(std::move(listed));
+  blocks.push_back(para(only(std::move(emphasised))));
+  EXPECT_EQ(format_blocks(std::move(blocks), TIGHT), expected);
+}
+
+// Notes inside notes are written one after another, not nested, and the
+// whole chain is drained at the end of the document.
+TEST(FormatterBadInput, WritesAChainOf500NotesInsideNotes) {
+  Inline noted = note(only(para("end")));
+  for (int i = 0; i < 499; ++i) {
+    Inlines content = only(str("n"));
+    content.push_back(std::move(noted));
+    noted = note(only(para(std::move(content))));
+  }
+  Inlines text = only(str("a"));
+  text.push_back(std::move(noted));
+  std::string expected = "a[^1]\n";
+  for (int i = 1; i < 500; ++i) {
+    expected += "\n[^" + std::to_string(i) + "]: n[^" + std::to_string(i + 1) + "]\n";
+  }
+  expected += "\n[^500]: end\n";
+  EXPECT_EQ(format_blocks(only(para(std::move(text)))), expected);
+}
+
+TEST(FormatterBadInput, LeavesOutContentNestedBeyondTheLimit) {
+  Block quoted = para("x");
+  Block listed = para("y");
+  Inline emphasised = str("z");
+  for (int i = 0; i < 3000; ++i) {
+    quoted = quote(only(std::move(quoted)));
+    listed = bullets(only(only(std::move(listed))));
+    emphasised = emph(only(std::move(emphasised)));
+  }
+  Blocks blocks = only(para("before"));
+  blocks.push_back(std::move(quoted));
+  blocks.push_back(std::move(listed));
+  blocks.push_back(para(only(std::move(emphasised))));
+  blocks.push_back(para("after"));
+  EXPECT_EQ(format_blocks(std::move(blocks)), "before\n\nafter\n");
+}
+
+TEST(FormatterBadInput, FormatsAMillionCharacterParagraphInLinearTime) {
+  std::string text;
+  while (text.size() < 1'000'000) text += "word_ *x* 中文 ";
+  Inlines many;
+  for (int i = 0; i < 200'000; ++i) {
+    many.push_back(str("w"));
+    many.push_back(space());
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::string one_str = format_blocks({para(Inlines{str(text)})}, WRAP);
+  const std::string many_inlines = format_blocks({para(std::move(many))}, WRAP);
+  const std::string long_word =
+      format_blocks({para(Inlines{str(std::string(1'000'000, 'a'))})}, WRAP);
+  const std::string long_code_line =
+      format_blocks({code_block(std::string(1'000'000, '`'))}, BACKTICKS);
+  const std::string long_cell = format_blocks({table({cell(text)}, {})});
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 30.0);
+  const std::string start_of_text = "word\\_ \\*x\\* 中文 word\\_";
+  EXPECT_EQ(one_str.substr(0, start_of_text.size()), start_of_text);
+  EXPECT_EQ(many_inlines.substr(0, 82), repeat_words("w", 40) + "\n" + "w ");
+  EXPECT_EQ(long_word, std::string(1'000'000, 'a') + "\n");
+  EXPECT_EQ(long_code_line.size(), 1'000'000 + 2 * 1'000'001 + 3);  // three line feeds
+  EXPECT_EQ(long_cell.substr(0, 2 + start_of_text.size()), "| " + start_of_text);
+}
+
+}  // namespace
+}  // namespace mirvel::formatter
