@@ -4,6 +4,7 @@
 
 #include "mirvel/analysis.hpp"
 #include "mirvel/formatter.hpp"
+#include "mirvel/parser.hpp"
 #include "mirvel/telemetry.hpp"
 #include "velmora/error.hpp"
 
@@ -31,8 +32,8 @@ std::vector<std::string> read_images_list(const Docx&, const std::string&, const
   not_built("DOCX image list");
 }
 
-velmora::Pandoc parse_markdown(std::string_view, bool) {
-  not_built("Markdown parser");
+velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html) {
+  return parser::parse(text, preserve_html);
 }
 
 std::string format_markdown(velmora::Pandoc document, bool wrap, bool tight_lists,

@@ -9,11 +9,7 @@
 
 #include "ast_build.hpp"
 #include "mirvel/formatter.hpp"
-
-#if __has_include("mirvel/parser.hpp")
 #include "mirvel/parser.hpp"
-#define MIRVEL_HAS_PARSER 1
-#endif
 
 namespace mirvel::formatter {
 namespace {
@@ -25,7 +21,7 @@ struct StabilityCase {
   Blocks blocks;
 };
 
-[[maybe_unused]] std::vector<StabilityCase> stability_cases() {
+std::vector<StabilityCase> stability_cases() {
   std::string long_text;
   for (int i = 0; i < 60; ++i) long_text += "word" + std::to_string(i) + " ";
   return {
@@ -61,9 +57,6 @@ struct StabilityCase {
 }
 
 TEST(FormatterStability, FormattingTheOutputAgainChangesNothing) {
-#ifndef MIRVEL_HAS_PARSER
-  GTEST_SKIP() << "needs the Markdown parser";
-#else
   const std::vector<Options> all_options = {
       {}, {true, true, true, true}, {true, false, false, false}, {false, true, false, true}};
   for (const StabilityCase& c : stability_cases()) {
@@ -75,7 +68,6 @@ TEST(FormatterStability, FormattingTheOutputAgainChangesNothing) {
                              << options.narrow_indents;
     }
   }
-#endif
 }
 
 }  // namespace
