@@ -179,4 +179,25 @@ Pandoc generate_document(std::size_t target_bytes) {
   return doc;
 }
 
+std::string generate_markdown(std::size_t target_bytes) {
+  std::string text = "---\ntitle: Benchmark\n---\n\n";
+  for (int section = 0; text.size() < target_bytes; ++section) {
+    std::string n = std::to_string(section);
+    text += "## Section " + n + "\n\n";
+    text += "Some *emphasis*, **strong** and ~~struck~~ text with `code " + n +
+            "`, a [link](https://example.org/" + n + " \"title\") and math $x_" + n +
+            "^2 + \\alpha$.\nA second line with a footnote[^n" + n +
+            "] and an inline note^[said *once*] and \\(a + b\\) in TeX.<br>\n\n";
+    text += "- item one\n- [x] done task\n  - [ ] open task with <span>html</span>\n\n";
+    text += "3. third\n4. fourth\n\n";
+    text += "| left | centre | right |\n|:-----|:------:|------:|\n| a " + n +
+            " | $y$ | **b** |\n| c | d | e |\n\n";
+    text += "```cpp\nint main() { return " + n + "; }\n```\n\n";
+    text += "> A quotation\n> over two lines.\n\n$$\n\\sum_{i=0}^{" + n + "} i\n$$\n\n";
+    text += "[^n" + n + "]: The note of section " + n + ".\n\n";
+  }
+  return text;
+}
+
+
 }  // namespace bench

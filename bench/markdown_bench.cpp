@@ -15,34 +15,12 @@
 #include <sstream>
 #include <string>
 
+#include "corpus.hpp"
 #include "mirvel/parser.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A deterministic document of about `target_bytes` with the constructs the
-// parser maps: headings, paragraphs with emphasis, links, code, math and
-// notes, lists and task lists, tables, code blocks, quotations and HTML.
-std::string generate_markdown(std::size_t target_bytes) {
-  std::string text = "---\ntitle: Benchmark\n---\n\n";
-  for (int section = 0; text.size() < target_bytes; ++section) {
-    std::string n = std::to_string(section);
-    text += "## Section " + n + "\n\n";
-    text += "Some *emphasis*, **strong** and ~~struck~~ text with `code " + n +
-            "`, a [link](https://example.org/" + n + " \"title\") and math $x_" + n +
-            "^2 + \\alpha$.\nA second line with a footnote[^n" + n +
-            "] and an inline note^[said *once*] and \\(a + b\\) in TeX.<br>\n\n";
-    text += "- item one\n- [x] done task\n  - [ ] open task with <span>html</span>\n\n";
-    text += "3. third\n4. fourth\n\n";
-    text += "| left | centre | right |\n|:-----|:------:|------:|\n| a " + n +
-            " | $y$ | **b** |\n| c | d | e |\n\n";
-    text += "```cpp\nint main() { return " + n + "; }\n```\n\n";
-    text += "> A quotation\n> over two lines.\n\n$$\n\\sum_{i=0}^{" + n + "} i\n$$\n\n";
-    text += "[^n" + n + "]: The note of section " + n + ".\n\n";
-  }
-  return text;
-}
 
 double best_seconds(const std::string& text) {
   double best = 1e300;
@@ -88,8 +66,8 @@ int main(int argc, char** argv) {
     measure(argv[1], buffer.str());
     return 0;
   }
-  std::string small = generate_markdown(200'000);
-  std::string large = generate_markdown(5'000'000);
+  std::string small = bench::generate_markdown(200'000);
+  std::string large = bench::generate_markdown(5'000'000);
   double s = measure("generated", small);
   double l = measure("generated", large);
   std::printf("time ratio large/small (size ratio %.1f): %.1f\n",
