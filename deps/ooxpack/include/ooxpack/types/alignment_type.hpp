@@ -16,4 +16,13 @@ constexpr std::string_view word(AlignmentType type) {
   return ALIGNMENT_TYPE_WORDS[static_cast<std::size_t>(type)];
 }
 
+// The alignment of a word; any other word ("start", "end", "distribute" among
+// them) is Unsupported.
+constexpr AlignmentType from_str(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < ALIGNMENT_TYPE_WORDS.size(); ++i) {
+    if (ALIGNMENT_TYPE_WORDS[i] == text) return static_cast<AlignmentType>(i);
+  }
+  return AlignmentType::Unsupported;
+}
+
 }  // namespace ooxpack::types::alignment_type

@@ -28,4 +28,12 @@ constexpr std::string_view word(BorderType type) {
   return BORDER_TYPE_WORDS[static_cast<std::size_t>(type)];
 }
 
+// The border type of a word; any word that names none is Single.
+constexpr BorderType from_str(std::string_view text) {
+  for (std::size_t i = 0; i < BORDER_TYPE_WORDS.size(); ++i) {
+    if (BORDER_TYPE_WORDS[i] == text) return static_cast<BorderType>(i);
+  }
+  return BorderType::Single;
+}
+
 }  // namespace ooxpack::types::border_type
