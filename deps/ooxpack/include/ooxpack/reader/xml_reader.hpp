@@ -66,7 +66,9 @@ struct Event {
 // delivered again on every further call.
 class EventReader {
  public:
+  // The bytes must outlive the reader.
   explicit EventReader(std::string_view bytes);
+  EventReader(std::string&&) = delete;
   ~EventReader();
   EventReader(const EventReader&) = delete;
   EventReader& operator=(const EventReader&) = delete;
