@@ -174,7 +174,9 @@ documents::Docx read_package(std::string_view bytes, const read_zip::Limits& lim
     }
   }
   if (main == nullptr) errors::fail(errors::DocumentNotFoundError{});
-  const std::string main_path = main->target;
+  // Named as entries are, so that its relationships part is found next to it
+  // also when the target is written with backslashes.
+  const std::string main_path = read_zip::entry_name(main->target);
 
   documents::Docx docx = documents::Docx().document(document::from_xml(archive.read(main_path)));
   const auto targets = document_rels::read_document_rels(archive, main_path);

@@ -99,8 +99,9 @@ TEST(PartReaders, StylesKeepDefaultsAndDefinitions) {
   EXPECT_TRUE(only_defaults.styles.empty());
   EXPECT_EQ(only_defaults.doc_defaults.run_property_default.run_property.bold, true);
   EXPECT_EQ(failure_text([] {
-              r::styles::from_xml(part("styles", "<w:style><w:rPr><w:sz w:val='big'/></w:rPr>"
-                                                 "</w:style>"));
+              r::styles::from_xml(part("styles",
+                                       "<w:style><w:rPr><w:sz w:val='big'/></w:rPr>"
+                                       "</w:style>"));
             }),
             "NumError(ParseIntError { kind: InvalidDigit })");
 }
@@ -141,8 +142,9 @@ TEST(PartReaders, NumberingDefinitionsAndInstances) {
   EXPECT_EQ(numbering.numberings[1].num_id, 0u);
 
   EXPECT_EQ(failure_text([] {
-              r::numberings::from_xml(part("numbering", "<w:abstractNum><w:lvl w:ilvl='-1'/>"
-                                                        "</w:abstractNum>"));
+              r::numberings::from_xml(part("numbering",
+                                           "<w:abstractNum><w:lvl w:ilvl='-1'/>"
+                                           "</w:abstractNum>"));
             }),
             "NumError(ParseIntError { kind: InvalidDigit })");
   EXPECT_EQ(failure_text([] { r::numberings::from_xml(part("numbering", "<w:num><w:x>")); }),
@@ -216,9 +218,10 @@ TEST(PartReaders, NotesDropSeparatorsAndTheirReferenceMark) {
   }
   // A note that refers to itself is read like any other: reading notes never
   // follows references.
-  const auto self = r::footnotes::from_xml(part(
-      "footnotes", "<w:footnote w:id='1'><w:p><w:r><w:footnoteReference w:id='1'/></w:r>"
-                   "<w:r><w:t>me</w:t></w:r></w:p></w:footnote>"));
+  const auto self = r::footnotes::from_xml(
+      part("footnotes",
+           "<w:footnote w:id='1'><w:p><w:r><w:footnoteReference w:id='1'/></w:r>"
+           "<w:r><w:t>me</w:t></w:r></w:p></w:footnote>"));
   EXPECT_EQ(note_runs(self.footnotes.at(0).children), "[rr'me']");
 }
 
