@@ -1,4 +1,4 @@
-// Builds and zips a package whose main document part is about 20 MB of
+// Builds (Docx::build) and zips a package whose main document part is about 20 MB of
 // paragraphs and runs, and prints the throughput of each step and the peak
 // memory. Usage: docx_bench [target document size in MB, default 20]
 #include <fcntl.h>
@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "ooxpack/documents/elements/paragraph.hpp"
-#include "ooxpack/documents/xml_docx.hpp"
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/documents.hpp"
 #include "ooxpack/zipper.hpp"
 
 namespace {
 
+using ooxpack::documents::Docx;
 using ooxpack::documents::elements::paragraph::Paragraph;
 using ooxpack::documents::elements::run::Run;
-using ooxpack::xml_builder::XMLBuilder;
 
 // A deterministic paragraph: a few runs of plain, bold and styled text with
 // characters that need escaping.
@@ -35,17 +33,6 @@ Paragraph make_paragraph(std::size_t n) {
       .add_run(std::move(plain))
       .add_run(std::move(bold))
       .add_run(std::move(styled));
-}
-
-std::string build_document(const std::vector<Paragraph>& body) {
-  return XMLBuilder()
-      .declaration(true)
-      .open_document()
-      .open_body()
-      .add_children(body)
-      .close()
-      .close()
-      .into_bytes();
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -66,17 +53,17 @@ int main(int argc, char** argv) {
   const std::size_t paragraph_bytes = make_paragraph(0).build().size();
   const std::size_t count = target_bytes / paragraph_bytes + 1;
 
-  std::vector<Paragraph> body;
+  Docx docx;
+  auto& body = docx.document().children;
   body.reserve(count);
-  for (std::size_t n = 0; n < count; ++n) body.push_back(make_paragraph(n));
+  for (std::size_t n = 0; n < count; ++n) body.emplace_back(make_paragraph(n));
+  const double model_mb = static_cast<double>(peak_memory_kib()) / 1024.0;
 
   auto start = std::chrono::steady_clock::now();
-  std::string document = build_document(body);
+  ooxpack::documents::xml_docx::XMLDocx package = docx.build();
   const double build_seconds = seconds_since(start);
-  const double mb = static_cast<double>(document.size()) / 1e6;
+  const double mb = static_cast<double>(package.document.size()) / 1e6;
 
-  ooxpack::documents::xml_docx::XMLDocx package;
-  package.document = std::move(document);
   char path[] = "/tmp/docx_bench_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) {
@@ -95,6 +82,7 @@ int main(int argc, char** argv) {
   std::printf("document part: %.1f MB, %zu paragraphs\n", mb, count);
   std::printf("build: %.3f s, %.1f MB/s\n", build_seconds, mb / build_seconds);
   std::printf("zip:   %.3f s, %.1f MB/s\n", zip_seconds, mb / zip_seconds);
-  std::printf("peak memory: %.1f MB\n", static_cast<double>(peak_memory_kib()) / 1024.0);
+  std::printf("peak memory: %.1f MB (%.1f MB after making the model)\n",
+              static_cast<double>(peak_memory_kib()) / 1024.0, model_mb);
   return 0;
 }

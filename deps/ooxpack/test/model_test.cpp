@@ -96,6 +96,17 @@ TEST(PropertyElements, EachWritesItsOneElement) {
       {"DefaultTabStop", built(default_tab_stop::DefaultTabStop{709}),
        R"(<w:defaultTabStop w:val="709" />)"},
       {"Tab", built(tab::Tab{}), "<w:tab />"},
+      {"Break", built(br::Break{br::BreakType::TextWrapping}), R"(<w:br w:type="textWrapping" />)"},
+      {"NumberingProperty level only",
+       built(numbering_property::NumberingProperty{std::nullopt, 2}),
+       R"(<w:numPr><w:ilvl w:val="2" /></w:numPr>)"},
+      {"ParagraphBorder defaults",
+       built(paragraph_borders::ParagraphBorder(paragraph_borders::ParagraphBorderPosition::Left)),
+       R"(<w:left w:val="single" w:sz="2" w:space="0" w:color="000000" />)"},
+      {"CheckBox checked", built(structured_data_tag::CheckBox{true}),
+       "<w14:checkbox>\n  <w14:checked w14:val=\"1\" />\n"
+       "  <w14:checkedState w14:val=\"2612\" w14:font=\"MS Gothic\" />\n"
+       "  <w14:uncheckedState w14:val=\"2610\" w14:font=\"MS Gothic\" />\n</w14:checkbox>"},
       {"DeleteText escaped", built(delete_text::DeleteText{"a<b\r\n"}),
        "<w:delText xml:space=\"preserve\">a&lt;b&#xA;</w:delText>"},
       {"TableRowProperty", built(table_row::TableRowProperty{}), "<w:trPr />"},

@@ -1,23 +1,20 @@
 #include "ooxpack/documents/document_rels.hpp"
 
+#include "ooxpack/documents/rels.hpp"
 #include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::document_rels {
 
-constexpr std::string_view TYPE_PREFIX =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
 std::string DocumentRels::build() const {
   using xml_builder::XMLBuilder;
-  const std::string prefix(TYPE_PREFIX);
-  XMLBuilder b =
-      XMLBuilder()
-          .declaration(std::nullopt)
-          .open_relationships("http://schemas.openxmlformats.org/package/2006/relationships")
-          .relationship("rId1", prefix + "styles", "styles.xml")
-          .relationship("rId2", prefix + "fontTable", "fontTable.xml")
-          .relationship("rId3", prefix + "settings", "settings.xml");
+  const std::string prefix(rels::OFFICE_RELATIONSHIP_TYPES);
+  XMLBuilder b = XMLBuilder()
+                     .declaration(std::nullopt)
+                     .open_relationships(rels::RELATIONSHIPS_NS)
+                     .relationship("rId1", prefix + "styles", "styles.xml")
+                     .relationship("rId2", prefix + "fontTable", "fontTable.xml")
+                     .relationship("rId3", prefix + "settings", "settings.xml");
   if (has_comments) b = std::move(b).relationship("rId4", prefix + "comments", "comments.xml");
   b = std::move(b)
           .relationship("rId5", prefix + "numbering", "numbering.xml")

@@ -28,9 +28,7 @@ std::optional<Relationship> Rels::find_id(std::string_view id) const {
 
 std::string Rels::build() const {
   xml_builder::XMLBuilder b =
-      xml_builder::XMLBuilder()
-          .declaration(std::nullopt)
-          .open_relationships("http://schemas.openxmlformats.org/package/2006/relationships");
+      xml_builder::XMLBuilder().declaration(std::nullopt).open_relationships(RELATIONSHIPS_NS);
   for (const Relationship& r : rels) {
     b = std::move(b).relationship(escape::escape(r.id), escape::escape(r.type),
                                   escape::escape(r.target));

@@ -7,6 +7,13 @@
 
 namespace ooxpack::documents::rels {
 
+// Namespace of every relationships part.
+inline constexpr std::string_view RELATIONSHIPS_NS =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+// Prefix of the relationship types of the office document parts.
+inline constexpr std::string_view OFFICE_RELATIONSHIP_TYPES =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
 struct Relationship {
   std::string type;
   std::string id;
