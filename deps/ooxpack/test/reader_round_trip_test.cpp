@@ -6,6 +6,9 @@
 // endnotes (the package relates no endnotes part).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "ooxpack/documents.hpp"
 #include "ooxpack/reader.hpp"
 #include "zip_support.hpp"
@@ -177,6 +180,11 @@ TEST(RoundTrip, AWrittenPackageReadsBackIntoAnEqualModel) {
   std::string error;
   const std::string bytes = zip_to_bytes(written.build(), &error);
   ASSERT_EQ(error, "");
+  // OOXPACK_FUZZ_SEEDS=folder also writes the package there, as a seed of the
+  // package reader's fuzz target.
+  if (const char* seeds = std::getenv("OOXPACK_FUZZ_SEEDS")) {
+    std::ofstream(std::string(seeds) + "/rich.docx", std::ios::binary) << bytes;
+  }
   auto result = ooxpack::reader::read_docx(bytes);
   ASSERT_EQ(result.index(), 0u) << ooxpack::reader::errors::debug_text(std::get<1>(result));
   const Docx& read = std::get<0>(result);

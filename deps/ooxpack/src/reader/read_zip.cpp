@@ -47,10 +47,11 @@ Archive::Archive(std::string_view bytes, Limits limits) : archive_(nullptr), lim
     errors::fail_zip(libzip_message(&error));
   }
   zip_error_fini(&error);
-  archive_ = archive;
   if (static_cast<std::uint64_t>(zip_get_num_entries(archive, 0)) > limits_.entry_count) {
+    zip_discard(archive);
     errors::fail_zip("Too many entries");
   }
+  archive_ = archive;
 }
 
 Archive::~Archive() {
@@ -80,14 +81,18 @@ std::string Archive::read(std::string path) {
   std::unique_ptr<zip_file_t, FileCloser> file(
       zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
   if (!file) errors::fail_zip(std::string(zip_strerror(archive)));
-  std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const std::size_t want = std::min(CHUNK, bytes.size() - filled);
-    const zip_int64_t got = zip_fread(file.get(), bytes.data() + filled, want);
+  // The buffer grows with the data that actually arrives, so that a small
+  // archive declaring a large entry cannot make the read allocate it.
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(stat.size, CHUNK)));
+  char chunk[CHUNK];
+  while (bytes.size() < stat.size) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<zip_uint64_t>(CHUNK, stat.size - bytes.size()));
+    const zip_int64_t got = zip_fread(file.get(), chunk, want);
     if (got < 0) errors::fail_zip(std::string(zip_file_strerror(file.get())));
     if (got == 0) errors::fail_zip("Entry shorter than declared: " + name);
-    filled += static_cast<std::size_t>(got);
+    bytes.append(chunk, static_cast<std::size_t>(got));
   }
   // One byte more than the entry declares means that it lies about its size.
   char extra;

@@ -1,0 +1,22 @@
+// libFuzzer target: whole packages through read_docx.
+//
+// Build and run (clang with libFuzzer; a few minutes from the seed corpus):
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DOOXPACK_FUZZ=ON
+//   -DMIRVEL_BUILD_TESTS=OFF -DMIRVEL_BUILD_BENCH=OFF && cmake --build build-fuzz --target
+//   read_docx_fuzzer && build-fuzz/deps/ooxpack/read_docx_fuzzer -max_total_time=300
+//   -rss_limit_mb=2048 build-fuzz/read_docx_corpus deps/ooxpack/fuzz/corpus/read_docx
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "ooxpack/reader.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  try {
+    ooxpack::reader::read_docx(bytes);
+  } catch (const velmora::Failure&) {
+    // "hyperlink target missing in rels" and "image missing in rels".
+  }
+  return 0;
+}
