@@ -392,8 +392,8 @@ TEST(TableReader, RowsCellsAndProperties) {
   EXPECT_EQ(table.rows[1].cells[0].property.width, (Width{0, WidthType::Auto}));
 
   const std::vector<std::pair<std::string, std::string>> failures = {
-      {"<w:tbl><w:tblPr><w:jc w:val='start'/></w:tblPr></w:tbl>",
-       "TypeError(unknown table justification \"start\")"},
+      {"<w:tbl><w:tblPr><w:jc w:val='distribute'/></w:tblPr></w:tbl>",
+       "TypeError(unknown table justification \"distribute\")"},
       {"<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val='x'/></w:tcPr></w:tc></w:tr></w:tbl>",
        "NumError(ParseIntError { kind: InvalidDigit })"},
       {"<w:tbl><w:tblGrid><w:gridCol w:w='wide'/></w:tblGrid></w:tbl>",
@@ -406,6 +406,14 @@ TEST(TableReader, RowsCellsAndProperties) {
   for (const auto& [xml, expected] : failures) {
     SCOPED_TRACE(xml);
     EXPECT_EQ(failure_of<el::table::Table>(xml, "tbl", r::table::read), expected);
+  }
+  // LibreOffice writes the newer names "start" and "end".
+  for (const auto& [word, align] : std::vector<std::pair<std::string, std::string>>{
+           {"start", "left"}, {"end", "right"}, {"right", "right"}}) {
+    auto read = read_first<el::table::Table>(
+        "<w:tbl><w:tblPr><w:jc w:val='" + word + "'/></w:tblPr></w:tbl>", "tbl", r::table::read);
+    ASSERT_EQ(read.index(), 0u) << word;
+    EXPECT_EQ(std::get<0>(read).property.align(), align) << word;
   }
 }
 

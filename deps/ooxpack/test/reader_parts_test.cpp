@@ -206,6 +206,16 @@ TEST(PartReaders, NotesDropSeparatorsAndTheirReferenceMark) {
   EXPECT_EQ(note_runs(endnotes.endnotes[0].children), "[r'two']");
   EXPECT_EQ(note_runs(endnotes.endnotes[1].children), "[r'3']");
 
+  // LibreOffice numbers its separators 0 and 1: their type marks them.
+  const auto libreoffice = r::footnotes::from_xml(
+      part("footnotes",
+           "<w:footnote w:id='0' w:type='separator'><w:p/></w:footnote><w:footnote w:id='1' "
+           "w:type='continuationSeparator'><w:p/></w:footnote><w:footnote w:id='2'><w:p><w:r>"
+           "<w:footnoteRef/></w:r><w:r><w:tab/><w:t>real</w:t></w:r></w:p></w:footnote>"));
+  ASSERT_EQ(libreoffice.footnotes.size(), 1u);
+  EXPECT_EQ(libreoffice.footnotes[0].id, 2u);
+  EXPECT_EQ(note_runs(libreoffice.footnotes[0].children), "[r'real']");
+
   const std::vector<std::pair<std::string, std::string>> failures = {
       {"<w:footnote w:id='7a'/>", "NumError(ParseIntError { kind: InvalidDigit })"},
       {"<w:footnote w:id='2147483648'/>", "NumError(ParseIntError { kind: PosOverflow })"},

@@ -37,6 +37,10 @@ ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes
   for (const xml_reader::Attribute& a : attributes) {
     if (a.name.local == "id") note.id = number::parse_i32(a.value);
   }
+  if (const std::string* type = xml_reader::last_named(attributes, "type")) {
+    note.separator =
+        *type == "separator" || *type == "continuationSeparator" || *type == "continuationNotice";
+  }
   for (;;) {
     xml_reader::Event e = reader.next_inside();
     if (e.is_end(element)) return note;

@@ -13,10 +13,12 @@ namespace el = documents::elements;
 using el::table_property::TableAlignmentType;
 using xml_element::XMLElement;
 
+// "start" and "end" are the newer names of "left" and "right" (LibreOffice
+// writes them); other texts fail.
 TableAlignmentType table_alignment(const std::string& value) {
   if (value == "center") return TableAlignmentType::Center;
-  if (value == "left") return TableAlignmentType::Left;
-  if (value == "right") return TableAlignmentType::Right;
+  if (value == "left" || value == "start") return TableAlignmentType::Left;
+  if (value == "right" || value == "end") return TableAlignmentType::Right;
   errors::fail(errors::TypeError{{"unknown table justification \"" + value + "\""}});
 }
 

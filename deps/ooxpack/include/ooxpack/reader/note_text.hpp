@@ -9,10 +9,12 @@
 
 namespace ooxpack::reader::note_text {
 
-// One note as read: its id (-1 without one) and its paragraphs, those of
-// tables and text boxes inside it included.
+// One note as read: its id (-1 without one), whether its type marks it as a
+// separator, and its paragraphs, those of tables and text boxes inside it
+// included.
 struct ReadNote {
   std::int32_t id = -1;
+  bool separator = false;
   std::vector<documents::elements::paragraph::Paragraph> paragraphs;
 };
 

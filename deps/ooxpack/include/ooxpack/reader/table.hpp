@@ -5,8 +5,9 @@
 
 namespace ooxpack::reader::table {
 
-// Reads w:tbl: its rows, justification (TypeError for any but "center", "left"
-// and "right"), width, indentation and grid. Borders and cell margins keep
+// Reads w:tbl: its rows, justification ("start" and "end" read as "left" and
+// "right"; TypeError for any but these and "center"), width, indentation and
+// grid. Borders and cell margins keep
 // their defaults.
 documents::elements::table::Table read(xml_reader::EventReader& reader,
                                        const xml_reader::Attributes& attributes);
