@@ -147,6 +147,19 @@ TEST(PartReaders, NumberingDefinitionsAndInstances) {
                                            "</w:abstractNum>"));
             }),
             "NumError(ParseIntError { kind: InvalidDigit })");
+  // Elements that take their first attribute but have none are skipped.
+  const auto bare = r::numberings::from_xml(
+      part("numbering",
+           "<w:abstractNum><w:styleLink/><w:lvl><w:start/><w:numFmt/><w:lvlText/><w:lvlJc/>"
+           "<w:pStyle/></w:lvl></w:abstractNum><w:num><w:abstractNumId/><w:lvlOverride>"
+           "<w:startOverride/></w:lvlOverride></w:num>"));
+  const auto& level = bare.abstract_numberings.at(0).levels.at(0);
+  EXPECT_EQ(level.start, 0u);
+  EXPECT_EQ(level.num_fmt, "decimal");
+  EXPECT_EQ(level.lvl_jc, "left");
+  EXPECT_FALSE(level.p_style);
+  EXPECT_FALSE(bare.abstract_numberings[0].style_link);
+  EXPECT_EQ(bare.numberings.at(0).level_overrides.at(0), el::level_override::LevelOverride{});
   EXPECT_EQ(failure_text([] { r::numberings::from_xml(part("numbering", "<w:num><w:x>")); }),
             "XMLReadError");
 }
