@@ -12,6 +12,8 @@ void append_name(std::string& out, const xml_reader::Name& name) {
   out.append(name.local);
 }
 
+// Escapes the markup characters; in attribute values also the quote and the
+// white space that a parser would otherwise normalise to spaces.
 void append_escaped(std::string& out, std::string_view text, bool attribute) {
   for (char c : text) {
     switch (c) {
@@ -25,12 +27,17 @@ void append_escaped(std::string& out, std::string_view text, bool attribute) {
         out += "&gt;";
         break;
       case '"':
-        if (attribute) {
-          out += "&quot;";
-        } else {
-          out.push_back(c);
-        }
+        out += attribute ? "&quot;" : "\"";
         break;
+      case '\n':
+        out += attribute ? "&#10;" : "\n";
+        break;
+      case '\t':
+        out += attribute ? "&#9;" : "\t";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;  // a parser would turn it into a line feed
       default:
         out.push_back(c);
     }

@@ -77,7 +77,12 @@ Paragraph read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
   Paragraph paragraph;
   for (;;) {
     xml_reader::Event e = reader.next_inside();
-    if (e.is_end("p")) return paragraph;
+    if (e.is_end("p")) {
+      // Children are large; a body of many paragraphs should not keep the
+      // slack of each one's growth.
+      paragraph.children.shrink_to_fit();
+      return paragraph;
+    }
     if (e.kind == xml_reader::EventKind::StartElement) read_child(paragraph, reader, e);
   }
 }

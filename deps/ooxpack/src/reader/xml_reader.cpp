@@ -155,6 +155,9 @@ void EventReader::on_start(const char* name, const char** attributes) {
   Event event;
   event.kind = EventKind::StartElement;
   event.name = split_name(name);
+  std::size_t count = 0;
+  while (attributes[count] != nullptr) count += 2;
+  event.attributes.reserve(count / 2);
   for (const char** a = attributes; *a != nullptr; a += 2) {
     event.attributes.push_back(Attribute{split_name(a[0]), std::string(a[1])});
   }
