@@ -173,7 +173,8 @@ TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
   const std::string body = "<w:p>" + drawing("rId1", "one") + "<w:hyperlink r:id='rId5'>" +
                            drawing("rId2", "two") + "</w:hyperlink><w:hyperlink w:anchor='top'/>" +
                            drawing("rId3", "web") + drawing("rId4", "local") +
-                           drawing("rId6", "upper") + drawing("rId7", "noext") + "<w:ins>" +
+                           drawing("rId6", "upper") + drawing("rId7", "noext") +
+                           drawing("rId8", "odd") + drawing("rId9", "backslash") + "<w:ins>" +
                            drawing("rId1", "inserted") + "</w:ins></w:p><w:tbl><w:tr><w:tc><w:p>" +
                            drawing("rId1", "cell") + "</w:p></w:tc></w:tr></w:tbl>";
   auto entries = rs::minimal_entries(body, {{"rId1", "image", "media/image1.png"},
@@ -182,10 +183,13 @@ TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
                                             {"rId4", "image", "file:///etc/hostname"},
                                             {"rId5", "hyperlink", "mailto:someone@example.org"},
                                             {"rId6", "image", "HTTP://example.org/b.png"},
-                                            {"rId7", "image", "media/picture"}});
+                                            {"rId7", "image", "media/picture"},
+                                            {"rId8", "image", "media/odd.p%g"},
+                                            {"rId9", "image", "media\\image1.png"}});
   entries.push_back(rs::stored("word/media/image1.png", PNG));
   entries.push_back(rs::deflated("word/media/image2.jpeg", "jpeg-bytes"));
   entries.push_back(rs::stored("word/media/picture", "raw"));
+  entries.push_back(rs::stored("word/media/odd.p%g", "odd"));
   Docx docx = read_ok(rs::zip(entries));
   const auto& p = std::get<el::paragraph::Paragraph>(docx.document().children.at(0));
   auto drawing_at = [&](std::size_t child) -> const el::drawing::Drawing& {
@@ -220,15 +224,20 @@ TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
   EXPECT_EQ(ref_at(5).rid, "HTTP://example.org/b.png");
   EXPECT_EQ(pic_at(6).id, 3u);
   EXPECT_EQ(pic_at(6).extension, "");
+  // An extension that could not name a media file safely is dropped; a
+  // target written with backslashes finds its entry.
+  EXPECT_EQ(pic_at(7).extension, "");
+  EXPECT_EQ(pic_at(7).id, 4u);
+  EXPECT_EQ(pic_at(8).extension, "png");
   // Runs inside a tracked insertion keep their drawing unresolved.
-  const auto& ins = std::get<el::insert::Insert>(p.children.at(7));
+  const auto& ins = std::get<el::insert::Insert>(p.children.at(9));
   EXPECT_TRUE(std::holds_alternative<el::drawing::PicId>(
       *std::get<el::drawing::Drawing>(ins.run.children.at(0)).drawing_data));
   const auto& table = std::get<el::table::Table>(docx.document().children.at(1));
   const auto& cell_p = std::get<0>(table.rows.at(0).cells.at(0).children.at(0));
   const auto& cell_drawing =
       std::get<el::drawing::Drawing>(std::get<el::run::Run>(cell_p.children.at(0)).children.at(0));
-  EXPECT_EQ(std::get<el::pic::Pic>(*cell_drawing.drawing_data).id, 4u);
+  EXPECT_EQ(std::get<el::pic::Pic>(*cell_drawing.drawing_data).id, 6u);
 
   // A picture entry that is missing fails the read.
   EXPECT_EQ(outcome(rs::zip(without(entries, "word/media/image2.jpeg"))),
