@@ -97,7 +97,9 @@ class BodyResolver {
       ref->rid = target;
       return;
     }
-    const std::string path = read_zip::entry_name("word/" + target);
+    // A target with a leading slash names the part from the package root.
+    const std::string path =
+        read_zip::entry_name(target.starts_with('/') ? target : "word/" + target);
     std::string bytes = archive_.read(path);
     el::pic::Pic picture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), extension_of(path),
                          100, 100, ref->name);

@@ -170,13 +170,13 @@ std::string drawing(std::string_view rid, std::string_view name) {
 }
 
 TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
-  const std::string body = "<w:p>" + drawing("rId1", "one") + "<w:hyperlink r:id='rId5'>" +
-                           drawing("rId2", "two") + "</w:hyperlink><w:hyperlink w:anchor='top'/>" +
-                           drawing("rId3", "web") + drawing("rId4", "local") +
-                           drawing("rId6", "upper") + drawing("rId7", "noext") +
-                           drawing("rId8", "odd") + drawing("rId9", "backslash") + "<w:ins>" +
-                           drawing("rId1", "inserted") + "</w:ins></w:p><w:tbl><w:tr><w:tc><w:p>" +
-                           drawing("rId1", "cell") + "</w:p></w:tc></w:tr></w:tbl>";
+  const std::string body =
+      "<w:p>" + drawing("rId1", "one") + "<w:hyperlink r:id='rId5'>" + drawing("rId2", "two") +
+      "</w:hyperlink><w:hyperlink w:anchor='top'/>" + drawing("rId3", "web") +
+      drawing("rId4", "local") + drawing("rId6", "upper") + drawing("rId7", "noext") +
+      drawing("rId8", "odd") + drawing("rId9", "backslash") + drawing("rId10", "absolute") +
+      "<w:ins>" + drawing("rId1", "inserted") + "</w:ins></w:p><w:tbl><w:tr><w:tc><w:p>" +
+      drawing("rId1", "cell") + "</w:p></w:tc></w:tr></w:tbl>";
   auto entries = rs::minimal_entries(body, {{"rId1", "image", "media/image1.png"},
                                             {"rId2", "image", "media/image2.jpeg"},
                                             {"rId3", "image", "https://example.org/a.png"},
@@ -185,7 +185,8 @@ TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
                                             {"rId6", "image", "HTTP://example.org/b.png"},
                                             {"rId7", "image", "media/picture"},
                                             {"rId8", "image", "media/odd.p%g"},
-                                            {"rId9", "image", "media\\image1.png"}});
+                                            {"rId9", "image", "media\\image1.png"},
+                                            {"rId10", "image", "/word/media/image1.png"}});
   entries.push_back(rs::stored("word/media/image1.png", PNG));
   entries.push_back(rs::deflated("word/media/image2.jpeg", "jpeg-bytes"));
   entries.push_back(rs::stored("word/media/picture", "raw"));
@@ -229,15 +230,18 @@ TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
   EXPECT_EQ(pic_at(7).extension, "");
   EXPECT_EQ(pic_at(7).id, 4u);
   EXPECT_EQ(pic_at(8).extension, "png");
+  // A target from the package root is read from there.
+  EXPECT_EQ(pic_at(9).name, "absolute");
+  EXPECT_EQ(pic_at(9).image.size(), PNG.size());
   // Runs inside a tracked insertion keep their drawing unresolved.
-  const auto& ins = std::get<el::insert::Insert>(p.children.at(9));
+  const auto& ins = std::get<el::insert::Insert>(p.children.at(10));
   EXPECT_TRUE(std::holds_alternative<el::drawing::PicId>(
       *std::get<el::drawing::Drawing>(ins.run.children.at(0)).drawing_data));
   const auto& table = std::get<el::table::Table>(docx.document().children.at(1));
   const auto& cell_p = std::get<0>(table.rows.at(0).cells.at(0).children.at(0));
   const auto& cell_drawing =
       std::get<el::drawing::Drawing>(std::get<el::run::Run>(cell_p.children.at(0)).children.at(0));
-  EXPECT_EQ(std::get<el::pic::Pic>(*cell_drawing.drawing_data).id, 6u);
+  EXPECT_EQ(std::get<el::pic::Pic>(*cell_drawing.drawing_data).id, 7u);
 
   // A picture entry that is missing fails the read.
   EXPECT_EQ(outcome(rs::zip(without(entries, "word/media/image2.jpeg"))),
