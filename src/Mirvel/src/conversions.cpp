@@ -6,6 +6,7 @@
 #include "mirvel/formatter.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/telemetry.hpp"
+#include "ooxpack/reader.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::conversions {
@@ -20,8 +21,12 @@ namespace {
 // Each body below is the one line that calls the step's library; the steps
 // not built yet fail with not_built() instead.
 
-std::variant<Docx, ReaderError> read_docx(std::string_view) {
-  not_built("DOCX package reader");
+std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
+  auto result = ooxpack::reader::read_docx(bytes);
+  if (auto* error = std::get_if<ooxpack::reader::errors::ReaderError>(&result)) {
+    return ReaderError{ooxpack::reader::errors::debug_text(*error)};
+  }
+  return std::move(std::get<Docx>(result));
 }
 
 velmora::Pandoc read_document(const Docx&, const std::string&, const std::string&, bool) {

@@ -12,14 +12,17 @@
 #include <variant>
 #include <vector>
 
+#include "ooxpack/documents.hpp"
 #include "velmora/pandoc.hpp"
 
 namespace mirvel::conversions {
 
-// Stands in for the DOCX model types until the DOCX library is linked here.
+using Docx = ooxpack::documents::Docx;
+
+// Stands in for the built package (ooxpack::documents::xml_docx::XMLDocx)
+// until the DOCX writer, the only producer of packages to store, is built.
 struct NotBuilt {};
-using Docx = NotBuilt;     // ooxpack::documents::Docx
-using Package = NotBuilt;  // ooxpack::documents::xml_docx::XMLDocx
+using Package = NotBuilt;
 
 // The failure of the DOCX package reader, in its debug form.
 struct ReaderError {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ooxpack/reader/xml_reader.hpp"
+#include "ooxpack/types/width_type.hpp"
+
+namespace ooxpack::reader::attributes::width {
+
+// "dxa", "auto" and "pct" by name; any other text is Unsupported.
+types::width_type::WidthType width_type_from_str(std::string_view text);
+
+// Attribute "w" as a decimal number truncated toward zero (NumFloatError when
+// it is not one) and attribute "type"; defaults 0 and Auto.
+types::width_type::Width read_width(const xml_reader::Attributes& attributes);
+
+}  // namespace ooxpack::reader::attributes::width

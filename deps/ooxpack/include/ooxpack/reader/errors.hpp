@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "velmora/error.hpp"
+
+namespace ooxpack::reader::errors {
+
+// Why a text is not an integer.
+enum class IntErrorKind : std::uint8_t { Empty, InvalidDigit, PosOverflow, NegOverflow, Zero };
+struct ParseIntError {
+  IntErrorKind kind = IntErrorKind::InvalidDigit;
+  friend bool operator==(const ParseIntError&, const ParseIntError&) = default;
+};
+
+// Why a text is not a decimal number.
+enum class FloatErrorKind : std::uint8_t { Empty, Invalid };
+struct ParseFloatError {
+  FloatErrorKind kind = FloatErrorKind::Invalid;
+  friend bool operator==(const ParseFloatError&, const ParseFloatError&) = default;
+};
+
+// The ZIP reader's failure, in its own words.
+struct ZipFailure {
+  std::string message;
+  friend bool operator==(const ZipFailure&, const ZipFailure&) = default;
+};
+
+// A text that names no value of the type it was read for.
+struct ConversionFailure {
+  std::string message;
+  friend bool operator==(const ConversionFailure&, const ConversionFailure&) = default;
+};
+
+struct ZipError {
+  ZipFailure error;
+  friend bool operator==(const ZipError&, const ZipError&) = default;
+};
+struct NumError {
+  ParseIntError error;
+  friend bool operator==(const NumError&, const NumError&) = default;
+};
+struct NumFloatError {
+  ParseFloatError error;
+  friend bool operator==(const NumFloatError&, const NumFloatError&) = default;
+};
+struct TypeError {
+  ConversionFailure error;
+  friend bool operator==(const TypeError&, const TypeError&) = default;
+};
+struct XMLReadError {
+  friend bool operator==(const XMLReadError&, const XMLReadError&) = default;
+};
+struct DocumentNotFoundError {
+  friend bool operator==(const DocumentNotFoundError&, const DocumentNotFoundError&) = default;
+};
+struct DocumentRelsNotFoundError {
+  friend bool operator==(const DocumentRelsNotFoundError&,
+                         const DocumentRelsNotFoundError&) = default;
+};
+struct DocumentStylesNotFoundError {
+  friend bool operator==(const DocumentStylesNotFoundError&,
+                         const DocumentStylesNotFoundError&) = default;
+};
+struct DocumentNumberingsNotFoundError {
+  friend bool operator==(const DocumentNumberingsNotFoundError&,
+                         const DocumentNumberingsNotFoundError&) = default;
+};
+struct Unknown {
+  friend bool operator==(const Unknown&, const Unknown&) = default;
+};
+
+// The failure of a package read.
+using ReaderError =
+    std::variant<ZipError, NumError, NumFloatError, TypeError, XMLReadError, DocumentNotFoundError,
+                 DocumentRelsNotFoundError, DocumentStylesNotFoundError,
+                 DocumentNumberingsNotFoundError, Unknown>;
+
+// The text form: the member's name, followed by the carried failure in
+// parentheses, e.g. "NumError(ParseIntError { kind: InvalidDigit })".
+std::string debug_text(const ReaderError& error);
+
+// Carries a ReaderError from the element reader that met it up to the package
+// read, which returns it. Its message is the error's text form.
+class ReaderFailure : public velmora::Failure {
+ public:
+  explicit ReaderFailure(ReaderError error);
+  const ReaderError& error() const { return error_; }
+
+ private:
+  ReaderError error_;
+};
+
+[[noreturn]] void fail(ReaderError error);
+[[noreturn]] void fail_xml();
+[[noreturn]] void fail_zip(std::string message);
+
+}  // namespace ooxpack::reader::errors

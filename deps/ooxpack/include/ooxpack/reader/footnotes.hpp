@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "ooxpack/documents/footnotes.hpp"
+
+namespace ooxpack::reader::footnotes {
+
+// Reads the footnotes part: every note with an id of at least 1 that is not a
+// separator, its paragraphs in order and its leading reference mark removed.
+documents::footnotes::Footnotes from_xml(std::string_view bytes);
+
+}  // namespace ooxpack::reader::footnotes

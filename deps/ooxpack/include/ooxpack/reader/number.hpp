@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "ooxpack/reader/errors.hpp"
+
+namespace ooxpack::reader::number {
+
+// Integer attributes: an optional sign and one or more ASCII digits, nothing
+// else. "+" is allowed for every integer, "-" only for signed ones. A failure
+// throws NumError with its kind (Empty, InvalidDigit, PosOverflow,
+// NegOverflow).
+std::uint64_t parse_u64(std::string_view text);
+std::uint32_t parse_u32(std::string_view text);
+std::int32_t parse_i32(std::string_view text);
+
+// The same rules without failing: the value, or nothing.
+std::optional<std::uint64_t> try_parse_u64(std::string_view text);
+
+// A decimal number with optional sign, fraction and exponent, or infinity or
+// not-a-number; a failure throws NumFloatError (Empty or Invalid).
+double parse_f64(std::string_view text);
+
+// Truncates toward zero, saturating at the limits of 64 bits; not-a-number
+// gives 0.
+std::int64_t truncate_i64(double value);
+
+}  // namespace ooxpack::reader::number

@@ -1,0 +1,225 @@
+#include "ooxpack/reader.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ooxpack/reader/content_types.hpp"
+#include "ooxpack/reader/document.hpp"
+#include "ooxpack/reader/document_rels.hpp"
+#include "ooxpack/reader/endnotes.hpp"
+#include "ooxpack/reader/footnotes.hpp"
+#include "ooxpack/reader/numberings.hpp"
+#include "ooxpack/reader/rels.hpp"
+#include "ooxpack/reader/styles.hpp"
+#include "ooxpack/reader/utf8.hpp"
+
+namespace ooxpack::reader {
+
+namespace {
+
+namespace el = documents::elements;
+using documents::rels::Rels;
+using read_zip::Archive;
+
+constexpr std::string_view THEME_PATH = "word/theme/theme1.xml";
+constexpr std::string_view HYPERLINK_MISSING = "hyperlink target missing in rels";
+constexpr std::string_view IMAGE_MISSING = "image missing in rels";
+
+// A target that names something outside the package: it starts with a URI
+// scheme of two or more characters ("https:", "file:", "ftp:" ...), letter
+// case aside. A one-letter scheme would be a drive letter.
+bool is_external(std::string_view target) {
+  std::size_t i = 0;
+  auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto is_scheme_char = [&](char c) {
+    return is_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  };
+  if (target.empty() || !is_alpha(target.front())) return false;
+  while (i < target.size() && is_scheme_char(target[i])) ++i;
+  return i >= 2 && i < target.size() && target[i] == ':';
+}
+
+// The text after the last dot of the file name, kept only when it is a plain
+// extension (1 to 10 ASCII letters and digits), so that it can name a media
+// file safely.
+std::string extension_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  const std::string_view extension = file.substr(dot + 1);
+  if (extension.empty() || extension.size() > 10) return {};
+  for (char c : extension) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!plain) return {};
+  }
+  return std::string(extension);
+}
+
+// Resolves the pictures and hyperlink targets of the body through the main
+// document's relationships.
+class BodyResolver {
+ public:
+  BodyResolver(Archive& archive, const Rels& rels) : archive_(archive), rels_(rels) {}
+
+  void resolve(el::paragraph::Paragraph& paragraph) {
+    for (auto& child : paragraph.children) {
+      if (auto* run = std::get_if<el::run::Run>(&child)) {
+        resolve_run(*run);
+      } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&child)) {
+        if (link->rid) link->target = find(*link->rid, HYPERLINK_MISSING).target;
+        for (auto& r : link->children) resolve_run(r);
+      }
+    }
+  }
+
+ private:
+  const documents::rels::Relationship& find(const std::string& id, std::string_view missing) {
+    for (const auto& r : rels_.rels) {
+      if (r.id == id) return r;
+    }
+    throw velmora::Failure(std::string(missing));
+  }
+
+  void resolve_run(el::run::Run& run) {
+    for (auto& child : run.children) {
+      if (auto* drawing = std::get_if<el::drawing::Drawing>(&child)) resolve_picture(*drawing);
+    }
+  }
+
+  void resolve_picture(el::drawing::Drawing& drawing) {
+    if (!drawing.drawing_data) return;
+    auto* ref = std::get_if<el::drawing::PicId>(&*drawing.drawing_data);
+    if (ref == nullptr) return;
+    const std::string& target = find(ref->rid, IMAGE_MISSING).target;
+    if (is_external(target)) {
+      ref->rid = target;
+      return;
+    }
+    // A target with a leading slash names the part from the package root.
+    const std::string path =
+        read_zip::entry_name(target.starts_with('/') ? target : "word/" + target);
+    std::string bytes = archive_.read(path);
+    el::pic::Pic picture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), extension_of(path),
+                         100, 100, ref->name);
+    picture.id = counter_++;
+    drawing = std::move(drawing).pic(std::move(picture));
+  }
+
+  Archive& archive_;
+  const Rels& rels_;
+  std::uint64_t counter_ = 1;
+};
+
+void resolve_body(documents::document::Document& document, BodyResolver& resolver) {
+  for (auto& child : document.children) {
+    if (auto* paragraph = std::get_if<el::paragraph::Paragraph>(&child)) {
+      resolver.resolve(*paragraph);
+      continue;
+    }
+    for (auto& row : std::get<el::table::Table>(child).rows) {
+      for (auto& cell : row.cells) {
+        for (auto& content : cell.children) resolver.resolve(std::get<0>(content));
+      }
+    }
+  }
+}
+
+// Gives the hyperlinks of notes the targets of the notes' relationships.
+template <class Notes>
+void resolve_note_links(Notes& notes, const Rels& rels) {
+  for (auto& note : notes) {
+    for (auto& paragraph : note.children) {
+      for (auto& child : paragraph.children) {
+        auto* link = std::get_if<el::hyperlink::Hyperlink>(&child);
+        if (link == nullptr || !link->rid) continue;
+        const auto found = rels.find_id(*link->rid);
+        if (!found) throw velmora::Failure(std::string(HYPERLINK_MISSING));
+        link->target = found->target;
+      }
+    }
+  }
+}
+
+// The relationships of a notes part; none when its relationships part cannot
+// be read.
+std::optional<Rels> note_rels(Archive& archive, const std::string& notes_path) {
+  const std::string name = document_rels::find_rels_filename(notes_path);
+  std::string bytes;
+  try {
+    bytes = archive.read(name);
+  } catch (const errors::ReaderFailure&) {
+    return std::nullopt;
+  }
+  return rels::from_xml(bytes);
+}
+
+std::optional<std::string> read_theme(Archive& archive) {
+  try {
+    std::string text = archive.read(std::string(THEME_PATH));
+    if (utf8::is_valid(text)) return text;
+  } catch (const errors::ReaderFailure&) {
+  }
+  return std::nullopt;
+}
+
+documents::Docx read_package(std::string_view bytes, const read_zip::Limits& limits) {
+  Archive archive(bytes, limits);
+  content_types::from_xml(archive.read("[Content_Types].xml"));
+  const Rels package_rels = rels::from_xml(archive.read("_rels/.rels"));
+  const documents::rels::Relationship* main = nullptr;
+  for (const auto& r : package_rels.rels) {
+    if (r.type == document_rels::OFFICE_DOCUMENT_TYPE) {
+      main = &r;
+      break;
+    }
+  }
+  if (main == nullptr) errors::fail(errors::DocumentNotFoundError{});
+  // Named as entries are, so that its relationships part is found next to it
+  // also when the target is written with backslashes.
+  const std::string main_path = read_zip::entry_name(main->target);
+
+  documents::Docx docx = documents::Docx().document(document::from_xml(archive.read(main_path)));
+  const auto targets = document_rels::read_document_rels(archive, main_path);
+  if (const auto path = targets.find_target_path(document_rels::STYLES_TYPE)) {
+    docx = std::move(docx).styles(styles::from_xml(archive.read(*path)));
+  }
+  if (const auto path = targets.find_target_path(document_rels::NUMBERING_TYPE)) {
+    docx = std::move(docx).numberings(numberings::from_xml(archive.read(*path)));
+  }
+  std::optional<Rels> footnote_rels;
+  if (const auto path = targets.find_target_path(document_rels::FOOTNOTES_TYPE)) {
+    docx = std::move(docx).footnotes(footnotes::from_xml(archive.read(*path)));
+    footnote_rels = note_rels(archive, *path);
+  }
+  std::optional<Rels> endnote_rels;
+  if (const auto path = targets.find_target_path(document_rels::ENDNOTES_TYPE)) {
+    docx = std::move(docx).endnotes(endnotes::from_xml(archive.read(*path)));
+    endnote_rels = note_rels(archive, *path);
+  }
+  const Rels main_rels = rels::from_xml(archive.read(document_rels::find_rels_filename(main_path)));
+
+  BodyResolver resolver(archive, main_rels);
+  resolve_body(docx.document(), resolver);
+  if (footnote_rels) resolve_note_links(docx.footnotes().footnotes, *footnote_rels);
+  if (endnote_rels) resolve_note_links(docx.endnotes().endnotes, *endnote_rels);
+  docx.theme = read_theme(archive);
+  return docx;
+}
+
+}  // namespace
+
+ReadResult read_docx(std::string_view bytes) {
+  return read_docx(bytes, read_zip::Limits{});
+}
+
+ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits) {
+  try {
+    return read_package(bytes, limits);
+  } catch (const errors::ReaderFailure& failure) {
+    return failure.error();
+  }
+}
+
+}  // namespace ooxpack::reader

@@ -1,0 +1,24 @@
+#include "ooxpack/reader/attributes/border.hpp"
+
+#include "ooxpack/reader/number.hpp"
+
+namespace ooxpack::reader::attributes::border {
+
+BorderAttributes read_border(const xml_reader::Attributes& attributes) {
+  BorderAttributes border;
+  for (const xml_reader::Attribute& a : attributes) {
+    const std::string& name = a.name.local;
+    if (name == "val") {
+      border.border_type = types::border_type::from_str(a.value);
+    } else if (name == "sz") {
+      border.size = number::parse_u32(a.value);
+    } else if (name == "space") {
+      border.space = number::parse_u32(a.value);
+    } else if (name == "color") {
+      border.color = a.value;
+    }
+  }
+  return border;
+}
+
+}  // namespace ooxpack::reader::attributes::border

@@ -1,0 +1,28 @@
+#include "ooxpack/reader/attributes/width.hpp"
+
+#include "ooxpack/reader/number.hpp"
+
+namespace ooxpack::reader::attributes::width {
+
+using types::width_type::WidthType;
+
+WidthType width_type_from_str(std::string_view text) {
+  if (text == "dxa") return WidthType::Dxa;
+  if (text == "auto") return WidthType::Auto;
+  if (text == "pct") return WidthType::Pct;
+  return WidthType::Unsupported;
+}
+
+types::width_type::Width read_width(const xml_reader::Attributes& attributes) {
+  types::width_type::Width width{0, WidthType::Auto};
+  for (const xml_reader::Attribute& a : attributes) {
+    if (a.name.local == "w") {
+      width.value = number::truncate_i64(number::parse_f64(a.value));
+    } else if (a.name.local == "type") {
+      width.width_type = width_type_from_str(a.value);
+    }
+  }
+  return width;
+}
+
+}  // namespace ooxpack::reader::attributes::width

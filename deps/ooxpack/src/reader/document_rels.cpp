@@ -1,0 +1,54 @@
+#include "ooxpack/reader/document_rels.hpp"
+
+#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/xml_reader.hpp"
+
+namespace ooxpack::reader::document_rels {
+
+namespace {
+
+std::string_view folder_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+std::string join(std::string_view folder, std::string_view target) {
+  if (!target.empty() && target.front() == '/') return std::string(target);
+  if (folder.empty()) return std::string(target);
+  return std::string(folder) + "/" + std::string(target);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadDocumentRels::find_target_path(std::string_view type) const {
+  const auto it = rels.find(type);
+  if (it == rels.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string find_rels_filename(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (file.empty() || file == "..") errors::fail(errors::DocumentRelsNotFoundError{});
+  const std::string_view folder = folder_of(path);
+  return (folder.empty() ? std::string() : std::string(folder) + "/") + "_rels/" +
+         std::string(file) + ".rels";
+}
+
+ReadDocumentRels read_document_rels(read_zip::Archive& archive, std::string_view main_path) {
+  const std::string bytes = archive.read(find_rels_filename(main_path));
+  const std::string_view folder = folder_of(main_path);
+  ReadDocumentRels result;
+  xml_reader::EventReader reader(bytes);
+  for (;;) {
+    xml_reader::Event e = reader.next();
+    if (e.kind == xml_reader::EventKind::Error) errors::fail_xml();
+    if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("Relationships")) return result;
+    if (!e.is_start("Relationship")) continue;
+    const std::string* type = xml_reader::last_named(e.attributes, "Type");
+    const std::string* target = xml_reader::last_named(e.attributes, "Target");
+    result.rels[type ? *type : std::string()] = join(folder, target ? *target : std::string());
+  }
+}
+
+}  // namespace ooxpack::reader::document_rels

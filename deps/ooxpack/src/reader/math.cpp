@@ -1,0 +1,119 @@
+#include "ooxpack/reader/math.hpp"
+
+namespace ooxpack::reader::math {
+
+namespace {
+
+using xml_reader::Event;
+using xml_reader::EventKind;
+
+void append_name(std::string& out, const xml_reader::Name& name) {
+  if (!name.prefix.empty()) out.append(name.prefix).push_back(':');
+  out.append(name.local);
+}
+
+// Escapes the markup characters; in attribute values also the quote and the
+// white space that a parser would otherwise normalise to spaces.
+void append_escaped(std::string& out, std::string_view text, bool attribute) {
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += attribute ? "&quot;" : "\"";
+        break;
+      case '\n':
+        out += attribute ? "&#10;" : "\n";
+        break;
+      case '\t':
+        out += attribute ? "&#9;" : "\t";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;  // a parser would turn it into a line feed
+      default:
+        out.push_back(c);
+    }
+  }
+}
+
+// Writes events as markup, holding back the end of each start tag until the
+// next event shows whether the element is empty.
+class MarkupWriter {
+ public:
+  void write(const Event& e) {
+    if (e.kind == EventKind::EndElement && open_tag_) {
+      out_ += " />";
+      open_tag_ = false;
+      return;
+    }
+    close_open_tag();
+    switch (e.kind) {
+      case EventKind::StartElement:
+        out_.push_back('<');
+        append_name(out_, e.name);
+        for (const xml_reader::Attribute& a : e.attributes) {
+          out_.push_back(' ');
+          append_name(out_, a.name);
+          out_ += "=\"";
+          append_escaped(out_, a.value, true);
+          out_.push_back('"');
+        }
+        open_tag_ = true;
+        break;
+      case EventKind::EndElement:
+        out_ += "</";
+        append_name(out_, e.name);
+        out_.push_back('>');
+        break;
+      case EventKind::Characters:
+      case EventKind::Whitespace:
+        append_escaped(out_, e.text, false);
+        break;
+      case EventKind::CData:
+        out_ += "<![CDATA[" + e.text + "]]>";
+        break;
+      case EventKind::ProcessingInstruction:
+        out_ += "<?" + e.name.local;
+        if (!e.text.empty()) out_ += " " + e.text;
+        out_ += "?>";
+        break;
+      default:
+        break;
+    }
+  }
+  std::string finish() {
+    close_open_tag();
+    return std::move(out_);
+  }
+
+ private:
+  void close_open_tag() {
+    if (open_tag_) out_.push_back('>');
+    open_tag_ = false;
+  }
+  std::string out_;
+  bool open_tag_ = false;
+};
+
+}  // namespace
+
+documents::elements::math::Math read(xml_reader::EventReader& reader,
+                                     const xml_reader::Attributes&) {
+  MarkupWriter writer;
+  for (;;) {
+    Event e = reader.next_inside();
+    if (e.is_end("oMath")) break;
+    writer.write(e);
+  }
+  return {writer.finish()};
+}
+
+}  // namespace ooxpack::reader::math

@@ -1,0 +1,61 @@
+#include "ooxpack/reader/note_text.hpp"
+
+#include "ooxpack/reader/number.hpp"
+#include "ooxpack/reader/paragraph.hpp"
+
+namespace ooxpack::reader::note_text {
+
+namespace {
+
+namespace el = documents::elements;
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+// A raised run holding only a short number: a mark typed as text.
+bool is_number_mark(const el::run::Run& run) {
+  if (run.children.size() != 1 || !run.run_property.vert_align) return false;
+  const auto* text = std::get_if<el::text::Text>(&run.children.front());
+  if (text == nullptr) return false;
+  const std::string_view trimmed = trim(text->text);
+  if (trimmed.empty() || trimmed.size() > 3) return false;
+  for (char c : trimmed) {
+    if ((c < '0' || c > '9') && c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes,
+                   std::string_view element) {
+  ReadNote note;
+  for (const xml_reader::Attribute& a : attributes) {
+    if (a.name.local == "id") note.id = number::parse_i32(a.value);
+  }
+  if (const std::string* type = xml_reader::last_named(attributes, "type")) {
+    note.separator =
+        *type == "separator" || *type == "continuationSeparator" || *type == "continuationNotice";
+  }
+  for (;;) {
+    xml_reader::Event e = reader.next_inside();
+    if (e.is_end(element)) return note;
+    if (e.is_start("p")) note.paragraphs.push_back(paragraph::read(reader, e.attributes));
+  }
+}
+
+void drop_reference_mark(std::vector<el::paragraph::Paragraph>& paragraphs, MarkKind kind) {
+  if (paragraphs.empty() || paragraphs.front().children.empty()) return;
+  auto& children = paragraphs.front().children;
+  const auto* run = std::get_if<el::run::Run>(&children.front());
+  if (run == nullptr) return;
+  if (run->children.empty() || (kind == MarkKind::Footnote && is_number_mark(*run))) {
+    children.erase(children.begin());
+  }
+}
+
+}  // namespace ooxpack::reader::note_text

@@ -1,0 +1,155 @@
+#include "ooxpack/reader/number.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace ooxpack::reader::number {
+
+namespace {
+
+using errors::IntErrorKind;
+
+// Parses within [min, max]; the kind of the failure, if any, goes to `kind`.
+std::optional<std::int64_t> parse_bounded(std::string_view text, bool is_signed, std::uint64_t max,
+                                          std::uint64_t min_magnitude, IntErrorKind& kind) {
+  if (text.empty()) {
+    kind = IntErrorKind::Empty;
+    return std::nullopt;
+  }
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+    if (text.empty() || (negative && !is_signed)) {
+      kind = IntErrorKind::InvalidDigit;
+      return std::nullopt;
+    }
+  }
+  const std::uint64_t limit = negative ? min_magnitude : max;
+  std::uint64_t magnitude = 0;
+  bool overflow = false;
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      kind = IntErrorKind::InvalidDigit;
+      return std::nullopt;
+    }
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (overflow || magnitude > (limit - digit) / 10) {
+      overflow = true;
+    } else {
+      magnitude = magnitude * 10 + digit;
+    }
+  }
+  if (overflow) {
+    kind = negative ? IntErrorKind::NegOverflow : IntErrorKind::PosOverflow;
+    return std::nullopt;
+  }
+  // Magnitudes here fit: unsigned values are returned through the caller's
+  // reinterpretation, signed ones are at most 2^31.
+  return negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+std::uint64_t parse_unsigned(std::string_view text, std::uint64_t max) {
+  IntErrorKind kind{};
+  const auto value = parse_bounded(text, false, max, 0, kind);
+  if (!value) errors::fail(errors::NumError{{kind}});
+  return static_cast<std::uint64_t>(*value);
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+  }
+  return true;
+}
+
+// Digits with an optional point (at least one digit), then an optional
+// exponent with at least one digit.
+bool is_decimal(std::string_view text) {
+  std::size_t i = 0;
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t exponent_start = i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    if (i == exponent_start) return false;
+  }
+  return i == text.size();
+}
+
+}  // namespace
+
+std::uint64_t parse_u64(std::string_view text) {
+  return parse_unsigned(text, std::numeric_limits<std::uint64_t>::max());
+}
+
+std::uint32_t parse_u32(std::string_view text) {
+  return static_cast<std::uint32_t>(
+      parse_unsigned(text, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::int32_t parse_i32(std::string_view text) {
+  IntErrorKind kind{};
+  const auto value = parse_bounded(text, true, std::numeric_limits<std::int32_t>::max(),
+                                   std::uint64_t{1} << 31, kind);
+  if (!value) errors::fail(errors::NumError{{kind}});
+  return static_cast<std::int32_t>(*value);
+}
+
+std::optional<std::uint64_t> try_parse_u64(std::string_view text) {
+  IntErrorKind kind{};
+  const auto value = parse_bounded(text, false, std::numeric_limits<std::uint64_t>::max(), 0, kind);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint64_t>(*value);
+}
+
+double parse_f64(std::string_view text) {
+  if (text.empty()) errors::fail(errors::NumFloatError{{errors::FloatErrorKind::Empty}});
+  bool negative = false;
+  std::string_view body = text;
+  if (body.front() == '+' || body.front() == '-') {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  const double sign = negative ? -1.0 : 1.0;
+  if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
+    return sign * std::numeric_limits<double>::infinity();
+  }
+  if (equals_ignoring_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (!is_decimal(body)) errors::fail(errors::NumFloatError{{errors::FloatErrorKind::Invalid}});
+  double value = 0;
+  const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: infinity or zero, as the
+    // exponent's sign says.
+    const std::size_t e = body.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-';
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  return sign * value;
+}
+
+std::int64_t truncate_i64(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double max = 9223372036854775807.0;  // 2^63, the first value above the limit
+  if (value >= max) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -max) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+}  // namespace ooxpack::reader::number

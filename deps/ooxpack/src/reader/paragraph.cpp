@@ -1,0 +1,90 @@
+#include "ooxpack/reader/paragraph.hpp"
+
+#include "ooxpack/reader/delete.hpp"
+#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/hyperlink.hpp"
+#include "ooxpack/reader/insert.hpp"
+#include "ooxpack/reader/math.hpp"
+#include "ooxpack/reader/number.hpp"
+#include "ooxpack/reader/paragraph_property.hpp"
+#include "ooxpack/reader/run.hpp"
+#include "ooxpack/reader/sdt.hpp"
+#include "ooxpack/reader/xml_element.hpp"
+
+namespace ooxpack::reader::paragraph {
+
+namespace {
+
+namespace el = documents::elements;
+using el::paragraph::Paragraph;
+using xml_element::XMLElement;
+
+// A bookmark attribute that must be there; its absence fails the read.
+const std::string& required(const xml_reader::Attributes& attributes, std::string_view local) {
+  const std::string* value = xml_reader::last_named(attributes, local);
+  if (value == nullptr) errors::fail_xml();
+  return *value;
+}
+
+void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader::Event& e) {
+  if (e.name.local == "oMath") {
+    p.children.emplace_back(math::read(reader, e.attributes));
+    return;
+  }
+  switch (xml_element::from_str(e.name.local)) {
+    case XMLElement::Run:
+      p.children.emplace_back(run::read(reader, e.attributes));
+      break;
+    case XMLElement::ParagraphProperty:
+      p.property = paragraph_property::read(reader, e.attributes);
+      break;
+    case XMLElement::Insert:
+      p.children.emplace_back(insert::read(reader, e.attributes));
+      break;
+    case XMLElement::Delete:
+      p.children.emplace_back(delete_::read(reader, e.attributes));
+      break;
+    case XMLElement::BookmarkStart: {
+      const std::string* id = xml_reader::last_named(e.attributes, "id");
+      const std::string* name = xml_reader::last_named(e.attributes, "name");
+      if (id == nullptr || name == nullptr) errors::fail_xml();
+      p.children.emplace_back(el::bookmark_start::BookmarkStart{*name, number::parse_u64(*id)});
+      break;
+    }
+    case XMLElement::BookmarkEnd:
+      p.children.emplace_back(
+          el::bookmark_end::BookmarkEnd{number::parse_u64(required(e.attributes, "id"))});
+      break;
+    case XMLElement::CommentRangeEnd:
+      if (const std::string* id = xml_reader::first_value(e.attributes)) {
+        p.children.emplace_back(el::comment_range_end::CommentRangeEnd{number::parse_u64(*id)});
+      }
+      break;
+    case XMLElement::Hyperlink:
+      p.children.emplace_back(hyperlink::read(reader, e.attributes));
+      break;
+    case XMLElement::StructuredDataTag:
+      if (auto control = sdt::read_sdt(reader)) p.children.emplace_back(std::move(*control));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+Paragraph read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
+  Paragraph paragraph;
+  for (;;) {
+    xml_reader::Event e = reader.next_inside();
+    if (e.is_end("p")) {
+      // Children are large; a body of many paragraphs should not keep the
+      // slack of each one's growth.
+      paragraph.children.shrink_to_fit();
+      return paragraph;
+    }
+    if (e.kind == xml_reader::EventKind::StartElement) read_child(paragraph, reader, e);
+  }
+}
+
+}  // namespace ooxpack::reader::paragraph

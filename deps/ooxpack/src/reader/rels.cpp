@@ -1,0 +1,44 @@
+#include "ooxpack/reader/rels.hpp"
+
+#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/xml_reader.hpp"
+
+namespace ooxpack::reader::rels {
+
+namespace {
+
+std::string value_of(const xml_reader::Attributes& attributes, std::string_view local) {
+  const std::string* value = xml_reader::last_named(attributes, local);
+  return value ? *value : std::string();
+}
+
+}  // namespace
+
+documents::rels::Rels from_xml(std::string_view bytes) {
+  documents::rels::Rels rels;
+  xml_reader::EventReader reader(bytes);
+  std::size_t depth = 0;
+  for (;;) {
+    xml_reader::Event e = reader.next();
+    switch (e.kind) {
+      case xml_reader::EventKind::Error:
+        errors::fail_xml();
+      case xml_reader::EventKind::EndDocument:
+        return rels;
+      case xml_reader::EventKind::StartElement:
+        if (depth == 1) {
+          rels.rels.push_back({value_of(e.attributes, "Type"), value_of(e.attributes, "Id"),
+                               value_of(e.attributes, "Target")});
+        }
+        ++depth;
+        break;
+      case xml_reader::EventKind::EndElement:
+        --depth;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace ooxpack::reader::rels

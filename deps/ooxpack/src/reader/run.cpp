@@ -1,0 +1,111 @@
+#include "ooxpack/reader/run.hpp"
+
+#include "ooxpack/reader/drawing.hpp"
+#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/mc_fallback.hpp"
+#include "ooxpack/reader/number.hpp"
+#include "ooxpack/reader/pict.hpp"
+#include "ooxpack/reader/run_property.hpp"
+#include "ooxpack/reader/xml_element.hpp"
+
+namespace ooxpack::reader::run {
+
+namespace {
+
+namespace el = documents::elements;
+using el::run::Run;
+using xml_element::XMLElement;
+using xml_reader::EventKind;
+
+enum class TextMode { None, Text, DeleteText, SkipMark };
+
+el::br::BreakType break_type(const std::string* value) {
+  using el::br::BreakType;
+  if (value == nullptr || *value == "textWrapping") return BreakType::TextWrapping;
+  if (*value == "page") return BreakType::Page;
+  if (*value == "column") return BreakType::Column;
+  return BreakType::Unsupported;
+}
+
+// The id of a note reference; an element without one fails the read.
+std::uint64_t note_id(const xml_reader::Attributes& attributes) {
+  const std::string* id = xml_reader::first_named(attributes, "id");
+  if (id == nullptr) errors::fail_xml();
+  return number::parse_u64(*id);
+}
+
+bool custom_mark_follows(const xml_reader::Attributes& attributes) {
+  const std::string* value = xml_reader::first_named(attributes, "customMarkFollows");
+  return value && *value == "1";
+}
+
+}  // namespace
+
+Run read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
+  Run run;
+  TextMode mode = TextMode::None;
+  for (;;) {
+    xml_reader::Event e = reader.next_inside();
+    switch (e.kind) {
+      case EventKind::StartElement:
+        if (e.name.prefix == "mc" && e.name.local == "Fallback") {
+          mc_fallback::read(reader, e.attributes);
+          break;
+        }
+        if (e.name.prefix != "w") break;
+        switch (xml_element::from_str(e.name.local)) {
+          case XMLElement::RunProperty:
+            run.run_property = run_property::read(reader, e.attributes);
+            break;
+          case XMLElement::Text:
+            if (mode != TextMode::SkipMark) mode = TextMode::Text;
+            break;
+          case XMLElement::DeleteText:
+            mode = TextMode::DeleteText;
+            break;
+          case XMLElement::Tab:
+            run.children.emplace_back(el::tab::Tab{});
+            break;
+          case XMLElement::Break:
+            run.children.emplace_back(
+                el::br::Break{break_type(xml_reader::first_value(e.attributes))});
+            break;
+          case XMLElement::Drawing:
+            run.children.emplace_back(drawing::read(reader, e.attributes));
+            break;
+          case XMLElement::Pict:
+            run.children.emplace_back(pict::read_pict(reader));
+            break;
+          case XMLElement::FootnoteReference:
+            run.children.emplace_back(
+                el::footnote_reference::FootnoteReference{note_id(e.attributes)});
+            if (custom_mark_follows(e.attributes)) mode = TextMode::SkipMark;
+            break;
+          case XMLElement::EndnoteReference:
+            run.children.emplace_back(
+                el::endnote_reference::EndnoteReference{note_id(e.attributes)});
+            if (custom_mark_follows(e.attributes)) mode = TextMode::SkipMark;
+            break;
+          default:
+            break;
+        }
+        break;
+      case EventKind::EndElement:
+        if (e.name.local == "r") return run;
+        if (e.name.local == "t" || e.name.local == "delText") mode = TextMode::None;
+        break;
+      case EventKind::Characters:
+      case EventKind::Whitespace:
+        if (mode == TextMode::Text) {
+          run.children.emplace_back(el::text::Text{std::move(e.text)});
+        } else if (mode == TextMode::DeleteText) {
+          run.children.emplace_back(el::delete_text::DeleteText{std::move(e.text)});
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace ooxpack::reader::run

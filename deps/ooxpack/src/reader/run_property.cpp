@@ -1,0 +1,113 @@
+#include "ooxpack/reader/run_property.hpp"
+
+#include "ooxpack/reader/number.hpp"
+#include "ooxpack/reader/xml_element.hpp"
+
+namespace ooxpack::reader::run_property {
+
+namespace {
+
+using documents::elements::run_fonts::RunFonts;
+using documents::elements::run_property::RunProperty;
+using xml_element::XMLElement;
+
+// Only "false" and "0" switch a flag off; no value switches it on.
+bool flag_on(const std::string* value) {
+  return !value || (*value != "false" && *value != "0");
+}
+
+RunFonts read_fonts(const xml_reader::Attributes& attributes) {
+  RunFonts fonts;
+  for (const xml_reader::Attribute& a : attributes) {
+    const std::string& name = a.name.local;
+    if (name == "ascii") {
+      fonts = std::move(fonts).ascii(a.value);
+    } else if (name == "hAnsi") {
+      fonts = std::move(fonts).hansi(a.value);
+    } else if (name == "eastAsia") {
+      fonts = std::move(fonts).east_asia(a.value);
+    } else if (name == "cs") {
+      fonts = std::move(fonts).cs(a.value);
+    } else if (name == "asciiTheme") {
+      fonts = std::move(fonts).ascii_theme(a.value);
+    } else if (name == "hAnsiTheme") {
+      fonts = std::move(fonts).hansi_theme(a.value);
+    } else if (name == "eastAsiaTheme") {
+      fonts = std::move(fonts).east_asia_theme(a.value);
+    } else if (name == "cstheme") {
+      fonts = std::move(fonts).cs_theme(a.value);
+    }
+  }
+  return fonts;
+}
+
+void apply(RunProperty& p, const xml_reader::Event& e) {
+  const std::string* first = xml_reader::first_value(e.attributes);
+  switch (xml_element::from_str(e.name.local)) {
+    case XMLElement::Bold:
+      if (flag_on(first)) {
+        p.bold = true;
+        p.bold_cs = true;
+      } else {
+        p.bold = false;
+      }
+      break;
+    case XMLElement::Italic:
+      if (flag_on(first)) {
+        p.italic = true;
+        p.italic_cs = true;
+      } else {
+        p.italic = false;
+      }
+      break;
+    case XMLElement::Strike:
+      p.strike = flag_on(first);
+      break;
+    case XMLElement::Vanish:
+      p.vanish = true;
+      break;
+    case XMLElement::WebHidden:
+      p.web_hidden = true;
+      break;
+    case XMLElement::RunFonts:
+      p.run_fonts = read_fonts(e.attributes);
+      break;
+    default:
+      if (first == nullptr) return;
+      switch (xml_element::from_str(e.name.local)) {
+        case XMLElement::Size:
+          p.sz = number::parse_u64(*first);
+          break;
+        case XMLElement::Color:
+          p = std::move(p).color(*first);
+          break;
+        case XMLElement::Highlight:
+          p.highlight = *first;
+          break;
+        case XMLElement::Underline:
+          p.underline = *first;
+          break;
+        case XMLElement::VertAlign:
+          p.vert_align = *first;
+          break;
+        case XMLElement::RunStyle:
+          p = std::move(p).style(*first);
+          break;
+        default:
+          break;
+      }
+  }
+}
+
+}  // namespace
+
+RunProperty read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
+  RunProperty property;
+  for (;;) {
+    xml_reader::Event e = reader.next_inside();
+    if (e.is_end("rPr")) return property;
+    if (e.kind == xml_reader::EventKind::StartElement && e.name.prefix == "w") apply(property, e);
+  }
+}
+
+}  // namespace ooxpack::reader::run_property

@@ -1,0 +1,89 @@
+#include "ooxpack/reader/table_cell.hpp"
+
+#include "ooxpack/reader/attributes/width.hpp"
+#include "ooxpack/reader/number.hpp"
+#include "ooxpack/reader/paragraph.hpp"
+#include "ooxpack/reader/table_cell_borders.hpp"
+#include "ooxpack/reader/xml_element.hpp"
+
+namespace ooxpack::reader::table_cell {
+
+namespace {
+
+namespace el = documents::elements;
+using el::table_cell_property::TableCellProperty;
+using types::width_type::Width;
+using xml_element::XMLElement;
+
+// A cell width whose value does not parse is 0, not a failure.
+Width cell_width(const xml_reader::Attributes& attributes) {
+  Width width{0, types::width_type::WidthType::Auto};
+  if (const std::string* w = xml_reader::last_named(attributes, "w")) {
+    width.value = static_cast<std::int64_t>(number::try_parse_u64(*w).value_or(0));
+  }
+  if (const std::string* type = xml_reader::last_named(attributes, "type")) {
+    width.width_type = attributes::width::width_type_from_str(*type);
+  }
+  return width;
+}
+
+el::vertical_merge::VMerge vertical_merge(const std::string* value) {
+  using el::vertical_merge::VMergeType;
+  if (value == nullptr || *value == "continue") return {VMergeType::Continue};
+  if (*value == "restart") return {VMergeType::Restart};
+  return {VMergeType::Unsupported};
+}
+
+el::vertical_align::VAlign vertical_align(const std::string& value) {
+  using el::vertical_align::VAlignType;
+  if (value == "top") return {VAlignType::Top};
+  if (value == "center") return {VAlignType::Center};
+  if (value == "bottom") return {VAlignType::Bottom};
+  return {VAlignType::Unsupported};
+}
+
+TableCellProperty read_property(xml_reader::EventReader& reader) {
+  TableCellProperty property;
+  for (;;) {
+    xml_reader::Event e = reader.next_inside();
+    if (e.is_end("tcPr")) return property;
+    if (e.kind != xml_reader::EventKind::StartElement) continue;
+    const std::string* first = xml_reader::first_value(e.attributes);
+    switch (xml_element::from_str(e.name.local)) {
+      case XMLElement::TableCellWidth:
+        property.width = cell_width(e.attributes);
+        break;
+      case XMLElement::TableCellBorders:
+        property.borders = table_cell_borders::read(reader, e.attributes);
+        break;
+      case XMLElement::VMerge:
+        property.vertical_merge = vertical_merge(first);
+        break;
+      case XMLElement::VAlign:
+        if (first) property.vertical_align = vertical_align(*first);
+        break;
+      case XMLElement::GridSpan:
+        if (first) property.grid_span = number::parse_u64(*first);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+el::table_cell::TableCell read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
+  el::table_cell::TableCell cell;
+  for (;;) {
+    xml_reader::Event e = reader.next_inside();
+    if (e.is_end("tc")) return cell;
+    if (e.is_start("p")) {
+      cell.children.emplace_back(paragraph::read(reader, e.attributes));
+    } else if (e.is_start("tcPr")) {
+      cell.property = read_property(reader);
+    }
+  }
+}
+
+}  // namespace ooxpack::reader::table_cell

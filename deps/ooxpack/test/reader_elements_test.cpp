@@ -1,0 +1,422 @@
+// The element readers: runs, paragraphs, hyperlinks, tracked changes,
+// content controls, drawings, formulas and tables, read from snippets.
+#include <gtest/gtest.h>
+
+#include "ooxpack/reader/drawing.hpp"
+#include "ooxpack/reader/hyperlink.hpp"
+#include "ooxpack/reader/math.hpp"
+#include "ooxpack/reader/paragraph.hpp"
+#include "ooxpack/reader/run.hpp"
+#include "ooxpack/reader/table.hpp"
+#include "reader_support.hpp"
+
+namespace {
+
+namespace el = ooxpack::documents::elements;
+namespace r = ooxpack::reader;
+using reader_support::read_first;
+
+el::run::Run run_of(std::string_view xml) {
+  auto result = read_first<el::run::Run>(xml, "r", r::run::read);
+  EXPECT_EQ(result.index(), 0u) << r::errors::debug_text(std::get<1>(result));
+  return result.index() == 0 ? std::get<0>(result) : el::run::Run();
+}
+
+el::paragraph::Paragraph paragraph_of(std::string_view xml) {
+  auto result = read_first<el::paragraph::Paragraph>(xml, "p", r::paragraph::read);
+  EXPECT_EQ(result.index(), 0u) << r::errors::debug_text(std::get<1>(result));
+  return result.index() == 0 ? std::get<0>(result) : el::paragraph::Paragraph();
+}
+
+// The failure text of reading the first element `local` with `read`, or "ok".
+template <class T, class Read>
+std::string failure_of(std::string_view xml, std::string_view local, Read read) {
+  auto result = read_first<T>(xml, local, read);
+  return result.index() == 0 ? "ok" : r::errors::debug_text(std::get<1>(result));
+}
+
+// A compact form of a run's children: T[text], D[text], tab, br0..3, fn1,
+// en1, pic(rid,name), drawing.
+std::string children_of(const el::run::Run& run) {
+  std::string out;
+  for (const auto& child : run.children) {
+    if (!out.empty()) out += " ";
+    if (auto* t = std::get_if<el::text::Text>(&child)) out += "T[" + t->text + "]";
+    if (auto* t = std::get_if<el::delete_text::DeleteText>(&child)) out += "D[" + t->text + "]";
+    if (std::holds_alternative<el::tab::Tab>(child)) out += "tab";
+    if (auto* b = std::get_if<el::br::Break>(&child)) {
+      out += "br" + std::to_string(static_cast<int>(b->break_type));
+    }
+    if (auto* f = std::get_if<el::footnote_reference::FootnoteReference>(&child)) {
+      out += "fn" + std::to_string(f->id);
+    }
+    if (auto* f = std::get_if<el::endnote_reference::EndnoteReference>(&child)) {
+      out += "en" + std::to_string(f->id);
+    }
+    if (auto* d = std::get_if<el::drawing::Drawing>(&child)) {
+      if (d->drawing_data) {
+        const auto& id = std::get<el::drawing::PicId>(*d->drawing_data);
+        out += "pic(" + id.rid + "," + id.name + ")";
+      } else {
+        out += "drawing";
+      }
+    }
+  }
+  return out;
+}
+
+TEST(RunReader, ChildrenInOrder) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<w:r><w:t xml:space='preserve'>   </w:t></w:r>", "T[   ]"},
+      {"<w:r><w:t>a &amp; b</w:t><w:t>c</w:t></w:r>", "T[a & b] T[c]"},
+      {"<w:r><w:fldChar w:fldCharType='begin'/><w:instrText>HYPERLINK x</w:instrText></w:r>", ""},
+      {"<w:r><w:t><![CDATA[lost]]></w:t></w:r>", ""},
+      {"<w:r><w:tab/><w:br w:type='page'/><w:br/><w:br w:clear='all'/>"
+       "<w:br w:type='column'/></w:r>",
+       "tab br0 br2 br3 br1"},
+      {"<w:r><w:footnoteReference w:customMarkFollows='1' w:id='2'/><w:t>*</w:t><w:t>x</w:t></w:r>",
+       "fn2 T[x]"},
+      {"<w:r><w:footnoteReference w:id='2' w:customMarkFollows='true'/><w:t>*</w:t></w:r>",
+       "fn2 T[*]"},
+      {"<w:r><w:endnoteReference w:id='+4'/></w:r>", "en4"},
+      {"<w:r><mc:AlternateContent><mc:Choice Requires='wps'><w:drawing><a:blip r:embed='rId1'/>"
+       "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:imagedata r:id='rId2'/></w:pict>"
+       "</mc:Fallback></mc:AlternateContent></w:r>",
+       "pic(rId1,)"},
+      {"<ns0:r><ns0:rPr><ns0:b/></ns0:rPr><ns0:t>x</ns0:t></ns0:r>", ""},
+      {"<w:r><w:delText>gone</w:delText></w:r>", "D[gone]"},
+      {"<w:r><w:t>a</w:t><w:object><w:t>in</w:t></w:object></w:r>", "T[a] T[in]"},
+  };
+  for (const auto& [xml, expected] : cases) {
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(children_of(run_of(xml)), expected);
+  }
+  EXPECT_EQ(failure_of<el::run::Run>("<w:r><w:footnoteReference/></w:r>", "r", r::run::read),
+            "XMLReadError");
+  EXPECT_EQ(
+      failure_of<el::run::Run>("<w:r><w:footnoteReference w:id='x'/></w:r>", "r", r::run::read),
+      "NumError(ParseIntError { kind: InvalidDigit })");
+  EXPECT_EQ(failure_of<el::run::Run>("<w:r><w:t>unclosed</w:r>", "r", r::run::read),
+            "XMLReadError");
+}
+
+TEST(RunReader, Properties) {
+  auto p = run_of(
+               "<w:r><w:rPr><w:b w:val='0'/><w:i/><w:strike w:val='off'/><w:vanish w:val='0'/>"
+               "<w:sz w:val='24'/><w:szCs w:val='30'/><w:color w:val='auto'/>"
+               "<w:u w:val='none'/><w:vertAlign w:val='superscript'/>"
+               "<w:rStyle w:val='Emph'/><w:highlight w:val='yellow'/>"
+               "<w:rFonts w:ascii='Arial' w:hint='eastAsia'/><w:webHidden/></w:rPr></w:r>")
+               .run_property;
+  EXPECT_EQ(p.bold, false);
+  EXPECT_FALSE(p.bold_cs);
+  EXPECT_EQ(p.italic, true);
+  EXPECT_TRUE(p.italic_cs);
+  EXPECT_EQ(p.strike, true);
+  EXPECT_TRUE(p.vanish);
+  EXPECT_TRUE(p.web_hidden);
+  EXPECT_EQ(p.sz, 24u);
+  EXPECT_FALSE(p.sz_cs);
+  EXPECT_EQ(p.color(), "auto");
+  EXPECT_EQ(p.underline, "none");
+  EXPECT_EQ(p.vert_align, "superscript");
+  EXPECT_EQ(p.style(), "Emph");
+  EXPECT_EQ(p.highlight, "yellow");
+  ASSERT_TRUE(p.run_fonts);
+  EXPECT_EQ(p.run_fonts->ascii(), "Arial");
+  EXPECT_FALSE(p.run_fonts->east_asia());
+  EXPECT_FALSE(p.run_fonts->hansi());
+
+  p = run_of("<w:r><w:rPr><w:b/></w:rPr></w:r>").run_property;
+  EXPECT_EQ(p.bold, true);
+  EXPECT_TRUE(p.bold_cs);
+  EXPECT_EQ(run_of("<w:r><w:rPr><w:b w:val='off'/></w:rPr></w:r>").run_property.bold, true);
+  // A second w:rPr replaces the first.
+  p = run_of("<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr></w:r>").run_property;
+  EXPECT_FALSE(p.bold);
+  EXPECT_EQ(p.italic, true);
+  // Value elements without any attribute are skipped, not a crash.
+  p = run_of("<w:r><w:rPr><w:sz/><w:color/><w:rStyle/><w:u/></w:rPr></w:r>").run_property;
+  EXPECT_EQ(p, el::run_property::RunProperty());
+  EXPECT_EQ(
+      failure_of<el::run::Run>("<w:r><w:rPr><w:sz w:val='12.5'/></w:rPr></w:r>", "r", r::run::read),
+      "NumError(ParseIntError { kind: InvalidDigit })");
+}
+
+TEST(ParagraphReader, Properties) {
+  auto p = paragraph_of(
+               "<w:p w14:paraId='1'><w:pPr><w:pStyle w:val='Heading1'/><w:numPr><w:ilvl w:val='1'/>"
+               "<w:numId w:val='3'/></w:numPr><w:contextualSpacing w:val='0'/><w:jc w:val='start'/>"
+               "<w:spacing w:line='240' w:lineRule='auto'/><w:ind w:left='720' w:hanging='360'/>"
+               "</w:pPr></w:p>")
+               .property;
+  EXPECT_EQ(p.style(), "Heading1");
+  ASSERT_TRUE(p.numbering_property);
+  EXPECT_EQ(p.numbering_property->num_id, 3u);
+  EXPECT_EQ(p.numbering_property->ilvl, 1u);
+  EXPECT_TRUE(p.contextual_spacing);
+  EXPECT_EQ(p.align(), "unsupported");
+  ASSERT_TRUE(p.spacing);
+  EXPECT_FALSE(p.spacing->before);
+  EXPECT_EQ(p.indent->start, 720);
+
+  p = paragraph_of("<w:p><w:pPr><w:numPr><w:numId w:val='3'/></w:numPr></w:pPr></w:p>").property;
+  EXPECT_FALSE(p.numbering_property);
+
+  // Shading and character spacing inside the mark's run properties replace
+  // the paragraph's.
+  p = paragraph_of(
+          "<w:p><w:pPr><w:spacing w:before='10'/><w:rPr><w:shd w:fill='FF0000'/>"
+          "<w:spacing w:val='5'/></w:rPr></w:pPr></w:p>")
+          .property;
+  EXPECT_EQ(p.shading->fill, "FF0000");
+  EXPECT_EQ(p.spacing, el::spacing::Spacing());
+  EXPECT_FALSE(p.run_property);
+
+  // The change record's properties apply too; its end tag ends the
+  // properties, the outer one is passed over.
+  auto para = paragraph_of(
+      "<w:p><w:pPr><w:pStyle w:val='A'/><w:pPrChange w:id='1'><w:pPr><w:pStyle w:val='B'/>"
+      "</w:pPr></w:pPrChange></w:pPr><w:r><w:t>x</w:t></w:r></w:p>");
+  EXPECT_EQ(para.property.style(), "B");
+  EXPECT_EQ(para.children.size(), 1u);
+
+  p = paragraph_of(
+          "<w:p><w:pPr><w:pBdr><w:top w:val='single' w:sz='4' w:space='1' "
+          "w:color='auto'/><w:bottom/><w:between w:val='double'/></w:pBdr></w:pPr></w:p>")
+          .property;
+  ASSERT_TRUE(p.borders);
+  ASSERT_TRUE(p.borders->top);
+  EXPECT_EQ(p.borders->top->size, 4u);
+  EXPECT_EQ(p.borders->top->space, 0u);
+  EXPECT_EQ(p.borders->top->color, "auto");
+  ASSERT_TRUE(p.borders->bottom);
+  EXPECT_EQ(p.borders->bottom->size, 2u);
+  EXPECT_EQ(p.borders->bottom->color, "000000");
+  EXPECT_FALSE(p.borders->left);
+
+  // Elements that take their first attribute but have none are skipped.
+  p = paragraph_of("<w:p><w:pPr><w:pStyle/><w:jc/></w:pPr><w:commentRangeEnd/></w:p>").property;
+  EXPECT_FALSE(p.style());
+  EXPECT_FALSE(p.align());
+}
+
+// The kinds of a paragraph's children, by variant index, and their detail.
+std::string kinds_of(const el::paragraph::Paragraph& p) {
+  static const char* names[] = {"run", "ins", "del",  "bs",   "be",
+                                "crs", "cre", "link", "math", "sdt"};
+  std::string out;
+  for (const auto& c : p.children) {
+    if (!out.empty()) out += " ";
+    out += names[c.index()];
+    if (auto* b = std::get_if<el::bookmark_start::BookmarkStart>(&c)) {
+      out += "(" + std::to_string(b->id) + "," + b->name + ")";
+    }
+    if (auto* e = std::get_if<el::comment_range_end::CommentRangeEnd>(&c)) {
+      out += "(" + std::to_string(e->id) + ")";
+    }
+    if (auto* m = std::get_if<el::math::Math>(&c)) out += "[" + m->text + "]";
+    if (auto* run = std::get_if<el::run::Run>(&c)) out += "[" + children_of(*run) + "]";
+  }
+  return out;
+}
+
+TEST(ParagraphReader, ChildrenInOrder) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<w:p><w:bookmarkStart w:id='0' w:name='top'/><w:bookmarkEnd w:id='0'/></w:p>",
+       "bs(0,top) be"},
+      {"<w:p><w:commentRangeStart w:id='3'/><w:r><w:t>a</w:t></w:r><w:commentRangeEnd "
+       "w:id='3'/></w:p>",
+       "run[T[a]] cre(3)"},
+      {"<w:p><m:oMathPara><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath><m:oMath><m:r><m:t>y</m:t>"
+       "</m:r></m:oMath></m:oMathPara></w:p>",
+       "math[<m:r><m:t>x</m:t></m:r>] math[<m:r><m:t>y</m:t></m:r>]"},
+      {"<w:p><w:fldSimple w:instr='PAGE'><w:r><w:t>1</w:t></w:r></w:fldSimple><w:smartTag>"
+       "<w:r><w:t>2</w:t></w:r></w:smartTag><w:customXml><w:r><w:t>3</w:t></w:r></w:customXml>"
+       "</w:p>",
+       "run[T[1]] run[T[2]] run[T[3]]"},
+      {"<w:p><w:ins w:id='1'><w:r><w:t>a</w:t></w:r></w:ins><w:del w:id='2'><w:r><w:delText>b"
+       "</w:delText></w:r></w:del></w:p>",
+       "ins del"},
+      {"<w:p><w:sdt><w:sdtPr><w:alias w:val='x'/></w:sdtPr><w:sdtContent><w:r><w:t>a</w:t></w:r>"
+       "<w:r><w:t>b</w:t></w:r></w:sdtContent></w:sdt></w:p>",
+       "run[T[a]] run[T[b]]"},
+      // A text box inside an unknown run content ends the outer run and
+      // paragraph at its own end tags.
+      {"<w:p><w:r><w:object><w:p><w:r><w:t>in</w:t></w:r></w:p></w:object><w:t>x</w:t></w:r>"
+       "<w:r><w:t>after</w:t></w:r></w:p>",
+       "run[T[in]]"},
+  };
+  for (const auto& [xml, expected] : cases) {
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(kinds_of(paragraph_of(xml)), expected);
+  }
+  const std::vector<std::pair<std::string, std::string>> failures = {
+      {"<w:p><w:bookmarkStart w:name='x'/></w:p>", "XMLReadError"},
+      {"<w:p><w:bookmarkStart w:id='1'/></w:p>", "XMLReadError"},
+      {"<w:p><w:bookmarkEnd/></w:p>", "XMLReadError"},
+      {"<w:p><w:bookmarkEnd w:id='-1'/></w:p>", "NumError(ParseIntError { kind: InvalidDigit })"},
+      {"<w:p><w:commentRangeEnd w:id=''/></w:p>", "NumError(ParseIntError { kind: Empty })"},
+      {"<w:p><w:pPr><w:ind w:left='1.5'/></w:pPr></w:p>",
+       "NumError(ParseIntError { kind: InvalidDigit })"},
+      {"<w:p><w:r><w:t>x</w:t></w:p>", "XMLReadError"},
+  };
+  for (const auto& [xml, expected] : failures) {
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(failure_of<el::paragraph::Paragraph>(xml, "p", r::paragraph::read), expected);
+  }
+}
+
+TEST(ContainerReaders, HyperlinksChangesAndCheckBoxes) {
+  auto p = paragraph_of(
+      "<w:p><w:hyperlink r:id='rId5' w:history='1'><w:r><w:t>a</w:t></w:r><w:ins><w:r><w:t>b"
+      "</w:t></w:r></w:ins></w:hyperlink><w:hyperlink w:anchor='_Toc1'/></w:p>");
+  ASSERT_EQ(p.children.size(), 2u);
+  const auto& link = std::get<el::hyperlink::Hyperlink>(p.children[0]);
+  EXPECT_EQ(link.rid, "rId5");
+  EXPECT_FALSE(link.anchor());
+  EXPECT_FALSE(link.target);
+  ASSERT_EQ(link.children.size(), 2u);
+  EXPECT_EQ(children_of(link.children[1]), "T[b]");
+  const auto& anchor = std::get<el::hyperlink::Hyperlink>(p.children[1]);
+  EXPECT_FALSE(anchor.rid);
+  EXPECT_EQ(anchor.anchor(), "_Toc1");
+
+  p = paragraph_of(
+      "<w:p><w:ins w:id='1'><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:ins>"
+      "<w:ins w:author='Ann' w:date='2020-01-01T00:00:00Z'/><w:del w:author='Bo'><w:r>"
+      "<w:delText>c</w:delText></w:r></w:del></w:p>");
+  const auto& ins = std::get<el::insert::Insert>(p.children[0]);
+  EXPECT_EQ(children_of(ins.run), "T[b]");
+  EXPECT_EQ(ins.author, "unnamed");
+  EXPECT_EQ(ins.date, "1970-01-01T00:00:00Z");
+  const auto& ins2 = std::get<el::insert::Insert>(p.children[1]);
+  EXPECT_EQ(ins2.author, "Ann");
+  EXPECT_EQ(ins2.date, "2020-01-01T00:00:00Z");
+  EXPECT_EQ(ins2.run, el::run::Run());
+  const auto& del = std::get<el::delete_::Delete>(p.children[2]);
+  EXPECT_EQ(del.author, "Bo");
+  EXPECT_EQ(children_of(del.run), "D[c]");
+
+  auto box = [](std::string_view checked) {
+    return "<w:p><w:sdt><w:sdtPr><w14:checkbox>" + std::string(checked) +
+           "</w14:checkbox></w:sdtPr><w:sdtContent><w:r><w:t>\xE2\x98\x90</w:t></w:r>"
+           "</w:sdtContent></w:sdt><w:r><w:t>task</w:t></w:r></w:p>";
+  };
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"<w14:checked w14:val='1'/>", true},
+      {"<w14:checked w14:val='0'/>", false},
+      {"<w14:checked w14:val='false'/>", false},
+      {"<w14:checked w14:val='off'/>", false},
+      {"<w14:checked/>", true},
+      {"", false}};
+  for (const auto& [checked, expected] : cases) {
+    SCOPED_TRACE(checked);
+    p = paragraph_of(box(checked));
+    ASSERT_EQ(kinds_of(p), "sdt run[T[task]]");
+    const auto& control = std::get<el::structured_data_tag::StructuredDataTag>(p.children[0]);
+    ASSERT_TRUE(control.check_box);
+    EXPECT_EQ(control.check_box->checked, expected);
+    EXPECT_EQ(control.children.size(), 1u);
+    EXPECT_FALSE(control.id);
+  }
+}
+
+TEST(DrawingReaders, PicturesFormulasAndFallbacks) {
+  auto run = run_of(
+      "<w:r><w:drawing><wp:anchor><wp:docPr id='5' name='Picture 1' descr='a cat' title='Cat'/>"
+      "<a:graphic><a:graphicData><pic:pic><pic:nvPicPr><pic:cNvPr id='0' name='cat.png'/>"
+      "</pic:nvPicPr><pic:blipFill><a:blip r:link='rId3' r:embed='rId4'/></pic:blipFill>"
+      "</pic:pic></a:graphicData></a:graphic></wp:anchor></w:drawing>"
+      "<w:drawing><wp:inline><a:blip r:embed='rId8'/><a:blip r:link='rId9'/></wp:inline>"
+      "</w:drawing><w:drawing><wp:inline><c:chart xmlns:c='u' r:id='rId2'/></wp:inline>"
+      "</w:drawing><w:pict><v:shape><v:imagedata r:id='rId7' o:title='Logo'/></v:shape></w:pict>"
+      "<w:pict><v:rect/></w:pict></w:r>");
+  EXPECT_EQ(children_of(run), "pic(rId4,cat.png) pic(rId8,) drawing pic(rId7,Logo) drawing");
+  const auto& first = std::get<el::drawing::Drawing>(run.children[0]);
+  EXPECT_EQ(first.title, "Cat");
+  EXPECT_EQ(first.descr, "a cat");
+  EXPECT_FALSE(first.hyperlink_id);
+
+  auto math = [](std::string_view inner) {
+    auto result = read_first<el::math::Math>("<m:oMath>" + std::string(inner) + "</m:oMath>",
+                                             "oMath", r::math::read);
+    return result.index() == 0 ? std::get<0>(result).text : "failed";
+  };
+  EXPECT_EQ(math("<m:r><m:t>x</m:t></m:r>"), "<m:r><m:t>x</m:t></m:r>");
+  EXPECT_EQ(math("<m:sSup><m:sSupPr><m:ctrlPr/></m:sSupPr><m:e/></m:sSup>"),
+            "<m:sSup><m:sSupPr><m:ctrlPr /></m:sSupPr><m:e /></m:sSup>");
+  EXPECT_EQ(math("<m:r><m:t>a&lt;b &amp; c</m:t></m:r>"), "<m:r><m:t>a&lt;b &amp; c</m:t></m:r>");
+  EXPECT_EQ(math("<m:d><m:dPr><m:begChr m:val='&quot;'/></m:dPr></m:d>"),
+            "<m:d><m:dPr><m:begChr m:val=\"&quot;\" /></m:dPr></m:d>");
+  EXPECT_EQ(math("<m:r><m:t a='x&#10;y'>a&#13;b</m:t></m:r>"),
+            "<m:r><m:t a=\"x&#10;y\">a&#13;b</m:t></m:r>");
+  EXPECT_EQ(math("<m:r>\n  <m:t><![CDATA[<]]></m:t></m:r>"),
+            "<m:r>\n  <m:t><![CDATA[<]]></m:t></m:r>");
+}
+
+TEST(TableReader, RowsCellsAndProperties) {
+  auto result = read_first<el::table::Table>(
+      "<w:tbl><w:tblPr><w:jc w:val='center'/><w:tblW w:w='5000' w:type='pct'/>"
+      "<w:tblInd w:w='120' w:type='pct'/><w:tblBorders><w:top w:val='double' w:sz='12'/>"
+      "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w='1440.7'/><w:gridCol w:w='2000'/>"
+      "<w:gridCol w:w='3000'/></w:tblGrid><w:tr><w:trPr><w:tblHeader/></w:trPr><w:tc><w:tcPr>"
+      "<w:tcW w:w='2400' w:type='dxa'/><w:vMerge/><w:gridSpan w:val='2'/><w:vAlign w:val='center'/>"
+      "<w:tcBorders><w:top/><w:insideV w:sz='12' w:space='3'/></w:tcBorders></w:tcPr>"
+      "<w:p><w:r><w:t>A</w:t></w:r></w:p></w:tc><w:tc><w:tcPr><w:tcW w:w='50.5' w:type='dxa'/>"
+      "<w:vMerge w:val='restart'/></w:tcPr><w:p/></w:tc></w:tr><w:tr><w:tc><w:tcPr><w:tcW/>"
+      "</w:tcPr></w:tc></w:tr></w:tbl>",
+      "tbl", r::table::read);
+  ASSERT_EQ(result.index(), 0u) << r::errors::debug_text(std::get<1>(result));
+  const auto& table = std::get<0>(result);
+  using ooxpack::types::width_type::Width;
+  using ooxpack::types::width_type::WidthType;
+  EXPECT_EQ(table.property.align(), "center");
+  EXPECT_EQ(table.property.width, (Width{5000, WidthType::Pct}));
+  EXPECT_EQ(table.property.indent, (Width{120, WidthType::Dxa}));
+  EXPECT_EQ(table.property.borders, el::table_borders::TableBorders());
+  EXPECT_EQ(table.grid, (std::vector<std::int64_t>{1440, 2000, 3000}));
+  ASSERT_EQ(table.rows.size(), 2u);
+  ASSERT_EQ(table.rows[0].cells.size(), 2u);
+  const auto& cell = table.rows[0].cells[0].property;
+  EXPECT_EQ(cell.width, (Width{2400, WidthType::Dxa}));
+  EXPECT_EQ(cell.vertical_merge->merge_type, el::vertical_merge::VMergeType::Continue);
+  EXPECT_EQ(cell.grid_span, 2u);
+  EXPECT_EQ(cell.vertical_align->align_type, el::vertical_align::VAlignType::Center);
+  EXPECT_EQ(cell.borders->top->size, 2u);
+  EXPECT_EQ(cell.borders->inside_v->size, 12u);
+  EXPECT_EQ(cell.borders->inside_v->space, 0u);
+  EXPECT_FALSE(cell.borders->left);
+  EXPECT_EQ(table.rows[0].cells[0].children.size(), 1u);
+  const auto& second = table.rows[0].cells[1].property;
+  EXPECT_EQ(second.width, (Width{0, WidthType::Dxa}));
+  EXPECT_EQ(second.vertical_merge->merge_type, el::vertical_merge::VMergeType::Restart);
+  EXPECT_EQ(table.rows[1].cells[0].property.width, (Width{0, WidthType::Auto}));
+
+  const std::vector<std::pair<std::string, std::string>> failures = {
+      {"<w:tbl><w:tblPr><w:jc w:val='distribute'/></w:tblPr></w:tbl>",
+       "TypeError(unknown table justification \"distribute\")"},
+      {"<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val='x'/></w:tcPr></w:tc></w:tr></w:tbl>",
+       "NumError(ParseIntError { kind: InvalidDigit })"},
+      {"<w:tbl><w:tblGrid><w:gridCol w:w='wide'/></w:tblGrid></w:tbl>",
+       "NumFloatError(ParseFloatError { kind: Invalid })"},
+      {"<w:tbl><w:tr><w:tc><w:tcPr><w:tcBorders><w:top w:space='-1'/></w:tcBorders></w:tcPr>"
+       "</w:tc></w:tr></w:tbl>",
+       "NumError(ParseIntError { kind: InvalidDigit })"},
+      {"<w:tbl><w:tblPr><w:jc/></w:tblPr></w:tbl>", "ok"},
+  };
+  for (const auto& [xml, expected] : failures) {
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(failure_of<el::table::Table>(xml, "tbl", r::table::read), expected);
+  }
+  // LibreOffice writes the newer names "start" and "end".
+  for (const auto& [word, align] : std::vector<std::pair<std::string, std::string>>{
+           {"start", "left"}, {"end", "right"}, {"right", "right"}}) {
+    auto read = read_first<el::table::Table>(
+        "<w:tbl><w:tblPr><w:jc w:val='" + word + "'/></w:tblPr></w:tbl>", "tbl", r::table::read);
+    ASSERT_EQ(read.index(), 0u) << word;
+    EXPECT_EQ(std::get<0>(read).property.align(), align) << word;
+  }
+}
+
+}  // namespace

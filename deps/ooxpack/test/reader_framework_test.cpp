@@ -1,0 +1,288 @@
+// The shared parts of the readers: failure texts, number parsing, the
+// attribute readers, the vocabularies and the pull reader's events.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ooxpack/reader/attributes/border.hpp"
+#include "ooxpack/reader/attributes/indent.hpp"
+#include "ooxpack/reader/attributes/indent_level.hpp"
+#include "ooxpack/reader/attributes/shading.hpp"
+#include "ooxpack/reader/attributes/spacing.hpp"
+#include "ooxpack/reader/attributes/width.hpp"
+#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/number.hpp"
+#include "ooxpack/reader/xml_element.hpp"
+#include "ooxpack/reader/xml_reader.hpp"
+#include "ooxpack/types/alignment_type.hpp"
+#include "reader_support.hpp"
+
+namespace {
+
+using namespace ooxpack::reader;
+using reader_support::failure_text;
+using xml_reader::Attributes;
+
+TEST(ReaderErrors, TextFormsNameTheMemberAndItsFailure) {
+  using namespace errors;
+  const std::vector<std::pair<ReaderError, std::string>> cases = {
+      {ZipError{{"Not a zip archive"}}, "ZipError(Not a zip archive)"},
+      {NumError{{IntErrorKind::InvalidDigit}}, "NumError(ParseIntError { kind: InvalidDigit })"},
+      {NumError{{IntErrorKind::Empty}}, "NumError(ParseIntError { kind: Empty })"},
+      {NumError{{IntErrorKind::PosOverflow}}, "NumError(ParseIntError { kind: PosOverflow })"},
+      {NumFloatError{{FloatErrorKind::Invalid}},
+       "NumFloatError(ParseFloatError { kind: Invalid })"},
+      {TypeError{{"bad"}}, "TypeError(bad)"},
+      {XMLReadError{}, "XMLReadError"},
+      {DocumentNotFoundError{}, "DocumentNotFoundError"},
+      {DocumentRelsNotFoundError{}, "DocumentRelsNotFoundError"},
+      {DocumentStylesNotFoundError{}, "DocumentStylesNotFoundError"},
+      {DocumentNumberingsNotFoundError{}, "DocumentNumberingsNotFoundError"},
+      {Unknown{}, "Unknown"},
+  };
+  for (const auto& [error, text] : cases) EXPECT_EQ(debug_text(error), text);
+}
+
+TEST(ReaderNumbers, IntegersFollowTheirRulesAndFailWithTheirKind) {
+  struct Case {
+    std::string text;
+    std::string u64;  // result of parse_u64
+    std::string i32;  // result of parse_i32
+  };
+  const std::string invalid = "NumError(ParseIntError { kind: InvalidDigit })";
+  const std::vector<Case> cases = {
+      {"720", "720", "720"},
+      {"+720", "720", "720"},
+      {"-1", invalid, "-1"},
+      {"", "NumError(ParseIntError { kind: Empty })", "NumError(ParseIntError { kind: Empty })"},
+      {"+", invalid, invalid},
+      {"-", invalid, invalid},
+      {"720.5", invalid, invalid},
+      {" 7", invalid, invalid},
+      {"7a", invalid, invalid},
+      {"18446744073709551615", "18446744073709551615",
+       "NumError(ParseIntError { kind: PosOverflow })"},
+      {"18446744073709551616", "NumError(ParseIntError { kind: PosOverflow })",
+       "NumError(ParseIntError { kind: PosOverflow })"},
+      {"-2147483648", invalid, "-2147483648"},
+      {"-2147483649", invalid, "NumError(ParseIntError { kind: NegOverflow })"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string u64, i32;
+    const std::string u_fail =
+        failure_text([&] { u64 = std::to_string(number::parse_u64(c.text)); });
+    const std::string i_fail =
+        failure_text([&] { i32 = std::to_string(number::parse_i32(c.text)); });
+    EXPECT_EQ(u_fail == "ok" ? u64 : u_fail, c.u64);
+    EXPECT_EQ(i_fail == "ok" ? i32 : i_fail, c.i32);
+  }
+  EXPECT_EQ(failure_text([] { number::parse_u32("4294967296"); }),
+            "NumError(ParseIntError { kind: PosOverflow })");
+}
+
+TEST(ReaderNumbers, WidthsAreDecimalsTruncatedTowardZero) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"50.9", "50"},
+      {"-3.7", "-3"},
+      {"1e3", "1000"},
+      {"+.5", "0"},
+      {"1.", "1"},
+      {"inf", "9223372036854775807"},
+      {"-infinity", "-9223372036854775808"},
+      {"NaN", "0"},
+      {"1e400", "9223372036854775807"},
+      {"abc", "NumFloatError(ParseFloatError { kind: Invalid })"},
+      {".", "NumFloatError(ParseFloatError { kind: Invalid })"},
+      {"1e", "NumFloatError(ParseFloatError { kind: Invalid })"},
+      {" 1", "NumFloatError(ParseFloatError { kind: Invalid })"},
+      {"", "NumFloatError(ParseFloatError { kind: Empty })"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    std::string value;
+    const std::string fail = failure_text([&] {
+      value = std::to_string(attributes::width::read_width({{{"w", "w"}, text}}).value);
+    });
+    EXPECT_EQ(fail == "ok" ? value : fail, expected);
+  }
+  const auto w = attributes::width::read_width({{{"w", "w"}, "10"}, {{"type", "w"}, "pct"}});
+  EXPECT_EQ(w.width_type, ooxpack::types::width_type::WidthType::Pct);
+  EXPECT_EQ(attributes::width::read_width({}).width_type,
+            ooxpack::types::width_type::WidthType::Auto);
+  EXPECT_EQ(attributes::width::width_type_from_str("nil"),
+            ooxpack::types::width_type::WidthType::Unsupported);
+}
+
+Attributes attrs(std::vector<std::pair<std::string, std::string>> pairs) {
+  Attributes out;
+  for (auto& [name, value] : pairs) out.push_back({{name, "w"}, value});
+  return out;
+}
+
+TEST(ReaderAttributes, IndentKeepsTheLastOfEachPair) {
+  using ooxpack::types::special_indent::SpecialIndent;
+  auto indent = attributes::indent::read_indent(attrs({{"start", "10"},
+                                                       {"left", "20"},
+                                                       {"firstLine", "5"},
+                                                       {"hanging", "7"},
+                                                       {"end", "+3"},
+                                                       {"startChars", "100"}}));
+  EXPECT_EQ(indent.start, 20);
+  EXPECT_EQ(indent.end, 3);
+  EXPECT_EQ(indent.special_indent, SpecialIndent::hanging(7));
+  EXPECT_EQ(indent.start_chars, 100);
+  indent = attributes::indent::read_indent(attrs({{"hanging", "7"}, {"firstLine", "5"}}));
+  EXPECT_EQ(indent.special_indent, SpecialIndent::first_line(5));
+  EXPECT_FALSE(indent.start);
+  EXPECT_EQ(failure_text([] {
+              attributes::indent::read_indent(attrs({{"left", "720.5"}}));
+            }),
+            "NumError(ParseIntError { kind: InvalidDigit })");
+  EXPECT_EQ(failure_text([] {
+              attributes::indent::read_indent(attrs({{"left", ""}}));
+            }),
+            "NumError(ParseIntError { kind: Empty })");
+}
+
+TEST(ReaderAttributes, BordersSpacingShadingAndLevels) {
+  using ooxpack::types::border_type::BorderType;
+  auto border = attributes::border::read_border({});
+  EXPECT_EQ(border.border_type, BorderType::Single);
+  EXPECT_FALSE(border.size);
+  EXPECT_FALSE(border.space);
+  EXPECT_EQ(border.color, "000000");
+  border = attributes::border::read_border(
+      attrs({{"val", "dotDash"}, {"sz", "4"}, {"space", "1"}, {"color", "auto"}}));
+  EXPECT_EQ(border.border_type, BorderType::DotDash);
+  EXPECT_EQ(border.size, 4u);
+  EXPECT_EQ(border.color, "auto");
+  EXPECT_EQ(attributes::border::read_border(attrs({{"val", "wave"}})).border_type,
+            BorderType::Single);
+  EXPECT_EQ(failure_text([] {
+              attributes::border::read_border(attrs({{"sz", "-4"}}));
+            }),
+            "NumError(ParseIntError { kind: InvalidDigit })");
+  // Of w:val and w14:val the later is used.
+  Attributes both = {{{"val", "w"}, "double"}, {{"val", "w14"}, "triple"}};
+  EXPECT_EQ(attributes::border::read_border(both).border_type, BorderType::Triple);
+  both = {{{"fill", "w"}, "FF0000"}, {{"fill", "w14"}, "00FF00"}};
+  EXPECT_EQ(attributes::shading::read_shading(both).fill, "00FF00");
+
+  const auto spacing =
+      attributes::spacing::read_spacing(attrs({{"line", "240"}, {"lineRule", "auto"}}));
+  EXPECT_FALSE(spacing.before);
+  EXPECT_FALSE(spacing.after);
+  EXPECT_EQ(attributes::spacing::read_spacing(attrs({{"before", "-20"}})).before, -20);
+
+  EXPECT_EQ(attributes::indent_level::read_indent_level({}), 0u);
+  EXPECT_EQ(attributes::indent_level::read_indent_level(attrs({{"ilvl", "3"}})), 3u);
+  EXPECT_EQ(failure_text([] {
+              attributes::indent_level::read_indent_level(attrs({{"ilvl", "-1"}}));
+            }),
+            "NumError(ParseIntError { kind: InvalidDigit })");
+}
+
+TEST(ReaderVocabularies, NamesAreExactAndCaseSensitive) {
+  using xml_element::XMLElement;
+  EXPECT_EQ(xml_element::from_str("italic"), XMLElement::Italic);
+  EXPECT_EQ(xml_element::from_str("i"), XMLElement::Italic);
+  EXPECT_EQ(xml_element::from_str("Italic"), XMLElement::Unsupported);
+  EXPECT_EQ(xml_element::from_str("pBdr"), XMLElement::ParagraphBorders);
+  EXPECT_EQ(xml_element::from_str("body"), XMLElement::Body);
+  EXPECT_EQ(xml_element::from_str("sectPr"), XMLElement::Unsupported);
+  EXPECT_EQ(xml_element::wp_from_str("anchor"), xml_element::WpXMLElement::Anchor);
+  EXPECT_EQ(xml_element::wp_from_str("inline"), xml_element::WpXMLElement::Unsupported);
+  EXPECT_EQ(xml_element::a_from_str("blip"), xml_element::AXMLElement::Blip);
+  EXPECT_EQ(ooxpack::types::alignment_type::from_str("start"),
+            ooxpack::types::alignment_type::AlignmentType::Unsupported);
+  EXPECT_EQ(ooxpack::types::alignment_type::from_str("both"),
+            ooxpack::types::alignment_type::AlignmentType::Both);
+}
+
+// The kinds of the events of a document, with their texts.
+std::string events_of(std::string_view xml) {
+  xml_reader::EventReader reader(xml);
+  std::string out;
+  for (;;) {
+    const auto e = reader.next();
+    switch (e.kind) {
+      case xml_reader::EventKind::StartElement:
+        out += "<" + e.name.prefix + ":" + e.name.local;
+        for (const auto& a : e.attributes) out += " " + a.name.prefix + ":" + a.name.local;
+        out += ">";
+        break;
+      case xml_reader::EventKind::EndElement:
+        out += "</" + e.name.local + ">";
+        break;
+      case xml_reader::EventKind::Characters:
+        out += "C[" + e.text + "]";
+        break;
+      case xml_reader::EventKind::Whitespace:
+        out += "W[" + e.text + "]";
+        break;
+      case xml_reader::EventKind::CData:
+        out += "D[" + e.text + "]";
+        break;
+      case xml_reader::EventKind::ProcessingInstruction:
+        out += "?" + e.name.local;
+        break;
+      case xml_reader::EventKind::EndDocument:
+        return out + "$";
+      case xml_reader::EventKind::Error:
+        return out + "!";
+    }
+  }
+}
+
+TEST(ReaderPullReader, DeliversSplitNamesMergedTextAndRefusesWhatItMust) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<w:a xmlns:w='u' w:x='1' y='2'>a&amp;b<!-- c -->c</w:a>", "<w:a w:x :y>C[a&b c]</a>$"},
+      {"<a>  <b/>x<![CDATA[<y>]]>z<?pi data?></a>", "<:a>W[  ]<:b></b>C[x]D[<y>]C[z]?pi</a>$"},
+      {"<a xmlns='u'>&#x41;</a>", "<:a>C[A]</a>$"},
+      {"<a><b></a>", "<:a><:b>!"},
+      {"<a>", "<:a>!"},
+      {"", "!"},
+      {"<w:a/>", "!"},  // unbound prefix
+      {"<!DOCTYPE a><a/>", "!"},
+      {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "!"},
+      {"<!DOCTYPE a SYSTEM 'file:///etc/passwd'><a/>", "!"},
+      {"<a>&e;</a>", "<:a>!"},
+  };
+  for (const auto& [xml, expected] : cases) {
+    SCOPED_TRACE(xml);
+    std::string got = events_of(xml);
+    // The comment splits no text: "a&b" and "c" arrive as one event.
+    if (xml.find("<!--") != std::string::npos) {
+      EXPECT_EQ(got, "<w:a w:x :y>C[a&bc]</a>$");
+    } else {
+      EXPECT_EQ(got, expected);
+    }
+  }
+}
+
+TEST(ReaderPullReader, NestingBeyondTheLimitIsAnError) {
+  auto nested = [](std::size_t depth) {
+    std::string xml;
+    for (std::size_t i = 0; i < depth; ++i) xml += "<a>";
+    for (std::size_t i = 0; i < depth; ++i) xml += "</a>";
+    return xml;
+  };
+  const std::string ok = events_of(nested(xml_reader::MAX_DEPTH));
+  EXPECT_EQ(ok.back(), '$');
+  const std::string deep = events_of(nested(xml_reader::MAX_DEPTH + 1));
+  EXPECT_EQ(deep.back(), '!');
+}
+
+TEST(ReaderPullReader, TextAcrossChunksIsOneEvent) {
+  const std::string text(200000, 'x');
+  const std::string xml = "<a>" + text + "</a>";
+  xml_reader::EventReader reader(xml);
+  reader.next();
+  const auto e = reader.next();
+  EXPECT_EQ(e.kind, xml_reader::EventKind::Characters);
+  EXPECT_EQ(e.text.size(), text.size());
+}
+
+}  // namespace

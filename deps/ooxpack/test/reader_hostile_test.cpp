@@ -1,0 +1,130 @@
+// Hostile packages: zip bombs, entries that lie about their size, too many
+// entries, entity payloads, document types, deep nesting, truncated and
+// damaged data. Each must fail cleanly and fast, within bounded memory.
+#include <gtest/gtest.h>
+
+#include "ooxpack/reader.hpp"
+#include "reader_support.hpp"
+
+namespace {
+
+namespace rs = reader_support;
+using ooxpack::reader::read_docx;
+using ooxpack::reader::read_zip::Limits;
+
+std::string outcome(std::string_view bytes, const Limits& limits = {}) {
+  auto result = read_docx(bytes, limits);
+  return result.index() == 0 ? "ok" : ooxpack::reader::errors::debug_text(std::get<1>(result));
+}
+
+std::vector<rs::Entry> with_document(rs::Entry document) {
+  auto entries = rs::minimal_entries("");
+  entries[2] = std::move(document);
+  return entries;
+}
+
+TEST(HostilePackages, ZipBombsAreRefusedBeforeTheyInflate) {
+  // 64 MiB of zeros in 64 KiB of deflate data, declared as 300 MiB: refused
+  // by its declared size.
+  std::uint32_t crc = 0;
+  rs::Entry bomb{"word/document.xml", rs::deflate_repeated(64u << 20, 0, &crc), true, 300u << 20,
+                 crc};
+  EXPECT_EQ(outcome(rs::zip(with_document(bomb))), "ZipError(Entry too large: word/document.xml)");
+
+  // The same stream declared as 1 KiB: reading stops after the declared size
+  // and one byte more.
+  bomb.size = 1024;
+  EXPECT_EQ(outcome(rs::zip(with_document(bomb))),
+            "ZipError(Entry larger than declared: word/document.xml)");
+}
+
+TEST(HostilePackages, SizeAndCountLimitsHold) {
+  const Limits small{4096, 8192, 16};
+  const std::string big =
+      rs::document_xml("<w:p><w:r><w:t>" + std::string(5000, 'x') + "</w:t></w:r></w:p>");
+  EXPECT_EQ(outcome(rs::zip(with_document(rs::deflated("word/document.xml", big))), small),
+            "ZipError(Entry too large: word/document.xml)");
+  // Each entry under the entry limit, together over the total.
+  const std::string styles = rs::part("styles", std::string(3000, ' '));
+  auto entries = rs::minimal_entries(
+      "<w:p>" + std::string(3000, ' ') + "</w:p>",
+      {{"rId1", "styles", "styles.xml"}, {"rId2", "numbering", "numbering.xml"}});
+  entries.push_back(rs::stored("word/styles.xml", styles));
+  entries.push_back(
+      rs::stored("word/numbering.xml", rs::part("numbering", std::string(3000, ' '))));
+  EXPECT_EQ(outcome(rs::zip(entries), small), "ZipError(Archive too large: word/styles.xml)");
+  EXPECT_EQ(outcome(rs::zip(entries)), "ok");
+
+  auto many = rs::minimal_entries("");
+  for (int i = 0; i < 20; ++i) many.push_back(rs::stored("x" + std::to_string(i), ""));
+  EXPECT_EQ(outcome(rs::zip(many), small), "ZipError(Too many entries)");
+
+  // The default count limit, with an archive of empty entries.
+  many.resize(4);
+  for (int i = 0; i < 16400; ++i) many.push_back(rs::stored("e" + std::to_string(i), ""));
+  EXPECT_EQ(outcome(rs::zip(many)), "ZipError(Too many entries)");
+}
+
+TEST(HostilePackages, XmlPayloadsFailAsXmlErrors) {
+  const std::string laughs =
+      "<?xml version='1.0'?><!DOCTYPE lolz [<!ENTITY lol 'lol'>"
+      "<!ENTITY lol2 '&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;'>"
+      "<!ENTITY lol3 '&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;'>"
+      "<!ENTITY lol4 '&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;'>"
+      "<!ENTITY lol5 '&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;'>"
+      "<!ENTITY lol6 '&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;'>"
+      "<!ENTITY lol7 '&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;'>"
+      "<!ENTITY lol8 '&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;'>"
+      "<!ENTITY lol9 '&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;'>]>"
+      "<w:document xmlns:w='u'><w:body><w:p><w:r><w:t>&lol9;</w:t></w:r></w:p></w:body>"
+      "</w:document>";
+  std::string deep = "<w:document xmlns:w='u'><w:body>";
+  for (int i = 0; i < 100000; ++i) deep += "<w:x>";
+  const std::string valid = rs::document_xml("<w:p><w:r><w:t>text</w:t></w:r></w:p>");
+  const std::vector<std::pair<std::string, std::string>> documents = {
+      {laughs, "billion laughs"},
+      {"<!DOCTYPE w:document><w:document xmlns:w='u'/>", "document type"},
+      {"<!DOCTYPE d [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><w:document xmlns:w='u'><w:body>"
+       "<w:p><w:r><w:t>&x;</w:t></w:r></w:p></w:body></w:document>",
+       "external entity"},
+      {"<!DOCTYPE d SYSTEM 'http://example.org/d.dtd'><w:document xmlns:w='u'/>", "external DTD"},
+      {deep, "deep nesting"},
+      {valid.substr(0, valid.size() - 20), "truncated XML"},
+      {"<w:document xmlns:w='u'><w:body><w:p><w:r><w:t>\xFF\xFE</w:t></w:r></w:p></w:body>"
+       "</w:document>",
+       "bytes that are not UTF-8"},
+  };
+  for (const auto& [xml, name] : documents) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(outcome(rs::zip(with_document(rs::stored("word/document.xml", xml)))),
+              "XMLReadError");
+  }
+}
+
+TEST(HostilePackages, DamagedArchivesFailAsZipErrors) {
+  auto honest = rs::deflated("word/document.xml", rs::document_xml("<w:p/>"));
+  auto bad_crc = honest;
+  bad_crc.crc ^= 1;
+  auto bad_stream = honest;
+  bad_stream.data = std::string(bad_stream.data.size(), '\xFF');
+  auto short_entry = honest;
+  short_entry.size += 100;
+  const std::string valid = rs::zip(with_document(honest));
+  std::string garbage_header = valid;
+  garbage_header[0] = 'X';
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {rs::zip(with_document(bad_crc)), "CRC"},
+      {rs::zip(with_document(bad_stream)), "deflate stream"},
+      {rs::zip(with_document(short_entry)), "shorter than declared"},
+      {valid.substr(0, valid.size() - 10), "truncated directory"},
+      {valid.substr(0, 100), "truncated archive"},
+      {std::string(100000, 'P'), "garbage"},
+  };
+  for (const auto& [bytes, name] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(outcome(bytes).rfind("ZipError(", 0), 0u) << outcome(bytes);
+  }
+  EXPECT_EQ(outcome(valid), "ok");
+}
+
+}  // namespace

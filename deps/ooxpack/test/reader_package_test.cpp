@@ -1,0 +1,251 @@
+// Package reading: finding and resolving parts, the failures of crafted
+// packages, and packages we write read back.
+#include <gtest/gtest.h>
+
+#include "ooxpack/reader.hpp"
+#include "reader_support.hpp"
+
+namespace {
+
+namespace el = ooxpack::documents::elements;
+namespace rs = reader_support;
+using ooxpack::documents::Docx;
+using ooxpack::reader::read_docx;
+
+// "ok", the text form of the ReaderError, or "Failure: " + the message of a
+// failure of its own.
+std::string outcome(std::string_view bytes) {
+  try {
+    auto result = read_docx(bytes);
+    if (result.index() == 0) return "ok";
+    return ooxpack::reader::errors::debug_text(std::get<1>(result));
+  } catch (const velmora::Failure& failure) {
+    return std::string("Failure: ") + failure.what();
+  }
+}
+
+Docx read_ok(std::string_view bytes) {
+  auto result = read_docx(bytes);
+  if (result.index() != 0) {
+    ADD_FAILURE() << ooxpack::reader::errors::debug_text(std::get<1>(result));
+    return Docx();
+  }
+  return std::move(std::get<0>(result));
+}
+
+std::vector<rs::Entry> without(std::vector<rs::Entry> entries, std::string_view name) {
+  std::erase_if(entries, [&](const rs::Entry& e) { return e.name == name; });
+  return entries;
+}
+
+std::vector<rs::Entry> with(std::vector<rs::Entry> entries, rs::Entry entry) {
+  entries = without(std::move(entries), entry.name);
+  entries.push_back(std::move(entry));
+  return entries;
+}
+
+const std::string PARA = "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+
+TEST(PackageReader, CraftedPackagesFailWithTheirText) {
+  const auto base = rs::minimal_entries(PARA);
+  const std::string valid = rs::zip(base);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"not a zip at all", "ZipError(Not a zip archive)"},
+      {"", "ZipError(No such file: [Content_Types].xml)"},
+      {valid.substr(0, valid.size() / 2), "ZipError(Not a zip archive)"},
+      {rs::zip({}), "ZipError(No such file: [Content_Types].xml)"},
+      {rs::zip(without(base, "[Content_Types].xml")),
+       "ZipError(No such file: [Content_Types].xml)"},
+      {rs::zip(without(base, "_rels/.rels")), "ZipError(No such file: _rels/.rels)"},
+      {rs::zip(with(base, rs::stored("_rels/.rels", rs::rels_xml({{"rId1", "styles", "x"}})))),
+       "DocumentNotFoundError"},
+      {rs::zip(without(base, "word/document.xml")), "ZipError(No such file: word/document.xml)"},
+      {rs::zip(without(base, "word/_rels/document.xml.rels")),
+       "ZipError(No such file: word/_rels/document.xml.rels)"},
+      {rs::zip(with(base, rs::stored("word/_rels/document.xml.rels",
+                                     rs::rels_xml({{"rId1", "styles", "styles.xml"}})))),
+       "ZipError(No such file: word/styles.xml)"},
+      {rs::zip(with(base, rs::stored("word/document.xml", "<w:document><w:body>"))),
+       "XMLReadError"},
+      {rs::zip(with(base, rs::stored("_rels/.rels", "<Relationships>"))), "XMLReadError"},
+      {rs::zip(with(base, rs::stored("word/document.xml",
+                                     rs::document_xml("<w:p><w:bookmarkEnd w:id='x'/></w:p>")))),
+       "NumError(ParseIntError { kind: InvalidDigit })"},
+      {rs::zip(with(base, rs::stored("word/document.xml",
+                                     rs::document_xml("<w:tbl><w:tblGrid><w:gridCol w:w=''/>"
+                                                      "</w:tblGrid></w:tbl>")))),
+       "NumFloatError(ParseFloatError { kind: Empty })"},
+      {rs::zip(with(base, rs::stored("word/document.xml",
+                                     rs::document_xml("<w:tbl><w:tblPr><w:jc w:val='both'/>"
+                                                      "</w:tblPr></w:tbl>")))),
+       "TypeError(unknown table justification \"both\")"},
+      {rs::zip({rs::stored("[Content_Types].xml", "<Types/>"),
+                rs::stored("_rels/.rels",
+                           rs::rels_xml({{"rId1", std::string(rs::OFFICE_DOCUMENT), "word/"}})),
+                rs::stored("word/", rs::document_xml(PARA))}),
+       "DocumentRelsNotFoundError"},
+      {rs::zip(with(base, rs::stored("word/document.xml",
+                                     rs::document_xml("<w:p><w:hyperlink r:id='rId9'/></w:p>")))),
+       "Failure: hyperlink target missing in rels"},
+      {rs::zip(
+           with(base, rs::stored("word/document.xml",
+                                 rs::document_xml("<w:p><w:r><w:drawing><a:blip "
+                                                  "r:embed='rId9'/></w:drawing></w:r></w:p>")))),
+       "Failure: image missing in rels"},
+      {rs::zip(
+           with(base, rs::stored("word/document.xml",
+                                 rs::document_xml("<w:p><w:r><w:drawing><a:blip "
+                                                  "r:embed='rId9'/></w:drawing></w:r></w:p>")))),
+       "Failure: image missing in rels"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    EXPECT_EQ(outcome(cases[i].first), cases[i].second);
+  }
+  EXPECT_EQ(outcome(valid), "ok");
+}
+
+TEST(PackageReader, FindsPartsThroughRelationships) {
+  std::vector<rs::Entry> entries = {
+      rs::stored("[Content_Types].xml", "<Types/>"),
+      rs::stored("_rels/.rels",
+                 rs::rels_xml({{"rId2", "metadata/core-properties", "docProps/core.xml"},
+                               {"rId1", std::string(rs::OFFICE_DOCUMENT), "word\\main.xml"},
+                               {"rId3", std::string(rs::OFFICE_DOCUMENT), "other.xml"}})),
+      rs::deflated("word/main.xml", "\xEF\xBB\xBF" + rs::document_xml(PARA)),
+      rs::stored("word/_rels/main.xml.rels", rs::rels_xml({{"rId1", "styles", "/word/s.xml"},
+                                                           {"rId2", "numbering", "n.xml"},
+                                                           {"rId3", "footnotes", "notes/f.xml"},
+                                                           {"rId4", "endnotes", "e.xml"}})),
+      rs::stored("word/s.xml",
+                 rs::part("styles", "<w:style w:styleId='A'><w:name w:val='a'/></w:style>")),
+      rs::stored("word/n.xml", rs::part("numbering", "<w:num w:numId='4'/>")),
+      rs::stored("word/notes/f.xml",
+                 rs::part("footnotes",
+                          "<w:footnote w:id='1'><w:p><w:hyperlink r:id='rIdF'>"
+                          "<w:r><w:t>l</w:t></w:r></w:hyperlink></w:p></w:footnote>")),
+      rs::stored("word/notes/_rels/f.xml.rels",
+                 rs::rels_xml({{"rIdF", "hyperlink", "https://example.org/f"}})),
+      rs::stored("word/e.xml", rs::part("endnotes",
+                                        "<w:endnote w:id='1'><w:p><w:hyperlink r:id='rIdE'>"
+                                        "<w:r><w:t>l</w:t></w:r></w:hyperlink></w:p></w:endnote>")),
+      rs::stored("word/theme/theme1.xml", "<a:theme>\xC3\xA9</a:theme>"),
+  };
+  Docx docx = read_ok(rs::zip(entries));
+  ASSERT_EQ(docx.document().children.size(), 1u);
+  ASSERT_EQ(docx.styles().styles.size(), 1u);
+  EXPECT_EQ(docx.styles().styles[0].name(), "a");
+  EXPECT_EQ(docx.numberings().numberings.at(0).num_id, 4u);
+  const auto& note_link = std::get<el::hyperlink::Hyperlink>(
+      docx.footnotes().footnotes.at(0).children.at(0).children.at(0));
+  EXPECT_EQ(note_link.target, "https://example.org/f");
+  // The endnotes have no relationships part: their links keep no target.
+  const auto& end_link = std::get<el::hyperlink::Hyperlink>(
+      docx.endnotes().endnotes.at(0).children.at(0).children.at(0));
+  EXPECT_FALSE(end_link.target);
+  EXPECT_EQ(docx.theme, "<a:theme>\xC3\xA9</a:theme>");
+  // What was read on the way is not kept.
+  EXPECT_EQ(docx.rels, Docx().rels);
+  EXPECT_EQ(docx.content_types, Docx().content_types);
+
+  // A theme that is not UTF-8 is left out; missing optional parts leave the
+  // defaults.
+  docx = read_ok(rs::zip(with(rs::minimal_entries(PARA),
+                              rs::stored("word/theme/theme1.xml", "<a:theme>\xC3</a:theme>"))));
+  EXPECT_FALSE(docx.theme);
+  EXPECT_EQ(docx.styles(), Docx().styles());
+  EXPECT_EQ(docx.numberings(), Docx().numberings());
+  EXPECT_TRUE(docx.footnotes().footnotes.empty());
+
+  // A footnote link whose relationship is missing ends the read.
+  entries[7] = rs::stored("word/notes/_rels/f.xml.rels", rs::rels_xml({}));
+  EXPECT_EQ(outcome(rs::zip(entries)), "Failure: hyperlink target missing in rels");
+}
+
+const std::string PNG = "\x89PNG\r\n\x1a\n-bytes";
+
+std::string drawing(std::string_view rid, std::string_view name) {
+  return "<w:r><w:drawing><wp:inline><pic:cNvPr name='" + std::string(name) +
+         "'/><a:blip r:embed='" + std::string(rid) + "'/></wp:inline></w:drawing></w:r>";
+}
+
+TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
+  const std::string body =
+      "<w:p>" + drawing("rId1", "one") + "<w:hyperlink r:id='rId5'>" + drawing("rId2", "two") +
+      "</w:hyperlink><w:hyperlink w:anchor='top'/>" + drawing("rId3", "web") +
+      drawing("rId4", "local") + drawing("rId6", "upper") + drawing("rId7", "noext") +
+      drawing("rId8", "odd") + drawing("rId9", "backslash") + drawing("rId10", "absolute") +
+      "<w:ins>" + drawing("rId1", "inserted") + "</w:ins></w:p><w:tbl><w:tr><w:tc><w:p>" +
+      drawing("rId1", "cell") + "</w:p></w:tc></w:tr></w:tbl>";
+  auto entries = rs::minimal_entries(body, {{"rId1", "image", "media/image1.png"},
+                                            {"rId2", "image", "media/image2.jpeg"},
+                                            {"rId3", "image", "https://example.org/a.png"},
+                                            {"rId4", "image", "file:///etc/hostname"},
+                                            {"rId5", "hyperlink", "mailto:someone@example.org"},
+                                            {"rId6", "image", "HTTP://example.org/b.png"},
+                                            {"rId7", "image", "media/picture"},
+                                            {"rId8", "image", "media/odd.p%g"},
+                                            {"rId9", "image", "media\\image1.png"},
+                                            {"rId10", "image", "/word/media/image1.png"}});
+  entries.push_back(rs::stored("word/media/image1.png", PNG));
+  entries.push_back(rs::deflated("word/media/image2.jpeg", "jpeg-bytes"));
+  entries.push_back(rs::stored("word/media/picture", "raw"));
+  entries.push_back(rs::stored("word/media/odd.p%g", "odd"));
+  Docx docx = read_ok(rs::zip(entries));
+  const auto& p = std::get<el::paragraph::Paragraph>(docx.document().children.at(0));
+  auto drawing_at = [&](std::size_t child) -> const el::drawing::Drawing& {
+    const auto* run = std::get_if<el::run::Run>(&p.children.at(child));
+    if (run == nullptr) {
+      const auto& link = std::get<el::hyperlink::Hyperlink>(p.children.at(child));
+      return std::get<el::drawing::Drawing>(link.children.at(0).children.at(0));
+    }
+    return std::get<el::drawing::Drawing>(run->children.at(0));
+  };
+  auto pic_at = [&](std::size_t child) {
+    return std::get<el::pic::Pic>(*drawing_at(child).drawing_data);
+  };
+  auto ref_at = [&](std::size_t child) {
+    return std::get<el::drawing::PicId>(*drawing_at(child).drawing_data);
+  };
+  EXPECT_EQ(pic_at(0).id, 1u);
+  EXPECT_EQ(pic_at(0).extension, "png");
+  EXPECT_EQ(pic_at(0).name, "one");
+  const auto first = pic_at(0);
+  EXPECT_EQ(std::string(first.image.begin(), first.image.end()), PNG);
+  EXPECT_EQ(pic_at(0).width, 100u);
+  EXPECT_EQ(pic_at(0).height, 100u);
+  EXPECT_EQ(pic_at(1).id, 2u);
+  EXPECT_EQ(pic_at(1).extension, "jpeg");
+  EXPECT_EQ(std::get<el::hyperlink::Hyperlink>(p.children[1]).target, "mailto:someone@example.org");
+  EXPECT_FALSE(std::get<el::hyperlink::Hyperlink>(p.children[2]).target);
+  // Targets outside the package stay unresolved, the target in place of the
+  // relationship id: nothing is fetched, the local disk is never read.
+  EXPECT_EQ(ref_at(3).rid, "https://example.org/a.png");
+  EXPECT_EQ(ref_at(4).rid, "file:///etc/hostname");
+  EXPECT_EQ(ref_at(5).rid, "HTTP://example.org/b.png");
+  EXPECT_EQ(pic_at(6).id, 3u);
+  EXPECT_EQ(pic_at(6).extension, "");
+  // An extension that could not name a media file safely is dropped; a
+  // target written with backslashes finds its entry.
+  EXPECT_EQ(pic_at(7).extension, "");
+  EXPECT_EQ(pic_at(7).id, 4u);
+  EXPECT_EQ(pic_at(8).extension, "png");
+  // A target from the package root is read from there.
+  EXPECT_EQ(pic_at(9).name, "absolute");
+  EXPECT_EQ(pic_at(9).image.size(), PNG.size());
+  // Runs inside a tracked insertion keep their drawing unresolved.
+  const auto& ins = std::get<el::insert::Insert>(p.children.at(10));
+  EXPECT_TRUE(std::holds_alternative<el::drawing::PicId>(
+      *std::get<el::drawing::Drawing>(ins.run.children.at(0)).drawing_data));
+  const auto& table = std::get<el::table::Table>(docx.document().children.at(1));
+  const auto& cell_p = std::get<0>(table.rows.at(0).cells.at(0).children.at(0));
+  const auto& cell_drawing =
+      std::get<el::drawing::Drawing>(std::get<el::run::Run>(cell_p.children.at(0)).children.at(0));
+  EXPECT_EQ(std::get<el::pic::Pic>(*cell_drawing.drawing_data).id, 7u);
+
+  // A picture entry that is missing fails the read.
+  EXPECT_EQ(outcome(rs::zip(without(entries, "word/media/image2.jpeg"))),
+            "ZipError(No such file: word/media/image2.jpeg)");
+}
+
+}  // namespace
