@@ -172,9 +172,8 @@ using InlineVariant =
 struct Inline : InlineVariant {
   using InlineVariant::InlineVariant;
   using InlineVariant::operator=;
-  bool operator==(const Inline& other) const {
-    return static_cast<const InlineVariant&>(*this) == static_cast<const InlineVariant&>(other);
-  }
+  // Defined below, once every type it compares is complete.
+  bool operator==(const Inline& other) const;
 };
 
 // ---- Block variants, in ordinal order ----
@@ -261,9 +260,8 @@ using BlockVariant =
 struct Block : BlockVariant {
   using BlockVariant::BlockVariant;
   using BlockVariant::operator=;
-  bool operator==(const Block& other) const {
-    return static_cast<const BlockVariant&>(*this) == static_cast<const BlockVariant&>(other);
-  }
+  // Defined below, once every type it compares is complete.
+  bool operator==(const Block& other) const;
 };
 
 // ---- Metadata values, in ordinal order ----
@@ -301,11 +299,20 @@ using MetaVariant = std::variant<MetaMap, MetaList, MetaBool, MetaString, MetaIn
 struct MetaValue : MetaVariant {
   using MetaVariant::MetaVariant;
   using MetaVariant::operator=;
-  bool operator==(const MetaValue& other) const {
-    return static_cast<const MetaVariant&>(*this) == static_cast<const MetaVariant&>(other);
-  }
+  // Defined below, once every type it compares is complete.
+  bool operator==(const MetaValue& other) const;
 };
 
 using Meta = std::map<std::string, MetaValue>;
+
+inline bool Inline::operator==(const Inline& other) const {
+  return static_cast<const InlineVariant&>(*this) == static_cast<const InlineVariant&>(other);
+}
+inline bool Block::operator==(const Block& other) const {
+  return static_cast<const BlockVariant&>(*this) == static_cast<const BlockVariant&>(other);
+}
+inline bool MetaValue::operator==(const MetaValue& other) const {
+  return static_cast<const MetaVariant&>(*this) == static_cast<const MetaVariant&>(other);
+}
 
 }  // namespace velmora
