@@ -6,7 +6,7 @@
 
 #include "mirvel/citer/parse.hpp"
 #include "mirvel/telemetry.hpp"
-#include "mirvel/telemetry/text.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel::analysis {
 namespace {
@@ -76,7 +76,7 @@ std::string_view deciding_line(std::string_view code) {
   bool front_matter = false;
   while (!code.empty()) {
     const std::size_t end = code.find('\n');
-    const std::string_view line = telemetry::text::trim_white_space(code.substr(0, end));
+    const std::string_view line = unicode_text::trim(code.substr(0, end));
     code = end == std::string_view::npos ? std::string_view() : code.substr(end + 1);
     if (line.empty()) continue;
     if (line == "---") {
@@ -94,8 +94,8 @@ std::string first_word(std::string_view line) {
   std::string word;
   for (std::size_t pos = 0; pos < line.size();) {
     const std::size_t start = pos;
-    const char32_t c = telemetry::text::next_code_point(line, pos);
-    if (c == U';' || telemetry::text::is_white_space(c)) break;
+    const char32_t c = unicode_text::next_code_point(line, pos);
+    if (c == U';' || unicode_text::is_white_space(c)) break;
     for (std::size_t i = start; i < pos; ++i) word += ascii_lower(line[i]);
   }
   return word;
@@ -135,7 +135,7 @@ std::string_view mermaid_kind(std::string_view code) {
 std::uint64_t count_rtl(std::string_view text) {
   std::uint64_t count = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    if (is_rtl(telemetry::text::next_code_point(text, pos))) ++count;
+    if (is_rtl(unicode_text::next_code_point(text, pos))) ++count;
   }
   return count;
 }

@@ -98,6 +98,8 @@ std::optional<Utf8Error> validate_utf8(std::string_view bytes) {
   return std::nullopt;
 }
 
+bool is_valid_utf8(std::string_view bytes) { return !validate_utf8(bytes).has_value(); }
+
 std::string decode_lossy(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());

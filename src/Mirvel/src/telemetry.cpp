@@ -14,7 +14,7 @@
 #include "mirvel/telemetry/https.hpp"
 #include "mirvel/telemetry/settings.hpp"
 #include "mirvel/telemetry/storage.hpp"
-#include "mirvel/telemetry/text.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel::telemetry {
 namespace {
@@ -130,7 +130,7 @@ std::string join_lines(const std::vector<std::string>& lines) {
 std::string_view truncate_chars(std::string_view text, std::size_t n) {
   std::size_t pos = 0;
   for (std::size_t count = 0; count < n && pos < text.size(); ++count) {
-    text::next_code_point(text, pos);
+    unicode_text::next_code_point(text, pos);
   }
   return text.substr(0, pos);
 }
@@ -161,7 +161,7 @@ const json::Object& analysis() {
 }
 
 std::string normalize_version(std::string_view version) {
-  std::string_view rest = text::trim_white_space(version);
+  std::string_view rest = unicode_text::trim(version);
   std::string out;
   for (int i = 0; i < 4; ++i) {
     const std::size_t end = rest.find_first_of(".+-");

@@ -32,6 +32,9 @@ struct Utf8Error {
 // The first decoding error of the bytes, or nothing when they are valid UTF-8.
 std::optional<Utf8Error> validate_utf8(std::string_view bytes);
 
+// True when the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
 // The bytes decoded as UTF-8, each invalid sequence (its maximal valid
 // prefix, or one byte) replaced by U+FFFD.
 std::string decode_lossy(std::string_view bytes);

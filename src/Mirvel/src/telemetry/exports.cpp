@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "mirvel/telemetry.hpp"
-#include "mirvel/telemetry/text.hpp"
 #include "mirvel/c_interface.h"
+#include "mirvel/encoding.hpp"
+#include "mirvel/telemetry.hpp"
 #include "velmora/error.hpp"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr std::size_t MAX_ERROR_CHARS = 1024;
 
 std::string_view utf8_or(const char* text, std::string_view replacement) {
   const std::string_view bytes(text);
-  return text::is_valid_utf8(bytes) ? bytes : replacement;
+  return mirvel::encoding::is_valid_utf8(bytes) ? bytes : replacement;
 }
 
 // The members of a JSON object text; an empty map for anything else.
@@ -46,11 +46,11 @@ void mirvel_telemetry_init(const char* client, const char* version) {
 void mirvel_telemetry_track(const char* event, const char* properties_json, const char* error) {
   try {
     const std::string_view name(event);
-    if (name.empty() || !text::is_valid_utf8(name)) return;
+    if (name.empty() || !mirvel::encoding::is_valid_utf8(name)) return;
     json::Object properties = properties_from(properties_json);
     if (error != nullptr) {
       const std::string_view error_text(error);
-      if (!error_text.empty() && text::is_valid_utf8(error_text)) {
+      if (!error_text.empty() && mirvel::encoding::is_valid_utf8(error_text)) {
         properties.set("error", std::string(truncate_chars(error_text, MAX_ERROR_CHARS)));
       }
     }

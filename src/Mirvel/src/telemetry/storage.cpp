@@ -12,7 +12,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "mirvel/telemetry/text.hpp"
+#include "mirvel/encoding.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel::telemetry::storage {
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ std::optional<fs::path> folder_from_environment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   const std::string_view text(value);
-  if (text.empty() || text.front() != '/' || !text::is_valid_utf8(text)) return std::nullopt;
+  if (text.empty() || text.front() != '/' || !encoding::is_valid_utf8(text)) return std::nullopt;
   return fs::path(text);
 }
 
@@ -128,13 +129,13 @@ std::optional<std::uint64_t> parse_seconds(std::string_view text) {
 
 std::optional<Identity> read_identity(const fs::path& path) {
   const auto content = read_file(path);
-  if (!content || !text::is_valid_utf8(*content)) return std::nullopt;
+  if (!content || !encoding::is_valid_utf8(*content)) return std::nullopt;
   const auto first = line_at(*content, 0);
-  const std::string_view id = text::trim_white_space(first.value_or(""));
+  const std::string_view id = unicode_text::trim(first.value_or(""));
   if (id.empty()) return std::nullopt;
   const auto second = line_at(*content, 1);
   if (!second) return std::nullopt;
-  const auto installed_at = parse_seconds(text::trim_white_space(*second));
+  const auto installed_at = parse_seconds(unicode_text::trim(*second));
   if (!installed_at) return std::nullopt;
   return Identity{std::string(id), *installed_at, false};
 }
@@ -270,7 +271,7 @@ void mark_sent() {
 
 std::vector<std::string> read_lines(const fs::path& path) {
   const auto content = read_file(path);
-  if (!content || !text::is_valid_utf8(*content)) return {};
+  if (!content || !encoding::is_valid_utf8(*content)) return {};
   std::vector<std::string> lines;
   std::string_view rest(*content);
   while (!rest.empty()) {
@@ -278,7 +279,7 @@ std::vector<std::string> read_lines(const fs::path& path) {
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!text::trim_white_space(line).empty()) lines.emplace_back(line);
+    if (!unicode_text::trim(line).empty()) lines.emplace_back(line);
   }
   return lines;
 }
