@@ -31,26 +31,8 @@ std::string TableBorder::build() const {
 }
 
 TableBorders TableBorders::set(TableBorder border) && {
-  switch (border.position) {
-    case TableBorderPosition::Left:
-      left = std::move(border);
-      break;
-    case TableBorderPosition::Right:
-      right = std::move(border);
-      break;
-    case TableBorderPosition::Top:
-      top = std::move(border);
-      break;
-    case TableBorderPosition::Bottom:
-      bottom = std::move(border);
-      break;
-    case TableBorderPosition::InsideH:
-      inside_h = std::move(border);
-      break;
-    case TableBorderPosition::InsideV:
-      inside_v = std::move(border);
-      break;
-  }
+  const TableBorderPosition position = border.position;
+  slot_for(*this, position) = std::move(border);
   return std::move(*this);
 }
 

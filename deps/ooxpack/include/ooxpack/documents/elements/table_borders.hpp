@@ -19,6 +19,27 @@ xml_builder::XMLBuilder write_border(xml_builder::XMLBuilder b, TableBorderPosit
                                      BorderType type, std::uint64_t size, std::uint64_t space,
                                      const std::string& color);
 
+// The slot of a table's or a cell's borders that holds the border of
+// `position`.
+template <typename Borders>
+auto& slot_for(Borders& borders, TableBorderPosition position) {
+  switch (position) {
+    case TableBorderPosition::Left:
+      return borders.left;
+    case TableBorderPosition::Right:
+      return borders.right;
+    case TableBorderPosition::Top:
+      return borders.top;
+    case TableBorderPosition::Bottom:
+      return borders.bottom;
+    case TableBorderPosition::InsideH:
+      return borders.inside_h;
+    case TableBorderPosition::InsideV:
+      break;
+  }
+  return borders.inside_v;
+}
+
 // One border line of a table.
 struct TableBorder {
   std::string color = "000000";
