@@ -412,7 +412,7 @@ TEST(FormatterWrap, WrapsDeepInsideQuotesAtNoLessThan40) {
 
 TEST(FormatterTable, PadsCellsToTheColumnDisplayWidth) {
   check_documents({
-      {"spec example",
+      {"two columns",
        {table({cell("a"), cell("bb")}, {{cell("ccc"), cell("d")}})},
        {},
        "| a   | bb |\n|-----|----|\n| ccc | d  |\n"},
