@@ -42,22 +42,33 @@ std::string text_or_empty(const char* text) {
   return text ? std::string(text) : std::string();
 }
 
-// Keeps U+0020..U+D7FF, U+E000..U+FFFD and U+10000..U+10FFFF of valid UTF-8
-// text: the characters below U+0020 (tab and line ends included) and U+FFFE,
-// U+FFFF go.
-std::string filter_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Appends U+0020..U+D7FF, U+E000..U+FFFD and U+10000..U+10FFFF of valid
+// UTF-8 text: the characters below U+0020 (tab and line ends included) and
+// U+FFFE, U+FFFF go. Text mostly has none of them, so it is copied in runs
+// between the dropped ones rather than a byte at a time.
+void append_filtered(std::string& out, std::string_view text) {
+  std::size_t copied = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20) continue;
-    if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
-      i += 2;
+    if (byte < 0x20) {
+      out.append(text, copied, i - copied);
+      copied = i + 1;
       continue;
     }
-    out += text[i];
+    if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+      out.append(text, copied, i - copied);
+      i += 2;
+      copied = i + 1;
+      continue;
+    }
   }
+  out.append(text, copied);
+}
+
+std::string filter_text(std::string_view text) {
+  std::string out;
+  append_filtered(out, text);
   return out;
 }
 
@@ -129,8 +140,19 @@ long long count_nodes(cmark_node* node) {
 void add_block(cmark_node* node, ParseContext& context, int depth, velmora::Blocks& out);
 void add_inline(cmark_node* node, ParseContext& context, int depth, velmora::Inlines& out);
 
+std::size_t count_children(cmark_node* node) {
+  std::size_t count = 0;
+  for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+    ++count;
+  }
+  return count;
+}
+
+// Children give at most one block or inline each: reserving for all of them
+// saves the growth of the lists, whose elements are large.
 velmora::Blocks children_blocks(cmark_node* node, ParseContext& context, int depth) {
   velmora::Blocks blocks;
+  blocks.reserve(count_children(node));
   for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
     add_block(child, context, depth, blocks);
   }
@@ -148,7 +170,7 @@ struct InlineRun {
   void add_text(std::string_view raw) {
     if (inlines.empty()) starts_with_text = true;
     if (ends_in_text) {
-      std::get<velmora::Str>(inlines.back()).text += filter_text(raw);
+      append_filtered(std::get<velmora::Str>(inlines.back()).text, raw);
     } else {
       inlines.push_back(velmora::Str{filter_text(raw)});
       ends_in_text = true;
@@ -178,7 +200,9 @@ struct InlineRun {
 // without one, or with nothing inside, stays text.
 class SiblingInlines {
  public:
-  explicit SiblingInlines(int depth) : depth_(depth) {}
+  SiblingInlines(int depth, std::size_t siblings) : depth_(depth) {
+    runs_.front().inlines.reserve(siblings);
+  }
 
   // The nesting depth of what is added now.
   int depth() const { return depth_ + 2 * static_cast<int>(runs_.size() - 1); }
@@ -239,7 +263,7 @@ class SiblingInlines {
 };
 
 velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int depth) {
-  SiblingInlines inlines(depth);
+  SiblingInlines inlines(depth, count_children(node));
   for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
     Kind kind = kind_of(child);
     if (kind == Kind::NoteOpener) {
