@@ -3,12 +3,179 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mirvel::parser::gfm {
+
+namespace {
+
+// Usable bytes times two, plus one for a block on the heap.
+struct Header {
+  std::size_t word;
+
+  static Header arena_block(std::size_t size) { return {size << 1}; }
+  static Header heap_block(std::size_t size) { return {(size << 1) | 1}; }
+  std::size_t size() const { return word >> 1; }
+  bool on_heap() const { return (word & 1) != 0; }
+};
+
+constexpr std::size_t GRANULE = sizeof(Header);
+constexpr std::size_t SIZE_CLASSES = 64;  // blocks of up to 64 granules
+constexpr std::size_t LARGEST_IN_ARENA = SIZE_CLASSES * GRANULE;
+constexpr std::size_t LARGEST_ON_HEAP = (SIZE_MAX >> 1) - sizeof(Header);
+
+}  // namespace
+
+// cmark-gfm allocates every node, literal, buffer and delimiter of a parse
+// on its own: millions of small blocks for a large document, whose
+// allocation and release through the general heap took a large part of the
+// whole conversion. A parse therefore takes its small blocks from
+// large slabs of its own, keeps what is freed on a list per size for reuse,
+// and gives the slabs back with the document. Larger blocks, and what cmark
+// allocates once the parse is over (the C strings of literals, iterators),
+// come from the heap. A word in front of each block holds its size and tells
+// which; cmark needs no more than the alignment of a pointer.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+
+  void* allocate(std::size_t size);
+  void release(void* p);
+
+ private:
+  // Below the size the heap maps on its own, so that the slabs of one parse
+  // are reused by the next one instead of being mapped afresh.
+  static constexpr std::size_t SLAB_SIZE = std::size_t{1} << 16;
+
+  std::vector<void*> slabs_;
+  std::byte* cursor_ = nullptr;
+  std::byte* limit_ = nullptr;
+  // Per size class in granules, a list of freed blocks linked through them.
+  std::vector<void*> free_ = std::vector<void*>(SIZE_CLASSES);
+};
+
+namespace {
+
+// The arena of the parse under way on this thread, if any.
+thread_local Arena* current_arena = nullptr;
+
+[[noreturn]] void out_of_memory() {
+  std::fputs("[cmark] out of memory, aborting\n", stderr);
+  std::abort();
+}
+
+Header* header_of(void* p) {
+  return static_cast<Header*>(p) - 1;
+}
+
+void* heap_allocate(std::size_t size) {
+  if (size > LARGEST_ON_HEAP) out_of_memory();
+  auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+  if (header == nullptr) out_of_memory();
+  *header = Header::heap_block(size);
+  return header + 1;
+}
+
+void* allocate(std::size_t size) {
+  if (current_arena != nullptr && size <= LARGEST_IN_ARENA) return current_arena->allocate(size);
+  return heap_allocate(size);
+}
+
+// A block of an arena goes back to the current one: the parse's own, or the
+// document's while it is freed. Outside both it waits for the document.
+void release(void* p) {
+  if (p == nullptr) return;
+  Header* header = header_of(p);
+  if (header->on_heap()) {
+    std::free(header);
+  } else if (current_arena != nullptr) {
+    current_arena->release(p);
+  }
+}
+
+void* arena_calloc(std::size_t count, std::size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) out_of_memory();
+  void* p = allocate(count * size);
+  std::memset(p, 0, count * size);
+  return p;
+}
+
+void* arena_realloc(void* p, std::size_t size) {
+  if (p == nullptr) return allocate(size);
+  Header* header = header_of(p);
+  if (size <= header->size()) return p;
+  if (header->on_heap()) {
+    if (size > LARGEST_ON_HEAP) out_of_memory();
+    header = static_cast<Header*>(std::realloc(header, sizeof(Header) + size));
+    if (header == nullptr) out_of_memory();
+    *header = Header::heap_block(size);
+    return header + 1;
+  }
+  void* moved = allocate(size);
+  std::memcpy(moved, p, header->size());
+  release(p);
+  return moved;
+}
+
+cmark_mem arena_mem = {arena_calloc, arena_realloc, release};
+
+// Makes an arena the current one for a scope.
+class ArenaScope {
+ public:
+  explicit ArenaScope(Arena* arena) : saved_(current_arena) { current_arena = arena; }
+  ArenaScope(const ArenaScope&) = delete;
+  ArenaScope& operator=(const ArenaScope&) = delete;
+  ~ArenaScope() { current_arena = saved_; }
+
+ private:
+  Arena* saved_;
+};
+
+}  // namespace
+
+Arena::~Arena() {
+  for (void* slab : slabs_) std::free(slab);
+}
+
+void* Arena::allocate(std::size_t size) {
+  std::size_t granules = size == 0 ? 1 : (size + GRANULE - 1) / GRANULE;
+  void*& list = free_[granules - 1];
+  if (list != nullptr) {
+    void* p = list;
+    list = *static_cast<void**>(p);
+    return p;
+  }
+  std::size_t needed = (granules + 1) * GRANULE;
+  if (needed > static_cast<std::size_t>(limit_ - cursor_)) {
+    void* slab = std::malloc(SLAB_SIZE);
+    if (slab == nullptr) out_of_memory();
+    slabs_.push_back(slab);
+    cursor_ = static_cast<std::byte*>(slab);
+    limit_ = cursor_ + SLAB_SIZE;
+  }
+  auto* header = reinterpret_cast<Header*>(cursor_);
+  cursor_ += needed;
+  *header = Header::arena_block(granules * GRANULE);
+  return header + 1;
+}
+
+void Arena::release(void* p) {
+  void*& list = free_[header_of(p)->size() / GRANULE - 1];
+  *static_cast<void**>(p) = list;
+  list = p;
+}
+
 namespace {
 
 // What one inline subject (the text of one paragraph, heading or cell) is
@@ -38,7 +205,7 @@ char display_math_tag;
 char note_opener_tag;
 
 cmark_node* make_tagged(char* tag, const std::string& literal) {
-  cmark_node* node = cmark_node_new_with_mem(CMARK_NODE_CODE, cmark_get_default_mem_allocator());
+  cmark_node* node = cmark_node_new_with_mem(CMARK_NODE_CODE, &arena_mem);
   cmark_node_set_literal(node, literal.c_str());
   cmark_node_set_user_data(node, tag);
   return node;
@@ -189,6 +356,19 @@ Kind extension_kind(cmark_node* node) {
 
 }  // namespace
 
+Document::Document(std::unique_ptr<Arena> arena, cmark_node* root)
+    : arena_(std::move(arena)), root_(root) {}
+
+Document::Document(Document&& other) noexcept
+    : arena_(std::move(other.arena_)), root_(std::exchange(other.root_, nullptr)) {}
+
+Document::~Document() {
+  // The walk gives back what lies on the heap; the slabs go with the arena.
+  if (root_ == nullptr) return;
+  ArenaScope scope(arena_.get());
+  cmark_node_free(root_);
+}
+
 Document parse_document(std::string_view text, bool tables) {
   // cmark-gfm switches the extensions' special characters on and off in a
   // process-wide table around every inline pass, so two parses at once would
@@ -196,17 +376,19 @@ Document parse_document(std::string_view text, bool tables) {
   static std::mutex parsing;
   std::lock_guard<std::mutex> lock(parsing);
   const Syntax& s = syntax();
-  cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
+  auto arena = std::make_unique<Arena>();
+  ArenaScope scope(arena.get());
+  cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES, &arena_mem);
   if (tables) cmark_parser_attach_syntax_extension(parser, s.table);
   for (cmark_syntax_extension* ext : {s.strikethrough, s.tasklist, s.ours}) {
     cmark_parser_attach_syntax_extension(parser, ext);
   }
   memo = SubjectMemo{};
   cmark_parser_feed(parser, text.data(), text.size());
-  Document document(cmark_parser_finish(parser));
+  cmark_node* root = cmark_parser_finish(parser);
   cmark_parser_free(parser);
   memo = SubjectMemo{};
-  return document;
+  return Document(std::move(arena), root);
 }
 
 Kind kind_of(cmark_node* node) {
