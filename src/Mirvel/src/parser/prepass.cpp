@@ -352,14 +352,15 @@ std::string limit_line_containers(std::string text) {
 }
 
 bool has_crowded_line(std::string_view text) {
+  // Only a stretch up to a "\n" with that many "|" in all can hold such a
+  // line (a lone "\r" ends one too, and escapes do not carry over either).
   for (std::size_t begin = 0; begin < text.size();) {
-    std::size_t end = std::min(text.find_first_of("\n\r", begin), text.size());
-    std::string_view line = text.substr(begin, end - begin);
-    // Escapes matter only on a line with that many "|" in all; they do not
-    // carry over a line end.
-    if (static_cast<std::size_t>(std::count(line.begin(), line.end(), '|')) > MAX_LINE_SEPARATORS) {
+    std::size_t end = std::min(text.find('\n', begin), text.size());
+    std::string_view stretch = text.substr(begin, end - begin);
+    if (static_cast<std::size_t>(std::count(stretch.begin(), stretch.end(), '|')) >
+        MAX_LINE_SEPARATORS) {
       bool crowded = false;
-      for_each_separator(line, [&](std::size_t, std::size_t index) {
+      for_each_separator(stretch, [&](std::size_t, std::size_t index) {
         crowded = crowded || index > MAX_LINE_SEPARATORS;
       });
       if (crowded) return true;
