@@ -639,26 +639,43 @@ prepass::Ranges code_ranges(std::string_view text, bool spans) {
 
 }  // namespace
 
-velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
+namespace {
+
+// Cleans the text and puts its front matter, if any, into the document's
+// first block; gives the rest, which is all the text when there is none.
+std::string take_front_matter(std::string_view markdown, velmora::Pandoc& document) {
   std::string cleaned = prepass::clean_input(markdown);
   prepass::FrontMatterSplit split = prepass::split_front_matter(cleaned);
-  std::string body = prepass::limit_line_containers(std::string(split.body));
+  if (split.front_matter.empty()) return cleaned;
+  std::string yaml = prepass::front_matter_text(
+      prepass::rewrite_tex_delimiters(split.front_matter, prepass::Ranges{}));
+  if (!yaml.empty()) document.blocks.push_back(velmora::RawBlock{"yaml", std::move(yaml)});
+  return std::string(split.body);
+}
+
+// The body as the parser gets it, after the rest of the pre-pass.
+std::string prepared_body(std::string body) {
+  body = prepass::limit_line_containers(std::move(body));
   if (prepass::has_crowded_line(body)) {
     body = prepass::escape_crowded_pipes(body, code_ranges(body, false));
   }
   if (prepass::has_tex_delimiters(body)) {
     body = prepass::rewrite_tex_delimiters(body, code_ranges(body, true));
   }
+  return body;
+}
+
+}  // namespace
+
+velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
   velmora::Pandoc document;
-  if (!split.front_matter.empty()) {
-    std::string yaml = prepass::front_matter_text(
-        prepass::rewrite_tex_delimiters(split.front_matter, prepass::Ranges{}));
-    if (!yaml.empty()) document.blocks.push_back(velmora::RawBlock{"yaml", std::move(yaml)});
-  }
-  gfm::Document tree = gfm::parse_document(body);
+  // The texts of the pre-pass are temporaries, gone before the conversion:
+  // the tree holds its own copy.
+  gfm::Document tree = gfm::parse_document(prepared_body(take_front_matter(markdown, document)));
   ParseContext context;
   context.preserve_html = preserve_html;
   velmora::Blocks blocks = ast_to_pandoc(tree.get(), context);
+  document.blocks.reserve(document.blocks.size() + blocks.size());
   std::move(blocks.begin(), blocks.end(), std::back_inserter(document.blocks));
   return document;
 }
