@@ -674,6 +674,7 @@ velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
   gfm::Document tree = gfm::parse_document(prepared_body(take_front_matter(markdown, document)));
   ParseContext context;
   context.preserve_html = preserve_html;
+  gfm::Document::Use use(tree);
   velmora::Blocks blocks = ast_to_pandoc(tree.get(), context);
   document.blocks.reserve(document.blocks.size() + blocks.size());
   std::move(blocks.begin(), blocks.end(), std::back_inserter(document.blocks));

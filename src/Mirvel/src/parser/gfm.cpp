@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,32 +18,43 @@ namespace mirvel::parser::gfm {
 
 namespace {
 
-// Usable bytes times two, plus one for a block on the heap.
+enum class BlockKind : std::size_t { Small, Large, Heap };
+
+// The usable size of a block and where it comes from, in front of it.
 struct Header {
   std::size_t word;
 
-  static Header arena_block(std::size_t size) { return {size << 1}; }
-  static Header heap_block(std::size_t size) { return {(size << 1) | 1}; }
-  std::size_t size() const { return word >> 1; }
-  bool on_heap() const { return (word & 1) != 0; }
+  static Header of(BlockKind kind, std::size_t size) {
+    return {(size << 2) | static_cast<std::size_t>(kind)};
+  }
+  std::size_t size() const { return word >> 2; }
+  BlockKind kind() const { return static_cast<BlockKind>(word & 3); }
+};
+
+// In front of the header of a large block: its place in the arena's list.
+struct Link {
+  Link* previous;
+  Link* next;
 };
 
 constexpr std::size_t GRANULE = sizeof(Header);
-constexpr std::size_t SIZE_CLASSES = 64;  // blocks of up to 64 granules
-constexpr std::size_t LARGEST_IN_ARENA = SIZE_CLASSES * GRANULE;
-constexpr std::size_t LARGEST_ON_HEAP = (SIZE_MAX >> 1) - sizeof(Header);
+constexpr std::size_t SIZE_CLASSES = 64;  // small blocks have up to 64 granules
+constexpr std::size_t LARGEST_SMALL = SIZE_CLASSES * GRANULE;
+constexpr std::size_t LARGEST_BLOCK = (SIZE_MAX >> 2) - sizeof(Link) - sizeof(Header);
 
 }  // namespace
 
 // cmark-gfm allocates every node, literal, buffer and delimiter of a parse
 // on its own: millions of small blocks for a large document, whose
-// allocation and release through the general heap took a large part of the
-// whole conversion. A parse therefore takes its small blocks from
-// large slabs of its own, keeps what is freed on a list per size for reuse,
-// and gives the slabs back with the document. Larger blocks, and what cmark
-// allocates once the parse is over (the C strings of literals, iterators),
-// come from the heap. A word in front of each block holds its size and tells
-// which; cmark needs no more than the alignment of a pointer.
+// allocation and release through the general heap, and the walk over the
+// tree to free it, took a large part of the whole conversion. A document
+// therefore owns its memory: small blocks are carved from slabs, with a list
+// per size of the freed ones for reuse; large blocks are on the heap, linked
+// into a list. All of it goes in one sweep with the document, without
+// visiting the tree. What cmark allocates while no document's memory is in
+// use comes from the heap (Heap blocks), and the tree is walked to free it
+// only while any such block is alive. A word in front of each block holds its
+// size and kind; cmark needs no more than the alignment of a pointer.
 class Arena {
  public:
   Arena() = default;
@@ -51,7 +63,8 @@ class Arena {
   ~Arena();
 
   void* allocate(std::size_t size);
-  void release(void* p);
+  void release_small(void* p);
+  void* allocate_large(std::size_t size);
 
  private:
   // Below the size the heap maps on its own, so that the slabs of one parse
@@ -63,12 +76,17 @@ class Arena {
   std::byte* limit_ = nullptr;
   // Per size class in granules, a list of freed blocks linked through them.
   std::vector<void*> free_ = std::vector<void*>(SIZE_CLASSES);
+  Link large_{&large_, &large_};  // the large blocks, around this sentinel
 };
 
 namespace {
 
-// The arena of the parse under way on this thread, if any.
+// The memory cmark allocates from on this thread: the arena of the parse
+// under way or of the document in use, if any.
 thread_local Arena* current_arena = nullptr;
+
+// Heap blocks alive in the whole process.
+std::atomic<std::size_t> live_heap_blocks{0};
 
 [[noreturn]] void out_of_memory() {
   std::fputs("[cmark] out of memory, aborting\n", stderr);
@@ -79,28 +97,48 @@ Header* header_of(void* p) {
   return static_cast<Header*>(p) - 1;
 }
 
+Link* link_of(void* p) {
+  return reinterpret_cast<Link*>(header_of(p)) - 1;
+}
+
+void unlink(Link* link) {
+  link->previous->next = link->next;
+  link->next->previous = link->previous;
+}
+
 void* heap_allocate(std::size_t size) {
-  if (size > LARGEST_ON_HEAP) out_of_memory();
+  if (size > LARGEST_BLOCK) out_of_memory();
   auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
   if (header == nullptr) out_of_memory();
-  *header = Header::heap_block(size);
+  *header = Header::of(BlockKind::Heap, size);
+  live_heap_blocks.fetch_add(1, std::memory_order_relaxed);
   return header + 1;
 }
 
 void* allocate(std::size_t size) {
-  if (current_arena != nullptr && size <= LARGEST_IN_ARENA) return current_arena->allocate(size);
-  return heap_allocate(size);
+  if (current_arena == nullptr) return heap_allocate(size);
+  if (size <= LARGEST_SMALL) return current_arena->allocate(size);
+  return current_arena->allocate_large(size);
 }
 
-// A block of an arena goes back to the current one: the parse's own, or the
-// document's while it is freed. Outside both it waits for the document.
+// A small block goes back to the current arena, which is its own: the
+// parse's, or the document's in use or being freed. Outside of those it
+// waits for the document.
 void release(void* p) {
   if (p == nullptr) return;
   Header* header = header_of(p);
-  if (header->on_heap()) {
-    std::free(header);
-  } else if (current_arena != nullptr) {
-    current_arena->release(p);
+  switch (header->kind()) {
+    case BlockKind::Small:
+      if (current_arena != nullptr) current_arena->release_small(p);
+      break;
+    case BlockKind::Large:
+      unlink(link_of(p));
+      std::free(link_of(p));
+      break;
+    case BlockKind::Heap:
+      live_heap_blocks.fetch_sub(1, std::memory_order_relaxed);
+      std::free(header);
+      break;
   }
 }
 
@@ -115,11 +153,26 @@ void* arena_realloc(void* p, std::size_t size) {
   if (p == nullptr) return allocate(size);
   Header* header = header_of(p);
   if (size <= header->size()) return p;
-  if (header->on_heap()) {
-    if (size > LARGEST_ON_HEAP) out_of_memory();
+  if (size > LARGEST_BLOCK) out_of_memory();
+  if (header->kind() == BlockKind::Heap) {
     header = static_cast<Header*>(std::realloc(header, sizeof(Header) + size));
     if (header == nullptr) out_of_memory();
-    *header = Header::heap_block(size);
+    *header = Header::of(BlockKind::Heap, size);
+    return header + 1;
+  }
+  if (header->kind() == BlockKind::Large) {
+    // Stays in its arena's list, at its new place.
+    Link* link = link_of(p);
+    Link* previous = link->previous;
+    unlink(link);
+    link = static_cast<Link*>(std::realloc(link, sizeof(Link) + sizeof(Header) + size));
+    if (link == nullptr) out_of_memory();
+    link->previous = previous;
+    link->next = previous->next;
+    previous->next->previous = link;
+    previous->next = link;
+    header = reinterpret_cast<Header*>(link + 1);
+    *header = Header::of(BlockKind::Large, size);
     return header + 1;
   }
   void* moved = allocate(size);
@@ -146,6 +199,11 @@ class ArenaScope {
 
 Arena::~Arena() {
   for (void* slab : slabs_) std::free(slab);
+  for (Link* link = large_.next; link != &large_;) {
+    Link* next = link->next;
+    std::free(link);
+    link = next;
+  }
 }
 
 void* Arena::allocate(std::size_t size) {
@@ -166,14 +224,27 @@ void* Arena::allocate(std::size_t size) {
   }
   auto* header = reinterpret_cast<Header*>(cursor_);
   cursor_ += needed;
-  *header = Header::arena_block(granules * GRANULE);
+  *header = Header::of(BlockKind::Small, granules * GRANULE);
   return header + 1;
 }
 
-void Arena::release(void* p) {
+void Arena::release_small(void* p) {
   void*& list = free_[header_of(p)->size() / GRANULE - 1];
   *static_cast<void**>(p) = list;
   list = p;
+}
+
+void* Arena::allocate_large(std::size_t size) {
+  if (size > LARGEST_BLOCK) out_of_memory();
+  auto* link = static_cast<Link*>(std::malloc(sizeof(Link) + sizeof(Header) + size));
+  if (link == nullptr) out_of_memory();
+  link->previous = &large_;
+  link->next = large_.next;
+  large_.next->previous = link;
+  large_.next = link;
+  auto* header = reinterpret_cast<Header*>(link + 1);
+  *header = Header::of(BlockKind::Large, size);
+  return header + 1;
 }
 
 namespace {
@@ -363,10 +434,18 @@ Document::Document(Document&& other) noexcept
     : arena_(std::move(other.arena_)), root_(std::exchange(other.root_, nullptr)) {}
 
 Document::~Document() {
-  // The walk gives back what lies on the heap; the slabs go with the arena.
-  if (root_ == nullptr) return;
+  // Heap blocks of the tree need the walk; the rest goes with the arena.
+  if (root_ == nullptr || live_heap_blocks.load(std::memory_order_relaxed) == 0) return;
   ArenaScope scope(arena_.get());
   cmark_node_free(root_);
+}
+
+Document::Use::Use(const Document& document) : saved_(current_arena) {
+  current_arena = document.arena_.get();
+}
+
+Document::Use::~Use() {
+  current_arena = saved_;
 }
 
 Document parse_document(std::string_view text, bool tables) {

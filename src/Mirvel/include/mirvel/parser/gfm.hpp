@@ -23,6 +23,20 @@ class Document {
 
   cmark_node* get() const { return root_; }
 
+  // While one is alive, what cmark allocates on this thread (the C strings
+  // of literals, iterators) comes from the document's own memory, and goes
+  // with it: meanwhile no other tree may be touched on this thread.
+  class Use {
+   public:
+    explicit Use(const Document& document);
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use();
+
+   private:
+    Arena* saved_;
+  };
+
  private:
   std::unique_ptr<Arena> arena_;
   cmark_node* root_;
