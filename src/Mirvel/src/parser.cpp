@@ -201,25 +201,25 @@ struct InlineRun {
 class SiblingInlines {
  public:
   SiblingInlines(int depth, std::size_t siblings) : depth_(depth) {
-    runs_.front().inlines.reserve(siblings);
+    outer_.inlines.reserve(siblings);
   }
 
   // The nesting depth of what is added now.
-  int depth() const { return depth_ + 2 * static_cast<int>(runs_.size() - 1); }
+  int depth() const { return depth_ + 2 * static_cast<int>(notes_.size()); }
 
   void open_note() {
     if (depth() + 2 < MAX_NESTING) {
-      runs_.emplace_back();
+      notes_.emplace_back();
     } else {
-      runs_.back().add_text("^[");
+      current().add_text("^[");
     }
   }
 
   // A text node's text, which may hold the "]" that closes open notes.
   OUT_OF_LINE void add_text(std::string_view text) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size() && runs_.size() > 1; ++i) {
-      InlineRun& run = runs_.back();
+    for (std::size_t i = 0; i < text.size() && !notes_.empty(); ++i) {
+      InlineRun& run = notes_.back();
       if (text[i] == '[') {
         ++run.open_brackets;
       } else if (text[i] == ']' && run.open_brackets > 0) {
@@ -230,36 +230,40 @@ class SiblingInlines {
         start = i + 1;
       }
     }
-    if (start < text.size() || start == 0) runs_.back().add_text(text.substr(start));
+    if (start < text.size() || start == 0) current().add_text(text.substr(start));
   }
 
-  velmora::Inlines& other_node_target() { return runs_.back().other_node_target(); }
+  velmora::Inlines& other_node_target() { return current().other_node_target(); }
 
   // Openers left without a closer stay text, each in front of what followed
   // it; joined in one pass, as deep stacks of them are hostile input.
   OUT_OF_LINE velmora::Inlines finish() {
-    InlineRun& result = runs_.front();
-    for (std::size_t i = 1; i < runs_.size(); ++i) {
-      result.add_text("^[");
-      result.append(std::move(runs_[i]));
+    for (InlineRun& note : notes_) {
+      outer_.add_text("^[");
+      outer_.append(std::move(note));
     }
-    return std::move(result.inlines);
+    return std::move(outer_.inlines);
   }
 
  private:
+  InlineRun& current() { return notes_.empty() ? outer_ : notes_.back(); }
+
   OUT_OF_LINE void close_note() {
-    InlineRun note = std::move(runs_.back());
-    runs_.pop_back();
+    InlineRun note = std::move(notes_.back());
+    notes_.pop_back();
     if (note.inlines.empty()) {
-      runs_.back().add_text("^[]");
+      current().add_text("^[]");
     } else {
-      runs_.back().other_node_target().emplace_back(
+      current().other_node_target().emplace_back(
           velmora::Note{one<velmora::Block>(velmora::Para{std::move(note.inlines)})});
     }
   }
 
   int depth_;
-  std::vector<InlineRun> runs_ = std::vector<InlineRun>(1);
+  // The run of the list itself, apart from those of the notes open in it, so
+  // that a list without notes needs no allocation of its own.
+  InlineRun outer_;
+  std::vector<InlineRun> notes_;
 };
 
 velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int depth) {
