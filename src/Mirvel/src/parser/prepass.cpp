@@ -442,6 +442,9 @@ bool has_tex_delimiters(std::string_view text) {
 
 Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end) {
   end = std::min(end, text.size());
+  if (begin >= end || text.substr(begin, end - begin).find('`') == std::string_view::npos) {
+    return {};  // as most paragraphs: no backtick, no span
+  }
   // Every maximal backtick string by length, to find closers without
   // rescanning the text for each opener.
   std::map<std::size_t, std::vector<std::size_t>> runs;
