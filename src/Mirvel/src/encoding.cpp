@@ -87,6 +87,10 @@ std::string Utf8Error::debug() const {
 
 std::optional<Utf8Error> validate_utf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     const Step step = step_at(bytes, at);
     if (!step.valid) {
       Utf8Error error{at, std::nullopt};
@@ -106,6 +110,10 @@ std::string decode_lossy(std::string_view bytes) {
   std::size_t valid_from = 0;
   std::size_t at = 0;
   while (at < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     const Step step = step_at(bytes, at);
     if (!step.valid) {
       text.append(bytes.substr(valid_from, at - valid_from));

@@ -233,14 +233,16 @@ bool join_into(Inline& last, Inline& next) {
          join_children<velmora::Strikeout>(last, next);
 }
 
+// Joined in place: the kept elements move to the front of the list.
 Inlines join_neighbours(Inlines inlines) {
-  Inlines joined;
-  joined.reserve(inlines.size());
-  for (Inline& element : inlines) {
-    if (!joined.empty() && join_into(joined.back(), element)) continue;
-    joined.push_back(std::move(element));
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < inlines.size(); ++i) {
+    if (kept > 0 && join_into(inlines[kept - 1], inlines[i])) continue;
+    if (kept != i) inlines[kept] = std::move(inlines[i]);
+    ++kept;
   }
-  return joined;
+  inlines.erase(inlines.begin() + static_cast<std::ptrdiff_t>(kept), inlines.end());
+  return inlines;
 }
 
 Inlines* emphasis_content(Inline& element) {
@@ -759,6 +761,13 @@ Inlines move_spaces(Inlines inlines) {
   const auto is_space = [](const Inline& element) {
     return std::holds_alternative<velmora::Space>(element);
   };
+  // Most lists have no such spaces and are kept as they are, not rebuilt.
+  const bool any_to_move = std::any_of(inlines.begin(), inlines.end(), [&](Inline& element) {
+    const Inlines* content = emphasis_content(element);
+    return content != nullptr && !content->empty() &&
+           (is_space(content->front()) || is_space(content->back()));
+  });
+  if (!any_to_move) return inlines;
   Inlines moved;
   moved.reserve(inlines.size());
   for (Inline& element : inlines) {

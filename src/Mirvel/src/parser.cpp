@@ -42,22 +42,33 @@ std::string text_or_empty(const char* text) {
   return text ? std::string(text) : std::string();
 }
 
-// Keeps U+0020..U+D7FF, U+E000..U+FFFD and U+10000..U+10FFFF of valid UTF-8
-// text: the characters below U+0020 (tab and line ends included) and U+FFFE,
-// U+FFFF go.
-std::string filter_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Appends U+0020..U+D7FF, U+E000..U+FFFD and U+10000..U+10FFFF of valid
+// UTF-8 text: the characters below U+0020 (tab and line ends included) and
+// U+FFFE, U+FFFF go. Text mostly has none of them, so it is copied in runs
+// between the dropped ones rather than a byte at a time.
+void append_filtered(std::string& out, std::string_view text) {
+  std::size_t copied = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20) continue;
-    if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
-      i += 2;
+    if (byte < 0x20) {
+      out.append(text, copied, i - copied);
+      copied = i + 1;
       continue;
     }
-    out += text[i];
+    if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+      out.append(text, copied, i - copied);
+      i += 2;
+      copied = i + 1;
+      continue;
+    }
   }
+  out.append(text, copied);
+}
+
+std::string filter_text(std::string_view text) {
+  std::string out;
+  append_filtered(out, text);
   return out;
 }
 
@@ -123,11 +134,27 @@ long long count_nodes(cmark_node* node) {
   return count;
 }
 
+// The conversions append what a node gives (at most one block or inline)
+// straight to the list being built, rather than returning a list of their
+// own: one allocation less per node.
+void add_block(cmark_node* node, ParseContext& context, int depth, velmora::Blocks& out);
+void add_inline(cmark_node* node, ParseContext& context, int depth, velmora::Inlines& out);
+
+std::size_t count_children(cmark_node* node) {
+  std::size_t count = 0;
+  for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+    ++count;
+  }
+  return count;
+}
+
+// Children give at most one block or inline each: reserving for all of them
+// saves the growth of the lists, whose elements are large.
 velmora::Blocks children_blocks(cmark_node* node, ParseContext& context, int depth) {
   velmora::Blocks blocks;
+  blocks.reserve(count_children(node));
   for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-    velmora::Blocks converted = make_block(child, context, depth);
-    std::move(converted.begin(), converted.end(), std::back_inserter(blocks));
+    add_block(child, context, depth, blocks);
   }
   return blocks;
 }
@@ -143,16 +170,17 @@ struct InlineRun {
   void add_text(std::string_view raw) {
     if (inlines.empty()) starts_with_text = true;
     if (ends_in_text) {
-      std::get<velmora::Str>(inlines.back()).text += filter_text(raw);
+      append_filtered(std::get<velmora::Str>(inlines.back()).text, raw);
     } else {
       inlines.push_back(velmora::Str{filter_text(raw)});
       ends_in_text = true;
     }
   }
-  // Any other node ends the text, even one that gives nothing.
-  void add(velmora::Inlines more) {
-    std::move(more.begin(), more.end(), std::back_inserter(inlines));
+  // Where any other node puts its inline; it ends the text, even when it
+  // gives nothing.
+  velmora::Inlines& other_node_target() {
     ends_in_text = false;
+    return inlines;
   }
   // Appends another run, joining text across the seam.
   void append(InlineRun&& other) {
@@ -172,24 +200,26 @@ struct InlineRun {
 // without one, or with nothing inside, stays text.
 class SiblingInlines {
  public:
-  explicit SiblingInlines(int depth) : depth_(depth) {}
+  SiblingInlines(int depth, std::size_t siblings) : depth_(depth) {
+    outer_.inlines.reserve(siblings);
+  }
 
   // The nesting depth of what is added now.
-  int depth() const { return depth_ + 2 * static_cast<int>(runs_.size() - 1); }
+  int depth() const { return depth_ + 2 * static_cast<int>(notes_.size()); }
 
   void open_note() {
     if (depth() + 2 < MAX_NESTING) {
-      runs_.emplace_back();
+      notes_.emplace_back();
     } else {
-      runs_.back().add_text("^[");
+      current().add_text("^[");
     }
   }
 
   // A text node's text, which may hold the "]" that closes open notes.
   OUT_OF_LINE void add_text(std::string_view text) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size() && runs_.size() > 1; ++i) {
-      InlineRun& run = runs_.back();
+    for (std::size_t i = 0; i < text.size() && !notes_.empty(); ++i) {
+      InlineRun& run = notes_.back();
       if (text[i] == '[') {
         ++run.open_brackets;
       } else if (text[i] == ']' && run.open_brackets > 0) {
@@ -200,40 +230,44 @@ class SiblingInlines {
         start = i + 1;
       }
     }
-    if (start < text.size() || start == 0) runs_.back().add_text(text.substr(start));
+    if (start < text.size() || start == 0) current().add_text(text.substr(start));
   }
 
-  void add(velmora::Inlines inlines) { runs_.back().add(std::move(inlines)); }
+  velmora::Inlines& other_node_target() { return current().other_node_target(); }
 
   // Openers left without a closer stay text, each in front of what followed
   // it; joined in one pass, as deep stacks of them are hostile input.
   OUT_OF_LINE velmora::Inlines finish() {
-    InlineRun& result = runs_.front();
-    for (std::size_t i = 1; i < runs_.size(); ++i) {
-      result.add_text("^[");
-      result.append(std::move(runs_[i]));
+    for (InlineRun& note : notes_) {
+      outer_.add_text("^[");
+      outer_.append(std::move(note));
     }
-    return std::move(result.inlines);
+    return std::move(outer_.inlines);
   }
 
  private:
+  InlineRun& current() { return notes_.empty() ? outer_ : notes_.back(); }
+
   OUT_OF_LINE void close_note() {
-    InlineRun note = std::move(runs_.back());
-    runs_.pop_back();
+    InlineRun note = std::move(notes_.back());
+    notes_.pop_back();
     if (note.inlines.empty()) {
-      runs_.back().add_text("^[]");
+      current().add_text("^[]");
     } else {
-      runs_.back().add(one<velmora::Inline>(
-          velmora::Note{one<velmora::Block>(velmora::Para{std::move(note.inlines)})}));
+      current().other_node_target().emplace_back(
+          velmora::Note{one<velmora::Block>(velmora::Para{std::move(note.inlines)})});
     }
   }
 
   int depth_;
-  std::vector<InlineRun> runs_ = std::vector<InlineRun>(1);
+  // The run of the list itself, apart from those of the notes open in it, so
+  // that a list without notes needs no allocation of its own.
+  InlineRun outer_;
+  std::vector<InlineRun> notes_;
 };
 
 velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int depth) {
-  SiblingInlines inlines(depth);
+  SiblingInlines inlines(depth, count_children(node));
   for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
     Kind kind = kind_of(child);
     if (kind == Kind::NoteOpener) {
@@ -241,7 +275,7 @@ velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int d
     } else if (kind == Kind::Text) {
       inlines.add_text(literal_of(child));
     } else {
-      inlines.add(make_inline(child, context, inlines.depth()));
+      add_inline(child, context, inlines.depth(), inlines.other_node_target());
     }
   }
   return inlines.finish();
@@ -288,7 +322,8 @@ velmora::Alignment alignment_of(std::uint8_t code) {
   }
 }
 
-OUT_OF_LINE velmora::Blocks table_block(cmark_node* table, ParseContext& context, int depth) {
+OUT_OF_LINE void table_block(cmark_node* table, ParseContext& context, int depth,
+                             velmora::Blocks& out) {
   velmora::Table result;
   std::uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
   std::uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
@@ -311,131 +346,220 @@ OUT_OF_LINE velmora::Blocks table_block(cmark_node* table, ParseContext& context
     rows.erase(rows.begin());
   }
   result.rows = std::move(rows);
-  return one<velmora::Block>(std::move(result));
+  out.emplace_back(std::move(result));
+}
+
+// Whether copying `size` more nodes stays within the budget of four times
+// the document's nodes (at least MIN_EXPANSION_BUDGET), which is counted only
+// when a copy goes past that least budget.
+bool within_budget(ParseContext& context, long long size) {
+  long long total = context.expanded_nodes + size;
+  if (total <= MIN_EXPANSION_BUDGET) return true;
+  if (context.expansion_budget < 0) {
+    context.expansion_budget =
+        std::max<long long>(MIN_EXPANSION_BUDGET, 4 * count_nodes(context.document));
+  }
+  return total <= context.expansion_budget;
 }
 
 // The note of a footnote reference: a copy of its definition's blocks.
-OUT_OF_LINE velmora::Inlines make_note(cmark_node* reference, ParseContext& context, int depth) {
+OUT_OF_LINE void make_note(cmark_node* reference, ParseContext& context, int depth,
+                           velmora::Inlines& out) {
   auto found = context.footnote_definitions.find(std::string(literal_of(reference)));
   if (found == context.footnote_definitions.end() || depth >= MAX_NESTING) {
-    return one<velmora::Inline>(velmora::Note{});
+    out.emplace_back(velmora::Note{});
+    return;
   }
   cmark_node* definition = found->second;
   // A definition that refers to itself, directly or through others, would
   // expand without end: the inner reference becomes an empty note.
-  if (context.expanding.count(definition)) return one<velmora::Inline>(velmora::Note{});
-  long long size = count_nodes(definition);
-  if (size > context.expansion_budget) return one<velmora::Inline>(velmora::Note{});
-  context.expansion_budget -= size;
+  long long size = 0;
+  if (context.expanding.count(definition) ||
+      !within_budget(context, size = count_nodes(definition))) {
+    out.emplace_back(velmora::Note{});
+    return;
+  }
+  context.expanded_nodes += size;
   context.expanding.insert(definition);
   velmora::Note note{children_blocks(definition, context, depth + 1)};
   context.expanding.erase(definition);
-  return one<velmora::Inline>(std::move(note));
+  out.emplace_back(std::move(note));
 }
 
 bool is_container(cmark_node* node) {
   return cmark_node_first_child(node) != nullptr;
 }
 
-OUT_OF_LINE velmora::Blocks quote_block(cmark_node* node, ParseContext& context, int depth) {
-  return one<velmora::Block>(velmora::BlockQuote{children_blocks(node, context, depth + 1)});
+OUT_OF_LINE void quote_block(cmark_node* node, ParseContext& context, int depth,
+                             velmora::Blocks& out) {
+  out.emplace_back(velmora::BlockQuote{children_blocks(node, context, depth + 1)});
 }
 
-OUT_OF_LINE velmora::Blocks list_block(cmark_node* node, ParseContext& context, int depth) {
+OUT_OF_LINE void list_block(cmark_node* node, ParseContext& context, int depth,
+                            velmora::Blocks& out) {
   if (cmark_node_get_list_type(node) == CMARK_ORDERED_LIST) {
     velmora::OrderedList list;
     list.attributes.start = cmark_node_get_list_start(node);
     list.items = list_items(node, context, depth);
-    return one<velmora::Block>(std::move(list));
+    out.emplace_back(std::move(list));
+  } else {
+    out.emplace_back(velmora::BulletList{list_items(node, context, depth)});
   }
-  return one<velmora::Block>(velmora::BulletList{list_items(node, context, depth)});
 }
 
-OUT_OF_LINE velmora::Blocks code_block(cmark_node* node) {
+OUT_OF_LINE void code_block(cmark_node* node, velmora::Blocks& out) {
   velmora::CodeBlock code;
   code.attr.classes.push_back(text_or_empty(cmark_node_get_fence_info(node)));
   code.text = std::string(literal_of(node));
-  return one<velmora::Block>(std::move(code));
+  out.emplace_back(std::move(code));
 }
 
-OUT_OF_LINE velmora::Blocks html_block(cmark_node* node, const ParseContext& context) {
+OUT_OF_LINE void html_block(cmark_node* node, const ParseContext& context, velmora::Blocks& out) {
   std::string html = trim_blanks(literal_of(node));
-  if (!context.preserve_html || html.empty()) return {};
-  return one<velmora::Block>(velmora::RawBlock{"html", std::move(html)});
+  if (!context.preserve_html || html.empty()) return;
+  out.emplace_back(velmora::RawBlock{"html", std::move(html)});
 }
 
-OUT_OF_LINE velmora::Blocks paragraph_block(cmark_node* node, ParseContext& context, int depth) {
-  return one<velmora::Block>(velmora::Para{children_inlines(node, context, depth + 1)});
+OUT_OF_LINE void paragraph_block(cmark_node* node, ParseContext& context, int depth,
+                                 velmora::Blocks& out) {
+  out.emplace_back(velmora::Para{children_inlines(node, context, depth + 1)});
 }
 
-OUT_OF_LINE velmora::Blocks heading_block(cmark_node* node, ParseContext& context, int depth) {
+OUT_OF_LINE void heading_block(cmark_node* node, ParseContext& context, int depth,
+                               velmora::Blocks& out) {
   velmora::Header header;
   header.level = cmark_node_get_heading_level(node);
   header.content = children_inlines(node, context, depth + 1);
-  return one<velmora::Block>(std::move(header));
+  out.emplace_back(std::move(header));
 }
 
-OUT_OF_LINE velmora::Blocks rule_block() {
-  return one<velmora::Block>(velmora::HorizontalRule{});
+OUT_OF_LINE void flattened_block(cmark_node* node, velmora::Blocks& out) {
+  out.emplace_back(velmora::Plain{one<velmora::Inline>(velmora::Str{plain_text(node)})});
 }
 
-OUT_OF_LINE velmora::Blocks flattened_block(cmark_node* node) {
-  return one<velmora::Block>(velmora::Plain{{velmora::Str{plain_text(node)}}});
-}
-
-OUT_OF_LINE velmora::Inlines flattened_inline(cmark_node* node) {
-  return one<velmora::Inline>(velmora::Str{plain_text(node)});
+OUT_OF_LINE void flattened_inline(cmark_node* node, velmora::Inlines& out) {
+  out.emplace_back(velmora::Str{plain_text(node)});
 }
 
 template <typename Container>
-OUT_OF_LINE velmora::Inlines wrapping_inline(cmark_node* node, ParseContext& context, int depth) {
-  return one<velmora::Inline>(Container{children_inlines(node, context, depth + 1)});
+OUT_OF_LINE void wrapping_inline(cmark_node* node, ParseContext& context, int depth,
+                                 velmora::Inlines& out) {
+  out.emplace_back(Container{children_inlines(node, context, depth + 1)});
 }
 
-OUT_OF_LINE velmora::Inlines link_inline(Kind kind, cmark_node* node, ParseContext& context,
-                                         int depth) {
+OUT_OF_LINE void link_inline(Kind kind, cmark_node* node, ParseContext& context, int depth,
+                             velmora::Inlines& out) {
   velmora::Inlines content = children_inlines(node, context, depth + 1);
   velmora::Target target{text_or_empty(cmark_node_get_url(node)),
                          text_or_empty(cmark_node_get_title(node))};
   if (kind == Kind::Link) {
-    return one<velmora::Inline>(velmora::Link{{}, std::move(content), std::move(target)});
+    out.emplace_back(velmora::Link{{}, std::move(content), std::move(target)});
+  } else {
+    out.emplace_back(velmora::Image{{}, std::move(content), std::move(target)});
   }
-  return one<velmora::Inline>(velmora::Image{{}, std::move(content), std::move(target)});
 }
 
-OUT_OF_LINE velmora::Inlines html_inline(cmark_node* node, const ParseContext& context) {
+OUT_OF_LINE void html_inline(cmark_node* node, const ParseContext& context, velmora::Inlines& out) {
   std::string_view html = literal_of(node);
-  if (is_line_break_tag(html)) return one<velmora::Inline>(velmora::LineBreak{});
-  if (!context.preserve_html) return {};
-  return one<velmora::Inline>(velmora::RawInline{"html", std::string(html)});
+  if (is_line_break_tag(html)) {
+    out.emplace_back(velmora::LineBreak{});
+  } else if (context.preserve_html) {
+    out.emplace_back(velmora::RawInline{"html", std::string(html)});
+  }
 }
 
-OUT_OF_LINE velmora::Inlines leaf_inline(Kind kind, cmark_node* node) {
+OUT_OF_LINE void leaf_inline(Kind kind, cmark_node* node, velmora::Inlines& out) {
   switch (kind) {
     case Kind::Text:
-      return one<velmora::Inline>(velmora::Str{filter_text(literal_of(node))});
+      out.emplace_back(velmora::Str{filter_text(literal_of(node))});
+      break;
     case Kind::SoftBreak:
-      return one<velmora::Inline>(velmora::Str{" "});
+      out.emplace_back(velmora::Str{" "});
+      break;
     case Kind::LineBreak:
-      return one<velmora::Inline>(velmora::LineBreak{});
+      out.emplace_back(velmora::LineBreak{});
+      break;
     case Kind::Code:
-      return one<velmora::Inline>(velmora::Code{{}, std::string(literal_of(node))});
+      out.emplace_back(velmora::Code{{}, std::string(literal_of(node))});
+      break;
     case Kind::InlineMath:
-      return one<velmora::Inline>(
+      out.emplace_back(
           velmora::Math{velmora::MathType::InlineMath, std::string(gfm::math_text(node))});
+      break;
     case Kind::DisplayMath:
-      return one<velmora::Inline>(
+      out.emplace_back(
           velmora::Math{velmora::MathType::DisplayMath, std::string(gfm::math_text(node))});
+      break;
     case Kind::NoteOpener:
-      return one<velmora::Inline>(velmora::Str{"^["});
+      out.emplace_back(velmora::Str{"^["});
+      break;
     default:
-      return {};
+      break;
   }
 }
 
 // A math node where a block is expected.
-OUT_OF_LINE velmora::Blocks math_block(Kind kind, cmark_node* node) {
-  return one<velmora::Block>(velmora::Plain{leaf_inline(kind, node)});
+OUT_OF_LINE void math_block(Kind kind, cmark_node* node, velmora::Blocks& out) {
+  velmora::Plain plain;
+  leaf_inline(kind, node, plain.content);
+  out.emplace_back(std::move(plain));
+}
+
+void add_block(cmark_node* node, ParseContext& context, int depth, velmora::Blocks& out) {
+  Kind kind = kind_of(node);
+  if (depth >= MAX_NESTING && is_container(node)) {
+    flattened_block(node, out);
+    return;
+  }
+  switch (kind) {
+    case Kind::BlockQuote:
+      return quote_block(node, context, depth, out);
+    case Kind::List:
+      return list_block(node, context, depth, out);
+    case Kind::CodeBlock:
+      return code_block(node, out);
+    case Kind::HtmlBlock:
+      return html_block(node, context, out);
+    case Kind::Paragraph:
+      return paragraph_block(node, context, depth, out);
+    case Kind::Heading:
+      return heading_block(node, context, depth, out);
+    case Kind::ThematicBreak:
+      out.emplace_back(velmora::HorizontalRule{});
+      return;
+    case Kind::Table:
+      return table_block(node, context, depth, out);
+    case Kind::InlineMath:
+    case Kind::DisplayMath:
+      return math_block(kind, node, out);
+    default:
+      return;
+  }
+}
+
+void add_inline(cmark_node* node, ParseContext& context, int depth, velmora::Inlines& out) {
+  Kind kind = kind_of(node);
+  if (depth >= MAX_NESTING && is_container(node)) {
+    flattened_inline(node, out);
+    return;
+  }
+  switch (kind) {
+    case Kind::HtmlInline:
+      return html_inline(node, context, out);
+    case Kind::Emph:
+      return wrapping_inline<velmora::Emph>(node, context, depth, out);
+    case Kind::Strong:
+      return wrapping_inline<velmora::Strong>(node, context, depth, out);
+    case Kind::Strikethrough:
+      return wrapping_inline<velmora::Strikeout>(node, context, depth, out);
+    case Kind::Link:
+    case Kind::Image:
+      return link_inline(kind, node, context, depth, out);
+    case Kind::FootnoteReference:
+      return make_note(node, context, depth, out);
+    default:
+      return leaf_inline(kind, node, out);
+  }
 }
 
 #undef OUT_OF_LINE
@@ -443,55 +567,15 @@ OUT_OF_LINE velmora::Blocks math_block(Kind kind, cmark_node* node) {
 }  // namespace
 
 velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth) {
-  Kind kind = kind_of(node);
-  if (depth >= MAX_NESTING && is_container(node)) {
-    return flattened_block(node);
-  }
-  switch (kind) {
-    case Kind::BlockQuote:
-      return quote_block(node, context, depth);
-    case Kind::List:
-      return list_block(node, context, depth);
-    case Kind::CodeBlock:
-      return code_block(node);
-    case Kind::HtmlBlock:
-      return html_block(node, context);
-    case Kind::Paragraph:
-      return paragraph_block(node, context, depth);
-    case Kind::Heading:
-      return heading_block(node, context, depth);
-    case Kind::ThematicBreak:
-      return rule_block();
-    case Kind::Table:
-      return table_block(node, context, depth);
-    case Kind::InlineMath:
-    case Kind::DisplayMath:
-      return math_block(kind, node);
-    default:
-      return {};
-  }
+  velmora::Blocks blocks;
+  add_block(node, context, depth, blocks);
+  return blocks;
 }
 
 velmora::Inlines make_inline(cmark_node* node, ParseContext& context, int depth) {
-  Kind kind = kind_of(node);
-  if (depth >= MAX_NESTING && is_container(node)) return flattened_inline(node);
-  switch (kind) {
-    case Kind::HtmlInline:
-      return html_inline(node, context);
-    case Kind::Emph:
-      return wrapping_inline<velmora::Emph>(node, context, depth);
-    case Kind::Strong:
-      return wrapping_inline<velmora::Strong>(node, context, depth);
-    case Kind::Strikethrough:
-      return wrapping_inline<velmora::Strikeout>(node, context, depth);
-    case Kind::Link:
-    case Kind::Image:
-      return link_inline(kind, node, context, depth);
-    case Kind::FootnoteReference:
-      return make_note(node, context, depth);
-    default:
-      return leaf_inline(kind, node);
-  }
+  velmora::Inlines inlines;
+  add_inline(node, context, depth, inlines);
+  return inlines;
 }
 
 velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context) {
@@ -505,7 +589,7 @@ velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context) {
       context.footnote_definitions[std::to_string(++number)] = child;
     }
   }
-  context.expansion_budget = std::max<long long>(100000, 4 * count_nodes(document));
+  context.document = document;
   return children_blocks(document, context, 0);
 }
 
@@ -559,26 +643,44 @@ prepass::Ranges code_ranges(std::string_view text, bool spans) {
 
 }  // namespace
 
-velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
+namespace {
+
+// Cleans the text and puts its front matter, if any, into the document's
+// first block; gives the rest, which is all the text when there is none.
+std::string take_front_matter(std::string_view markdown, velmora::Pandoc& document) {
   std::string cleaned = prepass::clean_input(markdown);
   prepass::FrontMatterSplit split = prepass::split_front_matter(cleaned);
-  std::string body = prepass::limit_line_containers(std::string(split.body));
+  if (split.front_matter.empty()) return cleaned;
+  std::string yaml = prepass::front_matter_text(
+      prepass::rewrite_tex_delimiters(split.front_matter, prepass::Ranges{}));
+  if (!yaml.empty()) document.blocks.push_back(velmora::RawBlock{"yaml", std::move(yaml)});
+  return std::string(split.body);
+}
+
+// The body as the parser gets it, after the rest of the pre-pass.
+std::string prepared_body(std::string body) {
+  body = prepass::limit_line_containers(std::move(body));
   if (prepass::has_crowded_line(body)) {
     body = prepass::escape_crowded_pipes(body, code_ranges(body, false));
   }
   if (prepass::has_tex_delimiters(body)) {
     body = prepass::rewrite_tex_delimiters(body, code_ranges(body, true));
   }
+  return body;
+}
+
+}  // namespace
+
+velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
   velmora::Pandoc document;
-  if (!split.front_matter.empty()) {
-    std::string yaml = prepass::front_matter_text(
-        prepass::rewrite_tex_delimiters(split.front_matter, prepass::Ranges{}));
-    if (!yaml.empty()) document.blocks.push_back(velmora::RawBlock{"yaml", std::move(yaml)});
-  }
-  gfm::Document tree = gfm::parse_document(body);
+  // The texts of the pre-pass are temporaries, gone before the conversion:
+  // the tree holds its own copy.
+  gfm::Document tree = gfm::parse_document(prepared_body(take_front_matter(markdown, document)));
   ParseContext context;
   context.preserve_html = preserve_html;
+  gfm::Document::Use use(tree);
   velmora::Blocks blocks = ast_to_pandoc(tree.get(), context);
+  document.blocks.reserve(document.blocks.size() + blocks.size());
   std::move(blocks.begin(), blocks.end(), std::back_inserter(document.blocks));
   return document;
 }

@@ -111,6 +111,8 @@ TEST(Prepass, EscapesSeparatorsBeyondTheLimitOutsideCodeBlocks) {
   const std::size_t limit = prepass::MAX_LINE_SEPARATORS;
   std::string fits(limit, '|');
   EXPECT_FALSE(prepass::has_crowded_line(fits + "\n" + fits));
+  EXPECT_FALSE(prepass::has_crowded_line(fits + "\r" + fits));  // a lone "\r" ends a line too
+  EXPECT_TRUE(prepass::has_crowded_line(fits + "\n" + fits + "\r" + fits + "|"));
   EXPECT_FALSE(prepass::has_crowded_line(fits + "\\|"));  // an escaped pipe is no separator
   std::string crowded = fits + "a|b|";
   EXPECT_TRUE(prepass::has_crowded_line(crowded));

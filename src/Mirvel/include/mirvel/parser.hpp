@@ -23,6 +23,9 @@ namespace mirvel::parser {
 // comparison, destruction, writers) can exhaust the stack.
 inline constexpr int MAX_NESTING = 500;
 
+// The least node budget for footnote expansion (see ParseContext).
+inline constexpr long long MIN_EXPANSION_BUDGET = 100000;
+
 // The state of one parse, handed to every node conversion.
 struct ParseContext {
   // Footnote definitions among the document's direct children, by the name
@@ -33,11 +36,14 @@ struct ParseContext {
   // Definitions being expanded on the current path: a reference back to one of
   // them would expand without end.
   std::set<cmark_node*> expanding;
-  // Node budget for footnote expansion. Every reference copies its
-  // definition, so definitions that reference each other several times would
-  // otherwise grow the document exponentially; once spent, further references
-  // give empty notes.
-  long long expansion_budget = 0;
+  // Node budget for footnote expansion: four times the document's nodes, at
+  // least MIN_EXPANSION_BUDGET. Every reference copies its definition, so
+  // definitions that reference each other several times would otherwise grow
+  // the document exponentially; once spent, further references give empty
+  // notes. The document is counted only when the copies pass the least budget.
+  cmark_node* document = nullptr;
+  long long expanded_nodes = 0;     // nodes copied into notes so far
+  long long expansion_budget = -1;  // negative until counted
 };
 
 // Parses Markdown text (UTF-8; each byte of an invalid sequence becomes

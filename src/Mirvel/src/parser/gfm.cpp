@@ -3,12 +3,250 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mirvel::parser::gfm {
+
+namespace {
+
+enum class BlockKind : std::size_t { Small, Large, Heap };
+
+// The usable size of a block and where it comes from, in front of it.
+struct Header {
+  std::size_t word;
+
+  static Header of(BlockKind kind, std::size_t size) {
+    return {(size << 2) | static_cast<std::size_t>(kind)};
+  }
+  std::size_t size() const { return word >> 2; }
+  BlockKind kind() const { return static_cast<BlockKind>(word & 3); }
+};
+
+// In front of the header of a large block: its place in the arena's list.
+struct Link {
+  Link* previous;
+  Link* next;
+};
+
+constexpr std::size_t GRANULE = sizeof(Header);
+constexpr std::size_t SIZE_CLASSES = 64;  // small blocks have up to 64 granules
+constexpr std::size_t LARGEST_SMALL = SIZE_CLASSES * GRANULE;
+constexpr std::size_t LARGEST_BLOCK = (SIZE_MAX >> 2) - sizeof(Link) - sizeof(Header);
+
+}  // namespace
+
+// cmark-gfm allocates every node, literal, buffer and delimiter of a parse
+// on its own: millions of small blocks for a large document, whose
+// allocation and release through the general heap, and the walk over the
+// tree to free it, took a large part of the whole conversion. A document
+// therefore owns its memory: small blocks are carved from slabs, with a list
+// per size of the freed ones for reuse; large blocks are on the heap, linked
+// into a list. All of it goes in one sweep with the document, without
+// visiting the tree. What cmark allocates while no document's memory is in
+// use comes from the heap (Heap blocks), and the tree is walked to free it
+// only while any such block is alive. A word in front of each block holds its
+// size and kind; cmark needs no more than the alignment of a pointer.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+
+  void* allocate(std::size_t size);
+  void release_small(void* p);
+  void* allocate_large(std::size_t size);
+
+ private:
+  // Below the size the heap maps on its own, so that the slabs of one parse
+  // are reused by the next one instead of being mapped afresh.
+  static constexpr std::size_t SLAB_SIZE = std::size_t{1} << 16;
+
+  std::vector<void*> slabs_;
+  std::byte* cursor_ = nullptr;
+  std::byte* limit_ = nullptr;
+  // Per size class in granules, a list of freed blocks linked through them.
+  std::vector<void*> free_ = std::vector<void*>(SIZE_CLASSES);
+  Link large_{&large_, &large_};  // the large blocks, around this sentinel
+};
+
+namespace {
+
+// The memory cmark allocates from on this thread: the arena of the parse
+// under way or of the document in use, if any.
+thread_local Arena* current_arena = nullptr;
+
+// Heap blocks alive in the whole process.
+std::atomic<std::size_t> live_heap_blocks{0};
+
+[[noreturn]] void out_of_memory() {
+  std::fputs("[cmark] out of memory, aborting\n", stderr);
+  std::abort();
+}
+
+Header* header_of(void* p) {
+  return static_cast<Header*>(p) - 1;
+}
+
+Link* link_of(void* p) {
+  return reinterpret_cast<Link*>(header_of(p)) - 1;
+}
+
+void unlink(Link* link) {
+  link->previous->next = link->next;
+  link->next->previous = link->previous;
+}
+
+void* heap_allocate(std::size_t size) {
+  if (size > LARGEST_BLOCK) out_of_memory();
+  auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+  if (header == nullptr) out_of_memory();
+  *header = Header::of(BlockKind::Heap, size);
+  live_heap_blocks.fetch_add(1, std::memory_order_relaxed);
+  return header + 1;
+}
+
+void* allocate(std::size_t size) {
+  if (current_arena == nullptr) return heap_allocate(size);
+  if (size <= LARGEST_SMALL) return current_arena->allocate(size);
+  return current_arena->allocate_large(size);
+}
+
+// A small block goes back to the current arena, which is its own: the
+// parse's, or the document's in use or being freed. Outside of those it
+// waits for the document.
+void release(void* p) {
+  if (p == nullptr) return;
+  Header* header = header_of(p);
+  switch (header->kind()) {
+    case BlockKind::Small:
+      if (current_arena != nullptr) current_arena->release_small(p);
+      break;
+    case BlockKind::Large:
+      unlink(link_of(p));
+      std::free(link_of(p));
+      break;
+    case BlockKind::Heap:
+      live_heap_blocks.fetch_sub(1, std::memory_order_relaxed);
+      std::free(header);
+      break;
+  }
+}
+
+void* arena_calloc(std::size_t count, std::size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) out_of_memory();
+  void* p = allocate(count * size);
+  std::memset(p, 0, count * size);
+  return p;
+}
+
+void* arena_realloc(void* p, std::size_t size) {
+  if (p == nullptr) return allocate(size);
+  Header* header = header_of(p);
+  if (size <= header->size()) return p;
+  if (size > LARGEST_BLOCK) out_of_memory();
+  if (header->kind() == BlockKind::Heap) {
+    header = static_cast<Header*>(std::realloc(header, sizeof(Header) + size));
+    if (header == nullptr) out_of_memory();
+    *header = Header::of(BlockKind::Heap, size);
+    return header + 1;
+  }
+  if (header->kind() == BlockKind::Large) {
+    // Stays in its arena's list, at its new place.
+    Link* link = link_of(p);
+    Link* previous = link->previous;
+    unlink(link);
+    link = static_cast<Link*>(std::realloc(link, sizeof(Link) + sizeof(Header) + size));
+    if (link == nullptr) out_of_memory();
+    link->previous = previous;
+    link->next = previous->next;
+    previous->next->previous = link;
+    previous->next = link;
+    header = reinterpret_cast<Header*>(link + 1);
+    *header = Header::of(BlockKind::Large, size);
+    return header + 1;
+  }
+  void* moved = allocate(size);
+  std::memcpy(moved, p, header->size());
+  release(p);
+  return moved;
+}
+
+cmark_mem arena_mem = {arena_calloc, arena_realloc, release};
+
+// Makes an arena the current one for a scope.
+class ArenaScope {
+ public:
+  explicit ArenaScope(Arena* arena) : saved_(current_arena) { current_arena = arena; }
+  ArenaScope(const ArenaScope&) = delete;
+  ArenaScope& operator=(const ArenaScope&) = delete;
+  ~ArenaScope() { current_arena = saved_; }
+
+ private:
+  Arena* saved_;
+};
+
+}  // namespace
+
+Arena::~Arena() {
+  for (void* slab : slabs_) std::free(slab);
+  for (Link* link = large_.next; link != &large_;) {
+    Link* next = link->next;
+    std::free(link);
+    link = next;
+  }
+}
+
+void* Arena::allocate(std::size_t size) {
+  std::size_t granules = size == 0 ? 1 : (size + GRANULE - 1) / GRANULE;
+  void*& list = free_[granules - 1];
+  if (list != nullptr) {
+    void* p = list;
+    list = *static_cast<void**>(p);
+    return p;
+  }
+  std::size_t needed = (granules + 1) * GRANULE;
+  if (needed > static_cast<std::size_t>(limit_ - cursor_)) {
+    void* slab = std::malloc(SLAB_SIZE);
+    if (slab == nullptr) out_of_memory();
+    slabs_.push_back(slab);
+    cursor_ = static_cast<std::byte*>(slab);
+    limit_ = cursor_ + SLAB_SIZE;
+  }
+  auto* header = reinterpret_cast<Header*>(cursor_);
+  cursor_ += needed;
+  *header = Header::of(BlockKind::Small, granules * GRANULE);
+  return header + 1;
+}
+
+void Arena::release_small(void* p) {
+  void*& list = free_[header_of(p)->size() / GRANULE - 1];
+  *static_cast<void**>(p) = list;
+  list = p;
+}
+
+void* Arena::allocate_large(std::size_t size) {
+  if (size > LARGEST_BLOCK) out_of_memory();
+  auto* link = static_cast<Link*>(std::malloc(sizeof(Link) + sizeof(Header) + size));
+  if (link == nullptr) out_of_memory();
+  link->previous = &large_;
+  link->next = large_.next;
+  large_.next->previous = link;
+  large_.next = link;
+  auto* header = reinterpret_cast<Header*>(link + 1);
+  *header = Header::of(BlockKind::Large, size);
+  return header + 1;
+}
+
 namespace {
 
 // What one inline subject (the text of one paragraph, heading or cell) is
@@ -38,7 +276,7 @@ char display_math_tag;
 char note_opener_tag;
 
 cmark_node* make_tagged(char* tag, const std::string& literal) {
-  cmark_node* node = cmark_node_new_with_mem(CMARK_NODE_CODE, cmark_get_default_mem_allocator());
+  cmark_node* node = cmark_node_new_with_mem(CMARK_NODE_CODE, &arena_mem);
   cmark_node_set_literal(node, literal.c_str());
   cmark_node_set_user_data(node, tag);
   return node;
@@ -189,6 +427,27 @@ Kind extension_kind(cmark_node* node) {
 
 }  // namespace
 
+Document::Document(std::unique_ptr<Arena> arena, cmark_node* root)
+    : arena_(std::move(arena)), root_(root) {}
+
+Document::Document(Document&& other) noexcept
+    : arena_(std::move(other.arena_)), root_(std::exchange(other.root_, nullptr)) {}
+
+Document::~Document() {
+  // Heap blocks of the tree need the walk; the rest goes with the arena.
+  if (root_ == nullptr || live_heap_blocks.load(std::memory_order_relaxed) == 0) return;
+  ArenaScope scope(arena_.get());
+  cmark_node_free(root_);
+}
+
+Document::Use::Use(const Document& document) : saved_(current_arena) {
+  current_arena = document.arena_.get();
+}
+
+Document::Use::~Use() {
+  current_arena = saved_;
+}
+
 Document parse_document(std::string_view text, bool tables) {
   // cmark-gfm switches the extensions' special characters on and off in a
   // process-wide table around every inline pass, so two parses at once would
@@ -196,17 +455,19 @@ Document parse_document(std::string_view text, bool tables) {
   static std::mutex parsing;
   std::lock_guard<std::mutex> lock(parsing);
   const Syntax& s = syntax();
-  cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
+  auto arena = std::make_unique<Arena>();
+  ArenaScope scope(arena.get());
+  cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES, &arena_mem);
   if (tables) cmark_parser_attach_syntax_extension(parser, s.table);
   for (cmark_syntax_extension* ext : {s.strikethrough, s.tasklist, s.ours}) {
     cmark_parser_attach_syntax_extension(parser, ext);
   }
   memo = SubjectMemo{};
   cmark_parser_feed(parser, text.data(), text.size());
-  Document document(cmark_parser_finish(parser));
+  cmark_node* root = cmark_parser_finish(parser);
   cmark_parser_free(parser);
   memo = SubjectMemo{};
-  return document;
+  return Document(std::move(arena), root);
 }
 
 Kind kind_of(cmark_node* node) {

@@ -51,30 +51,40 @@ std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
           4};
 }
 
+// The valid stretches between the replaced bytes are copied whole.
 std::string sanitize_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
+  std::size_t copied = 0;
   std::size_t i = 0;
   while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     std::size_t n = utf8_sequence_length(s, i);
     if (n == 0) {
+      out.append(s, copied, i - copied);
       out += REPLACEMENT;
-      ++i;
+      copied = ++i;
     } else {
-      out.append(s, i, n);
       i += n;
     }
   }
+  out.append(s, copied);
   return out;
 }
 
+// Copies the text between the dropped "\r" of "\r\n" whole.
 std::string normalize_line_ends(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-    out += s[i];
+  std::size_t copied = 0;
+  for (std::size_t i = s.find("\r\n"); i != std::string_view::npos; i = s.find("\r\n", i + 1)) {
+    out.append(s, copied, i - copied);
+    copied = i + 1;
   }
+  out.append(s, copied);
   return out;
 }
 
@@ -342,11 +352,22 @@ std::string limit_line_containers(std::string text) {
 }
 
 bool has_crowded_line(std::string_view text) {
-  bool crowded = false;
-  for_each_separator(text, [&](std::size_t, std::size_t index) {
-    crowded = crowded || index > MAX_LINE_SEPARATORS;
-  });
-  return crowded;
+  // Only a stretch up to a "\n" with that many "|" in all can hold such a
+  // line (a lone "\r" ends one too, and escapes do not carry over either).
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = std::min(text.find('\n', begin), text.size());
+    std::string_view stretch = text.substr(begin, end - begin);
+    if (static_cast<std::size_t>(std::count(stretch.begin(), stretch.end(), '|')) >
+        MAX_LINE_SEPARATORS) {
+      bool crowded = false;
+      for_each_separator(stretch, [&](std::size_t, std::size_t index) {
+        crowded = crowded || index > MAX_LINE_SEPARATORS;
+      });
+      if (crowded) return true;
+    }
+    begin = end + 1;
+  }
+  return false;
 }
 
 std::string escape_crowded_pipes(std::string_view text, const Ranges& code_blocks) {
@@ -421,6 +442,9 @@ bool has_tex_delimiters(std::string_view text) {
 
 Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end) {
   end = std::min(end, text.size());
+  if (begin >= end || text.substr(begin, end - begin).find('`') == std::string_view::npos) {
+    return {};  // as most paragraphs: no backtick, no span
+  }
   // Every maximal backtick string by length, to find closers without
   // rescanning the text for each opener.
   std::map<std::size_t, std::vector<std::size_t>> runs;

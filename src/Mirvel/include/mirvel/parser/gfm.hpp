@@ -11,10 +11,36 @@
 
 namespace mirvel::parser::gfm {
 
-struct NodeDeleter {
-  void operator()(cmark_node* node) const { cmark_node_free(node); }
+class Arena;
+
+// A parsed document: the root node and the memory that holds the tree.
+class Document {
+ public:
+  Document(std::unique_ptr<Arena> arena, cmark_node* root);
+  Document(Document&& other) noexcept;
+  Document& operator=(Document&&) = delete;
+  ~Document();
+
+  cmark_node* get() const { return root_; }
+
+  // While one is alive, what cmark allocates on this thread (the C strings
+  // of literals, iterators) comes from the document's own memory, and goes
+  // with it: meanwhile no other tree may be touched on this thread.
+  class Use {
+   public:
+    explicit Use(const Document& document);
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use();
+
+   private:
+    Arena* saved_;
+  };
+
+ private:
+  std::unique_ptr<Arena> arena_;
+  cmark_node* root_;
 };
-using Document = std::unique_ptr<cmark_node, NodeDeleter>;
 
 // Parses the text (valid UTF-8) into a document node; `tables` switches the
 // table extension (off only where the tree serves to locate code).
