@@ -3,7 +3,6 @@
 // The package of the DOCX benchmarks: a body of deterministic paragraphs
 // whose main document part is about the given size, and the measuring
 // helpers.
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstddef>
@@ -47,12 +46,6 @@ inline Docx make_docx(double target_mb, std::size_t* count) {
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-inline long peak_memory_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 }  // namespace bench_package

@@ -199,5 +199,4 @@ std::string generate_markdown(std::size_t target_bytes) {
   return text;
 }
 
-
 }  // namespace bench

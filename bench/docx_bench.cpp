@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "bench_package.hpp"
+#include "measure.hpp"
 #include "ooxpack/documents.hpp"
 #include "ooxpack/zipper.hpp"
 
-using bench_package::peak_memory_kib;
 using bench_package::seconds_since;
 
 int main(int argc, char** argv) {
   const double target_mb = argc > 1 ? std::atof(argv[1]) : 20.0;
   std::size_t count = 0;
   bench_package::Docx docx = bench_package::make_docx(target_mb, &count);
-  const double model_mb = static_cast<double>(peak_memory_kib()) / 1024.0;
+  const double model_mb = bench::peak_memory_mib();
 
   auto start = std::chrono::steady_clock::now();
   ooxpack::documents::xml_docx::XMLDocx package = docx.build();
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   std::printf("document part: %.1f MB, %zu paragraphs\n", mb, count);
   std::printf("build: %.3f s, %.1f MB/s\n", build_seconds, mb / build_seconds);
   std::printf("zip:   %.3f s, %.1f MB/s\n", zip_seconds, mb / zip_seconds);
-  std::printf("peak memory: %.1f MB (%.1f MB after making the model)\n",
-              static_cast<double>(peak_memory_kib()) / 1024.0, model_mb);
+  std::printf("peak memory: %.1f MiB (%.1f MiB after making the model)\n", bench::peak_memory_mib(),
+              model_mb);
   return 0;
 }

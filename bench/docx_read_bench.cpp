@@ -15,12 +15,12 @@
 #include <string>
 
 #include "bench_package.hpp"
+#include "measure.hpp"
 #include "ooxpack/reader.hpp"
 #include "ooxpack/zipper.hpp"
 
 namespace {
 
-using bench_package::peak_memory_kib;
 using bench_package::seconds_since;
 
 // Builds the package into `path` in a child process; returns whether it
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string bytes = content.str();
-  const double before_mb = static_cast<double>(peak_memory_kib()) / 1024.0;
+  const double before_mb = bench::peak_memory_mib();
 
   const auto start = std::chrono::steady_clock::now();
   auto result = ooxpack::reader::read_docx(bytes);
@@ -71,11 +71,11 @@ int main(int argc, char** argv) {
   }
   // The package is stored uncompressed: its size is about the unpacked size.
   const double mb = static_cast<double>(bytes.size()) / 1e6;
-  const double peak_mb = static_cast<double>(peak_memory_kib()) / 1024.0;
+  const double peak_mb = bench::peak_memory_mib();
   std::printf("package: %.1f MB, %zu paragraphs read\n", mb,
               std::get<0>(result).document().children.size());
   std::printf("read: %.3f s, %.1f MB/s\n", seconds, mb / seconds);
-  std::printf("peak memory: %.1f MB (%.1f MB holding the package bytes), %.1f x the package\n",
+  std::printf("peak memory: %.1f MiB (%.1f MiB holding the package bytes), %.1f x the package\n",
               peak_mb, before_mb, peak_mb / (static_cast<double>(bytes.size()) / (1 << 20)));
   return 0;
 }

@@ -6,10 +6,6 @@
 //   json_bench FILE   the same figures for FILE, and whether writing and
 //                     reading it again gives the same document
 
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -17,33 +13,14 @@
 #include <string>
 
 #include "corpus.hpp"
+#include "measure.hpp"
 #include "velmora/error.hpp"
 #include "velmora/pandoc.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Best time in seconds of running `work` a few times (more for small inputs).
-template <typename F>
-double best_seconds(F&& work) {
-  double best = 1e300;
-  double total = 0;
-  for (int run = 0; run < 3 || (total < 0.3 && run < 10000); ++run) {
-    auto start = Clock::now();
-    work();
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    best = std::min(best, seconds);
-    total += seconds;
-  }
-  return best;
-}
-
-double peak_memory_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
+using bench::best_seconds;
+using bench::peak_memory_mib;
 
 struct Figures {
   double read_seconds;

@@ -5,10 +5,6 @@
 //                         to the large document
 //   markdown_bench FILE   the same figures for FILE
 
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -16,33 +12,15 @@
 #include <string>
 
 #include "corpus.hpp"
+#include "measure.hpp"
 #include "mirvel/parser.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double best_seconds(const std::string& text) {
-  double best = 1e300;
-  double total = 0;
-  for (int run = 0; run < 3 || (total < 0.3 && run < 1000); ++run) {
-    auto start = Clock::now();
-    mirvel::parser::parse(text, true);
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    best = std::min(best, seconds);
-    total += seconds;
-  }
-  return best;
-}
-
-double peak_memory_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
+using bench::peak_memory_mib;
 
 double measure(const std::string& label, const std::string& text) {
-  double seconds = best_seconds(text);
+  double seconds = bench::best_seconds([&] { mirvel::parser::parse(text, true); });
   std::printf("%s (%zu bytes): parse %.1f MB/s, peak memory %.1f MiB\n", label.c_str(), text.size(),
               static_cast<double>(text.size()) / 1e6 / seconds, peak_memory_mib());
   return seconds;
