@@ -13,23 +13,13 @@
 
 #include "ooxpack/documents.hpp"
 #include "ooxpack/zipper.hpp"
+#include "run_command.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ooxpack::documents;
 using namespace ooxpack::documents::elements;
-
-std::pair<int, std::string> run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {-1, output};
-  std::array<char, 4096> chunk;
-  std::size_t n;
-  while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output.append(chunk.data(), n);
-  const int status = pclose(pipe);
-  return {WEXITSTATUS(status), output};
-}
 
 // A 1 x 1 red PNG.
 const std::vector<std::uint8_t> RED_PIXEL = {
@@ -131,13 +121,13 @@ class LibreOffice : public testing::Test {
     const auto error = ooxpack::zipper::zip(fd, docx.build());
     EXPECT_FALSE(error) << error->message;
     const auto [status, output] =
-        run("soffice -env:UserInstallation=file://" + (dir_ / "profile").string() +
-            " --headless --convert-to pdf --outdir '" + dir_.string() + "' '" + docx_path.string() +
-            "' 2>&1");
+        run_command("soffice -env:UserInstallation=file://" + (dir_ / "profile").string() +
+                    " --headless --convert-to pdf --outdir '" + dir_.string() + "' '" +
+                    docx_path.string() + "' 2>&1");
     EXPECT_EQ(status, 0) << output;
     const fs::path pdf = dir_ / (stem + ".pdf");
     EXPECT_TRUE(fs::exists(pdf)) << output;
-    const auto [text_status, text] = run("pdftotext -layout '" + pdf.string() + "' - 2>&1");
+    const auto [text_status, text] = run_command("pdftotext -layout '" + pdf.string() + "' - 2>&1");
     EXPECT_EQ(text_status, 0) << text;
     return text;
   }
@@ -163,7 +153,8 @@ TEST_F(LibreOffice, ConvertsARichPackageWithItsContent) {
   EXPECT_EQ(line_with(text, "listed item").rfind("\xE2\x80\xA2 ", 0), 0u) << text;
   // Every picture reaches the page: those of the body, of the table cell and
   // of the footnote, each a 1 x 1 image.
-  const auto [status, images] = run("pdfimages -list '" + (dir_ / "rich.pdf").string() + "' 2>&1");
+  const auto [status, images] =
+      run_command("pdfimages -list '" + (dir_ / "rich.pdf").string() + "' 2>&1");
   EXPECT_EQ(status, 0) << images;
   std::size_t pictures = 0;
   for (std::size_t at = images.find("image       1     1  rgb"); at != std::string::npos;

@@ -10,6 +10,7 @@
 
 #include "../zip_support.hpp"
 #include "ooxpack/documents.hpp"
+#include "run_command.hpp"
 
 namespace {
 
@@ -73,15 +74,8 @@ TEST(WellFormed, EveryPartOfAPackageWithHostileTextsParses) {
       "    if name.endswith(\".xml\") or name.endswith(\".rels\"):\n"
       "        xml.dom.minidom.parseString(z.read(name)); n += 1\n"
       "print(n)\n";
-  FILE* pipe = popen(("python3 -c '" + script + "' '" + path + "' 2>&1").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::array<char, 4096> chunk;
-  std::string output;
-  std::size_t count;
-  while ((count = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
-    output.append(chunk.data(), count);
-  }
-  EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0) << output;
+  const auto [status, output] = run_command("python3 -c '" + script + "' '" + path + "' 2>&1");
+  EXPECT_EQ(status, 0) << output;
   EXPECT_EQ(output, "13\n");
   unlink(path.c_str());
 }

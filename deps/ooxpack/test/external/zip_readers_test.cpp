@@ -9,20 +9,9 @@
 
 #include "../zip_support.hpp"
 #include "ooxpack/documents.hpp"
+#include "run_command.hpp"
 
 namespace {
-
-// Runs a shell command and returns its exit status and standard output.
-std::pair<int, std::string> run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {-1, output};
-  std::array<char, 4096> chunk;
-  std::size_t n;
-  while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output.append(chunk.data(), n);
-  const int status = pclose(pipe);
-  return {WEXITSTATUS(status), output};
-}
 
 class ZipReaders : public testing::Test {
  protected:
@@ -36,7 +25,7 @@ class ZipReaders : public testing::Test {
 };
 
 TEST_F(ZipReaders, UnzipTestsTheArchiveWithoutErrors) {
-  const auto [status, output] = run("unzip -t '" + path_ + "' 2>&1");
+  const auto [status, output] = run_command("unzip -t '" + path_ + "' 2>&1");
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("No errors detected"), std::string::npos) << output;
 }
@@ -51,7 +40,7 @@ TEST_F(ZipReaders, PythonZipfileReadsEveryEntryBack) {
       "for i in z.infolist():\n"
       "    print(i.filename, i.date_time, oct(i.external_attr >> 16), i.compress_type,\n"
       "          z.read(i).hex())\n";
-  const auto [status, output] = run("python3 -c '" + script + "' '" + path_ + "' 2>&1");
+  const auto [status, output] = run_command("python3 -c '" + script + "' '" + path_ + "' 2>&1");
   ASSERT_EQ(status, 0) << output;
   EXPECT_EQ(output.substr(0, output.find('\n')), "mirvel");
   EXPECT_NE(output.find("word/ (1980, 1, 1, 0, 0, 0) 0o40755 0 \n"), std::string::npos) << output;
@@ -71,12 +60,12 @@ TEST(ZipReadersDefault, PythonZipfileListsTheEntriesOfAnEmptyDocument) {
   std::string path;
   zip_to_bytes(ooxpack::documents::Docx().build(), &error, &path);
   ASSERT_EQ(error, "");
-  const auto [status, output] =
-      run("python3 -c 'import sys, zipfile\n"
-          "z = zipfile.ZipFile(sys.argv[1])\n"
-          "assert z.testzip() is None\n"
-          "print(\" \".join(z.namelist()))' '" +
-          path + "' 2>&1");
+  const auto [status, output] = run_command(
+      "python3 -c 'import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "assert z.testzip() is None\n"
+      "print(\" \".join(z.namelist()))' '" +
+      path + "' 2>&1");
   unlink(path.c_str());
   ASSERT_EQ(status, 0) << output;
   EXPECT_EQ(output,
