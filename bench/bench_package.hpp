@@ -1,10 +1,8 @@
 #pragma once
 
 // The package of the DOCX benchmarks: a body of deterministic paragraphs
-// whose main document part is about the given size, and the measuring
-// helpers.
+// whose main document part is about the given size.
 
-#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -42,10 +40,6 @@ inline Docx make_docx(double target_mb, std::size_t* count) {
   body.reserve(*count);
   for (std::size_t n = 0; n < *count; ++n) body.emplace_back(make_paragraph(n));
   return docx;
-}
-
-inline double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace bench_package

@@ -15,7 +15,7 @@
 #include "ooxpack/documents.hpp"
 #include "ooxpack/zipper.hpp"
 
-using bench_package::seconds_since;
+using bench::seconds_since;
 
 int main(int argc, char** argv) {
   const double target_mb = argc > 1 ? std::atof(argv[1]) : 20.0;

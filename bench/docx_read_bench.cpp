@@ -21,7 +21,7 @@
 
 namespace {
 
-using bench_package::seconds_since;
+using bench::seconds_since;
 
 // Builds the package into `path` in a child process; returns whether it
 // succeeded.

@@ -7,9 +7,8 @@
 //                     reading it again gives the same document
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "corpus.hpp"
@@ -54,17 +53,11 @@ int run_generated() {
 }
 
 int run_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "cannot read " << path << "\n";
-    return 1;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string text = buffer.str();
+  std::optional<std::string> text = bench::read_input(path);
+  if (!text) return 1;
   try {
-    measure(path, text);
-    velmora::Pandoc doc = velmora::Pandoc::from_json(text);
+    measure(path, *text);
+    velmora::Pandoc doc = velmora::Pandoc::from_json(*text);
     bool same = velmora::Pandoc::from_json(doc.to_json()) == doc;
     std::printf("round trip: %s\n", same ? "identical" : "different");
     return same ? 0 : 1;

@@ -6,9 +6,8 @@
 //   markdown_bench FILE   the same figures for FILE
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "corpus.hpp"
@@ -34,14 +33,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (argc == 2) {
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-      std::cerr << "cannot read " << argv[1] << "\n";
-      return 1;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    measure(argv[1], buffer.str());
+    std::optional<std::string> text = bench::read_input(argv[1]);
+    if (!text) return 1;
+    measure(argv[1], *text);
     return 0;
   }
   std::string small = bench::generate_markdown(200'000);

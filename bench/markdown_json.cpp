@@ -1,10 +1,11 @@
 // Prints the Pandoc JSON of a Markdown file as the library's parser reads it.
 //   markdown_json FILE
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
+#include <string>
 
+#include "measure.hpp"
 #include "mirvel/parser.hpp"
 
 int main(int argc, char** argv) {
@@ -12,13 +13,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: markdown_json FILE\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "cannot read " << argv[1] << "\n";
-    return 1;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  std::cout << mirvel::parser::parse(text.str(), false).to_json();
+  std::optional<std::string> text = bench::read_input(argv[1]);
+  if (!text) return 1;
+  std::cout << mirvel::parser::parse(*text, false).to_json();
   return std::cout ? 0 : 1;
 }

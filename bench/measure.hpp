@@ -1,25 +1,35 @@
 #pragma once
 
-// Timing and memory figures shared by the benchmark runners.
+// Timing and memory figures shared by the benchmark runners, and the reading
+// of their input file.
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
 
 namespace bench {
+
+// Seconds elapsed since `start`.
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Best time in seconds of running `work` a few times (more for small inputs,
 // until about 0.3 s have been spent).
 template <typename F>
 double best_seconds(F&& work) {
-  using Clock = std::chrono::steady_clock;
   double best = 1e300;
   double total = 0;
   for (int run = 0; run < 3 || (total < 0.3 && run < 10000); ++run) {
-    auto start = Clock::now();
+    auto start = std::chrono::steady_clock::now();
     work();
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double seconds = seconds_since(start);
     best = std::min(best, seconds);
     total += seconds;
   }
@@ -31,6 +41,19 @@ inline double peak_memory_mib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// The bytes of the file at `path`, or nothing after saying on the standard
+// error that it cannot be read.
+inline std::optional<std::string> read_input(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "cannot read " << path << "\n";
+    return std::nullopt;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
 }
 
 }  // namespace bench

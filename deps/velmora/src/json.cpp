@@ -21,8 +21,7 @@ Object Object::from_members(std::vector<Member> members) {
     object.members_ = std::move(members);
     return object;
   }
-  std::stable_sort(members.begin(), members.end(),
-                   [](const Member& a, const Member& b) { return a.name < b.name; });
+  std::stable_sort(members.begin(), members.end(), ascending);
   // Of equal names the stable sort keeps input order, so the last one of a
   // run is the one that stays.
   std::size_t kept = 0;

@@ -479,6 +479,16 @@ auto sequence(const Value& v, Mode mode, F&& element) {
   return out;
 }
 
+// Fails when an array of a fixed size holds more than `size` elements.
+void no_more_than(const Array& items, Mode mode, std::size_t size) {
+  if (items.size() <= size) return;
+  if (mode == Mode::Buffered) {
+    fail_unplaced("invalid length " + std::to_string(items.size()) + ", expected " +
+                  std::to_string(size) + " elements in sequence");
+  }
+  fail(mode, "trailing characters", items[size], Side::At);
+}
+
 // Reads the elements of an array of a fixed size N one by one. `fewer`
 // gives the expectation named when elements are missing.
 template <typename Fewer>
@@ -498,14 +508,7 @@ class Fixed {
   }
 
   // Fails when the array holds more than N elements.
-  void finish() const {
-    if (items_.size() <= size_) return;
-    if (mode_ == Mode::Buffered) {
-      fail_unplaced("invalid length " + std::to_string(items_.size()) + ", expected " +
-                    std::to_string(size_) + " elements in sequence");
-    }
-    fail(mode_, "trailing characters", items_[size_], Side::At);
-  }
+  void finish() const { no_more_than(items_, mode_, size_); }
 
  private:
   const Array& items_;
@@ -516,16 +519,24 @@ class Fixed {
   std::size_t index_ = 0;
 };
 
+// Decodes the array `items` of the value `v`, of a fixed size, with
+// `build(reader)`.
+template <typename Fewer, typename Build>
+auto fixed(const Array& items, const Value& v, Mode mode, std::size_t size, Fewer fewer,
+           Build&& build) {
+  Fixed reader(items, v, mode, size, std::move(fewer));
+  auto result = build(reader);
+  reader.finish();
+  return result;
+}
+
 // Decodes an anonymous tuple of N elements with `build(reader)`.
 template <typename Build>
 auto tuple(const Value& v, Mode mode, std::size_t size, Build&& build) {
   auto expectation = [size] { return "a tuple of size " + std::to_string(size); };
   const Array* items = v.get_if<Array>();
   if (!items) invalid_type(v, mode, expectation());
-  Fixed reader(*items, v, mode, size, expectation);
-  auto result = build(reader);
-  reader.finish();
-  return result;
+  return fixed(*items, v, mode, size, expectation, build);
 }
 
 // ---- Enumerations and tags ----
@@ -731,11 +742,12 @@ Citation citation(const Value& v, Mode mode) {
     return c;
   }
   if (const Array* items = v.get_if<Array>()) {
-    Fixed reader(*items, v, mode, 6, [] { return std::string("struct Citation with 6 elements"); });
-    Citation c{reader.next(text),          reader.next(inlines), reader.next(inlines),
-               reader.next(citation_mode), reader.next(i64),     reader.next(i64)};
-    reader.finish();
-    return c;
+    return fixed(
+        *items, v, mode, 6, [] { return std::string("struct Citation with 6 elements"); },
+        [](auto& r) {
+          return Citation{r.next(text),          r.next(inlines), r.next(inlines),
+                          r.next(citation_mode), r.next(i64),     r.next(i64)};
+        });
   }
   invalid_type(v, mode, "struct Citation");
 }
@@ -768,13 +780,13 @@ template <typename Form, typename Build>
 auto tuple_variant(std::size_t index, const Value& c, Mode mode, std::size_t size, Build&& build) {
   const Array* items = c.get_if<Array>();
   if (!items) invalid_type(c, mode, "tuple variant " + variant_title<Form>(index));
-  Fixed reader(*items, c, mode, size, [index, size] {
-    return "tuple variant " + variant_title<Form>(index) + " with " + std::to_string(size) +
-           " elements";
-  });
-  auto result = build(reader);
-  reader.finish();
-  return result;
+  return fixed(
+      *items, c, mode, size,
+      [index, size] {
+        return "tuple variant " + variant_title<Form>(index) + " with " + std::to_string(size) +
+               " elements";
+      },
+      build);
 }
 
 // The content of a variant without payload: absent or null.
@@ -978,13 +990,7 @@ typename Form::Type tagged(const Value& v, Mode mode) {
     if (items->size() == 1) fewer(1);
     const Value& c = (*items)[1];
     auto result = child(mode, v, 1, [&] { return content(Form{}, index, &c, mode); });
-    if (items->size() > 2) {
-      if (mode == Mode::Buffered) {
-        fail_unplaced("invalid length " + std::to_string(items->size()) +
-                      ", expected 2 elements in sequence");
-      }
-      fail(mode, "trailing characters", (*items)[2], Side::At);
-    }
+    no_more_than(*items, mode, 2);
     return result;
   }
   invalid_type(v, mode, "adjacently tagged enum " + std::string(Form::name));
