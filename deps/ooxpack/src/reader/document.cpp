@@ -1,6 +1,5 @@
 #include "ooxpack/reader/document.hpp"
 
-#include "ooxpack/reader/errors.hpp"
 #include "ooxpack/reader/paragraph.hpp"
 #include "ooxpack/reader/table.hpp"
 #include "ooxpack/reader/xml_reader.hpp"
@@ -11,8 +10,7 @@ documents::document::Document from_xml(std::string_view bytes) {
   documents::document::Document document;
   xml_reader::EventReader reader(bytes);
   for (;;) {
-    xml_reader::Event e = reader.next();
-    if (e.kind == xml_reader::EventKind::Error) errors::fail_xml();
+    xml_reader::Event e = reader.next_in_part();
     if (e.kind == xml_reader::EventKind::EndDocument) return document;
     if (e.is_start("p")) {
       document.children.emplace_back(paragraph::read(reader, e.attributes));

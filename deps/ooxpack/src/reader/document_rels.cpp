@@ -41,8 +41,7 @@ ReadDocumentRels read_document_rels(read_zip::Archive& archive, std::string_view
   ReadDocumentRels result;
   xml_reader::EventReader reader(bytes);
   for (;;) {
-    xml_reader::Event e = reader.next();
-    if (e.kind == xml_reader::EventKind::Error) errors::fail_xml();
+    xml_reader::Event e = reader.next_in_part();
     if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("Relationships")) return result;
     if (!e.is_start("Relationship")) continue;
     const std::string* type = xml_reader::last_named(e.attributes, "Type");

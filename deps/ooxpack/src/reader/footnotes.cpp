@@ -1,6 +1,5 @@
 #include "ooxpack/reader/footnotes.hpp"
 
-#include "ooxpack/reader/errors.hpp"
 #include "ooxpack/reader/note_text.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/paragraph.hpp"
@@ -12,8 +11,7 @@ documents::footnotes::Footnotes from_xml(std::string_view bytes) {
   documents::footnotes::Footnotes notes;
   xml_reader::EventReader reader(bytes);
   for (;;) {
-    xml_reader::Event e = reader.next();
-    if (e.kind == xml_reader::EventKind::Error) errors::fail_xml();
+    xml_reader::Event e = reader.next_in_part();
     if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("footnotes")) return notes;
     if (!e.is_start("footnote")) continue;
     const auto read = note_text::read_note(reader, e.attributes, "footnote");

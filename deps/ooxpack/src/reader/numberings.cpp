@@ -1,6 +1,5 @@
 #include "ooxpack/reader/numberings.hpp"
 
-#include "ooxpack/reader/errors.hpp"
 #include "ooxpack/reader/level.hpp"
 #include "ooxpack/reader/level_override.hpp"
 #include "ooxpack/reader/number.hpp"
@@ -59,24 +58,13 @@ documents::numberings::Numberings from_xml(std::string_view bytes) {
   documents::numberings::Numberings numberings;
   xml_reader::EventReader reader(bytes);
   for (;;) {
-    xml_reader::Event e = reader.next();
-    switch (e.kind) {
-      case xml_reader::EventKind::Error:
-        errors::fail_xml();
-      case xml_reader::EventKind::EndDocument:
-        return numberings;
-      case xml_reader::EventKind::EndElement:
-        if (e.name.local == "numbering") return numberings;
-        break;
-      case xml_reader::EventKind::StartElement:
-        if (e.name.local == "abstractNum") {
-          numberings.abstract_numberings.push_back(read_abstract(reader, e.attributes));
-        } else if (e.name.local == "num") {
-          numberings.numberings.push_back(read_instance(reader, e.attributes));
-        }
-        break;
-      default:
-        break;
+    xml_reader::Event e = reader.next_in_part();
+    if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("numbering")) return numberings;
+    if (e.kind != xml_reader::EventKind::StartElement) continue;
+    if (e.name.local == "abstractNum") {
+      numberings.abstract_numberings.push_back(read_abstract(reader, e.attributes));
+    } else if (e.name.local == "num") {
+      numberings.numberings.push_back(read_instance(reader, e.attributes));
     }
   }
 }

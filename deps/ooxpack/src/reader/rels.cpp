@@ -1,6 +1,5 @@
 #include "ooxpack/reader/rels.hpp"
 
-#include "ooxpack/reader/errors.hpp"
 #include "ooxpack/reader/xml_reader.hpp"
 
 namespace ooxpack::reader::rels {
@@ -19,10 +18,8 @@ documents::rels::Rels from_xml(std::string_view bytes) {
   xml_reader::EventReader reader(bytes);
   std::size_t depth = 0;
   for (;;) {
-    xml_reader::Event e = reader.next();
+    xml_reader::Event e = reader.next_in_part();
     switch (e.kind) {
-      case xml_reader::EventKind::Error:
-        errors::fail_xml();
       case xml_reader::EventKind::EndDocument:
         return rels;
       case xml_reader::EventKind::StartElement:

@@ -1,9 +1,9 @@
 #include "ooxpack/reader/styles.hpp"
 
-#include "ooxpack/reader/errors.hpp"
 #include "ooxpack/reader/paragraph_property.hpp"
 #include "ooxpack/reader/run_property.hpp"
 #include "ooxpack/reader/style.hpp"
+#include "ooxpack/reader/xml_reader.hpp"
 
 namespace ooxpack::reader::styles {
 
@@ -12,27 +12,16 @@ documents::styles::Styles from_xml(std::string_view bytes) {
   auto& defaults = styles.doc_defaults;
   xml_reader::EventReader reader(bytes);
   for (;;) {
-    xml_reader::Event e = reader.next();
-    switch (e.kind) {
-      case xml_reader::EventKind::Error:
-        errors::fail_xml();
-      case xml_reader::EventKind::EndDocument:
-        return styles;
-      case xml_reader::EventKind::EndElement:
-        if (e.name.local == "styles") return styles;
-        break;
-      case xml_reader::EventKind::StartElement:
-        if (e.name.local == "rPr") {
-          defaults.run_property_default.run_property = run_property::read(reader, e.attributes);
-        } else if (e.name.local == "pPr") {
-          defaults.paragraph_property_default.paragraph_property =
-              paragraph_property::read(reader, e.attributes);
-        } else if (e.name.local == "style") {
-          styles.styles.push_back(style::read(reader, e.attributes));
-        }
-        break;
-      default:
-        break;
+    xml_reader::Event e = reader.next_in_part();
+    if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("styles")) return styles;
+    if (e.kind != xml_reader::EventKind::StartElement) continue;
+    if (e.name.local == "rPr") {
+      defaults.run_property_default.run_property = run_property::read(reader, e.attributes);
+    } else if (e.name.local == "pPr") {
+      defaults.paragraph_property_default.paragraph_property =
+          paragraph_property::read(reader, e.attributes);
+    } else if (e.name.local == "style") {
+      styles.styles.push_back(style::read(reader, e.attributes));
     }
   }
 }

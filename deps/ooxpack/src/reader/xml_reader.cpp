@@ -103,6 +103,12 @@ Event EventReader::next() {
   return event;
 }
 
+Event EventReader::next_in_part() {
+  Event event = next();
+  if (event.kind == EventKind::Error) errors::fail_xml();
+  return event;
+}
+
 Event EventReader::next_inside() {
   Event event = next();
   if (event.kind == EventKind::Error || event.kind == EventKind::EndDocument) errors::fail_xml();

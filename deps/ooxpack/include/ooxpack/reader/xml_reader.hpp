@@ -74,6 +74,9 @@ class EventReader {
   EventReader& operator=(const EventReader&) = delete;
 
   Event next();
+  // The next event of a part read from its top: an error event fails with
+  // XMLReadError, the end of the document is delivered.
+  Event next_in_part();
   // The next event inside an element being read: an error event, or the end
   // of the document before the element's end tag, fails with XMLReadError.
   Event next_inside();
