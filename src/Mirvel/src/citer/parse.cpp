@@ -131,12 +131,7 @@ struct BareSuffix {
 };
 
 BareSuffix bare_suffix(std::string_view text, std::size_t pos, std::size_t& next_close) {
-  std::size_t open = pos;
-  while (open < text.size()) {
-    std::size_t next = open;
-    if (!unicode_text::is_white_space(unicode_text::next_code_point(text, next))) break;
-    open = next;
-  }
+  const std::size_t open = text.size() - unicode_text::trim_start(text.substr(pos)).size();
   if (open >= text.size() || text[open] != '[') return {pos, std::nullopt};
   if (next_close != std::string_view::npos && next_close <= open) {
     next_close = text.find(']', open + 1);

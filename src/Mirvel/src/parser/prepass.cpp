@@ -6,6 +6,7 @@
 #include <map>
 
 #include "mirvel/parser/pattern.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel::parser::prepass {
 namespace {
@@ -15,41 +16,6 @@ using pattern::Scanner;
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-
-// Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are
-// not one (overlong forms, surrogates and values past U+10FFFF included).
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b = byte(i);
-  if (b < 0x80) return 1;
-  std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-  if (n == 0 || b > 0xF4 || i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  }
-  unsigned char second = byte(i + 1);
-  if (b == 0xE0 && second < 0xA0) return 0;   // overlong
-  if (b == 0xED && second >= 0xA0) return 0;  // surrogate
-  if (b == 0xF0 && second < 0x90) return 0;   // overlong
-  if (b == 0xF4 && second >= 0x90) return 0;  // past U+10FFFF
-  return n;
-}
-
-// The code point at `i` of valid UTF-8 and the length of its sequence.
-std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) {
-    return static_cast<char32_t>(static_cast<unsigned char>(s[k]));
-  };
-  char32_t b = byte(i);
-  if (b < 0x80) return {b, 1};
-  if (b < 0xE0) return {((b & 0x1F) << 6) | (byte(i + 1) & 0x3F), 2};
-  if (b < 0xF0) {
-    return {((b & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F), 3};
-  }
-  return {((b & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) |
-              (byte(i + 3) & 0x3F),
-          4};
-}
 
 // The valid stretches between the replaced bytes are copied whole.
 std::string sanitize_utf8(std::string_view s) {
@@ -62,14 +28,16 @@ std::string sanitize_utf8(std::string_view s) {
       ++i;
       continue;
     }
-    std::size_t n = utf8_sequence_length(s, i);
-    if (n == 0) {
+    // A byte that starts no valid sequence (overlong forms, surrogates and
+    // values past U+10FFFF included) is stepped over alone.
+    std::size_t next = i;
+    unicode_text::next_code_point(s, next);
+    if (next == i + 1) {
       out.append(s, copied, i - copied);
       out += REPLACEMENT;
-      copied = ++i;
-    } else {
-      i += n;
+      copied = next;
     }
+    i = next;
   }
   out.append(s, copied);
   return out;
@@ -110,9 +78,9 @@ std::string trim_hyphen_lines(const std::string& s) {
 
 std::size_t skip_spaces(std::string_view s, std::size_t i, std::size_t limit) {
   while (i < limit) {
-    auto [c, n] = decode(s, i);
-    if (!is_pattern_space(c)) break;
-    i += n;
+    std::size_t next = i;
+    if (!is_pattern_space(unicode_text::next_code_point(s, next))) break;
+    i = next;
   }
   return i;
 }
@@ -122,9 +90,7 @@ std::string_view trim_end_spaces(std::string_view s) {
   std::size_t keep = 0;
   std::size_t i = 0;
   while (i < s.size()) {
-    auto [c, n] = decode(s, i);
-    i += n;
-    if (!is_pattern_space(c)) keep = i;
+    if (!is_pattern_space(unicode_text::next_code_point(s, i))) keep = i;
   }
   return s.substr(0, keep);
 }

@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
+#include <variant>
 
 #include "mirvel/encoding.hpp"
+#include "mirvel/io.hpp"
 #include "mirvel/unicode_text.hpp"
 
 namespace mirvel::telemetry::storage {
@@ -78,20 +81,9 @@ bool write_file(const fs::path& path, std::string_view content) {
 }
 
 std::optional<std::string> read_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string content;
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ::close(fd);
-      if (got < 0) return std::nullopt;
-      return content;
-    }
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
+  auto content = io::read_file(path.string());
+  if (auto* text = std::get_if<std::string>(&content)) return std::move(*text);
+  return std::nullopt;
 }
 
 void remove_file(const fs::path& path) {
