@@ -1,0 +1,27 @@
+#pragma once
+
+// The two entry points of the mathematics conversions: TeX to Office Math for
+// the DOCX writer, Office Math to TeX for the DOCX reader.
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace mirvel::mather {
+
+// A formula whose TeX could not be parsed: the parse error's message.
+struct TexError {
+  std::string message;
+  friend bool operator==(const TexError&, const TexError&) = default;
+};
+
+// The Office Math XML of one formula ("<m:oMathPara>" holding one "<m:oMath>"),
+// or the TeX parse error.
+std::variant<std::string, TexError> tex_omml(std::string_view tex);
+
+// The TeX of an Office Math XML text: its top-level expressions joined by one
+// space. Math that cannot be read throws velmora::Failure whose message begins
+// "Error parsing XML: " or "Error creating regex: ".
+std::string omml_tex(std::string_view omml);
+
+}  // namespace mirvel::mather
