@@ -266,6 +266,38 @@ class SiblingInlines {
   std::vector<InlineRun> notes_;
 };
 
+// Spaces beside a hard break are never seen; the Markdown form of the break
+// cannot keep them either (spaces before a line end and at the start of the
+// next line are not text), so a "<br>" or a backslash break gives the same
+// text as the break of two spaces. Texts emptied so go.
+void drop_spaces_beside_breaks(velmora::Inlines& inlines) {
+  const auto trim = [](velmora::Inline& element, bool at_end) {
+    auto* str = std::get_if<velmora::Str>(&element);
+    if (str == nullptr) return false;
+    std::string& text = str->text;
+    if (at_end) {
+      text.erase(std::min(text.find_last_not_of(' ') + 1, text.size()));
+    } else {
+      text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+    }
+    return text.empty();
+  };
+  std::size_t kept = 0;
+  bool after_break = false;
+  for (std::size_t i = 0; i < inlines.size(); ++i) {
+    if (std::holds_alternative<velmora::LineBreak>(inlines[i])) {
+      while (kept > 0 && trim(inlines[kept - 1], true)) --kept;
+      after_break = true;
+    } else if (after_break) {
+      if (trim(inlines[i], false)) continue;
+      after_break = false;
+    }
+    if (kept != i) inlines[kept] = std::move(inlines[i]);
+    ++kept;
+  }
+  inlines.erase(inlines.begin() + static_cast<std::ptrdiff_t>(kept), inlines.end());
+}
+
 velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int depth) {
   SiblingInlines inlines(depth, count_children(node));
   for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
@@ -278,7 +310,13 @@ velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int d
       add_inline(child, context, inlines.depth(), inlines.other_node_target());
     }
   }
-  return inlines.finish();
+  velmora::Inlines result = inlines.finish();
+  if (std::any_of(result.begin(), result.end(), [](const velmora::Inline& element) {
+        return std::holds_alternative<velmora::LineBreak>(element);
+      })) {
+    drop_spaces_beside_breaks(result);
+  }
+  return result;
 }
 
 // Puts the ballot-box marker and a space in front of a task item's content.

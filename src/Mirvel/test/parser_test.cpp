@@ -204,6 +204,12 @@ TEST(ParserInlines, MapsEachInlineKind) {
            velmora::Strikeout{{S("c")}}})}},
       {"text keeps its spaces in one Str", "a  b c\n", {P({S("a  b c")})}},
       {"hard breaks", "a  \nb\\\nc\n", {P({S("a"), Br(), S("b"), Br(), S("c")})}},
+      // Mend: the spaces beside a break are dropped, as the Markdown form of a
+      // break cannot keep them.
+      {"spaces beside breaks",
+       "a <br> b \\\nc <br>\n  d\n",
+       {P({S("a"), Br(), S("b"), Br(), S("c"), Br(), S("d")})}},
+      {"a break between spaces only", "a  <br>  *b*\n", {P({S("a"), Br(), velmora::Emph{{S("b")}}})}},
       {"code span", "x `a  b` y\n", {P({S("x "), C("a  b"), S(" y")})}},
       {"link with title",
        "[a *b*](http://x.org \"T\")\n",
