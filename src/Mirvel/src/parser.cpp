@@ -633,11 +633,10 @@ velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context) {
 
 namespace {
 
-// Byte ranges of the code in a text, from a first parse: the whole lines of
-// code blocks and (with `spans`) the code spans of paragraphs and headings.
-// Tables are left to paragraphs here: that finds the same code, and a row
-// with very many cells would cost the table parser quadratic time.
-prepass::Ranges code_ranges(std::string_view text, bool spans) {
+// Byte ranges of the code blocks in a text, whole lines, from a first parse
+// without tables: a row with very many cells would cost the table parser
+// quadratic time.
+prepass::Ranges code_block_ranges(std::string_view text) {
   gfm::Document document = gfm::parse_document(text, false);
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -654,29 +653,46 @@ prepass::Ranges code_ranges(std::string_view text, bool spans) {
   cmark_iter* iter = cmark_iter_new(document.get());
   cmark_event_type event;
   while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-    if (event != CMARK_EVENT_ENTER) continue;
     cmark_node* node = cmark_iter_get_node(iter);
-    Kind kind = kind_of(node);
+    if (event != CMARK_EVENT_ENTER || kind_of(node) != Kind::CodeBlock) continue;
     std::size_t begin = line_start(cmark_node_get_start_line(node));
     std::size_t end = line_end(cmark_node_get_end_line(node));
-    if (kind == Kind::CodeBlock) {
+    if (!ranges.empty() && begin <= ranges.back().second) {
+      ranges.back().second = std::max(ranges.back().second, end);
+    } else {
       ranges.emplace_back(begin, end);
-    } else if (spans && (kind == Kind::Paragraph || kind == Kind::Heading)) {
-      prepass::Ranges found = prepass::code_spans(text, begin, end);
-      ranges.insert(ranges.end(), found.begin(), found.end());
     }
   }
   cmark_iter_free(iter);
-  std::sort(ranges.begin(), ranges.end());
-  prepass::Ranges merged;
-  for (const auto& range : ranges) {
-    if (!merged.empty() && range.first <= merged.back().second) {
-      merged.back().second = std::max(merged.back().second, range.second);
-    } else {
-      merged.push_back(range);
+  return ranges;
+}
+
+// Rewrites the TeX delimiters in the Markdown text of every paragraph,
+// heading and table cell, once the block structure is known: code blocks are
+// nodes of their own, and the code spans are found in each text. Only the
+// lines of paragraphs and setext headings can be lines holding a bracket
+// alone; an ATX heading or a cell is part of a line.
+void rewrite_tex_in_contents(cmark_node* document) {
+  cmark_iter* iter = cmark_iter_new(document);
+  cmark_event_type event;
+  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+    cmark_node* node = cmark_iter_get_node(iter);
+    const Kind kind = kind_of(node);
+    if (event != CMARK_EVENT_ENTER ||
+        (kind != Kind::Paragraph && kind != Kind::Heading && kind != Kind::TableCell)) {
+      continue;
     }
+    const char* content = cmark_node_get_string_content(node);
+    const std::string_view text = content ? std::string_view(content) : std::string_view();
+    if (!prepass::has_tex_delimiters(text)) continue;
+    const bool bracket_lines =
+        kind == Kind::Paragraph ||
+        (kind == Kind::Heading && cmark_node_get_end_line(node) > cmark_node_get_start_line(node));
+    const std::string rewritten = prepass::rewrite_tex_delimiters(
+        text, prepass::code_spans(text, 0, text.size()), bracket_lines);
+    cmark_node_set_string_content(node, rewritten.c_str());
   }
-  return merged;
+  cmark_iter_free(iter);
 }
 
 }  // namespace
@@ -699,12 +715,14 @@ std::string take_front_matter(std::string_view markdown, velmora::Pandoc& docume
 std::string prepared_body(std::string body) {
   body = prepass::limit_line_containers(std::move(body));
   if (prepass::has_crowded_line(body)) {
-    body = prepass::escape_crowded_pipes(body, code_ranges(body, false));
-  }
-  if (prepass::has_tex_delimiters(body)) {
-    body = prepass::rewrite_tex_delimiters(body, code_ranges(body, true));
+    body = prepass::escape_crowded_pipes(body, code_block_ranges(body));
   }
   return body;
+}
+
+gfm::Document parse_body(const std::string& body) {
+  return gfm::parse_document(body, true,
+                             prepass::has_tex_delimiters(body) ? rewrite_tex_in_contents : nullptr);
 }
 
 }  // namespace
@@ -713,7 +731,7 @@ velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
   velmora::Pandoc document;
   // The texts of the pre-pass are temporaries, gone before the conversion:
   // the tree holds its own copy.
-  gfm::Document tree = gfm::parse_document(prepared_body(take_front_matter(markdown, document)));
+  gfm::Document tree = parse_body(prepared_body(take_front_matter(markdown, document)));
   ParseContext context;
   context.preserve_html = preserve_html;
   gfm::Document::Use use(tree);
