@@ -4,6 +4,7 @@
 // white space, shared by the modules that reason about characters.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace mirvel::unicode_text {
@@ -12,6 +13,9 @@ namespace mirvel::unicode_text {
 // A byte that does not start a well-formed sequence decodes as U+FFFD and
 // advances by one byte, so every input is read to its end.
 char32_t next_code_point(std::string_view text, std::size_t& pos);
+
+// Appends the UTF-8 form of a Unicode scalar value.
+void append_code_point(std::string& out, char32_t c);
 
 // The last code point of a non-empty text (U+FFFD when the text does not end
 // with a well-formed sequence).
