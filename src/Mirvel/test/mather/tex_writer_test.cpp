@@ -170,6 +170,32 @@ TEST(TexWriter, MatricesAndDelimiters) {
   });
 }
 
+// The TeX must parse again with the TeX reader and render in the preview
+// (KaTeX): where one of them refuses a spelling, a plain one both take.
+TEST(TexWriter, SpellingsTheReaderAndThePreviewBothTake) {
+  check({
+      {"spellings the preview lacks", {id("a"), op("\u2215"), id("b"), op("\u2A0C")}, "a \u2215 b \u2A0C"},
+      {"delimiter that does not grow", {delimited("\u27E6", "\u27E7", {item(frac(id("a"), id("b")))})},
+       "\\left. \u27E6 \\frac{a}{b} \\right. \u27E7"},
+      {"double bar", {delimited("\u2016", "\u2016", {item(frac(id("a"), id("b")))})},
+       "\\left. \\| \\frac{a}{b} \\right. \\|"},
+      {"corners", {delimited("\u231C", "\u231D", {item(id("x"))})}, "\\left. \\ulcorner x \\right. \\urcorner"},
+      {"only a bar in the middle", {delimited("(", ")", {item(id("a")), separator("\u2016"), item(id("b"))})},
+       "( a \\| b )"},
+      {"growing delimiters", {delimited("\u2308", "\u230B", {item(frac(id("a"), id("b")))})},
+       "\\left\\lceil \\frac{a}{b} \\right\\rfloor"},
+      {"script on a script", {sup(sup(id("x"), num("2")), num("3")), sub(sub(id("x"), id("i")), id("j"))},
+       "{x^{2}}^{3} {x_{i}}_{j}"},
+      {"script on limits", {sup(under_over(op("\u2211"), id("i"), id("n"), 1), num("2"))}, "{\\sum_{i}^{n}}^{2}"},
+      {"script on primes", {sub(op("\u2033"), id("a")), sup(op("\u2032"), id("a"))}, "{''}_{a} \\prime^{a}"},
+      {"math-only characters in text", {text("a\u2260b"), text("\u2211"), text("\u2211 x", MathFont::Bold)},
+       "\\text{a}\\neq\\text{b} \\sum \\sum\\textbf{ x}"},
+      {"limits on primes", {under_over(op("\u2034"), id("a"), id("b"), 1)}, "{'''}_{a}^{b}"},
+      {"escaped script sign is no script", {sup(op("_"), num("2"))}, "\\_^{2}"},
+      {"script inside braces is no script", {sup(group({sub(id("x"), id("i"))}), num("2"))}, "{x_{i}}^{2}"},
+  });
+}
+
 TEST(TexWriterSymbols, EnsureBraces) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "{}"},     {"{", "{{}"},           {"{a}{b}", "{{a}{b}}"}, {"{{a}}", "{{a}}"},

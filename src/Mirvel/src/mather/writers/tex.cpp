@@ -97,6 +97,33 @@ constexpr auto FONT_COMMANDS = std::to_array<std::string_view>({
     "\\mathsf",    // SansSerifItalic
 });
 
+// Characters whose spelling the preview (KaTeX) does not know: written as
+// themselves, which it and the TeX reader both take.
+constexpr auto UNSPELLED_CHARACTERS = std::to_array<char32_t>({
+    0x2215,  // "\slash"
+    0x2A0C,  // "\iiiint"
+});
+
+// The delimiters that "\left" and "\right" make grow in both the TeX reader
+// and the preview; any other one stands beside an invisible "\left." or
+// "\right.".
+constexpr auto GROWING_DELIMITERS = std::to_array<std::string_view>({
+    "(",        ")",        "[",       "]",       "|",        "\\{",      "\\}",
+    "\\lbrack", "\\rbrack", "\\langle", "\\rangle", "\\lceil", "\\rceil", "\\lfloor",
+    "\\rfloor", "\\lgroup", "\\rgroup",
+});
+
+// Characters the preview sets only in math: a text is closed before each of
+// them and opened again after it.
+constexpr auto MATH_ONLY_CHARACTERS = std::to_array<char32_t>({
+    0x203C, 0x210B, 0x210C, 0x2110, 0x2112, 0x211B, 0x2128, 0x212C, 0x212D, 0x2130, 0x2131,
+    0x2133, 0x2209, 0x220C, 0x220F, 0x2210, 0x2211, 0x222B, 0x222C, 0x222D, 0x222E, 0x222F,
+    0x2230, 0x2237, 0x2239, 0x2254, 0x2255, 0x2258, 0x2259, 0x225A, 0x225B, 0x225D, 0x225E,
+    0x225F, 0x2260, 0x22C0, 0x22C1, 0x22C2, 0x22C3, 0x231C, 0x231D, 0x231E, 0x231F, 0x27C2,
+    0x27E6, 0x27E7, 0x2983, 0x2984, 0x29B5, 0x2A00, 0x2A01, 0x2A02, 0x2A04, 0x2A06, 0x2A74,
+    0x1D6A4,
+});
+
 // The function names written as their own commands.
 constexpr auto FUNCTION_NAMES = std::to_array<std::string_view>({
     "lg",     "ln",     "Pr",     "arg",    "cos",    "cot",    "csc",    "deg",
@@ -162,6 +189,32 @@ std::string join(const Range& items, std::string_view separator, Write write) {
     first = false;
   }
   return out;
+}
+
+// Whether TeX carries a script or a prime of its own at its top level, so
+// that another script after it would be a double script.
+bool ends_in_script(std::string_view tex) {
+  if (!tex.empty() && tex.back() == '\'') return true;
+  int depth = 0;
+  for (std::size_t i = 0; i < tex.size(); ++i) {
+    const char c = tex[i];
+    if (c == '\\') {
+      ++i;  // an escaped character is no structure
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      --depth;
+    } else if ((c == '^' || c == '_') && depth == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The base of a script: braced when it carries a script itself.
+std::string script_base(const Exp& base) {
+  std::string tex = format_exp(base);
+  return ends_in_script(tex) ? "{" + tex + "}" : tex;
 }
 
 std::string join_exps(const Exps& exps) {
@@ -263,7 +316,7 @@ std::string format_over(const Exp& base, const Exp& above) {
   if (const std::string* accent = accent_text(above)) {
     if (const auto command = get_symbol_over_command(*accent)) return *command + format_exp_group(base);
   }
-  if (is_large_operator(base)) return format_exp(base) + "^" + format_substack(above);
+  if (is_large_operator(base)) return script_base(base) + "^" + format_substack(above);
   return "\\overset" + format_substack(above) + format_exp_group(base);
 }
 
@@ -282,7 +335,7 @@ std::string format_under_over(const Exp::UnderOver& e) {
     return std::string(*arrow) + "[" + format_exp_group(*e.under) + "]" + format_exp_group(*e.over);
   }
   if (std::holds_alternative<Exp::Function>(*e.base) || std::holds_alternative<Exp::Operator>(*e.base)) {
-    return format_exp(*e.base) + (e.flag == 0 ? "\\limits" : "") + "_" + format_substack(*e.under) +
+    return script_base(*e.base) + (e.flag == 0 ? "\\limits" : "") + "_" + format_substack(*e.under) +
            "^" + format_substack(*e.over);
   }
   return format_under(format_over(*e.base, *e.over), false, *e.under);
@@ -307,12 +360,27 @@ std::string_view text_command(ast::MathFont font) {
   }
 }
 
+template <std::size_t N>
+bool contains(const std::array<char32_t, N>& table, char32_t c) {
+  return std::find(table.begin(), table.end(), c) != table.end();
+}
+
 std::string format_text(const Exp::Text& e) {
-  std::string escaped;
+  const std::string command(text_command(e.font));
+  std::string out;
+  std::string piece;
   for (std::size_t pos = 0; pos < e.text.size();) {
-    escaped += escape_character(unicode_text::next_code_point(e.text, pos));
+    const char32_t c = unicode_text::next_code_point(e.text, pos);
+    if (!contains(MATH_ONLY_CHARACTERS, c)) {
+      piece += escape_character(c);
+      continue;
+    }
+    if (!piece.empty()) out += command + ensure_braces(std::move(piece));
+    piece.clear();
+    out += format_symbol_char(c);
   }
-  return std::string(text_command(e.font)) + ensure_braces(std::move(escaped));
+  if (!piece.empty() || out.empty()) out += command + ensure_braces(std::move(piece));
+  return out;
 }
 
 std::string_view frac_command(ast::FracKind kind) {
@@ -363,8 +431,9 @@ std::optional<std::string> format_delimited_single(std::string_view open, std::s
   return std::nullopt;
 }
 
+// Only the bar can stand after "\\middle" in the TeX reader.
 bool is_middle_separator(const std::string& text) {
-  return !text.empty() && first_char_class(text) == SymbolClass::Fence;
+  return text == "|";
 }
 
 bool is_simple_item(const Either& item) {
@@ -381,8 +450,11 @@ bool is_plain_delimiter(std::string_view text, std::string_view a, std::string_v
 std::string sized_side(std::string_view command, std::string_view text, SymbolClass own) {
   if (text.empty()) return std::string(command) + ".";
   const auto c = first_char_class(text);
-  if (c == own || c == SymbolClass::Fence) return std::string(command) + format_symbol(text);
-  return std::string(command) + ". " + format_symbol(text);
+  const std::string symbol = format_symbol(text);
+  const bool grows = std::find(GROWING_DELIMITERS.begin(), GROWING_DELIMITERS.end(), symbol) !=
+                     GROWING_DELIMITERS.end();
+  if ((c == own || c == SymbolClass::Fence) && grows) return std::string(command) + symbol;
+  return std::string(command) + ". " + symbol;
 }
 
 }  // namespace
@@ -414,16 +486,17 @@ std::string format_exp(const Exp& exp) {
           [](const Exp::UnderBracket& e) { return format_symbol(e.text); },
           [](const Exp::Function& e) { return format_function(e.text); },
           [](const Exp::Space& e) { return format_space(e); },
-          [](const Exp::Subscript& e) { return format_exp(*e.base) + "_" + format_exp_group(*e.sub); },
+          [](const Exp::Subscript& e) { return script_base(*e.base) + "_" + format_exp_group(*e.sub); },
           [](const Exp::Superscript& e) {
-            return format_exp(*e.base) + "^" + format_exp_group(*e.sup);
+            return script_base(*e.base) + "^" + format_exp_group(*e.sup);
           },
           [](const Exp::SubSup& e) {
-            return format_exp(*e.base) + "_" + format_exp_group(*e.sub) + "^" + format_exp_group(*e.sup);
+            return script_base(*e.base) + "_" + format_exp_group(*e.sub) + "^" + format_exp_group(*e.sup);
           },
           [](const Exp::Over& e) { return format_over(*e.base, *e.over); },
           [](const Exp::Under& e) {
-            return format_under(format_exp(*e.base), is_large_operator(*e.base), *e.under);
+            const bool large = is_large_operator(*e.base);
+            return format_under(large ? script_base(*e.base) : format_exp(*e.base), large, *e.under);
           },
           [](const Exp::UnderOver& e) { return format_under_over(e); },
           [](const Exp::Phantom& e) { return "\\phantom" + format_exp_group(*e.content); },
@@ -535,6 +608,7 @@ std::string format_symbol(std::string_view text) {
 }
 
 std::string format_symbol_char(char32_t c) {
+  if (contains(UNSPELLED_CHARACTERS, c)) return escape_character(c);
   if (auto spelling = symbols::get_symbol_command(c)) {
     switch (symbols::get_symbol_type(c).value_or(SymbolClass::Ordinary)) {
       case SymbolClass::Accent:
