@@ -1,6 +1,8 @@
 #include "mirvel/unicode_text.hpp"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 namespace mirvel::unicode_text {
 namespace {
@@ -90,6 +92,14 @@ std::string_view trim_end(std::string_view text) {
 
 std::string_view trim(std::string_view text) {
   return trim_end(trim_start(text));
+}
+
+std::string to_lower(std::string_view text) {
+  std::string lower;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(lower);
+  return lower;
 }
 
 }  // namespace mirvel::unicode_text

@@ -4,6 +4,7 @@
 // white space, shared by the modules that reason about characters.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace mirvel::unicode_text {
@@ -24,5 +25,9 @@ bool is_white_space(char32_t c);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 std::string_view trim(std::string_view text);
+
+// The text with the full Unicode lower-case mapping applied (one character
+// may become several).
+std::string to_lower(std::string_view text);
 
 }  // namespace mirvel::unicode_text
