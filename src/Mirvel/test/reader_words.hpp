@@ -59,7 +59,7 @@ inline WordCounts visible_words(std::string_view xml) {
                        local == "instrText" || local == "delText";
     if (e.kind == xr::EventKind::StartElement) {
       if (hides || hidden_depth > 0) ++hidden_depth;
-      in_text = local == "t" && e.name.prefix == "w";
+      in_text = e.is_start("t");
       if (local == "tab" || local == "br") paragraph += ' ';
       // A paragraph inside another (a text box) does not run into it.
       if (local == "p") {
