@@ -5,7 +5,7 @@
 #include "mirvel/analysis.hpp"
 #include "mirvel/formatter.hpp"
 #include "mirvel/parser.hpp"
-#include "mirvel/telemetry.hpp"
+#include "mirvel/telemetry/properties.hpp"
 #include "ooxpack/reader.hpp"
 #include "velmora/error.hpp"
 
