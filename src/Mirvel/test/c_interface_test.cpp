@@ -206,13 +206,14 @@ TEST_F(Folder, CommandFailuresCarryTheirMessagesAndCategories) {
       {{"import-folder", path("none"), "out.docx", "."},
        "Input folder does not exist: " + path("none"),
        "unknown"},
-      {{"write", plain, path("out.docx"), "."},
-       "The Pandoc to DOCX conversion is not built yet",
-       "unknown"},
+      {{"write", plain, path("out.docx"), ".", "--template", path("missing.docx")},
+       "Failed to read template " + path("missing.docx") +
+           ": No such file or directory (os error 2) (kind: NotFound)",
+       "file-not-found"},
       {{"format", put("array.json", "[]"), "-", "."}, "broken pandoc json", "unknown"},
-      {{"import-folder", folder_.string(), path("out.docx"), "."},
-       "The Markdown folder to DOCX conversion is not built yet",
-       "unknown"},
+      {{"import-folder", folder_.string(), path("out.docx"), ".", "--template", plain},
+       "Failed to parse DOCX template " + plain + ": ZipError(Not a zip archive)",
+       "invalid-docx-format"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> args = {"mirvel"};
