@@ -22,8 +22,8 @@ namespace {
 
 }  // namespace
 
-// Each body below is the one line that calls the step's library; the steps
-// not built yet fail with not_built() instead.
+// Each body below calls the step's library (reformat_markdown joins two
+// steps); the steps not built yet fail with not_built() instead.
 
 std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
   auto result = ooxpack::reader::read_docx(bytes);
@@ -49,6 +49,14 @@ velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html) {
 
 std::string format_markdown(velmora::Pandoc document, const formatter::Options& options) {
   return formatter::format(std::move(document), options);
+}
+
+std::string reformat_markdown(std::string_view text, bool preserve_html, bool wrap,
+                              bool tight_lists, bool code_backticks, bool narrow_indents) {
+  formatter::Writer writer({wrap, tight_lists, code_backticks, narrow_indents});
+  parser::parse_each(text, preserve_html,
+                     [&writer](velmora::Block block) { writer.add(std::move(block)); });
+  return std::move(writer).finish();
 }
 
 velmora::Pandoc pandoc_from_json(std::string_view text) {
