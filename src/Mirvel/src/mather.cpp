@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "mirvel/mather/readers/omml.hpp"
 #include "mirvel/mather/readers/tex/parse.hpp"
 #include "mirvel/mather/writers/omml.hpp"
+#include "mirvel/mather/writers/tex.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::mather {
@@ -81,10 +83,12 @@ std::variant<std::string, TexError> tex_omml(std::string_view tex) {
   return writers::omml::format_omml(std::move(exps));
 }
 
-// Until the Office Math reader is built a formula ends the conversion with a
-// clear failure rather than vanishing from the document.
-std::string omml_tex(std::string_view) {
-  throw velmora::Failure("Error parsing XML: Office Math to TeX conversion is not built yet");
+// A formula that cannot be read ends the conversion: there is no fallback
+// that would keep it.
+std::string omml_tex(std::string_view omml) {
+  auto read = readers::omml::parse(omml);
+  if (auto* error = std::get_if<readers::omml::ParseError>(&read)) throw velmora::Failure(error->message);
+  return writers::tex::format(std::get<ast::Exps>(read));
 }
 
 }  // namespace mirvel::mather
