@@ -128,7 +128,7 @@ std::string value_or(const std::string* value, std::string_view fallback) {
 
 std::string utf8(char32_t c) {
   std::string out;
-  unicode_text::append_code_point(out, c);
+  unicode_text::append_utf8(out, c);
   return out;
 }
 

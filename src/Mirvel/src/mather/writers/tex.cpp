@@ -622,7 +622,7 @@ std::string format_symbol_char(char32_t c) {
   }
   if (const auto font = symbols::get_font(c)) {
     std::string out = std::string(font_command(font->first)) + "{";
-    unicode_text::append_code_point(out, font->second);
+    unicode_text::append_utf8(out, font->second);
     return out + "}";
   }
   if (c == ' ') return "\\ ";
@@ -632,7 +632,7 @@ std::string format_symbol_char(char32_t c) {
 std::string escape_character(char32_t c) {
   if (const CharCommand* entry = find(ESCAPES, c)) return std::string(entry->command);
   std::string out;
-  unicode_text::append_code_point(out, c);
+  unicode_text::append_utf8(out, c);
   return out;
 }
 
