@@ -1,6 +1,8 @@
 #include "mirvel/unicode_text.hpp"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 namespace mirvel::unicode_text {
 namespace {
@@ -108,6 +110,31 @@ std::string_view trim_end(std::string_view text) {
 
 std::string_view trim(std::string_view text) {
   return trim_end(trim_start(text));
+}
+
+std::string lower_case(std::string_view text) {
+  std::string lowered;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(lowered);
+  return lowered;
+}
+
+bool is_rtl(char32_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+bool has_rtl(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    // Every right-to-left code point needs two or more bytes.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    if (is_rtl(next_code_point(text, pos))) return true;
+  }
+  return false;
 }
 
 }  // namespace mirvel::unicode_text
