@@ -170,6 +170,19 @@ TEST(WriterNumbering, InstancesFollowTheListsOfTheBody) {
   }
 }
 
+TEST(WriterNumbering, HandedOutIdsSkipTheEmptyList) {
+  velmora::Blocks blocks;
+  for (int i = 0; i < 902; ++i) {
+    blocks.push_back(bullets({only(plain(words("item")))}));
+    blocks.push_back(para("between"));
+  }
+  const Docx docx = write_blocks(std::move(blocks));
+  const Shown numbering = body_numbering(docx);
+  EXPECT_EQ(numbering[2 * 899], "999");
+  EXPECT_EQ(numbering[2 * 900], "1001");
+  EXPECT_EQ(numbering[2 * 901], "1002");
+}
+
 class WriterTemplate : public testing::Test {
  protected:
   void SetUp() override {
