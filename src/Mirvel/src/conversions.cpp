@@ -5,6 +5,7 @@
 #include "mirvel/analysis.hpp"
 #include "mirvel/formatter.hpp"
 #include "mirvel/parser.hpp"
+#include "mirvel/reader.hpp"
 #include "mirvel/telemetry.hpp"
 #include "mirvel/writer.hpp"
 #include "mirvel/writer/folder.hpp"
@@ -32,12 +33,14 @@ std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
   return std::move(std::get<Docx>(result));
 }
 
-velmora::Pandoc read_document(const Docx&, const std::string&, const std::string&, bool) {
-  not_built("DOCX to Pandoc conversion");
+velmora::Pandoc read_document(Docx docx, const std::string& directory, const std::string& media,
+                              bool convert_math) {
+  return reader::read(std::move(docx), directory, media, convert_math);
 }
 
-std::vector<std::string> read_images_list(const Docx&, const std::string&, const std::string&) {
-  not_built("DOCX image list");
+std::vector<std::string> read_images_list(Docx docx, const std::string& directory,
+                                          const std::string& media) {
+  return reader::read_images_list(std::move(docx), directory, media);
 }
 
 velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html) {

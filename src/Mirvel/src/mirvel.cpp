@@ -74,9 +74,8 @@ std::string format_with(velmora::Pandoc document, const Opts& opts) {
 
 // Steps 1 to 3 of "read": the document of a DOCX file, its statistics recorded.
 velmora::Pandoc read_docx_document(const Opts& opts) {
-  const cv::Docx docx = read_docx_file(opts.input);
-  velmora::Pandoc document =
-      cv::read_document(docx, opts.directory, opts.media.value_or(""), opts.convert_math);
+  velmora::Pandoc document = cv::read_document(read_docx_file(opts.input), opts.directory,
+                                               opts.media.value_or(""), opts.convert_math);
   cv::record_pandoc(document);
   return document;
 }
@@ -190,8 +189,7 @@ void read_format_command(const Opts& opts) {
 
 void read_images_command(const std::string& input, const std::string& output,
                          const std::string& directory, const std::optional<std::string>& media) {
-  const cv::Docx docx = read_docx_file(input);
-  const auto images = cv::read_images_list(docx, directory, media.value_or(""));
+  const auto images = cv::read_images_list(read_docx_file(input), directory, media.value_or(""));
   write_text_or_io_failure(output, join_lines(images));
 }
 

@@ -38,12 +38,13 @@ struct ZipError {
 // ooxpack::reader::read_docx over the bytes of a whole DOCX file.
 std::variant<Docx, ReaderError> read_docx(std::string_view bytes);
 
-// mirvel::reader::read: extracts the media below `directory`.
-velmora::Pandoc read_document(const Docx& docx, const std::string& directory,
-                              const std::string& media, bool convert_math);
+// mirvel::reader::read: extracts the media below `directory`; the model is
+// released when the document is made.
+velmora::Pandoc read_document(Docx docx, const std::string& directory, const std::string& media,
+                              bool convert_math);
 
 // mirvel::reader::read_images_list.
-std::vector<std::string> read_images_list(const Docx& docx, const std::string& directory,
+std::vector<std::string> read_images_list(Docx docx, const std::string& directory,
                                           const std::string& media);
 
 // mirvel::parser::parse.
