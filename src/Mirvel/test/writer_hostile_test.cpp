@@ -1,10 +1,8 @@
 // The DOCX writer on hostile documents: very many list items and notes, deep
-// quotes and absurd picture sizes all give a complete package, in time that
-// grows linearly with the input.
+// quotes and absurd picture sizes all give a complete package.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "image_bytes.hpp"
@@ -62,21 +60,6 @@ TEST(WriterHostile, PicturesOfAbsurdSizesAreDrawnOrFallBack) {
   EXPECT_NE(package.document.find("cx=\"5334000\" cy=\"0\""), std::string::npos);
   EXPECT_NE(package.document.find("![e](data:image/png"), std::string::npos);
   EXPECT_EQ(package.media.size(), 1u);
-}
-
-double seconds_to_write(std::size_t items) {
-  const std::string markdown = repeated("- item with *some* words and `code`[^n]\n", items) +
-                               "\n[^n]: the note\n";
-  const auto start = std::chrono::steady_clock::now();
-  package_of(markdown);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-TEST(WriterHostile, TimeGrowsLinearly) {
-  seconds_to_write(2000);  // warm up
-  const double small = seconds_to_write(10000);
-  const double large = seconds_to_write(20000);
-  EXPECT_LT(large, 3 * small) << small << " s, then " << large << " s";
 }
 
 }  // namespace

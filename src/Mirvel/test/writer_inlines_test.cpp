@@ -81,7 +81,7 @@ TEST(WriterInlines, LinksAreInternalForAHashAndExternalOtherwise) {
     const auto link = std::get<Hyperlink>(convert_link(text, {c.url, "title"}, fixture.context));
     EXPECT_EQ(link.anchor(), c.anchor) << c.url;
     EXPECT_EQ(link.target, c.target) << c.url;
-    ASSERT_EQ(link.children.size(), 2u) << c.url;  // the formula's fallback run is a run too
+    ASSERT_EQ(link.children.size(), 1u) << c.url;  // the formula is dropped
     EXPECT_EQ(link.children[0].run_property.style(), "Hyperlink");
   }
 }
