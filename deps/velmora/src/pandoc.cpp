@@ -1121,8 +1121,6 @@ class NameTable {
     give_up();
   }
 
-  static constexpr std::size_t size = N;
-
  private:
   static constexpr std::size_t SLOTS = 64;
   static_assert(N < SLOTS / 2);
@@ -1139,6 +1137,12 @@ class NameTable {
 
 template <const auto& Names>
 inline constexpr NameTable<std::tuple_size_v<std::decay_t<decltype(Names)>>> NAME_TABLE{Names};
+
+// Whether a member name is the one-letter name `letter` (cheaper than a
+// general comparison, and "t" and "c" are most of the names read).
+bool is_letter(std::string_view name, char letter) {
+  return name.size() == 1 && name[0] == letter;
+}
 
 // The type a value is decoded as.
 template <typename T>
@@ -1360,7 +1364,7 @@ class OnePass {
       in_.begin_object();
       std::string_view name;
       while (in_.next_member(name)) {
-        if (name == "t") {
+        if (is_letter(name, 't')) {
           index = identifier(table, mode);
         } else {
           in_.read_value();
@@ -1406,10 +1410,10 @@ class OnePass {
     std::optional<Value> buffered;
     std::string_view name;
     while (in_.next_member(name)) {
-      if (name == "t") {
+      if (is_letter(name, 't')) {
         if (index) give_up();
         index = tag<Form>(mode);
-      } else if (name == "c") {
+      } else if (is_letter(name, 'c')) {
         if (buffered) give_up();
         if (index) return content_then_rest<Form>(*index);
         // Before the tag the variant is unknown: the content is taken whole.
@@ -1433,7 +1437,7 @@ class OnePass {
     typename Form::Type value = content_of(Form{}, index, Mode::Buffered);
     std::string_view name;
     while (in_.next_member(name)) {
-      if (name == "t" || name == "c") give_up();
+      if (is_letter(name, 't') || is_letter(name, 'c')) give_up();
       in_.read_value();
     }
     return value;

@@ -17,7 +17,7 @@ bool is_kept(char32_t c) {
 
 std::string get_heading_id(const velmora::Inlines& inlines) {
   const std::string text = plain_text(inlines);
-  const std::string lower = unicode_text::to_lower(unicode_text::trim(text));
+  const std::string lower = unicode_text::lower_case(unicode_text::trim(text));
   std::string id;
   id.reserve(lower.size());
   std::size_t pos = 0;

@@ -169,7 +169,7 @@ Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
   const el::style::Style* character_style = nullptr;
   if (property.style()) {
     if (const auto* style = ctx.find_style(*property.style())) {
-      const std::string name = unicode_text::to_lower(style->name());
+      const std::string name = unicode_text::lower_case(style->name());
       if (auto role = character_role(name, inlines)) return one(std::move(*role));
       character_style = style;
     }

@@ -164,7 +164,7 @@ Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& c
                    std::make_move_iterator(converted.end()));
   }
 
-  const std::string name = style != nullptr ? unicode_text::to_lower(style->name()) : "";
+  const std::string name = style != nullptr ? unicode_text::lower_case(style->name()) : "";
   if (style != nullptr) {
     if (auto part = raw_role(name, inlines)) return std::move(*part);
   }

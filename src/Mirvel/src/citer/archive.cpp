@@ -1,0 +1,83 @@
+#include "mirvel/citer/archive.hpp"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "velmora/error.hpp"
+
+// The compressed files, one after the other, as the build wrote them.
+asm(".section .rodata\n"
+    ".global citer_csl_archive_blob\n"
+    ".hidden citer_csl_archive_blob\n"
+    ".balign 16\n"
+    "citer_csl_archive_blob:\n"
+    ".incbin \"" MIRVEL_CSL_ARCHIVE_BIN "\"\n"
+    ".byte 0\n"
+    ".previous\n");
+extern "C" const unsigned char citer_csl_archive_blob[];
+
+namespace mirvel::citer::archive {
+namespace {
+
+struct ArchivedFile {
+  std::string_view name;
+  std::uint32_t offset;
+  std::uint32_t size;
+  std::uint32_t raw_size;
+};
+
+#include "csl_archive.inc"
+
+template <typename Table>
+const ArchivedFile* find_in(const Table& table, std::string_view name) {
+  auto it = std::lower_bound(table.begin(), table.end(), name,
+                             [](const ArchivedFile& f, std::string_view n) { return f.name < n; });
+  return it != table.end() && it->name == name ? &*it : nullptr;
+}
+
+std::string inflate(const ArchivedFile& file) {
+  std::string out(file.raw_size, '\0');
+  std::size_t size = out.size();
+  if (BrotliDecoderDecompress(file.size, citer_csl_archive_blob + file.offset, &size,
+                              reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
+      size != file.raw_size) {
+    throw velmora::Failure("The built-in CSL archive is damaged: " + std::string(file.name));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<ArchivedStyle> find_style(std::string_view name) {
+  if (name == "iso-690-author-date") name = "iso690-author-date-en";
+  if (const ArchivedFile* f = find_in(STYLES, name)) return ArchivedStyle{false, inflate(*f)};
+  if (std::binary_search(DEPENDENT_STYLES.begin(), DEPENDENT_STYLES.end(), name)) return ArchivedStyle{true, {}};
+  return std::nullopt;
+}
+
+std::optional<std::string> find_locale(std::string_view language) {
+  if (language.empty()) return std::nullopt;
+  if (const ArchivedFile* f = find_in(LOCALES, language)) return inflate(*f);
+  std::string primary(language.substr(0, language.find('-')));
+  // "de" -> "de-DE", "fr" -> "fr-FR" where such a file exists.
+  std::string doubled = primary + "-";
+  for (char c : primary) doubled += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (const ArchivedFile* f = find_in(LOCALES, doubled)) return inflate(*f);
+  if (const ArchivedFile* f = find_in(LOCALES, primary)) return inflate(*f);
+  for (const auto& f : LOCALES) {
+    if (f.name.substr(0, primary.size() + 1) == primary + "-") return inflate(f);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> independent_style_names() {
+  std::vector<std::string> names;
+  names.reserve(STYLES.size());
+  for (const auto& f : STYLES) names.emplace_back(f.name);
+  return names;
+}
+
+}  // namespace mirvel::citer::archive
