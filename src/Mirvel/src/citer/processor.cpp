@@ -1772,6 +1772,7 @@ class Driver {
     Piece author;
     if (prose) {
       author = render_cite(citation, cites.front(), CiteForm::AuthorOnly);
+      if (is_empty(author)) author = prose_author(citation, cites.front());
       for (auto& c : cites) {
         if (c.form == CiteForm::Prose) c.form = is_empty(author) ? CiteForm::Normal : CiteForm::SuppressAuthor;
       }
@@ -1799,6 +1800,22 @@ class Driver {
       decorated = is_empty(decorated) ? std::move(author) : group_of({std::move(author), leaf(" "), std::move(decorated)});
     }
     return to_output(decorated, engine_.locales().punctuation_in_quote());
+  }
+
+  // The author of a citation whose style shows no names in citations (a
+  // numeric style): family names, "and" before the last, "et al." from
+  // three names on.
+  Piece prose_author(const Node& citation, const CiteItem& cite) {
+    static const Node names = [] {
+      Node n = style::parse_xml(
+          "<names variable=\"author\"><name form=\"short\" and=\"text\" et-al-min=\"3\" "
+          "et-al-use-first=\"1\"/><substitute><names variable=\"editor\"/><names variable=\"translator\"/>"
+          "</substitute></names>");
+      return n;
+    }();
+    Entry& e = entries_[index_.at(cite.item)];
+    Context ctx = citation_context(citation, e, nullptr);
+    return engine_.render(names, ctx);
   }
 
   static Formatting layout_formatting(const Node& layout) {
