@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Times "reformat" and "format" through the mirvel host against the cmark-gfm
-command-line tool parsing and rendering the same Markdown back to CommonMark.
+"""Times "write", "reformat" and "format" through the mirvel host against the
+cmark-gfm command-line tool parsing and rendering the same Markdown back to
+CommonMark, the floor of any conversion of that Markdown.
 
 Usage: bench/reformat_bench.py [BUILD_DIR]   (default: build)
 
 For generated documents of about 200 KB and 5 MB it prints, per command, the
 best wall time of a few runs, the throughput in MB/s of Markdown input, the
-peak memory of the process, and the ratio of reformat to cmark-gfm.
+peak memory of the process, and the ratios of write and reformat to cmark-gfm.
 """
 
 import os
@@ -50,6 +51,7 @@ def main():
             commands = {
                 "cmark-gfm": ["cmark-gfm", "-e", "table", "-e", "strikethrough", "-e",
                               "tasklist", "-t", "commonmark", md],
+                "write": [HOST, "write", md, os.path.join(tmp, "out.docx"), tmp],
                 "reformat": [HOST, "reformat", md, os.path.join(tmp, "out.md"), tmp],
                 "format": [HOST, "format", js, os.path.join(tmp, "out2.md"), tmp],
             }
@@ -58,9 +60,10 @@ def main():
                 results[(label, name)] = seconds
                 print(f"{label:>6} {name:<9} {seconds * 1000:8.1f} ms "
                       f"{mb / seconds:7.1f} MB/s  peak {memory:7.1f} MiB")
-            ratio = results[(label, "reformat")] / results[(label, "cmark-gfm")]
-            print(f"{label:>6} reformat / cmark-gfm: {ratio:.2f}")
-        for name in ("cmark-gfm", "reformat", "format"):
+            for name in ("write", "reformat"):
+                ratio = results[(label, name)] / results[(label, "cmark-gfm")]
+                print(f"{label:>6} {name} / cmark-gfm: {ratio:.2f}")
+        for name in ("cmark-gfm", "write", "reformat", "format"):
             growth = results[("5 MB", name)] / results[("200 KB", name)]
             print(f"time growth 200 KB -> 5 MB, {name}: {growth:.1f}x (size 25x)")
 

@@ -20,6 +20,9 @@ A case folder holds:
   expected_files/  optional: afterwards the work folder holds exactly these files
                    with these bytes; when absent it must hold exactly what setup/
                    put there, so a failed run leaves nothing behind
+  expected_parts/  optional: expected_parts/NAME/PART holds the exact bytes of entry PART
+                   of the ZIP file NAME that the run leaves in the work folder (its other
+                   entries are not compared); NAME then needs no copy in expected_files/
   needs            optional: the conversions the case depends on, one per line,
                    named as in the host's "The NAME is not built yet"; while the
                    host reports one of them missing, the case is skipped
@@ -39,6 +42,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 SKIP = 77
 
@@ -81,6 +85,28 @@ def host_prefix():
     if os.geteuid() == 0 and shutil.which("setpriv"):
         return ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
     return []
+
+
+def package_problems(tmp, parts_folder):
+    """Compares the listed entries of each package named in parts_folder."""
+    problems = []
+    packages = sorted(os.listdir(parts_folder)) if os.path.isdir(parts_folder) else []
+    for package in packages:
+        expected = snapshot(os.path.join(parts_folder, package))
+        try:
+            with zipfile.ZipFile(os.path.join(tmp, package)) as archive:
+                for part in sorted(expected):
+                    try:
+                        actual = archive.read(part)
+                    except KeyError:
+                        problems.append("package %s lacks %s\n" % (package, part))
+                        continue
+                    if actual != expected[part]:
+                        problems.append("part %s of %s differs\n" % (part, package) +
+                                        show("actual", actual))
+        except (OSError, zipfile.BadZipFile) as error:
+            problems.append("package %s unreadable: %s\n" % (package, error))
+    return packages, problems
 
 
 def missing_conversion(stderr, needs):
@@ -135,8 +161,11 @@ def run(mirvel, case):
         expected_folder = os.path.join(case, "expected_files")
         expected_files = snapshot(expected_folder) if os.path.isdir(expected_folder) else before
         actual_files = snapshot(tmp)
+        packages, problems = package_problems(tmp, os.path.join(case, "expected_parts"))
+        for package in packages:
+            if package in actual_files:
+                expected_files[package] = actual_files[package]
 
-        problems = []
         if result.returncode != expected_status:
             problems.append("exit status %d, expected %d\n" % (result.returncode, expected_status))
         if result.stdout != expected_stdout:

@@ -67,6 +67,9 @@ class BodyResolver {
     for (auto& child : paragraph.children) {
       if (auto* run = std::get_if<el::run::Run>(&child)) {
         resolve_run(*run);
+      } else if (auto* insertion = std::get_if<el::insert::Insert>(&child)) {
+        // Inserted text is the document's current text, pictures included.
+        resolve_run(insertion->run);
       } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&child)) {
         if (link->rid) link->target = find(*link->rid, HYPERLINK_MISSING).target;
         for (auto& r : link->children) resolve_run(r);

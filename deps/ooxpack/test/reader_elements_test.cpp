@@ -2,6 +2,7 @@
 // content controls, drawings, formulas and tables, read from snippets.
 #include <gtest/gtest.h>
 
+#include "ooxpack/reader/document.hpp"
 #include "ooxpack/reader/drawing.hpp"
 #include "ooxpack/reader/hyperlink.hpp"
 #include "ooxpack/reader/math.hpp"
@@ -22,8 +23,15 @@ el::run::Run run_of(std::string_view xml) {
   return result.index() == 0 ? std::get<0>(result) : el::run::Run();
 }
 
+// Reads a paragraph; its text boxes' paragraphs are dropped.
+el::paragraph::Paragraph read_paragraph(r::xml_reader::EventReader& reader,
+                                        const r::xml_reader::Attributes& attributes) {
+  std::vector<el::paragraph::Paragraph> text_boxes;
+  return r::paragraph::read(reader, attributes, text_boxes);
+}
+
 el::paragraph::Paragraph paragraph_of(std::string_view xml) {
-  auto result = read_first<el::paragraph::Paragraph>(xml, "p", r::paragraph::read);
+  auto result = read_first<el::paragraph::Paragraph>(xml, "p", read_paragraph);
   EXPECT_EQ(result.index(), 0u) << r::errors::debug_text(std::get<1>(result));
   return result.index() == 0 ? std::get<0>(result) : el::paragraph::Paragraph();
 }
@@ -83,7 +91,8 @@ TEST(RunReader, ChildrenInOrder) {
        "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:imagedata r:id='rId2'/></w:pict>"
        "</mc:Fallback></mc:AlternateContent></w:r>",
        "pic(rId1,)"},
-      {"<ns0:r><ns0:rPr><ns0:b/></ns0:rPr><ns0:t>x</ns0:t></ns0:r>", ""},
+      // WordprocessingML is known by its namespace, whatever the prefix.
+      {"<ns0:r><ns0:rPr><ns0:b/></ns0:rPr><ns0:t>x</ns0:t></ns0:r>", "T[x]"},
       {"<w:r><w:delText>gone</w:delText></w:r>", "D[gone]"},
       {"<w:r><w:t>a</w:t><w:object><w:t>in</w:t></w:object></w:r>", "T[a] T[in]"},
   };
@@ -241,11 +250,11 @@ TEST(ParagraphReader, ChildrenInOrder) {
       {"<w:p><w:sdt><w:sdtPr><w:alias w:val='x'/></w:sdtPr><w:sdtContent><w:r><w:t>a</w:t></w:r>"
        "<w:r><w:t>b</w:t></w:r></w:sdtContent></w:sdt></w:p>",
        "run[T[a]] run[T[b]]"},
-      // A text box inside an unknown run content ends the outer run and
-      // paragraph at its own end tags.
+      // Paragraphs and runs inside unknown run content are looked through;
+      // their end tags do not end the outer run or paragraph.
       {"<w:p><w:r><w:object><w:p><w:r><w:t>in</w:t></w:r></w:p></w:object><w:t>x</w:t></w:r>"
        "<w:r><w:t>after</w:t></w:r></w:p>",
-       "run[T[in]]"},
+       "run[T[in] T[x]] run[T[after]]"},
   };
   for (const auto& [xml, expected] : cases) {
     SCOPED_TRACE(xml);
@@ -263,7 +272,55 @@ TEST(ParagraphReader, ChildrenInOrder) {
   };
   for (const auto& [xml, expected] : failures) {
     SCOPED_TRACE(xml);
-    EXPECT_EQ(failure_of<el::paragraph::Paragraph>(xml, "p", r::paragraph::read), expected);
+    EXPECT_EQ(failure_of<el::paragraph::Paragraph>(xml, "p", read_paragraph), expected);
+  }
+}
+
+// The body of a main document part, one line per body paragraph.
+std::string body_of(std::string_view body) {
+  std::string out;
+  for (const auto& child : r::document::from_xml(reader_support::document_xml(body)).children) {
+    out += kinds_of(std::get<el::paragraph::Paragraph>(child)) + "\n";
+  }
+  return out;
+}
+
+TEST(ParagraphReader, TextBoxesFollowTheParagraphThatHoldsThem) {
+  const std::string picture =
+      "<w:r><w:drawing><wp:inline><a:blip r:embed='rIdP'/></wp:inline></w:drawing></w:r>";
+  const auto text_box = [](std::string_view inner) {
+    return "<w:txbxContent>" + std::string(inner) + "</w:txbxContent>";
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // A drawing's text box holding a picture, with its VML fallback.
+      {"<w:p><w:r><w:t>before</w:t></w:r><w:r><mc:AlternateContent><mc:Choice><w:drawing>"
+       "<wp:anchor><wps:wsp xmlns:wps='x'><wps:txbx>" +
+           text_box("<w:p><w:r><w:t>boxed</w:t></w:r></w:p><w:p>" + picture + "</w:p>") +
+           "</wps:txbx></wps:wsp></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict>"
+           "<v:textbox>" +
+           text_box("<w:p><w:r><w:t>boxed</w:t></w:r></w:p>") +
+           "</v:textbox></w:pict></mc:Fallback></mc:AlternateContent></w:r><w:r><w:t>after"
+           "</w:t></w:r></w:p><w:p><w:r><w:t>next</w:t></w:r></w:p>",
+       "run[T[before]] run[drawing] run[T[after]]\nrun[T[boxed]]\nrun[pic(rIdP,)]\nrun[T[next]]\n"},
+      // A VML text box alone, and one nested in a text box.
+      {"<w:p><w:r><w:pict><v:shape><v:textbox>" +
+           text_box("<w:p><w:r><w:t>outer</w:t></w:r><w:r><w:pict><v:textbox>" +
+                    text_box("<w:p><w:r><w:t>inner</w:t></w:r></w:p>") +
+                    "</v:textbox></w:pict></w:r></w:p>") +
+           "</v:textbox></v:shape></w:pict></w:r><w:r><w:t>tail</w:t></w:r></w:p>",
+       "run[drawing] run[T[tail]]\nrun[T[outer]] run[drawing]\nrun[T[inner]]\n"},
+      // WordprocessingML bound to another prefix, and to the default namespace.
+      {"<ns0:p><ns0:r><ns0:t>ns0</ns0:t></ns0:r></ns0:p>"
+       "<p xmlns='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><r><t>plain</t>"
+       "</r></p>",
+       "run[T[ns0]]\nrun[T[plain]]\n"},
+      // A name of another namespace is not WordprocessingML's.
+      {"<w:p><x:r xmlns:x='other'><x:t>no</x:t></x:r><w:r><w:t>yes</w:t></w:r></w:p>",
+       "run[T[yes]]\n"},
+  };
+  for (const auto& [xml, expected] : cases) {
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(body_of(xml), expected);
   }
 }
 
@@ -286,14 +343,14 @@ TEST(ContainerReaders, HyperlinksChangesAndCheckBoxes) {
       "<w:p><w:ins w:id='1'><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:ins>"
       "<w:ins w:author='Ann' w:date='2020-01-01T00:00:00Z'/><w:del w:author='Bo'><w:r>"
       "<w:delText>c</w:delText></w:r></w:del></w:p>");
+  // Every run of an insertion is kept, each as an insertion of its own; an
+  // insertion without runs leaves nothing.
+  ASSERT_EQ(p.children.size(), 3u);
   const auto& ins = std::get<el::insert::Insert>(p.children[0]);
-  EXPECT_EQ(children_of(ins.run), "T[b]");
+  EXPECT_EQ(children_of(ins.run), "T[a]");
   EXPECT_EQ(ins.author, "unnamed");
   EXPECT_EQ(ins.date, "1970-01-01T00:00:00Z");
-  const auto& ins2 = std::get<el::insert::Insert>(p.children[1]);
-  EXPECT_EQ(ins2.author, "Ann");
-  EXPECT_EQ(ins2.date, "2020-01-01T00:00:00Z");
-  EXPECT_EQ(ins2.run, el::run::Run());
+  EXPECT_EQ(children_of(std::get<el::insert::Insert>(p.children[1]).run), "T[b]");
   const auto& del = std::get<el::delete_::Delete>(p.children[2]);
   EXPECT_EQ(del.author, "Bo");
   EXPECT_EQ(children_of(del.run), "D[c]");

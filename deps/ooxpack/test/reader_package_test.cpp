@@ -233,15 +233,16 @@ TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
   // A target from the package root is read from there.
   EXPECT_EQ(pic_at(9).name, "absolute");
   EXPECT_EQ(pic_at(9).image.size(), PNG.size());
-  // Runs inside a tracked insertion keep their drawing unresolved.
+  // Runs inside a tracked insertion are current text: their pictures are
+  // resolved too.
   const auto& ins = std::get<el::insert::Insert>(p.children.at(10));
-  EXPECT_TRUE(std::holds_alternative<el::drawing::PicId>(
-      *std::get<el::drawing::Drawing>(ins.run.children.at(0)).drawing_data));
+  EXPECT_EQ(std::get<el::pic::Pic>(*std::get<el::drawing::Drawing>(ins.run.children.at(0)).drawing_data).id,
+            7u);
   const auto& table = std::get<el::table::Table>(docx.document().children.at(1));
   const auto& cell_p = std::get<0>(table.rows.at(0).cells.at(0).children.at(0));
   const auto& cell_drawing =
       std::get<el::drawing::Drawing>(std::get<el::run::Run>(cell_p.children.at(0)).children.at(0));
-  EXPECT_EQ(std::get<el::pic::Pic>(*cell_drawing.drawing_data).id, 7u);
+  EXPECT_EQ(std::get<el::pic::Pic>(*cell_drawing.drawing_data).id, 8u);
 
   // A picture entry that is missing fails the read.
   EXPECT_EQ(outcome(rs::zip(without(entries, "word/media/image2.jpeg"))),

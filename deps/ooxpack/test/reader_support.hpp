@@ -217,7 +217,9 @@ std::variant<T, ooxpack::reader::errors::ReaderError> read_first(std::string_vie
   try {
     for (;;) {
       auto e = reader.next_inside();
-      if (e.is_start(local)) return read(reader, e.attributes);
+      if (e.kind == ooxpack::reader::xml_reader::EventKind::StartElement && e.name.local == local) {
+        return read(reader, e.attributes);
+      }
     }
   } catch (const ooxpack::reader::errors::ReaderFailure& failure) {
     return failure.error();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 namespace velmora::json {
 
@@ -162,385 +163,388 @@ std::size_t utf8_sequence_length(std::string_view bytes) {
   return length;
 }
 
-class Reader {
- public:
-  explicit Reader(std::string_view text)
-      : text_(text), element_scratch_(MAX_DEPTH), member_scratch_(MAX_DEPTH) {}
-
-  Value parse_document() {
-    Value value = parse_value();
-    if (peek_past_whitespace() >= 0) fail_peek("trailing characters");
-    return value;
+// The power of ten of the leading nonzero digit of a number text.
+std::int64_t decimal_exponent(std::string_view number) {
+  std::size_t i = number[0] == '-' ? 1 : 0;
+  std::int64_t integer_digits = 0;
+  std::int64_t leading_fraction_zeros = 0;
+  bool seen_nonzero = false;
+  for (; i < number.size() && is_digit(number[i]); ++i) {
+    if (number[i] != '0') seen_nonzero = true;
+    if (seen_nonzero) ++integer_digits;
   }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  int remaining_depth_ = MAX_DEPTH + 1;
-  // Elements and members collect here, one list per open level, and are
-  // moved into a container of the exact size once it is complete; this
-  // spares each container the regrowth of its own vector.
-  std::vector<Array> element_scratch_;
-  std::vector<std::vector<Member>> member_scratch_;
-
-  // The list of the innermost open level (the lists never move: there is
-  // one per possible level from the start).
-  template <typename T>
-  std::vector<T>& scratch(std::vector<std::vector<T>>& lists) {
-    return lists[static_cast<std::size_t>(MAX_DEPTH - remaining_depth_)];
-  }
-
-  template <typename T>
-  static std::vector<T> take(std::vector<T>& items) {
-    std::vector<T> out(std::make_move_iterator(items.begin()),
-                       std::make_move_iterator(items.end()));
-    items.clear();
-    return out;
-  }
-
-  [[noreturn]] void fail_at(std::size_t offset, const char* message) {
-    throw ParseError(message, position_of(text_, offset));
-  }
-  // Fails at the reader's place: after the last byte consumed.
-  [[noreturn]] void fail(const char* message) { fail_at(pos_, message); }
-  // Fails at the byte looked at but not consumed.
-  [[noreturn]] void fail_peek(const char* message) {
-    fail_at(std::min(text_.size(), pos_ + 1), message);
-  }
-
-  bool at_end() const { return pos_ >= text_.size(); }
-  int peek() const { return at_end() ? -1 : static_cast<unsigned char>(text_[pos_]); }
-
-  int peek_past_whitespace() {
-    while (!at_end()) {
-      char c = text_[pos_];
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
-      ++pos_;
-    }
-    return -1;
-  }
-
-  Value parse_value() {
-    int c = peek_past_whitespace();
-    switch (c) {
-      case -1:
-        fail_peek("EOF while parsing a value");
-      case 'n':
-        ++pos_;
-        expect_ident("ull");
-        return Value(nullptr);
-      case 't':
-        ++pos_;
-        expect_ident("rue");
-        return Value(true);
-      case 'f':
-        ++pos_;
-        expect_ident("alse");
-        return Value(false);
-      case '-':
-        ++pos_;
-        return parse_number(false);
-      case '"':
-        ++pos_;
-        return Value(parse_string());
-      case '[':
-        return parse_array();
-      case '{':
-        return parse_object();
-      default:
-        if (is_digit(static_cast<char>(c))) return parse_number(true);
-        fail_peek("expected value");
-    }
-  }
-
-  void expect_ident(std::string_view rest) {
-    for (char expected : rest) {
-      if (at_end()) fail("EOF while parsing a value");
-      if (text_[pos_++] != expected) fail("expected ident");
-    }
-  }
-
-  void enter_level() {
-    if (--remaining_depth_ == 0) fail_peek("recursion limit exceeded");
-  }
-
-  Value parse_array() {
-    enter_level();
-    ++pos_;
-    Array& elements = scratch(element_scratch_);
-    for (bool first = true;; first = false) {
-      int c = peek_past_whitespace();
-      if (c == ']') break;
-      if (c == ',' && !first) {
-        ++pos_;
-        c = peek_past_whitespace();
-        if (c == ']') fail_peek("trailing comma");
-        if (c < 0) fail_peek("EOF while parsing a value");
-      } else if (c < 0) {
-        fail_peek("EOF while parsing a list");
-      } else if (!first) {
-        fail_peek("expected `,` or `]`");
-      }
-      elements.push_back(parse_value());
-    }
-    ++pos_;
-    Value result(take(elements));
-    ++remaining_depth_;
-    return result;
-  }
-
-  Value parse_object() {
-    enter_level();
-    ++pos_;
-    std::vector<Member>& members = scratch(member_scratch_);
-    for (bool first = true;; first = false) {
-      int c = peek_past_whitespace();
-      if (c == '}') break;
-      if (c == ',' && !first) {
-        ++pos_;
-        c = peek_past_whitespace();
-      } else if (c < 0) {
-        fail_peek("EOF while parsing an object");
-      } else if (!first) {
-        fail_peek("expected `,` or `}`");
-      }
-      if (c == '}') fail_peek("trailing comma");
-      if (c < 0) fail_peek("EOF while parsing a value");
-      if (c != '"') fail_peek("key must be a string");
-      ++pos_;
-      std::string name = parse_string();
-      c = peek_past_whitespace();
-      if (c < 0) fail_peek("EOF while parsing an object");
-      if (c != ':') fail_peek("expected `:`");
-      ++pos_;
-      Value value = parse_value();
-      members.push_back(Member{std::move(name), std::move(value)});
-    }
-    ++pos_;
-    Value result(Object::from_members(take(members)));
-    ++remaining_depth_;
-    return result;
-  }
-
-  // Reads a string whose opening quote has been consumed.
-  std::string parse_string() {
-    std::string out;
-    bool malformed_utf8 = false;
-    std::size_t run_start = pos_;
-    while (true) {
-      if (at_end()) fail("EOF while parsing a string");
-      unsigned char c = static_cast<unsigned char>(text_[pos_]);
-      if (c == '"') {
-        out.append(text_, run_start, pos_ - run_start);
-        ++pos_;
-        // Like a reader of raw bytes, bad UTF-8 is reported once the string
-        // has been read to its end.
-        if (malformed_utf8) fail("invalid unicode code point");
-        return out;
-      }
-      if (c == '\\') {
-        out.append(text_, run_start, pos_ - run_start);
-        ++pos_;
-        parse_escape(out);
-        run_start = pos_;
-      } else if (c < 0x20) {
-        ++pos_;
-        fail("control character (\\u0000-\\u001F) found while parsing a string");
-      } else if (c < 0x80) {
-        ++pos_;
-      } else {
-        std::size_t length = utf8_sequence_length(text_.substr(pos_));
-        if (length == 0) {
-          malformed_utf8 = true;
-          length = 1;
-        }
-        pos_ += length;
-      }
-    }
-  }
-
-  void parse_escape(std::string& out) {
-    if (at_end()) fail("EOF while parsing a string");
-    char c = text_[pos_++];
-    switch (c) {
-      case '"':
-        out += '"';
-        return;
-      case '\\':
-        out += '\\';
-        return;
-      case '/':
-        out += '/';
-        return;
-      case 'b':
-        out += '\b';
-        return;
-      case 'f':
-        out += '\f';
-        return;
-      case 'n':
-        out += '\n';
-        return;
-      case 'r':
-        out += '\r';
-        return;
-      case 't':
-        out += '\t';
-        return;
-      case 'u':
-        parse_unicode_escape(out);
-        return;
-      default:
-        fail("invalid escape");
-    }
-  }
-
-  // Reads the four hexadecimal digits after "\u".
-  char32_t parse_hex4() {
-    char32_t n = 0;
-    for (int i = 0; i < 4; ++i) {
-      if (at_end()) fail("EOF while parsing a string");
-      int digit = hex_value(text_[pos_++]);
-      if (digit < 0) fail("unexpected end of hex escape");
-      n = n * 16 + static_cast<char32_t>(digit);
-    }
-    return n;
-  }
-
-  void parse_unicode_escape(std::string& out) {
-    char32_t n = parse_hex4();
-    if (n >= 0xDC00 && n <= 0xDFFF) fail("invalid unicode code point");
-    if (n < 0xD800 || n > 0xDBFF) {
-      append_utf8(out, n);
-      return;
-    }
-    // A leading surrogate: a \u escape of a trailing surrogate must follow.
-    for (char expected : {'\\', 'u'}) {
-      if (at_end()) fail("EOF while parsing a string");
-      if (text_[pos_++] != expected) fail("lone leading surrogate in hex escape");
-    }
-    char32_t n2 = parse_hex4();
-    if (n2 < 0xDC00 || n2 > 0xDFFF) fail("lone leading surrogate in hex escape");
-    append_utf8(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
-  }
-
-  // Reads a number whose minus sign, if any, has been consumed. The kinds
-  // and the places of failures follow the number grammar step by step; the
-  // value of a floating-point number is read from its whole text.
-  Value parse_number(bool positive) {
-    std::size_t start = positive ? pos_ : pos_ - 1;
-    if (at_end()) fail("EOF while parsing a value");
-    char first = text_[pos_++];
-    std::uint64_t significand = 0;
-    bool is_float = false;
-    bool overflowed = false;
-    if (first == '0') {
-      if (is_digit(static_cast<char>(peek()))) fail_peek("invalid number");
-    } else if (first >= '1' && first <= '9') {
-      significand = static_cast<std::uint64_t>(first - '0');
-      while (is_digit(static_cast<char>(peek()))) {
-        auto digit = static_cast<std::uint64_t>(text_[pos_] - '0');
-        if (significand > (UINT64_MAX - digit) / 10) overflowed = true;
-        if (!overflowed) significand = significand * 10 + digit;
-        ++pos_;
-      }
-      is_float = overflowed;
-    } else {
-      fail("invalid number");
-    }
-    bool nonzero = significand != 0;
-    if (peek() == '.') {
-      is_float = true;
-      ++pos_;
-      std::size_t digits = 0;
-      while (is_digit(static_cast<char>(peek()))) {
-        nonzero = nonzero || text_[pos_] != '0';
-        ++pos_;
-        ++digits;
-      }
-      if (digits == 0) {
-        if (at_end()) fail_peek("EOF while parsing a value");
-        fail_peek("invalid number");
-      }
-    }
-    if (peek() == 'e' || peek() == 'E') {
-      is_float = true;
-      ++pos_;
-      bool positive_exponent = true;
-      if (peek() == '+' || peek() == '-') positive_exponent = text_[pos_++] == '+';
-      if (at_end()) fail("EOF while parsing a value");
-      if (!is_digit(text_[pos_++])) fail("invalid number");
-      std::int64_t exponent = text_[pos_ - 1] - '0';
-      while (is_digit(static_cast<char>(peek()))) {
-        exponent = exponent * 10 + (text_[pos_++] - '0');
-        if (exponent > INT32_MAX) {
-          // An exponent this long is only a number when the result is zero.
-          if (nonzero && positive_exponent) fail("number out of range");
-          while (is_digit(static_cast<char>(peek()))) ++pos_;
-          return Value(positive ? 0.0 : -0.0);
-        }
-      }
-    }
-    if (!is_float) {
-      if (positive) return Value(significand);
-      if (significand == 0) return Value(-0.0);
-      if (significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
-        return Value(static_cast<std::int64_t>(0 - significand));
-      }
-    }
-    return Value(read_double(start, pos_));
-  }
-
-  // The value of the well-formed number text [begin, end).
-  double read_double(std::size_t begin, std::size_t end) {
-    const char* first = text_.data() + begin;
-    const char* last = text_.data() + end;
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec == std::errc()) {
-      if (std::isinf(value)) fail("number out of range");
-      return value;
-    }
-    // Out of range: too large is a failure, too small reads as zero.
-    if (decimal_exponent(std::string_view(first, static_cast<std::size_t>(last - first))) >= 0) {
-      fail("number out of range");
-    }
-    return *first == '-' ? -0.0 : 0.0;
-  }
-
-  // The power of ten of the leading nonzero digit of a number text.
-  static std::int64_t decimal_exponent(std::string_view number) {
-    std::size_t i = number[0] == '-' ? 1 : 0;
-    std::int64_t integer_digits = 0;
-    std::int64_t leading_fraction_zeros = 0;
-    bool seen_nonzero = false;
-    for (; i < number.size() && is_digit(number[i]); ++i) {
+  if (i < number.size() && number[i] == '.') {
+    for (++i; i < number.size() && is_digit(number[i]); ++i) {
       if (number[i] != '0') seen_nonzero = true;
-      if (seen_nonzero) ++integer_digits;
+      if (!seen_nonzero) ++leading_fraction_zeros;
     }
-    if (i < number.size() && number[i] == '.') {
-      for (++i; i < number.size() && is_digit(number[i]); ++i) {
-        if (number[i] != '0') seen_nonzero = true;
-        if (!seen_nonzero) ++leading_fraction_zeros;
-      }
-    }
-    std::int64_t exponent = 0;
-    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
-      ++i;
-      bool negative = number[i] == '-';
-      if (number[i] == '-' || number[i] == '+') ++i;
-      for (; i < number.size(); ++i) exponent = exponent * 10 + (number[i] - '0');
-      if (negative) exponent = -exponent;
-    }
-    std::int64_t lead = integer_digits > 0 ? integer_digits - 1 : -(leading_fraction_zeros + 1);
-    return lead + exponent;
   }
-};
+  std::int64_t exponent = 0;
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    ++i;
+    bool negative = number[i] == '-';
+    if (number[i] == '-' || number[i] == '+') ++i;
+    for (; i < number.size(); ++i) exponent = exponent * 10 + (number[i] - '0');
+    if (negative) exponent = -exponent;
+  }
+  std::int64_t lead = integer_digits > 0 ? integer_digits - 1 : -(leading_fraction_zeros + 1);
+  return lead + exponent;
+}
+
+// Empties a scratch list into a vector of the exact size.
+template <typename T>
+std::vector<T> take_scratch(std::vector<T>& items) {
+  std::vector<T> out(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+  items.clear();
+  return out;
+}
 
 }  // namespace
 
+Reader::Reader(std::string_view text)
+    : text_(text), element_scratch_(MAX_DEPTH), member_scratch_(MAX_DEPTH) {}
+
+void Reader::fail_at(std::size_t offset, const char* message) const {
+  throw ParseError(message, position_of(text_, offset));
+}
+
+// Fails at the reader's place: after the last byte consumed.
+void Reader::fail(const char* message) const {
+  fail_at(pos_, message);
+}
+
+// Fails at the byte looked at but not consumed.
+void Reader::fail_peek(const char* message) const {
+  fail_at(std::min(text_.size(), pos_ + 1), message);
+}
+
+void Reader::finish() {
+  if (peek() >= 0) fail_peek("trailing characters");
+}
+
+Value Reader::read_value() {
+  int c = peek();
+  switch (c) {
+    case -1:
+      fail_peek("EOF while parsing a value");
+    case 'n':
+      ++pos_;
+      expect_ident("ull");
+      return Value(nullptr);
+    case 't':
+      ++pos_;
+      expect_ident("rue");
+      return Value(true);
+    case 'f':
+      ++pos_;
+      expect_ident("alse");
+      return Value(false);
+    case '-':
+      ++pos_;
+      return read_number(false);
+    case '"':
+      return Value(std::string(read_string()));
+    case '[':
+      return read_array();
+    case '{':
+      return read_object();
+    default:
+      if (is_digit(static_cast<char>(c))) return read_number(true);
+      fail_peek("expected value");
+  }
+}
+
+void Reader::expect_ident(std::string_view rest) {
+  for (char expected : rest) {
+    if (at_end()) fail("EOF while parsing a value");
+    if (text_[pos_++] != expected) fail("expected ident");
+  }
+}
+
+void Reader::enter_level() {
+  if (--remaining_depth_ == 0) fail_peek("recursion limit exceeded");
+}
+
+void Reader::leave_level() {
+  ++remaining_depth_;
+  just_opened_ = false;
+}
+
+void Reader::begin_array() {
+  enter_level();
+  ++pos_;
+  just_opened_ = true;
+}
+
+bool Reader::next_element() {
+  bool first = std::exchange(just_opened_, false);
+  int c = peek();
+  if (c == ']') {
+    ++pos_;
+    leave_level();
+    return false;
+  }
+  if (c == ',' && !first) {
+    ++pos_;
+    c = peek();
+    if (c == ']') fail_peek("trailing comma");
+    if (c < 0) fail_peek("EOF while parsing a value");
+  } else if (c < 0) {
+    fail_peek("EOF while parsing a list");
+  } else if (!first) {
+    fail_peek("expected `,` or `]`");
+  }
+  return true;
+}
+
+void Reader::begin_object() {
+  enter_level();
+  ++pos_;
+  just_opened_ = true;
+}
+
+bool Reader::next_member(std::string_view& name) {
+  bool first = std::exchange(just_opened_, false);
+  int c = peek();
+  if (c == '}') {
+    ++pos_;
+    leave_level();
+    return false;
+  }
+  if (c == ',' && !first) {
+    ++pos_;
+    c = peek();
+  } else if (c < 0) {
+    fail_peek("EOF while parsing an object");
+  } else if (!first) {
+    fail_peek("expected `,` or `}`");
+  }
+  if (c == '}') fail_peek("trailing comma");
+  if (c < 0) fail_peek("EOF while parsing a value");
+  if (c != '"') fail_peek("key must be a string");
+  name = read_string();
+  c = peek();
+  if (c < 0) fail_peek("EOF while parsing an object");
+  if (c != ':') fail_peek("expected `:`");
+  ++pos_;
+  return true;
+}
+
+Value Reader::read_array() {
+  begin_array();
+  Array& elements = element_scratch_[static_cast<std::size_t>(MAX_DEPTH - remaining_depth_)];
+  while (next_element()) elements.push_back(read_value());
+  return Value(take_scratch(elements));
+}
+
+Value Reader::read_object() {
+  begin_object();
+  std::vector<Member>& members =
+      member_scratch_[static_cast<std::size_t>(MAX_DEPTH - remaining_depth_)];
+  std::string_view name;
+  while (next_member(name)) {
+    std::string owned(name);
+    Value value = read_value();
+    members.push_back(Member{std::move(owned), std::move(value)});
+  }
+  return Value(Object::from_members(take_scratch(members)));
+}
+
+std::string_view Reader::read_string() {
+  ++pos_;  // the opening quote
+  bool escaped = false;
+  bool malformed_utf8 = false;
+  std::size_t run_start = pos_;
+  while (true) {
+    if (at_end()) fail("EOF while parsing a string");
+    auto c = static_cast<unsigned char>(text_[pos_]);
+    if (c == '"') {
+      std::string_view run = text_.substr(run_start, pos_ - run_start);
+      ++pos_;
+      // Like a reader of raw bytes, bad UTF-8 is reported once the string
+      // has been read to its end.
+      if (malformed_utf8) fail("invalid unicode code point");
+      if (!escaped) return run;
+      unescaped_.append(run);
+      return unescaped_;
+    }
+    if (c == '\\') {
+      if (!escaped) unescaped_.clear();
+      escaped = true;
+      unescaped_.append(text_, run_start, pos_ - run_start);
+      ++pos_;
+      read_escape(unescaped_);
+      run_start = pos_;
+    } else if (c < 0x20) {
+      ++pos_;
+      fail("control character (\\u0000-\\u001F) found while parsing a string");
+    } else if (c < 0x80) {
+      ++pos_;
+    } else {
+      std::size_t length = utf8_sequence_length(text_.substr(pos_));
+      if (length == 0) {
+        malformed_utf8 = true;
+        length = 1;
+      }
+      pos_ += length;
+    }
+  }
+}
+
+void Reader::read_escape(std::string& out) {
+  if (at_end()) fail("EOF while parsing a string");
+  char c = text_[pos_++];
+  switch (c) {
+    case '"':
+      out += '"';
+      return;
+    case '\\':
+      out += '\\';
+      return;
+    case '/':
+      out += '/';
+      return;
+    case 'b':
+      out += '\b';
+      return;
+    case 'f':
+      out += '\f';
+      return;
+    case 'n':
+      out += '\n';
+      return;
+    case 'r':
+      out += '\r';
+      return;
+    case 't':
+      out += '\t';
+      return;
+    case 'u':
+      read_unicode_escape(out);
+      return;
+    default:
+      fail("invalid escape");
+  }
+}
+
+// Reads the four hexadecimal digits after "\u".
+char32_t Reader::read_hex4() {
+  char32_t n = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (at_end()) fail("EOF while parsing a string");
+    int digit = hex_value(text_[pos_++]);
+    if (digit < 0) fail("unexpected end of hex escape");
+    n = n * 16 + static_cast<char32_t>(digit);
+  }
+  return n;
+}
+
+void Reader::read_unicode_escape(std::string& out) {
+  char32_t n = read_hex4();
+  if (n >= 0xDC00 && n <= 0xDFFF) fail("invalid unicode code point");
+  if (n < 0xD800 || n > 0xDBFF) {
+    append_utf8(out, n);
+    return;
+  }
+  // A leading surrogate: a \u escape of a trailing surrogate must follow.
+  for (char expected : {'\\', 'u'}) {
+    if (at_end()) fail("EOF while parsing a string");
+    if (text_[pos_++] != expected) fail("lone leading surrogate in hex escape");
+  }
+  char32_t n2 = read_hex4();
+  if (n2 < 0xDC00 || n2 > 0xDFFF) fail("lone leading surrogate in hex escape");
+  append_utf8(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+}
+
+// Reads a number whose minus sign, if any, has been consumed. The kinds
+// and the places of failures follow the number grammar step by step; the
+// value of a floating-point number is read from its whole text.
+Value Reader::read_number(bool positive) {
+  std::size_t start = positive ? pos_ : pos_ - 1;
+  if (at_end()) fail("EOF while parsing a value");
+  char first = text_[pos_++];
+  std::uint64_t significand = 0;
+  bool is_float = false;
+  bool overflowed = false;
+  if (first == '0') {
+    if (is_digit(static_cast<char>(peek_byte()))) fail_peek("invalid number");
+  } else if (first >= '1' && first <= '9') {
+    significand = static_cast<std::uint64_t>(first - '0');
+    while (is_digit(static_cast<char>(peek_byte()))) {
+      auto digit = static_cast<std::uint64_t>(text_[pos_] - '0');
+      if (significand > (UINT64_MAX - digit) / 10) overflowed = true;
+      if (!overflowed) significand = significand * 10 + digit;
+      ++pos_;
+    }
+    is_float = overflowed;
+  } else {
+    fail("invalid number");
+  }
+  bool nonzero = significand != 0;
+  if (peek_byte() == '.') {
+    is_float = true;
+    ++pos_;
+    std::size_t digits = 0;
+    while (is_digit(static_cast<char>(peek_byte()))) {
+      nonzero = nonzero || text_[pos_] != '0';
+      ++pos_;
+      ++digits;
+    }
+    if (digits == 0) {
+      if (at_end()) fail_peek("EOF while parsing a value");
+      fail_peek("invalid number");
+    }
+  }
+  if (peek_byte() == 'e' || peek_byte() == 'E') {
+    is_float = true;
+    ++pos_;
+    bool positive_exponent = true;
+    if (peek_byte() == '+' || peek_byte() == '-') positive_exponent = text_[pos_++] == '+';
+    if (at_end()) fail("EOF while parsing a value");
+    if (!is_digit(text_[pos_++])) fail("invalid number");
+    std::int64_t exponent = text_[pos_ - 1] - '0';
+    while (is_digit(static_cast<char>(peek_byte()))) {
+      exponent = exponent * 10 + (text_[pos_++] - '0');
+      if (exponent > INT32_MAX) {
+        // An exponent this long is only a number when the result is zero.
+        if (nonzero && positive_exponent) fail("number out of range");
+        while (is_digit(static_cast<char>(peek_byte()))) ++pos_;
+        return Value(positive ? 0.0 : -0.0);
+      }
+    }
+  }
+  if (!is_float) {
+    if (positive) return Value(significand);
+    if (significand == 0) return Value(-0.0);
+    if (significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
+      return Value(static_cast<std::int64_t>(0 - significand));
+    }
+  }
+  return Value(read_double(start, pos_));
+}
+
+// The value of the well-formed number text [begin, end).
+double Reader::read_double(std::size_t begin, std::size_t end) const {
+  const char* first = text_.data() + begin;
+  const char* last = text_.data() + end;
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ec == std::errc()) {
+    if (std::isinf(value)) fail("number out of range");
+    return value;
+  }
+  // Out of range: too large is a failure, too small reads as zero.
+  if (decimal_exponent(std::string_view(first, static_cast<std::size_t>(last - first))) >= 0) {
+    fail("number out of range");
+  }
+  return *first == '-' ? -0.0 : 0.0;
+}
+
 Value parse(std::string_view text) {
-  return Reader(text).parse_document();
+  Reader reader(text);
+  Value value = reader.read_value();
+  reader.finish();
+  return value;
 }
 
 // ---- Writers ----

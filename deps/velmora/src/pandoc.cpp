@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -1071,6 +1072,493 @@ bool supported_version(const std::vector<std::uint32_t>& version) {
   return version.size() >= 2 && version[0] == 1 && version[1] >= 17 && version[1] <= 20;
 }
 
+// ---- Reading in one pass ----
+//
+// A document is decoded straight from the token stream, without a generic
+// value. This decoder accepts only what the decoding above accepts and builds
+// the same document from it; at anything else -- a failure of any kind, or a
+// shape too rare to deserve a path of its own (a tagged object with "t" or
+// "c" twice) -- it gives up, and from_json reads the text again through the
+// generic value, which finds the exact failure text and place. So the modes
+// matter here only for what they accept (variant positions and tag objects
+// with an empty value are accepted only when buffered).
+
+// Thrown when the one-pass decoding gives up.
+struct GiveUp {};
+
+[[noreturn]] void give_up() {
+  throw GiveUp{};
+}
+
+// Applies a decoding of the generic value to a value taken whole.
+template <typename F>
+auto from_tree(F&& decode) {
+  try {
+    return decode();
+  } catch (const DecodeError&) {
+    give_up();
+  }
+}
+
+// Finds a variant by its name with one or two comparisons: a small open
+// addressing table keyed on the length and the first and last bytes.
+template <std::size_t N>
+class NameTable {
+ public:
+  constexpr explicit NameTable(const std::array<std::string_view, N>& names) : names_(names) {
+    for (std::size_t i = 0; i < N; ++i) {
+      std::size_t slot = hash(names[i]);
+      while (slots_[slot] != 0) slot = (slot + 1) % SLOTS;
+      slots_[slot] = static_cast<std::uint8_t>(i + 1);
+    }
+  }
+
+  std::size_t find(std::string_view name) const {
+    if (name.empty()) give_up();
+    for (std::size_t slot = hash(name); slots_[slot] != 0; slot = (slot + 1) % SLOTS) {
+      if (names_[slots_[slot] - 1U] == name) return slots_[slot] - 1U;
+    }
+    give_up();
+  }
+
+ private:
+  static constexpr std::size_t SLOTS = 64;
+  static_assert(N < SLOTS / 2);
+
+  static constexpr std::size_t hash(std::string_view s) {
+    return (s.size() * 7 + static_cast<unsigned char>(s.front()) * 3 +
+            static_cast<unsigned char>(s.back())) %
+           SLOTS;
+  }
+
+  std::array<std::string_view, N> names_;
+  std::array<std::uint8_t, SLOTS> slots_{};
+};
+
+template <const auto& Names>
+inline constexpr NameTable<std::tuple_size_v<std::decay_t<decltype(Names)>>> NAME_TABLE{Names};
+
+// Whether a member name is the one-letter name `letter` (cheaper than a
+// general comparison, and "t" and "c" are most of the names read).
+bool is_letter(std::string_view name, char letter) {
+  return name.size() == 1 && name[0] == letter;
+}
+
+// The type a value is decoded as.
+template <typename T>
+struct As {};
+
+constexpr const auto& names_of(As<Alignment>) {
+  return ALIGNMENT_NAMES;
+}
+constexpr const auto& names_of(As<ListNumberStyle>) {
+  return LIST_NUMBER_STYLE_NAMES;
+}
+constexpr const auto& names_of(As<ListNumberDelim>) {
+  return LIST_NUMBER_DELIM_NAMES;
+}
+constexpr const auto& names_of(As<QuoteType>) {
+  return QUOTE_TYPE_NAMES;
+}
+constexpr const auto& names_of(As<MathType>) {
+  return MATH_TYPE_NAMES;
+}
+constexpr const auto& names_of(As<CitationMode>) {
+  return CITATION_MODE_NAMES;
+}
+
+// The value of a variant without payload.
+template <typename Form>
+typename Form::Type unit_value(std::size_t index) {
+  return content(Form{}, index, nullptr, Mode::Buffered);
+}
+
+class OnePass {
+ public:
+  explicit OnePass(std::string_view text) : in_(text) {}
+
+  Pandoc document() {
+    expect('{');
+    in_.begin_object();
+    std::optional<Meta> meta;
+    std::optional<Blocks> blocks;
+    std::optional<std::vector<std::uint32_t>> version;
+    std::string_view name;
+    while (in_.next_member(name)) {
+      if (name == "meta") {
+        meta = meta_map<Meta>(Mode::Direct);
+      } else if (name == "blocks") {
+        blocks = read<Blocks>(Mode::Direct);
+      } else if (name == "pandoc-api-version") {
+        version = read<std::vector<std::uint32_t>>(Mode::Direct);
+      } else {
+        in_.read_value();
+      }
+    }
+    in_.finish();
+    if (!meta || !blocks || !version || !supported_version(*version)) give_up();
+    return Pandoc{std::move(*meta), std::move(*blocks), std::move(*version)};
+  }
+
+ private:
+  json::Reader in_;
+  // The items of the lists being read, one stack per item type: a list's
+  // items are pushed above those of the lists that hold it and moved into a
+  // vector of the exact size once it is complete.
+  std::tuple<std::vector<Inline>, std::vector<Block>, std::vector<MetaValue>, std::vector<Blocks>,
+             std::vector<Inlines>, std::vector<Row>, std::vector<Definition>,
+             std::vector<Citation>, std::vector<std::string>,
+             std::vector<std::pair<std::string, std::string>>, std::vector<Alignment>,
+             std::vector<double>, std::vector<std::uint32_t>>
+      stacks_;
+
+  void expect(char opening) {
+    if (in_.peek() != opening) give_up();
+  }
+
+  template <typename T>
+  T read(Mode mode) {
+    return decode(As<T>{}, mode);
+  }
+
+  // A value that is neither a string nor a container, taken whole.
+  Value scalar() {
+    int c = in_.peek();
+    if (c == '"' || c == '[' || c == '{') give_up();
+    return in_.read_value();
+  }
+
+  std::string decode(As<std::string>, Mode) {
+    expect('"');
+    return std::string(in_.read_string());
+  }
+
+  bool decode(As<bool>, Mode) {
+    Value v = scalar();
+    if (const auto* b = v.get_if<bool>()) return *b;
+    give_up();
+  }
+
+  std::int64_t decode(As<std::int64_t>, Mode) {
+    Value v = scalar();
+    if (const auto* n = v.get_if<std::uint64_t>();
+        n && *n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return static_cast<std::int64_t>(*n);
+    }
+    if (const auto* n = v.get_if<std::int64_t>()) return *n;
+    give_up();
+  }
+
+  std::uint32_t decode(As<std::uint32_t>, Mode) {
+    Value v = scalar();
+    if (const auto* n = v.get_if<std::uint64_t>();
+        n && *n <= std::numeric_limits<std::uint32_t>::max()) {
+      return static_cast<std::uint32_t>(*n);
+    }
+    give_up();
+  }
+
+  double decode(As<double>, Mode mode) {
+    return from_tree([&] { return f64(scalar(), mode); });
+  }
+
+  template <typename T>
+  std::vector<T> decode(As<std::vector<T>>, Mode mode) {
+    expect('[');
+    in_.begin_array();
+    std::vector<T>& stack = std::get<std::vector<T>>(stacks_);
+    std::size_t mark = stack.size();
+    while (in_.next_element()) stack.push_back(read<T>(mode));
+    std::vector<T> items(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(mark)),
+                         std::make_move_iterator(stack.end()));
+    stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
+    return items;
+  }
+
+  // An array of exactly the given fields, in order, built into a V.
+  template <typename V, typename... Fields>
+  V fields(Mode mode) {
+    expect('[');
+    in_.begin_array();
+    V value{field<Fields>(mode)...};
+    if (in_.next_element()) give_up();
+    return value;
+  }
+
+  template <typename T>
+  T field(Mode mode) {
+    if (!in_.next_element()) give_up();
+    return read<T>(mode);
+  }
+
+  std::pair<std::string, std::string> decode(As<std::pair<std::string, std::string>>, Mode mode) {
+    return fields<std::pair<std::string, std::string>, std::string, std::string>(mode);
+  }
+  Attr decode(As<Attr>, Mode mode) {
+    return fields<Attr, std::string, std::vector<std::string>,
+                  std::vector<std::pair<std::string, std::string>>>(mode);
+  }
+  Target decode(As<Target>, Mode mode) { return fields<Target, std::string, std::string>(mode); }
+  ListAttributes decode(As<ListAttributes>, Mode mode) {
+    return fields<ListAttributes, std::int64_t, ListNumberStyle, ListNumberDelim>(mode);
+  }
+  Definition decode(As<Definition>, Mode mode) {
+    return fields<Definition, Inlines, std::vector<Blocks>>(mode);
+  }
+
+  Citation decode(As<Citation>, Mode mode) {
+    if (in_.peek() == '[') {
+      return fields<Citation, std::string, Inlines, Inlines, CitationMode, std::int64_t,
+                    std::int64_t>(mode);
+    }
+    expect('{');
+    in_.begin_object();
+    Citation c;
+    unsigned seen = 0;
+    auto take = [&](auto& field, unsigned bit) {
+      field = read<std::decay_t<decltype(field)>>(mode);
+      seen |= bit;
+    };
+    std::string_view name;
+    while (in_.next_member(name)) {
+      if (name == "citationId") {
+        take(c.citationId, 1);
+      } else if (name == "citationPrefix") {
+        take(c.citationPrefix, 2);
+      } else if (name == "citationSuffix") {
+        take(c.citationSuffix, 4);
+      } else if (name == "citationMode") {
+        take(c.citationMode, 8);
+      } else if (name == "citationNoteNum") {
+        take(c.citationNoteNum, 16);
+      } else if (name == "citationHash") {
+        take(c.citationHash, 32);
+      } else {
+        in_.read_value();
+      }
+    }
+    if (seen != 63) give_up();
+    return c;
+  }
+
+  // A variant named by a string or, when buffered, by its position.
+  template <std::size_t N>
+  std::size_t identifier(const NameTable<N>& table, Mode mode) {
+    int c = in_.peek();
+    if (c == '"') return table.find(in_.read_string());
+    if (mode == Mode::Buffered && c >= '0' && c <= '9') {
+      Value v = in_.read_value();
+      if (const auto* n = v.get_if<std::uint64_t>(); n && *n < N) {
+        return static_cast<std::size_t>(*n);
+      }
+    }
+    give_up();
+  }
+
+  template <typename E>
+    requires std::is_enum_v<E>
+  E decode(As<E>, Mode mode) {
+    const auto& table = NAME_TABLE<names_of(As<E>{})>;
+    std::optional<std::size_t> index;
+    if (in_.peek() == '{') {
+      in_.begin_object();
+      std::string_view name;
+      while (in_.next_member(name)) {
+        if (is_letter(name, 't')) {
+          index = identifier(table, mode);
+        } else {
+          in_.read_value();
+        }
+      }
+    } else {
+      expect('[');
+      in_.begin_array();
+      if (in_.next_element()) {
+        index = identifier(table, mode);
+        if (in_.next_element()) give_up();
+      }
+    }
+    if (!index) give_up();
+    return static_cast<E>(*index);
+  }
+
+  template <typename Map>
+  Map meta_map(Mode mode) {
+    expect('{');
+    in_.begin_object();
+    Map entries;
+    std::string_view name;
+    while (in_.next_member(name)) {
+      std::string key(name);
+      MetaValue value = read<MetaValue>(mode);
+      // A repeated name keeps its last value.
+      entries.insert_or_assign(entries.end(), std::move(key), std::move(value));
+    }
+    return entries;
+  }
+
+  Inline decode(As<Inline>, Mode mode) { return tagged<InlineForm>(mode); }
+  Block decode(As<Block>, Mode mode) { return tagged<BlockForm>(mode); }
+  MetaValue decode(As<MetaValue>, Mode mode) { return tagged<MetaForm>(mode); }
+
+  template <typename Form>
+  typename Form::Type tagged(Mode mode) {
+    if (in_.peek() == '[') return tagged_array<Form>(mode);
+    expect('{');
+    in_.begin_object();
+    std::optional<std::size_t> index;
+    std::optional<Value> buffered;
+    std::string_view name;
+    while (in_.next_member(name)) {
+      if (is_letter(name, 't')) {
+        if (index) give_up();
+        index = tag<Form>(mode);
+      } else if (is_letter(name, 'c')) {
+        if (buffered) give_up();
+        if (index) return content_then_rest<Form>(*index);
+        // Before the tag the variant is unknown: the content is taken whole.
+        buffered = in_.read_value();
+      } else {
+        in_.read_value();
+      }
+    }
+    if (!index) give_up();
+    if (buffered) {
+      return from_tree([&] { return content(Form{}, *index, &*buffered, Mode::Buffered); });
+    }
+    if (!is_unit(Form{}, *index)) give_up();
+    return unit_value<Form>(*index);
+  }
+
+  // The content of a tagged object whose tag has been read, and the rest of
+  // the object.
+  template <typename Form>
+  typename Form::Type content_then_rest(std::size_t index) {
+    typename Form::Type value = content_of(Form{}, index, Mode::Buffered);
+    std::string_view name;
+    while (in_.next_member(name)) {
+      if (is_letter(name, 't') || is_letter(name, 'c')) give_up();
+      in_.read_value();
+    }
+    return value;
+  }
+
+  // The "t" member of a tagged object.
+  template <typename Form>
+  std::size_t tag(Mode mode) {
+    if (in_.peek() == '"') return NAME_TABLE<Form::names>.find(in_.read_string());
+    Value t = in_.read_value();
+    return from_tree([&] { return velmora::tag(t, mode, Form::names); });
+  }
+
+  template <typename Form>
+  typename Form::Type tagged_array(Mode mode) {
+    in_.begin_array();
+    if (!in_.next_element()) give_up();
+    std::size_t index = identifier(NAME_TABLE<Form::names>, mode);
+    if (!in_.next_element()) give_up();
+    typename Form::Type value = content_of(Form{}, index, mode);
+    if (in_.next_element()) give_up();
+    return value;
+  }
+
+  // The content of a variant without payload: null.
+  template <typename Form>
+  typename Form::Type unit_content(std::size_t index) {
+    if (in_.peek() != 'n') give_up();
+    in_.read_value();
+    return unit_value<Form>(index);
+  }
+
+  MetaValue content_of(MetaForm, std::size_t index, Mode mode) {
+    switch (index) {
+      case 0:
+        return MetaMap{meta_map<MetaMapEntries>(mode)};
+      case 1:
+        return MetaList{read<std::vector<MetaValue>>(mode)};
+      case 2:
+        return MetaBool{read<bool>(mode)};
+      case 3:
+        return MetaString{read<std::string>(mode)};
+      case 4:
+        return MetaInlines{read<Inlines>(mode)};
+      default:
+        return MetaBlocks{read<Blocks>(mode)};
+    }
+  }
+
+  Block content_of(BlockForm, std::size_t index, Mode mode) {
+    switch (index) {
+      case 0:
+        return Plain{read<Inlines>(mode)};
+      case 1:
+        return Para{read<Inlines>(mode)};
+      case 2:
+        return LineBlock{read<std::vector<Inlines>>(mode)};
+      case 3:
+        return fields<CodeBlock, Attr, std::string>(mode);
+      case 4:
+        return fields<RawBlock, std::string, std::string>(mode);
+      case 5:
+        return BlockQuote{read<Blocks>(mode)};
+      case 6:
+        return fields<OrderedList, ListAttributes, std::vector<Blocks>>(mode);
+      case 7:
+        return BulletList{read<std::vector<Blocks>>(mode)};
+      case 8:
+        return DefinitionList{read<std::vector<Definition>>(mode)};
+      case 9:
+        return fields<Header, std::int64_t, Attr, Inlines>(mode);
+      case 11:
+        return fields<Table, Inlines, std::vector<Alignment>, std::vector<double>,
+                      std::vector<Cell>, std::vector<Row>>(mode);
+      case 12:
+        return fields<Div, Attr, Blocks>(mode);
+      default:
+        return unit_content<BlockForm>(index);
+    }
+  }
+
+  Inline content_of(InlineForm, std::size_t index, Mode mode) {
+    switch (index) {
+      case 0:
+        return Str{read<std::string>(mode)};
+      case 1:
+        return Emph{read<Inlines>(mode)};
+      case 2:
+        return Strong{read<Inlines>(mode)};
+      case 3:
+        return Strikeout{read<Inlines>(mode)};
+      case 4:
+        return Superscript{read<Inlines>(mode)};
+      case 5:
+        return Subscript{read<Inlines>(mode)};
+      case 6:
+        return SmallCaps{read<Inlines>(mode)};
+      case 7:
+        return fields<Quoted, QuoteType, Inlines>(mode);
+      case 8:
+        return fields<Cite, std::vector<Citation>, Inlines>(mode);
+      case 9:
+        return fields<Code, Attr, std::string>(mode);
+      case 13:
+        return fields<Math, MathType, std::string>(mode);
+      case 14:
+        return fields<RawInline, std::string, std::string>(mode);
+      case 15:
+        return fields<Link, Attr, Inlines, Target>(mode);
+      case 16:
+        return fields<Image, Attr, Inlines, Target>(mode);
+      case 17:
+        return Note{read<Blocks>(mode)};
+      case 18:
+        return fields<Span, Attr, Inlines>(mode);
+      default:
+        return unit_content<InlineForm>(index);
+    }
+  }
+};
+
 }  // namespace
 
 std::string Pandoc::to_json() const {
@@ -1080,6 +1568,20 @@ std::string Pandoc::to_json() const {
 }
 
 Pandoc Pandoc::from_json(std::string_view text) {
+  if (std::optional<Pandoc> doc = from_json_one_pass(text)) return std::move(*doc);
+  return from_json_generic(text);
+}
+
+std::optional<Pandoc> Pandoc::from_json_one_pass(std::string_view text) {
+  try {
+    return OnePass(text).document();
+  } catch (const GiveUp&) {
+  } catch (const json::ParseError&) {
+  }
+  return std::nullopt;
+}
+
+Pandoc Pandoc::from_json_generic(std::string_view text) {
   json::Value root;
   try {
     root = json::parse(text);

@@ -106,11 +106,6 @@ bool is_mermaid(const CodeBlock& code) {
          equals_ignoring_ascii_case(code.attr.classes.front(), "mermaid");
 }
 
-bool is_rtl(char32_t c) {
-  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
-         (c >= 0xFE70 && c <= 0xFEFF);
-}
-
 // Counts one document into the totals. Citations written as text ("[@key]")
 // are turned into Cite inlines on a copy first, so that "i_citations" counts
 // them; the caller's document stays as it was.
@@ -135,7 +130,7 @@ std::string_view mermaid_kind(std::string_view code) {
 std::uint64_t count_rtl(std::string_view text) {
   std::uint64_t count = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    if (is_rtl(unicode_text::next_code_point(text, pos))) ++count;
+    if (unicode_text::is_rtl(unicode_text::next_code_point(text, pos))) ++count;
   }
   return count;
 }

@@ -5,8 +5,12 @@
 #include "mirvel/analysis.hpp"
 #include "mirvel/formatter.hpp"
 #include "mirvel/parser.hpp"
+#include "mirvel/reader.hpp"
 #include "mirvel/telemetry.hpp"
+#include "mirvel/writer.hpp"
+#include "mirvel/writer/folder.hpp"
 #include "ooxpack/reader.hpp"
+#include "ooxpack/zipper.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::conversions {
@@ -29,22 +33,22 @@ std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
   return std::move(std::get<Docx>(result));
 }
 
-velmora::Pandoc read_document(const Docx&, const std::string&, const std::string&, bool) {
-  not_built("DOCX to Pandoc conversion");
+velmora::Pandoc read_document(Docx docx, const std::string& directory, const std::string& media,
+                              bool convert_math) {
+  return reader::read(std::move(docx), directory, media, convert_math);
 }
 
-std::vector<std::string> read_images_list(const Docx&, const std::string&, const std::string&) {
-  not_built("DOCX image list");
+std::vector<std::string> read_images_list(Docx docx, const std::string& directory,
+                                          const std::string& media) {
+  return reader::read_images_list(std::move(docx), directory, media);
 }
 
 velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html) {
   return parser::parse(text, preserve_html);
 }
 
-std::string format_markdown(velmora::Pandoc document, bool wrap, bool tight_lists,
-                            bool code_backticks, bool narrow_indents) {
-  return formatter::format(std::move(document),
-                           {wrap, tight_lists, code_backticks, narrow_indents});
+std::string format_markdown(velmora::Pandoc document, const formatter::Options& options) {
+  return formatter::format(std::move(document), options);
 }
 
 velmora::Pandoc pandoc_from_json(std::string_view text) {
@@ -55,26 +59,33 @@ std::string pandoc_to_json(const velmora::Pandoc& document) {
   return document.to_json();
 }
 
-Docx write_document(velmora::Pandoc, const std::string&, const std::optional<std::string>&, bool,
-                    const std::optional<std::string>&) {
-  not_built("Pandoc to DOCX conversion");
+Docx write_document(velmora::Pandoc document, const std::string& directory,
+                    const std::optional<std::string>& template_path, bool convert_math,
+                    const std::optional<std::string>& citation_style) {
+  return writer::write(std::move(document), directory, template_path, convert_math,
+                       citation_style);
 }
 
-Docx write_folder(const std::string&, const std::string&, const std::optional<std::string>&, bool,
-                  const std::optional<std::string>&, bool) {
-  not_built("Markdown folder to DOCX conversion");
+Docx write_folder(const std::string& folder, const std::string&,
+                  const std::optional<std::string>& template_path, bool convert_math,
+                  const std::optional<std::string>& citation_style, bool preserve_html) {
+  return writer::write_folder(folder, template_path, convert_math, citation_style, preserve_html);
 }
 
-std::vector<std::string> write_images_list(std::string_view, const std::string&, bool) {
-  not_built("Markdown image list");
+std::vector<std::string> write_images_list(std::string_view text, const std::string& directory,
+                                           bool preserve_html) {
+  return writer::write_images_list(text, directory, preserve_html);
 }
 
-Package build_package(const Docx&) {
-  not_built("DOCX package builder");
+Package build_package(Docx docx) {
+  return docx.build();
 }
 
-std::variant<std::string, ZipError> zip_package(const Package&) {
-  not_built("DOCX ZIP writer");
+std::optional<ZipError> zip_package(Package package, io::OutputFile& file) {
+  if (auto error = ooxpack::zipper::zip(file.take_descriptor(), std::move(package))) {
+    return ZipError{error->message, error->message};
+  }
+  return std::nullopt;
 }
 
 void record_analysis(std::string_view key, std::string_view value) {

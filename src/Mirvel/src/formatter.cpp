@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "mirvel/citer/parse.hpp"
+#include "mirvel/parser/prepass.hpp"
 #include "mirvel/task_marker.hpp"
 #include "mirvel/unicode_text.hpp"
 
@@ -26,6 +27,7 @@ constexpr std::string_view QUOTE_PREFIX = ">   ";
 constexpr std::string_view NOTE_INDENT = "    ";
 constexpr std::string_view HARD_BREAK = "  \n";
 constexpr std::size_t MIN_FENCE = 3;
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // Blocks and inline containers nested deeper than this are left out: the
 // formatter recurses once per level, and input readers cap nesting well below.
@@ -58,6 +60,31 @@ bool is_ascii_letter(char c) {
 }
 bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+bool is_ascii_hex_digit(char c) {
+  return is_ascii_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// The length of the character reference at the start of the text ("&name;",
+// "&#123;", "&#x1F;"), or 0. Entity names are not looked up: any name of that
+// form is treated as one, which at worst escapes an "&" that needed none.
+std::size_t character_reference_length(std::string_view text) {
+  if (text.size() < 3 || text[0] != '&') return 0;
+  std::size_t i = 1;
+  std::size_t first = 1;
+  std::size_t most = 32;
+  bool (*allowed)(char) = [](char c) { return is_ascii_letter(c) || is_ascii_digit(c); };
+  if (text[1] == '#') {
+    const bool hex = text.size() > 2 && (text[2] == 'x' || text[2] == 'X');
+    i = first = hex ? 3 : 2;
+    most = hex ? 6 : 7;
+    allowed = hex ? is_ascii_hex_digit : is_ascii_digit;
+  } else if (!is_ascii_letter(text[1])) {
+    return 0;
+  }
+  while (i < text.size() && i - first < most && allowed(text[i])) ++i;
+  return i > first && i < text.size() && text[i] == ';' ? i + 1 : 0;
 }
 
 bool is_ascii_punctuation(char c) {
@@ -178,11 +205,18 @@ void escape_into(std::string_view text, std::string& out) {
         out += '\\';
         break;
       case '&':
-        // Only where it could begin an entity reference such as "&amp;".
-        if ((start == 0 || unicode_text::is_white_space(previous)) && pos < text.size() &&
-            is_ascii_letter(text[pos])) {
+        // Where it could begin an entity reference such as "&amp;", and
+        // wherever it does begin a character reference, which would be read
+        // back as the character it names.
+        if (((start == 0 || unicode_text::is_white_space(previous)) && pos < text.size() &&
+             is_ascii_letter(text[pos])) ||
+            character_reference_length(text.substr(start)) > 0) {
           out += '\\';
         }
+        break;
+      case '[':
+        // "[^" opens a footnote reference, also when the "^" is escaped.
+        if (pos < text.size() && text[pos] == '^') out += '\\';
         break;
       case '_': {
         // Only where it could open or close emphasis.
@@ -252,6 +286,83 @@ Inlines* emphasis_content(Inline& element) {
   return nullptr;
 }
 
+// Whether a bare destination would not read back as the URL: it holds a
+// blank or an angle bracket, starts with "<", or its parentheses do not
+// balance (the reader takes a ")" without an opener as the end).
+bool needs_angle_brackets(std::string_view url) {
+  int depth = 0;
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const char c = url[i];
+    if (c == '\\' && i + 1 < url.size() && is_ascii_punctuation(url[i + 1])) {
+      ++i;
+    } else if (c == ' ' || c == '<' || c == '>' || static_cast<unsigned char>(c) < 0x20) {
+      return true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth < 0) {
+      return true;
+    }
+  }
+  return depth != 0;
+}
+
+// An absolute URI as an autolink reads it: a scheme of 2 to 32 letters,
+// digits, "+", "." or "-" starting with a letter, a colon, then no blank,
+// control character, angle bracket or "&" (which the reader would decode).
+bool is_absolute_uri(std::string_view url) {
+  std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon < 2 || colon > 32 || !is_ascii_letter(url[0])) {
+    return false;
+  }
+  for (std::size_t i = 1; i < colon; ++i) {
+    const char c = url[i];
+    if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '+' && c != '.' && c != '-') {
+      return false;
+    }
+  }
+  return std::none_of(url.begin() + static_cast<std::ptrdiff_t>(colon), url.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= 0x20 || c == '<' || c == '>' || c == '&';
+  });
+}
+
+// An e-mail address as an autolink reads it: a local part of letters,
+// digits and ".!#$%'*+/=?^_`{|}~-", "@", and dot-separated labels of up to
+// 63 letters, digits and inner hyphens.
+bool is_email_address(std::string_view text) {
+  const std::size_t at = text.find('@');
+  if (at == 0 || at == std::string_view::npos) return false;
+  constexpr std::string_view LOCAL_PUNCTUATION = ".!#$%'*+/=?^_`{|}~-";
+  for (std::size_t i = 0; i < at; ++i) {
+    const char c = text[i];
+    if (!is_ascii_letter(c) && !is_ascii_digit(c) &&
+        LOCAL_PUNCTUATION.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  std::size_t label_start = at + 1;
+  while (true) {
+    std::size_t label_end = text.find('.', label_start);
+    if (label_end == std::string_view::npos) label_end = text.size();
+    const std::string_view label = text.substr(label_start, label_end - label_start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+      return false;
+    }
+    for (const char c : label) {
+      if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '-') return false;
+    }
+    if (label_end == text.size()) return true;
+    label_start = label_end + 1;
+  }
+}
+
+// Whether "<" text ">" reads back as a link with this text and URL: an
+// absolute URI standing for itself, or an e-mail address for its "mailto:".
+bool is_autolink_of(std::string_view text, std::string_view url) {
+  if (text == url) return is_absolute_uri(url);
+  constexpr std::string_view MAILTO = "mailto:";
+  return url.starts_with(MAILTO) && url.substr(MAILTO.size()) == text && is_email_address(text);
+}
+
 // Writes one element of a normalised inline list, given its neighbours.
 struct InlineWriter {
   const Inline* previous;
@@ -291,29 +402,23 @@ struct InlineWriter {
   void operator()(velmora::Link& link) {
     const std::string s = format_inlines(std::move(link.content), context);
     const std::string& url = link.target.url;
-    if (s.empty() || s == url) {
+    if (is_autolink_of(s, url)) {
       out += '<';
-      verbatim(url);
+      verbatim(s == url ? url : s);
       out += '>';
       return;
     }
     out += '[';
     out += s;
-    out += "](";
-    verbatim(url);
-    out += ')';
+    out += ']';
+    write_destination(url);
   }
   void operator()(velmora::Image& image) {
     const std::string alt = format_inlines(std::move(image.content), context);
-    const std::string& url = image.target.url;
-    const bool bracketed = url.find(' ') != std::string::npos;
     out += "![";
     out += alt;
-    out += "](";
-    if (bracketed) out += '<';
-    verbatim(url);
-    if (bracketed) out += '>';
-    out += ')';
+    out += ']';
+    write_destination(image.target.url);
   }
   void operator()(velmora::Note& note) {
     const std::uint64_t number = context.note_number++;
@@ -321,6 +426,35 @@ struct InlineWriter {
     out += std::to_string(number);
     out += ']';
     context.notes.push_back(PendingNote{number, std::move(note.content)});
+  }
+
+  // "(" destination ")": bare when the reader takes it back as it is, else
+  // in angle brackets, which allow spaces and unbalanced parentheses. A
+  // backslash before punctuation, an angle bracket inside the brackets and
+  // an "&" that starts a character reference are escaped, as the reader would
+  // otherwise take them as escapes, the end of the destination or a
+  // character.
+  void write_destination(std::string_view url) {
+    const bool bracketed = needs_angle_brackets(url);
+    std::string escaped;
+    escaped.reserve(url.size() + 2);
+    for (std::size_t i = 0; i < url.size(); ++i) {
+      const char c = url[i];
+      if (c == '&' && character_reference_length(url.substr(i)) > 0) {
+        escaped += "&amp;";
+        continue;
+      }
+      if ((c == '\\' && i + 1 < url.size() && is_ascii_punctuation(url[i + 1])) ||
+          (bracketed && (c == '<' || c == '>'))) {
+        escaped += '\\';
+      }
+      escaped += c;
+    }
+    out += '(';
+    if (bracketed) out += '<';
+    verbatim(escaped);
+    if (bracketed) out += '>';
+    out += ')';
   }
 
   // Text written as it is. Inside a table cell its "|" are escaped, as a raw
@@ -337,15 +471,20 @@ struct InlineWriter {
   }
 
   // Code span: a run of backquotes longer than any inside, so that none of
-  // them ends the span (two for text with single backquotes).
+  // them ends the span (two for text with single backquotes). A space goes
+  // inside each end where there are backquotes, and where the text itself
+  // starts and ends with a space: the reader takes one space off each end of
+  // such a span, so the text's own spaces survive.
   void write_code_span(std::string_view text) {
     if (text.empty()) return;
     const std::size_t run = longest_run(text, '`');
+    const bool padded = run > 0 || (text.front() == ' ' && text.back() == ' ' &&
+                                    text.find_first_not_of(' ') != std::string_view::npos);
     const std::string fence(run + 1, '`');
     out += fence;
-    if (run > 0) out += ' ';
+    if (padded) out += ' ';
     verbatim(text);
-    if (run > 0) out += ' ';
+    if (padded) out += ' ';
     out += fence;
   }
 
@@ -377,10 +516,26 @@ std::size_t list_number_digits(std::string_view line) {
   return after == line.size() || line[after] == ' ' || line[after] == '\t' ? digits : 0;
 }
 
+// Whether a line of a formula written between "$$" lines could start a
+// block of its own and so end the paragraph that holds the formula: a list
+// marker, a heading, quote, fence, HTML block, table row, thematic break or
+// footnote definition, a heading underline, or a TeX bracket line (which the
+// reader takes as a "$$" line).
+bool formula_line_starts_block(std::string_view line) {
+  const std::string_view s = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+  if (s.empty()) return false;
+  constexpr std::string_view BLOCK_STARTS = "*+-#>|:<_";
+  const std::string_view bare = unicode_text::trim_end(s);
+  return BLOCK_STARTS.find(s[0]) != std::string_view::npos || list_number_digits(s) > 0 ||
+         s.find_first_not_of('=') == std::string_view::npos || s.starts_with("```") ||
+         s.starts_with("~~~") || s.starts_with("[^") || bare == "\\[" || bare == "\\]";
+}
+
 // Keeps paragraph lines from reading back as list items or heading
 // underlines: "+", "-" and a line of "=" alone get a backslash in front, so
 // does the period or parenthesis after a leading number; lines of a lone
-// formula get "{}" in front instead, which TeX ignores.
+// formula that could start a block get "{}" in front instead, which TeX
+// ignores.
 std::string escape_line_starts(std::string_view text, bool lone_math) {
   std::string out;
   out.reserve(text.size() + 8);
@@ -393,7 +548,7 @@ std::string escape_line_starts(std::string_view text, bool lone_math) {
         !line.empty() &&
         (line[0] == '+' || line[0] == '-' || line.find_first_not_of('=') == std::string_view::npos);
     if (lone_math) {
-      if (marker_like || line.starts_with('*') || digits > 0) out += "{}";
+      if (formula_line_starts_block(line)) out += "{}";
       out += line;
     } else if (marker_like) {
       out += '\\';
@@ -475,14 +630,21 @@ std::string format_code_block(const velmora::CodeBlock& code, std::int32_t width
   return out;
 }
 
+// One Line for the whole quote: every physical line of its inner blocks
+// behind ">   ", and a ">" line between two inner blocks, so that the
+// blocks read back as one quote (a blank line without ">" would end it).
+// Lists inside a quote are written loose.
 std::vector<Line> format_block_quote(Blocks blocks, std::int32_t width, WriteContext& context) {
-  std::vector<Line> lines;
+  std::string text;
   for (Block& inner : blocks) {
     for (Line& line : format_block(std::move(inner), width - QUOTE_INDENT, context)) {
       if (is_blank(line.text)) continue;
-      lines.push_back(Line{prefix_lines(line.text, QUOTE_PREFIX, QUOTE_PREFIX), true});
+      if (!text.empty()) text += "\n>\n";
+      text += prefix_lines(line.text, QUOTE_PREFIX, QUOTE_PREFIX);
     }
   }
+  std::vector<Line> lines;
+  if (!text.empty()) lines.push_back(Line{std::move(text), true});
   return lines;
 }
 
@@ -701,7 +863,11 @@ std::string format(velmora::Pandoc document, Options options) {
     write_pending_notes(context, note_lines);
     keep_visible(note_lines, lines);
   }
-  return join_document(lines, options.tight_lists);
+  std::string text = join_document(lines, options.tight_lists);
+  // The reader drops a byte-order mark at the start of the text; one that
+  // belongs to the text is kept as a character reference.
+  if (text.starts_with(BYTE_ORDER_MARK)) text.replace(0, BYTE_ORDER_MARK.size(), "&#xFEFF;");
+  return text;
 }
 
 std::vector<Line> format_block(Block block, std::int32_t width, WriteContext& context) {
@@ -742,10 +908,28 @@ std::string format_inlines(Inlines inlines, WriteContext& context) {
                          }),
              list.end());
   std::string out;
+  bool after_break = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
+    Inline& element = list[i];
+    // Spaces beside a hard break are never seen and the reader drops them;
+    // written, they would pile up in front of the break.
+    if (std::holds_alternative<velmora::LineBreak>(element)) {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      after_break = true;
+    } else if (after_break) {
+      if (std::holds_alternative<velmora::Space>(element) ||
+          std::holds_alternative<velmora::SoftBreak>(element)) {
+        continue;
+      }
+      if (auto* str = std::get_if<velmora::Str>(&element)) {
+        str->text.erase(0, std::min(str->text.find_first_not_of(' '), str->text.size()));
+        if (str->text.empty()) continue;
+      }
+      after_break = false;
+    }
     const Inline* previous = i > 0 ? &list[i - 1] : nullptr;
     const Inline* next = i + 1 < list.size() ? &list[i + 1] : nullptr;
-    std::visit(InlineWriter{previous, next, only_element, context, out}, list[i]);
+    std::visit(InlineWriter{previous, next, only_element, context, out}, element);
   }
   return out;
 }
@@ -794,25 +978,95 @@ Inlines move_spaces(Inlines inlines) {
 
 namespace {
 
+// The stretches of a formatted line that a line break would change: code
+// spans (a break inside reads back as a space, and the spaces around it go),
+// formulas between "$$" (which keep the line end in their TeX) and
+// destinations in angle brackets (which cannot hold a line end). Sorted and
+// disjoint.
+parser::prepass::Ranges unbreakable_ranges(std::string_view line) {
+  parser::prepass::Ranges code = parser::prepass::code_spans(line, 0, line.size());
+  parser::prepass::Ranges ranges;
+  std::size_t next_code = 0;
+  // The position of `token` at or after `from`, outside escapes, or npos.
+  const auto find_unescaped = [line](std::string_view token, std::size_t from) {
+    for (std::size_t i = from; i + token.size() <= line.size(); ++i) {
+      if (line[i] == '\\') {
+        ++i;
+      } else if (line.substr(i, token.size()) == token) {
+        return i;
+      }
+    }
+    return std::string_view::npos;
+  };
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (next_code < code.size() && code[next_code].first == i) {
+      ranges.push_back(code[next_code]);
+      i = code[next_code++].second - 1;
+      continue;
+    }
+    if (line[i] == '\\') {
+      ++i;
+      continue;
+    }
+    std::size_t end = std::string_view::npos;
+    if (line.substr(i, 2) == "$$") {
+      end = find_unescaped("$$", i + 2);
+      if (end != std::string_view::npos) end += 2;
+    } else if (line.substr(i, 3) == "](<") {
+      end = find_unescaped(">", i + 3);
+      if (end != std::string_view::npos) end += 1;
+    }
+    if (end == std::string_view::npos) continue;
+    ranges.emplace_back(i, end);
+    while (next_code < code.size() && code[next_code].first < end) ++next_code;
+    i = end - 1;
+  }
+  return ranges;
+}
+
+// Whether a word put at the start of a line would open a block there: a
+// code fence, an HTML block or a footnote definition. (List markers, "+",
+// "-" and heading underlines are escaped once the lines are known.)
+bool starts_block_syntax(std::string_view word) {
+  return word.starts_with("```") || word.starts_with("~~~") || word.starts_with('<') ||
+         (word.starts_with("[^") && word.find("]:") != std::string_view::npos);
+}
+
 // Wraps one line of text (no "\n") into `out`. Widths add up per character,
 // so the current line's width is kept instead of measuring it again. Spaces
 // at a break are dropped (two would read back as a hard break), and the
 // spaces that end the segment, the hard-break form, stay on its last line (a
-// break inside them would leave an empty line: a paragraph break).
+// break inside them would leave an empty line: a paragraph break). Spaces
+// inside unbreakable stretches are not places to break, nor is the space
+// before a word that would start block syntax.
 void wrap_segment(std::string_view segment, std::size_t width, std::string& out) {
   const std::size_t body_end = segment.find_last_not_of(' ') + 1;
   const std::string_view body = segment.substr(0, body_end);
+  const parser::prepass::Ranges ranges = unbreakable_ranges(body);
+  std::size_t next_range = 0;
+  // The next space at or after `from` that may become a break, or npos.
+  const auto next_space = [&](std::size_t from) {
+    while (true) {
+      const std::size_t space = body.find(' ', from);
+      while (next_range < ranges.size() && ranges[next_range].second <= space) ++next_range;
+      if (space == std::string_view::npos || next_range == ranges.size() ||
+          ranges[next_range].first > space) {
+        return space;
+      }
+      from = ranges[next_range].second;
+    }
+  };
   std::size_t line_start = out.size();
   std::size_t line_width = 0;
   std::size_t start = 0;
   while (true) {
-    const std::size_t space = body.find(' ', start);
+    const std::size_t space = next_space(start);
     const std::string_view word = body.substr(start, space - start);
     const std::size_t word_width = display_width(word);
     if (out.size() == line_start) {
       out += word;
       line_width = word_width;
-    } else if (line_width + 1 + word_width <= width) {
+    } else if (line_width + 1 + word_width <= width || starts_block_syntax(word)) {
       out += ' ';
       out += word;
       line_width += 1 + word_width;

@@ -248,6 +248,7 @@ OutputFile::OutputFile(int fd, std::string target, std::string temporary)
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      descriptor_taken_(other.descriptor_taken_),
       target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})) {}
 
@@ -265,10 +266,15 @@ std::optional<IoError> OutputFile::write(std::string_view data) {
   return write_all(fd_, data);
 }
 
+int OutputFile::take_descriptor() {
+  descriptor_taken_ = fd_ >= 0;
+  return std::exchange(fd_, -1);
+}
+
 std::optional<IoError> OutputFile::commit() {
-  if (fd_ < 0) return IoError::from_errno(EBADF);
+  if (fd_ < 0 && !descriptor_taken_) return IoError::from_errno(EBADF);
   const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0) {
+  if (fd >= 0 && ::close(fd) != 0) {
     const IoError error = IoError::from_errno(errno);
     discard();
     return error;

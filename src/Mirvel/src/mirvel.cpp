@@ -68,15 +68,14 @@ std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 std::string format_with(velmora::Pandoc document, const Opts& opts) {
-  return cv::format_markdown(std::move(document), opts.wrap, opts.tight_lists, opts.code_backticks,
-                             opts.narrow_indents);
+  return cv::format_markdown(std::move(document), {opts.wrap, opts.tight_lists, opts.code_backticks,
+                                                   opts.narrow_indents});
 }
 
 // Steps 1 to 3 of "read": the document of a DOCX file, its statistics recorded.
 velmora::Pandoc read_docx_document(const Opts& opts) {
-  const cv::Docx docx = read_docx_file(opts.input);
-  velmora::Pandoc document =
-      cv::read_document(docx, opts.directory, opts.media.value_or(""), opts.convert_math);
+  velmora::Pandoc document = cv::read_document(read_docx_file(opts.input), opts.directory,
+                                               opts.media.value_or(""), opts.convert_math);
   cv::record_pandoc(document);
   return document;
 }
@@ -103,13 +102,11 @@ void write_command(const Opts& opts) {
                                                          : read_markdown_file(opts.input);
   velmora::Pandoc document = cv::parse_markdown(text, opts.preserve_html);
   cv::record_pandoc(document);
-  const cv::Docx docx = cv::write_document(std::move(document), opts.directory, opts.template_path,
-                                           opts.convert_math, opts.citation_style);
-  const cv::Package package = cv::build_package(docx);
+  cv::Docx docx = cv::write_document(std::move(document), opts.directory, opts.template_path,
+                                     opts.convert_math, opts.citation_style);
+  cv::Package package = cv::build_package(std::move(docx));
   io::OutputFile file = value_or_unchecked(io::OutputFile::create(opts.output));
-  auto zipped = cv::zip_package(package);
-  if (auto* error = std::get_if<cv::ZipError>(&zipped)) fail_unchecked(error->debug);
-  if (auto error = file.write(std::get<std::string>(zipped))) fail_unchecked(error->debug());
+  if (auto error = cv::zip_package(std::move(package), file)) fail_unchecked(error->debug);
   if (auto error = file.commit()) fail_unchecked(error->debug());
 }
 
@@ -192,8 +189,7 @@ void read_format_command(const Opts& opts) {
 
 void read_images_command(const std::string& input, const std::string& output,
                          const std::string& directory, const std::optional<std::string>& media) {
-  const cv::Docx docx = read_docx_file(input);
-  const auto images = cv::read_images_list(docx, directory, media.value_or(""));
+  const auto images = cv::read_images_list(read_docx_file(input), directory, media.value_or(""));
   write_text_or_io_failure(output, join_lines(images));
 }
 
@@ -210,9 +206,9 @@ void import_folder_command(const std::string& input, const std::string& output,
   struct stat info {};
   if (::stat(input.c_str(), &info) != 0) fail("Input folder does not exist: " + input);
   if (!S_ISDIR(info.st_mode)) fail("Input path is not a directory: " + input);
-  const cv::Docx docx = cv::write_folder(input, directory, template_path, convert_math,
-                                         citation_style, preserve_html);
-  const cv::Package package = cv::build_package(docx);
+  cv::Docx docx = cv::write_folder(input, directory, template_path, convert_math, citation_style,
+                                   preserve_html);
+  cv::Package package = cv::build_package(std::move(docx));
 
   auto created = io::OutputFile::create(output);
   if (auto* error = std::get_if<io::IoError>(&created)) {
@@ -220,9 +216,7 @@ void import_folder_command(const std::string& input, const std::string& output,
   }
   io::OutputFile& file = std::get<io::OutputFile>(created);
   const std::string zip_failure = "Failed to write DOCX file " + output + ": ";
-  auto zipped = cv::zip_package(package);
-  if (auto* error = std::get_if<cv::ZipError>(&zipped)) fail(zip_failure + error->text);
-  if (auto error = file.write(std::get<std::string>(zipped))) fail(zip_failure + error->display());
+  if (auto error = cv::zip_package(std::move(package), file)) fail(zip_failure + error->text);
   if (auto error = file.commit()) fail(zip_failure + error->display());
 
   const std::string success = "Successfully created DOCX file: " + output;

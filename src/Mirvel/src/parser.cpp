@@ -266,6 +266,38 @@ class SiblingInlines {
   std::vector<InlineRun> notes_;
 };
 
+// Spaces beside a hard break are never seen; the Markdown form of the break
+// cannot keep them either (spaces before a line end and at the start of the
+// next line are not text), so a "<br>" or a backslash break gives the same
+// text as the break of two spaces. Texts emptied so go.
+void drop_spaces_beside_breaks(velmora::Inlines& inlines) {
+  const auto trim = [](velmora::Inline& element, bool at_end) {
+    auto* str = std::get_if<velmora::Str>(&element);
+    if (str == nullptr) return false;
+    std::string& text = str->text;
+    if (at_end) {
+      text.erase(std::min(text.find_last_not_of(' ') + 1, text.size()));
+    } else {
+      text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+    }
+    return text.empty();
+  };
+  std::size_t kept = 0;
+  bool after_break = false;
+  for (std::size_t i = 0; i < inlines.size(); ++i) {
+    if (std::holds_alternative<velmora::LineBreak>(inlines[i])) {
+      while (kept > 0 && trim(inlines[kept - 1], true)) --kept;
+      after_break = true;
+    } else if (after_break) {
+      if (trim(inlines[i], false)) continue;
+      after_break = false;
+    }
+    if (kept != i) inlines[kept] = std::move(inlines[i]);
+    ++kept;
+  }
+  inlines.erase(inlines.begin() + static_cast<std::ptrdiff_t>(kept), inlines.end());
+}
+
 velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int depth) {
   SiblingInlines inlines(depth, count_children(node));
   for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
@@ -278,7 +310,13 @@ velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int d
       add_inline(child, context, inlines.depth(), inlines.other_node_target());
     }
   }
-  return inlines.finish();
+  velmora::Inlines result = inlines.finish();
+  if (std::any_of(result.begin(), result.end(), [](const velmora::Inline& element) {
+        return std::holds_alternative<velmora::LineBreak>(element);
+      })) {
+    drop_spaces_beside_breaks(result);
+  }
+  return result;
 }
 
 // Puts the ballot-box marker and a space in front of a task item's content.
@@ -595,11 +633,10 @@ velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context) {
 
 namespace {
 
-// Byte ranges of the code in a text, from a first parse: the whole lines of
-// code blocks and (with `spans`) the code spans of paragraphs and headings.
-// Tables are left to paragraphs here: that finds the same code, and a row
-// with very many cells would cost the table parser quadratic time.
-prepass::Ranges code_ranges(std::string_view text, bool spans) {
+// Byte ranges of the code blocks in a text, whole lines, from a first parse
+// without tables: a row with very many cells would cost the table parser
+// quadratic time.
+prepass::Ranges code_block_ranges(std::string_view text) {
   gfm::Document document = gfm::parse_document(text, false);
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -616,29 +653,46 @@ prepass::Ranges code_ranges(std::string_view text, bool spans) {
   cmark_iter* iter = cmark_iter_new(document.get());
   cmark_event_type event;
   while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-    if (event != CMARK_EVENT_ENTER) continue;
     cmark_node* node = cmark_iter_get_node(iter);
-    Kind kind = kind_of(node);
+    if (event != CMARK_EVENT_ENTER || kind_of(node) != Kind::CodeBlock) continue;
     std::size_t begin = line_start(cmark_node_get_start_line(node));
     std::size_t end = line_end(cmark_node_get_end_line(node));
-    if (kind == Kind::CodeBlock) {
+    if (!ranges.empty() && begin <= ranges.back().second) {
+      ranges.back().second = std::max(ranges.back().second, end);
+    } else {
       ranges.emplace_back(begin, end);
-    } else if (spans && (kind == Kind::Paragraph || kind == Kind::Heading)) {
-      prepass::Ranges found = prepass::code_spans(text, begin, end);
-      ranges.insert(ranges.end(), found.begin(), found.end());
     }
   }
   cmark_iter_free(iter);
-  std::sort(ranges.begin(), ranges.end());
-  prepass::Ranges merged;
-  for (const auto& range : ranges) {
-    if (!merged.empty() && range.first <= merged.back().second) {
-      merged.back().second = std::max(merged.back().second, range.second);
-    } else {
-      merged.push_back(range);
+  return ranges;
+}
+
+// Rewrites the TeX delimiters in the Markdown text of every paragraph,
+// heading and table cell, once the block structure is known: code blocks are
+// nodes of their own, and the code spans are found in each text. Only the
+// lines of paragraphs and setext headings can be lines holding a bracket
+// alone; an ATX heading or a cell is part of a line.
+void rewrite_tex_in_contents(cmark_node* document) {
+  cmark_iter* iter = cmark_iter_new(document);
+  cmark_event_type event;
+  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+    cmark_node* node = cmark_iter_get_node(iter);
+    const Kind kind = kind_of(node);
+    if (event != CMARK_EVENT_ENTER ||
+        (kind != Kind::Paragraph && kind != Kind::Heading && kind != Kind::TableCell)) {
+      continue;
     }
+    const char* content = cmark_node_get_string_content(node);
+    const std::string_view text = content ? std::string_view(content) : std::string_view();
+    if (!prepass::has_tex_delimiters(text)) continue;
+    const bool bracket_lines =
+        kind == Kind::Paragraph ||
+        (kind == Kind::Heading && cmark_node_get_end_line(node) > cmark_node_get_start_line(node));
+    const std::string rewritten = prepass::rewrite_tex_delimiters(
+        text, prepass::code_spans(text, 0, text.size()), bracket_lines);
+    cmark_node_set_string_content(node, rewritten.c_str());
   }
-  return merged;
+  cmark_iter_free(iter);
 }
 
 }  // namespace
@@ -661,12 +715,14 @@ std::string take_front_matter(std::string_view markdown, velmora::Pandoc& docume
 std::string prepared_body(std::string body) {
   body = prepass::limit_line_containers(std::move(body));
   if (prepass::has_crowded_line(body)) {
-    body = prepass::escape_crowded_pipes(body, code_ranges(body, false));
-  }
-  if (prepass::has_tex_delimiters(body)) {
-    body = prepass::rewrite_tex_delimiters(body, code_ranges(body, true));
+    body = prepass::escape_crowded_pipes(body, code_block_ranges(body));
   }
   return body;
+}
+
+gfm::Document parse_body(const std::string& body) {
+  return gfm::parse_document(body, true,
+                             prepass::has_tex_delimiters(body) ? rewrite_tex_in_contents : nullptr);
 }
 
 }  // namespace
@@ -675,7 +731,7 @@ velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
   velmora::Pandoc document;
   // The texts of the pre-pass are temporaries, gone before the conversion:
   // the tree holds its own copy.
-  gfm::Document tree = gfm::parse_document(prepared_body(take_front_matter(markdown, document)));
+  gfm::Document tree = parse_body(prepared_body(take_front_matter(markdown, document)));
   ParseContext context;
   context.preserve_html = preserve_html;
   gfm::Document::Use use(tree);

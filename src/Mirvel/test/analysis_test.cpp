@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "analysis_support.hpp"
 #include "mirvel/telemetry.hpp"
 
 namespace mirvel::analysis {
 namespace {
 
 using namespace velmora;
+using test::count_of;
 namespace json = telemetry::json;
 
 constexpr std::string_view COUNTERS[] = {"b_blocks",    "b_headings", "b_lists", "b_quotes",
@@ -27,14 +29,6 @@ Block para(Inlines content) {
 }
 Block mermaid(std::string first_class, std::string code) {
   return CodeBlock{Attr{"", {std::move(first_class)}, {}}, std::move(code)};
-}
-
-std::uint64_t count_of(std::string_view key) {
-  const json::Value* found = telemetry::analysis().find(key);
-  if (found == nullptr) return 0;
-  const auto* number = found->get_if<std::uint64_t>();
-  EXPECT_NE(number, nullptr) << key;
-  return number != nullptr ? *number : 0;
 }
 
 Pandoc record(Blocks blocks, Meta meta = {}) {

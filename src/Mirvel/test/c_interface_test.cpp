@@ -206,13 +206,14 @@ TEST_F(Folder, CommandFailuresCarryTheirMessagesAndCategories) {
       {{"import-folder", path("none"), "out.docx", "."},
        "Input folder does not exist: " + path("none"),
        "unknown"},
-      {{"write", plain, path("out.docx"), "."},
-       "The Pandoc to DOCX conversion is not built yet",
-       "unknown"},
+      {{"write", plain, path("out.docx"), ".", "--template", path("missing.docx")},
+       "Failed to read template " + path("missing.docx") +
+           ": No such file or directory (os error 2) (kind: NotFound)",
+       "file-not-found"},
       {{"format", put("array.json", "[]"), "-", "."}, "broken pandoc json", "unknown"},
-      {{"import-folder", folder_.string(), path("out.docx"), "."},
-       "The Markdown folder to DOCX conversion is not built yet",
-       "unknown"},
+      {{"import-folder", folder_.string(), path("out.docx"), ".", "--template", plain},
+       "Failed to parse DOCX template " + plain + ": ZipError(Not a zip archive)",
+       "invalid-docx-format"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> args = {"mirvel"};
@@ -275,6 +276,52 @@ TEST_F(Folder, ConcurrentRunsKeepTheirOwnLastError) {
   for (const auto& entry : fs::directory_iterator(folder_)) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("out")) << entry.path();
   }
+}
+
+// Conversions on sixteen threads at once give, byte for byte, what each
+// gives alone: parses share no state, the parser's table of special
+// characters included (dollar math, inline notes, strikethrough, tables and
+// TeX delimiters all depend on it).
+TEST_F(Folder, ConcurrentReformatsMatchTheirLoneOutput) {
+  constexpr int THREADS = 16;
+  constexpr int ROUNDS = 20;
+  const auto read = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::vector<std::string> inputs(THREADS);
+  std::vector<std::string> expected(THREADS);
+  for (int t = 0; t < THREADS; ++t) {
+    std::string markdown;
+    for (int i = 0; i <= t; ++i) {
+      const std::string n = std::to_string(i);
+      markdown += "# Part " + n + "\n\nText $x_" + n + "$ and \\(y\\) with ~~gone~~, _a_~~b~~, a note^[inline " +
+                  n + "] and[^" + n + "] `$code$`.\n\n| a | b |\n|---|---|\n| $m$ | ~~s~~ |\n\n\\[\nz^" + n +
+                  "\n\\]\n\n[^" + n + "]: Note " + n + ".\n\n";
+    }
+    inputs[t] = put("in" + std::to_string(t) + ".md", markdown);
+    const std::string out = path("alone" + std::to_string(t) + ".md");
+    ASSERT_EQ(run({"mirvel", "reformat", inputs[t], out, "."}), 0) << last_error();
+    expected[t] = read(out);
+  }
+  std::vector<std::string> failures(THREADS);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string out = path("out" + std::to_string(t) + ".md");
+      for (int round = 0; round < ROUNDS && failures[t].empty(); ++round) {
+        if (run({"mirvel", "reformat", inputs[t], out, "."}) != 0) {
+          failures[t] = last_error();
+        } else if (read(out) != expected[t]) {
+          failures[t] = "round " + std::to_string(round) + " differs";
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < THREADS; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
+  EXPECT_NE(expected[0].find("~~gone~~"), std::string::npos) << expected[0];
+  EXPECT_NE(expected[0].find("$$x_0$$"), std::string::npos) << expected[0];
 }
 
 }  // namespace

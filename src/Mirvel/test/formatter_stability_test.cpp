@@ -1,6 +1,8 @@
 // Formatting is stable: Markdown written by the formatter, read back by the
-// Markdown parser and written again, comes out unchanged. The check needs the
-// parser; until it is part of the build the test is skipped.
+// Markdown parser and written again, comes out unchanged under every
+// combination of the flags; and Markdown as a user writes it, read, written
+// and read again, keeps what it says (the same document, up to how text is
+// split into elements and how formulas are delimited).
 
 #include <gtest/gtest.h>
 
@@ -8,8 +10,10 @@
 #include <vector>
 
 #include "ast_build.hpp"
+#include "ast_show.hpp"
 #include "mirvel/formatter.hpp"
 #include "mirvel/parser.hpp"
+#include "velmora/visitor.hpp"
 
 namespace mirvel::formatter {
 namespace {
@@ -56,16 +60,133 @@ std::vector<StabilityCase> stability_cases() {
   };
 }
 
+std::vector<Options> every_flag_combination() {
+  std::vector<Options> all;
+  for (int bits = 0; bits < 16; ++bits) {
+    all.push_back({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0});
+  }
+  return all;
+}
+
+std::string flags_of(const Options& options) {
+  return std::to_string(options.wrap) + std::to_string(options.tight_lists) +
+         std::to_string(options.code_backticks) + std::to_string(options.narrow_indents);
+}
+
 TEST(FormatterStability, FormattingTheOutputAgainChangesNothing) {
-  const std::vector<Options> all_options = {
-      {}, {true, true, true, true}, {true, false, false, false}, {false, true, false, true}};
   for (const StabilityCase& c : stability_cases()) {
-    for (const Options& options : all_options) {
+    for (const Options& options : every_flag_combination()) {
       const std::string once = format(velmora::Pandoc{{}, c.blocks, {1, 20}}, options);
       const std::string twice = format(mirvel::parser::parse(once, false), options);
-      EXPECT_EQ(twice, once) << "case: " << c.name << ", flags " << options.wrap
-                             << options.tight_lists << options.code_backticks
-                             << options.narrow_indents;
+      EXPECT_EQ(twice, once) << "case: " << c.name << ", flags " << flags_of(options);
+    }
+  }
+}
+
+// What a document says, without the differences the Markdown form cannot
+// keep: text split into Str, Space and SoftBreak elements in other ways
+// (wrapping), formulas written with "$$" whatever their kind, the blanks
+// around a formula's TeX and the "{}" that protect its lines.
+class Normalizer : public velmora::visitor::MutVisitor {
+ public:
+  void visit_block(velmora::Block& block) override {
+    if (auto* para = std::get_if<velmora::Para>(&block)) normalize(para->content);
+    if (auto* plain = std::get_if<velmora::Plain>(&block)) normalize(plain->content);
+    if (auto* header = std::get_if<velmora::Header>(&block)) normalize(header->content);
+    walk_block(block);
+  }
+  void visit_inline(velmora::Inline& element) override {
+    if (auto* emph = std::get_if<velmora::Emph>(&element)) normalize(emph->content);
+    if (auto* strong = std::get_if<velmora::Strong>(&element)) normalize(strong->content);
+    if (auto* strike = std::get_if<velmora::Strikeout>(&element)) normalize(strike->content);
+    if (auto* link = std::get_if<velmora::Link>(&element)) normalize(link->content);
+    walk_inline(element);
+  }
+
+ private:
+  static std::string tex_of(std::string_view text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = std::min(text.find('\n', start), text.size());
+      std::string_view line = text.substr(start, end - start);
+      if (line.starts_with("{}")) line.remove_prefix(2);
+      if (!out.empty()) out += '\n';
+      out += line;
+      start = end + 1;
+    }
+    const std::size_t first = out.find_first_not_of(" \n");
+    if (first == std::string::npos) return {};
+    return out.substr(first, out.find_last_not_of(" \n") - first + 1);
+  }
+  static void normalize(velmora::Inlines& inlines) {
+    velmora::Inlines out;
+    for (velmora::Inline& element : inlines) {
+      if (std::holds_alternative<velmora::Space>(element) ||
+          std::holds_alternative<velmora::SoftBreak>(element)) {
+        element = velmora::Str{" "};
+      }
+      if (auto* math = std::get_if<velmora::Math>(&element)) {
+        *math = velmora::Math{velmora::MathType::DisplayMath, tex_of(math->text)};
+      }
+      auto* str = std::get_if<velmora::Str>(&element);
+      auto* last = out.empty() ? nullptr : std::get_if<velmora::Str>(&out.back());
+      if (str != nullptr && last != nullptr) {
+        last->text += str->text;
+      } else {
+        out.push_back(std::move(element));
+      }
+    }
+    inlines = std::move(out);
+  }
+};
+
+std::string meaning(velmora::Blocks blocks) {
+  Normalizer().visit_vec_block(blocks);
+  return mirvel::test::show(blocks);
+}
+
+struct MarkdownCase {
+  std::string name;
+  std::string markdown;
+};
+
+// Markdown that the formatter once changed the meaning of, and neighbours.
+std::vector<MarkdownCase> markdown_cases() {
+  const std::string filler(66, 'f');
+  return {
+      {"destinations needing angle brackets",
+       "[a](<x y.md>) [b](<a(b>) [c](<a\\<b>) [d](a(b)c) ![e](<p q.png>) [f](a\\*b)\n"},
+      {"short form only for absolute URIs and addresses",
+       "[docs/a.md](docs/a.md) <https://x.org/a> <me@x.org> [http://y.org](http://y.org)\n"},
+      {"empty link and empty destination", "a []() b [](x) c [t]()\n"},
+      {"one quote of several blocks",
+       "> a\n>\n> - b\n> - c\n>\n> ```\n> code\n> ```\n>\n> > inner\n>\n> d\n"},
+      {"character references stay text",
+       "&amp;reg; &amp;#123; &amp;#x1F; a&amp;copy;b &amp; &amp;b\n"},
+      {"code spans with spaces at both ends", "`  a  ` and `` ` `` and ``  x`y  `` and `   `\n"},
+      {"formula lines that would start a block",
+       "$#$\n\n$<div$\n\n$> q$\n\n$|a|$\n\n$```$\n\n$~~~$\n\n$___$\n\n$:-$\n\n$[^1]: x$\n"},
+      {"footnote references without definitions", "a[^1] b [^x] c[^]\n"},
+      {"spaces beside hard breaks", "a <br> b\n\nc<br>  d\n\ne \\\nf\n\ng <br>\nh\n"},
+      {"wrapping keeps code spans whole", filler + " `a b  c` d `x  y` " + filler + "\n"},
+      {"wrapping never starts a line with block syntax",
+       filler + " ``` ``x ``` " + filler + " ~~~~~~~~~z~~~~~~~~~ y\n\n" + filler +
+           " a [^1]: b\n\n[^1]: note\n"},
+      {"byte-order mark after a space", " \xEF\xBB\xBFx\n"},
+  };
+}
+
+TEST(FormatterStability, MarkdownReadWrittenAndReadAgainKeepsItsMeaning) {
+  for (const MarkdownCase& c : markdown_cases()) {
+    const velmora::Pandoc first = mirvel::parser::parse(c.markdown, false);
+    for (const Options& options : every_flag_combination()) {
+      const std::string once = format(first, options);
+      const velmora::Pandoc second = mirvel::parser::parse(once, false);
+      EXPECT_EQ(meaning(second.blocks), meaning(first.blocks))
+          << "case: " << c.name << ", flags " << flags_of(options) << "\n" << once;
+      EXPECT_EQ(format(second, options), once) << "case: " << c.name << ", flags "
+                                               << flags_of(options);
     }
   }
 }

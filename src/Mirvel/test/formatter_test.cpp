@@ -58,6 +58,9 @@ TEST(FormatterDocument, JoinsBlocksWithBlankLinesAndEndsWithOneLineFeed) {
        {},
        "k: v\n"},
       {"raw html verbatim", {raw("html", "<div>x</div>")}, {}, "<div>x</div>\n"},
+      // Mend: the reader would drop it as a byte-order mark.
+      {"text starting with U+FEFF", {para("\xEF\xBB\xBFx")}, {}, "&#xFEFF;x\n"},
+      {"U+FEFF later", {para("a"), para("\xEF\xBB\xBFx")}, {}, "a\n\n\xEF\xBB\xBFx\n"},
       {"rule", {rule()}, {}, "***\n"},
   });
 }
@@ -86,6 +89,12 @@ TEST(FormatterDocument, EscapesLineStartsOfParagraphs) {
        {para(Inlines{math("a\n- b\n+ c\n* d\n3. e\n4) f\n=")})},
        {},
        "$$\na\n{}- b\n{}+ c\n{}* d\n{}3. e\n{}4) f\n{}=\n$$\n"},
+      // Mend: every line that could start a block of its own is protected.
+      {"lone formula lines that would start other blocks get braces",
+       {para(Inlines{math("a\n# b\n> c\n<div>\n```\n~~~\n|x|\n:-\n___\n[^1]: d\n  # e\n\\]\nf # g")})},
+       {},
+       "$$\na\n{}# b\n{}> c\n{}<div>\n{}```\n{}~~~\n{}|x|\n{}:-\n{}___\n{}[^1]: d\n{}  # e\n{}\\]\nf # "
+       "g\n$$\n"},
       {"lone formula is not wrapped",
        {para(Inlines{math(std::string(60, 'x') + " " + std::string(60, 'y'))})},
        WRAP,
@@ -136,14 +145,22 @@ TEST(FormatterDocument, FencesCodeWithTildesOfTheWidthOrBackquotes) {
   });
 }
 
+// Mend: the blank line between two inner blocks carries the quote marker, so
+// that they read back as one quote.
 TEST(FormatterDocument, QuotesEveryLineOfEachInnerBlock) {
   check_documents({
-      {"two paragraphs", {quote({para("a"), para("b")})}, {}, ">   a\n\n>   b\n"},
+      {"two paragraphs", {quote({para("a"), para("b")})}, {}, ">   a\n>\n>   b\n"},
       {"nested", {quote({quote({para("a")})})}, {}, ">   >   a\n"},
+      {"nested after a paragraph",
+       {quote({para("a"), quote({para("b"), para("c")})})},
+       {},
+       ">   a\n>\n>   >   b\n>   >\n>   >   c\n"},
       {"list inside is loose even when tight",
        {quote({bullets({{plain(words("a"))}, {plain(words("b"))}})})},
        TIGHT,
-       ">   -   a\n\n>   -   b\n"},
+       ">   -   a\n>\n>   -   b\n"},
+      {"quote after a quote stays apart", {quote({para("a")}), quote({para("b")})}, {},
+       ">   a\n\n>   b\n"},
       {"wrapped paragraph inside a quote uses width minus 4",
        {quote({para(std::string(38, 'a') + " " + std::string(38, 'b'))})},
        WRAP,
@@ -234,6 +251,16 @@ TEST(FormatterEscaping, EscapesSymbolsThatWouldStartSyntax) {
       {"a\u00a0_b", "a\u00a0\\_b"},
       {"&amp;", "\\&amp;"},
       {"a&b", "a&b"},
+      // Mend: an "&" that starts a character reference is escaped anywhere.
+      {"a&amp;b", "a\\&amp;b"},
+      {"x&#123;", "x\\&\\#123;"},
+      {"x&#x1F;", "x\\&\\#x1F;"},
+      {"a&b;", "a\\&b;"},
+      {"a&#;", "a&\\#;"},
+      {"a&#xZ;", "a&\\#xZ;"},
+      // Mend: "[^" would open a footnote reference even with "^" escaped.
+      {"[^1]", "\\[\\^1]"},
+      {"[x]", "[x]"},
       {"& b", "& b"},
       {"x &y", "x \\&y"},
       {"x\u3000&y", "x\u3000\\&y"},
@@ -287,9 +314,9 @@ TEST(FormatterInlines, WritesEachElementKind) {
       {"empty math", {math("  ")}, ""},
       {"raw inline", {velmora::RawInline{"html", "<b>"}}, "<b>"},
       {"link equal to url", {hyperlink({str("http://x.org")}, "http://x.org")}, "<http://x.org>"},
-      {"link without text", {hyperlink({}, "http://x.org")}, "<http://x.org>"},
       {"link", {hyperlink(words("the site"), "http://x.org")}, "[the site](http://x.org)"},
       {"image with space", {image({str("alt")}, "my pic.png")}, "![alt](<my pic.png>)"},
+      {"image with unbalanced parenthesis", {image({}, "a)b")}, "![](<a)b>)"},
       {"image", {image({}, "p.png")}, "![](p.png)"},
       {"soft break", {str("a"), soft_break(), str("b")}, "a b"},
       {"line breaks counted once", {line_break(), line_break(), str("x")}, "  \nx"},
@@ -310,6 +337,51 @@ TEST(FormatterInlines, DelimitsCodeByALongerRunThanAnyInside) {
   check_inlines({
       {"double", {code("a``b")}, "``` a``b ```"},
       {"triple among singles", {code("`a```b`")}, "```` `a```b` ````"},
+  });
+}
+
+// Mend: the reader takes one space off each end of a span that starts and
+// ends with one, so such text gets one more on each side.
+TEST(FormatterInlines, KeepsTheSpacesAtBothEndsOfCode) {
+  check_inlines({
+      {"spaces at both ends", {code(" a ")}, "`  a  `"},
+      {"space at one end", {code(" a")}, "` a`"},
+      {"only spaces", {code("  ")}, "`  `"},
+      {"backquote and spaces", {code(" a`b ")}, "``  a`b  ``"},
+  });
+}
+
+// Mends: "<url>" only where it reads back as the same link, angle brackets
+// where a bare destination would not, and escapes the reader would take.
+TEST(FormatterInlines, WritesLinkDestinationsThatReadBackAlike) {
+  check_inlines({
+      {"relative link with its own text", {hyperlink({str("docs/a.md")}, "docs/a.md")},
+       "[docs/a.md](docs/a.md)"},
+      {"address", {hyperlink({str("me@x.org")}, "mailto:me@x.org")}, "<me@x.org>"},
+      {"address shown otherwise", {hyperlink({str("mail")}, "mailto:me@x.org")},
+       "[mail](mailto:me@x.org)"},
+      {"uri holding an ampersand", {hyperlink({str("a")}, "http://x.org/?a=1&b=2")},
+       "[a](http://x.org/?a=1&b=2)"},
+      {"empty link", {hyperlink({}, "")}, "[]()"},
+      {"link without text", {hyperlink({}, "http://x.org")}, "[](http://x.org)"},
+      {"space", {hyperlink({str("a")}, "x y.md")}, "[a](<x y.md>)"},
+      {"unbalanced parenthesis", {hyperlink({str("a")}, "a(b")}, "[a](<a(b>)"},
+      {"closing parenthesis first", {hyperlink({str("a")}, "a)(b")}, "[a](<a)(b>)"},
+      {"balanced parentheses", {hyperlink({str("a")}, "a(b)c")}, "[a](a(b)c)"},
+      {"angle brackets", {hyperlink({str("a")}, "<a>b")}, "[a](<\\<a\\>b>)"},
+      {"backslash before punctuation", {hyperlink({str("a")}, "a\\*b")}, "[a](a\\\\*b)"},
+      {"backslash before a letter", {hyperlink({str("a")}, "a\\b")}, "[a](a\\b)"},
+      {"character reference", {hyperlink({str("a")}, "a&amp;b")}, "[a](a&amp;amp;b)"},
+  });
+}
+
+// Mend: the spaces beside a hard break are dropped rather than piled up in
+// front of it.
+TEST(FormatterInlines, DropsTheSpacesBesideHardBreaks) {
+  check_inlines({
+      {"spaces", {str("a"), space(), line_break(), space(), str("b")}, "a  \nb"},
+      {"inside text", {str("a  "), line_break(), str("  b")}, "a  \nb"},
+      {"soft break after", {str("a"), line_break(), soft_break(), str("b")}, "a  \nb"},
   });
 }
 
@@ -376,6 +448,28 @@ TEST(FormatterWrap, KeepsHardBreaksAndMakesNoNewOnes) {
     EXPECT_EQ(wrap(text, 40), expected) << "text: " << text;
   }
   EXPECT_EQ(format_blocks({para({str(full), line_break(), str("b")})}, WRAP), full + "  \nb\n");
+}
+
+// Mend: no line break inside a code span, a formula or a destination in
+// angle brackets, and none before a word that would open a block.
+TEST(FormatterWrap, BreaksNeitherInsideCodeNorBeforeBlockSyntax) {
+  const std::string x30(30, 'x');
+  const std::string x38(38, 'x');
+  const std::string b12(12, 'b');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {x30 + " `aa  " + b12 + "` c", x30 + "\n`aa  " + b12 + "` c"},
+      {x30 + " $$aa " + b12 + "$$ c", x30 + "\n$$aa " + b12 + "$$ c"},
+      {x30 + " [t](<aa " + b12 + ">) c", x30 + "\n[t](<aa " + b12 + ">) c"},
+      {x30 + " \\`aa " + b12 + "`", x30 + " \\`aa\n" + b12 + "`"},
+      {x38 + " ```x", x38 + " ```x"},
+      {x38 + " ~~~x", x38 + " ~~~x"},
+      {x38 + " <div> y", x38 + " <div>\ny"},
+      {x38 + " [^1]: y", x38 + " [^1]:\ny"},
+      {x38 + " [^1] y", x38 + "\n[^1] y"},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(wrap(text, 40), expected) << "text: " << text;
+  }
 }
 
 TEST(FormatterWrap, MeasuresEastAsianWideCharactersAsTwoColumns) {

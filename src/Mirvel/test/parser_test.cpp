@@ -204,6 +204,12 @@ TEST(ParserInlines, MapsEachInlineKind) {
            velmora::Strikeout{{S("c")}}})}},
       {"text keeps its spaces in one Str", "a  b c\n", {P({S("a  b c")})}},
       {"hard breaks", "a  \nb\\\nc\n", {P({S("a"), Br(), S("b"), Br(), S("c")})}},
+      // Mend: the spaces beside a break are dropped, as the Markdown form of a
+      // break cannot keep them.
+      {"spaces beside breaks",
+       "a <br> b \\\nc <br>\n  d\n",
+       {P({S("a"), Br(), S("b"), Br(), S("c"), Br(), S("d")})}},
+      {"a break between spaces only", "a  <br>  *b*\n", {P({S("a"), Br(), velmora::Emph{{S("b")}}})}},
       {"code span", "x `a  b` y\n", {P({S("x "), C("a  b"), S(" y")})}},
       {"link with title",
        "[a *b*](http://x.org \"T\")\n",
@@ -293,6 +299,16 @@ TEST(ParserPrepass, RewritesTexDelimiters) {
       {"bracket lines become display math", "\\[\nx^2\n\\]\n", {P({DM("\nx^2\n")})}},
       {"indented bracket lines keep their blanks", "  \\[  \n  x\n  \\]\n", {P({DM("  \nx\n")})}},
       {"bracket inside a line is not rewritten", "a \\[x\\] b\n", {P({S("a [x] b")})}},
+      // The delimiters are found in the text of each paragraph, heading and
+      // cell once the blocks are known, so they work inside containers too.
+      {"parentheses in a quote", "> a \\(x\\)\n", {Quote({P({S("a "), M("x")})})}},
+      {"bracket lines in a quote", "> \\[\n> x\n> \\]\n", {Quote({P({DM("\nx\n")})})}},
+      {"bracket lines in a list item", "- \\[\n  x\n  \\]\n", {Bullets({{P({DM("\nx\n")})}})}},
+      {"parentheses in a heading", "# \\(x\\)\n", {H(1, {M("x")})}},
+      {"a bracket alone in a heading is text", "# \\[\n", {H(1, {S("[")})}},
+      {"bracket lines of a setext heading", "\\[\nx\n\\]\n===\n", {H(1, {DM("\nx\n")})}},
+      {"html blocks are left alone", "<div>\n\\(x\\)\n</div>\n", {Raw("html", "<div>\n\\(x\\)\n</div>")},
+       true},
       {"rule with trailing blanks",
        "a\n\n---   \nb\n",
        {P({S("a")}), velmora::HorizontalRule{}, P({S("b")})}},
@@ -416,8 +432,12 @@ TEST(ParserDocument, SurvivesTheJsonForm) {
 
 TEST(ParserConcurrency, ParsesOnManyThreadsAlike) {
   const std::string markdown =
-      "# T\n\n$a$ ^[n] \\(b\\) x[^1] `\\(c\\)`\n\n- [ ] t\n\n| a |\n|---|\n| $m$ |\n\n[^1]: f\n";
+      "# T\n\n$a$ ^[n] \\(b\\) x[^1] `\\(c\\)` ~~s~~ _a_~~b~~ *c*~d\n\n- [ ] t\n\n| a |\n|---|\n| $m$ "
+      "|\n\n\\[\nx\n\\]\n\n[^1]: f\n";
   const Blocks expected = mirvel::parser::parse(markdown, false).blocks;
+  for (const char* kind : {"Strikeout", "InlineMath", "DisplayMath", "Note", "Table"}) {
+    EXPECT_NE(show(expected).find(kind), std::string::npos) << kind << " in " << show(expected);
+  }
   std::vector<std::thread> threads;
   std::atomic<int> mismatches{0};
   for (int t = 0; t < 8; ++t) {

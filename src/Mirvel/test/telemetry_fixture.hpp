@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "mirvel/telemetry.hpp"
+#include "temp_dir.hpp"
 #include "mirvel/telemetry/storage.hpp"
 #include "velmora/json.hpp"
 
@@ -26,38 +27,8 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* TEST_KEY = "01234567-89ab-cdef-0123-456789abcdef";
 
-// A temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "mirvel-telemetry-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// The file's bytes; empty when it cannot be read (a thread's entry under /proc may vanish
-// between listing and reading).
-inline std::string read_file(const fs::path& path) {
-  std::string content;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return content;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
-  std::fclose(file);
-  return content;
-}
+using mirvel::test::read_file;
+using mirvel::test::TempDir;
 
 inline void write_file(const fs::path& path, const std::string& content) {
   fs::create_directories(path.parent_path());

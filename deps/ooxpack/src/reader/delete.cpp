@@ -7,9 +7,9 @@ namespace ooxpack::reader::delete_ {
 documents::elements::delete_::Delete read(xml_reader::EventReader& reader,
                                           const xml_reader::Attributes& attributes) {
   documents::elements::run::Run last;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("del")) break;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.is_start("r")) last = run::read(reader, e.attributes);
   }
   documents::elements::delete_::Delete change(std::move(last));

@@ -13,7 +13,10 @@ documents::document::Document from_xml(std::string_view bytes) {
     xml_reader::Event e = reader.next_in_part();
     if (e.kind == xml_reader::EventKind::EndDocument) return document;
     if (e.is_start("p")) {
-      document.children.emplace_back(paragraph::read(reader, e.attributes));
+      paragraph::read_with_text_boxes(reader, e.attributes,
+                                      [&](documents::elements::paragraph::Paragraph p) {
+                                        document.children.emplace_back(std::move(p));
+                                      });
     } else if (e.is_start("tbl")) {
       document.children.emplace_back(table::read(reader, e.attributes));
     }

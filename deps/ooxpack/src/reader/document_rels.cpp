@@ -42,8 +42,11 @@ ReadDocumentRels read_document_rels(read_zip::Archive& archive, std::string_view
   xml_reader::EventReader reader(bytes);
   for (;;) {
     xml_reader::Event e = reader.next_in_part();
-    if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("Relationships")) return result;
-    if (!e.is_start("Relationship")) continue;
+    if (e.kind == xml_reader::EventKind::EndDocument) return result;
+    if (e.kind == xml_reader::EventKind::EndElement && e.name.local == "Relationships") {
+      return result;
+    }
+    if (e.kind != xml_reader::EventKind::StartElement || e.name.local != "Relationship") continue;
     const std::string* type = xml_reader::last_named(e.attributes, "Type");
     const std::string* target = xml_reader::last_named(e.attributes, "Target");
     result.rels[type ? *type : std::string()] = join(folder, target ? *target : std::string());

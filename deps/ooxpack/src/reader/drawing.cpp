@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ooxpack/reader/paragraph.hpp"
 #include "ooxpack/reader/xml_element.hpp"
 
 namespace ooxpack::reader::drawing {
@@ -12,10 +13,15 @@ Drawing read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
   Drawing drawing;
   std::optional<std::string> rid;
   std::string name;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("drawing")) break;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.kind != xml_reader::EventKind::StartElement) continue;
+    // A text box's paragraphs (and the pictures in them) are its own.
+    if (e.is_start("txbxContent")) {
+      paragraph::read_text_box(reader);
+      continue;
+    }
     if (xml_element::a_from_str(e.name.local) == xml_element::AXMLElement::Blip) {
       for (const xml_reader::Attribute& a : e.attributes) {
         if (a.name.local == "embed") {

@@ -7,9 +7,9 @@ namespace ooxpack::reader::hyperlink {
 documents::elements::hyperlink::Hyperlink read(xml_reader::EventReader& reader,
                                                const xml_reader::Attributes& attributes) {
   std::vector<documents::elements::run::Run> runs;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("hyperlink")) break;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.is_start("r")) runs.push_back(run::read(reader, e.attributes));
   }
   documents::elements::hyperlink::Hyperlink link(std::move(runs));

@@ -13,13 +13,13 @@ using documents::elements::level::Level;
 using xml_element::XMLElement;
 
 void apply(Level& level, const xml_reader::Event& e) {
-  if (e.name.local == "ind") {
+  if (e.is_start("ind")) {
     level.paragraph_property.indent = attributes::indent::read_indent(e.attributes);
     return;
   }
   const std::string* first = xml_reader::first_value(e.attributes);
   if (first == nullptr) return;
-  switch (xml_element::from_str(e.name.local)) {
+  switch (xml_element::from_name(e.name)) {
     case XMLElement::Start:
       level.start = number::parse_u64(*first);
       break;
@@ -44,11 +44,12 @@ void apply(Level& level, const xml_reader::Event& e) {
 
 Level read(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes) {
   Level level(attributes::indent_level::read_indent_level(attributes), 0, "decimal", "", "left");
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("lvl")) return level;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.kind == xml_reader::EventKind::StartElement) apply(level, e);
   }
+  return level;
 }
 
 }  // namespace ooxpack::reader::level

@@ -10,14 +10,15 @@ documents::elements::level_override::LevelOverride read(xml_reader::EventReader&
   if (const std::string* first = xml_reader::first_value(attributes)) {
     override.ilvl = number::parse_u64(*first);
   }
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("lvlOverride")) return override;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (!e.is_start("startOverride")) continue;
     if (const std::string* first = xml_reader::first_value(e.attributes)) {
       override.start_override = number::parse_u64(*first);
     }
   }
+  return override;
 }
 
 }  // namespace ooxpack::reader::level_override

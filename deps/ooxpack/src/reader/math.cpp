@@ -108,11 +108,9 @@ class MarkupWriter {
 documents::elements::math::Math read(xml_reader::EventReader& reader,
                                      const xml_reader::Attributes&) {
   MarkupWriter writer;
-  for (;;) {
-    Event e = reader.next_inside();
-    if (e.is_end("oMath")) break;
-    writer.write(e);
-  }
+  xml_reader::ElementEvents events(reader);
+  Event e;
+  while (events.next(e)) writer.write(e);
   return {writer.finish()};
 }
 

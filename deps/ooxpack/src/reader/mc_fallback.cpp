@@ -3,8 +3,7 @@
 namespace ooxpack::reader::mc_fallback {
 
 void read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
-  while (!reader.next_inside().is_end("Fallback")) {
-  }
+  xml_reader::skip_element(reader);
 }
 
 }  // namespace ooxpack::reader::mc_fallback

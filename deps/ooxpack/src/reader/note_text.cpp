@@ -31,8 +31,7 @@ bool is_number_mark(const el::run::Run& run) {
 
 }  // namespace
 
-ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes,
-                   std::string_view element) {
+ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes) {
   ReadNote note;
   for (const xml_reader::Attribute& a : attributes) {
     if (a.name.local == "id") note.id = number::parse_i32(a.value);
@@ -41,11 +40,15 @@ ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes
     note.separator =
         *type == "separator" || *type == "continuationSeparator" || *type == "continuationNotice";
   }
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end(element)) return note;
-    if (e.is_start("p")) note.paragraphs.push_back(paragraph::read(reader, e.attributes));
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (!e.is_start("p")) continue;
+    paragraph::read_with_text_boxes(reader, e.attributes, [&](el::paragraph::Paragraph p) {
+      note.paragraphs.push_back(std::move(p));
+    });
   }
+  return note;
 }
 
 void drop_reference_mark(std::vector<el::paragraph::Paragraph>& paragraphs, MarkKind kind) {

@@ -7,10 +7,12 @@ namespace ooxpack::reader::numbering_property {
 documents::elements::numbering_property::NumberingProperty read(xml_reader::EventReader& reader,
                                                                 const xml_reader::Attributes&) {
   documents::elements::numbering_property::NumberingProperty property;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("numPr")) return property;
-    if (e.kind != xml_reader::EventKind::StartElement) continue;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (e.kind != xml_reader::EventKind::StartElement || e.name.ns != xml_reader::Namespace::Word) {
+      continue;
+    }
     const std::string* first = xml_reader::first_value(e.attributes);
     if (first == nullptr) continue;
     if (e.name.local == "ilvl") {
@@ -19,6 +21,7 @@ documents::elements::numbering_property::NumberingProperty read(xml_reader::Even
       property.num_id = number::parse_u64(*first);
     }
   }
+  return property;
 }
 
 }  // namespace ooxpack::reader::numbering_property

@@ -17,19 +17,19 @@ el::abstract_numbering::AbstractNumbering read_abstract(xml_reader::EventReader&
   for (const xml_reader::Attribute& a : attributes) {
     if (a.name.local == "abstractNumId") definition.abstract_num_id = number::parse_u64(a.value);
   }
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("abstractNum")) return definition;
-    if (e.kind != xml_reader::EventKind::StartElement) continue;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     const std::string* first = xml_reader::first_value(e.attributes);
-    if (e.name.local == "lvl") {
+    if (e.is_start("lvl")) {
       definition.levels.push_back(level::read(reader, e.attributes));
-    } else if (e.name.local == "styleLink" && first) {
+    } else if (e.is_start("styleLink") && first) {
       definition.style_link = *first;
-    } else if (e.name.local == "numStyleLink" && first) {
+    } else if (e.is_start("numStyleLink") && first) {
       definition.num_style_link = *first;
     }
   }
+  return definition;
 }
 
 el::numbering::Numbering read_instance(xml_reader::EventReader& reader,
@@ -38,18 +38,18 @@ el::numbering::Numbering read_instance(xml_reader::EventReader& reader,
   if (const std::string* id = xml_reader::last_named(attributes, "numId")) {
     instance.num_id = number::parse_u64(*id);
   }
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("num")) return instance;
-    if (e.kind != xml_reader::EventKind::StartElement) continue;
-    if (e.name.local == "abstractNumId") {
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (e.is_start("abstractNumId")) {
       if (const std::string* first = xml_reader::first_value(e.attributes)) {
         instance.abstract_num_id = number::parse_u64(*first);
       }
-    } else if (e.name.local == "lvlOverride") {
+    } else if (e.is_start("lvlOverride")) {
       instance.level_overrides.push_back(level_override::read(reader, e.attributes));
     }
   }
+  return instance;
 }
 
 }  // namespace
@@ -60,10 +60,9 @@ documents::numberings::Numberings from_xml(std::string_view bytes) {
   for (;;) {
     xml_reader::Event e = reader.next_in_part();
     if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("numbering")) return numberings;
-    if (e.kind != xml_reader::EventKind::StartElement) continue;
-    if (e.name.local == "abstractNum") {
+    if (e.is_start("abstractNum")) {
       numberings.abstract_numberings.push_back(read_abstract(reader, e.attributes));
-    } else if (e.name.local == "num") {
+    } else if (e.is_start("num")) {
       numberings.numberings.push_back(read_instance(reader, e.attributes));
     }
   }

@@ -1,5 +1,7 @@
 #include "ooxpack/reader/paragraph.hpp"
 
+#include <utility>
+
 #include "ooxpack/reader/delete.hpp"
 #include "ooxpack/reader/errors.hpp"
 #include "ooxpack/reader/hyperlink.hpp"
@@ -27,11 +29,11 @@ const std::string& required(const xml_reader::Attributes& attributes, std::strin
 }
 
 void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader::Event& e) {
-  if (e.name.local == "oMath") {
+  if (e.is_start(xml_reader::Namespace::Math, "oMath")) {
     p.children.emplace_back(math::read(reader, e.attributes));
     return;
   }
-  switch (xml_element::from_str(e.name.local)) {
+  switch (xml_element::from_name(e.name)) {
     case XMLElement::Run:
       p.children.emplace_back(run::read(reader, e.attributes));
       break;
@@ -39,7 +41,7 @@ void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader:
       p.property = paragraph_property::read(reader, e.attributes);
       break;
     case XMLElement::Insert:
-      p.children.emplace_back(insert::read(reader, e.attributes));
+      for (auto& change : insert::read(reader, e.attributes)) p.children.emplace_back(std::move(change));
       break;
     case XMLElement::Delete:
       p.children.emplace_back(delete_::read(reader, e.attributes));
@@ -73,17 +75,31 @@ void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader:
 
 }  // namespace
 
-Paragraph read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
+Paragraph read(xml_reader::EventReader& reader, const xml_reader::Attributes&,
+               std::vector<Paragraph>& text_boxes) {
   Paragraph paragraph;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("p")) {
-      // Children are large; a body of many paragraphs should not keep the
-      // slack of each one's growth.
-      paragraph.children.shrink_to_fit();
-      return paragraph;
-    }
+  auto* enclosing = std::exchange(reader.text_boxes, &text_boxes);
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.kind == xml_reader::EventKind::StartElement) read_child(paragraph, reader, e);
+  }
+  reader.text_boxes = enclosing;
+  // Children are large; a body of many paragraphs should not keep the slack
+  // of each one's growth.
+  paragraph.children.shrink_to_fit();
+  return paragraph;
+}
+
+void read_text_box(xml_reader::EventReader& reader) {
+  std::vector<Paragraph>* sink = reader.text_boxes;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (!e.is_start("p")) continue;
+    read_with_text_boxes(reader, e.attributes, [&](Paragraph p) {
+      if (sink != nullptr) sink->push_back(std::move(p));
+    });
   }
 }
 

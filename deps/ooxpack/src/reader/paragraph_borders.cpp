@@ -24,10 +24,12 @@ std::optional<ParagraphBorderPosition> position_of(std::string_view local) {
 documents::elements::paragraph_borders::ParagraphBorders read(xml_reader::EventReader& reader,
                                                               const xml_reader::Attributes&) {
   documents::elements::paragraph_borders::ParagraphBorders borders;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("pBdr")) return borders;
-    if (e.kind != xml_reader::EventKind::StartElement) continue;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (e.kind != xml_reader::EventKind::StartElement || e.name.ns != xml_reader::Namespace::Word) {
+      continue;
+    }
     const auto position = position_of(e.name.local);
     if (!position) continue;
     const auto read = attributes::border::read_border(e.attributes);
@@ -37,6 +39,7 @@ documents::elements::paragraph_borders::ParagraphBorders read(xml_reader::EventR
     if (read.size) border.size = *read.size;
     borders = std::move(borders).set(std::move(border));
   }
+  return borders;
 }
 
 }  // namespace ooxpack::reader::paragraph_borders

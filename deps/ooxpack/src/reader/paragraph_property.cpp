@@ -16,7 +16,7 @@ using xml_element::XMLElement;
 
 void apply(ParagraphProperty& p, xml_reader::EventReader& reader, const xml_reader::Event& e) {
   const std::string* first = xml_reader::first_value(e.attributes);
-  switch (xml_element::from_str(e.name.local)) {
+  switch (xml_element::from_name(e.name)) {
     case XMLElement::ParagraphStyle:
       if (first) p = std::move(p).style(*first);
       break;
@@ -52,11 +52,12 @@ void apply(ParagraphProperty& p, xml_reader::EventReader& reader, const xml_read
 
 ParagraphProperty read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
   ParagraphProperty property;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("pPr")) return property;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.kind == xml_reader::EventKind::StartElement) apply(property, reader, e);
   }
+  return property;
 }
 
 }  // namespace ooxpack::reader::paragraph_property

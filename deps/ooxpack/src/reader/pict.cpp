@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "ooxpack/reader/paragraph.hpp"
+
 namespace ooxpack::reader::pict {
 
 using documents::elements::drawing::Drawing;
@@ -10,10 +12,14 @@ Drawing read_pict(xml_reader::EventReader& reader) {
   Drawing drawing;
   std::optional<std::string> rid;
   std::string title;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("pict")) break;
-    if (!e.is_start("imagedata")) continue;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (e.is_start("txbxContent")) {
+      paragraph::read_text_box(reader);
+      continue;
+    }
+    if (e.kind != xml_reader::EventKind::StartElement || e.name.local != "imagedata") continue;
     for (const xml_reader::Attribute& a : e.attributes) {
       if (a.name.local == "id") {
         rid = a.value;

@@ -44,16 +44,16 @@ bool custom_mark_follows(const xml_reader::Attributes& attributes) {
 Run read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
   Run run;
   TextMode mode = TextMode::None;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     switch (e.kind) {
       case EventKind::StartElement:
-        if (e.name.prefix == "mc" && e.name.local == "Fallback") {
+        if (e.is_start(xml_reader::Namespace::MarkupCompatibility, "Fallback")) {
           mc_fallback::read(reader, e.attributes);
           break;
         }
-        if (e.name.prefix != "w") break;
-        switch (xml_element::from_str(e.name.local)) {
+        switch (xml_element::from_name(e.name)) {
           case XMLElement::RunProperty:
             run.run_property = run_property::read(reader, e.attributes);
             break;
@@ -91,8 +91,7 @@ Run read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
         }
         break;
       case EventKind::EndElement:
-        if (e.name.local == "r") return run;
-        if (e.name.local == "t" || e.name.local == "delText") mode = TextMode::None;
+        if (e.is_end("t") || e.is_end("delText")) mode = TextMode::None;
         break;
       case EventKind::Characters:
       case EventKind::Whitespace:
@@ -106,6 +105,7 @@ Run read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
         break;
     }
   }
+  return run;
 }
 
 }  // namespace ooxpack::reader::run

@@ -43,7 +43,7 @@ RunFonts read_fonts(const xml_reader::Attributes& attributes) {
 
 void apply(RunProperty& p, const xml_reader::Event& e) {
   const std::string* first = xml_reader::first_value(e.attributes);
-  switch (xml_element::from_str(e.name.local)) {
+  switch (xml_element::from_name(e.name)) {
     case XMLElement::Bold:
       if (flag_on(first)) {
         p.bold = true;
@@ -74,7 +74,7 @@ void apply(RunProperty& p, const xml_reader::Event& e) {
       break;
     default:
       if (first == nullptr) return;
-      switch (xml_element::from_str(e.name.local)) {
+      switch (xml_element::from_name(e.name)) {
         case XMLElement::Size:
           p.sz = number::parse_u64(*first);
           break;
@@ -103,11 +103,12 @@ void apply(RunProperty& p, const xml_reader::Event& e) {
 
 RunProperty read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
   RunProperty property;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("rPr")) return property;
-    if (e.kind == xml_reader::EventKind::StartElement && e.name.prefix == "w") apply(property, e);
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (e.kind == xml_reader::EventKind::StartElement) apply(property, e);
   }
+  return property;
 }
 
 }  // namespace ooxpack::reader::run_property

@@ -18,7 +18,7 @@ using xml_element::XMLElement;
 void apply(Style& s, xml_reader::EventReader& reader, const xml_reader::Event& e) {
   const std::string* first = xml_reader::first_value(e.attributes);
   auto& paragraph = s.paragraph_property;
-  switch (xml_element::from_str(e.name.local)) {
+  switch (xml_element::from_name(e.name)) {
     case XMLElement::RunProperty:
       s.run_property = run_property::read(reader, e.attributes);
       break;
@@ -68,11 +68,12 @@ Style read(xml_reader::EventReader& reader, const xml_reader::Attributes& attrib
   const std::string* type = xml_reader::last_named(attributes, "type");
   const std::string* id = xml_reader::last_named(attributes, "styleId");
   Style style(id ? *id : std::string(), type ? style_type_from_str(*type) : StyleType::Paragraph);
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("style")) return style;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.kind == xml_reader::EventKind::StartElement) apply(style, reader, e);
   }
+  return style;
 }
 
 }  // namespace ooxpack::reader::style

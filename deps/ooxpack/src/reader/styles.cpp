@@ -14,13 +14,12 @@ documents::styles::Styles from_xml(std::string_view bytes) {
   for (;;) {
     xml_reader::Event e = reader.next_in_part();
     if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("styles")) return styles;
-    if (e.kind != xml_reader::EventKind::StartElement) continue;
-    if (e.name.local == "rPr") {
+    if (e.is_start("rPr")) {
       defaults.run_property_default.run_property = run_property::read(reader, e.attributes);
-    } else if (e.name.local == "pPr") {
+    } else if (e.is_start("pPr")) {
       defaults.paragraph_property_default.paragraph_property =
           paragraph_property::read(reader, e.attributes);
-    } else if (e.name.local == "style") {
+    } else if (e.is_start("style")) {
       styles.styles.push_back(style::read(reader, e.attributes));
     }
   }

@@ -26,11 +26,11 @@ TableAlignmentType table_alignment(const std::string& value) {
 
 el::table::Table read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
   el::table::Table table;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("tbl")) return table;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.kind != xml_reader::EventKind::StartElement) continue;
-    switch (xml_element::from_str(e.name.local)) {
+    switch (xml_element::from_name(e.name)) {
       case XMLElement::TableRow:
         table.rows.push_back(table_row::read(reader, e.attributes));
         break;
@@ -54,6 +54,7 @@ el::table::Table read(xml_reader::EventReader& reader, const xml_reader::Attribu
         break;
     }
   }
+  return table;
 }
 
 }  // namespace ooxpack::reader::table

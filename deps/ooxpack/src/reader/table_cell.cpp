@@ -44,12 +44,12 @@ el::vertical_align::VAlign vertical_align(const std::string& value) {
 
 TableCellProperty read_property(xml_reader::EventReader& reader) {
   TableCellProperty property;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("tcPr")) return property;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.kind != xml_reader::EventKind::StartElement) continue;
     const std::string* first = xml_reader::first_value(e.attributes);
-    switch (xml_element::from_str(e.name.local)) {
+    switch (xml_element::from_name(e.name)) {
       case XMLElement::TableCellWidth:
         property.width = cell_width(e.attributes);
         break;
@@ -69,21 +69,29 @@ TableCellProperty read_property(xml_reader::EventReader& reader) {
         break;
     }
   }
+  return property;
 }
 
 }  // namespace
 
 el::table_cell::TableCell read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
   el::table_cell::TableCell cell;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("tc")) return cell;
+  const std::size_t cell_depth = reader.depth();
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.is_start("p")) {
-      cell.children.emplace_back(paragraph::read(reader, e.attributes));
-    } else if (e.is_start("tcPr")) {
+      paragraph::read_with_text_boxes(reader, e.attributes, [&](el::paragraph::Paragraph p) {
+        cell.children.emplace_back(std::move(p));
+      });
+    } else if (e.is_start("tcPr") && reader.depth() == cell_depth + 1) {
+      // The properties of a table nested in the cell are not this cell's.
       cell.property = read_property(reader);
+    } else if (e.is_start("tcPr")) {
+      xml_reader::skip_element(reader);
     }
   }
+  return cell;
 }
 
 }  // namespace ooxpack::reader::table_cell

@@ -26,10 +26,12 @@ std::optional<TableBorderPosition> position_of(std::string_view local) {
 documents::elements::table_cell_borders::TableCellBorders read(xml_reader::EventReader& reader,
                                                                const xml_reader::Attributes&) {
   documents::elements::table_cell_borders::TableCellBorders borders;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("tcBorders")) return borders;
-    if (e.kind != xml_reader::EventKind::StartElement) continue;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (e.kind != xml_reader::EventKind::StartElement || e.name.ns != xml_reader::Namespace::Word) {
+      continue;
+    }
     const auto position = position_of(e.name.local);
     if (!position) continue;
     const auto read = attributes::border::read_border(e.attributes);
@@ -39,6 +41,7 @@ documents::elements::table_cell_borders::TableCellBorders read(xml_reader::Event
     border.size = read.size.value_or(2);
     borders = std::move(borders).set(std::move(border));
   }
+  return borders;
 }
 
 }  // namespace ooxpack::reader::table_cell_borders

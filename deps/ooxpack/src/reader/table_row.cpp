@@ -7,11 +7,12 @@ namespace ooxpack::reader::table_row {
 documents::elements::table_row::TableRow read(xml_reader::EventReader& reader,
                                               const xml_reader::Attributes&) {
   documents::elements::table_row::TableRow row;
-  for (;;) {
-    xml_reader::Event e = reader.next_inside();
-    if (e.is_end("tr")) return row;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
     if (e.is_start("tc")) row.cells.push_back(table_cell::read(reader, e.attributes));
   }
+  return row;
 }
 
 }  // namespace ooxpack::reader::table_row

@@ -163,4 +163,8 @@ AXMLElement a_from_str(std::string_view local) {
   return find(A_ELEMENTS, local, A::Unsupported);
 }
 
+XMLElement from_name(const xml_reader::Name& name) {
+  return name.ns == xml_reader::Namespace::Word ? from_str(name.local) : XMLElement::Unsupported;
+}
+
 }  // namespace ooxpack::reader::xml_element

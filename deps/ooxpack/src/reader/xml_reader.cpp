@@ -20,15 +20,31 @@ EventReader& reader_of(void* data) {
   return *static_cast<EventReader*>(data);
 }
 
+Namespace namespace_of(std::string_view uri) {
+  if (uri == "http://schemas.openxmlformats.org/wordprocessingml/2006/main" ||
+      uri == "http://purl.oclc.org/ooxml/wordprocessingml/main") {
+    return Namespace::Word;
+  }
+  if (uri == "http://schemas.openxmlformats.org/officeDocument/2006/math" ||
+      uri == "http://purl.oclc.org/ooxml/officeDocument/math") {
+    return Namespace::Math;
+  }
+  if (uri == "http://schemas.openxmlformats.org/markup-compatibility/2006") {
+    return Namespace::MarkupCompatibility;
+  }
+  return Namespace::Other;
+}
+
 // expat names in namespace-triplet mode: "uri\nlocal\nprefix", "uri\nlocal"
 // for the default namespace, or "local" outside any namespace.
 Name split_name(std::string_view full) {
   const std::size_t first = full.find(NS_SEPARATOR);
-  if (first == std::string_view::npos) return {std::string(full), {}};
+  if (first == std::string_view::npos) return {std::string(full), {}, Namespace::None};
+  const Namespace ns = namespace_of(full.substr(0, first));
   const std::string_view rest = full.substr(first + 1);
   const std::size_t second = rest.find(NS_SEPARATOR);
-  if (second == std::string_view::npos) return {std::string(rest), {}};
-  return {std::string(rest.substr(0, second)), std::string(rest.substr(second + 1))};
+  if (second == std::string_view::npos) return {std::string(rest), {}, ns};
+  return {std::string(rest.substr(0, second)), std::string(rest.substr(second + 1)), ns};
 }
 
 bool is_white_space(std::string_view text) {
@@ -100,6 +116,8 @@ Event EventReader::next() {
   }
   Event event = std::move(queue_.front());
   queue_.pop_front();
+  if (event.kind == EventKind::StartElement) ++delivered_depth_;
+  if (event.kind == EventKind::EndElement) --delivered_depth_;
   return event;
 }
 
@@ -207,6 +225,21 @@ void EventReader::on_processing_instruction(const char* target, const char* data
   event.name.local = target;
   event.text = data;
   push(std::move(event));
+}
+
+bool ElementEvents::next(Event& event) {
+  event = reader_.next_inside();
+  return !(event.kind == EventKind::EndElement && reader_.depth() < depth_);
+}
+
+void ElementEvents::skip() {
+  Event event;
+  while (next(event)) {
+  }
+}
+
+void skip_element(EventReader& reader) {
+  ElementEvents(reader).skip();
 }
 
 const std::string* first_value(const Attributes& attributes) {

@@ -41,11 +41,12 @@ class Object {
   // Sets the member with this name, adding it in its sorted place if new.
   void set(std::string name, Value value);
 
-  std::vector<Member>::const_iterator begin() const { return members_.begin(); }
-  std::vector<Member>::const_iterator end() const { return members_.end(); }
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
-  const Member& operator[](std::size_t index) const { return members_[index]; }
+  // Defined below, once Member is complete.
+  std::vector<Member>::const_iterator begin() const;
+  std::vector<Member>::const_iterator end() const;
+  std::size_t size() const;
+  bool empty() const;
+  const Member& operator[](std::size_t index) const;
 
   bool operator==(const Object& other) const;
 
@@ -63,12 +64,11 @@ struct Value : ValueVariant {
   enum class Kind { Null, Bool, Unsigned, Negative, Float, String, Array, Object };
 
   using ValueVariant::ValueVariant;
-  Value() : ValueVariant(nullptr) {}
-  Value(int number) : Value(static_cast<std::int64_t>(number)) {}
-  Value(std::int64_t number)
-      : ValueVariant(number < 0 ? ValueVariant(number)
-                                : ValueVariant(static_cast<std::uint64_t>(number))) {}
-  Value(const char* text) : ValueVariant(std::string(text)) {}
+  // Defined below, once Member is complete.
+  Value();
+  Value(int number);
+  Value(std::int64_t number);
+  Value(const char* text);
 
   Kind kind() const { return static_cast<Kind>(index()); }
 
@@ -95,6 +95,29 @@ struct Member {
   Value value;
   bool operator==(const Member&) const = default;
 };
+
+inline Value::Value() : ValueVariant(nullptr) {}
+inline Value::Value(int number) : Value(static_cast<std::int64_t>(number)) {}
+inline Value::Value(std::int64_t number)
+    : ValueVariant(number < 0 ? ValueVariant(number)
+                              : ValueVariant(static_cast<std::uint64_t>(number))) {}
+inline Value::Value(const char* text) : ValueVariant(std::string(text)) {}
+
+inline std::vector<Member>::const_iterator Object::begin() const {
+  return members_.begin();
+}
+inline std::vector<Member>::const_iterator Object::end() const {
+  return members_.end();
+}
+inline std::size_t Object::size() const {
+  return members_.size();
+}
+inline bool Object::empty() const {
+  return members_.empty();
+}
+inline const Member& Object::operator[](std::size_t index) const {
+  return members_[index];
+}
 
 // Line (from 1) and column (bytes from the start of the line up to and
 // including the last byte consumed; 0 when none on that line) of a place in
@@ -130,6 +153,81 @@ inline constexpr int MAX_DEPTH = 127;
 // Parses text holding exactly one JSON value, optionally surrounded by spaces,
 // tabs, carriage returns and line feeds. Throws ParseError.
 Value parse(std::string_view text);
+
+// A pull reader over one JSON text: the caller takes the values in text
+// order, either whole (as parse() builds them) or an array or object at a
+// time, which lets a caller decode its own types without a generic tree.
+// Every syntax error, the nesting limit included, throws ParseError with the
+// message and place that parse() gives for the same text.
+class Reader {
+ public:
+  explicit Reader(std::string_view text);
+
+  // The first byte of the next token, after white space (which it skips);
+  // -1 at the end of the text.
+  int peek() {
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
+      ++pos_;
+    }
+    return -1;
+  }
+
+  // Reads the next value whole.
+  Value read_value();
+
+  // Reads the string value that starts at the next token (peek() == '"').
+  // The view is valid until the next call on the reader.
+  std::string_view read_string();
+
+  // Opens the array that starts at the next token (peek() == '[').
+  void begin_array();
+  // Before each element of the innermost open array: true when an element
+  // follows, false once the array is closed.
+  bool next_element();
+
+  // Opens the object that starts at the next token (peek() == '{').
+  void begin_object();
+  // Before each member of the innermost open object: true when a member
+  // follows, its name (valid until the next call) read up to the colon;
+  // false once the object is closed.
+  bool next_member(std::string_view& name);
+
+  // Checks that nothing but white space is left.
+  void finish();
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int remaining_depth_ = MAX_DEPTH + 1;
+  // Whether the innermost container has just been opened (no element or
+  // member read yet).
+  bool just_opened_ = false;
+  // The text of a string that holds escapes.
+  std::string unescaped_;
+  // Elements and members of read_value() collect here, one list per open
+  // level, and are moved into a container of the exact size once it is
+  // complete; this spares each container the regrowth of its own vector.
+  std::vector<Array> element_scratch_;
+  std::vector<std::vector<Member>> member_scratch_;
+
+  [[noreturn]] void fail_at(std::size_t offset, const char* message) const;
+  [[noreturn]] void fail(const char* message) const;
+  [[noreturn]] void fail_peek(const char* message) const;
+  bool at_end() const { return pos_ >= text_.size(); }
+  int peek_byte() const { return at_end() ? -1 : static_cast<unsigned char>(text_[pos_]); }
+  void enter_level();
+  void leave_level();
+  void expect_ident(std::string_view rest);
+  Value read_array();
+  Value read_object();
+  void read_escape(std::string& out);
+  char32_t read_hex4();
+  void read_unicode_escape(std::string& out);
+  Value read_number(bool positive);
+  double read_double(std::size_t begin, std::size_t end) const;
+};
 
 // Compact text: no whitespace at all.
 std::string write_compact(const Value& value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,15 @@ struct Pandoc {
   // Reads Pandoc JSON text; throws Failure with the exact message of the
   // first problem found (syntax, root shape, decoding, version).
   static Pandoc from_json(std::string_view text);
+
+  // The two readings from_json is made of. The first decodes the text in
+  // one pass, straight from its tokens, and gives nothing at the first
+  // problem (or at a rare shape it leaves to the second); the second parses
+  // the text into a generic JSON value and decodes that, and is the one that
+  // finds the exact failure. Both give the same document for any text the
+  // first accepts.
+  static std::optional<Pandoc> from_json_one_pass(std::string_view text);
+  static Pandoc from_json_generic(std::string_view text);
 };
 
 }  // namespace velmora

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "mirvel/formatter.hpp"
+#include "mirvel/io.hpp"
 #include "ooxpack/documents.hpp"
 #include "velmora/pandoc.hpp"
 
@@ -19,10 +21,8 @@ namespace mirvel::conversions {
 
 using Docx = ooxpack::documents::Docx;
 
-// Stands in for the built package (ooxpack::documents::xml_docx::XMLDocx)
-// until the DOCX writer, the only producer of packages to store, is built.
-struct NotBuilt {};
-using Package = NotBuilt;
+// A built package, ready to be stored.
+using Package = ooxpack::documents::xml_docx::XMLDocx;
 
 // The failure of the DOCX package reader, in its debug form.
 struct ReaderError {
@@ -38,20 +38,20 @@ struct ZipError {
 // ooxpack::reader::read_docx over the bytes of a whole DOCX file.
 std::variant<Docx, ReaderError> read_docx(std::string_view bytes);
 
-// mirvel::reader::read: extracts the media below `directory`.
-velmora::Pandoc read_document(const Docx& docx, const std::string& directory,
-                              const std::string& media, bool convert_math);
+// mirvel::reader::read: extracts the media below `directory`; the model is
+// released when the document is made.
+velmora::Pandoc read_document(Docx docx, const std::string& directory, const std::string& media,
+                              bool convert_math);
 
 // mirvel::reader::read_images_list.
-std::vector<std::string> read_images_list(const Docx& docx, const std::string& directory,
+std::vector<std::string> read_images_list(Docx docx, const std::string& directory,
                                           const std::string& media);
 
 // mirvel::parser::parse.
 velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html);
 
-// mirvel::formatter::format, the flags in the formatter's order.
-std::string format_markdown(velmora::Pandoc document, bool wrap, bool tight_lists,
-                            bool code_backticks, bool narrow_indents);
+// mirvel::formatter::format.
+std::string format_markdown(velmora::Pandoc document, const formatter::Options& options);
 
 // velmora::Pandoc::from_json and to_json.
 velmora::Pandoc pandoc_from_json(std::string_view text);
@@ -73,10 +73,11 @@ std::vector<std::string> write_images_list(std::string_view text, const std::str
                                            bool preserve_html);
 
 // ooxpack::documents::Docx::build.
-Package build_package(const Docx& docx);
+Package build_package(Docx docx);
 
-// ooxpack::zipper::zip: the bytes of the DOCX package's ZIP file.
-std::variant<std::string, ZipError> zip_package(const Package& package);
+// ooxpack::zipper::zip straight into the output file, which hands it its
+// descriptor; the file is committed by the caller.
+std::optional<ZipError> zip_package(Package package, io::OutputFile& file);
 
 // Analysis properties of the calling thread (mirvel::telemetry and
 // mirvel::analysis): the input measurements and the document statistics.

@@ -58,6 +58,9 @@ class OutputFile {
   ~OutputFile();
 
   std::optional<IoError> write(std::string_view data);
+  // Hands the open descriptor to a writer that closes it itself (the ZIP
+  // writer); commit() then only renames the file into place.
+  int take_descriptor();
   std::optional<IoError> commit();
 
  private:
@@ -65,6 +68,7 @@ class OutputFile {
   void discard();
 
   int fd_;
+  bool descriptor_taken_ = false;
   std::string target_;
   std::string temporary_;
 };

@@ -4,6 +4,7 @@
 // white space, shared by the modules that reason about characters.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace mirvel::unicode_text {
@@ -13,12 +14,27 @@ namespace mirvel::unicode_text {
 // advances by one byte, so every input is read to its end.
 char32_t next_code_point(std::string_view text, std::size_t& pos);
 
+// Appends the UTF-8 form of a Unicode scalar value.
+void append_utf8(std::string& out, char32_t c);
+
 // The last code point of a non-empty text (U+FFFD when the text does not end
 // with a well-formed sequence).
 char32_t last_code_point(std::string_view text);
 
 // Whether the code point has the Unicode White_Space property.
 bool is_white_space(char32_t c);
+
+// The text with every letter lower-cased by the full Unicode mapping,
+// whatever the locale.
+std::string lower_case(std::string_view text);
+
+// Whether the code point is right-to-left: Hebrew, Arabic and the scripts
+// between them (U+0590 to U+08FF) and their presentation forms (U+FB1D to
+// U+FDFF, U+FE70 to U+FEFF).
+bool is_rtl(char32_t c);
+
+// Whether the text holds a right-to-left code point.
+bool has_rtl(std::string_view text);
 
 // The text without the Unicode white space at its start, its end, or both.
 std::string_view trim_start(std::string_view text);

@@ -2,6 +2,9 @@
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
+// The parser's own state: its list of inline extensions and its document
+// node before the parse is finished (see parse_document).
+#include <cmark-gfm/parser.h>
 
 #include <atomic>
 #include <cstddef>
@@ -9,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,6 +268,9 @@ struct Syntax {
   cmark_syntax_extension* strikethrough;
   cmark_syntax_extension* tasklist;
   cmark_syntax_extension* ours;
+  // Called by the parser for the document node as its inline pass begins,
+  // and for a last node added then, as it ends (see InlinePass).
+  cmark_syntax_extension* hook;
 };
 
 // Our nodes are code-span nodes told apart by their user data: table cells
@@ -389,13 +394,40 @@ cmark_node* match_inline(cmark_syntax_extension*, cmark_parser*, cmark_node* par
 
 cmark_syntax_extension* make_our_extension() {
   cmark_syntax_extension* ext = cmark_syntax_extension_new("mirvel_inline");
-  cmark_mem* mem = cmark_get_default_mem_allocator();
-  cmark_llist* chars = nullptr;
-  chars = cmark_llist_append(mem, chars, reinterpret_cast<void*>(static_cast<std::uintptr_t>('$')));
-  chars = cmark_llist_append(mem, chars, reinterpret_cast<void*>(static_cast<std::uintptr_t>('^')));
-  cmark_syntax_extension_set_special_inline_chars(ext, chars);
   cmark_syntax_extension_set_match_inline_func(ext, match_inline);
   return ext;
+}
+
+int inline_pass_hook(cmark_syntax_extension*, cmark_node* node);
+
+cmark_syntax_extension* make_hook_extension() {
+  cmark_syntax_extension* ext = cmark_syntax_extension_new("mirvel_inline_pass");
+  cmark_syntax_extension_set_contains_inlines_func(ext, inline_pass_hook);
+  return ext;
+}
+
+// The characters that end a run of text so that an inline extension sees
+// them ("$" and "^" for ours, "~" for strikethrough, which also counts it as
+// emphasis when it looks at the neighbours of "*" and "_"), registered once
+// in the parser's process-wide table and never taken out. A parser registers
+// its inline extensions' characters before its inline pass and takes them out
+// after it, in that same table; parsers do not do so here (see
+// parse_document), so parses on several threads need not take turns.
+void register_special_characters(cmark_syntax_extension* strikethrough) {
+  cmark_mem* mem = cmark_get_default_mem_allocator();
+  cmark_syntax_extension* ours = cmark_syntax_extension_new("mirvel_characters");
+  cmark_syntax_extension_set_match_inline_func(ours, match_inline);
+  cmark_llist* chars = nullptr;
+  for (const char c : {'$', '^'}) {
+    chars = cmark_llist_append(mem, chars, reinterpret_cast<void*>(static_cast<std::uintptr_t>(c)));
+  }
+  cmark_syntax_extension_set_special_inline_chars(ours, chars);
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+  cmark_parser_attach_syntax_extension(parser, strikethrough);
+  cmark_parser_attach_syntax_extension(parser, ours);
+  cmark_manage_extensions_special_characters(parser, 1);
+  cmark_parser_free(parser);
+  cmark_syntax_extension_free(mem, ours);
 }
 
 const Syntax& syntax() {
@@ -406,9 +438,53 @@ const Syntax& syntax() {
     s.strikethrough = cmark_find_syntax_extension("strikethrough");
     s.tasklist = cmark_find_syntax_extension("tasklist");
     s.ours = make_our_extension();
+    s.hook = make_hook_extension();
+    register_special_characters(s.strikethrough);
     return s;
   }();
   return instance;
+}
+
+// The state of one parse's inline pass. The parser asks each node whether
+// it holds inlines, in document order, and the extension of a node answers
+// for it: the document node's (the hook) is asked first, once the block
+// structure is complete, and puts the inline extensions in place; a node
+// added then at the end of the document, asked last, takes them out again.
+struct InlinePass {
+  cmark_parser* parser;
+  cmark_llist* inline_extensions;
+  BlockPass before_inlines;
+  cmark_node* last = nullptr;
+};
+
+thread_local InlinePass* inline_pass = nullptr;
+
+class InlinePassScope {
+ public:
+  explicit InlinePassScope(InlinePass& pass) : saved_(std::exchange(inline_pass, &pass)) {}
+  InlinePassScope(const InlinePassScope&) = delete;
+  InlinePassScope& operator=(const InlinePassScope&) = delete;
+  ~InlinePassScope() { inline_pass = saved_; }
+
+ private:
+  InlinePass* saved_;
+};
+
+int inline_pass_hook(cmark_syntax_extension*, cmark_node* node) {
+  InlinePass& pass = *inline_pass;
+  if (node == pass.last) {
+    pass.parser->inline_syntax_extensions = nullptr;
+    return 0;
+  }
+  cmark_node_set_syntax_extension(node, nullptr);
+  if (pass.before_inlines != nullptr) pass.before_inlines(node);
+  // Without children there is no inline pass to bracket.
+  if (cmark_node_first_child(node) == nullptr) return 0;
+  pass.parser->inline_syntax_extensions = pass.inline_extensions;
+  pass.last = cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, pass.parser->mem);
+  cmark_node_set_syntax_extension(pass.last, syntax().hook);
+  cmark_node_append_child(node, pass.last);
+  return 0;
 }
 
 bool has_type_string(cmark_node* node, const char* name) {
@@ -448,12 +524,7 @@ Document::Use::~Use() {
   current_arena = saved_;
 }
 
-Document parse_document(std::string_view text, bool tables) {
-  // cmark-gfm switches the extensions' special characters on and off in a
-  // process-wide table around every inline pass, so two parses at once would
-  // miss each other's "$", "^", "~" and "|": parses take turns.
-  static std::mutex parsing;
-  std::lock_guard<std::mutex> lock(parsing);
+Document parse_document(std::string_view text, bool tables, BlockPass before_inlines) {
   const Syntax& s = syntax();
   auto arena = std::make_unique<Arena>();
   ArenaScope scope(arena.get());
@@ -462,10 +533,23 @@ Document parse_document(std::string_view text, bool tables) {
   for (cmark_syntax_extension* ext : {s.strikethrough, s.tasklist, s.ours}) {
     cmark_parser_attach_syntax_extension(parser, ext);
   }
+  // The parser registers and takes out the special characters of the inline
+  // extensions in its list around its inline pass, in a table shared by the
+  // whole process: with the list empty at those two moments it leaves the
+  // table alone, and the list is put in place for the pass itself.
+  InlinePass pass{parser, std::exchange(parser->inline_syntax_extensions, nullptr),
+                  before_inlines};
   memo = SubjectMemo{};
   cmark_parser_feed(parser, text.data(), text.size());
-  cmark_node* root = cmark_parser_finish(parser);
+  cmark_node_set_syntax_extension(parser->root, s.hook);
+  cmark_node* root = nullptr;
+  {
+    const InlinePassScope running(pass);
+    root = cmark_parser_finish(parser);
+  }
+  parser->inline_syntax_extensions = pass.inline_extensions;
   cmark_parser_free(parser);
+  if (pass.last != nullptr) cmark_node_free(pass.last);
   memo = SubjectMemo{};
   return Document(std::move(arena), root);
 }

@@ -453,10 +453,10 @@ Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end) {
   return spans;
 }
 
-std::string rewrite_tex_delimiters(std::string_view text, const Ranges& code) {
+std::string rewrite_tex_delimiters(std::string_view text, const Ranges& code, bool bracket_lines) {
   Ranges moved = code;
   std::string rewritten = rewrite_inline_math(text, moved);
-  rewrite_display_math(rewritten, moved);
+  if (bracket_lines) rewrite_display_math(rewritten, moved);
   return rewritten;
 }
 

@@ -18,9 +18,8 @@ struct ReadNote {
   std::vector<documents::elements::paragraph::Paragraph> paragraphs;
 };
 
-// Reads a footnote or endnote element, named `element`, up to its end tag.
-ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes,
-                   std::string_view element);
+// Reads a footnote or endnote element up to its end tag.
+ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes);
 
 enum class MarkKind { Footnote, Endnote };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "ooxpack/documents/elements/paragraph.hpp"
 #include "ooxpack/reader/xml_reader.hpp"
 
@@ -8,8 +10,25 @@ namespace ooxpack::reader::paragraph {
 // Reads w:p: its properties and its runs, tracked changes, bookmarks,
 // comment-range ends, hyperlinks, check-box controls and formulas in document
 // order. Runs inside elements it does not know (fields, smart tags, other
-// content controls) are read as its own.
-documents::elements::paragraph::Paragraph read(xml_reader::EventReader& reader,
-                                               const xml_reader::Attributes& attributes);
+// content controls) are read as its own. The paragraphs of the text boxes it
+// holds are appended to `text_boxes`, each followed by those of its own text
+// boxes.
+documents::elements::paragraph::Paragraph read(
+    xml_reader::EventReader& reader, const xml_reader::Attributes& attributes,
+    std::vector<documents::elements::paragraph::Paragraph>& text_boxes);
+
+// Reads a paragraph and hands `add` the paragraph and then the paragraphs of
+// its text boxes, which thus follow the paragraph that holds them.
+template <class Add>
+void read_with_text_boxes(xml_reader::EventReader& reader,
+                          const xml_reader::Attributes& attributes, Add add) {
+  std::vector<documents::elements::paragraph::Paragraph> text_boxes;
+  add(read(reader, attributes, text_boxes));
+  for (auto& p : text_boxes) add(std::move(p));
+}
+
+// Reads the paragraphs of a w:txbxContent (a text box in a drawing or a VML
+// shape) into the text boxes of the paragraph being read.
+void read_text_box(xml_reader::EventReader& reader);
 
 }  // namespace ooxpack::reader::paragraph

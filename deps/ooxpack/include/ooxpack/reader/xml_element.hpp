@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ooxpack/reader/xml_reader.hpp"
+
 namespace ooxpack::reader::xml_element {
 
 // The WordprocessingML element names the readers dispatch on, by local name
@@ -134,6 +136,9 @@ enum class AXMLElement : std::uint8_t {
 };
 
 XMLElement from_str(std::string_view local);
+// The value of a WordprocessingML element name; Unsupported for a name in
+// any other namespace.
+XMLElement from_name(const xml_reader::Name& name);
 WpXMLElement wp_from_str(std::string_view local);
 AXMLElement a_from_str(std::string_view local);
 

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace ooxpack::documents::elements::paragraph {
+struct Paragraph;
+}
+
 namespace ooxpack::reader::xml_reader {
 
 // Elements nested deeper than this fail the read: no part of a real package
@@ -24,11 +28,22 @@ enum class EventKind : std::uint8_t {
   Error,
 };
 
-// A name split at its namespace prefix; the prefix is empty when there is
-// none.
+// The namespaces the readers recognise elements in, whatever prefix a part
+// binds them to (the transitional and the strict URI alike).
+enum class Namespace : std::uint8_t {
+  None,  // no namespace
+  Word,  // WordprocessingML
+  Math,  // Office Math
+  MarkupCompatibility,
+  Other,
+};
+
+// A name split at its namespace prefix (empty when there is none), with the
+// namespace it is bound to.
 struct Name {
   std::string local;
   std::string prefix;
+  Namespace ns = Namespace::None;
 };
 
 struct Attribute {
@@ -48,11 +63,13 @@ struct Event {
   Attributes attributes;
   std::string text;
 
-  bool is_start(std::string_view local) const {
-    return kind == EventKind::StartElement && name.local == local;
+  bool is_start(Namespace ns, std::string_view local) const {
+    return kind == EventKind::StartElement && name.ns == ns && name.local == local;
   }
+  // A WordprocessingML element.
+  bool is_start(std::string_view local) const { return is_start(Namespace::Word, local); }
   bool is_end(std::string_view local) const {
-    return kind == EventKind::EndElement && name.local == local;
+    return kind == EventKind::EndElement && name.ns == Namespace::Word && name.local == local;
   }
 };
 
@@ -80,6 +97,13 @@ class EventReader {
   // The next event inside an element being read: an error event, or the end
   // of the document before the element's end tag, fails with XMLReadError.
   Event next_inside();
+  // How many elements the events delivered so far leave open.
+  std::size_t depth() const { return delivered_depth_; }
+
+  // Where the paragraphs of text boxes met inside the paragraph being read
+  // go (null outside paragraphs); the paragraph reader points it at its own
+  // list.
+  std::vector<documents::elements::paragraph::Paragraph>* text_boxes = nullptr;
 
   // expat callbacks.
   void on_start(const char* name, const char** attributes);
@@ -106,7 +130,31 @@ class EventReader {
   bool finished_ = false;
   EventKind last_ = EventKind::EndDocument;
   std::size_t depth_ = 0;
+  std::size_t delivered_depth_ = 0;
 };
+
+// The events inside the element whose start tag was just taken from the
+// reader, up to its own end tag, found by depth: an end tag of the same name
+// further in (a picture inside a text box inside a drawing) does not end it.
+// Every element reader walks its element with one of these, so each leaves
+// the reader just after its own end tag.
+class ElementEvents {
+ public:
+  explicit ElementEvents(EventReader& reader) : reader_(reader), depth_(reader.depth()) {}
+
+  // The next event inside the element; false once its end tag is taken. An
+  // error, or the end of the document, fails with XMLReadError.
+  bool next(Event& event);
+  // Takes the rest of the element, its end tag included.
+  void skip();
+
+ private:
+  EventReader& reader_;
+  std::size_t depth_;
+};
+
+// Takes the whole content of the element whose start tag was just taken.
+void skip_element(EventReader& reader);
 
 // The value of the first attribute, whatever its name; null when there is
 // none.

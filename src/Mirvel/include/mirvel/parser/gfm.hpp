@@ -42,9 +42,16 @@ class Document {
   cmark_node* root_;
 };
 
+// A step run on the document node once the block structure is complete and
+// before any inline content is parsed: the contents of paragraphs, headings
+// and cells are still their Markdown text.
+using BlockPass = void (*)(cmark_node* document);
+
 // Parses the text (valid UTF-8) into a document node; `tables` switches the
-// table extension (off only where the tree serves to locate code).
-Document parse_document(std::string_view text, bool tables = true);
+// table extension (off only where the tree serves to locate code). Parses may
+// run on several threads at once.
+Document parse_document(std::string_view text, bool tables = true,
+                        BlockPass before_inlines = nullptr);
 
 // The node kinds the conversion tells apart, including those of the
 // extensions (whose node types are only known at run time).

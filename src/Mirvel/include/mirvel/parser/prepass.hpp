@@ -41,9 +41,10 @@ bool has_tex_delimiters(std::string_view text);
 Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end);
 
 // Rewrites "\(...\)" on one line into "$...$" (blanks inside the delimiters
-// dropped) and lines holding only "\[" or "\]" into "$$" lines. Nothing that
-// touches a range of `code` is rewritten.
-std::string rewrite_tex_delimiters(std::string_view text, const Ranges& code);
+// dropped) and, with `bracket_lines`, lines holding only "\[" or "\]" into
+// "$$" lines. Nothing that touches a range of `code` is rewritten.
+std::string rewrite_tex_delimiters(std::string_view text, const Ranges& code,
+                                   bool bracket_lines = true);
 
 // The containers (block quote and list markers) a line may open. The GFM
 // parser checks every node it adds against all its ancestors, so content

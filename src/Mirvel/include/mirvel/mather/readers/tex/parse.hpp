@@ -1,0 +1,102 @@
+#pragma once
+
+// The TeX math parser: a recursive-descent parser over the whole token list
+// of one formula, giving a list of expressions or the first parse error.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "mirvel/mather/ast.hpp"
+#include "mirvel/mather/readers/tex/error.hpp"
+#include "mirvel/mather/readers/tex/token.hpp"
+
+namespace mirvel::mather::readers::tex::parse {
+
+using ParseResult = std::variant<ast::Exps, error::LatexError>;
+
+class Parser {
+ public:
+  // keep_unknown_commands: an unknown command becomes the identifier
+  // "\name" instead of an error.
+  Parser(std::string_view text, bool keep_unknown_commands);
+
+  ParseResult parse();
+
+  // Work counter for tests: how many nodes the parser started.
+  std::size_t nodes_parsed() const { return nodes_parsed_; }
+
+ private:
+  // A parenthesis group that closed: its expression and where it ended.
+  struct Success {
+    ast::Exp exp;
+    std::size_t position;
+    std::size_t peek_position;
+  };
+
+  const token::Token& token_at(std::size_t index) const;
+  const token::Token& current() const { return token_at(position_); }
+  const token::Token& peek() const { return token_at(peek_position_); }
+  std::size_t next_significant(std::size_t index) const;
+  void next_token();
+
+  ast::Exp parse_node();
+  ast::Exp parse_single_node();
+  ast::Exp parse_group(const token::Token& closing);
+  std::string parse_text();
+  ast::Exp argument();
+  ast::Exp bare_argument();
+  ast::Exp script();
+
+  ast::Exp parse_command(const token::Token& token);
+  bool limits_placement(bool stacked);
+  std::optional<ast::Exp> bare_script(token::Kind sign);
+  ast::Exp parse_big_operator(char32_t character);
+  ast::Exp parse_integral(char32_t character);
+  ast::Exp parse_limit_function(const std::string& name);
+  ast::Exp parse_function(const std::string& name);
+  ast::Exp parse_root();
+  ast::Exp parse_arrow(char32_t character);
+  ast::Exp parse_brace(const token::Token& token);
+  ast::Exp parse_sized(const token::Token& token);
+  ast::Exp parse_text_command(ast::MathFont font);
+  ast::Exp parse_new_line();
+  ast::Exp parse_environment();
+  ast::Exp parse_substack();
+  ast::Exp parse_paren(char32_t character);
+  ast::Exp parse_left();
+  ast::Exp parse_middle();
+  std::string delimiter_text(const token::Token& command);
+  bool closer_follows(char32_t closing) const;
+
+  std::vector<token::Token> tokens_;
+  std::size_t position_ = 0;
+  std::size_t peek_position_ = 0;
+  bool keep_unknown_commands_;
+  int depth_ = 0;
+  std::size_t nodes_parsed_ = 0;
+  // The last index of each closing delimiter token: an opener with no closer
+  // after it cannot form a group.
+  std::size_t last_paren_ = 0;
+  std::size_t last_bracket_ = 0;
+  std::size_t last_bar_ = 0;
+  // Outcomes of parenthesis groups already tried, by the opener's index, so
+  // that backtracking never parses the same group twice.
+  std::vector<bool> failed_;
+  std::unordered_map<std::size_t, Success> succeeded_;
+  // Groups tried inside another attempt may be asked for again when that
+  // attempt fails; only those are remembered on success.
+  int open_attempts_ = 0;
+};
+
+// Parses one formula.
+ParseResult parse(std::string_view text, bool keep_unknown_commands);
+
+// The items of a delimited expression made of one expression: each item of
+// a group, or the expression itself.
+std::vector<ast::Either> make_delimited(ast::Exp exp);
+
+}  // namespace mirvel::mather::readers::tex::parse

@@ -1,0 +1,92 @@
+#pragma once
+
+// What the converters know of mathematical characters: the symbol table (class
+// and TeX spellings of each character), the font table (alphabet and base of
+// each styled letter or digit), the command map from TeX command names to
+// characters, and the Unicode properties the readers classify characters by.
+//
+// All tables are generated at build time (tables/gen_math_tables.py) from the
+// symbol list and the Unicode Character Database, sorted by code point (the
+// command keys by name), and searched by binary search. They are constant, so
+// any thread may read them.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "mirvel/mather/ast.hpp"
+
+namespace mirvel::mather::symbols {
+
+// How a character behaves in a formula. There is no code 12.
+enum class SymbolClass : std::uint8_t {
+  Ordinary = 0,
+  LargeOperator = 1,
+  Binary = 2,
+  Relation = 3,
+  Opening = 4,
+  Closing = 5,
+  Punctuation = 6,
+  Accent = 7,
+  Fence = 8,
+  OverBracket = 9,
+  UnderBracket = 10,
+  Alphabetic = 11,
+  Radical = 13,
+};
+
+struct SymbolRow {
+  // TeX spellings in their fixed order; the first is the preferred one.
+  std::span<const std::string_view> spellings;
+  char32_t code_point;
+  SymbolClass symbol_class;
+};
+
+struct FontRow {
+  char32_t code_point;
+  ast::MathFont font;
+  char32_t base;
+};
+
+// A command name (without its backslash) and the character it denotes.
+struct CommandKey {
+  std::string_view name;
+  char32_t code_point;
+};
+
+struct CodeRange {
+  char32_t first;
+  char32_t last;
+};
+
+// The rows in ascending order of code point.
+extern const std::span<const SymbolRow> SYMBOL_TABLE;
+extern const std::span<const FontRow> FONT_TABLE;
+// The command map: one key per distinct backslash spelling of the symbol
+// table, in ascending byte order of the name. A spelling listed under several
+// characters maps to the lowest of them.
+extern const std::span<const CommandKey> COMMANDS;
+
+std::optional<SymbolClass> get_symbol_type(char32_t code_point);
+// The first spelling of the character, as stored (with its backslash where it
+// has one); none for a character without a row or without spellings.
+std::optional<std::string> get_symbol_command(char32_t code_point);
+std::optional<std::pair<ast::MathFont, char32_t>> get_font(char32_t code_point);
+// The character of a command name given without its backslash.
+std::optional<char32_t> lookup_command(std::string_view name);
+
+// Builds the command map from the symbol table by walking it from the last
+// row and spelling to the first, later insertions replacing earlier ones.
+// COMMANDS is this map computed at build time; the function states the rule.
+std::map<std::string, char32_t, std::less<>> init_commands();
+
+// The Unicode Alphabetic property.
+bool is_alphabetic(char32_t code_point);
+// The number categories Nd, Nl and No.
+bool is_number(char32_t code_point);
+
+}  // namespace mirvel::mather::symbols

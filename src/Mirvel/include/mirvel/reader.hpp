@@ -1,0 +1,40 @@
+#pragma once
+
+// DOCX to Pandoc: a DOCX model (as the package reader yields it) becomes a
+// Pandoc document, its pictures written into a media folder.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mirvel/reader/context.hpp"
+#include "ooxpack/documents.hpp"
+#include "velmora/pandoc.hpp"
+
+namespace mirvel::reader {
+
+// The document of the model: empty metadata, API version 1.20. Pictures are
+// written below `media_dir` and referenced under `media_url`; a picture that
+// cannot be written or a formula that cannot be read fails the conversion.
+velmora::Pandoc read(ooxpack::documents::Docx docx, const std::string& media_dir,
+                     const std::string& media_url, bool convert_math);
+
+// The media names `read` would write, in the order the pictures are met;
+// nothing is written.
+std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
+                                          const std::string& media_dir,
+                                          const std::string& media_url);
+
+velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx);
+velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx);
+
+// The blocks of a footnote or endnote's paragraphs (lists flattened).
+velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,
+                             ReadContext& ctx);
+
+// Joins consecutive code paragraphs into one code block.
+std::vector<Part> merge_code_blocks(std::vector<Part> parts);
+// The blocks of the parts, lists flattened into their items' blocks.
+velmora::Blocks flatten_parts(std::vector<Part> parts);
+
+}  // namespace mirvel::reader

@@ -1,0 +1,102 @@
+#pragma once
+
+// The state of one DOCX-to-Pandoc conversion and the intermediate parts the
+// paragraphs become before the blocks of the document are assembled.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "ooxpack/documents.hpp"
+#include "velmora/ast.hpp"
+#include "velmora/visitor.hpp"
+
+namespace mirvel::reader {
+
+namespace el = ooxpack::documents::elements;
+
+// One body element converted, before lists are nested. A list part lives in a
+// shared cell: while lists are nested, an open list is held both by the stack
+// of open lists and by its parent's item.
+struct Part {
+  struct Block {
+    velmora::Block block;
+  };
+  // Belongs to the list item open at the innermost list; `level` is kept for
+  // the record only.
+  struct Continuation {
+    std::uint64_t level = 0;
+    velmora::Block block;
+  };
+  struct List {
+    std::vector<std::vector<std::shared_ptr<Part>>> items;
+    std::uint64_t num_id = 0;
+    std::uint64_t level = 0;
+    std::uint64_t start = 1;
+    bool ordered = false;
+  };
+
+  std::variant<Block, Continuation, List> value;
+};
+
+// Everything one conversion reads and gathers. The references point into the
+// document model, which the caller keeps alive for the whole conversion.
+class ReadContext : public velmora::visitor::MutVisitor {
+ public:
+  ReadContext(const ooxpack::documents::Docx& docx, std::string_view media_dir,
+              std::string_view media_url, bool write_media, bool convert_math);
+
+  std::string_view media_dir;
+  std::string_view media_url;
+  const ooxpack::documents::footnotes::Footnotes& footnotes;
+  const ooxpack::documents::endnotes::Endnotes& endnotes;
+  const ooxpack::documents::numberings::Numberings& numberings;
+  const ooxpack::documents::styles::Styles& styles;
+  // Bookmark name -> heading id; base heading id -> headings that repeated it.
+  std::map<std::string, std::string> bookmark_ids;
+  std::map<std::string, std::uint32_t> heading_counts;
+  // Every heading id handed out, so that a numbered id never repeats one.
+  std::set<std::string> heading_ids;
+  bool write_media;
+  std::vector<std::string> images;
+  bool convert_math;
+  // Notes already expanded: a note is converted once, so that notes that
+  // reference themselves, directly or through others, cannot recurse.
+  std::set<std::uint64_t> expanded_footnotes;
+  std::set<std::uint64_t> expanded_endnotes;
+  // How many notes enclose the paragraph being converted.
+  std::uint32_t note_depth = 0;
+
+  // The first definition with each id, found in constant time.
+  const el::style::Style* find_style(const std::string& style_id) const;
+  const el::numbering::Numbering* find_numbering(std::uint64_t num_id) const;
+  const el::abstract_numbering::AbstractNumbering* find_abstract_numbering(
+      std::uint64_t abstract_num_id) const;
+  // The first level of the definition with the level number.
+  const el::level::Level* find_level(const el::abstract_numbering::AbstractNumbering& definition,
+                                     std::uint64_t ilvl) const;
+  const el::footnote::Footnote* find_footnote(std::uint64_t id) const;
+  const el::endnote::Endnote* find_endnote(std::uint64_t id) const;
+
+  // Rewrites links to heading bookmarks into links to the heading ids.
+  void visit_inline(velmora::Inline& inline_) override;
+
+ private:
+  std::unordered_map<std::string, const el::style::Style*> styles_by_id_;
+  std::unordered_map<std::uint64_t, const el::numbering::Numbering*> numberings_by_id_;
+  std::unordered_map<std::uint64_t, const el::abstract_numbering::AbstractNumbering*>
+      abstract_numberings_by_id_;
+  std::map<std::pair<const el::abstract_numbering::AbstractNumbering*, std::uint64_t>,
+           const el::level::Level*>
+      levels_;
+  std::unordered_map<std::uint64_t, const el::footnote::Footnote*> footnotes_by_id_;
+  std::unordered_map<std::uint64_t, const el::endnote::Endnote*> endnotes_by_id_;
+};
+
+}  // namespace mirvel::reader

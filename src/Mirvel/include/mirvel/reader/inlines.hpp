@@ -1,0 +1,31 @@
+#pragma once
+
+// The children of a DOCX paragraph as Pandoc inlines: runs with their
+// character roles and formatting, hyperlinks, formulas, check boxes and notes.
+
+#include <string>
+
+#include "mirvel/reader/context.hpp"
+
+namespace mirvel::reader {
+
+// `paragraph_style` is the style of the paragraph that holds the child, or
+// null; its bold and italic are what a run's own formatting is measured
+// against.
+velmora::Inlines convert_paragraph_child(const el::paragraph::ParagraphChild& child,
+                                         ReadContext& ctx, const el::style::Style* paragraph_style);
+velmora::Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
+                             const el::style::Style* paragraph_style);
+velmora::Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx,
+                                   const el::style::Style* paragraph_style);
+velmora::Inlines convert_structured_data_tag(
+    const el::structured_data_tag::StructuredDataTag& control, ReadContext& ctx,
+    const el::style::Style* paragraph_style);
+
+// Splits texts into words and spaces and joins adjacent formulas.
+velmora::Inlines normalize_inlines(velmora::Inlines inlines);
+
+// The text of the inlines, formatting dropped.
+std::string plain_text(const velmora::Inlines& inlines);
+
+}  // namespace mirvel::reader

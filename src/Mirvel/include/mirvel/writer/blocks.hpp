@@ -1,0 +1,32 @@
+#pragma once
+
+// Pandoc blocks to the body children of the DOCX model: paragraphs with their
+// styles, headings with bookmarks, code, raw blocks, quotes, rules and tables.
+
+#include <vector>
+
+#include "mirvel/writer/context.hpp"
+#include "ooxpack/documents/document.hpp"
+#include "velmora/ast.hpp"
+
+namespace mirvel::writer {
+
+using ooxpack::documents::document::DocumentChild;
+using Paragraphs = std::vector<ooxpack::documents::elements::paragraph::Paragraph>;
+
+// The body children of one block, in document order. Never fails.
+std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertContext& context);
+
+// Every block converted in order, the tables among the results dropped: the
+// content of a table cell or a note.
+Paragraphs convert_blocks_to_paragraphs(const velmora::Blocks& blocks, ConvertContext& context);
+
+// A cell of its blocks' paragraphs, one empty paragraph when they give none.
+ooxpack::documents::elements::table_cell::TableCell convert_pandoc_table_cell(
+    const velmora::Cell& cell, ConvertContext& context);
+
+// Whether a right-to-left character stands in a Str, Code or RawInline of the
+// inlines, or in the content of their formatting, link and image inlines.
+bool inlines_have_rtl(const velmora::Inlines& inlines);
+
+}  // namespace mirvel::writer

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the conversions of the DOCX writer share: the style id of every role,
+// found by style name in the reference document, the state of one write, and
+// the placeholder list ids that the numbering pass turns into list instances.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mirvel/citer/render.hpp"
+#include "ooxpack/documents/elements/footnote.hpp"
+#include "ooxpack/documents/elements/style.hpp"
+
+namespace mirvel::writer {
+
+// The style id of each role; a role the reference document lacks is "Normal".
+struct StyleMapping {
+  std::string quote;
+  std::string source_code;
+  std::string source_code_language;
+  std::string metadata;
+  std::string list_paragraph;
+  std::string verbatim_char;
+  std::string hyperlink;
+  std::string footnote_reference;
+  std::string inline_math;
+  std::string display_math;
+  std::string raw_html;
+  std::string raw_html_char;
+  std::array<std::string, 6> headings;  // levels 1 to 6
+};
+
+// Each role's id, looked up by the full Unicode lower-casing of the style
+// names; of two names equal after lower-casing the later style wins.
+StyleMapping build_style_mapping(const std::vector<ooxpack::documents::elements::style::Style>& styles);
+
+// Placeholder list ids set on list paragraphs, replaced by the numbering pass
+// of the top-level body.
+inline constexpr std::uint64_t DECIMAL_NEW = 1;     // ordered list starting at 1
+inline constexpr std::uint64_t BULLET = 2;          // bullet list
+inline constexpr std::uint64_t DECIMAL_CONTINUE = 3;  // ordered list starting elsewhere
+inline constexpr std::uint64_t TASK = 4;            // task list
+inline constexpr std::uint64_t IN_ITEM = 1000;      // paragraph inside an item, no marker
+
+// The state of one write handed to every conversion. The referenced lists
+// and counters span all documents of the write; `base_dir`, `citation_index`
+// and `list_depth` are per document, the index carried on by the frame.
+// `citation_index` is the next rendered citation to take from `citations`.
+struct ConvertContext {
+  const std::string& base_dir;
+  std::vector<ooxpack::documents::elements::footnote::Footnote>& footnotes;
+  std::vector<std::string>& image_sources;
+  const bool& convert_math;
+  const StyleMapping& style_mapping;
+  const citer::render::CitationResults& citations;
+  std::uint64_t& checkbox_id;
+  // The id of the next heading bookmark: distinct over the whole write.
+  std::uint64_t& bookmark_id;
+  std::uint64_t citation_index = 0;
+  std::uint64_t list_depth = 0;
+};
+
+}  // namespace mirvel::writer

@@ -1,0 +1,30 @@
+#pragma once
+
+// Pandoc inlines to paragraph children: runs, hyperlinks, formulas and the
+// reference runs of footnotes. Every inline gives its own runs; adjacent runs
+// are never merged.
+
+#include <vector>
+
+#include "mirvel/writer/context.hpp"
+#include "ooxpack/documents/elements/paragraph.hpp"
+#include "velmora/ast.hpp"
+
+namespace mirvel::writer {
+
+using ooxpack::documents::elements::paragraph::ParagraphChild;
+using ParagraphChildren = std::vector<ParagraphChild>;
+
+// The children of the inlines, in order. Never fails.
+ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context);
+
+// A hyperlink holding the runs of the text, each in the hyperlink style:
+// internal (an anchor) for a URL starting with "#", external otherwise.
+ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,
+                            ConvertContext& context);
+
+// Appends a footnote of the blocks' paragraphs to the context (notes inside
+// it first) and returns the run referring to it.
+ParagraphChild convert_note(const velmora::Blocks& blocks, ConvertContext& context);
+
+}  // namespace mirvel::writer

@@ -1,0 +1,126 @@
+#include "mirvel/mather/readers/tex/lexer.hpp"
+
+#include <string>
+
+#include "mirvel/unicode_text.hpp"
+
+namespace mirvel::mather::readers::tex::lexer {
+
+namespace {
+
+using token::Kind;
+using token::Token;
+
+bool is_digit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_ascii_letter(char32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+Lexer::Lexer(std::string_view text) : text_(text) {
+  current_ = decode_next();
+  peek_ = decode_next();
+}
+
+// The character at the read position (U+0000 past the end), moving past it.
+char32_t Lexer::decode_next() {
+  if (position_ >= text_.size()) return 0;
+  return unicode_text::next_code_point(text_, position_);
+}
+
+char32_t Lexer::read_char() {
+  char32_t c = current_;
+  current_ = peek_;
+  peek_ = decode_next();
+  return c;
+}
+
+Token Lexer::read_number() {
+  std::string digits;
+  bool seen_dot = false;
+  while (is_digit(current_) || (current_ == '.' && !seen_dot && is_digit(peek_))) {
+    seen_dot = seen_dot || current_ == '.';
+    digits += static_cast<char>(read_char());
+  }
+  return Token::with_text(Kind::Number, std::move(digits));
+}
+
+Token Lexer::read_command() {
+  read_char();  // the backslash
+  std::string name;
+  if (is_ascii_letter(current_) && is_ascii_letter(peek_)) {
+    while (is_ascii_letter(current_)) name += static_cast<char>(read_char());
+  } else {
+    // One character, whatever it is; U+0000 when the text ends here.
+    unicode_text::append_utf8(name, read_char());
+  }
+  return Token::from_command(name);
+}
+
+Token Lexer::next_token() {
+  switch (current_) {
+    case 0:
+      return Token::of(Kind::Eof);
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+      read_char();
+      return Token::of(Kind::Whitespace);
+    case '&':
+      read_char();
+      return Token::of(Kind::Ampersand);
+    case '\'':
+      read_char();
+      if (current_ == '\'') {
+        read_char();
+        return Token::with_character(Kind::Operator, U'\x2033');
+      }
+      return Token::with_character(Kind::Operator, U'\x2032');
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '|':
+      return Token::with_character(Kind::Paren, read_char());
+    case '-':
+      read_char();
+      return Token::with_character(Kind::Operator, U'\x2212');
+    case '.':
+      if (is_digit(peek_)) return read_number();
+      return Token::with_character(Kind::Operator, read_char());
+    case ':':
+      if (peek_ == '=') {
+        read_char();
+        read_char();
+        return Token::with_character(Kind::Paren, U'\x225D');
+      }
+      return Token::with_character(Kind::Operator, read_char());
+    case '^':
+      read_char();
+      return Token::of(Kind::Circumflex);
+    case '_':
+      read_char();
+      return Token::of(Kind::Underscore);
+    case '{':
+      read_char();
+      return Token::of(Kind::LBrace);
+    case '}':
+      read_char();
+      return Token::of(Kind::RBrace);
+    case '~':
+      read_char();
+      return Token::with_ratio(Kind::Space, 2, 9);
+    case '\\':
+      return read_command();
+    default:
+      if (is_digit(current_)) return read_number();
+      return Token::with_character(Kind::Operator, read_char());
+  }
+}
+
+}  // namespace mirvel::mather::readers::tex::lexer

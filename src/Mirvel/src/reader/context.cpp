@@ -1,0 +1,81 @@
+#include "mirvel/reader/context.hpp"
+
+namespace mirvel::reader {
+namespace {
+
+// Indexes the items by key, keeping the first item of each key.
+template <typename Map, typename Items, typename Key>
+void index_first(Map& map, const Items& items, Key key) {
+  map.reserve(items.size());
+  for (const auto& item : items) map.emplace(key(item), &item);
+}
+
+template <typename Map, typename Key>
+auto find_in(const Map& map, const Key& key) -> typename Map::mapped_type {
+  const auto found = map.find(key);
+  return found == map.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+ReadContext::ReadContext(const ooxpack::documents::Docx& docx, std::string_view media_dir,
+                         std::string_view media_url, bool write_media, bool convert_math)
+    : media_dir(media_dir),
+      media_url(media_url),
+      footnotes(docx.footnotes()),
+      endnotes(docx.endnotes()),
+      numberings(docx.numberings()),
+      styles(docx.styles()),
+      write_media(write_media),
+      convert_math(convert_math) {
+  index_first(styles_by_id_, styles.styles, [](const auto& s) { return s.style_id; });
+  index_first(numberings_by_id_, numberings.numberings, [](const auto& n) { return n.num_id; });
+  index_first(abstract_numberings_by_id_, numberings.abstract_numberings,
+              [](const auto& a) { return a.abstract_num_id; });
+  for (const auto& [id, definition] : abstract_numberings_by_id_) {
+    for (const auto& level : definition->levels) levels_.emplace(std::pair(definition, level.ilvl), &level);
+  }
+  index_first(footnotes_by_id_, footnotes.footnotes, [](const auto& n) { return n.id; });
+  index_first(endnotes_by_id_, endnotes.endnotes, [](const auto& n) { return n.id; });
+}
+
+const el::style::Style* ReadContext::find_style(const std::string& style_id) const {
+  return find_in(styles_by_id_, style_id);
+}
+
+const el::numbering::Numbering* ReadContext::find_numbering(std::uint64_t num_id) const {
+  return find_in(numberings_by_id_, num_id);
+}
+
+const el::abstract_numbering::AbstractNumbering* ReadContext::find_abstract_numbering(
+    std::uint64_t abstract_num_id) const {
+  return find_in(abstract_numberings_by_id_, abstract_num_id);
+}
+
+const el::level::Level* ReadContext::find_level(
+    const el::abstract_numbering::AbstractNumbering& definition, std::uint64_t ilvl) const {
+  return find_in(levels_, std::pair(&definition, ilvl));
+}
+
+const el::footnote::Footnote* ReadContext::find_footnote(std::uint64_t id) const {
+  return find_in(footnotes_by_id_, id);
+}
+
+const el::endnote::Endnote* ReadContext::find_endnote(std::uint64_t id) const {
+  return find_in(endnotes_by_id_, id);
+}
+
+void ReadContext::visit_inline(velmora::Inline& inline_) {
+  auto* link = std::get_if<velmora::Link>(&inline_);
+  if (link == nullptr) {
+    walk_inline(inline_);
+    return;
+  }
+  // The link's own text is not visited: a link inside a link stays as it is.
+  std::string& url = link->target.url;
+  if (!url.starts_with('#')) return;
+  const auto found = bookmark_ids.find(url.substr(1));
+  if (found != bookmark_ids.end()) url = "#" + found->second;
+}
+
+}  // namespace mirvel::reader

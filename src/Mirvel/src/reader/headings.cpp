@@ -1,0 +1,54 @@
+#include "mirvel/reader/headings.hpp"
+
+#include <unicode/uchar.h>
+
+#include "mirvel/reader/inlines.hpp"
+#include "mirvel/unicode_text.hpp"
+
+namespace mirvel::reader {
+namespace {
+
+bool is_kept(char32_t c) {
+  const auto code = static_cast<UChar32>(c);
+  return c == '-' || c == '_' || u_isUAlphabetic(code) || u_charType(code) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+}  // namespace
+
+std::string get_heading_id(const velmora::Inlines& inlines) {
+  const std::string text = plain_text(inlines);
+  const std::string lower = unicode_text::lower_case(unicode_text::trim(text));
+  std::string id;
+  id.reserve(lower.size());
+  std::size_t pos = 0;
+  while (pos < lower.size()) {
+    const std::size_t start = pos;
+    const char32_t c = unicode_text::next_code_point(lower, pos);
+    if (unicode_text::is_white_space(c)) {
+      id += '-';
+    } else if (is_kept(c)) {
+      id.append(lower, start, pos - start);
+    }
+  }
+  return id;
+}
+
+void register_heading(const velmora::Inlines& inlines, std::string_view bookmark_name,
+                      ReadContext& ctx) {
+  const std::string base = get_heading_id(inlines);
+  std::string id = base;
+  const auto [count, first] = ctx.heading_counts.try_emplace(base, 0);
+  // A repeated id, or one that an earlier heading's numbered id already took,
+  // gets the next number no heading has.
+  if (!first || ctx.heading_ids.contains(base)) {
+    std::uint32_t n = count->second;
+    do {
+      id = base + "-" + std::to_string(++n);
+    } while (ctx.heading_ids.contains(id));
+    count->second = n;
+  }
+  ctx.heading_ids.insert(id);
+  ctx.bookmark_ids.insert_or_assign(std::string(bookmark_name), std::move(id));
+}
+
+}  // namespace mirvel::reader

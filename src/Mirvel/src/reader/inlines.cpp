@@ -1,0 +1,262 @@
+#include "mirvel/reader/inlines.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "mirvel/mather.hpp"
+#include "mirvel/reader.hpp"
+#include "mirvel/reader/pictures.hpp"
+#include "mirvel/unicode_text.hpp"
+
+namespace mirvel::reader {
+namespace {
+
+using velmora::Inline;
+using velmora::Inlines;
+
+template <typename T>
+Inlines one(T value) {
+  Inlines inlines;
+  inlines.emplace_back(std::move(value));
+  return inlines;
+}
+
+void append(Inlines& to, Inlines from) {
+  if (to.empty()) {
+    to = std::move(from);
+    return;
+  }
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+// Word puts no note inside a note; a chain of notes referencing one another,
+// which only crafted packages hold, is followed no deeper than this.
+constexpr std::uint32_t MAX_NOTE_DEPTH = 16;
+
+// A note's blocks, expanded only the first time the note is met.
+template <typename Note>
+velmora::Note note_of(const Note* note, std::set<std::uint64_t>& expanded, std::uint64_t id,
+                      ReadContext& ctx) {
+  if (note == nullptr || ctx.note_depth >= MAX_NOTE_DEPTH || !expanded.insert(id).second) return {};
+  ++ctx.note_depth;
+  velmora::Note converted{convert_note(note->children, ctx)};
+  --ctx.note_depth;
+  return converted;
+}
+
+std::optional<Inline> convert_run_child(const el::run::RunChild& child, ReadContext& ctx) {
+  namespace e = el;
+  if (const auto* text = std::get_if<e::text::Text>(&child)) return velmora::Str{text->text};
+  if (std::holds_alternative<e::tab::Tab>(child)) return velmora::Str{"\t"};
+  if (std::holds_alternative<e::br::Break>(child)) return velmora::LineBreak{};
+  if (const auto* drawing = std::get_if<e::drawing::Drawing>(&child)) {
+    return convert_drawing(*drawing, ctx);
+  }
+  if (const auto* ref = std::get_if<e::footnote_reference::FootnoteReference>(&child)) {
+    return note_of(ctx.find_footnote(ref->id), ctx.expanded_footnotes, ref->id, ctx);
+  }
+  if (const auto* ref = std::get_if<e::endnote_reference::EndnoteReference>(&child)) {
+    return note_of(ctx.find_endnote(ref->id), ctx.expanded_endnotes, ref->id, ctx);
+  }
+  return std::nullopt;  // deleted text
+}
+
+// A run in one of the character roles becomes that one inline.
+std::optional<Inline> character_role(const std::string& style_name, Inlines& inlines) {
+  const auto text = [&] { return plain_text(inlines); };
+  if (style_name == "verbatim char") return velmora::Code{{}, text()};
+  if (style_name == "inline math") return velmora::Math{velmora::MathType::InlineMath, text()};
+  if (style_name == "display math") return velmora::Math{velmora::MathType::DisplayMath, text()};
+  if (style_name == "raw html char") return velmora::RawInline{"html", text()};
+  if (style_name == "missing citation") return velmora::Str{text()};
+  return std::nullopt;
+}
+
+std::optional<bool> inherited(std::optional<bool> own, const el::style::Style* style,
+                              std::optional<bool> el::run_property::RunProperty::*field) {
+  if (own) return own;
+  if (style != nullptr) return style->run_property.*field;
+  return std::nullopt;
+}
+
+bool paragraph_flag(const el::style::Style* style,
+                    std::optional<bool> el::run_property::RunProperty::*field) {
+  return style != nullptr && (style->run_property.*field).value_or(false);
+}
+
+template <typename Wrapper>
+Inlines wrap(Inlines content) {
+  return one(Wrapper{std::move(content)});
+}
+
+// Strong, then Emph, then Strikeout, from the outside in, for the formatting
+// that differs from the paragraph's.
+Inlines apply_formatting(Inlines inlines, bool bold, bool italic, bool strike) {
+  if (!bold && !italic && !strike) return inlines;
+  Inlines content = normalize_inlines(std::move(inlines));
+  if (strike) content = wrap<velmora::Strikeout>(std::move(content));
+  if (italic) content = wrap<velmora::Emph>(std::move(content));
+  if (bold) content = wrap<velmora::Strong>(std::move(content));
+  return content;
+}
+
+bool is_space(const Inline& inline_) {
+  return std::holds_alternative<velmora::Space>(inline_);
+}
+
+// Splits one text into words and spaces, appended to `out`.
+void append_words(Inlines& out, std::string_view text) {
+  Inlines pieces;
+  const auto last_is = [&](auto probe) {
+    return !pieces.empty() && std::holds_alternative<decltype(probe)>(pieces.back());
+  };
+  const auto add_segment = [&](std::string_view segment) {
+    if (segment.empty()) {
+      if (!last_is(velmora::Space{})) pieces.emplace_back(velmora::Space{});
+      return;
+    }
+    if (last_is(velmora::Str{})) pieces.emplace_back(velmora::Space{});
+    pieces.emplace_back(velmora::Str{std::string(segment)});
+  };
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    const char32_t c = unicode_text::next_code_point(text, pos);
+    if (!unicode_text::is_white_space(c)) continue;
+    add_segment(text.substr(start, at - start));
+    start = pos;
+  }
+  add_segment(text.substr(start));
+  if (!out.empty() && is_space(out.back()) && is_space(pieces.front())) {
+    pieces.erase(pieces.begin());
+  }
+  append(out, std::move(pieces));
+}
+
+}  // namespace
+
+Inlines convert_paragraph_child(const el::paragraph::ParagraphChild& child, ReadContext& ctx,
+                                const el::style::Style* paragraph_style) {
+  if (const auto* run = std::get_if<el::run::Run>(&child)) {
+    return convert_run(*run, ctx, paragraph_style);
+  }
+  if (const auto* link = std::get_if<el::hyperlink::Hyperlink>(&child)) {
+    return convert_hyperlink(*link, ctx, paragraph_style);
+  }
+  if (const auto* control = std::get_if<el::structured_data_tag::StructuredDataTag>(&child)) {
+    return convert_structured_data_tag(*control, ctx, paragraph_style);
+  }
+  // A tracked insertion is the document's current text; deleted text is not.
+  if (const auto* insertion = std::get_if<el::insert::Insert>(&child)) {
+    return convert_run(insertion->run, ctx, paragraph_style);
+  }
+  if (const auto* math = std::get_if<el::math::Math>(&child)) {
+    if (!ctx.convert_math) return {};
+    return one(velmora::Math{velmora::MathType::InlineMath,
+                             mather::omml_tex("<m:oMathPara>" + math->text + "</m:oMathPara>")});
+  }
+  return {};
+}
+
+Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
+                    const el::style::Style* paragraph_style) {
+  const auto& property = run.run_property;
+  if (property.web_hidden) return {};
+  Inlines inlines;
+  for (const auto& child : run.children) {
+    if (auto converted = convert_run_child(child, ctx)) inlines.push_back(std::move(*converted));
+  }
+
+  const el::style::Style* character_style = nullptr;
+  if (property.style()) {
+    if (const auto* style = ctx.find_style(*property.style())) {
+      const std::string name = unicode_text::lower_case(style->name());
+      if (auto role = character_role(name, inlines)) return one(std::move(*role));
+      character_style = style;
+    }
+  }
+
+  using RP = el::run_property::RunProperty;
+  const auto bold = inherited(property.bold, character_style, &RP::bold);
+  const auto italic = inherited(property.italic, character_style, &RP::italic);
+  const bool strike = inherited(property.strike, character_style, &RP::strike).value_or(false);
+  const bool differs_bold = bold && *bold != paragraph_flag(paragraph_style, &RP::bold);
+  const bool differs_italic = italic && *italic != paragraph_flag(paragraph_style, &RP::italic);
+  return apply_formatting(std::move(inlines), differs_bold, differs_italic, strike);
+}
+
+Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx,
+                          const el::style::Style* paragraph_style) {
+  Inlines content;
+  for (const auto& run : link.children) append(content, convert_run(run, ctx, paragraph_style));
+  std::erase_if(content, [](const Inline& i) { return std::holds_alternative<velmora::LineBreak>(i); });
+  content = normalize_inlines(std::move(content));
+
+  std::string url = link.target.value_or("");
+  if (link.anchor()) url += "#" + *link.anchor();
+
+  const bool space_before = !content.empty() && is_space(content.front());
+  if (space_before) content.erase(content.begin());
+  const bool space_after = !content.empty() && is_space(content.back());
+  if (space_after) content.pop_back();
+
+  Inlines result;
+  if (space_before) result.emplace_back(velmora::Space{});
+  result.emplace_back(velmora::Link{{}, std::move(content), {std::move(url), ""}});
+  if (space_after) result.emplace_back(velmora::Space{});
+  return result;
+}
+
+Inlines convert_structured_data_tag(const el::structured_data_tag::StructuredDataTag& control,
+                                    ReadContext& ctx, const el::style::Style* paragraph_style) {
+  if (control.check_box) {
+    return one(velmora::Str{control.check_box->checked ? "\u2612" : "\u2610"});
+  }
+  Inlines inlines;
+  for (const auto& run : control.children) append(inlines, convert_run(run, ctx, paragraph_style));
+  return inlines;
+}
+
+Inlines normalize_inlines(Inlines inlines) {
+  Inlines out;
+  out.reserve(inlines.size());
+  for (Inline& inline_ : inlines) {
+    if (auto* str = std::get_if<velmora::Str>(&inline_)) {
+      append_words(out, str->text);
+    } else if (auto* math = std::get_if<velmora::Math>(&inline_);
+               math != nullptr && !out.empty() && std::holds_alternative<velmora::Math>(out.back())) {
+      std::get<velmora::Math>(out.back()).text += math->text;
+    } else {
+      out.push_back(std::move(inline_));
+    }
+  }
+  return out;
+}
+
+std::string plain_text(const Inlines& inlines) {
+  std::string text;
+  for (const Inline& inline_ : inlines) {
+    std::visit(
+        [&](const auto& node) {
+          using T = std::decay_t<decltype(node)>;
+          if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code>) {
+            text += node.text;
+          } else if constexpr (std::is_same_v<T, velmora::Emph> ||
+                               std::is_same_v<T, velmora::Strong> ||
+                               std::is_same_v<T, velmora::Strikeout> ||
+                               std::is_same_v<T, velmora::Link>) {
+            text += plain_text(node.content);
+          } else if constexpr (std::is_same_v<T, velmora::Space>) {
+            text += ' ';
+          } else if constexpr (std::is_same_v<T, velmora::SoftBreak> ||
+                               std::is_same_v<T, velmora::LineBreak>) {
+            text += '\n';
+          }
+        },
+        static_cast<const velmora::InlineVariant&>(inline_));
+  }
+  return text;
+}
+
+}  // namespace mirvel::reader

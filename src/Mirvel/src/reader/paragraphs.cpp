@@ -1,0 +1,180 @@
+#include "mirvel/reader/paragraphs.hpp"
+
+#include "mirvel/reader/headings.hpp"
+#include "mirvel/reader/inlines.hpp"
+#include "mirvel/unicode_text.hpp"
+
+namespace mirvel::reader {
+namespace {
+
+using velmora::Inlines;
+
+constexpr std::string_view UNTICKED = "\u2610";
+constexpr std::string_view TICKED = "\u2612";
+
+Part block_part(velmora::Block block) {
+  return Part{Part::Block{std::move(block)}};
+}
+
+Part continuation_part(std::uint64_t level, Inlines inlines) {
+  return Part{Part::Continuation{level, velmora::Para{std::move(inlines)}}};
+}
+
+// The indentation start of the paragraph, else of its style.
+std::int32_t indentation(const el::paragraph::Paragraph& paragraph, const el::style::Style* style) {
+  if (const auto& own = paragraph.property.indent) return own->start.value_or(0);
+  if (style != nullptr && style->paragraph_property.indent) {
+    return style->paragraph_property.indent->start.value_or(0);
+  }
+  return 0;
+}
+
+// The classes of a code block's language line: the pieces between white
+// space characters, empty ones kept.
+std::vector<std::string> split_classes(std::string_view text) {
+  std::vector<std::string> classes;
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    if (!unicode_text::is_white_space(unicode_text::next_code_point(text, pos))) continue;
+    classes.emplace_back(text.substr(start, at - start));
+    start = pos;
+  }
+  classes.emplace_back(text.substr(start));
+  return classes;
+}
+
+// The raw, code and front-matter roles, decided before the text is split
+// into words.
+std::optional<Part> raw_role(const std::string& name, const Inlines& inlines) {
+  if (name == "metadata") return block_part(velmora::RawBlock{"yaml", plain_text(inlines)});
+  if (name == "raw html") return block_part(velmora::RawBlock{"html", plain_text(inlines)});
+  if (name == "source code language") {
+    return block_part(velmora::CodeBlock{{"", split_classes(plain_text(inlines)), {}}, ""});
+  }
+  if (name == "source code") return block_part(velmora::CodeBlock{{}, plain_text(inlines)});
+  return std::nullopt;
+}
+
+// "heading 1" to "heading 6" give their level; other names none.
+int heading_level(const std::string& name) {
+  constexpr std::string_view PREFIX = "heading ";
+  if (name.size() != PREFIX.size() + 1 || !name.starts_with(PREFIX)) return 0;
+  const char digit = name.back();
+  return digit >= '1' && digit <= '6' ? digit - '0' : 0;
+}
+
+const el::bookmark_start::BookmarkStart* first_bookmark(const el::paragraph::Paragraph& paragraph) {
+  for (const auto& child : paragraph.children) {
+    if (const auto* b = std::get_if<el::bookmark_start::BookmarkStart>(&child)) return b;
+  }
+  return nullptr;
+}
+
+std::optional<Part> styled_role(const std::string& name, const el::paragraph::Paragraph& paragraph,
+                                Inlines& inlines, ReadContext& ctx) {
+  if (name == "block text" || name == "quote") {
+    velmora::Blocks content;
+    content.emplace_back(velmora::Para{std::move(inlines)});
+    return block_part(velmora::BlockQuote{std::move(content)});
+  }
+  if (const int level = heading_level(name)) {
+    if (const auto* bookmark = first_bookmark(paragraph)) {
+      register_heading(inlines, bookmark->name, ctx);
+    }
+    return block_part(velmora::Header{level, {}, std::move(inlines)});
+  }
+  return std::nullopt;
+}
+
+bool starts_with_box(std::string_view text) {
+  for (std::string_view box : {UNTICKED, TICKED}) {
+    if (!text.starts_with(box)) continue;
+    std::size_t pos = box.size();
+    return pos == text.size() ||
+           unicode_text::is_white_space(unicode_text::next_code_point(text, pos));
+  }
+  return false;
+}
+
+// A task item starts with a check-box control or with a run whose first text
+// is a ballot box alone or followed by white space.
+bool is_task_item(const el::paragraph::Paragraph& paragraph) {
+  if (paragraph.children.empty()) return false;
+  const auto& first = paragraph.children.front();
+  if (const auto* control = std::get_if<el::structured_data_tag::StructuredDataTag>(&first)) {
+    return control->check_box.has_value();
+  }
+  const auto* run = std::get_if<el::run::Run>(&first);
+  if (run == nullptr) return false;
+  for (const auto& child : run->children) {
+    if (const auto* text = std::get_if<el::text::Text>(&child)) return starts_with_box(text->text);
+  }
+  return false;
+}
+
+Part list_item(std::uint64_t num_id, std::uint64_t level, bool ordered, Inlines inlines) {
+  Part::List list;
+  list.num_id = num_id;
+  list.level = level;
+  list.ordered = ordered;
+  list.items.emplace_back();
+  list.items.back().push_back(std::make_shared<Part>(continuation_part(level, std::move(inlines))));
+  return Part{std::move(list)};
+}
+
+// The list part of a numbered paragraph; none when its numbering leads
+// nowhere usable.
+std::optional<Part> list_membership(const el::paragraph::Paragraph& paragraph,
+                                    const el::style::Style* style, Inlines& inlines,
+                                    ReadContext& ctx) {
+  const auto& own = paragraph.property.numbering_property;
+  const auto* reference = own ? &*own : nullptr;
+  if (reference == nullptr && style != nullptr && style->paragraph_property.numbering_property) {
+    reference = &*style->paragraph_property.numbering_property;
+  }
+  if (reference == nullptr || !reference->num_id) return std::nullopt;
+  const std::uint64_t level = reference->ilvl.value_or(0);
+
+  const auto* instance = ctx.find_numbering(*reference->num_id);
+  if (instance == nullptr) return continuation_part(level, std::move(inlines));
+  const auto* definition = ctx.find_abstract_numbering(instance->abstract_num_id);
+  if (definition == nullptr) return std::nullopt;
+  const auto* found = ctx.find_level(*definition, level);
+  if (found == nullptr) return std::nullopt;
+
+  if (unicode_text::trim(found->lvl_text).empty()) {
+    if (!is_task_item(paragraph)) return continuation_part(level, std::move(inlines));
+    return list_item(instance->num_id, level, false, std::move(inlines));
+  }
+  return list_item(instance->num_id, level, found->num_fmt != "bullet", std::move(inlines));
+}
+
+}  // namespace
+
+Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& ctx) {
+  const auto& style_id = paragraph.property.style();
+  const el::style::Style* style = ctx.find_style(style_id.value_or(""));
+
+  Inlines inlines;
+  for (const auto& child : paragraph.children) {
+    Inlines converted = convert_paragraph_child(child, ctx, style);
+    inlines.insert(inlines.end(), std::make_move_iterator(converted.begin()),
+                   std::make_move_iterator(converted.end()));
+  }
+
+  const std::string name = style != nullptr ? unicode_text::lower_case(style->name()) : "";
+  if (style != nullptr) {
+    if (auto part = raw_role(name, inlines)) return std::move(*part);
+  }
+  inlines = normalize_inlines(std::move(inlines));
+  if (style != nullptr) {
+    if (auto part = styled_role(name, paragraph, inlines, ctx)) return std::move(*part);
+  }
+  if (auto part = list_membership(paragraph, style, inlines, ctx)) return std::move(*part);
+  if (indentation(paragraph, style) >= 1) return continuation_part(0, std::move(inlines));
+  return block_part(velmora::Para{std::move(inlines)});
+}
+
+}  // namespace mirvel::reader

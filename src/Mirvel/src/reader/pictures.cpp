@@ -1,0 +1,156 @@
+#include "mirvel/reader/pictures.hpp"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "mirvel/io.hpp"
+#include "velmora/error.hpp"
+
+namespace mirvel::reader {
+namespace {
+
+constexpr std::string_view FALLBACK_EXTENSION = "bin";
+constexpr std::size_t MAX_EXTENSION = 10;
+
+std::string md5_hex(const std::vector<std::uint8_t>& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += HEX[digest[i] >> 4];
+    hex += HEX[digest[i] & 0xF];
+  }
+  return hex;
+}
+
+bool is_ascii_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The extension a media file may carry: 1 to 10 ASCII letters or digits.
+std::string_view safe_extension(std::string_view extension) {
+  const bool plain = !extension.empty() && extension.size() <= MAX_EXTENSION &&
+                     std::all_of(extension.begin(), extension.end(), is_ascii_alnum);
+  return plain ? extension : FALLBACK_EXTENSION;
+}
+
+// A name that stays inside the folder it is joined to.
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string join(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string path(folder);
+  if (!path.ends_with('/')) path += '/';
+  return path + std::string(name);
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+[[noreturn]] void fail_media(std::string_view action, const std::string& path, int code) {
+  const io::IoError error = io::IoError::from_errno(code);
+  throw velmora::Failure("Failed to " + std::string(action) + " " + path + ": " +
+                         error.display() + " (kind: " + std::string(error.kind) + ")");
+}
+
+void create_parent(const std::string& file) {
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  if (parent.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(parent, error);
+  if (error) fail_media("create media folder", parent.string(), error.value());
+}
+
+// Writes the bytes to a new or replaced file; a symbolic link in the file's
+// place is refused rather than followed.
+void write_media_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) fail_media("write media file", path, errno);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int code = errno;
+      ::close(fd);
+      fail_media("write media file", path, code);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) fail_media("write media file", path, errno);
+}
+
+// The description with its line feeds made spaces, a blank line counting as
+// one.
+std::string alternative_text(std::string_view descr) {
+  std::string text;
+  text.reserve(descr.size());
+  for (std::size_t i = 0; i < descr.size(); ++i) {
+    if (descr[i] != '\n') {
+      text += descr[i];
+      continue;
+    }
+    text += ' ';
+    if (i + 1 < descr.size() && descr[i + 1] == '\n') ++i;
+  }
+  return text;
+}
+
+std::string picture_url(const el::pic::Pic& picture, ReadContext& ctx) {
+  if (is_plain_file_name(picture.name) && is_regular_file(join(ctx.media_dir, picture.name))) {
+    return picture.name;
+  }
+  const std::string prefix = media_url_prefix(ctx.media_url);
+  std::string url = md5_hex(picture.image) + "." + std::string(safe_extension(picture.extension));
+  if (!prefix.empty()) url = prefix + "/" + url;
+  const std::string file = join(ctx.media_dir, url);
+  if (is_regular_file(file)) return url;
+  ctx.images.push_back(url);
+  if (ctx.write_media) {
+    create_parent(file);
+    write_media_file(file, picture.image);
+  }
+  return url;
+}
+
+}  // namespace
+
+std::string media_url_prefix(std::string_view media_url) {
+  std::string prefix(media_url);
+  std::replace(prefix.begin(), prefix.end(), '\\', '/');
+  const std::size_t first = prefix.find_first_not_of('/');
+  if (first == std::string::npos) return {};
+  const std::size_t last = prefix.find_last_not_of('/');
+  return prefix.substr(first, last - first + 1);
+}
+
+std::optional<velmora::Inline> convert_drawing(const el::drawing::Drawing& drawing,
+                                               ReadContext& ctx) {
+  if (!drawing.drawing_data) return std::nullopt;
+  if (const auto* ref = std::get_if<el::drawing::PicId>(&*drawing.drawing_data)) {
+    if (!ref->rid.starts_with("http://") && !ref->rid.starts_with("https://")) return std::nullopt;
+    return velmora::Image{{}, {}, {ref->rid, ""}};
+  }
+  const auto& picture = std::get<el::pic::Pic>(*drawing.drawing_data);
+  std::string url = picture_url(picture, ctx);
+  velmora::Inlines alt;
+  if (drawing.descr) alt.emplace_back(velmora::Str{alternative_text(*drawing.descr)});
+  return velmora::Image{{}, std::move(alt), {std::move(url), drawing.title.value_or("")}};
+}
+
+}  // namespace mirvel::reader

@@ -1,0 +1,245 @@
+#include "mirvel/writer/blocks.hpp"
+
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "mirvel/unicode_text.hpp"
+#include "mirvel/writer/inlines.hpp"
+#include "mirvel/writer/lists.hpp"
+
+namespace mirvel::writer {
+namespace {
+
+namespace el = ooxpack::documents::elements;
+using el::paragraph::Paragraph;
+using el::run::Run;
+using Children = std::vector<DocumentChild>;
+
+Children one(DocumentChild child) {
+  Children children;
+  children.push_back(std::move(child));
+  return children;
+}
+
+Paragraph text_paragraph(std::string_view text, std::string_view style) {
+  return Paragraph().add_run(Run().add_text(text)).style(style);
+}
+
+Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
+  Paragraph paragraph;
+  paragraph.children = convert_inlines(inlines, context);
+  if (inlines_have_rtl(inlines)) paragraph.property.bidi = true;
+  return paragraph;
+}
+
+// One paragraph per line, after the trailing line feeds; the first class, when
+// there is one, in a paragraph of its own before them.
+Children code_block(const velmora::CodeBlock& code, const StyleMapping& styles) {
+  Children children;
+  if (!code.attr.classes.empty()) {
+    children.emplace_back(text_paragraph(code.attr.classes.front(), styles.source_code_language));
+  }
+  std::string_view text = code.text;
+  while (text.ends_with('\n')) text.remove_suffix(1);
+  while (true) {
+    const std::size_t end = text.find('\n');
+    children.emplace_back(text_paragraph(text.substr(0, end), styles.source_code));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return children;
+}
+
+// One paragraph of the lines, separated by line-break runs.
+Children raw_block(const velmora::RawBlock& raw, const StyleMapping& styles) {
+  const bool yaml = raw.format == "yaml";
+  if (!yaml && raw.format != "html") return {};
+  Paragraph paragraph;
+  std::string_view text = raw.text;
+  while (true) {
+    const std::size_t end = text.find('\n');
+    paragraph.children.emplace_back(Run().add_text(text.substr(0, end)));
+    if (end == std::string_view::npos) break;
+    paragraph.children.emplace_back(Run().add_break(el::br::BreakType::TextWrapping));
+    text.remove_prefix(end + 1);
+  }
+  return one(std::move(paragraph).style(yaml ? styles.metadata : styles.raw_html));
+}
+
+Children header(const velmora::Header& heading, ConvertContext& context) {
+  const auto& levels = context.style_mapping.headings;
+  const bool known = heading.level >= 1 && heading.level <= static_cast<std::int64_t>(levels.size());
+  Paragraph paragraph = inline_paragraph(heading.content, context)
+                            .style(known ? std::string_view(levels[heading.level - 1]) : "Normal");
+  if (!heading.attr.identifier.empty()) {
+    // An empty bookmark before the text; internal links point at its name.
+    const std::uint64_t id = context.bookmark_id++;
+    paragraph.children.insert(paragraph.children.begin(),
+                              {el::bookmark_start::BookmarkStart{heading.attr.identifier, id},
+                               el::bookmark_end::BookmarkEnd{id}});
+  }
+  return one(std::move(paragraph));
+}
+
+Children horizontal_rule() {
+  el::paragraph_borders::ParagraphBorder bottom(
+      el::paragraph_borders::ParagraphBorderPosition::Bottom);
+  bottom.size = 6;
+  Paragraph line;
+  line.property = std::move(line.property)
+                      .set_borders(el::paragraph_borders::ParagraphBorders().set(bottom));
+  Children children;
+  children.emplace_back(std::move(line));
+  children.emplace_back(Paragraph());
+  return children;
+}
+
+el::table_row::TableRow table_row(const velmora::Row& row, ConvertContext& context) {
+  std::vector<el::table_cell::TableCell> cells;
+  cells.reserve(row.size());
+  for (const velmora::Cell& cell : row) cells.push_back(convert_pandoc_table_cell(cell, context));
+  return el::table_row::TableRow(std::move(cells));
+}
+
+// The header row first, then the body rows; caption, alignments and widths
+// are not used.
+Children table(const velmora::Table& source, ConvertContext& context) {
+  std::vector<el::table_row::TableRow> rows;
+  rows.reserve(source.rows.size() + 1);
+  rows.push_back(table_row(source.header, context));
+  for (const velmora::Row& row : source.rows) rows.push_back(table_row(row, context));
+  return one(el::table::Table(std::move(rows)));
+}
+
+// The blocks converted in order, their paragraphs restyled as quotes.
+Children block_quote(const velmora::BlockQuote& quote, ConvertContext& context) {
+  Children children;
+  for (const velmora::Block& block : quote.content) {
+    for (DocumentChild& child : convert_block(block, context)) {
+      if (auto* paragraph = std::get_if<Paragraph>(&child)) {
+        paragraph->property = std::move(paragraph->property).style(context.style_mapping.quote);
+      }
+      children.push_back(std::move(child));
+    }
+  }
+  return children;
+}
+
+Children blocks(const velmora::Blocks& content, ConvertContext& context) {
+  Children children;
+  for (const velmora::Block& block : content) {
+    for (DocumentChild& child : convert_block(block, context)) children.push_back(std::move(child));
+  }
+  return children;
+}
+
+// Each line as a paragraph of its own.
+Children line_block(const velmora::LineBlock& lines, ConvertContext& context) {
+  Children children;
+  for (const velmora::Inlines& line : lines.lines) {
+    children.emplace_back(inline_paragraph(line, context));
+  }
+  return children;
+}
+
+// Each term as a paragraph, followed by the blocks of its definitions.
+Children definition_list(const velmora::DefinitionList& list, ConvertContext& context) {
+  Children children;
+  for (const velmora::Definition& item : list.items) {
+    children.emplace_back(inline_paragraph(item.term, context));
+    for (const velmora::Blocks& definition : item.definitions) {
+      for (DocumentChild& child : blocks(definition, context)) children.push_back(std::move(child));
+    }
+  }
+  return children;
+}
+
+bool inline_has_rtl(const velmora::Inline& element) {
+  return std::visit(
+      [](const auto& node) {
+        using T = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
+                      std::is_same_v<T, velmora::RawInline>) {
+          return unicode_text::has_rtl(node.text);
+        } else if constexpr (std::is_same_v<T, velmora::Emph> ||
+                             std::is_same_v<T, velmora::Strong> ||
+                             std::is_same_v<T, velmora::Strikeout> ||
+                             std::is_same_v<T, velmora::Superscript> ||
+                             std::is_same_v<T, velmora::Subscript> ||
+                             std::is_same_v<T, velmora::SmallCaps> ||
+                             std::is_same_v<T, velmora::Quoted> ||
+                             std::is_same_v<T, velmora::Link> ||
+                             std::is_same_v<T, velmora::Image>) {
+          return inlines_have_rtl(node.content);
+        } else {
+          return false;
+        }
+      },
+      static_cast<const velmora::InlineVariant&>(element));
+}
+
+}  // namespace
+
+std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertContext& context) {
+  return std::visit(
+      [&](const auto& node) -> Children {
+        using T = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<T, velmora::Plain> || std::is_same_v<T, velmora::Para>) {
+          return one(inline_paragraph(node.content, context));
+        } else if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
+          return code_block(node, context.style_mapping);
+        } else if constexpr (std::is_same_v<T, velmora::RawBlock>) {
+          return raw_block(node, context.style_mapping);
+        } else if constexpr (std::is_same_v<T, velmora::BlockQuote>) {
+          return block_quote(node, context);
+        } else if constexpr (std::is_same_v<T, velmora::OrderedList> ||
+                             std::is_same_v<T, velmora::BulletList>) {
+          return convert_list_block(block, context);
+        } else if constexpr (std::is_same_v<T, velmora::Header>) {
+          return header(node, context);
+        } else if constexpr (std::is_same_v<T, velmora::HorizontalRule>) {
+          return horizontal_rule();
+        } else if constexpr (std::is_same_v<T, velmora::Table>) {
+          return table(node, context);
+        } else if constexpr (std::is_same_v<T, velmora::LineBlock>) {
+          return line_block(node, context);
+        } else if constexpr (std::is_same_v<T, velmora::DefinitionList>) {
+          return definition_list(node, context);
+        } else if constexpr (std::is_same_v<T, velmora::Div>) {
+          return blocks(node.content, context);
+        } else {
+          static_assert(std::is_same_v<T, velmora::Null>);
+          return {};
+        }
+      },
+      static_cast<const velmora::BlockVariant&>(block));
+}
+
+Paragraphs convert_blocks_to_paragraphs(const velmora::Blocks& content, ConvertContext& context) {
+  Paragraphs paragraphs;
+  for (const velmora::Block& block : content) {
+    for (DocumentChild& child : convert_block(block, context)) {
+      if (auto* paragraph = std::get_if<Paragraph>(&child)) paragraphs.push_back(std::move(*paragraph));
+    }
+  }
+  return paragraphs;
+}
+
+el::table_cell::TableCell convert_pandoc_table_cell(const velmora::Cell& cell,
+                                                    ConvertContext& context) {
+  Paragraphs paragraphs = convert_blocks_to_paragraphs(cell, context);
+  if (paragraphs.empty()) paragraphs.emplace_back();
+  el::table_cell::TableCell converted;
+  for (Paragraph& paragraph : paragraphs) converted.children.emplace_back(std::move(paragraph));
+  return converted;
+}
+
+bool inlines_have_rtl(const velmora::Inlines& inlines) {
+  for (const velmora::Inline& element : inlines) {
+    if (inline_has_rtl(element)) return true;
+  }
+  return false;
+}
+
+}  // namespace mirvel::writer

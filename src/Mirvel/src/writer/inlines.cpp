@@ -1,0 +1,165 @@
+#include "mirvel/writer/inlines.hpp"
+
+#include <type_traits>
+#include <utility>
+
+#include "mirvel/citer/parse.hpp"
+#include "mirvel/unicode_text.hpp"
+#include "mirvel/writer/blocks.hpp"
+#include "mirvel/writer/images.hpp"
+#include "mirvel/writer/math.hpp"
+
+namespace mirvel::writer {
+namespace {
+
+namespace el = ooxpack::documents::elements;
+using el::run::Run;
+
+Run text_run(std::string_view text) {
+  return Run().add_text(text);
+}
+
+// A run of text whose right-to-left flag follows its characters.
+Run directional_run(std::string_view text) {
+  Run run = text_run(text);
+  if (unicode_text::has_rtl(text)) run.run_property.rtl = true;
+  return run;
+}
+
+// Sets a property on the runs the content gives directly; runs inside
+// hyperlinks and content controls, and formulas, stay as they are.
+template <typename Apply>
+ParagraphChildren format_runs(const velmora::Inlines& content, ConvertContext& context,
+                              Apply apply) {
+  ParagraphChildren children = convert_inlines(content, context);
+  for (ParagraphChild& child : children) {
+    if (auto* run = std::get_if<Run>(&child)) apply(run->run_property);
+  }
+  return children;
+}
+
+ParagraphChildren convert_cite(ConvertContext& context) {
+  const std::uint64_t index = context.citation_index++;
+  const auto& rendered = context.citations.citations;
+  if (index >= rendered.size()) return {};
+  return rendered[index];
+}
+
+// Citations in content that is not converted (an image's description) still
+// have their rendering in the results: they are skipped, so that the later
+// citations keep theirs.
+void skip_citations(const velmora::Inlines& content, ConvertContext& context) {
+  std::vector<citer::parse::CitationRefs> skipped;
+  citer::parse::collect_from_inlines(content, skipped);
+  context.citation_index += skipped.size();
+}
+
+ParagraphChildren quoted(const velmora::Quoted& quote, ConvertContext& context) {
+  const bool single = quote.quote_type == velmora::QuoteType::SingleQuote;
+  ParagraphChildren children;
+  children.emplace_back(text_run(single ? "\u2018" : "\u201C"));
+  for (ParagraphChild& child : convert_inlines(quote.content, context)) {
+    children.push_back(std::move(child));
+  }
+  children.emplace_back(text_run(single ? "\u2019" : "\u201D"));
+  return children;
+}
+
+ParagraphChildren one(ParagraphChild child) {
+  ParagraphChildren children;
+  children.push_back(std::move(child));
+  return children;
+}
+
+ParagraphChildren convert_inline(const velmora::Inline& element, ConvertContext& context) {
+  return std::visit(
+      [&context](const auto& node) -> ParagraphChildren {
+        using T = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<T, velmora::Str>) {
+          return one(directional_run(node.text));
+        } else if constexpr (std::is_same_v<T, velmora::Emph>) {
+          return format_runs(node.content, context, [](auto& p) {
+            p.italic = true;
+            p.italic_cs = true;
+          });
+        } else if constexpr (std::is_same_v<T, velmora::Strong>) {
+          return format_runs(node.content, context, [](auto& p) {
+            p.bold = true;
+            p.bold_cs = true;
+          });
+        } else if constexpr (std::is_same_v<T, velmora::Strikeout>) {
+          return format_runs(node.content, context, [](auto& p) { p.strike = true; });
+        } else if constexpr (std::is_same_v<T, velmora::Superscript>) {
+          return format_runs(node.content, context, [](auto& p) { p.vert_align = "superscript"; });
+        } else if constexpr (std::is_same_v<T, velmora::Subscript>) {
+          return format_runs(node.content, context, [](auto& p) { p.vert_align = "subscript"; });
+        } else if constexpr (std::is_same_v<T, velmora::SmallCaps> ||
+                             std::is_same_v<T, velmora::Span>) {
+          return convert_inlines(node.content, context);
+        } else if constexpr (std::is_same_v<T, velmora::Quoted>) {
+          return quoted(node, context);
+        } else if constexpr (std::is_same_v<T, velmora::Cite>) {
+          return convert_cite(context);
+        } else if constexpr (std::is_same_v<T, velmora::Code>) {
+          return one(directional_run(node.text).style(context.style_mapping.verbatim_char));
+        } else if constexpr (std::is_same_v<T, velmora::Space> ||
+                             std::is_same_v<T, velmora::SoftBreak>) {
+          return one(text_run(" "));
+        } else if constexpr (std::is_same_v<T, velmora::LineBreak>) {
+          return one(Run().add_break(el::br::BreakType::TextWrapping));
+        } else if constexpr (std::is_same_v<T, velmora::Math>) {
+          return one(convert_math(node.math_type, node.text, context));
+        } else if constexpr (std::is_same_v<T, velmora::RawInline>) {
+          if (node.format != "html") return {};
+          return one(directional_run(node.text).style(context.style_mapping.raw_html_char));
+        } else if constexpr (std::is_same_v<T, velmora::Link>) {
+          return one(convert_link(node.content, node.target, context));
+        } else if constexpr (std::is_same_v<T, velmora::Image>) {
+          skip_citations(node.content, context);
+          return one(convert_image(node.content, node.target, context));
+        } else {
+          static_assert(std::is_same_v<T, velmora::Note>);
+          return one(convert_note(node.content, context));
+        }
+      },
+      static_cast<const velmora::InlineVariant&>(element));
+}
+
+}  // namespace
+
+ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context) {
+  ParagraphChildren children;
+  children.reserve(inlines.size());
+  for (const velmora::Inline& element : inlines) {
+    ParagraphChildren converted = convert_inline(element, context);
+    if (children.empty()) {
+      children = std::move(converted);
+      continue;
+    }
+    for (ParagraphChild& child : converted) children.push_back(std::move(child));
+  }
+  return children;
+}
+
+ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,
+                            ConvertContext& context) {
+  std::vector<Run> runs;
+  for (ParagraphChild& child : convert_inlines(text, context)) {
+    if (auto* run = std::get_if<Run>(&child)) {
+      runs.push_back(std::move(*run).style(context.style_mapping.hyperlink));
+    }
+  }
+  el::hyperlink::Hyperlink link(std::move(runs));
+  if (target.url.starts_with('#')) return std::move(link).anchor(target.url.substr(1));
+  link.target = target.url;
+  return link;
+}
+
+ParagraphChild convert_note(const velmora::Blocks& blocks, ConvertContext& context) {
+  Paragraphs paragraphs = convert_blocks_to_paragraphs(blocks, context);
+  const std::uint64_t id = context.footnotes.size() + 1;
+  context.footnotes.push_back(el::footnote::Footnote{id, std::move(paragraphs)});
+  return Run().add_footnote_reference(id).style(context.style_mapping.footnote_reference);
+}
+
+}  // namespace mirvel::writer

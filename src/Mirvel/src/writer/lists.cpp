@@ -1,0 +1,116 @@
+#include "mirvel/writer/lists.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "mirvel/task_marker.hpp"
+
+namespace mirvel::writer {
+namespace {
+
+namespace el = ooxpack::documents::elements;
+using el::numbering_property::NumberingProperty;
+using el::paragraph::Paragraph;
+
+constexpr std::string_view CHECK_BOX_FONT = "MS Gothic";
+
+// A bullet list outside any list item whose every item carries a marker.
+bool is_task_list(const std::vector<velmora::Blocks>& items, const ConvertContext& context) {
+  return context.list_depth == 0 && !items.empty() &&
+         std::all_of(items.begin(), items.end(), [](const velmora::Blocks& item) {
+           return detect_task_marker(item) != TaskMarker::NoMarker;
+         });
+}
+
+std::uint64_t placeholder(const ListKind& kind) {
+  if (kind.ordered) return kind.start == 1 ? DECIMAL_NEW : DECIMAL_CONTINUE;
+  return kind.task ? TASK : BULLET;
+}
+
+// Paragraphs of a nested list go one level deeper; the others are marked as
+// content of this item.
+void mark_item_paragraphs(std::vector<DocumentChild>& children) {
+  for (DocumentChild& child : children) {
+    auto* paragraph = std::get_if<Paragraph>(&child);
+    if (paragraph == nullptr) continue;
+    auto& numbering = paragraph->property.numbering_property;
+    if (!numbering) {
+      numbering = NumberingProperty{IN_ITEM, 0};
+    } else {
+      numbering->ilvl = numbering->ilvl.value_or(0) + 1;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<DocumentChild> convert_list_block(const velmora::Block& block,
+                                              ConvertContext& context) {
+  ListKind kind;
+  const std::vector<velmora::Blocks>* items = nullptr;
+  if (const auto* ordered = std::get_if<velmora::OrderedList>(&block)) {
+    kind = ListKind{true, ordered->attributes.start, false};
+    items = &ordered->items;
+  } else {
+    items = &std::get<velmora::BulletList>(block).items;
+    kind.task = is_task_list(*items, context);
+  }
+  std::vector<DocumentChild> children;
+  ++context.list_depth;
+  for (const velmora::Blocks& item : *items) {
+    for (DocumentChild& child : convert_list(item, kind, context)) {
+      children.push_back(std::move(child));
+    }
+  }
+  --context.list_depth;
+  return children;
+}
+
+std::vector<DocumentChild> convert_list(const velmora::Blocks& item, const ListKind& kind,
+                                        ConvertContext& context) {
+  const TaskMarker marker = detect_task_marker(item);
+  std::vector<DocumentChild> children;
+  auto convert = [&](const velmora::Blocks& blocks) {
+    for (const velmora::Block& block : blocks) {
+      for (DocumentChild& child : convert_block(block, context)) {
+        children.push_back(std::move(child));
+      }
+    }
+  };
+  if (marker != TaskMarker::NoMarker) {
+    // The marker goes; the space after it stays as the paragraph's first run.
+    convert(strip_task_first_inline(item, false));
+  } else if (item.empty()) {
+    convert({velmora::Para{}});
+  } else {
+    convert(item);
+  }
+  mark_item_paragraphs(children);
+
+  auto* first = children.empty() ? nullptr : std::get_if<Paragraph>(&children.front());
+  if (first == nullptr) return children;
+  first->property.numbering_property = NumberingProperty{placeholder(kind), 0};
+  first->property = std::move(first->property).style(context.style_mapping.list_paragraph);
+  if (marker != TaskMarker::NoMarker) {
+    first->children.insert(first->children.begin(),
+                           checkbox_tag(marker == TaskMarker::Ticked, ++context.checkbox_id));
+  }
+  return children;
+}
+
+el::structured_data_tag::StructuredDataTag checkbox_tag(bool checked, std::uint64_t id) {
+  el::run::Run glyph = el::run::Run()
+                           .add_text(checked ? "\u2612" : "\u2610")
+                           .run_fonts(el::run_fonts::RunFonts()
+                                          .ascii(CHECK_BOX_FONT)
+                                          .hansi(CHECK_BOX_FONT)
+                                          .east_asia(CHECK_BOX_FONT)
+                                          .cs(CHECK_BOX_FONT));
+  el::structured_data_tag::StructuredDataTag tag =
+      el::structured_data_tag::StructuredDataTag().add_run(std::move(glyph));
+  tag.id = id;
+  tag.check_box = el::structured_data_tag::CheckBox{checked};
+  return tag;
+}
+
+}  // namespace mirvel::writer

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "exp_show.hpp"
+#include "mirvel/mather.hpp"
+#include "mirvel/mather/readers/tex/parse.hpp"
+#include "mirvel/mather/writers/omml.hpp"
+
+namespace {
+
+using mirvel::mather::ast::Either;
+using mirvel::mather::ast::Exp;
+using mirvel::mather::ast::Exps;
+using mirvel::mather::ast::FracKind;
+using mirvel::mather::ast::MathFont;
+using namespace mirvel::mather::writers::omml;
+
+Exp id(std::string t) {
+  return Exp::Identifier{std::move(t)};
+}
+Exp group(Exps items) {
+  return Exp::Group{std::move(items)};
+}
+
+// The OMML of one formula's TeX, or the failure text.
+std::string omml(std::string_view tex) {
+  auto result = mirvel::mather::tex_omml(tex);
+  if (auto* error = std::get_if<mirvel::mather::TexError>(&result))
+    return "error: " + error->message;
+  return std::get<std::string>(result);
+}
+
+// The content of m:oMath on one line: tags with their attributes, no indentation.
+std::string inner(std::string_view tex) {
+  std::string text = omml(tex);
+  auto start = text.find("<m:oMath>");
+  auto end = text.rfind("</m:oMath>");
+  if (start == std::string::npos || end == std::string::npos) return text;
+  std::string body = text.substr(start + 9, end - start - 9);
+  std::string compact;
+  bool line_start = true;
+  for (char c : body) {
+    if (c == '\n') {
+      line_start = true;
+    } else if (!(line_start && c == ' ')) {
+      line_start = false;
+      compact += c;
+    }
+  }
+  return compact;
+}
+
+TEST(OmmlDocument, WorkedExampleMatchesTheGoldenFile) {
+  // Golden file written by hand from the expected layout; regenerate never.
+  std::ifstream in(std::string(MIRVEL_TEST_DATA) + "/golden/x_squared.omml.xml", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::ostringstream golden;
+  golden << in.rdbuf();
+  EXPECT_EQ(omml("x^2"), golden.str());
+}
+
+TEST(OmmlDocument, EmptyFormulaAndFailures) {
+  const std::string empty =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<m:oMathPara xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">\n"
+      "  <m:oMathParaPr>\n    <m:jc m:val=\"center\" />\n  </m:oMathParaPr>\n"
+      "  <m:oMath />\n</m:oMathPara>";
+  EXPECT_EQ(omml(""), empty);
+  EXPECT_EQ(omml("  "), empty);
+  EXPECT_EQ(omml("{x"),
+            "error: The token \"RBrace\" is expected, but the token \"EOF\" is found.\"");
+  EXPECT_EQ(inner("a<b"),
+            "<m:r><m:t>a</m:t></m:r><m:r><m:rPr><m:sty m:val=\"p\" "
+            "/></m:rPr><m:t>&lt;</m:t></m:r><m:r><m:t>b</m:t></m:r>");
+}
+
+struct Row {
+  std::string_view tex;
+  std::string_view omml;
+};
+
+TEST(OmmlMapping, ConstructsOfTeX) {
+  const Row rows[] = {
+      {"{}", "<m:r><m:t>\u200B</m:t></m:r>"},
+      {"\\foo", "<m:r><w:rPr><w:color w:val=\"FF0000\" /></w:rPr><m:t>\\foo</m:t></m:r>"},
+      {"12", "<m:r><m:t>12</m:t></m:r>"},
+      {"\\sin", "<m:r><m:rPr><m:sty m:val=\"p\" /></m:rPr><m:t>sin</m:t></m:r>"},
+      {"\\, \\: \\; \\quad \\qquad \\!",
+       "<m:r><m:t>\u2009</m:t></m:r><m:r><m:t>\u2005</m:t></m:r><m:r><m:t>\u2004</m:t></m:r>"
+       "<m:r><m:t>\u2001</m:t></m:r><m:r><m:t>\u2001\u2001</m:t></m:r><m:r><m:t>\u200B</m:t></"
+       "m:r>"},
+      {"\\tfrac xy",
+       "<m:f><m:fPr><m:type m:val=\"lin\" "
+       "/></m:fPr><m:num><m:r><m:t>x</m:t></m:r></m:num><m:den><m:r><m:t>y</m:t></m:r></m:den></"
+       "m:f>"},
+      {"\\sqrt x",
+       "<m:rad><m:radPr><m:degHide m:val=\"on\" /></m:radPr><m:deg "
+       "/><m:e><m:r><m:t>x</m:t></m:r></m:e></m:rad>"},
+      {"\\sqrt[3]x",
+       "<m:rad><m:deg><m:r><m:t>3</m:t></m:r></m:deg><m:e><m:r><m:t>x</m:t></m:r></m:e></m:rad>"},
+      {"()",
+       "<m:d><m:dPr><m:begChr m:val=\"(\" /><m:endChr m:val=\")\" /><m:sepChr m:val=\"\" /><m:grow "
+       "/></m:dPr><m:e><m:r><m:t>\u200B</m:t></m:r></m:e></m:d>"},
+      {"\\sum_{i}^{n} x",
+       "<m:nary><m:naryPr><m:chr m:val=\"∑\" /><m:limLoc m:val=\"undOvr\" /><m:subHide "
+       "m:val=\"off\" /><m:supHide m:val=\"off\" /></m:naryPr>"
+       "<m:sub><m:r><m:t>i</m:t></m:r></m:sub><m:sup><m:r><m:t>n</m:t></m:r></"
+       "m:sup><m:e><m:r><m:t>x</m:t></m:r></m:e></m:nary>"},
+      {"\\sum_{i} x",
+       "<m:nary><m:naryPr><m:chr m:val=\"∑\" /><m:limLoc m:val=\"undOvr\" /><m:subHide "
+       "m:val=\"off\" /><m:supHide m:val=\"on\" /></m:naryPr>"
+       "<m:sub><m:r><m:t>i</m:t></m:r></m:sub><m:sup><m:r><m:t>\u200B</m:t></m:r></"
+       "m:sup><m:e><m:r><m:t>x</m:t></m:r></m:e></m:nary>"},
+      {"\\int_0^1 f",
+       "<m:nary><m:naryPr><m:chr m:val=\"∫\" /><m:limLoc m:val=\"subSup\" /><m:subHide "
+       "m:val=\"off\" /><m:supHide m:val=\"off\" /></m:naryPr>"
+       "<m:sub><m:r><m:t>0</m:t></m:r></m:sub><m:sup><m:r><m:t>1</m:t></m:r></"
+       "m:sup><m:e><m:r><m:t>f</m:t></m:r></m:e></m:nary>"},
+      {"\\overbrace{x}",
+       "<m:groupChr><m:groupChrPr><m:chr m:val=\"⏞\" /><m:pos m:val=\"top\" /><m:vertJc "
+       "m:val=\"bot\" /></m:groupChrPr><m:e><m:r><m:t>x</m:t></m:r></m:e></m:groupChr>"},
+      {"\\overline{x}",
+       "<m:bar><m:barPr><m:pos m:val=\"top\" "
+       "/></m:barPr><m:e><m:r><m:t>x</m:t></m:r></m:e></m:bar>"},
+      {"\\underline{x}",
+       "<m:bar><m:barPr><m:pos m:val=\"bot\" "
+       "/></m:barPr><m:e><m:r><m:t>x</m:t></m:r></m:e></m:bar>"},
+      {"\\underbrace{x}",
+       "<m:limLow><m:e><m:r><m:t>x</m:t></m:r></m:e><m:lim><m:r><m:rPr><m:sty m:val=\"p\" "
+       "/></m:rPr><m:t>⏟</m:t></m:r></m:lim></m:limLow>"},
+      {"\\hat x",
+       "<m:acc><m:accPr><m:chr m:val=\"^\" /></m:accPr><m:e><m:r><m:t>x</m:t></m:r></m:e></m:acc>"},
+      {"\\xrightarrow[a]{b}",
+       "<m:limLow><m:e><m:limUpp><m:e><m:r><m:rPr><m:sty m:val=\"p\" "
+       "/></m:rPr><m:t>→</m:t></m:r></m:e><m:lim><m:r><m:t>b</m:t></m:r></m:lim></m:limUpp></"
+       "m:e><m:lim><m:r><m:t>a</m:t></m:r></m:lim></m:limLow>"},
+      {"\\phantom x\\boxed y",
+       "<m:phant><m:phantPr><m:show m:val=\"off\" "
+       "/></m:phantPr><m:e><m:r><m:t>x</m:t></m:r></m:e></m:phant><m:borderBox><m:e><m:r><m:t>y</"
+       "m:t></m:r></m:e></m:borderBox>"},
+      {"\\begin{matrix}x&\\end{matrix}",
+       "<m:m><m:mPr><m:baseJc m:val=\"center\" /><m:plcHide m:val=\"on\" "
+       "/><m:mcs><m:mc><m:mcPr><m:mcJc m:val=\"center\" /><m:count m:val=\"1\" /></m:mcPr></m:mc>"
+       "<m:mc><m:mcPr><m:mcJc m:val=\"center\" /><m:count m:val=\"1\" "
+       "/></m:mcPr></m:mc></m:mcs></m:mPr><m:mr><m:e><m:r><m:t>x</m:t></m:r></"
+       "m:e><m:e><m:r><m:t>\u200B</m:t></m:r></m:e></m:mr></m:m>"},
+      {"\\text{if}", "<m:r><m:rPr><m:nor /><m:sty m:val=\"p\" /></m:rPr><m:t>if</m:t></m:r>"},
+      {"\\textbf{a}", "<m:r><m:rPr><m:nor /><m:sty m:val=\"b\" /></m:rPr><m:t>a</m:t></m:r>"},
+      {"\\mathbf{x^2}",
+       "<m:sSup><m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup>"},
+      {"\\mathbf{x y}",
+       "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>x</m:t></m:r><m:r><m:rPr><m:sty m:val=\"b\" "
+       "/></m:rPr><m:t>y</m:t></m:r>"},
+      // One m:rPr per run: the newer font replaces the old style; m:nor stays.
+      {"\\mathbf{+}", "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>+</m:t></m:r>"},
+      {"\\mathbfcal{\\mathsf{x}}",
+       "<m:r><m:rPr><m:sty m:val=\"b\" /><m:scr m:val=\"script\" /></m:rPr><m:t>x</m:t></m:r>"},
+      {"\\mathbb{\\text{a}}",
+       "<m:r><m:rPr><m:nor /><m:sty m:val=\"p\" /><m:scr m:val=\"double-struck\" "
+       "/></m:rPr><m:t>a</m:t></m:r>"},
+      {"\\mathbf{\\foo}",
+       "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><w:rPr><w:color w:val=\"FF0000\" "
+       "/></w:rPr><m:t>\\foo</m:t></m:r>"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(inner(row.tex), row.omml) << "TeX: " << row.tex;
+}
+
+TEST(OmmlMapping, DelimitersWithSeparators) {
+  Exp d = Exp::Delimited{"|",
+                         "|",
+                         {Either::Right{id("x")}, Either::Left{"|"}, Either::Right{id("y")},
+                          Either::Left{"‖"}, Either::Right{id("z")}}};
+  Node root = Node("r").with_children(format_exp(d));
+  ASSERT_EQ(root.children.size(), 1u);
+  const Node& m = root.children[0];
+  EXPECT_EQ(m.children.size(), 4u);  // m:dPr and three m:e
+  EXPECT_EQ(m.children[0].children[2].attributes[0].second, "|");
+  Exp open_only = Exp::Delimited{"", ")", {Either::Right{id("x")}}};
+  EXPECT_EQ(Node("r")
+                .with_children(format_exp(open_only))
+                .children[0]
+                .children[0]
+                .children[0]
+                .attributes[0]
+                .second,
+            "");
+}
+
+TEST(OmmlMapping, SpaceWidthBounds) {
+  struct Width {
+    std::int32_t numerator;
+    const char* text;
+  };
+  const Width widths[] = {{17, "\u2009"},  {18, "\u2005"},        {23, "\u2005"},
+                          {24, "\u2004"},  {50, "\u2004"},        {51, "\u2001"},
+                          {180, "\u2001"}, {181, "\u2001\u2001"}, {0, "\u200B"}};
+  for (const Width& w : widths) {
+    auto nodes = format_exp(Exp::Space{w.numerator, 100});
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].children[0].text, w.text) << w.numerator;
+  }
+}
+
+TEST(OmmlMapping, NonOperatorPairIsWrittenAsItsMembers) {
+  auto nodes = format_exp(group({Exp(Exp::SubSup{id("f"), id("a"), id("b")}), id("x")}));
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(nodes[0].name, "m:sSubSup");
+  EXPECT_EQ(nodes[1].name, "m:r");
+}
+
+TEST(OmmlEscaping, TextAndAttributes) {
+  Node n = Node("m:x")
+               .with_attribute("m:val", "a\"'<>&\n\r")
+               .with_child(Node("m:t").with_text("<&>\"'"));
+  std::string text = element_to_string(n);
+  EXPECT_NE(text.find("m:val=\"a&quot;&apos;&lt;&gt;&amp;&#xA;&#xD;\""), std::string::npos) << text;
+  EXPECT_NE(text.find("<m:t>&lt;&amp;&gt;\"'</m:t>"), std::string::npos) << text;
+  EXPECT_NE(element_to_string(Node("m:t").with_text("")).find("<m:t></m:t>"), std::string::npos);
+  EXPECT_EQ(Node("a").with_attribute("k", "1").with_attribute("k", "2").attributes.size(), 1u);
+}
+
+}  // namespace

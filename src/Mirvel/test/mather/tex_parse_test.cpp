@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exp_show.hpp"
+#include "mirvel/mather/readers/tex/parse.hpp"
+
+namespace {
+
+using mirvel::mather::ast::Exps;
+using mirvel::mather::readers::tex::error::LatexError;
+using mirvel::mather::readers::tex::parse::parse;
+using mirvel::mather::readers::tex::parse::Parser;
+
+// The shown expressions, or "error: " and the message.
+std::string parsed(std::string_view tex, bool keep_unknown = true) {
+  auto result = parse(tex, keep_unknown);
+  if (auto* error = std::get_if<LatexError>(&result)) return "error: " + error->message();
+  return mather_test::show(std::get<Exps>(result));
+}
+
+struct Row {
+  std::string_view tex;
+  std::string_view expected;
+};
+
+void expect_rows(std::initializer_list<Row> rows) {
+  for (const Row& row : rows) EXPECT_EQ(parsed(row.tex), row.expected) << "TeX: " << row.tex;
+}
+
+TEST(TexParser, GroupsScriptsAndText) {
+  expect_rows({
+      {"", ""},
+      {"   ", ""},
+      {"{}", "Group[]"},
+      {"{{}x}", "Id x"},
+      {"x^2", "Sup(Id x, Num 2)"},
+      {"x_a^b", "SubSup(Id x, Id a, Id b)"},
+      {"x^b_a", "SubSup(Id x, Id a, Id b)"},
+      {"x_{a^b}", "SubSup(Id x, Id a, Id b)"},
+      {"x_1_2", "Sub(Id x, Sub(Num 1, Num 2))"},
+      {"\\frac12", "Frac(Num 1, Num 2, Normal)"},
+      {"\\frac123", "Frac(Num 1, Num 23, Normal)"},
+      {"\\frac 12 3", "Frac(Num 12, Num 3, Normal)"},
+      {"\\text{a  b}", "Text(\"a  b\", Normal)"},
+      {"\\text{a} _2", "Sub(Text(\"a\", Normal), Num 2)"},
+      {"\\text{a}_2", "Sub(Text(\"a\", Normal), Num 2)"},
+      {"a+b", "Id a, Op +, Id b"},
+      {"α≤", "Id α, Op ≤"},
+  });
+}
+
+TEST(TexParser, FailureTexts) {
+  expect_rows({
+      {"{x", "error: The token \"RBrace\" is expected, but the token \"EOF\" is found.\""},
+      {"x^", "error: The token \"EOF\" is not supported"},
+      {"}", "error: The token \"RBrace\" is not supported"},
+      {"{x^}", "error: The token \"RBrace\" is not supported"},
+      {"\\frac{a}", "error: The token \"EOF\" is not supported"},
+      {"^2", "error: The token \"Circumflex\" is not supported"},
+      {"x^^2", "error: The token \"Circumflex\" is not supported"},
+      {"\\text{a{b}c}", "error: The token \"RBrace\" is not supported"},
+      {"\\big x",
+       "error: The token \"Paren('?')\" is expected, but the token \"Operator('x')\" is found.\""},
+      {"\\left x\\right)",
+       "error: There must be a parenthesis after \"Left\", but not found. Insted, "
+       "\"Operator('x')\" is found."},
+      {"\\left(x\\right/",
+       "error: There must be a parenthesis after \"Right\", but not found. Insted, "
+       "\"Operator('/')\" is found."},
+      {"\\begin{foo}x\\end{foo}", "error: An unknown environment \"foo\" is found"},
+      {"\\begin{matrix}x",
+       "error: The token \"End\" is expected, but the token \"EOF\" is found.\""},
+      {"\\left(x", "error: The token \"Right\" is expected, but the token \"EOF\" is found.\""},
+      {"\\left( a \\middle/ b \\right)",
+       "error: The token \"Paren('|')\" is expected, but the token \"Operator('/')\" is found.\""},
+      {"\\end", "error: The token \"End\" is not supported"},
+      {"x\\limits", "error: The token \"Limits(true)\" is not supported"},
+  });
+  EXPECT_EQ(parsed("\\foo", false), "error: The token \"Command(\"foo\")\" is not supported");
+}
+
+TEST(TexParser, Commands) {
+  expect_rows({
+      {"\\frac{a}{b}", "Frac(Id a, Id b, Normal)"},
+      {"\\tfrac{a}{b}", "Frac(Id a, Id b, Inline)"},
+      {"\\binom{n}{k}", "Delim(\"(\" \")\" [Frac(Id n, Id k, NoLine)])"},
+      {"\\sqrt[3]{x}", "Root(Num 3, Id x)"},
+      {"\\sqrt{x}", "Sqrt(Id x)"},
+      {"\\sqrt x^2", "Sqrt(Sup(Id x, Num 2))"},
+      {"\\hat{x}^2", "Sup(Over(Id x, Acc ^, 0), Num 2)"},
+      {"\\underline{x}^2", "Under(Sup(Id x, Num 2), UB _, 0)"},
+      {"\\overset{!}{=}", "Over(Op =, Op !, 0)"},
+      {"\\underset{x}{y}", "Under(Id y, Id x, 0)"},
+      {"\\overbrace{a+b}^{n}", "Over(Group[Id a, Op +, Id b], Over(Op ⏞, Id n, 0), 0)"},
+      {"\\overbrace{a+b}", "Over(Group[Id a, Op +, Id b], OB ⏞, 0)"},
+      {"\\overline{z}^2", "Over(Id z, Over(Op ¯, Num 2, 0), 0)"},
+      {"\\underbrace{x}_k", "Under(Id x, Under(Op ⏟, Id k, 0), 0)"},
+      {"\\xrightarrow{f}", "Over(Op →, Id f, 0)"},
+      {"\\xrightarrow[g]{f}", "UnderOver(Op →, Id g, Id f, 0)"},
+      {"\\boxed{x}\\phantom{y}", "Boxed(Id x), Phantom(Id y)"},
+      {"\\sum_{i=1}^{n} i", "UnderOver(Op ∑, Group[Id i, Op =, Num 1], Id n, 1), Id i"},
+      {"\\sum^{n}_{i=1} i", "UnderOver(Op ∑, Group[Id i, Op =, Num 1], Id n, 1), Id i"},
+      {"\\sum_i", "Under(Op ∑, Id i, 1)"},
+      {"\\sum^n", "Over(Op ∑, Id n, 1)"},
+      {"\\sum", "Op ∑"},
+      {"\\int_0^1", "SubSup(Op ∫, Num 0, Num 1)"},
+      {"\\int^b_a", "SubSup(Op ∫, Id a, Id b)"},
+      {"\\int\\limits_0^1", "UnderOver(Op ∫, Num 0, Num 1, 0)"},
+      {"\\int\\nolimits_0^1", "SubSup(Op ∫, Num 0, Num 1)"},
+      {"\\int\\limits_a", "Sub(Op ∫, Id a)"},
+      {"\\int_a_b", "Sub(Op ∫, Id b)"},
+      {"\\int_a^b^c", "Sup(SubSup(Op ∫, Id a, Id b), Id c)"},
+      {"\\lim_{x \\to 0} f", "Under(Fn lim, Group[Id x, Op →, Num 0], 1), Id f"},
+      {"\\big(", "Sized(Op (, 6/5)"},
+      {"\\operatorname{sn}", "Fn sn"},
+      {"\\text{if }x", "Text(\"if \", Normal), Id x"},
+      {"\\foo", "Id \\foo"},
+      {"x \\pmod{p}", "Id x, Group[Sp 2/9, Op (, Fn mod, Sp 2/9, Id p, Op )]"},
+      {"a \\bmod b", "Id a, Group[Sp 2/9, Fn mod, Sp 2/9, Id b]"},
+      {"\\mod n", "Group[Sp 4/9, Fn mod, Sp 2/9, Id n]"},
+      {"\\pod n", "Group[Sp 2/9, Op (, Id n, Op )]"},
+      {"\\mathbf{xy}", "Styled(Bold, [Id x, Id y])"},
+      {"\\mathbf x", "Styled(Bold, [Id x])"},
+      {"\\tag{1} x", "Group[], Id x"},
+      {"\\sin x", "Fn sin, Id x"},
+      {"\\quad\\,", "Sp 1/1, Sp 1/6"},
+  });
+}
+
+TEST(TexParser, EnvironmentsAndDelimiters) {
+  expect_rows({
+      {"\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}",
+       "Delim(\"(\" \")\" [Matrix(11 [{Id a} & {Id b} \\\\ {Id c} & {Id d}])])"},
+      {"\\begin{pmatrix}a&b\\\\c&d\\\\\\end{pmatrix}",
+       "Delim(\"(\" \")\" [Matrix(11 [{Id a} & {Id b} \\\\ {Id c} & {Id d}])])"},
+      {"\\begin{cases}x&y\\\\z\\end{cases}",
+       "Delim(\"{\" \"\" [Matrix(00 [{Id x} & {Id y} \\\\ {Id z} & {Sp 2/9}])])"},
+      {"\\begin{aligned}a&=b\\\\&=c\\end{aligned}",
+       "Matrix(20 [{Id a} & {Op =, Id b} \\\\ {} & {Op =, Id c}])"},
+      {"\\begin{array}{lcr}1&2&3\\end{array}", "Matrix(012 [{Num 1} & {Num 2} & {Num 3}])"},
+      {"\\begin{array}{c|c}1&2\\end{array}", "Matrix(11 [{Num 1} & {Num 2}])"},
+      {"\\begin{array}{l r}1\\end{array}", "Matrix(012 [{Num 1}])"},
+      {"\\begin{matrix*}x\\end{matrix*}", "Matrix(1 [{Id x}])"},
+      {"\\begin{matrix}x\\end{pmatrix}", "Matrix(1 [{Id x}])"},
+      {"\\begin{matrix}\\end{matrix}", "Matrix(1 [{}])"},
+      {"\\begin{vmatrix}x\\end{vmatrix}", "Delim(\"∣\" \"∣\" [Matrix(1 [{Id x}])])"},
+      {"a \\\\[2pt] b", "Id a, Fn \\n, Id b"},
+      {"a & b", "Id a, Fn &, Id b"},
+      {"\\substack{i<n \\\\ j<m}",
+       "Matrix(1 [{Group[Id i, Op <, Id n]} \\\\ {Group[Id j, Op <, Id m]}])"},
+      {"\\left.\\frac{a}{b}\\right|", "Delim(\"\" \"|\" [Frac(Id a, Id b, Normal)])"},
+      {"\\left<x\\right>", "Delim(\"⟨\" \"⟩\" [Id x])"},
+      {"\\left( a \\middle| b \\right)", "Delim(\"(\" \")\" [Id a, Op |, Id b])"},
+      {"(a+b)", "Delim(\"(\" \")\" [Id a, Op +, Id b])"},
+      {"[0,1)", "Op [, Num 0, Op ,, Num 1, Op )"},
+      {"|x|+|y|", "Delim(\"|\" \"|\" [Id x]), Op +, Delim(\"|\" \"|\" [Id y])"},
+      {"(a", "Op (, Id a"},
+      {"((a)", "Op (, Delim(\"(\" \")\" [Id a])"},
+      {"{(a}b)", "Group[Op (, Id a], Id b, Op )"},
+      {"[(a]", "Delim(\"[\" \"]\" [Op (, Id a])"},
+      {"(x^)", "Op (, Sup(Id x, Op ))"},
+      {"(_x)", "Sub(Op (, Id x), Op )"},
+  });
+}
+
+// Mends: \limits and \nolimits after big operators and limit functions,
+// and \text with an argument without braces.
+TEST(TexParser, LimitsPlacementAndUnbracedText) {
+  expect_rows({
+      {"\\sum\\limits_{i}^{n} x", "UnderOver(Op ∑, Id i, Id n, 1), Id x"},
+      {"\\sum\\nolimits_{i}^{n} x", "SubSup(Op ∑, Id i, Id n), Id x"},
+      {"\\sum\\nolimits_i", "Sub(Op ∑, Id i)"},
+      {"\\prod\\nolimits^n", "Sup(Op ∏, Id n)"},
+      {"\\lim\\limits_{x} f", "Under(Fn lim, Id x, 1), Id f"},
+      {"\\lim\\nolimits_{x} f", "Sub(Fn lim, Id x), Id f"},
+      {"\\max\\limits", "Fn max"},
+      {"\\text x y", "Text(\"x\", Normal), Id y"},
+      {"\\textbf 12", "Text(\"12\", Bold)"},
+      {"\\text\\alpha", "Text(\"α\", Normal)"},
+  });
+}
+
+// Unmatched openers are tried at most once each, and not at all when no
+// closer of their kind follows: the work grows linearly with their number
+// (doubling the openers at most doubles the nodes parsed, with a wide
+// margin) instead of doubling with each opener.
+TEST(TexParser, UnmatchedOpenersParseInLinearWork) {
+  auto nodes = [](const std::string& tex) {
+    Parser parser(tex, true);
+    EXPECT_TRUE(std::holds_alternative<Exps>(parser.parse())) << tex.substr(0, 40);
+    return parser.nodes_parsed();
+  };
+  const std::pair<std::string, std::string> families[] = {
+      {"[0,1) ", ""}, {"(", ""}, {"(a|b ", ""}, {"[a ", ")"}, {"(a]", ""}};
+  for (const auto& [unit, tail] : families) {
+    std::string small, large;
+    for (int i = 0; i < 2000; ++i) small += unit;
+    large = small + small;
+    EXPECT_LE(nodes(large + tail), 3 * nodes(small + tail)) << unit;
+  }
+  EXPECT_EQ(parsed("[0,1) [2,3] (4"),
+            "Op [, Num 0, Op ,, Num 1, Op ), Delim(\"[\" \"]\" [Num 2, Op ,, Num 3]), Op (, Num 4");
+  std::string many(10000, '(');
+  EXPECT_EQ(parsed(many).substr(0, 14), "Op (, Op (, Op");
+}
+
+TEST(TexParser, NestingDepthIsBounded) {
+  auto braces = [](int n) { return std::string(n, '{') + "x" + std::string(n, '}'); };
+  const std::string too_deep = "error: The formula is nested more than 500 levels deep";
+  EXPECT_EQ(parsed(braces(500)), "Id x");
+  EXPECT_EQ(parsed(braces(501)), too_deep);
+  EXPECT_EQ(parsed(braces(100000)), too_deep);
+  std::string scripts = "x";
+  for (int i = 0; i < 600; ++i) scripts += "^x";
+  EXPECT_EQ(parsed(scripts), too_deep);
+  std::string hats;
+  for (int i = 0; i < 600; ++i) hats += "\\hat";
+  EXPECT_EQ(parsed(hats + "x"), too_deep);
+  std::string nested_parens;
+  for (int i = 0; i < 600; ++i) nested_parens += "(";
+  nested_parens += "x";
+  for (int i = 0; i < 600; ++i) nested_parens += ")";
+  EXPECT_EQ(parsed(nested_parens), too_deep);
+}
+
+TEST(TexParser, HostileInputNeverCrashes) {
+  std::string controls;
+  for (int c = 1; c < 32; ++c) controls += static_cast<char>(c);
+  controls += "\x7f";
+  const std::string inputs[] = {
+      controls,
+      "\xff\xfe\\\xc3\x28 x^\xe2\x82",
+      "\\begin{matrix}a&b",
+      "\\begin{",
+      "\\left",
+      "\\sqrt[",
+      "\\xrightarrow[",
+      "\\\\[[[[",
+      std::string(100000, 'x'),
+      std::string(10000, '[') + std::string(10000, '|'),
+  };
+  for (const std::string& tex : inputs) {
+    auto result = parse(tex, true);
+    if (auto* error = std::get_if<LatexError>(&result)) {
+      EXPECT_FALSE(error->message().empty());
+    }
+  }
+  EXPECT_EQ(parsed("\\begin{matrix}a&b"),
+            "error: The token \"End\" is expected, but the token \"EOF\" is found.\"");
+}
+
+}  // namespace

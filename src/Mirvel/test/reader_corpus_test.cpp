@@ -1,0 +1,61 @@
+// Converts every Word-authored package of the shared corpus with
+// "read-format": each converts, and every word of the visible text of its
+// main document and footnotes is in the Markdown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "mirvel/mirvel.hpp"
+#include "ooxpack/reader/read_zip.hpp"
+#include "reader_words.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mirvel::test::TempDir;
+
+std::optional<fs::path> corpus_folder() {
+  const fs::path repo = fs::path(MIRVEL_TEST_DATA) / ".." / ".." / ".." / "..";
+  for (const fs::path& candidate : {repo / ".." / "shared" / "corpus" / "docx",
+                                    repo / ".." / ".." / "shared" / "corpus" / "docx"}) {
+    if (fs::is_directory(candidate)) return fs::canonical(candidate);
+  }
+  return std::nullopt;
+}
+
+// The visible words of the package's main document and footnotes.
+mirvel::test::WordCounts package_words(const std::string& bytes) {
+  ooxpack::reader::read_zip::Archive archive(bytes, {});
+  mirvel::test::WordCounts words = mirvel::test::visible_words(archive.read("word/document.xml"));
+  if (archive.contains("word/footnotes.xml")) {
+    for (const auto& [word, count] :
+         mirvel::test::visible_words(archive.read("word/footnotes.xml"))) {
+      words[word] += count;
+    }
+  }
+  return words;
+}
+
+TEST(ReaderCorpus, EveryWordPackageConvertsWithAllItsWords) {
+  const auto folder = corpus_folder();
+  if (!folder) GTEST_SKIP() << "the shared corpus folder is absent";
+  std::size_t packages = 0;
+  for (const auto& entry : fs::directory_iterator(*folder)) {
+    if (entry.path().extension() != ".docx") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++packages;
+    TempDir out;
+    const fs::path markdown = out.path() / "out.md";
+    ASSERT_NO_THROW(mirvel::run({"mirvel", "read-format", entry.path().string(), markdown.string(),
+                                 out.path().string(), "--media", "media"}));
+    const auto expected = package_words(mirvel::test::read_file(entry.path()));
+    EXPECT_EQ(mirvel::test::missing_words(
+                  expected, mirvel::test::markdown_words(mirvel::test::read_file(markdown))),
+              "");
+  }
+  EXPECT_EQ(packages, 44u);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// DOCX runs, hyperlinks, check boxes, notes and formulas as Pandoc inlines.
+#include <gtest/gtest.h>
+
+#include "ast_build.hpp"
+#include "ast_show.hpp"
+#include "mirvel/reader.hpp"
+#include "mirvel/reader/inlines.hpp"
+#include "reader_model.hpp"
+#include "velmora/error.hpp"
+
+namespace {
+
+using namespace ast_build;
+using namespace reader_model;
+using mirvel::test::show;
+namespace reader = mirvel::reader;
+
+// The inlines of the first block of the document made from the paragraph.
+std::string first_block(Docx docx) {
+  const auto document = reader::read(std::move(docx), "", "", false);
+  if (document.blocks.empty()) return "no blocks";
+  return show(Blocks{document.blocks.front()});
+}
+
+std::string paragraph_of(std::vector<el::paragraph::ParagraphChild> children) {
+  return first_block(with_body({paragraph(std::move(children))}));
+}
+
+TEST(ReaderNormalize, SplitsTextIntoWordsAndSpaces) {
+  struct Case {
+    Inlines input;
+    Inlines expected;
+  };
+  const std::vector<Case> cases = {
+      {{str("a  b")}, {str("a"), space(), str("b")}},
+      {{str(" a")}, {space(), str("a")}},
+      {{str("a\tb\n")}, {str("a"), space(), str("b"), space()}},
+      {{str("")}, {space()}},
+      {{str("a "), str(" b")}, {str("a"), space(), str("b")}},
+      {{str("Hel"), str("lo")}, {str("Hel"), str("lo")}},
+      {{str("a\u00A0b")}, {str("a"), space(), str("b")}},
+      {{math("x"), math("^2")}, {math("x^2")}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(show(reader::normalize_inlines(c.input)), show(c.expected)) << show(c.input);
+  }
+}
+
+TEST(ReaderNormalize, PlainTextFlattensFormatting) {
+  const Inlines inlines = {strong({str("a"), space()}), code("b"), line_break(),
+                           hyperlink({str("c")}, "#x"), math("m"), note({})};
+  EXPECT_EQ(reader::plain_text(inlines), "a b\nc");
+}
+
+// Bold, italic and strike of a run in a paragraph whose style is bold.
+TEST(ReaderRuns, FormattingThatDiffersFromTheParagraphWraps) {
+  struct Case {
+    std::optional<bool> bold, italic, strike;
+    bool paragraph_bold;
+    Inlines expected;
+  };
+  const Inlines x = {str("x")};
+  const std::vector<Case> cases = {
+      {true, std::nullopt, std::nullopt, false, {strong(x)}},
+      {true, std::nullopt, std::nullopt, true, x},
+      {false, std::nullopt, std::nullopt, true, {strong(x)}},
+      {std::nullopt, true, std::nullopt, false, {emph(x)}},
+      {true, true, std::nullopt, false, {strong({emph(x)})}},
+      {true, true, true, false, {strong({emph({strike(x)})})}},
+      {true, std::nullopt, true, false, {strong({strike(x)})}},
+      {std::nullopt, std::nullopt, true, false, {strike(x)}},
+  };
+  for (const Case& c : cases) {
+    Docx docx = with_body({text_paragraph("x", "P")});
+    auto p = style("P", "Body");
+    p.run_property.bold = c.paragraph_bold;
+    docx.styles().styles.push_back(p);
+    auto& run = std::get<el::run::Run>(std::get<Paragraph>(docx.document().children[0]).children[0]);
+    run.run_property.bold = c.bold;
+    run.run_property.italic = c.italic;
+    run.run_property.strike = c.strike;
+    EXPECT_EQ(first_block(std::move(docx)), show(Blocks{para(c.expected)}))
+        << c.bold.value_or(false) << c.italic.value_or(false) << c.strike.value_or(false);
+  }
+}
+
+TEST(ReaderRuns, CharacterStylesGiveTheirRoles) {
+  struct Case {
+    std::string name;
+    Inline expected;
+  };
+  const std::vector<Case> cases = {
+      {"Verbatim Char", code("a < b")},
+      {"Inline Math", math("a < b")},
+      {"Display Math", velmora::Math{velmora::MathType::DisplayMath, "a < b"}},
+      {"Raw HTML Char", velmora::RawInline{"html", "a < b"}},
+  };
+  for (const Case& c : cases) {
+    Docx docx = with_body({paragraph({text_run("a < b").style("C")})});
+    docx.styles().styles.push_back(style("C", c.name, el::style::StyleType::Character));
+    EXPECT_EQ(first_block(std::move(docx)), show(Blocks{para({c.expected})})) << c.name;
+  }
+  // A missing citation is its text, split into words with the paragraph.
+  Docx docx = with_body({paragraph({text_run("[@key]").style("C"), text_run(" after")})});
+  docx.styles().styles.push_back(style("C", "Missing Citation", el::style::StyleType::Character));
+  EXPECT_EQ(first_block(std::move(docx)), show(Blocks{para(words("[@key] after"))}));
+}
+
+TEST(ReaderRuns, TabsBreaksAndHiddenRuns) {
+  el::run::Run hidden = text_run("12");
+  hidden.run_property.web_hidden = true;
+  EXPECT_EQ(paragraph_of({text_run("a").add_break(el::br::BreakType::Page),
+                          el::run::Run().add_text("b"), hidden}),
+            show(Blocks{para({str("a"), line_break(), str("b")})}));
+  el::run::Run tabbed = text_run("a");
+  tabbed.children.emplace_back(el::tab::Tab{});
+  tabbed.children.emplace_back(el::text::Text{"b"});
+  EXPECT_EQ(paragraph_of({tabbed}), show(Blocks{para({str("a"), space(), str("b")})}));
+}
+
+TEST(ReaderRuns, TrackedInsertionsAreReadAndDeletionsLeftOut) {
+  el::run::Run deleted;
+  deleted.children.emplace_back(el::delete_text::DeleteText{"gone"});
+  EXPECT_EQ(paragraph_of({text_run("kept "), el::insert::Insert(text_run("added")),
+                          el::delete_::Delete(deleted)}),
+            show(Blocks{para({str("kept"), space(), str("added")})}));
+}
+
+TEST(ReaderHyperlinks, SpacesMoveOutsideAndAnchorsJoinTheUrl) {
+  el::hyperlink::Hyperlink external({text_run(" link ")});
+  external.target = "https://example.org/";
+  EXPECT_EQ(paragraph_of({external}),
+            show(Blocks{para({space(), hyperlink({str("link")}, "https://example.org/"), space()})}));
+  auto anchored = el::hyperlink::Hyperlink({text_run("x").add_break(el::br::BreakType::TextWrapping)})
+                      .anchor("part");
+  anchored.target = "https://example.org/";
+  EXPECT_EQ(paragraph_of({anchored}),
+            show(Blocks{para({hyperlink({str("x")}, "https://example.org/#part")})}));
+}
+
+TEST(ReaderCheckBoxes, ContentControlsGiveBallotBoxes) {
+  el::structured_data_tag::StructuredDataTag checked;
+  checked.check_box = el::structured_data_tag::CheckBox{true};
+  el::structured_data_tag::StructuredDataTag plain;
+  plain.children.push_back(text_run("inside"));
+  EXPECT_EQ(paragraph_of({checked, plain}), show(Blocks{para({str("\u2612"), str("inside")})}));
+}
+
+TEST(ReaderNotes, NotesExpandOnceAndMissingNotesAreEmpty) {
+  Docx docx = with_body({paragraph({el::run::Run().add_footnote_reference(1), el::run::Run().add_footnote_reference(9)})});
+  el::footnote::Footnote note;
+  note.id = 1;
+  // The note refers to itself: it is converted once, not again inside itself.
+  note.children.push_back(paragraph({text_run("note text"), el::run::Run().add_footnote_reference(1)}));
+  docx.footnotes().footnotes.push_back(note);
+  EXPECT_EQ(first_block(std::move(docx)),
+            show(Blocks{para({ast_build::note({para({str("note"), space(), str("text"), ast_build::note({})})}),
+                              ast_build::note({})})}));
+}
+
+TEST(ReaderNotes, AChainOfNotesStaysShallow) {
+  Docx docx = with_body({paragraph({el::run::Run().add_footnote_reference(1)})});
+  for (std::uint64_t id = 1; id <= 10000; ++id) {
+    el::footnote::Footnote note;
+    note.id = id;
+    note.children.push_back(paragraph({el::run::Run().add_footnote_reference(id + 1)}));
+    docx.footnotes().footnotes.push_back(std::move(note));
+  }
+  const auto document = reader::read(std::move(docx), "", "", false);
+  std::size_t depth = 0;
+  const velmora::Blocks* blocks = &document.blocks;
+  while (!blocks->empty()) {
+    const auto& inlines = std::get<velmora::Para>(blocks->front()).content;
+    if (inlines.empty()) break;
+    blocks = &std::get<velmora::Note>(inlines.front()).content;
+    ++depth;
+  }
+  EXPECT_LE(depth, 17u);
+}
+
+TEST(ReaderMath, FormulasAreDroppedOnlyWhenConversionIsOff) {
+  Docx docx = with_body({paragraph({text_run("a"), el::math::Math{"<m:r><m:t>x</m:t></m:r>"}})});
+  EXPECT_EQ(first_block(docx), show(Blocks{para({str("a")})}));
+  // With conversion on, the formula goes to the Office Math reader, whose
+  // failure ends the conversion rather than losing the formula.
+  try {
+    const auto document = reader::read(std::move(docx), "", "", true);
+    ASSERT_EQ(document.blocks.size(), 1u);
+    const auto& inlines = std::get<velmora::Para>(document.blocks[0]).content;
+    ASSERT_EQ(inlines.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<velmora::Math>(inlines[1]));
+  } catch (const velmora::Failure& failure) {
+    EXPECT_TRUE(std::string_view(failure.what()).starts_with("Error parsing XML: ")) << failure.what();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+// Short constructors for DOCX models in the reader tests.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ooxpack/documents.hpp"
+
+namespace reader_model {
+
+namespace el = ooxpack::documents::elements;
+using el::paragraph::Paragraph;
+using el::run::Run;
+using ooxpack::documents::Docx;
+
+inline Run text_run(std::string_view text) {
+  return Run().add_text(text);
+}
+
+inline Paragraph paragraph(std::vector<el::paragraph::ParagraphChild> children,
+                           std::string_view style = "") {
+  Paragraph p;
+  p.children = std::move(children);
+  if (!style.empty()) p = std::move(p).style(style);
+  return p;
+}
+
+inline Paragraph text_paragraph(std::string_view text, std::string_view style = "") {
+  return paragraph({text_run(text)}, style);
+}
+
+inline Paragraph numbered(Paragraph p, std::uint64_t num_id, std::uint64_t ilvl) {
+  p.property.numbering_property = el::numbering_property::NumberingProperty{num_id, ilvl};
+  return p;
+}
+
+inline el::style::Style style(std::string_view id, std::string_view name,
+                              el::style::StyleType type = el::style::StyleType::Paragraph) {
+  return el::style::Style(id, type).name(name);
+}
+
+// A list instance `num_id` whose one abstract definition has the levels.
+inline void add_list(Docx& docx, std::uint64_t num_id, std::vector<el::level::Level> levels) {
+  el::abstract_numbering::AbstractNumbering definition;
+  definition.abstract_num_id = num_id + 100;
+  definition.levels = std::move(levels);
+  docx.numberings().abstract_numberings.push_back(std::move(definition));
+  docx.numberings().numberings.emplace_back(num_id, num_id + 100);
+}
+
+inline el::level::Level level(std::uint64_t ilvl, std::string_view num_fmt,
+                              std::string_view lvl_text) {
+  return el::level::Level(ilvl, 1, num_fmt, lvl_text, "left");
+}
+
+inline Docx with_body(std::vector<Paragraph> paragraphs) {
+  Docx docx;
+  for (auto& p : paragraphs) docx.document().children.emplace_back(std::move(p));
+  return docx;
+}
+
+}  // namespace reader_model

@@ -1,0 +1,203 @@
+// DOCX models as Pandoc documents: paragraph roles, lists, tables, code,
+// front matter, heading ids and internal links, and the image list.
+#include <gtest/gtest.h>
+
+#include "ast_build.hpp"
+#include "ast_show.hpp"
+#include "mirvel/reader.hpp"
+#include "mirvel/reader/headings.hpp"
+#include "reader_model.hpp"
+
+namespace {
+
+using namespace ast_build;
+using namespace reader_model;
+using mirvel::test::show;
+namespace reader = mirvel::reader;
+
+std::string blocks_of(Docx docx) {
+  return show(reader::read(std::move(docx), "", "", false).blocks);
+}
+
+// A document with the role styles and the lists 1 (ordered), 2 (bullet),
+// 3 (task and marker-less levels).
+Docx styled(std::vector<Paragraph> body) {
+  Docx docx = with_body(std::move(body));
+  for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
+           {"H1", "heading 1"}, {"H2", "Heading 2"}, {"H7", "heading 7"}, {"Q", "Quote"},
+           {"BT", "Block Text"}, {"MQ", "My Quote"}, {"M", "Metadata"}, {"R", "Raw HTML"},
+           {"SC", "Source Code"}, {"SCL", "Source Code Language"}, {"T", "Title"}}) {
+    docx.styles().styles.push_back(style(id, name));
+  }
+  add_list(docx, 1, {level(0, "decimal", "%1."), level(1, "decimal", "%2.")});
+  add_list(docx, 2, {level(0, "bullet", "\u2022"), level(1, "bullet", "o"), level(2, "bullet", "-")});
+  add_list(docx, 3, {level(0, "bullet", ""), level(1, "bullet", " ")});
+  return docx;
+}
+
+TEST(ReaderParagraphs, StyleNamesGiveRoles) {
+  struct Case {
+    Paragraph paragraph;
+    Block expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({text_paragraph("Title", "H2"), header(2, {str("Title")})});
+  cases.push_back({text_paragraph("said", "Q"), quote({para("said")})});
+  cases.push_back({numbered(text_paragraph("said", "BT"), 1, 0), quote({para("said")})});
+  cases.push_back({text_paragraph("mine", "MQ"), para("mine")});
+  cases.push_back({text_paragraph("deep", "H7"), para("deep")});
+  cases.push_back({text_paragraph("big", "T"), para("big")});
+  cases.push_back({text_paragraph("a: 1", "M"), raw("latex", "---\na: 1\n---")});
+  cases.push_back({text_paragraph("<br>", "R"), raw("html", "<br>")});
+  cases.push_back({text_paragraph("x  = 1", "SC"), code_block("x  = 1")});
+  cases.push_back({text_paragraph("", "SCL"), code_block("", {""})});
+  cases.push_back({text_paragraph("none", "Unknown"), para("none")});
+  for (Case& c : cases) {
+    EXPECT_EQ(blocks_of(styled({std::move(c.paragraph)})), show(Blocks{c.expected}));
+  }
+}
+
+TEST(ReaderParagraphs, NumberingDecidesListMembership) {
+  struct Case {
+    Paragraph paragraph;
+    Block expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({numbered(text_paragraph("one"), 1, 0), ordered(1, {{para("one")}})});
+  cases.push_back({numbered(text_paragraph("dot"), 2, 0), bullets({{para("dot")}})});
+  cases.push_back({numbered(text_paragraph("\u2610 buy milk"), 3, 0),
+                   bullets({{para({str("\u2610"), space(), str("buy"), space(), str("milk")})}})});
+  cases.push_back({numbered(text_paragraph("\u2612"), 3, 0), bullets({{para({str("\u2612")})}})});
+  cases.push_back({numbered(text_paragraph("\u2610x"), 3, 0), para("\u2610x")});
+  cases.push_back({numbered(text_paragraph("inside"), 3, 1), para("inside")});
+  cases.push_back({numbered(text_paragraph("lost"), 77, 0), para("lost")});
+  // Levels beyond those defined leave the paragraph plain.
+  cases.push_back({numbered(text_paragraph("deep"), 1, 10000), para("deep")});
+  for (Case& c : cases) {
+    EXPECT_EQ(blocks_of(styled({std::move(c.paragraph)})), show(Blocks{c.expected}));
+  }
+}
+
+TEST(ReaderLists, NestingFollowsLevelsAndKinds) {
+  const Docx docx = styled({numbered(text_paragraph("a"), 2, 0), numbered(text_paragraph("b"), 2, 2),
+                            numbered(text_paragraph("c"), 1, 0), numbered(text_paragraph("d"), 77, 0),
+                            [] {
+                              Paragraph p = text_paragraph("e");
+                              p.property.indent = el::indent::Indent{720, {}, {}, {}};
+                              return p;
+                            }(),
+                            text_paragraph("f")});
+  EXPECT_EQ(blocks_of(docx),
+            show(Blocks{bullets({{para("a"), bullets({{para("b")}})}}),
+                        ordered(1, {{para("c"), para("d"), para("e")}}), para("f")}));
+}
+
+TEST(ReaderLists, InterruptedOrderedListsContinueTheirNumbers) {
+  const Docx docx = styled({numbered(text_paragraph("1"), 1, 0), numbered(text_paragraph("2"), 1, 0),
+                            text_paragraph("between"), numbered(text_paragraph("3"), 1, 0)});
+  EXPECT_EQ(blocks_of(docx), show(Blocks{ordered(1, {{para("1")}, {para("2")}}), para("between"),
+                                         ordered(3, {{para("3")}})}));
+}
+
+TEST(ReaderLists, DeepLevelsNestNoDeeperThanNine) {
+  Docx docx = styled({});
+  std::vector<el::level::Level> levels;
+  for (std::uint64_t i = 0; i < 10000; ++i) levels.push_back(level(i, "bullet", "*"));
+  add_list(docx, 4, std::move(levels));
+  for (std::uint64_t i = 0; i < 10000; ++i) {
+    docx.document().children.emplace_back(numbered(text_paragraph("x"), 4, i));
+  }
+  const auto document = reader::read(std::move(docx), "", "", false);
+  std::size_t depth = 0;
+  const velmora::Block* block = &document.blocks.at(0);
+  while (const auto* list = std::get_if<velmora::BulletList>(block)) {
+    ++depth;
+    block = &list->items.back().back();
+  }
+  EXPECT_EQ(depth, 9u);
+}
+
+TEST(ReaderAssembly, CodeFrontMatterRulesAndTables) {
+  Paragraph ruled = text_paragraph("above");
+  ruled.property.borders = el::paragraph_borders::ParagraphBorders().set(
+      el::paragraph_borders::ParagraphBorder(el::paragraph_borders::ParagraphBorderPosition::Bottom));
+  Docx docx = styled({text_paragraph("a: 1", "M"), text_paragraph("b: 2", "M"),
+                      text_paragraph("diff", "SCL"), text_paragraph("a = 1", "SC"),
+                      text_paragraph("b = 2", "SC"), ruled, text_paragraph("c: 3", "M")});
+  el::table::Table table;
+  el::table_row::TableRow row;
+  for (const char* text : {"h1", "h2", "h3"}) {
+    row.cells.push_back(el::table_cell::TableCell().add_paragraph(text_paragraph(text)));
+  }
+  table.rows.push_back(row);
+  el::table_row::TableRow second;
+  second.cells.push_back(
+      el::table_cell::TableCell().add_paragraph(numbered(text_paragraph("in cell"), 1, 0)));
+  table.rows.push_back(second);
+  docx.document().children.emplace_back(table);
+  docx.document().children.emplace_back(el::table::Table());
+
+  velmora::Table expected{{}, std::vector(3, velmora::Alignment::AlignDefault),
+                          std::vector(3, 0.0), {{para("h1")}, {para("h2")}, {para("h3")}},
+                          {{{para("in cell")}}}};
+  EXPECT_EQ(blocks_of(std::move(docx)),
+            show(Blocks{raw("latex", "---\na: 1\nb: 2\n---"), code_block("a = 1\nb = 2", {"diff"}),
+                        para("above"), rule(), raw("yaml", "c: 3"), expected, velmora::Null{}}));
+}
+
+TEST(ReaderAssembly, AnEmptyBodyGivesAnEmptyDocument) {
+  const auto document = reader::read(Docx(), "", "", true);
+  EXPECT_TRUE(document.blocks.empty());
+  EXPECT_TRUE(document.meta.empty());
+  EXPECT_EQ(document.pandoc_api_version, (std::vector<std::uint32_t>{1, 20}));
+}
+
+TEST(ReaderHeadings, IdsComeFromTheText) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Hello, World!", "hello-world"},     {"\u00DCber Gr\u00F6\u00DFe 2", "\u00FCber-gr\u00F6\u00DFe-2"},
+      {"A + B & C", "a--b--c"},             {"\u65E5\u672C\u8A9E", "\u65E5\u672C\u8A9E"},
+      {"???", ""},                          {"  snake_case-x  ", "snake_case-x"},
+  };
+  for (const auto& [text, id] : cases) {
+    EXPECT_EQ(reader::get_heading_id(words(text)), id) << text;
+  }
+}
+
+// Headings with bookmarks, and links to them before and after.
+TEST(ReaderHeadings, LinksToHeadingBookmarksPointAtUniqueIds) {
+  const auto heading = [](std::string_view text, std::string_view bookmark) {
+    return paragraph({el::bookmark_start::BookmarkStart{std::string(bookmark), 1}, text_run(text)},
+                     "H1");
+  };
+  const auto link_to = [](std::string_view anchor) {
+    return paragraph({el::hyperlink::Hyperlink({text_run("go")}).anchor(anchor)});
+  };
+  Docx docx = styled({link_to("a"), heading("Intro", "a"), heading("Intro 1", "b"),
+                      heading("Intro", "c"), heading("Intro-1", "d"), link_to("b"), link_to("c"),
+                      link_to("d"), link_to("_Toc9")});
+  el::footnote::Footnote note;
+  note.id = 1;
+  note.children.push_back(link_to("c"));
+  docx.footnotes().footnotes.push_back(note);
+  docx.document().children.emplace_back(paragraph({el::run::Run().add_footnote_reference(1)}));
+
+  const auto link = [](std::string url) { return para({hyperlink({str("go")}, std::move(url))}); };
+  EXPECT_EQ(blocks_of(std::move(docx)),
+            show(Blocks{link("#intro"), header(1, {str("Intro")}), header(1, words("Intro 1")),
+                        header(1, {str("Intro")}), header(1, {str("Intro-1")}), link("#intro-1"),
+                        link("#intro-2"), link("#intro-1-1"), link("#_Toc9"),
+                        para({ast_build::note({link("#intro-2")})})}));
+}
+
+TEST(ReaderImages, TheListNamesPicturesWithoutWritingThem) {
+  const auto picture = [](std::string_view bytes) {
+    el::pic::Pic pic(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), "png", 100, 100, "p");
+    return paragraph({el::run::Run().add_drawing(el::drawing::Drawing().pic(pic))});
+  };
+  const auto images = reader::read_images_list(with_body({picture("abc"), picture("abc")}),
+                                               "/nonexistent-media-folder", "media");
+  EXPECT_EQ(images, (std::vector<std::string>{"media/900150983cd24fb0d6963f7d28e17f72.png",
+                                              "media/900150983cd24fb0d6963f7d28e17f72.png"}));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Block conversion of the DOCX writer: paragraphs, code, raw blocks, headings,
+// quotes, rules, tables and the right-to-left test.
+
+#include "mirvel/writer/blocks.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ast_build.hpp"
+#include "writer_support.hpp"
+
+namespace mirvel::writer {
+namespace {
+
+using namespace ast_build;
+using test::run_text;
+using test::WriterFixture;
+namespace el = ooxpack::documents::elements;
+using el::paragraph::Paragraph;
+
+const Paragraph& paragraph_of(const DocumentChild& child) {
+  return std::get<Paragraph>(child);
+}
+
+std::string style_of(const DocumentChild& child) {
+  return paragraph_of(child).property.style().value_or("");
+}
+
+// The texts of the paragraph's runs, a "|" for a line-break run.
+std::string texts_of(const Paragraph& paragraph) {
+  std::string text;
+  for (const auto& child : paragraph.children) {
+    const auto& run = std::get<el::run::Run>(child);
+    const bool line_break = !run.children.empty() && std::holds_alternative<el::br::Break>(run.children[0]);
+    text += line_break ? "|" : "[" + run_text(run) + "]";
+  }
+  return text;
+}
+
+TEST(WriterBlocks, CodeBlocksGiveOneParagraphPerLine) {
+  struct Case {
+    velmora::Block block;
+    std::vector<std::pair<std::string, std::string>> paragraphs;  // style, texts
+  };
+  const Case cases[] = {
+      {code_block("a\n\nb\n\n", {"py", "extra"}),
+       {{"SourceCodeLanguage", "[py]"}, {"SourceCode", "[a]"}, {"SourceCode", "[]"}, {"SourceCode", "[b]"}}},
+      {code_block(""), {{"SourceCode", "[]"}}},
+      {code_block("x\r\ny"), {{"SourceCode", "[x\r]"}, {"SourceCode", "[y]"}}},
+      {raw("yaml", "k: 1\nv: 2"), {{"Metadata", "[k: 1]|[v: 2]"}}},
+      {raw("html", "a\n"), {{"RawHTML", "[a]|[]"}}},
+      {raw("latex", "\\x"), {}},
+      {raw("HTML", "<b>"), {}},
+  };
+  for (const Case& c : cases) {
+    WriterFixture fixture;
+    const auto children = convert_block(c.block, fixture.context);
+    ASSERT_EQ(children.size(), c.paragraphs.size()) << c.paragraphs.size();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      EXPECT_EQ(style_of(children[i]), c.paragraphs[i].first) << i;
+      EXPECT_EQ(texts_of(paragraph_of(children[i])), c.paragraphs[i].second) << i;
+    }
+  }
+}
+
+TEST(WriterBlocks, HeadingsTakeTheirLevelsStyleAndADistinctBookmark) {
+  WriterFixture fixture;
+  velmora::Header intro{2, {"intro", {}, {}}, words("Intro")};
+  velmora::Header next{1, {"next", {}, {}}, words("Next")};
+  const auto first = convert_block(intro, fixture.context);
+  const auto second = convert_block(next, fixture.context);
+  const Paragraph& heading = paragraph_of(first.at(0));
+  EXPECT_EQ(heading.property.style(), "Heading2");
+  ASSERT_EQ(heading.children.size(), 3u);
+  const auto& start = std::get<el::bookmark_start::BookmarkStart>(heading.children[0]);
+  EXPECT_EQ(start.name, "intro");
+  EXPECT_EQ(std::get<el::bookmark_end::BookmarkEnd>(heading.children[1]).id, start.id);
+  const auto& other = std::get<el::bookmark_start::BookmarkStart>(paragraph_of(second.at(0)).children[0]);
+  EXPECT_NE(other.id, start.id);
+
+  EXPECT_EQ(style_of(convert_block(header(7, words("deep")), fixture.context).at(0)), "Normal");
+  EXPECT_EQ(paragraph_of(convert_block(header(3, words("plain")), fixture.context).at(0)).children.size(), 1u);
+}
+
+TEST(WriterBlocks, RightToLeftTextMarksTheParagraph) {
+  struct Case {
+    velmora::Inlines inlines;
+    bool rtl;
+  };
+  Case cases[] = {
+      {words("plain latin"), false},
+      {only(str("\u05E9\u05DC\u05D5\u05DD")), true},
+      {only(emph(only(hyperlink(only(str("\u0645\u0631\u062D\u0628\u0627")), "x")))), true},
+      {only(code("\uFB1D")), true},
+      {only(note(only(para(only(str("\u05D0")))))), false},
+      {only<velmora::Inline>(velmora::Span{{}, only(str("\u05D0"))}), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(inlines_have_rtl(c.inlines), c.rtl);
+    WriterFixture fixture;
+    const auto children = convert_block(para(c.inlines), fixture.context);
+    EXPECT_EQ(paragraph_of(children.at(0)).property.bidi.value_or(false), c.rtl);
+  }
+}
+
+TEST(WriterBlocks, QuotesRestyleEveryParagraphAndKeepTables) {
+  WriterFixture fixture;
+  velmora::Blocks content;
+  content.push_back(header(1, words("Title")));
+  content.push_back(code_block("x", {"c"}));
+  content.push_back(table({cell("a")}, {}));
+  const auto children = convert_block(quote(std::move(content)), fixture.context);
+  ASSERT_EQ(children.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(style_of(children[i]), "Quote") << i;
+  EXPECT_TRUE(std::holds_alternative<el::table::Table>(children[3]));
+}
+
+TEST(WriterBlocks, RulesAreABottomBorderAndAnEmptyParagraph) {
+  WriterFixture fixture;
+  const auto children = convert_block(rule(), fixture.context);
+  ASSERT_EQ(children.size(), 2u);
+  const auto& borders = paragraph_of(children[0]).property.borders;
+  ASSERT_TRUE(borders && borders->bottom);
+  EXPECT_EQ(borders->bottom->size, 6u);
+  EXPECT_FALSE(borders->top || borders->left || borders->right);
+  EXPECT_EQ(paragraph_of(children[1]), Paragraph());
+  EXPECT_TRUE(convert_block(velmora::Null{}, fixture.context).empty());
+}
+
+TEST(WriterBlocks, TablesPutTheHeaderFirstAndFillEmptyCells) {
+  WriterFixture fixture;
+  velmora::Cell nested;
+  nested.push_back(table({cell("inner")}, {}));
+  nested.push_back(plain(words("kept")));
+  const auto children =
+      convert_block(table({cell("h1"), {}}, {{cell("a"), cell("b")}, {nested}}), fixture.context);
+  const auto& rows = std::get<el::table::Table>(children.at(0)).rows;
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows[0].cells.size(), 2u);
+  ASSERT_EQ(rows[0].cells[1].children.size(), 1u);
+  EXPECT_EQ(std::get<Paragraph>(rows[0].cells[1].children[0]), Paragraph());
+  ASSERT_EQ(rows[2].cells.at(0).children.size(), 1u);  // the inner table is dropped
+  EXPECT_EQ(texts_of(std::get<Paragraph>(rows[2].cells[0].children[0])), "[kept]");
+}
+
+}  // namespace
+}  // namespace mirvel::writer

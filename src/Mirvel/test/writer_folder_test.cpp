@@ -1,0 +1,116 @@
+// Folder import and the image list of the DOCX writer.
+
+#include "mirvel/writer/folder.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "image_bytes.hpp"
+#include "velmora/error.hpp"
+
+namespace mirvel::writer {
+namespace {
+
+namespace fs = std::filesystem;
+namespace el = ooxpack::documents::elements;
+
+class WriterFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("mirvel_folder_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+
+  // The found files relative to the folder.
+  std::vector<std::string> found() {
+    std::vector<std::string> names;
+    for (const std::string& path : find_markdown_files(dir_.string())) {
+      names.push_back(fs::relative(path, dir_).string());
+    }
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(WriterFolder, FindsMarkdownFilesByPathWithoutRegardToLetterCase) {
+  for (const char* name : {"B.md", "a.md", "notes.txt", "x.MD", ".md", "a/b.md", "A2/c.markdown",
+                           "z/deep/d.mdx"}) {
+    write(name, "text");
+  }
+  EXPECT_EQ(found(), (std::vector<std::string>{"a.md", "a/b.md", "A2/c.markdown", "B.md",
+                                               "z/deep/d.mdx"}));
+  EXPECT_TRUE(find_markdown_files((dir_ / "missing").string()).empty());
+  EXPECT_TRUE(find_markdown_files((dir_ / "a.md").string()).empty());
+}
+
+TEST_F(WriterFolder, SymbolicLinkCyclesAreSearchedOnce) {
+  write("sub/a.md", "text");
+  fs::create_directory_symlink(dir_, dir_ / "sub" / "loop");
+  fs::create_directory_symlink(dir_ / "sub", dir_ / "sub" / "self");
+  EXPECT_EQ(found(), (std::vector<std::string>{"sub/a.md"}));
+}
+
+TEST_F(WriterFolder, FilesFollowEachOtherOnNewPages) {
+  write("b.md", "Second [^n]\n\n[^n]: note two\n");
+  write("a.md", "First [^n]\n\n[^n]: note one\n");
+  write("c.md", "Third \xFF\n");
+  write("sub/d.md", "![pic](pic.png)\n");
+  write("sub/pic.png", test::as_text(test::png(2, 2)));
+  ooxpack::documents::Docx docx = write_folder(dir_.string(), std::nullopt, true, std::nullopt, false);
+  const auto& body = docx.document().children;
+  ASSERT_EQ(body.size(), 7u);  // four documents and three page breaks
+  for (std::size_t at : {1u, 3u, 5u}) {
+    const auto& run = std::get<el::run::Run>(std::get<el::paragraph::Paragraph>(body[at]).children.at(0));
+    EXPECT_EQ(run.children.at(0), el::run::RunChild(el::br::Break{el::br::BreakType::Page})) << at;
+  }
+  EXPECT_EQ(docx.footnotes().footnotes.size(), 2u);
+  const auto built = docx.build();
+  EXPECT_LT(built.document.find("First"), built.document.find("Second"));
+  EXPECT_NE(built.document.find("Third \xEF\xBF\xBD"), std::string::npos);
+  EXPECT_EQ(built.media.size(), 1u);  // the picture is found beside its own file
+}
+
+TEST_F(WriterFolder, AnUnreadableFileFailsWithItsKind) {
+  write("a.md", "text");
+  ::chmod((dir_ / "a.md").c_str(), 0);
+  if (::access((dir_ / "a.md").c_str(), R_OK) == 0) GTEST_SKIP() << "permissions do not apply";
+  try {
+    write_folder(dir_.string(), std::nullopt, true, std::nullopt, false);
+    ADD_FAILURE();
+  } catch (const velmora::Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "Failed to read file " + (dir_ / "a.md").string() +
+                  ": Permission denied (os error 13) (kind: PermissionDenied)");
+  }
+}
+
+TEST_F(WriterFolder, AFolderWithoutMarkdownGivesAnEmptyBody) {
+  write("notes.txt", "text");
+  EXPECT_TRUE(write_folder(dir_.string(), std::nullopt, true, std::nullopt, false)
+                  .document()
+                  .children.empty());
+}
+
+TEST_F(WriterFolder, ImageListNamesExistingFilesPerOccurrence) {
+  write("pic.png", test::as_text(test::png(1, 1)));
+  const auto images = write_images_list(
+      "![a](pic.png) ![b](missing.png)\n\n![c](pic.png) ![d](data:image/png;base64,AAAA) "
+      "![e](https://example.org/x.png)\n",
+      dir_.string(), false);
+  EXPECT_EQ(images, (std::vector<std::string>{"pic.png", "pic.png"}));
+}
+
+}  // namespace
+}  // namespace mirvel::writer

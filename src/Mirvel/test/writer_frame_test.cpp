@@ -1,0 +1,306 @@
+// The DOCX writer frame: the reference document and templates, the added
+// styles, several documents in one package, the numbering pass and the
+// separation of adjacent tables.
+
+#include "mirvel/writer.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "analysis_support.hpp"
+#include "ast_build.hpp"
+#include "mirvel/writer/reference_docx.hpp"
+#include "ooxpack/reader.hpp"
+#include "ooxpack/zipper.hpp"
+#include "velmora/error.hpp"
+#include "writer_support.hpp"
+
+namespace mirvel::writer {
+namespace {
+
+namespace fs = std::filesystem;
+namespace el = ooxpack::documents::elements;
+using namespace ast_build;
+using ooxpack::documents::Docx;
+using el::paragraph::Paragraph;
+
+velmora::Pandoc document_of(velmora::Blocks blocks) {
+  velmora::Pandoc document;
+  document.blocks = std::move(blocks);
+  return document;
+}
+
+Docx write_blocks(velmora::Blocks blocks, const std::optional<std::string>& template_path = {}) {
+  return write(document_of(std::move(blocks)), "", template_path, true, std::nullopt);
+}
+
+std::vector<std::string> style_ids(const Docx& docx) {
+  std::vector<std::string> ids;
+  for (const auto& style : docx.styles().styles) ids.push_back(style.style_id);
+  return ids;
+}
+
+// num_id of each top-level child: "p" for a paragraph without numbering,
+// "t" for a table.
+std::vector<std::string> body_numbering(const Docx& docx) {
+  std::vector<std::string> shown;
+  for (const auto& child : docx.document().children) {
+    const auto* paragraph = std::get_if<Paragraph>(&child);
+    if (paragraph == nullptr) {
+      shown.push_back("t");
+    } else if (const auto& numbering = paragraph->property.numbering_property) {
+      shown.push_back(std::to_string(*numbering->num_id));
+    } else {
+      shown.push_back("p");
+    }
+  }
+  return shown;
+}
+
+using Shown = std::vector<std::string>;
+
+TEST(WriterReference, ReadsWithItsStylesInOrderAndItsTheme) {
+  auto read = ooxpack::reader::read_docx(reference_docx());
+  ASSERT_TRUE(std::holds_alternative<Docx>(read));
+  const Docx& docx = std::get<Docx>(read);
+  const Shown expected = {
+      "Normal", "BodyText", "FirstParagraph", "Compact", "Title", "Subtitle", "Author", "Date",
+      "Abstract", "Bibliography", "Heading1", "Heading2", "Heading3", "Heading4", "Heading5",
+      "Heading6", "Heading7", "Heading8", "Heading9", "BlockText", "Quote", "FootnoteText",
+      "DefaultParagraphFont", "Table", "DefinitionTerm", "Definition", "Caption", "TableCaption",
+      "ImageCaption", "Figure", "CaptionedFigure", "BodyTextChar", "VerbatimChar",
+      "FootnoteReference", "Hyperlink", "TOCHeading", "SourceCode", "InlineMath", "DisplayMath",
+      "Metadata", "SourceCodeLanguage"};
+  EXPECT_EQ(style_ids(docx), expected);
+  const auto& heading = docx.styles().styles[10];
+  EXPECT_EQ(heading.name(), "Heading 1");
+  EXPECT_EQ(heading.run_property.sz, 32u);
+  EXPECT_EQ(heading.run_property.color(), "4F81BD");
+  EXPECT_EQ(docx.styles().doc_defaults.run_property_default.run_property.sz, 24u);
+  ASSERT_TRUE(docx.theme);
+  for (const char* colour : {"1F497D", "EEECE1", "4F81BD", "C0504D", "9BBB59", "8064A2", "4BACC6",
+                             "F79646", "0000FF", "800080", "\"Calibri\"", "\"Cambria\""}) {
+    EXPECT_NE(docx.theme->find(colour), std::string::npos) << colour;
+  }
+
+  const StyleMapping mapping = build_style_mapping(docx.styles().styles);
+  EXPECT_EQ(mapping.quote, "Quote");
+  EXPECT_EQ(mapping.source_code_language, "SourceCodeLanguage");
+  EXPECT_EQ(mapping.verbatim_char, "VerbatimChar");
+  EXPECT_EQ(mapping.display_math, "DisplayMath");
+  EXPECT_EQ(mapping.headings[5], "Heading6");
+  EXPECT_EQ(mapping.list_paragraph, "Normal");  // added by the frame
+}
+
+TEST(WriterReference, OutputKeepsStylesAndThemeButNothingElse) {
+  Docx docx = write_blocks(only(para("hello")));
+  Shown expected = style_ids(std::get<Docx>(ooxpack::reader::read_docx(reference_docx())));
+  for (const char* added : {"ListParagraph", "RawHTML", "RawHTMLChar", "MissingCitation"}) {
+    expected.push_back(added);
+  }
+  EXPECT_EQ(style_ids(docx), expected);
+  ASSERT_EQ(docx.document().children.size(), 1u);
+  EXPECT_TRUE(docx.footnotes().footnotes.empty());
+  const auto& numberings = docx.numberings();
+  ASSERT_EQ(numberings.abstract_numberings.size(), 1u);
+  EXPECT_EQ(numberings.abstract_numberings[0].abstract_num_id, 1000u);
+  const auto built = docx.build();
+  for (const char* sample : {"heading-1", "990", "170cd2de", "Verbatim Char</w:t>"}) {
+    EXPECT_EQ(built.document.find(sample), std::string::npos) << sample;
+    EXPECT_EQ(built.numberings.find(sample), std::string::npos) << sample;
+    EXPECT_EQ(built.footnotes.find(sample), std::string::npos) << sample;
+  }
+  EXPECT_EQ(built.theme, std::get<Docx>(ooxpack::reader::read_docx(reference_docx())).theme);
+}
+
+TEST(WriterStyles, RolesAreFoundByLowerCasedName) {
+  std::vector<el::style::Style> styles = {
+      el::style::Style("Zitat", el::style::StyleType::Paragraph).name("QUOTE"),
+      el::style::Style("Berschrift2", el::style::StyleType::Paragraph).name("Heading 2"),
+      el::style::Style("Early", el::style::StyleType::Character).name("Hyperlink"),
+      el::style::Style("Late", el::style::StyleType::Character).name("HYPERLINK"),
+      el::style::Style("Greek", el::style::StyleType::Paragraph).name("\u039C\u0395\u03A4\u0391DATA")};
+  const StyleMapping mapping = build_style_mapping(styles);
+  EXPECT_EQ(mapping.quote, "Zitat");
+  EXPECT_EQ(mapping.headings[1], "Berschrift2");
+  EXPECT_EQ(mapping.hyperlink, "Late");
+  EXPECT_EQ(mapping.headings[0], "Normal");
+  EXPECT_EQ(mapping.source_code, "Normal");
+}
+
+TEST(WriterNumbering, InstancesFollowTheListsOfTheBody) {
+  struct Case {
+    std::string name;
+    velmora::Blocks blocks;
+    Shown numbering;
+  };
+  auto item = [](std::string_view text) { return only(plain(words(text))); };
+  velmora::Blocks two_paras = only(para("a"));
+  two_paras.push_back(para("b"));
+  velmora::Blocks outer = item("outer");
+  outer.push_back(ordered(1, {item("inner")}));
+  std::vector<Case> cases;
+  cases.push_back({"two bullet lists", {bullets({item("a")}), para("x"), bullets({item("b")})}, {"100", "p", "101"}});
+  cases.push_back({"one item of two paragraphs", {bullets({two_paras, item("c")})}, {"100", "1000", "100"}});
+  cases.push_back({"ordered lists continue", {ordered(1, {item("a")}), para("x"), ordered(4, {item("b")})},
+                   {"100", "p", "100"}});
+  cases.push_back({"continued first starts its own",
+                   {ordered(3, {item("a"), item("b")}), para("x"), ordered(1, {item("c")})},
+                   {"100", "100", "p", "101"}});
+  cases.push_back({"nested other kind", {bullets({outer})}, {"100", "100"}});
+  cases.push_back({"tables separate", {table({cell("a")}, {}), table({cell("b")}, {}), para("p"), table({cell("c")}, {})},
+                   {"t", "p", "t", "p", "t"}});
+  for (Case& c : cases) {
+    Docx docx = write_blocks(std::move(c.blocks));
+    EXPECT_EQ(body_numbering(docx), c.numbering) << c.name;
+    if (c.name == "nested other kind") {
+      const auto& level = docx.numberings().abstract_numberings.back().levels[1];
+      EXPECT_EQ(level.num_fmt, "decimal");
+      EXPECT_EQ(level.lvl_text, "%2.");
+    }
+    if (c.name == "continued first starts its own") {
+      const auto& instance = docx.numberings().numberings.at(1);
+      ASSERT_EQ(instance.level_overrides.size(), 1u);
+      EXPECT_EQ(instance.level_overrides[0].start_override, 3u);
+    }
+  }
+}
+
+class WriterTemplate : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("mirvel_template_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string save(Docx docx) {
+    const std::string path = (dir_ / "template.docx").string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_FALSE(ooxpack::zipper::zip(fd, docx.build()));
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(WriterTemplate, KeepsStylesAndTheListsTheyUseButNotTheBody) {
+  Docx source;
+  el::style::Style numbered("Numbered", el::style::StyleType::Paragraph);
+  numbered = std::move(numbered).name("Numbered Heading");
+  numbered.paragraph_property.numbering_property = el::numbering_property::NumberingProperty{100, 0};
+  source.styles().styles = {el::style::Style("Zitat", el::style::StyleType::Paragraph).name("Quote"),
+                            numbered};
+  source.numberings().abstract_numberings = {ooxpack::documents::numberings::Numberings::create_numbering_decimal(1),
+                                             ooxpack::documents::numberings::Numberings::create_numbering_bullet(7)};
+  source.numberings().numberings = {el::numbering::Numbering(100, 1), el::numbering::Numbering(5, 7)};
+  source.document().children.emplace_back(Paragraph().add_run(el::run::Run().add_text("template body")));
+  const std::string path = save(std::move(source));
+
+  velmora::Blocks blocks = only(quote(only(para("q"))));
+  blocks.push_back(bullets({only(plain(words("item")))}));
+  Docx docx = write_blocks(std::move(blocks), path);
+  EXPECT_EQ(std::get<Paragraph>(docx.document().children[0]).property.style(), "Zitat");
+  EXPECT_EQ(body_numbering(docx), (Shown{"p", "101"}));  // 100 belongs to the template
+  const auto& numberings = docx.numberings();
+  ASSERT_EQ(numberings.numberings.size(), 3u);
+  EXPECT_EQ(numberings.numberings[0].num_id, 100u);
+  EXPECT_GT(numberings.numberings[0].abstract_num_id, 1000u);  // moved off the built-in id 1
+  EXPECT_EQ(numberings.abstract_numberings[0].abstract_num_id, numberings.numberings[0].abstract_num_id);
+  const auto built = docx.build();
+  EXPECT_EQ(built.document.find("template body"), std::string::npos);
+}
+
+TEST_F(WriterTemplate, WithoutRoleStylesEveryRoleIsNormal) {
+  const std::string path = save(Docx());
+  Docx docx = write_blocks(only(code_block("x")), path);
+  EXPECT_EQ(std::get<Paragraph>(docx.document().children.at(0)).property.style(), "Normal");
+  EXPECT_EQ(style_ids(docx), (Shown{"SourceCodeLanguage", "ListParagraph", "RawHTML", "RawHTMLChar",
+                                    "MissingCitation"}));
+}
+
+TEST_F(WriterTemplate, UnusableTemplatesFailWithTheirCause) {
+  std::ofstream(dir_ / "text.docx") << "not a package";
+  struct Case {
+    std::string path;
+    std::string message_start;
+    std::string words;
+  };
+  const Case cases[] = {
+      {(dir_ / "missing.docx").string(), "Failed to read template ", "(kind: NotFound)"},
+      {dir_.string(), "Failed to read template ", "(kind: "},
+      {(dir_ / "text.docx").string(), "Failed to parse DOCX template ", "ZipError"},
+  };
+  for (const Case& c : cases) {
+    try {
+      write_blocks(only(para("x")), c.path);
+      ADD_FAILURE() << c.path;
+    } catch (const velmora::Failure& failure) {
+      const std::string message = failure.what();
+      EXPECT_EQ(message.rfind(c.message_start + c.path, 0), 0u) << message;
+      EXPECT_NE(message.find(c.words), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(WriterDocuments, LaterDocumentsStartOnANewPageAndContinueTheCounters) {
+  auto task_list = [] {
+    velmora::Inlines inlines = only(str("\u2610"));
+    inlines.push_back(space());
+    inlines.push_back(str("t"));
+    return bullets({only(plain(std::move(inlines)))});
+  };
+  auto blocks = [&] {
+    velmora::Blocks content = only(para(only(note(only(para("n"))))));
+    content.push_back(task_list());
+    return content;
+  };
+  DocumentList documents;
+  documents.emplace_back(document_of(blocks()), "");
+  documents.emplace_back(document_of(blocks()), "");
+  Docx docx = write_impl(std::move(documents), std::nullopt, true, {});
+  const auto& body = docx.document().children;
+  ASSERT_EQ(body.size(), 5u);
+  const auto& page_break = std::get<Paragraph>(body[2]);
+  EXPECT_EQ(page_break, Paragraph().add_run(el::run::Run().add_break(el::br::BreakType::Page)));
+  EXPECT_EQ(body_numbering(docx), (Shown{"p", "100", "p", "p", "101"}));
+  ASSERT_EQ(docx.footnotes().footnotes.size(), 2u);
+  EXPECT_EQ(docx.footnotes().footnotes[1].id, 2u);
+  const auto& second_box = std::get<el::structured_data_tag::StructuredDataTag>(
+      std::get<Paragraph>(body[4]).children.at(0));
+  EXPECT_EQ(second_box.id, 2u);
+}
+
+TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {
+  EXPECT_NO_THROW(write(document_of(only(para("no citations here"))), "", std::nullopt, true, "apa"));
+  try {
+    write(document_of(only(para("see [@doe99]"))), "", std::nullopt, true, "nonesuch");
+    ADD_FAILURE();
+  } catch (const velmora::Failure& failure) {
+    EXPECT_STREQ(failure.what(), "Unknown citation style: nonesuch");
+  }
+}
+
+TEST(WriterMath, FormulasThatDoNotConvertAreTeXInTheMathStyle) {
+  telemetry::clear_analysis();
+  velmora::Inlines inlines = only<velmora::Inline>(velmora::Math{velmora::MathType::InlineMath, " x^{2 "});
+  inlines.push_back(velmora::Math{velmora::MathType::DisplayMath, "y"});
+  Docx docx = write_blocks(only(para(std::move(inlines))));
+  const auto& children = std::get<Paragraph>(docx.document().children.at(0)).children;
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(test::run_text(std::get<el::run::Run>(children[0])), "x^{2");
+  EXPECT_EQ(std::get<el::run::Run>(children[0]).run_property.style(), "InlineMath");
+  EXPECT_EQ(std::get<el::run::Run>(children[1]).run_property.style(), "DisplayMath");
+  EXPECT_EQ(test::count_of("e_math"), 2u);
+
+  telemetry::clear_analysis();
+  write(document_of(only(para(only(math("z"))))), "", std::nullopt, false, std::nullopt);
+  EXPECT_EQ(test::count_of("e_math"), 0u);
+}
+
+}  // namespace
+}  // namespace mirvel::writer

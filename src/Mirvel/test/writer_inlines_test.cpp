@@ -1,0 +1,129 @@
+// Inline conversion of the DOCX writer: runs and their formatting, links,
+// notes and rendered citations.
+
+#include "mirvel/writer/inlines.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ast_build.hpp"
+#include "writer_support.hpp"
+
+namespace mirvel::writer {
+namespace {
+
+using namespace ast_build;
+using test::run_text;
+using test::WriterFixture;
+namespace el = ooxpack::documents::elements;
+using el::hyperlink::Hyperlink;
+using RunT = el::run::Run;
+
+const RunT& run_of(const ParagraphChild& child) {
+  return std::get<RunT>(child);
+}
+
+velmora::Inline cite(std::string key) {
+  velmora::Citation citation;
+  citation.citationId = std::move(key);
+  return velmora::Cite{only(std::move(citation)), {}};
+}
+
+TEST(WriterInlines, EveryStrSpaceAndBreakIsItsOwnRun) {
+  WriterFixture fixture;
+  velmora::Inlines inlines = words("a b");
+  inlines.push_back(soft_break());
+  inlines.push_back(line_break());
+  inlines.push_back(velmora::RawInline{"html", "<br>"});
+  inlines.push_back(velmora::RawInline{"latex", "\\\\"});
+  const auto children = convert_inlines(inlines, fixture.context);
+  ASSERT_EQ(children.size(), 6u);
+  EXPECT_EQ(run_text(run_of(children[0])), "a");
+  EXPECT_EQ(run_text(run_of(children[1])), " ");
+  EXPECT_EQ(run_text(run_of(children[2])), "b");
+  EXPECT_EQ(run_text(run_of(children[3])), " ");
+  EXPECT_EQ(run_of(children[4]).children.at(0), el::run::RunChild(el::br::Break{el::br::BreakType::TextWrapping}));
+  EXPECT_EQ(run_of(children[5]).run_property.style(), "RawHTMLChar");
+  EXPECT_FALSE(run_of(children[0]).run_property.rtl);
+}
+
+TEST(WriterInlines, FormattingAccumulatesOnDirectRunsOnly) {
+  WriterFixture fixture;
+  const auto nested = convert_inlines(only(strong(only(emph(only(str("x")))))), fixture.context);
+  const auto& property = run_of(nested.at(0)).run_property;
+  EXPECT_TRUE(property.bold.value_or(false) && property.bold_cs && property.italic.value_or(false) &&
+              property.italic_cs);
+
+  const auto linked = convert_inlines(only(strong(only(hyperlink(words("l"), "u")))), fixture.context);
+  EXPECT_FALSE(std::get<Hyperlink>(linked.at(0)).children.at(0).run_property.bold);
+
+  const auto struck = convert_inlines(only(strike(only(code("c")))), fixture.context);
+  EXPECT_TRUE(run_of(struck.at(0)).run_property.strike.value_or(false));
+  EXPECT_EQ(run_of(struck.at(0)).run_property.style(), "VerbatimChar");
+
+  const auto hebrew = convert_inlines(only(str("\u05D0")), fixture.context);
+  EXPECT_TRUE(run_of(hebrew.at(0)).run_property.rtl.value_or(false));
+}
+
+TEST(WriterInlines, LinksAreInternalForAHashAndExternalOtherwise) {
+  struct Case {
+    std::string url;
+    std::optional<std::string> anchor;
+    std::optional<std::string> target;
+  };
+  const Case cases[] = {{"#intro", "intro", std::nullopt},
+                        {"#", "", std::nullopt},
+                        {"notes/a.md", std::nullopt, "notes/a.md"},
+                        {"", std::nullopt, ""}};
+  for (const Case& c : cases) {
+    WriterFixture fixture;
+    velmora::Inlines text = only(code("f"));
+    text.push_back(math("x"));
+    const auto link = std::get<Hyperlink>(convert_link(text, {c.url, "title"}, fixture.context));
+    EXPECT_EQ(link.anchor(), c.anchor) << c.url;
+    EXPECT_EQ(link.target, c.target) << c.url;
+    ASSERT_EQ(link.children.size(), 2u) << c.url;  // the formula's fallback run is a run too
+    EXPECT_EQ(link.children[0].run_property.style(), "Hyperlink");
+  }
+}
+
+TEST(WriterInlines, NotesAreNumberedInnerFirst) {
+  WriterFixture fixture;
+  velmora::Inlines inner_text = words("outer");
+  inner_text.push_back(note(only(para("inner"))));
+  velmora::Blocks outer;
+  outer.push_back(table({cell("dropped")}, {}));
+  outer.push_back(para(std::move(inner_text)));
+  velmora::Inlines inlines = only(note(only(para("first"))));
+  inlines.push_back(note(std::move(outer)));
+  const auto children = convert_inlines(inlines, fixture.context);
+  ASSERT_EQ(fixture.footnotes.size(), 3u);
+  EXPECT_EQ(fixture.footnotes[0].id, 1u);
+  EXPECT_EQ(fixture.footnotes[1].id, 2u);  // the inner note
+  EXPECT_EQ(fixture.footnotes[2].id, 3u);
+  ASSERT_EQ(fixture.footnotes[2].children.size(), 1u);  // the table is dropped
+  const auto& reference = run_of(children.at(1));
+  EXPECT_EQ(reference.run_property.style(), "FootnoteReference");
+  EXPECT_EQ(reference.children.at(0),
+            el::run::RunChild(el::footnote_reference::FootnoteReference{3}));
+}
+
+TEST(WriterInlines, CitationsAreTakenInOrderAndSkippedOnesKeepTheirPlace) {
+  WriterFixture fixture;
+  for (const char* rendered : {"(A)", "(B)", "(C)"}) {
+    fixture.citations.citations.push_back({RunT().add_text(rendered)});
+  }
+  velmora::Inlines inlines = only(cite("a"));
+  // A citation inside an image description is not written, but has its
+  // rendering: the next citation must not take it.
+  inlines.push_back(image(only(cite("b")), "missing.png"));
+  inlines.push_back(cite("c"));
+  inlines.push_back(cite("d"));
+  const auto children = convert_inlines(inlines, fixture.context);
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(run_text(run_of(children[0])), "(A)");
+  EXPECT_EQ(run_text(run_of(children[2])), "(C)");
+  EXPECT_EQ(fixture.context.citation_index, 4u);
+}
+
+}  // namespace
+}  // namespace mirvel::writer

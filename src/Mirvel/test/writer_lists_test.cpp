@@ -1,0 +1,121 @@
+// List conversion of the DOCX writer: placeholders, levels, list paragraph
+// style and the check boxes of task items.
+
+#include "mirvel/writer/lists.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ast_build.hpp"
+#include "writer_support.hpp"
+
+namespace mirvel::writer {
+namespace {
+
+using namespace ast_build;
+using test::run_text;
+using test::WriterFixture;
+namespace el = ooxpack::documents::elements;
+using el::paragraph::Paragraph;
+
+const std::string UNTICKED = "\u2610";
+const std::string TICKED = "\u2612";
+
+velmora::Blocks task(const std::string& box, std::string_view text) {
+  velmora::Inlines inlines = only(str(box));
+  inlines.push_back(space());
+  for (velmora::Inline& word : words(text)) inlines.push_back(std::move(word));
+  return only(plain(std::move(inlines)));
+}
+
+// num_id and ilvl of every paragraph, "table" for a table.
+std::vector<std::string> numbering_of(const std::vector<DocumentChild>& children) {
+  std::vector<std::string> shown;
+  for (const auto& child : children) {
+    const auto* paragraph = std::get_if<Paragraph>(&child);
+    if (paragraph == nullptr) {
+      shown.push_back("table");
+      continue;
+    }
+    const auto& numbering = paragraph->property.numbering_property;
+    shown.push_back(numbering ? std::to_string(*numbering->num_id) + "/" + std::to_string(*numbering->ilvl)
+                              : "none");
+  }
+  return shown;
+}
+
+using Shown = std::vector<std::string>;
+
+TEST(WriterLists, PlaceholdersNameTheKindAndLevels) {
+  struct Case {
+    std::string name;
+    velmora::Block list;
+    Shown numbering;
+  };
+  velmora::Blocks two_paras = only(para("a"));
+  two_paras.push_back(para("b"));
+  velmora::Blocks with_code = only(code_block("x\ny", {"py"}));
+  velmora::Blocks table_item = only(table({cell("t")}, {}));
+  velmora::Blocks three_deep = only(plain(words("outer")));
+  three_deep.push_back(bullets(only(
+      [] {
+        velmora::Blocks middle = only(plain(words("middle")));
+        velmora::Blocks innermost = only(plain(words("inner")));
+        innermost.push_back(para("continued"));
+        middle.push_back(ordered(1, only(std::move(innermost))));
+        return middle;
+      }())));
+  Case cases[] = {
+      {"ordered from 1", ordered(1, {only(plain(words("a"))), only(plain(words("b")))}), {"1/0", "1/0"}},
+      {"ordered from 5", ordered(5, {only(plain(words("a")))}), {"3/0"}},
+      {"bullets", bullets({only(plain(words("a")))}), {"2/0"}},
+      {"two paragraphs", bullets({two_paras}), {"2/0", "1000/0"}},
+      {"code with a language", bullets({with_code}), {"2/0", "1000/0", "1000/0"}},
+      {"table item", bullets({table_item}), {"table"}},
+      {"empty item", bullets({{}}), {"2/0"}},
+      {"three levels", bullets({three_deep}), {"2/0", "2/1", "1/2", "1000/2"}},
+      {"no items", bullets({}), {}},
+  };
+  for (Case& c : cases) {
+    WriterFixture fixture;
+    const auto children = convert_block(c.list, fixture.context);
+    EXPECT_EQ(numbering_of(children), c.numbering) << c.name;
+    EXPECT_EQ(fixture.context.list_depth, 0u) << c.name;
+    if (!children.empty() && std::holds_alternative<Paragraph>(children[0])) {
+      EXPECT_EQ(std::get<Paragraph>(children[0]).property.style(), "ListParagraph") << c.name;
+    }
+  }
+}
+
+TEST(WriterLists, TaskItemsStartWithCheckBoxes) {
+  WriterFixture fixture;
+  const auto children = convert_block(
+      bullets({task(UNTICKED, "one"), task(TICKED, "two"), task(UNTICKED, "three")}), fixture.context);
+  EXPECT_EQ(numbering_of(children), (Shown{"4/0", "4/0", "4/0"}));
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& paragraph = std::get<Paragraph>(children[i]);
+    const auto& box = std::get<el::structured_data_tag::StructuredDataTag>(paragraph.children.at(0));
+    EXPECT_EQ(box.id, i + 1);
+    EXPECT_EQ(box.check_box->checked, i == 1);
+    EXPECT_EQ(run_text(box.children.at(0)), i == 1 ? TICKED : UNTICKED);
+    EXPECT_EQ(box.children[0].run_property.run_fonts->cs(), "MS Gothic");
+    EXPECT_EQ(run_text(std::get<el::run::Run>(paragraph.children.at(1))), " ");
+  }
+}
+
+TEST(WriterLists, MarkedItemsOutsideTaskListsStillGetCheckBoxes) {
+  WriterFixture fixture;
+  const auto mixed =
+      convert_block(bullets({task(TICKED, "done"), only(plain(words("plain")))}), fixture.context);
+  EXPECT_EQ(numbering_of(mixed), (Shown{"2/0", "2/0"}));
+  EXPECT_TRUE(std::holds_alternative<el::structured_data_tag::StructuredDataTag>(
+      std::get<Paragraph>(mixed[0]).children.at(0)));
+
+  velmora::Blocks outer = only(plain(words("outer")));
+  outer.push_back(bullets({task(UNTICKED, "nested")}));
+  const auto nested = convert_block(bullets({outer}), fixture.context);
+  EXPECT_EQ(numbering_of(nested), (Shown{"2/0", "2/1"}));
+  EXPECT_EQ(fixture.checkbox_id, 2u);
+}
+
+}  // namespace
+}  // namespace mirvel::writer
