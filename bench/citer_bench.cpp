@@ -64,9 +64,9 @@ double run_write(const fs::path& folder, const char* style) {
   std::string input = (folder / "input.md").string();
   std::string output = (folder / "out.docx").string();
   std::string dir = folder.string();
-  const char* argv[] = {"write", input.c_str(), output.c_str(), dir.c_str(), "--citation-style", style};
+  const char* argv[] = {"mirvel", "write", input.c_str(), output.c_str(), dir.c_str(), "--citation-style", style};
   auto start = std::chrono::steady_clock::now();
-  if (mirvel_run(argv, 6) != 0) {
+  if (mirvel_run(argv, 7) != 0) {
     char message[1024] = {};
     mirvel_last_error(message, sizeof message);
     std::fprintf(stderr, "write failed: %s\n", message);
