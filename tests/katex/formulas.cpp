@@ -18,7 +18,7 @@ void print_tex(const std::string& omml) {
 
 void print_character(char32_t c) {
   std::string text;
-  mirvel::unicode_text::append_code_point(text, c);
+  mirvel::unicode_text::append_utf8(text, c);
   for (const std::string& omml : omml_samples::character_places(text)) print_tex(omml);
 }
 

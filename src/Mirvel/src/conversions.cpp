@@ -6,7 +6,7 @@
 #include "mirvel/formatter.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/reader.hpp"
-#include "mirvel/telemetry.hpp"
+#include "mirvel/telemetry/properties.hpp"
 #include "mirvel/writer.hpp"
 #include "mirvel/writer/folder.hpp"
 #include "ooxpack/reader.hpp"
@@ -22,8 +22,8 @@ namespace {
 
 }  // namespace
 
-// Each body below is the one line that calls the step's library; the steps
-// not built yet fail with not_built() instead.
+// Each body below calls the step's library (reformat_markdown joins two
+// steps); the steps not built yet fail with not_built() instead.
 
 std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
   auto result = ooxpack::reader::read_docx(bytes);
@@ -49,6 +49,14 @@ velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html) {
 
 std::string format_markdown(velmora::Pandoc document, const formatter::Options& options) {
   return formatter::format(std::move(document), options);
+}
+
+std::string reformat_markdown(std::string_view text, bool preserve_html, bool wrap,
+                              bool tight_lists, bool code_backticks, bool narrow_indents) {
+  formatter::Writer writer({wrap, tight_lists, code_backticks, narrow_indents});
+  parser::parse_each(text, preserve_html,
+                     [&writer](velmora::Block block) { writer.add(std::move(block)); });
+  return std::move(writer).finish();
 }
 
 velmora::Pandoc pandoc_from_json(std::string_view text) {
@@ -82,7 +90,7 @@ Package build_package(Docx docx) {
 }
 
 std::optional<ZipError> zip_package(Package package, io::OutputFile& file) {
-  if (auto error = ooxpack::zipper::zip(file.take_descriptor(), std::move(package))) {
+  if (auto error = ooxpack::zipper::zip(file.duplicate_descriptor(), std::move(package))) {
     return ZipError{error->message, error->message};
   }
   return std::nullopt;

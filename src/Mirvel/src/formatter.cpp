@@ -749,28 +749,6 @@ void write_pending_notes(WriteContext& context, std::vector<Line>& lines) {
   }
 }
 
-void keep_visible(std::vector<Line>& block_lines, std::vector<Line>& lines) {
-  for (Line& line : block_lines) {
-    if (!is_blank(line.text)) lines.push_back(std::move(line));
-  }
-}
-
-std::string join_document(const std::vector<Line>& lines, bool tight_lists) {
-  std::size_t size = 0;
-  for (const Line& line : lines) size += line.text.size() + 2;
-  std::string out;
-  out.reserve(size);
-  bool previous_blank_before = true;
-  for (const Line& line : lines) {
-    const bool follows_directly = tight_lists && !line.blank_before && !previous_blank_before;
-    if (!out.empty() && !follows_directly) out += '\n';
-    out += line.text;
-    out += '\n';
-    previous_blank_before = line.blank_before;
-  }
-  return out;
-}
-
 struct BlockFormatter {
   std::int32_t width;
   WriteContext& context;
@@ -847,27 +825,49 @@ std::vector<Line> format_items(std::vector<Blocks> items, std::int32_t width, Wr
 
 }  // namespace
 
-std::string format(velmora::Pandoc document, Options options) {
-  WriteContext context(options);
-  std::vector<Line> lines;
-  for (Block& block : document.blocks) {
-    std::vector<Line> block_lines = format_block(std::move(block), DOCUMENT_WIDTH, context);
-    context.at_document_start = false;
-    write_pending_notes(context, block_lines);
-    keep_visible(block_lines, lines);
-  }
+Writer::Writer(Options options) : context_(options) {}
+
+void Writer::add(velmora::Block block) {
+  std::vector<Line> lines = format_block(std::move(block), DOCUMENT_WIDTH, context_);
+  context_.at_document_start = false;
+  write_pending_notes(context_, lines);
+  append(lines);
+}
+
+std::string Writer::finish() && {
   // Notes referred to from the notes of the last block have no next block to
   // follow; they (and the notes they refer to in turn) go at the end.
-  while (!context.notes.empty()) {
-    std::vector<Line> note_lines;
-    write_pending_notes(context, note_lines);
-    keep_visible(note_lines, lines);
+  while (!context_.notes.empty()) {
+    std::vector<Line> lines;
+    write_pending_notes(context_, lines);
+    append(lines);
   }
-  std::string text = join_document(lines, options.tight_lists);
   // The reader drops a byte-order mark at the start of the text; one that
   // belongs to the text is kept as a character reference.
-  if (text.starts_with(BYTE_ORDER_MARK)) text.replace(0, BYTE_ORDER_MARK.size(), "&#xFEFF;");
-  return text;
+  if (out_.starts_with(BYTE_ORDER_MARK)) out_.replace(0, BYTE_ORDER_MARK.size(), "&#xFEFF;");
+  return std::move(out_);
+}
+
+// Appends the Lines that are not blank: each after a blank line, except a
+// list line that follows another directly when lists are tight. The text
+// never starts with a blank line.
+void Writer::append(const std::vector<Line>& lines) {
+  for (const Line& line : lines) {
+    if (is_blank(line.text)) continue;
+    const bool follows_directly =
+        context_.options.tight_lists && !line.blank_before && !previous_blank_before_;
+    if (!out_.empty() && !follows_directly) out_ += '\n';
+    out_ += line.text;
+    out_ += '\n';
+    previous_blank_before_ = line.blank_before;
+  }
+}
+
+std::string format(velmora::Pandoc document, Options options) {
+  Writer writer(options);
+  for (Block& block : document.blocks) writer.add(std::move(block));
+  velmora::Blocks().swap(document.blocks);
+  return std::move(writer).finish();
 }
 
 std::vector<Line> format_block(Block block, std::int32_t width, WriteContext& context) {

@@ -119,8 +119,9 @@ void reformat_command(const Opts& opts) {
   const std::string text = opts.input == STANDARD_STREAM
                                ? read_utf8_unchecked(opts.input)
                                : encoding::decode_lossy(read_bytes_unchecked(opts.input));
-  velmora::Pandoc document = cv::parse_markdown(text, opts.preserve_html);
-  write_text_unchecked(opts.output, format_with(std::move(document), opts));
+  write_text_unchecked(opts.output,
+                       cv::reformat_markdown(text, opts.preserve_html, opts.wrap, opts.tight_lists,
+                                             opts.code_backticks, opts.narrow_indents));
 }
 
 void read_images_entry(const Opts& opts) {

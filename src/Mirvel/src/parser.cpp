@@ -616,10 +616,13 @@ velmora::Inlines make_inline(cmark_node* node, ParseContext& context, int depth)
   return inlines;
 }
 
-velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context) {
-  // The parser numbers the referenced definitions in order of first
-  // reference, gives each reference that number and moves the definitions,
-  // in that order, to the end of the document.
+namespace {
+
+// Converts the document node's children one by one, handing each result to
+// `sink`. The parser numbers the referenced definitions in order of first
+// reference, gives each reference that number and moves the definitions, in
+// that order, to the end of the document.
+void convert_children(cmark_node* document, ParseContext& context, const BlockSink& sink) {
   int number = 0;
   for (cmark_node* child = cmark_node_first_child(document); child;
        child = cmark_node_next(child)) {
@@ -628,7 +631,23 @@ velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context) {
     }
   }
   context.document = document;
-  return children_blocks(document, context, 0);
+  velmora::Blocks blocks;
+  for (cmark_node* child = cmark_node_first_child(document); child;
+       child = cmark_node_next(child)) {
+    add_block(child, context, 0, blocks);
+    for (velmora::Block& block : blocks) sink(std::move(block));
+    blocks.clear();
+  }
+}
+
+}  // namespace
+
+velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context) {
+  velmora::Blocks blocks;
+  blocks.reserve(count_children(document));
+  convert_children(document, context,
+                   [&blocks](velmora::Block block) { blocks.push_back(std::move(block)); });
+  return blocks;
 }
 
 namespace {
@@ -729,16 +748,21 @@ gfm::Document parse_body(const std::string& body) {
 
 velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
   velmora::Pandoc document;
+  parse_each(markdown, preserve_html,
+             [&document](velmora::Block block) { document.blocks.push_back(std::move(block)); });
+  return document;
+}
+
+void parse_each(std::string_view markdown, bool preserve_html, const BlockSink& sink) {
+  velmora::Pandoc front_matter;
   // The texts of the pre-pass are temporaries, gone before the conversion:
   // the tree holds its own copy.
-  gfm::Document tree = parse_body(prepared_body(take_front_matter(markdown, document)));
+  gfm::Document tree = parse_body(prepared_body(take_front_matter(markdown, front_matter)));
+  for (velmora::Block& block : front_matter.blocks) sink(std::move(block));
   ParseContext context;
   context.preserve_html = preserve_html;
   gfm::Document::Use use(tree);
-  velmora::Blocks blocks = ast_to_pandoc(tree.get(), context);
-  document.blocks.reserve(document.blocks.size() + blocks.size());
-  std::move(blocks.begin(), blocks.end(), std::back_inserter(document.blocks));
-  return document;
+  convert_children(tree.get(), context, sink);
 }
 
 }  // namespace mirvel::parser

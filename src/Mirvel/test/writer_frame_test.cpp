@@ -288,13 +288,16 @@ TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {
 TEST(WriterMath, FormulasThatDoNotConvertAreTeXInTheMathStyle) {
   telemetry::clear_analysis();
   velmora::Inlines inlines = only<velmora::Inline>(velmora::Math{velmora::MathType::InlineMath, " x^{2 "});
-  inlines.push_back(velmora::Math{velmora::MathType::DisplayMath, "y"});
+  inlines.push_back(velmora::Math{velmora::MathType::DisplayMath, "\\left( y"});
+  inlines.push_back(velmora::Math{velmora::MathType::InlineMath, "y^2"});
   Docx docx = write_blocks(only(para(std::move(inlines))));
   const auto& children = std::get<Paragraph>(docx.document().children.at(0)).children;
-  ASSERT_EQ(children.size(), 2u);
+  ASSERT_EQ(children.size(), 3u);
   EXPECT_EQ(test::run_text(std::get<el::run::Run>(children[0])), "x^{2");
   EXPECT_EQ(std::get<el::run::Run>(children[0]).run_property.style(), "InlineMath");
   EXPECT_EQ(std::get<el::run::Run>(children[1]).run_property.style(), "DisplayMath");
+  // A formula that parses is Office Math, cut out of its m:oMath element.
+  EXPECT_TRUE(std::get<el::math::Math>(children[2]).text.starts_with("\n    <m:sSup>"));
   EXPECT_EQ(test::count_of("e_math"), 2u);
 
   telemetry::clear_analysis();

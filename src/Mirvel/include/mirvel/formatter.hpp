@@ -59,6 +59,25 @@ struct WriteContext {
 // nothing is written, otherwise lines joined by "\n" with a final "\n".
 std::string format(velmora::Pandoc document, Options options);
 
+// The same text written one top-level block at a time, so that a caller that
+// produces blocks one by one never holds the whole document.
+class Writer {
+ public:
+  explicit Writer(Options options);
+
+  // Writes the next top-level block and the definitions of its notes.
+  void add(velmora::Block block);
+  // The text, after the notes still pending.
+  std::string finish() &&;
+
+ private:
+  void append(const std::vector<Line>& lines);
+
+  WriteContext context_;
+  std::string out_;
+  bool previous_blank_before_ = true;
+};
+
 // The lines of one block formatted to `width` columns (80 at top level, 76
 // inside notes, less inside quotes and list items).
 std::vector<Line> format_block(velmora::Block block, std::int32_t width, WriteContext& context);

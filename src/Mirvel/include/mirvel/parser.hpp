@@ -5,6 +5,7 @@
 // dollar-math and inline-note syntax) and the mapping of its node tree onto
 // Pandoc blocks and inlines.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -50,6 +51,13 @@ struct ParseContext {
 // U+FFFD) into a document with empty metadata and API version [1, 20].
 // Never fails.
 velmora::Pandoc parse(std::string_view markdown, bool preserve_html);
+
+// Receives the top-level blocks of a document one by one, in order.
+using BlockSink = std::function<void(velmora::Block)>;
+
+// Parses as `parse` does, handing each top-level block to `sink` as soon as
+// it is converted, so that the whole document is never held at once.
+void parse_each(std::string_view markdown, bool preserve_html, const BlockSink& sink);
 
 // Converts the parser's document node into the document's blocks.
 velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context);

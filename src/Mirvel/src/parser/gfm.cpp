@@ -69,8 +69,7 @@ class Arena {
   void* allocate_large(std::size_t size);
 
  private:
-  // Below the size the heap maps on its own, so that the slabs of one parse
-  // are reused by the next one instead of being mapped afresh.
+  // Below the size the heap maps on its own (see also SlabCache).
   static constexpr std::size_t SLAB_SIZE = std::size_t{1} << 16;
 
   std::vector<void*> slabs_;
@@ -199,8 +198,47 @@ class ArenaScope {
 
 }  // namespace
 
+namespace {
+
+// Slabs of finished parses kept on their thread for the next parse, up to
+// SLAB_CACHE_BYTES: memory taken afresh from the system has to be faulted in
+// page by page, which costs as much as parsing and, on several threads at
+// once, is where they wait for each other. The rest goes back to the heap.
+constexpr std::size_t SLAB_CACHE_BYTES = std::size_t{64} << 20;
+
+class SlabCache {
+ public:
+  SlabCache() = default;
+  SlabCache(const SlabCache&) = delete;
+  SlabCache& operator=(const SlabCache&) = delete;
+  ~SlabCache() {
+    for (void* slab : slabs_) std::free(slab);
+  }
+
+  void* take() {
+    if (slabs_.empty()) return nullptr;
+    void* slab = slabs_.back();
+    slabs_.pop_back();
+    return slab;
+  }
+  void give(void* slab, std::size_t size) {
+    if ((slabs_.size() + 1) * size > SLAB_CACHE_BYTES) {
+      std::free(slab);
+    } else {
+      slabs_.push_back(slab);
+    }
+  }
+
+ private:
+  std::vector<void*> slabs_;
+};
+
+thread_local SlabCache slab_cache;
+
+}  // namespace
+
 Arena::~Arena() {
-  for (void* slab : slabs_) std::free(slab);
+  for (void* slab : slabs_) slab_cache.give(slab, SLAB_SIZE);
   for (Link* link = large_.next; link != &large_;) {
     Link* next = link->next;
     std::free(link);
@@ -218,7 +256,8 @@ void* Arena::allocate(std::size_t size) {
   }
   std::size_t needed = (granules + 1) * GRANULE;
   if (needed > static_cast<std::size_t>(limit_ - cursor_)) {
-    void* slab = std::malloc(SLAB_SIZE);
+    void* slab = slab_cache.take();
+    if (slab == nullptr) slab = std::malloc(SLAB_SIZE);
     if (slab == nullptr) out_of_memory();
     slabs_.push_back(slab);
     cursor_ = static_cast<std::byte*>(slab);
