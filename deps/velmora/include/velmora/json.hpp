@@ -102,6 +102,13 @@ struct Member {
   bool operator==(const Member&) const = default;
 };
 
+inline Value::Value() : ValueVariant(nullptr) {}
+inline Value::Value(int number) : Value(static_cast<std::int64_t>(number)) {}
+inline Value::Value(std::int64_t number)
+    : ValueVariant(number < 0 ? ValueVariant(number)
+                              : ValueVariant(static_cast<std::uint64_t>(number))) {}
+inline Value::Value(const char* text) : ValueVariant(std::string(text)) {}
+
 inline Object::Object() = default;
 inline Object::Object(const Object& other) = default;
 inline Object::Object(Object&& other) noexcept = default;
