@@ -8,6 +8,9 @@ Usage: bench/reformat_bench.py [BUILD_DIR]   (default: build)
 For generated documents of about 200 KB and 5 MB it prints, per command, the
 best wall time of a few runs, the throughput in MB/s of Markdown input, the
 peak memory of the process, and the ratios of write and reformat to cmark-gfm.
+First it prints the start-up cost: the best wall and processor time (user +
+system) of many runs of `mirvel --help`, of "reformat" of a one-line file and
+of cmark-gfm on the same file, whole processes.
 """
 
 import os
@@ -20,26 +23,51 @@ BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 HOST = os.path.join(BUILD, "src/Mirvel/host/mirvel")
 CORPUS_GEN = os.path.join(BUILD, "bench/corpus_gen")
 RUNS = 3
+START_UP_RUNS = 50
 
 
-def run_once(argv):
-    """Wall seconds and peak resident memory (MiB) of one run of argv."""
+def run_once(argv, allowed_status=(0,)):
+    """Wall seconds, peak resident memory (MiB) and processor seconds of one run of argv."""
     start = time.perf_counter()
-    process = subprocess.Popen(argv, stdout=subprocess.DEVNULL)
+    process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - start
-    if status != 0:
+    if os.waitstatus_to_exitcode(status) not in allowed_status:
         sys.exit(f"failed: {' '.join(argv)}")
-    return seconds, usage.ru_maxrss / 1024
+    return seconds, usage.ru_maxrss / 1024, usage.ru_utime + usage.ru_stime
 
 
 def best(argv):
     runs = [run_once(argv) for _ in range(RUNS)]
-    return min(s for s, _ in runs), max(m for _, m in runs)
+    return min(r[0] for r in runs), max(r[1] for r in runs)
+
+
+def start_up(tmp):
+    """Prints the cost of starting a process that does next to nothing."""
+    one_line = os.path.join(tmp, "one.md")
+    with open(one_line, "w") as out:
+        out.write("Hello *world*.\n")
+    commands = {
+        # The host prints its usage and exits 1 on --help.
+        "mirvel --help": ([HOST, "--help"], (0, 1)),
+        "reformat": ([HOST, "reformat", one_line, os.path.join(tmp, "one.out.md"), tmp], (0,)),
+        "cmark-gfm": (["cmark-gfm", "-e", "table", "-e", "strikethrough", "-e", "tasklist",
+                       "-t", "commonmark", one_line], (0,)),
+    }
+    figures = {}
+    for name, (argv, allowed) in commands.items():
+        runs = [run_once(argv, allowed) for _ in range(START_UP_RUNS)]
+        figures[name] = (min(r[0] for r in runs), min(r[2] for r in runs))
+        print(f"start-up {name:<14} wall {figures[name][0] * 1000:6.1f} ms  "
+              f"cpu {figures[name][1] * 1000:6.1f} ms")
+    for column, index in (("wall", 0), ("cpu", 1)):
+        ratio = figures["reformat"][index] / max(figures["cmark-gfm"][index], 1e-6)
+        print(f"start-up reformat / cmark-gfm ({column}): {ratio:.2f}")
 
 
 def main():
     with tempfile.TemporaryDirectory() as tmp:
+        start_up(tmp)
         results = {}
         for label, size in (("200 KB", 200_000), ("5 MB", 5_000_000)):
             md = os.path.join(tmp, f"doc{size}.md")

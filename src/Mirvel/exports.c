@@ -1,2 +1,2 @@
 /* The shared library's own translation unit: everything it exports comes from
-   mirvel_core, linked in whole and filtered by exports.map. */
+   mirvel_core and mirvel_telemetry, linked in whole and filtered by exports.map. */

@@ -3,60 +3,12 @@
 #include <string>
 
 #include "velmora/error.hpp"
+#include "velmora/utf8.hpp"
 
 namespace ooxpack::xml_builder {
 namespace {
 
 constexpr std::string_view INDENT_UNIT = "  ";
-
-// Length of the longest valid UTF-8 prefix of `bytes`, and of the bad sequence
-// that follows it (0 when the whole text is valid).
-struct Utf8Check {
-  std::size_t valid_up_to = 0;
-  std::size_t bad_length = 0;
-};
-
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Bounds of the second byte of a sequence, which exclude overlong forms,
-// surrogates and code points above U+10FFFF.
-bool second_byte_ok(unsigned char lead, unsigned char second) {
-  if (lead == 0xE0) return second >= 0xA0 && second <= 0xBF;
-  if (lead == 0xED) return second >= 0x80 && second <= 0x9F;
-  if (lead == 0xF0) return second >= 0x90 && second <= 0xBF;
-  if (lead == 0xF4) return second >= 0x80 && second <= 0x8F;
-  return second >= 0x80 && second <= 0xBF;
-}
-
-Utf8Check check_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t len = sequence_length(lead);
-    if (len == 0) return {i, 1};
-    std::size_t good = 1;
-    while (good < len && i + good < n) {
-      const auto c = static_cast<unsigned char>(bytes[i + good]);
-      const bool ok = good == 1 ? second_byte_ok(lead, c) : (c >= 0x80 && c <= 0xBF);
-      if (!ok) break;
-      ++good;
-    }
-    if (good < len) return {i, good};
-    i += len;
-  }
-  return {n, 0};
-}
 
 [[noreturn]] void fail(std::string_view text, std::string_view description) {
   throw velmora::Failure(std::string(text) + ": " + std::string(description));
@@ -116,11 +68,12 @@ XMLBuilder XMLBuilder::insert_fragment(const std::string& bytes) && {
 }
 
 void XMLBuilder::insert_fragment_in_place(const std::string& bytes) {
-  const Utf8Check check = check_utf8(bytes);
-  if (check.bad_length != 0) {
+  const std::size_t valid = velmora::utf8::valid_up_to(bytes);
+  if (valid < bytes.size()) {
+    const std::size_t bad_length = velmora::utf8::step_at(bytes, valid).length;
     throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) +
-                           "invalid UTF-8 sequence of " + std::to_string(check.bad_length) +
-                           " bytes after " + std::to_string(check.valid_up_to) + " valid bytes");
+                           "invalid UTF-8 sequence of " + std::to_string(bad_length) +
+                           " bytes after " + std::to_string(valid) + " valid bytes");
   }
   characters(bytes);
 }

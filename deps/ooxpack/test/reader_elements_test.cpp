@@ -407,7 +407,7 @@ TEST(DrawingReaders, PicturesFormulasAndFallbacks) {
   EXPECT_EQ(math("<m:d><m:dPr><m:begChr m:val='&quot;'/></m:dPr></m:d>"),
             "<m:d><m:dPr><m:begChr m:val=\"&quot;\" /></m:dPr></m:d>");
   EXPECT_EQ(math("<m:r><m:t a='x&#10;y'>a&#13;b</m:t></m:r>"),
-            "<m:r><m:t a=\"x&#10;y\">a&#13;b</m:t></m:r>");
+            "<m:r><m:t a=\"x&#xA;y\">a&#xD;b</m:t></m:r>");
   EXPECT_EQ(math("<m:r>\n  <m:t><![CDATA[<]]></m:t></m:r>"),
             "<m:r>\n  <m:t><![CDATA[<]]></m:t></m:r>");
 }

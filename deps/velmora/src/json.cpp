@@ -40,8 +40,11 @@ namespace {
 
 template <typename Members>
 auto lower_bound_by_name(Members& members, std::string_view name) {
-  return std::lower_bound(members.begin(), members.end(), name,
-                          [](const Member& m, std::string_view n) { return m.name < n; });
+  // compare() rather than "<": clang 14 cannot compare the ordering that
+  // string's operator<=> returns with 0.
+  return std::lower_bound(
+      members.begin(), members.end(), name,
+      [](const Member& m, std::string_view n) { return m.name.compare(n) < 0; });
 }
 
 }  // namespace

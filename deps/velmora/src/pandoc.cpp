@@ -46,23 +46,32 @@ static_assert(META_NAMES.size() == std::variant_size_v<MetaVariant>);
 static_assert(BLOCK_NAMES.size() == std::variant_size_v<BlockVariant>);
 static_assert(INLINE_NAMES.size() == std::variant_size_v<InlineVariant>);
 
-std::string_view name_of(Alignment v) {
-  return ALIGNMENT_NAMES[static_cast<std::size_t>(v)];
+// The type a value is written or read as.
+template <typename T>
+struct As {};
+
+constexpr const auto& names_of(As<Alignment>) {
+  return ALIGNMENT_NAMES;
 }
-std::string_view name_of(ListNumberStyle v) {
-  return LIST_NUMBER_STYLE_NAMES[static_cast<std::size_t>(v)];
+constexpr const auto& names_of(As<ListNumberStyle>) {
+  return LIST_NUMBER_STYLE_NAMES;
 }
-std::string_view name_of(ListNumberDelim v) {
-  return LIST_NUMBER_DELIM_NAMES[static_cast<std::size_t>(v)];
+constexpr const auto& names_of(As<ListNumberDelim>) {
+  return LIST_NUMBER_DELIM_NAMES;
 }
-std::string_view name_of(QuoteType v) {
-  return QUOTE_TYPE_NAMES[static_cast<std::size_t>(v)];
+constexpr const auto& names_of(As<QuoteType>) {
+  return QUOTE_TYPE_NAMES;
 }
-std::string_view name_of(MathType v) {
-  return MATH_TYPE_NAMES[static_cast<std::size_t>(v)];
+constexpr const auto& names_of(As<MathType>) {
+  return MATH_TYPE_NAMES;
 }
-std::string_view name_of(CitationMode v) {
-  return CITATION_MODE_NAMES[static_cast<std::size_t>(v)];
+constexpr const auto& names_of(As<CitationMode>) {
+  return CITATION_MODE_NAMES;
+}
+
+template <typename E>
+std::string_view name_of(E value) {
+  return names_of(As<E>{})[static_cast<std::size_t>(value)];
 }
 
 template <typename T>
@@ -1142,29 +1151,6 @@ inline constexpr NameTable<std::tuple_size_v<std::decay_t<decltype(Names)>>> NAM
 // general comparison, and "t" and "c" are most of the names read).
 bool is_letter(std::string_view name, char letter) {
   return name.size() == 1 && name[0] == letter;
-}
-
-// The type a value is decoded as.
-template <typename T>
-struct As {};
-
-constexpr const auto& names_of(As<Alignment>) {
-  return ALIGNMENT_NAMES;
-}
-constexpr const auto& names_of(As<ListNumberStyle>) {
-  return LIST_NUMBER_STYLE_NAMES;
-}
-constexpr const auto& names_of(As<ListNumberDelim>) {
-  return LIST_NUMBER_DELIM_NAMES;
-}
-constexpr const auto& names_of(As<QuoteType>) {
-  return QUOTE_TYPE_NAMES;
-}
-constexpr const auto& names_of(As<MathType>) {
-  return MATH_TYPE_NAMES;
-}
-constexpr const auto& names_of(As<CitationMode>) {
-  return CITATION_MODE_NAMES;
 }
 
 // The value of a variant without payload.

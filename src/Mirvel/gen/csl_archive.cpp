@@ -51,7 +51,7 @@ std::string read(const fs::path& path) {
 std::string compress(const std::string& raw) {
   std::string out(BrotliEncoderMaxCompressedSize(raw.size()), '\0');
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, raw.size(),
+  if (!BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, raw.size(),
                              reinterpret_cast<const uint8_t*>(raw.data()), &size,
                              reinterpret_cast<uint8_t*>(out.data()))) {
     throw std::runtime_error("Brotli compression failed");

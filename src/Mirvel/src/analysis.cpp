@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "mirvel/citer/parse.hpp"
-#include "mirvel/telemetry.hpp"
+#include "mirvel/telemetry/properties.hpp"
 #include "mirvel/unicode_text.hpp"
 
 namespace mirvel::analysis {

@@ -13,7 +13,7 @@
 #include "mirvel/classifier.hpp"
 #include "mirvel/encoding.hpp"
 #include "mirvel/mirvel.hpp"
-#include "mirvel/telemetry.hpp"
+#include "mirvel/telemetry/properties.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel {

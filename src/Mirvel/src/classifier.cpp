@@ -14,9 +14,13 @@ struct Rule {
 // Tested in this order; the first substring found anywhere in the message
 // decides. The file-locked texts cover the sharing-violation error in its
 // display and debug forms and as localised editions of the system word it.
+// Error number 32 is the sharing violation only where the system numbers it
+// so; here it is a broken pipe, which the kind names and no rule matches.
 constexpr auto RULES = std::to_array<Rule>({
+#if defined(_WIN32)
     {"file-locked", "os error 32"},
     {"file-locked", "code: 32,"},
+#endif
     {"file-locked", "used by another process"},
     {"file-locked",
      "ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus"},

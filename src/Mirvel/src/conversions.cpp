@@ -6,7 +6,7 @@
 #include "mirvel/formatter.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/reader.hpp"
-#include "mirvel/telemetry.hpp"
+#include "mirvel/telemetry/properties.hpp"
 #include "mirvel/writer.hpp"
 #include "mirvel/writer/folder.hpp"
 #include "ooxpack/reader.hpp"
@@ -91,7 +91,7 @@ Package build_package(Docx docx) {
 }
 
 std::optional<ZipError> zip_package(Package package, io::OutputFile& file) {
-  if (auto error = ooxpack::zipper::zip(file.take_descriptor(), std::move(package))) {
+  if (auto error = ooxpack::zipper::zip(file.duplicate_descriptor(), std::move(package))) {
     return ZipError{error->message, error->message};
   }
   return std::nullopt;

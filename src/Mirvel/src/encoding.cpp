@@ -2,55 +2,15 @@
 
 #include <string>
 
+#include "velmora/utf8.hpp"
+
 namespace mirvel::encoding {
 namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
-// One step of UTF-8 decoding at a position: either a whole valid character,
-// or the invalid sequence to skip (its length, and whether the input ended
-// before the sequence could be judged complete).
-struct Step {
-  std::size_t length;
-  bool valid;
-  bool truncated;
-};
-
-bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
-  return byte >= low && byte <= high;
-}
-
-Step step_at(std::string_view bytes, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
-  const std::size_t left = bytes.size() - at;
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {1, true, false};
-
-  std::size_t need;
-  unsigned char second_low = 0x80;
-  unsigned char second_high = 0xBF;
-  if (in_range(lead, 0xC2, 0xDF)) {
-    need = 2;
-  } else if (in_range(lead, 0xE0, 0xEF)) {
-    need = 3;
-    if (lead == 0xE0) second_low = 0xA0;
-    if (lead == 0xED) second_high = 0x9F;  // no surrogates
-  } else if (in_range(lead, 0xF0, 0xF4)) {
-    need = 4;
-    if (lead == 0xF0) second_low = 0x90;
-    if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return {1, false, false};
-  }
-
-  for (std::size_t i = 1; i < need; ++i) {
-    if (i >= left) return {i, false, true};
-    const unsigned char low = i == 1 ? second_low : 0x80;
-    const unsigned char high = i == 1 ? second_high : 0xBF;
-    if (!in_range(byte(i), low, high)) return {i, false, false};
-  }
-  return {need, true, false};
-}
+using velmora::utf8::Step;
+using velmora::utf8::step_at;
 
 bool starts_with_bytes(std::string_view bytes, std::string_view mark) {
   return bytes.substr(0, mark.size()) == mark;
@@ -86,23 +46,13 @@ std::string Utf8Error::debug() const {
 }
 
 std::optional<Utf8Error> validate_utf8(std::string_view bytes) {
-  for (std::size_t at = 0; at < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-      ++at;
-      continue;
-    }
-    const Step step = step_at(bytes, at);
-    if (!step.valid) {
-      Utf8Error error{at, std::nullopt};
-      if (!step.truncated) error.error_len = step.length;
-      return error;
-    }
-    at += step.length;
-  }
-  return std::nullopt;
+  const std::size_t valid = velmora::utf8::valid_up_to(bytes);
+  if (valid == bytes.size()) return std::nullopt;
+  const Step step = step_at(bytes, valid);
+  return Utf8Error{valid, step.truncated ? std::nullopt : std::optional(step.length)};
 }
 
-bool is_valid_utf8(std::string_view bytes) { return !validate_utf8(bytes).has_value(); }
+bool is_valid_utf8(std::string_view bytes) { return velmora::utf8::is_valid(bytes); }
 
 std::string decode_lossy(std::string_view bytes) {
   std::string text;

@@ -145,13 +145,35 @@ std::string random_suffix() {
   return suffix;
 }
 
-// The file that a write to `path` lands in: the target of a symbolic link,
-// so that replacing the file keeps the link.
-std::string resolve_target(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-  return resolved ? std::string(resolved.get()) : path;
+// Symbolic links followed before giving up, as the system does.
+constexpr int MAX_LINK_HOPS = 40;
+
+// The file that a write to `path` lands in: the end of its chain of symbolic
+// links, so that replacing the file keeps the links. The end need not exist
+// yet: a dangling link gets its target created.
+std::variant<std::string, IoError> resolve_target(const std::string& path) {
+  std::filesystem::path current(path);
+  for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current.string();
+    std::array<char, PATH_MAX> link{};
+    const ssize_t length = readlink(current.c_str(), link.data(), link.size() - 1);
+    if (length < 0) return IoError::from_errno(errno);
+    const std::filesystem::path next(std::string(link.data(), static_cast<std::size_t>(length)));
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return IoError::from_errno(ELOOP);
+}
+
+// Gives the new file the owner, group and permission bits of the file it
+// replaces. An owner the process may not give away stays its own; the group
+// is then kept where the process belongs to it. The bits come last, since a
+// change of owner clears the set-user-ID and set-group-ID bits.
+void copy_ownership(int fd, const struct stat& existing) {
+  if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    [[maybe_unused]] const int ignored = fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+  }
+  fchmod(fd, existing.st_mode & 07777);
 }
 
 }  // namespace
@@ -207,14 +229,25 @@ std::optional<IoError> write_stdout_line(std::string_view text) {
 }
 
 std::variant<OutputFile, IoError> OutputFile::create(const std::string& path) {
-  const std::string target = resolve_target(path);
+  if (path.empty()) return IoError::from_errno(ENOENT);
+  // A device, a FIFO or a socket (also behind a link such as /proc/self/fd/1)
+  // is written as it is: a temporary file renamed over it would replace it.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+      !S_ISDIR(existing.st_mode)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return IoError::from_errno(errno);
+    return OutputFile(fd, path, {});
+  }
+
+  auto resolved = resolve_target(path);
+  if (auto* error = std::get_if<IoError>(&resolved)) return *error;
+  const std::string target = std::get<std::string>(std::move(resolved));
   const std::filesystem::path target_path(target);
-  if (target.empty()) return IoError::from_errno(ENOENT);
   if (!target_path.has_filename()) return IoError::from_errno(EISDIR);
 
   // Refuse what opening the target itself for writing would refuse, so that
   // a read-only file or a folder is not replaced by the rename.
-  struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return IoError::from_errno(EISDIR);
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -236,8 +269,7 @@ std::variant<OutputFile, IoError> OutputFile::create(const std::string& path) {
     }
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return IoError::from_errno(errno);
-    // A replaced file keeps its permission bits.
-    if (exists) fchmod(fd, existing.st_mode & 07777);
+    if (exists) copy_ownership(fd, existing);
     return OutputFile(fd, target, std::move(temporary));
   }
   return IoError::from_errno(EEXIST);
@@ -248,7 +280,6 @@ OutputFile::OutputFile(int fd, std::string target, std::string temporary)
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
-      descriptor_taken_(other.descriptor_taken_),
       target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})) {}
 
@@ -263,22 +294,27 @@ void OutputFile::discard() {
 
 std::optional<IoError> OutputFile::write(std::string_view data) {
   if (fd_ < 0) return IoError::from_errno(EBADF);
-  return write_all(fd_, data);
+  // A FIFO or socket whose reader has gone gives an error, not the end of the process.
+  return temporary_.empty() ? write_without_sigpipe(fd_, data) : write_all(fd_, data);
 }
 
-int OutputFile::take_descriptor() {
-  descriptor_taken_ = fd_ >= 0;
-  return std::exchange(fd_, -1);
+int OutputFile::duplicate_descriptor() {
+  return fd_ < 0 ? -1 : ::dup(fd_);
 }
 
 std::optional<IoError> OutputFile::commit() {
-  if (fd_ < 0 && !descriptor_taken_) return IoError::from_errno(EBADF);
+  if (fd_ < 0) return IoError::from_errno(EBADF);
   const int fd = std::exchange(fd_, -1);
-  if (fd >= 0 && ::close(fd) != 0) {
-    const IoError error = IoError::from_errno(errno);
+  // The content reaches the disk before the rename makes it the target, so a
+  // crash in between cannot leave an empty target behind.
+  const bool synced = temporary_.empty() || ::fsync(fd) == 0;
+  const int sync_error = errno;
+  if (::close(fd) != 0 || !synced) {
+    const IoError error = IoError::from_errno(synced ? errno : sync_error);
     discard();
     return error;
   }
+  if (temporary_.empty()) return std::nullopt;
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const IoError error = IoError::from_errno(errno);
     discard();

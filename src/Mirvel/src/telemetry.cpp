@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <limits>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -19,24 +18,7 @@
 namespace mirvel::telemetry {
 namespace {
 
-constexpr std::size_t MAX_ANALYSIS_TEXT_CHARS = 256;
 constexpr std::size_t MAX_DROPPED_NAME_CHARS = 64;
-
-json::Object& analysis_map() {
-  thread_local json::Object map;
-  return map;
-}
-
-// Stores under the capacity rule: an existing key is always replaced, a new key only while the
-// map has room.
-void store(std::string_view key, json::Value value) {
-  json::Object& map = analysis_map();
-  if (json::Value* present = map.find(key)) {
-    *present = std::move(value);
-  } else if (map.size() < MAX_ANALYSIS_ENTRIES) {
-    map.set(std::string(key), std::move(value));
-  }
-}
 
 // The process-wide state behind its mutex; absent until init. Never destroyed, so that threads
 // still running at exit find it intact.
@@ -79,7 +61,7 @@ std::optional<std::string> build_event(std::string_view name, json::Object prope
   if (!cell.state || !cell.state->enabled) return std::nullopt;
   const State& state = *cell.state;
   // Caller-given properties win over analysis properties of the same name.
-  json::Object taken = std::exchange(analysis_map(), json::Object());
+  json::Object taken = take_analysis();
   for (const json::Member& member : taken)
     add_unless_present(properties, member.name, member.value);
   add_unless_present(properties, "client", state.client);
@@ -126,39 +108,6 @@ std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
-
-std::string_view truncate_chars(std::string_view text, std::size_t n) {
-  std::size_t pos = 0;
-  for (std::size_t count = 0; count < n && pos < text.size(); ++count) {
-    unicode_text::next_code_point(text, pos);
-  }
-  return text.substr(0, pos);
-}
-
-void record_analysis(std::string_view key, std::string_view value) {
-  store(key, std::string(truncate_chars(value, MAX_ANALYSIS_TEXT_CHARS)));
-}
-
-void record_analysis_number(std::string_view key, std::uint64_t value) {
-  store(key, value);
-}
-
-void increment_analysis(std::string_view key, std::uint64_t amount) {
-  std::uint64_t present = 0;
-  if (const json::Value* stored = analysis_map().find(key)) {
-    if (const auto* number = stored->get_if<std::uint64_t>()) present = *number;
-  }
-  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
-  store(key, present > limit - amount ? limit : present + amount);
-}
-
-void clear_analysis() {
-  analysis_map() = json::Object();
-}
-
-const json::Object& analysis() {
-  return analysis_map();
-}
 
 std::string normalize_version(std::string_view version) {
   std::string_view rest = unicode_text::trim(version);

@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "velmora/utf8.hpp"
+
 namespace mirvel::unicode_text {
 namespace {
 
@@ -27,38 +29,19 @@ std::size_t last_sequence_start(std::string_view text) {
 }  // namespace
 
 char32_t next_code_point(std::string_view text, std::size_t& pos) {
+  const velmora::utf8::Step step = velmora::utf8::step_at(text, pos);
+  if (!step.valid) {
+    ++pos;
+    return REPLACEMENT;
+  }
   const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
+  // The lead byte keeps 7, 5, 4 or 3 bits of the value, each continuation 6.
+  constexpr unsigned char LEAD_BITS[] = {0x7F, 0x1F, 0x0F, 0x07};
+  char32_t value = lead & LEAD_BITS[step.length - 1];
+  for (std::size_t i = 1; i < step.length; ++i) {
+    value = (value << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
   }
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  }
-  if (length == 0 || pos + length > text.size()) {
-    ++pos;
-    return REPLACEMENT;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[pos + i]);
-    if (!is_continuation(byte)) {
-      ++pos;
-      return REPLACEMENT;
-    }
-    value = (value << 6) | (byte & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++pos;
-    return REPLACEMENT;
-  }
-  pos += length;
+  pos += step.length;
   return value;
 }
 

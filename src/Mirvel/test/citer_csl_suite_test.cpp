@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "citer_html.hpp"
 #include "mirvel/citer/processor.hpp"
 #include "velmora/json.hpp"
 
@@ -188,52 +189,6 @@ CiteItem cite_of(const json::Value& v, const std::map<std::string, const item::I
   return c;
 }
 
-void append_escaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '&') {
-      out += "&#38;";
-    } else if (c == '<') {
-      out += "&#60;";
-    } else if (c == '>') {
-      out += "&#62;";
-    } else {
-      out += c;
-    }
-  }
-}
-
-void append_html(std::string& out, const output::Formatting& f, std::string_view text) {
-  std::vector<std::pair<std::string, std::string>> tags;
-  if (f.font_style == output::FontStyle::Italic) tags.emplace_back("<i>", "</i>");
-  if (f.font_weight == output::FontWeight::Bold) tags.emplace_back("<b>", "</b>");
-  if (f.font_variant == output::FontVariant::SmallCaps) {
-    tags.emplace_back("<span style=\"font-variant:small-caps;\">", "</span>");
-  }
-  if (f.text_decoration == output::TextDecoration::Underline) {
-    tags.emplace_back("<span style=\"text-decoration:underline;\">", "</span>");
-  }
-  if (f.vertical_align == output::VerticalAlign::Superscript) tags.emplace_back("<sup>", "</sup>");
-  if (f.vertical_align == output::VerticalAlign::Subscript) tags.emplace_back("<sub>", "</sub>");
-  for (const auto& t : tags) out += t.first;
-  append_escaped(out, text);
-  for (auto t = tags.rbegin(); t != tags.rend(); ++t) out += t->second;
-}
-
-std::string html_of(const output::ElemChildren& children) {
-  std::string out;
-  for (const auto& child : children) {
-    if (auto* t = std::get_if<output::Text>(&child)) {
-      append_html(out, t->formatting, t->text);
-    } else if (auto* l = std::get_if<output::Link>(&child)) {
-      append_html(out, l->formatting, l->text);
-    } else {
-      const auto& e = std::get<output::Element>(child);
-      out += "<div class=\"csl-" + e.display + "\">" + html_of(e.children) + "</div>";
-    }
-  }
-  return out;
-}
-
 // Lines trimmed and joined: the suite's layout of nested divs varies.
 std::string normalized(const std::string& text) {
   std::istringstream in(text);
@@ -327,7 +282,7 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
   if (mode == "citation") {
     for (const auto& c : rendered.citations) {
       if (!out.empty()) out += "\n";
-      out += html_of(c);
+      out += citer_html::html_of(c);
     }
     return out;
   }
@@ -337,10 +292,10 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
       for (const auto& e : rendered.bibliography->items) {
         out += "<div class=\"csl-entry\">";
         if (e.first_field) {
-          out += "<div class=\"csl-left-margin\">" + html_of(*e.first_field) + "</div>";
-          out += "<div class=\"csl-right-inline\">" + html_of(e.content) + "</div>";
+          out += "<div class=\"csl-left-margin\">" + citer_html::html_of(*e.first_field) + "</div>";
+          out += "<div class=\"csl-right-inline\">" + citer_html::html_of(e.content) + "</div>";
         } else {
-          out += html_of(e.content);
+          out += citer_html::html_of(e.content);
         }
         out += "</div>";
       }

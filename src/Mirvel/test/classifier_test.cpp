@@ -22,8 +22,13 @@ TEST(Classifier, MapsMessagesToCategoriesInTableOrder) {
       {"Failed to read file: x (KIND: NOTFOUND)", "unknown"},
       {"Wrong command", "unknown"},
       {"Simulated conversion failure for diagnostics testing", "unknown"},
-      {"Os { code: 32, kind: Uncategorized, message: \"Access is denied\" }", "file-locked"},
-      {"The process cannot access the file (os error 32) (kind: NotFound)", "file-locked"},
+      // Error 32 is a broken pipe here: its kind decides, not the number.
+      {"Failed to write file: Broken pipe (os error 32)", "unknown"},
+      {"Os { code: 32, kind: BrokenPipe, message: \"Broken pipe\" }", "unknown"},
+      {"Os { code: 32, kind: Uncategorized, message: \"Access is denied\" }", "permission-denied"},
+      {"The process cannot access the file (os error 32) (kind: NotFound)", "file-not-found"},
+      {"The process cannot access the file because it is being used by another process",
+       "file-locked"},
       {"Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre "
        "processus",
        "file-locked"},

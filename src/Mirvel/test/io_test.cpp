@@ -1,8 +1,10 @@
 #include "mirvel/io.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -162,6 +164,93 @@ TEST_F(IoFolder, ConcurrentWritesToOneTargetLeaveOneWholeResult) {
   ASSERT_EQ(result.size(), 100000u);
   EXPECT_EQ(result, std::string(100000, result.front()));
   EXPECT_EQ(entries(), 1u);
+}
+
+// Targets that are not regular files are written as they are: copies of
+// /dev/null and /dev/full made here with mknod, a FIFO, and a /proc/self/fd
+// link to a pipe.
+TEST_F(IoFolder, DevicesAreWrittenInPlaceAndReportTheirErrors) {
+  ASSERT_EQ(::mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "needs root";
+  ASSERT_EQ(::mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  EXPECT_FALSE(mirvel::io::write_file(path("null"), "gone"));
+  const auto full = mirvel::io::write_file(path("full"), "no room");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->code, ENOSPC);
+  for (const char* name : {"null", "full"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path(name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << name;
+  }
+  EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(IoFolder, FifoReceivesTheText) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = content(path("fifo")); });
+  const auto error = mirvel::io::write_file(path("fifo"), "through the fifo");
+  reader.join();
+  EXPECT_FALSE(error);
+  EXPECT_EQ(received, "through the fifo");
+  EXPECT_TRUE(fs::is_fifo(path("fifo")));
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(IoFolder, ProcFdLinkReachesThePipeBehindIt) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const auto error =
+      mirvel::io::write_file("/proc/self/fd/" + std::to_string(pipe_ends[1]), "piped");
+  ::close(pipe_ends[1]);
+  char buffer[16] = {};
+  const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
+  ::close(pipe_ends[0]);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "piped");
+}
+
+TEST_F(IoFolder, FifoWithoutReaderLeftIsABrokenPipeNotTheEndOfTheProcess) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  std::thread reader([&] { ::close(::open(path("fifo").c_str(), O_RDONLY)); });
+  auto created = OutputFile::create(path("fifo"));
+  reader.join();
+  ASSERT_TRUE(std::holds_alternative<OutputFile>(created));
+  const auto error = std::get<OutputFile>(created).write("nobody reads");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, EPIPE);
+}
+
+// As root the replaced file would otherwise become root's.
+TEST_F(IoFolder, ReplacedFileKeepsItsOwnerGroupAndMode) {
+  put(path("real"), "old");
+  ASSERT_EQ(::chown(path("real").c_str(), 4321, 8765), 0) << "needs root";
+  ASSERT_EQ(::chmod(path("real").c_str(), 0604), 0);
+  fs::create_symlink(path("real"), path("link"));
+  ASSERT_FALSE(mirvel::io::write_file(path("link"), "new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(path("real").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 8765u);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_TRUE(fs::is_symlink(path("link")));
+  EXPECT_EQ(content(path("real")), "new");
+}
+
+TEST_F(IoFolder, DanglingLinkGetsItsTargetCreated) {
+  fs::create_directories(path("sub"));
+  fs::create_symlink("sub/made", path("link"));  // relative to the link's folder
+  fs::create_symlink("link", path("chain"));
+  ASSERT_FALSE(mirvel::io::write_file(path("chain"), "created"));
+  EXPECT_TRUE(fs::is_symlink(path("link")));
+  EXPECT_TRUE(fs::is_symlink(path("chain")));
+  EXPECT_EQ(content(path("sub/made")), "created");
+}
+
+TEST_F(IoFolder, LinkLoopIsRefused) {
+  fs::create_symlink("b", path("a"));
+  fs::create_symlink("a", path("b"));
+  EXPECT_EQ(std::get<IoError>(OutputFile::create(path("a"))).code, ELOOP);
+  EXPECT_EQ(entries(), 2u);
 }
 
 TEST(IoStdout, ClosedPipeIsAnErrorNotTheEndOfTheProcess) {

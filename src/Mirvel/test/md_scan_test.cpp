@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "growth.hpp"
+
 namespace {
 
 TEST(MdScan, CountsTaskItems) {
@@ -37,9 +39,15 @@ TEST(MdScan, CountsTaskItems) {
 }
 
 TEST(MdScan, LargeTextIsScannedInLinearTime) {
-  std::string text;
-  for (int i = 0; i < 200000; ++i) text += "- [ ] item\nplain line\n";
-  EXPECT_EQ(mirvel::md_scan::count_task_items(text), 200000u);
+  auto items = [](std::size_t k) {
+    std::string text;
+    for (std::size_t i = 0; i < 100000 * k; ++i) text += "- [ ] item\nplain line\n";
+    return text;
+  };
+  const auto ratio = growth::doubling_ratio(
+      items, [](const std::string& text) { mirvel::md_scan::count_task_items(text); });
+  if (ratio) EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  EXPECT_EQ(mirvel::md_scan::count_task_items(items(2)), 200000u);
 }
 
 TEST(MdScan, ThreadsShareTheCompiledExpression) {

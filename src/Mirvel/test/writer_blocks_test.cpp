@@ -140,6 +140,11 @@ TEST(WriterBlocks, TablesPutTheHeaderFirstAndFillEmptyCells) {
   EXPECT_EQ(std::get<Paragraph>(rows[0].cells[1].children[0]), Paragraph());
   ASSERT_EQ(rows[2].cells.at(0).children.size(), 1u);  // the inner table is dropped
   EXPECT_EQ(texts_of(std::get<Paragraph>(rows[2].cells[0].children[0])), "[kept]");
+
+  // Rows without cells are left out; a table left without rows gives nothing.
+  const auto headless = convert_block(table({}, {{cell("a")}, {}}), fixture.context);
+  EXPECT_EQ(std::get<el::table::Table>(headless.at(0)).rows.size(), 1u);
+  EXPECT_TRUE(convert_block(table({}, {}), fixture.context).empty());
 }
 
 }  // namespace

@@ -170,6 +170,19 @@ TEST(WriterNumbering, InstancesFollowTheListsOfTheBody) {
   }
 }
 
+TEST(WriterNumbering, HandedOutIdsSkipTheEmptyList) {
+  velmora::Blocks blocks;
+  for (int i = 0; i < 902; ++i) {
+    blocks.push_back(bullets({only(plain(words("item")))}));
+    blocks.push_back(para("between"));
+  }
+  const Docx docx = write_blocks(std::move(blocks));
+  const Shown numbering = body_numbering(docx);
+  EXPECT_EQ(numbering[2 * 899], "999");
+  EXPECT_EQ(numbering[2 * 900], "1001");
+  EXPECT_EQ(numbering[2 * 901], "1002");
+}
+
 class WriterTemplate : public testing::Test {
  protected:
   void SetUp() override {
@@ -285,20 +298,30 @@ TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {
   }
 }
 
-TEST(WriterMath, FormulasThatDoNotConvertAreTeXInTheMathStyle) {
+TEST(WriterMath, FormulasBecomeOfficeMathOrTeXInTheMathStyle) {
   telemetry::clear_analysis();
   velmora::Inlines inlines = only<velmora::Inline>(velmora::Math{velmora::MathType::InlineMath, " x^{2 "});
-  inlines.push_back(velmora::Math{velmora::MathType::DisplayMath, "y"});
+  inlines.push_back(velmora::Math{velmora::MathType::DisplayMath, "y^2"});
+  inlines.push_back(velmora::Math{velmora::MathType::InlineMath, "  "});
+  inlines.push_back(velmora::Math{velmora::MathType::DisplayMath, "\\frac{1"});
   Docx docx = write_blocks(only(para(std::move(inlines))));
   const auto& children = std::get<Paragraph>(docx.document().children.at(0)).children;
-  ASSERT_EQ(children.size(), 2u);
+  ASSERT_EQ(children.size(), 4u);
   EXPECT_EQ(test::run_text(std::get<el::run::Run>(children[0])), "x^{2");
   EXPECT_EQ(std::get<el::run::Run>(children[0]).run_property.style(), "InlineMath");
-  EXPECT_EQ(std::get<el::run::Run>(children[1]).run_property.style(), "DisplayMath");
+  const auto& formula = std::get<el::math::Math>(children[1]).text;
+  EXPECT_NE(formula.find("<m:sSup>"), std::string::npos) << formula;
+  EXPECT_EQ(formula.find("oMath"), std::string::npos) << formula;
+  EXPECT_EQ(std::get<el::run::Run>(children[2]), el::run::Run());
+  EXPECT_EQ(std::get<el::run::Run>(children[3]).run_property.style(), "DisplayMath");
   EXPECT_EQ(test::count_of("e_math"), 2u);
 
   telemetry::clear_analysis();
-  write(document_of(only(para(only(math("z"))))), "", std::nullopt, false, std::nullopt);
+  const Docx off = write(document_of(only(para(only(math("\\frac{1"))))), "", std::nullopt, false,
+                         std::nullopt);
+  EXPECT_EQ(std::get<el::run::Run>(std::get<Paragraph>(off.document().children.at(0)).children.at(0))
+                .run_property.style(),
+            "InlineMath");
   EXPECT_EQ(test::count_of("e_math"), 0u);
 }
 

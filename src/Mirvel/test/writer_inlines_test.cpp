@@ -77,11 +77,11 @@ TEST(WriterInlines, LinksAreInternalForAHashAndExternalOtherwise) {
   for (const Case& c : cases) {
     WriterFixture fixture;
     velmora::Inlines text = only(code("f"));
-    text.push_back(math("x"));
+    text.push_back(math("{x"));  // not TeX that parses: its fallback run is a run too
     const auto link = std::get<Hyperlink>(convert_link(text, {c.url, "title"}, fixture.context));
     EXPECT_EQ(link.anchor(), c.anchor) << c.url;
     EXPECT_EQ(link.target, c.target) << c.url;
-    ASSERT_EQ(link.children.size(), 2u) << c.url;  // the formula's fallback run is a run too
+    ASSERT_EQ(link.children.size(), 2u) << c.url;
     EXPECT_EQ(link.children[0].run_property.style(), "Hyperlink");
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string>
-#include <string_view>
+// The package's name for the project's one XML text escaper.
+
+#include "velmora/xml_text.hpp"
 
 namespace ooxpack::escape {
 
@@ -11,6 +12,6 @@ namespace ooxpack::escape {
 // (C0 controls other than tab and line feed, U+FFFE, U+FFFF) are dropped so
 // that a package we write is always well-formed. Text that needs none of this
 // comes back byte-identical.
-std::string escape(std::string_view text);
+using velmora::xml_text::escape;
 
 }  // namespace ooxpack::escape

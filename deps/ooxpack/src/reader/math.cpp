@@ -1,47 +1,18 @@
 #include "ooxpack/reader/math.hpp"
 
+#include "velmora/xml_text.hpp"
+
 namespace ooxpack::reader::math {
 
 namespace {
 
 using xml_reader::Event;
 using xml_reader::EventKind;
+namespace xml_text = velmora::xml_text;
 
 void append_name(std::string& out, const xml_reader::Name& name) {
   if (!name.prefix.empty()) out.append(name.prefix).push_back(':');
   out.append(name.local);
-}
-
-// Escapes the markup characters; in attribute values also the quote and the
-// white space that a parser would otherwise normalise to spaces.
-void append_escaped(std::string& out, std::string_view text, bool attribute) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += attribute ? "&quot;" : "\"";
-        break;
-      case '\n':
-        out += attribute ? "&#10;" : "\n";
-        break;
-      case '\t':
-        out += attribute ? "&#9;" : "\t";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;  // a parser would turn it into a line feed
-      default:
-        out.push_back(c);
-    }
-  }
 }
 
 // Writes events as markup, holding back the end of each start tag until the
@@ -63,7 +34,7 @@ class MarkupWriter {
           out_.push_back(' ');
           append_name(out_, a.name);
           out_ += "=\"";
-          append_escaped(out_, a.value, true);
+          xml_text::append_escaped(out_, a.value, xml_text::WhiteSpace::ExactAttribute);
           out_.push_back('"');
         }
         open_tag_ = true;
@@ -75,7 +46,7 @@ class MarkupWriter {
         break;
       case EventKind::Characters:
       case EventKind::Whitespace:
-        append_escaped(out_, e.text, false);
+        xml_text::append_escaped(out_, e.text, xml_text::WhiteSpace::ExactText);
         break;
       case EventKind::CData:
         out_ += "<![CDATA[" + e.text + "]]>";

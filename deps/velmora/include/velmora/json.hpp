@@ -28,7 +28,14 @@ using Array = std::vector<Value>;
 // An object's members, sorted by name with no name twice.
 class Object {
  public:
-  Object() = default;
+  // Member is incomplete here: what needs it whole is defined below, after
+  // Member.
+  Object();
+  Object(const Object& other);
+  Object(Object&& other) noexcept;
+  Object& operator=(const Object& other);
+  Object& operator=(Object&& other) noexcept;
+  ~Object();
 
   // Builds an object from members in any order; of members with the same
   // name the last one given stays.
@@ -41,7 +48,6 @@ class Object {
   // Sets the member with this name, adding it in its sorted place if new.
   void set(std::string name, Value value);
 
-  // Defined below, once Member is complete.
   std::vector<Member>::const_iterator begin() const;
   std::vector<Member>::const_iterator end() const;
   std::size_t size() const;
@@ -96,28 +102,17 @@ struct Member {
   bool operator==(const Member&) const = default;
 };
 
-inline Value::Value() : ValueVariant(nullptr) {}
-inline Value::Value(int number) : Value(static_cast<std::int64_t>(number)) {}
-inline Value::Value(std::int64_t number)
-    : ValueVariant(number < 0 ? ValueVariant(number)
-                              : ValueVariant(static_cast<std::uint64_t>(number))) {}
-inline Value::Value(const char* text) : ValueVariant(std::string(text)) {}
-
-inline std::vector<Member>::const_iterator Object::begin() const {
-  return members_.begin();
-}
-inline std::vector<Member>::const_iterator Object::end() const {
-  return members_.end();
-}
-inline std::size_t Object::size() const {
-  return members_.size();
-}
-inline bool Object::empty() const {
-  return members_.empty();
-}
-inline const Member& Object::operator[](std::size_t index) const {
-  return members_[index];
-}
+inline Object::Object() = default;
+inline Object::Object(const Object& other) = default;
+inline Object::Object(Object&& other) noexcept = default;
+inline Object& Object::operator=(const Object& other) = default;
+inline Object& Object::operator=(Object&& other) noexcept = default;
+inline Object::~Object() = default;
+inline std::vector<Member>::const_iterator Object::begin() const { return members_.begin(); }
+inline std::vector<Member>::const_iterator Object::end() const { return members_.end(); }
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline const Member& Object::operator[](std::size_t index) const { return members_[index]; }
 
 // Line (from 1) and column (bytes from the start of the line up to and
 // including the last byte consumed; 0 when none on that line) of a place in

@@ -46,7 +46,11 @@ std::optional<IoError> write_stdout_line(std::string_view text);
 // A file written in place of `path` only when complete. The content goes to a
 // new file in the same folder, which commit() renames over the target, so a
 // failure never truncates an existing file or leaves a partial one behind;
-// the temporary file is removed when the object dies uncommitted.
+// the temporary file is removed when the object dies uncommitted. The content
+// reaches the disk before the rename, and the new file takes the owner, group
+// and permission bits of the one it replaces. Symbolic links are followed to
+// the file they end at, which is created when missing. A target that is not a
+// regular file (a device, a FIFO, a socket) is written directly instead.
 class OutputFile {
  public:
   static std::variant<OutputFile, IoError> create(const std::string& path);
@@ -58,9 +62,9 @@ class OutputFile {
   ~OutputFile();
 
   std::optional<IoError> write(std::string_view data);
-  // Hands the open descriptor to a writer that closes it itself (the ZIP
-  // writer); commit() then only renames the file into place.
-  int take_descriptor();
+  // A second descriptor of the open file, for a writer that closes its own
+  // (the ZIP writer); commit() still syncs, closes and renames the file.
+  int duplicate_descriptor();
   std::optional<IoError> commit();
 
  private:
@@ -68,7 +72,6 @@ class OutputFile {
   void discard();
 
   int fd_;
-  bool descriptor_taken_ = false;
   std::string target_;
   std::string temporary_;
 };

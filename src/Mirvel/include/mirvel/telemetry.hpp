@@ -1,7 +1,7 @@
 #pragma once
 
-// Usage telemetry: the per-thread analysis properties that conversions record, the process-wide
-// telemetry state, and the tracking and sending of usage events.
+// Usage telemetry: the process-wide telemetry state, and the tracking and sending of usage events
+// with the analysis properties that conversions record (mirvel/telemetry/properties.hpp).
 //
 // Two process-wide locks: the state mutex, held only while telemetry is started or switched and
 // while an event is built, and the flush lock, held for a whole send. No code path holds both.
@@ -12,35 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "mirvel/telemetry/properties.hpp"
 #include "velmora/json.hpp"
 
 namespace mirvel::telemetry {
-
-namespace json = velmora::json;
-
-// ---- Analysis properties (per thread) ----
-
-// The calling thread's map holds at most this many keys; a new key beyond it is dropped.
-inline constexpr std::size_t MAX_ANALYSIS_ENTRIES = 50;
-
-// The first n characters (code points) of the text, or the whole text when it is shorter.
-std::string_view truncate_chars(std::string_view text, std::size_t n);
-
-// Stores a text, cut to its first 256 characters.
-void record_analysis(std::string_view key, std::string_view value);
-
-// Stores a number.
-void record_analysis_number(std::string_view key, std::uint64_t value);
-
-// Adds the amount to the number stored under the key (0 when the key holds no non-negative
-// integer), saturating at the largest 64-bit value.
-void increment_analysis(std::string_view key, std::uint64_t amount = 1);
-
-// Empties the calling thread's map.
-void clear_analysis();
-
-// The calling thread's map as it stands.
-const json::Object& analysis();
 
 // ---- Telemetry state ----
 

@@ -415,10 +415,27 @@ class Engine {
   const Locales& locales() const { return locales_; }
   const Options& style_options() const { return style_options_; }
 
+  // The children joined by the delimiter; the elements of the branch a
+  // choose takes count as children of their own.
   Piece render_children(const Node& node, Context& ctx, const std::string& delimiter) {
     std::vector<Piece> pieces;
-    for (const auto& c : node.children) pieces.push_back(render(c, ctx));
+    render_into(node, ctx, pieces);
     return join(std::move(pieces), delimiter);
+  }
+
+  void render_into(const Node& node, Context& ctx, std::vector<Piece>& pieces) {
+    for (const auto& c : node.children) {
+      if (c.name != "choose") {
+        pieces.push_back(render(c, ctx));
+        continue;
+      }
+      for (const auto& branch : c.children) {
+        if (branch.name == "else" || test(branch, ctx)) {
+          render_into(branch, ctx, pieces);
+          break;
+        }
+      }
+    }
   }
 
   Piece render(const Node& node, Context& ctx) {
@@ -960,7 +977,8 @@ class Engine {
     if (it == ctx.item->dates.end()) return {};
     const DateValue& value = it->second;
     Piece content;
-    std::string delimiter = node.attr("form") ? "" : node.attr_or("delimiter", "");
+    const Node* format = node.attr("form") ? locales_.date_format(*node.attr("form")) : nullptr;
+    std::string delimiter = format ? format->attr_or("delimiter", "") : node.attr_or("delimiter", "");
     if (!value.literal.empty() && value.parts.empty()) {
       content = leaf(value.literal);
     } else if (value.parts.empty() || !value.parts[0].has_year) {
@@ -1514,6 +1532,8 @@ class Driver {
       for (const auto& c : r.items) add_entry(c.item);
     }
     order_bibliography(bibliography);
+    bib_position_.resize(bib_order_.size());
+    for (std::size_t i = 0; i < bib_order_.size(); ++i) bib_position_[bib_order_[i]] = i;
     if (citation) disambiguate(*citation);
     Rendered out;
     if (citation) {
@@ -1529,6 +1549,7 @@ class Driver {
   std::vector<Entry> entries_;
   std::unordered_map<const Item*, std::size_t> index_;
   std::vector<std::size_t> bib_order_;
+  std::vector<std::size_t> bib_position_;  // entry -> its place in bib_order_
 
   void add_entry(const Item* item) {
     if (index_.count(item)) return;
@@ -1724,12 +1745,7 @@ class Driver {
     }
   }
 
-  std::size_t position_in_bibliography(std::size_t entry) {
-    for (std::size_t i = 0; i < bib_order_.size(); ++i) {
-      if (bib_order_[i] == entry) return i;
-    }
-    return entry;
-  }
+  std::size_t position_in_bibliography(std::size_t entry) const { return bib_position_[entry]; }
 
   // ------------------------------------------------------------ citations
 
@@ -1772,6 +1788,7 @@ class Driver {
     Piece author;
     if (prose) {
       author = render_cite(citation, cites.front(), CiteForm::AuthorOnly);
+      if (is_empty(author)) author = prose_author(citation, cites.front());
       for (auto& c : cites) {
         if (c.form == CiteForm::Prose) c.form = is_empty(author) ? CiteForm::Normal : CiteForm::SuppressAuthor;
       }
@@ -1799,6 +1816,22 @@ class Driver {
       decorated = is_empty(decorated) ? std::move(author) : group_of({std::move(author), leaf(" "), std::move(decorated)});
     }
     return to_output(decorated, engine_.locales().punctuation_in_quote());
+  }
+
+  // The author of a citation whose style shows no names in citations (a
+  // numeric style): family names, "and" before the last, "et al." from
+  // three names on.
+  Piece prose_author(const Node& citation, const CiteItem& cite) {
+    static const Node names = [] {
+      Node n = style::parse_xml(
+          "<names variable=\"author\"><name form=\"short\" and=\"text\" et-al-min=\"3\" "
+          "et-al-use-first=\"1\"/><substitute><names variable=\"editor\"/><names variable=\"translator\"/>"
+          "</substitute></names>");
+      return n;
+    }();
+    Entry& e = entries_[index_.at(cite.item)];
+    Context ctx = citation_context(citation, e, nullptr);
+    return engine_.render(names, ctx);
   }
 
   static Formatting layout_formatting(const Node& layout) {

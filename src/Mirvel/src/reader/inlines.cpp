@@ -104,19 +104,21 @@ bool is_space(const Inline& inline_) {
   return std::holds_alternative<velmora::Space>(inline_);
 }
 
-// Splits one text into words and spaces, appended to `out`.
+// Splits one text into words and spaces, appended to `out`: a space at the
+// start of the text does not repeat a space that `out` ends with.
 void append_words(Inlines& out, std::string_view text) {
-  Inlines pieces;
-  const auto last_is = [&](auto probe) {
-    return !pieces.empty() && std::holds_alternative<decltype(probe)>(pieces.back());
-  };
+  const std::size_t first = out.size();
+  const bool after_space = !out.empty() && is_space(out.back());
+  const auto last_is_space = [&] { return out.size() > first ? is_space(out.back()) : after_space; };
   const auto add_segment = [&](std::string_view segment) {
     if (segment.empty()) {
-      if (!last_is(velmora::Space{})) pieces.emplace_back(velmora::Space{});
+      if (out.size() == first || !is_space(out.back())) {
+        if (!(out.size() == first && after_space)) out.emplace_back(velmora::Space{});
+      }
       return;
     }
-    if (last_is(velmora::Str{})) pieces.emplace_back(velmora::Space{});
-    pieces.emplace_back(velmora::Str{std::string(segment)});
+    if (out.size() > first && !last_is_space()) out.emplace_back(velmora::Space{});
+    out.emplace_back(velmora::Str{std::string(segment)});
   };
   std::size_t start = 0;
   std::size_t pos = 0;
@@ -128,10 +130,6 @@ void append_words(Inlines& out, std::string_view text) {
     start = pos;
   }
   add_segment(text.substr(start));
-  if (!out.empty() && is_space(out.back()) && is_space(pieces.front())) {
-    pieces.erase(pieces.begin());
-  }
-  append(out, std::move(pieces));
 }
 
 }  // namespace

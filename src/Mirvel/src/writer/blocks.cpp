@@ -103,12 +103,18 @@ el::table_row::TableRow table_row(const velmora::Row& row, ConvertContext& conte
 }
 
 // The header row first, then the body rows; caption, alignments and widths
-// are not used.
+// are not used. A row without cells, which WordprocessingML does not allow,
+// is left out (only documents from outside have one), and so is a table that
+// is left without rows.
 Children table(const velmora::Table& source, ConvertContext& context) {
   std::vector<el::table_row::TableRow> rows;
   rows.reserve(source.rows.size() + 1);
-  rows.push_back(table_row(source.header, context));
-  for (const velmora::Row& row : source.rows) rows.push_back(table_row(row, context));
+  auto add = [&](const velmora::Row& row) {
+    if (!row.empty()) rows.push_back(table_row(row, context));
+  };
+  add(source.header);
+  for (const velmora::Row& row : source.rows) add(row);
+  if (rows.empty()) return {};
   return one(el::table::Table(std::move(rows)));
 }
 

@@ -13,7 +13,7 @@
 
 #include "mirvel/base64.hpp"
 #include "mirvel/image_header.hpp"
-#include "mirvel/telemetry.hpp"
+#include "mirvel/telemetry/properties.hpp"
 #include "mirvel/unicode_text.hpp"
 
 namespace mirvel::writer {

@@ -26,23 +26,25 @@ Run directional_run(std::string_view text) {
   return run;
 }
 
+void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
+                    ParagraphChildren& out);
+
 // Sets a property on the runs the content gives directly; runs inside
 // hyperlinks and content controls, and formulas, stay as they are.
 template <typename Apply>
-ParagraphChildren format_runs(const velmora::Inlines& content, ConvertContext& context,
-                              Apply apply) {
-  ParagraphChildren children = convert_inlines(content, context);
-  for (ParagraphChild& child : children) {
-    if (auto* run = std::get_if<Run>(&child)) apply(run->run_property);
+void append_formatted(const velmora::Inlines& content, ConvertContext& context,
+                      ParagraphChildren& out, Apply apply) {
+  const std::size_t start = out.size();
+  append_inlines(content, context, out);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (auto* run = std::get_if<Run>(&out[i])) apply(run->run_property);
   }
-  return children;
 }
 
-ParagraphChildren convert_cite(ConvertContext& context) {
+void append_cite(ConvertContext& context, ParagraphChildren& out) {
   const std::uint64_t index = context.citation_index++;
   const auto& rendered = context.citations.citations;
-  if (index >= rendered.size()) return {};
-  return rendered[index];
+  if (index < rendered.size()) out.insert(out.end(), rendered[index].begin(), rendered[index].end());
 }
 
 // Citations in content that is not converted (an image's description) still
@@ -54,75 +56,74 @@ void skip_citations(const velmora::Inlines& content, ConvertContext& context) {
   context.citation_index += skipped.size();
 }
 
-ParagraphChildren quoted(const velmora::Quoted& quote, ConvertContext& context) {
+void append_quoted(const velmora::Quoted& quote, ConvertContext& context, ParagraphChildren& out) {
   const bool single = quote.quote_type == velmora::QuoteType::SingleQuote;
-  ParagraphChildren children;
-  children.emplace_back(text_run(single ? "\u2018" : "\u201C"));
-  for (ParagraphChild& child : convert_inlines(quote.content, context)) {
-    children.push_back(std::move(child));
-  }
-  children.emplace_back(text_run(single ? "\u2019" : "\u201D"));
-  return children;
+  out.emplace_back(text_run(single ? "\u2018" : "\u201C"));
+  append_inlines(quote.content, context, out);
+  out.emplace_back(text_run(single ? "\u2019" : "\u201D"));
 }
 
-ParagraphChildren one(ParagraphChild child) {
-  ParagraphChildren children;
-  children.push_back(std::move(child));
-  return children;
-}
-
-ParagraphChildren convert_inline(const velmora::Inline& element, ConvertContext& context) {
-  return std::visit(
-      [&context](const auto& node) -> ParagraphChildren {
+// Appends the children of one inline.
+void append_inline(const velmora::Inline& element, ConvertContext& context,
+                   ParagraphChildren& out) {
+  std::visit(
+      [&context, &out](const auto& node) {
         using T = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<T, velmora::Str>) {
-          return one(directional_run(node.text));
+          out.emplace_back(directional_run(node.text));
         } else if constexpr (std::is_same_v<T, velmora::Emph>) {
-          return format_runs(node.content, context, [](auto& p) {
+          append_formatted(node.content, context, out, [](auto& p) {
             p.italic = true;
             p.italic_cs = true;
           });
         } else if constexpr (std::is_same_v<T, velmora::Strong>) {
-          return format_runs(node.content, context, [](auto& p) {
+          append_formatted(node.content, context, out, [](auto& p) {
             p.bold = true;
             p.bold_cs = true;
           });
         } else if constexpr (std::is_same_v<T, velmora::Strikeout>) {
-          return format_runs(node.content, context, [](auto& p) { p.strike = true; });
+          append_formatted(node.content, context, out, [](auto& p) { p.strike = true; });
         } else if constexpr (std::is_same_v<T, velmora::Superscript>) {
-          return format_runs(node.content, context, [](auto& p) { p.vert_align = "superscript"; });
+          append_formatted(node.content, context, out,
+                           [](auto& p) { p.vert_align = "superscript"; });
         } else if constexpr (std::is_same_v<T, velmora::Subscript>) {
-          return format_runs(node.content, context, [](auto& p) { p.vert_align = "subscript"; });
+          append_formatted(node.content, context, out, [](auto& p) { p.vert_align = "subscript"; });
         } else if constexpr (std::is_same_v<T, velmora::SmallCaps> ||
                              std::is_same_v<T, velmora::Span>) {
-          return convert_inlines(node.content, context);
+          append_inlines(node.content, context, out);
         } else if constexpr (std::is_same_v<T, velmora::Quoted>) {
-          return quoted(node, context);
+          append_quoted(node, context, out);
         } else if constexpr (std::is_same_v<T, velmora::Cite>) {
-          return convert_cite(context);
+          append_cite(context, out);
         } else if constexpr (std::is_same_v<T, velmora::Code>) {
-          return one(directional_run(node.text).style(context.style_mapping.verbatim_char));
+          out.emplace_back(directional_run(node.text).style(context.style_mapping.verbatim_char));
         } else if constexpr (std::is_same_v<T, velmora::Space> ||
                              std::is_same_v<T, velmora::SoftBreak>) {
-          return one(text_run(" "));
+          out.emplace_back(text_run(" "));
         } else if constexpr (std::is_same_v<T, velmora::LineBreak>) {
-          return one(Run().add_break(el::br::BreakType::TextWrapping));
+          out.emplace_back(Run().add_break(el::br::BreakType::TextWrapping));
         } else if constexpr (std::is_same_v<T, velmora::Math>) {
-          return one(convert_math(node.math_type, node.text, context));
+          out.push_back(convert_math(node.math_type, node.text, context));
         } else if constexpr (std::is_same_v<T, velmora::RawInline>) {
-          if (node.format != "html") return {};
-          return one(directional_run(node.text).style(context.style_mapping.raw_html_char));
+          if (node.format == "html") {
+            out.emplace_back(directional_run(node.text).style(context.style_mapping.raw_html_char));
+          }
         } else if constexpr (std::is_same_v<T, velmora::Link>) {
-          return one(convert_link(node.content, node.target, context));
+          out.push_back(convert_link(node.content, node.target, context));
         } else if constexpr (std::is_same_v<T, velmora::Image>) {
           skip_citations(node.content, context);
-          return one(convert_image(node.content, node.target, context));
+          out.emplace_back(convert_image(node.content, node.target, context));
         } else {
           static_assert(std::is_same_v<T, velmora::Note>);
-          return one(convert_note(node.content, context));
+          out.push_back(convert_note(node.content, context));
         }
       },
       static_cast<const velmora::InlineVariant&>(element));
+}
+
+void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
+                    ParagraphChildren& out) {
+  for (const velmora::Inline& element : inlines) append_inline(element, context, out);
 }
 
 }  // namespace
@@ -130,14 +131,7 @@ ParagraphChildren convert_inline(const velmora::Inline& element, ConvertContext&
 ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context) {
   ParagraphChildren children;
   children.reserve(inlines.size());
-  for (const velmora::Inline& element : inlines) {
-    ParagraphChildren converted = convert_inline(element, context);
-    if (children.empty()) {
-      children = std::move(converted);
-      continue;
-    }
-    for (ParagraphChild& child : converted) children.push_back(std::move(child));
-  }
+  append_inlines(inlines, context, children);
   return children;
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "mirvel/mather.hpp"
-#include "mirvel/telemetry.hpp"
+#include "mirvel/telemetry/properties.hpp"
 #include "mirvel/unicode_text.hpp"
 
 namespace mirvel::writer {

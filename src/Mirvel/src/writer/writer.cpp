@@ -84,11 +84,18 @@ Paragraph page_break() {
 // A table right after a table gets an empty paragraph before it, so that the
 // two stay apart.
 void separate_tables(std::vector<DocumentChild>& body) {
+  auto is_table = [](const DocumentChild& child) {
+    return std::holds_alternative<el::table::Table>(child);
+  };
+  const auto adjacent = std::adjacent_find(body.begin(), body.end(), [&](const auto& a, const auto& b) {
+    return is_table(a) && is_table(b);
+  });
+  if (adjacent == body.end()) return;
   std::vector<DocumentChild> separated;
-  separated.reserve(body.size());
+  separated.reserve(body.size() + 1);
   bool after_table = false;
   for (DocumentChild& child : body) {
-    const bool table = std::holds_alternative<el::table::Table>(child);
+    const bool table = is_table(child);
     if (table && after_table) separated.emplace_back(Paragraph());
     after_table = table;
     separated.push_back(std::move(child));

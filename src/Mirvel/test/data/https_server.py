@@ -5,15 +5,14 @@ usage: https_server.py CERT KEY DIR
 Listens on 127.0.0.1 at a free port and prints the port on its first output line. Each POST is
 recorded in DIR as NNNN.body (the request body) and NNNN.meta (method, path and Content-Type,
 one per line); the .meta file appears last. The reply depends on the text in DIR/mode, read at
-each request: a status number, "redirect" (307 to /moved), or "hang" (no reply until the client
-gives up). The server ends by itself after five minutes.
+each request: a status number, "redirect" (307 to /moved), or "hang" (no reply, the connection held
+open until the client closes it). The server ends by itself after five minutes.
 """
 import http.server
 import os
 import ssl
 import sys
 import threading
-import time
 
 cert, key, folder = sys.argv[1:4]
 count = 0
@@ -40,7 +39,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(os.path.join(folder, "mode")) as f:
             mode = f.read().strip()
         if mode == "hang":
-            time.sleep(8)
+            try:
+                self.rfile.read(1)  # returns when the client closes the connection
+            except OSError:
+                pass
+            self.close_connection = True
             return
         if mode == "redirect":
             self.send_response(307)

@@ -192,11 +192,12 @@ TEST(TexParser, UnmatchedOpenersParseInLinearWork) {
     return parser.nodes_parsed();
   };
   const std::pair<std::string, std::string> families[] = {
-      {"[0,1) ", ""}, {"(", ""}, {"(a|b ", ""}, {"[a ", ")"}, {"(a]", ""}};
+      {"[0,1) ", ""}, {"(", ""}, {"(a|b ", ""}, {"[a ", ")"}, {"(a]", ""}, {"x", "{)}"}};
   for (const auto& [unit, tail] : families) {
-    std::string small, large;
+    // Nested unmatched openers before the run, with a closer out of reach.
+    std::string small(400, '('), large(400, '(');
     for (int i = 0; i < 2000; ++i) small += unit;
-    large = small + small;
+    for (int i = 0; i < 4000; ++i) large += unit;
     EXPECT_LE(nodes(large + tail), 3 * nodes(small + tail)) << unit;
   }
   EXPECT_EQ(parsed("[0,1) [2,3] (4"),

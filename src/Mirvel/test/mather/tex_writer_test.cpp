@@ -188,6 +188,8 @@ TEST(TexWriter, SpellingsTheReaderAndThePreviewBothTake) {
        "{x^{2}}^{3} {x_{i}}_{j}"},
       {"script on limits", {sup(under_over(op("\u2211"), id("i"), id("n"), 1), num("2"))}, "{\\sum_{i}^{n}}^{2}"},
       {"script on primes", {sub(op("\u2033"), id("a")), sup(op("\u2032"), id("a"))}, "{''}_{a} \\prime^{a}"},
+      {"degree sign", {num("90"), op("\u00B0"), sup(op("\u00B0"), num("2"))}, "90 {}^{\\circ} {{}^{\\circ}}^{2}"},
+      {"script on an invisible operator", {subsup(op("\u2061"), id("a"), id("b"))}, "{}_{a}^{b}"},
       {"math-only characters in text", {text("a\u2260b"), text("\u2211"), text("\u2211 x", MathFont::Bold)},
        "\\text{a}\\neq\\text{b} \\sum \\sum\\textbf{ x}"},
       {"limits on primes", {under_over(op("\u2034"), id("a"), id("b"), 1)}, "{'''}_{a}^{b}"},

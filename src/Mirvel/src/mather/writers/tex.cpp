@@ -97,11 +97,14 @@ constexpr auto FONT_COMMANDS = std::to_array<std::string_view>({
     "\\mathsf",    // SansSerifItalic
 });
 
-// Characters whose spelling the preview (KaTeX) does not know: written as
-// themselves, which it and the TeX reader both take.
-constexpr auto UNSPELLED_CHARACTERS = std::to_array<char32_t>({
-    0x2215,  // "\slash"
-    0x2A0C,  // "\iiiint"
+// Characters whose first spelling the preview (KaTeX) or the TeX reader
+// refuses, with a plain spelling both take: "\slash" and "\iiiint" are
+// unknown to the preview (the character itself serves), and the TeX reader
+// refuses a script sign at the start of a group ("{^\circ}").
+constexpr auto PLAIN_SPELLINGS = std::to_array<CharCommand>({
+    {0x00B0, "{}^{\\circ}"},
+    {0x2215, "\u2215"},
+    {0x2A0C, "\u2A0C"},
 });
 
 // The delimiters that "\left" and "\right" make grow in both the TeX reader
@@ -211,10 +214,11 @@ bool ends_in_script(std::string_view tex) {
   return false;
 }
 
-// The base of a script: braced when it carries a script itself.
+// The base of a script: braced when it carries a script itself or writes
+// nothing (an invisible operator), since a script sign needs a base.
 std::string script_base(const Exp& base) {
   std::string tex = format_exp(base);
-  return ends_in_script(tex) ? "{" + tex + "}" : tex;
+  return tex.empty() || ends_in_script(tex) ? "{" + tex + "}" : tex;
 }
 
 std::string join_exps(const Exps& exps) {
@@ -608,7 +612,7 @@ std::string format_symbol(std::string_view text) {
 }
 
 std::string format_symbol_char(char32_t c) {
-  if (contains(UNSPELLED_CHARACTERS, c)) return escape_character(c);
+  if (const CharCommand* plain = find(PLAIN_SPELLINGS, c)) return std::string(plain->command);
   if (auto spelling = symbols::get_symbol_command(c)) {
     switch (symbols::get_symbol_type(c).value_or(SymbolClass::Ordinary)) {
       case SymbolClass::Accent:

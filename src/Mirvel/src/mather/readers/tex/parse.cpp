@@ -259,12 +259,13 @@ Exp Parser::parse_node() {
   return base;
 }
 
-Exp Parser::parse_group(const Token& closing) {
+Exp Parser::parse_group(const Token& closing, Scan* scan) {
   next_token();
   Exps items;
   while (true) {
     if (current().kind == Kind::Eof) fail(LatexError::UnexpectedToken{closing, current()});
     if (current() == closing) break;
+    if (scan != nullptr && current().kind == Kind::Paren) follow_failed_opener(closing, *scan);
     Exp item = parse_node();
     if (!is_empty_group(item)) items.push_back(std::move(item));
     next_token();
@@ -613,6 +614,34 @@ Exp Parser::parse_substack() {
   return Exp::Matrix{{1}, std::move(rows)};
 }
 
+namespace {
+
+std::size_t closer_slot(char32_t closing) {
+  return closing == ')' ? 0 : closing == ']' ? 1 : 2;
+}
+
+}  // namespace
+
+// At a node start of a parenthesis group: notes a closing delimiter, and
+// when the token is an opener whose own group failed, fails this group too
+// unless its closer is among the nodes that group went over.
+void Parser::follow_failed_opener(const Token& closing, Scan& scan) {
+  const char32_t c = current().character;
+  if (c == ')' || c == ']' || c == '|') {
+    std::size_t& first = scan.first_closer[closer_slot(c)];
+    first = std::min(first, position_);
+  }
+  auto failed = failed_.find(position_);
+  if (failed == failed_.end() || peek().kind == Kind::Underscore || peek().kind == Kind::Circumflex)
+    return;
+  const Scan& after = failed->second;
+  if (after.first_closer[closer_slot(closing.character)] != SIZE_MAX) return;
+  for (std::size_t i = 0; i < scan.first_closer.size(); ++i) {
+    scan.first_closer[i] = std::min(scan.first_closer[i], after.first_closer[i]);
+  }
+  fail(LatexError::UnexpectedToken{closing, END_OF_TEXT});
+}
+
 bool Parser::closer_follows(char32_t closing) const {
   const std::size_t last = closing == ')'   ? last_paren_
                            : closing == ']' ? last_bracket_
@@ -631,17 +660,17 @@ Exp Parser::parse_paren(char32_t character) {
   const char32_t closing = character == '(' ? ')' : character == '[' ? ']' : '|';
   const std::size_t opener = position_;
   if (!closer_follows(closing)) return op(utf8(character));
-  if (failed_.empty()) failed_.resize(tokens_.size());
-  if (failed_[opener]) return op(utf8(character));
+  if (failed_.contains(opener)) return op(utf8(character));
   if (auto it = succeeded_.find(opener); it != succeeded_.end()) {
     position_ = it->second.position;
     peek_position_ = it->second.peek_position;
     return it->second.exp;
   }
   const std::size_t saved_peek = peek_position_;
+  Scan scan;
   ++open_attempts_;
   try {
-    Exp content = parse_group(Token::with_character(Kind::Paren, closing));
+    Exp content = parse_group(Token::with_character(Kind::Paren, closing), &scan);
     --open_attempts_;
     Exp result = Exp::Delimited{utf8(character), utf8(closing), make_delimited(std::move(content))};
     if (open_attempts_ > 0) succeeded_.emplace(opener, Success{result, position_, peek_position_});
@@ -651,7 +680,7 @@ Exp Parser::parse_paren(char32_t character) {
     // Nesting too deep ends the whole parse; every other failure only ends
     // this attempt.
     if (std::holds_alternative<LatexError::TooDeep>(failure.error)) throw;
-    failed_[opener] = true;
+    failed_.emplace(opener, scan);
     position_ = opener;
     peek_position_ = saved_peek;
     return op(utf8(character));

@@ -3,7 +3,9 @@
 // The TeX math parser: a recursive-descent parser over the whole token list
 // of one formula, giving a list of expressions or the first parse error.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +38,14 @@ class Parser {
     std::size_t position;
     std::size_t peek_position;
   };
+  // What a parenthesis group that failed met among its own node starts: the
+  // first index of each closing delimiter ")", "]", "|" (SIZE_MAX: none). A
+  // group that meets the failed opener at one of its node starts goes on
+  // over exactly the same nodes, so it fails as well unless its own closer
+  // is among them.
+  struct Scan {
+    std::array<std::size_t, 3> first_closer = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+  };
 
   const token::Token& token_at(std::size_t index) const;
   const token::Token& current() const { return token_at(position_); }
@@ -45,7 +55,8 @@ class Parser {
 
   ast::Exp parse_node();
   ast::Exp parse_single_node();
-  ast::Exp parse_group(const token::Token& closing);
+  ast::Exp parse_group(const token::Token& closing, Scan* scan = nullptr);
+  void follow_failed_opener(const token::Token& closing, Scan& scan);
   std::string parse_text();
   ast::Exp argument();
   ast::Exp bare_argument();
@@ -85,7 +96,7 @@ class Parser {
   std::size_t last_bar_ = 0;
   // Outcomes of parenthesis groups already tried, by the opener's index, so
   // that backtracking never parses the same group twice.
-  std::vector<bool> failed_;
+  std::unordered_map<std::size_t, Scan> failed_;
   std::unordered_map<std::size_t, Success> succeeded_;
   // Groups tried inside another attempt may be asked for again when that
   // attempt fails; only those are remembered on success.

@@ -1,0 +1,73 @@
+#pragma once
+
+// The project's one UTF-8 validator: well-formed sequences only (no overlong
+// forms, no surrogates, nothing above U+10FFFF), stepped one sequence at a
+// time so that callers can report, replace or skip what is invalid.
+
+#include <cstddef>
+#include <string_view>
+
+namespace velmora::utf8 {
+
+// One step of decoding at a position: a whole valid sequence, or the invalid
+// bytes to skip (the lead byte and the continuation bytes that fitted it), and
+// whether the text ended before the sequence could be judged complete.
+struct Step {
+  std::size_t length;
+  bool valid;
+  bool truncated;
+};
+
+// The step at byte `at` (which must be inside `bytes`).
+inline Step step_at(std::string_view bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {1, true, false};
+  std::size_t need = 0;
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 3;
+    if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
+    if (lead == 0xED) second_high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 4;
+    if (lead == 0xF0) second_low = 0x90;
+    if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return {1, false, false};
+  }
+  const std::size_t left = bytes.size() - at;
+  for (std::size_t i = 1; i < need; ++i) {
+    if (i >= left) return {i, false, true};
+    const unsigned char low = i == 1 ? second_low : 0x80;
+    const unsigned char high = i == 1 ? second_high : 0xBF;
+    if (byte(i) < low || byte(i) > high) return {i, false, false};
+  }
+  return {need, true, false};
+}
+
+// The number of bytes before the first invalid sequence (the whole size when
+// there is none).
+inline std::size_t valid_up_to(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const Step step = step_at(bytes, at);
+    if (!step.valid) return at;
+    at += step.length;
+  }
+  return at;
+}
+
+// Whether the bytes are well-formed UTF-8.
+inline bool is_valid(std::string_view bytes) {
+  return valid_up_to(bytes) == bytes.size();
+}
+
+}  // namespace velmora::utf8
