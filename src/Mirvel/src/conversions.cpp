@@ -22,8 +22,9 @@ namespace {
 
 }  // namespace
 
-// Each body below calls the step's library (reformat_markdown joins two
-// steps); the steps not built yet fail with not_built() instead.
+// Each body below is the one line that calls the step's library (two steps
+// for reformat_markdown); the steps not built yet fail with not_built()
+// instead.
 
 std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
   auto result = ooxpack::reader::read_docx(bytes);
@@ -51,9 +52,9 @@ std::string format_markdown(velmora::Pandoc document, const formatter::Options& 
   return formatter::format(std::move(document), options);
 }
 
-std::string reformat_markdown(std::string_view text, bool preserve_html, bool wrap,
-                              bool tight_lists, bool code_backticks, bool narrow_indents) {
-  formatter::Writer writer({wrap, tight_lists, code_backticks, narrow_indents});
+std::string reformat_markdown(std::string_view text, bool preserve_html,
+                              const formatter::Options& options) {
+  formatter::Writer writer(options);
   parser::parse_each(text, preserve_html,
                      [&writer](velmora::Block block) { writer.add(std::move(block)); });
   return std::move(writer).finish();

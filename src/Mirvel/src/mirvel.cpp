@@ -120,8 +120,9 @@ void reformat_command(const Opts& opts) {
                                ? read_utf8_unchecked(opts.input)
                                : encoding::decode_lossy(read_bytes_unchecked(opts.input));
   write_text_unchecked(opts.output,
-                       cv::reformat_markdown(text, opts.preserve_html, opts.wrap, opts.tight_lists,
-                                             opts.code_backticks, opts.narrow_indents));
+                       cv::reformat_markdown(text, opts.preserve_html,
+                                             {opts.wrap, opts.tight_lists, opts.code_backticks,
+                                              opts.narrow_indents}));
 }
 
 void read_images_entry(const Opts& opts) {

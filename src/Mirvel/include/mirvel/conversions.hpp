@@ -55,8 +55,8 @@ std::string format_markdown(velmora::Pandoc document, const formatter::Options& 
 
 // parse_markdown, then format_markdown, block by block: each top-level block
 // is written as soon as it is read, so the whole document is never held.
-std::string reformat_markdown(std::string_view text, bool preserve_html, bool wrap,
-                              bool tight_lists, bool code_backticks, bool narrow_indents);
+std::string reformat_markdown(std::string_view text, bool preserve_html,
+                              const formatter::Options& options);
 
 // velmora::Pandoc::from_json and to_json.
 velmora::Pandoc pandoc_from_json(std::string_view text);
