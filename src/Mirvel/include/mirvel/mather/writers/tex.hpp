@@ -22,7 +22,7 @@ std::string format_exp_group(const ast::Exp& exp);
 // The script of a limit: a one-column matrix becomes "\substack".
 std::string format_substack(const ast::Exp& exp);
 std::string format_styled(ast::MathFont font, const ast::Exps& exps);
-// An environment; `codes` gives the column specification ("{lcr}") when set.
+// An environment; `codes` gives the column alignments ("{lcr}") when set.
 std::string format_array(std::string_view name, const std::vector<std::uint8_t>* codes,
                          const std::vector<std::vector<ast::Exps>>& rows);
 std::string format_delimited(std::string_view open, std::string_view close,
