@@ -373,7 +373,7 @@ struct ItemState {
   int citation_number = 0;
   int year_suffix = 0;        // 1 for "a"
   int add_names = 0;          // names shown beyond et-al-use-first
-  int givenname_level = 0;    // 1 initials, 2 full given names
+  std::vector<int> name_levels;  // per name position: 1 initials, 2 full given names
   bool disambiguate = false;  // the condition disambiguate="true"
 };
 
@@ -398,6 +398,9 @@ struct Context {
   const std::string* substitute_text = nullptr;
   std::string substitute_rule;
   bool sort_names_for_key = false;  // names in sort order with all parts
+  // No text element renders the year suffix: it follows the first year.
+  bool implicit_year_suffix = false;
+  bool year_suffix_done = false;
 };
 
 class Engine {
@@ -466,6 +469,26 @@ class Engine {
   }
 
   // ------------------------------------------------------------ variables
+
+ public:
+  // Whether a text element under the node (macros followed) renders the
+  // year-suffix variable.
+  bool renders_year_suffix(const Node& node, int depth = 0) const {
+    if (depth > 50) return false;
+    if (node.name == "text") {
+      if (node.attr_or("variable", "") == "year-suffix") return true;
+      if (auto m = node.attr("macro")) {
+        const Node* macro = style_.macro(*m);
+        return macro && renders_year_suffix(*macro, depth + 1);
+      }
+    }
+    for (const auto& c : node.children) {
+      if (renders_year_suffix(c, depth + 1)) return true;
+    }
+    return false;
+  }
+
+ private:
 
   std::string variable(const std::string& name, Context& ctx, bool short_form = false) {
     if (ctx.substituted.count(name)) return "";
@@ -897,6 +920,10 @@ class Engine {
         text = form == "short" ? std::to_string(year % 100) : std::to_string(year);
         if (form == "short" && year % 100 < 10) text = "0" + text;
       }
+      if (ctx.implicit_year_suffix && !ctx.year_suffix_done && ctx.state && ctx.state->year_suffix) {
+        text += year_suffix_text(ctx.state->year_suffix);
+        ctx.year_suffix_done = true;
+      }
     } else if (name == "month") {
       if (date.month == 0 && date.season == 0) return {};
       if (date.month == 0) {
@@ -1267,11 +1294,14 @@ class Engine {
       return {};
     }
     if (shown <= 0) return {};
-    int givenname_level = ctx.state ? ctx.state->givenname_level : 0;
+    auto level_of = [&](int i) {
+      if (!ctx.state || i >= static_cast<int>(ctx.state->name_levels.size())) return 0;
+      return ctx.state->name_levels[static_cast<std::size_t>(i)];
+    };
     std::vector<Piece> rendered;
     for (int i = 0; i < shown; ++i) {
       bool inverted = o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && i == 0);
-      rendered.push_back(render_name(names[static_cast<std::size_t>(i)], o, inverted, givenname_level, ctx));
+      rendered.push_back(render_name(names[static_cast<std::size_t>(i)], o, inverted, level_of(i), ctx));
     }
     std::string and_text;
     if (o.and_ == "text") and_text = locales_.term_text("and");
@@ -1305,7 +1335,7 @@ class Engine {
     if (et_al) {
       if (o.et_al_use_last && shown + 1 < total) {
         out.kids.push_back(leaf(o.delimiter + "\xE2\x80\xA6 "));
-        out.kids.push_back(render_name(names.back(), o, o.name_as_sort_order == "all", givenname_level, ctx));
+        out.kids.push_back(render_name(names.back(), o, o.name_as_sort_order == "all", level_of(total - 1), ctx));
         return out;
       }
       std::string term = "et-al";
@@ -1522,7 +1552,13 @@ int compare_keys(const std::vector<SortKey>& a, const std::vector<SortKey>& b) {
 
 class Driver {
  public:
-  Driver(const style::Style& style, const Locales& locales) : style_(style), engine_(style, locales) {}
+  Driver(const style::Style& style, const Locales& locales) : style_(style), engine_(style, locales) {
+    bool explicit_suffix = false;
+    for (const Node* element : {style.citation(), style.bibliography()}) {
+      if (element) explicit_suffix = explicit_suffix || engine_.renders_year_suffix(*element);
+    }
+    implicit_year_suffix_ = !explicit_suffix;
+  }
 
   Rendered run(const std::vector<CitationRequest>& requests, const std::vector<const Item*>& bib_items) {
     const Node* citation = style_.citation();
@@ -1550,6 +1586,7 @@ class Driver {
   std::unordered_map<const Item*, std::size_t> index_;
   std::vector<std::size_t> bib_order_;
   std::vector<std::size_t> bib_position_;  // entry -> its place in bib_order_
+  bool implicit_year_suffix_ = false;
 
   void add_entry(const Item* item) {
     if (index_.count(item)) return;
@@ -1657,6 +1694,7 @@ class Driver {
     ctx.state = &e.state;
     ctx.mode = Mode::Citation;
     ctx.options = options_for(&citation);
+    ctx.implicit_year_suffix = implicit_year_suffix_;
     if (cite) ctx.form = cite->form;
     return ctx;
   }
@@ -1679,59 +1717,172 @@ class Driver {
     return groups;
   }
 
+  // For each member of a group, how many other members' citations read the
+  // same.
+  std::vector<int> conflicts(const Node& citation, const std::vector<std::size_t>& group) {
+    std::vector<std::string> texts;
+    for (std::size_t i : group) texts.push_back(cite_text(citation, entries_[i]));
+    std::vector<int> out(group.size(), 0);
+    for (std::size_t a = 0; a < group.size(); ++a) {
+      for (std::size_t b = 0; b < group.size(); ++b) {
+        if (a != b && texts[a] == texts[b]) ++out[a];
+      }
+    }
+    return out;
+  }
+
+  // Disambiguation, in order: more names, fuller given names, the
+  // disambiguate condition, year suffixes.
   void disambiguate(const Node& citation) {
     bool add_names = citation.attr_or("disambiguate-add-names", "false") == "true";
     bool add_given = citation.attr_or("disambiguate-add-givenname", "false") == "true";
     bool add_suffix = citation.attr_or("disambiguate-add-year-suffix", "false") == "true";
+    std::string rule = citation.attr_or("givenname-disambiguation-rule", "by-cite");
+    if (add_given && rule != "by-cite") expand_ambiguous_names(rule);
     std::vector<std::size_t> all(entries_.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    auto groups = ambiguous_groups(citation, all);
-    for (auto& group : groups) {
-      std::vector<std::size_t> pending = group;
-      if (add_names) pending = widen(citation, pending, [](ItemState& s) { ++s.add_names; }, 20);
-      if (add_given && !pending.empty()) pending = widen(citation, pending, [](ItemState& s) { ++s.givenname_level; }, 2);
-      if (!pending.empty()) {
-        for (std::size_t i : pending) entries_[i].state.disambiguate = true;
-        auto still = ambiguous_groups(citation, pending);
-        pending.clear();
-        for (auto& g : still) pending.insert(pending.end(), g.begin(), g.end());
+    for (auto& group : ambiguous_groups(citation, all)) {
+      if (add_names || (add_given && rule == "by-cite")) {
+        widen_cites(citation, group, add_names, add_given && rule == "by-cite");
       }
+      std::vector<std::size_t> pending;
+      auto counts = conflicts(citation, group);
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (counts[k] > 0) pending.push_back(group[k]);
+      }
+      for (std::size_t i : pending) entries_[i].state.disambiguate = true;
       if (add_suffix && !pending.empty()) assign_year_suffixes(citation, pending);
     }
   }
 
-  // Raises a disambiguation step for the still ambiguous entries until they
-  // differ or the step is exhausted; returns those still ambiguous. Steps
-  // that change nothing are undone.
-  template <typename Step>
-  std::vector<std::size_t> widen(const Node& citation, std::vector<std::size_t> pending, Step step, int limit) {
-    for (int round = 0; round < limit && !pending.empty(); ++round) {
+  // The largest number of names any variable of the item holds.
+  std::size_t name_count(const Item& item) const {
+    std::size_t n = 0;
+    for (const auto& [variable_name, names] : item.names) n = std::max(n, names.size());
+    return n;
+  }
+
+  // Adds names one by one and, with each count, expands given names one
+  // name at a time; a change is kept for the members whose citation it set
+  // apart from more others, and undone for the rest.
+  void widen_cites(const Node& citation, const std::vector<std::size_t>& group, bool add_names, bool add_given) {
+    std::size_t most = 0;
+    for (std::size_t i : group) most = std::max(most, name_count(*entries_[i].item));
+    std::vector<int> best = conflicts(citation, group);
+    auto unresolved = [&](std::size_t k) { return best[k] > 0; };
+    int extra_limit = add_names ? static_cast<int>(most) : 0;
+    for (int extra = 0; extra <= extra_limit; ++extra) {
       std::vector<ItemState> saved;
-      std::vector<std::string> before;
-      for (std::size_t i : pending) {
-        saved.push_back(entries_[i].state);
-        before.push_back(cite_text(citation, entries_[i]));
-        step(entries_[i].state);
+      for (std::size_t i : group) saved.push_back(entries_[i].state);
+      std::vector<int> before = best;
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (unresolved(k)) entries_[group[k]].state.add_names = extra;
       }
-      bool changed = false;
-      for (std::size_t k = 0; k < pending.size(); ++k) {
-        if (cite_text(citation, entries_[pending[k]]) != before[k]) changed = true;
+      std::vector<int> now = conflicts(citation, group);
+      if (add_given) now = expand_given_names(citation, group, now, most);
+      bool any_unresolved = false;
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (!unresolved(k)) continue;
+        if (now[k] < before[k]) {
+          best[k] = now[k];
+        } else {
+          entries_[group[k]].state = saved[k];
+        }
+        any_unresolved = any_unresolved || best[k] > 0;
       }
-      if (!changed) {
-        for (std::size_t k = 0; k < pending.size(); ++k) entries_[pending[k]].state = saved[k];
-        break;
-      }
-      auto groups = ambiguous_groups(citation, pending);
-      std::set<std::size_t> still;
-      for (auto& g : groups) still.insert(g.begin(), g.end());
-      // Entries that became unique keep their state; the others go on.
-      std::vector<std::size_t> next;
-      for (std::size_t i : pending) {
-        if (still.count(i)) next.push_back(i);
-      }
-      pending = std::move(next);
+      if (!any_unresolved) break;
     }
-    return pending;
+  }
+
+  // Raises the given-name level of each name position in turn for the
+  // members still confused with others; keeps a raise only where it helps.
+  std::vector<int> expand_given_names(const Node& citation, const std::vector<std::size_t>& group,
+                                      std::vector<int> current, std::size_t positions) {
+    for (std::size_t p = 0; p < positions; ++p) {
+      for (int level = 1; level <= 2; ++level) {
+        std::vector<ItemState> saved;
+        bool changed = false;
+        for (std::size_t k = 0; k < group.size(); ++k) {
+          ItemState& st = entries_[group[k]].state;
+          saved.push_back(st);
+          if (current[k] == 0) continue;
+          if (st.name_levels.size() <= p) st.name_levels.resize(p + 1, 0);
+          if (st.name_levels[p] < level) {
+            st.name_levels[p] = level;
+            changed = true;
+          }
+        }
+        if (!changed) continue;
+        std::vector<int> now = conflicts(citation, group);
+        for (std::size_t k = 0; k < group.size(); ++k) {
+          if (now[k] < current[k]) {
+            current[k] = now[k];
+          } else {
+            entries_[group[k]].state = saved[k];
+          }
+        }
+      }
+    }
+    return current;
+  }
+
+  // Name-level disambiguation ("all-names", "primary-name" and their
+  // "-with-initials" forms): a person whose family name another person of
+  // the document shares is shown with initials, or with the full given name
+  // when the initials are the same too.
+  void expand_ambiguous_names(const std::string& rule) {
+    bool primary = rule.rfind("primary-name", 0) == 0;
+    int cap = rule.find("with-initials") != std::string::npos ? 1 : 2;
+    // Given names compared as written without spaces and periods, and as
+    // their initials.
+    auto bare = [](const std::string& given) {
+      std::string out;
+      for (char c : given) {
+        if (c != ' ' && c != '.') out += c;
+      }
+      return out;
+    };
+    auto initials = [](const std::string& given) {
+      std::string out;
+      bool start = true;
+      for (std::size_t i = 0; i < given.size(); ++i) {
+        char c = given[i];
+        if (c == ' ' || c == '.' || c == '-') {
+          start = true;
+        } else if (start) {
+          out += text_case::first_code_point(std::string_view(given).substr(i));
+          start = false;
+        }
+      }
+      return out;
+    };
+    std::map<std::string, std::set<std::string>> given_by_family;
+    auto family_of = [](const Name& n) { return n.literal.empty() ? n.non_dropping_particle + " " + n.family : n.literal; };
+    for (const auto& e : entries_) {
+      for (const auto& [variable_name, names] : e.item->names) {
+        for (std::size_t i = 0; i < names.size() && (!primary || i == 0); ++i) {
+          given_by_family[family_of(names[i])].insert(bare(names[i].given));
+        }
+      }
+    }
+    for (auto& e : entries_) {
+      auto it = e.item->names.find("author");
+      if (it == e.item->names.end()) it = e.item->names.begin();
+      if (it == e.item->names.end()) continue;
+      const auto& names = it->second;
+      for (std::size_t i = 0; i < names.size() && (!primary || i == 0); ++i) {
+        if (!names[i].literal.empty()) continue;
+        const auto& givens = given_by_family[family_of(names[i])];
+        if (givens.size() < 2) continue;
+        std::string own = bare(names[i].given);
+        int level = 1;
+        for (const auto& g : givens) {
+          if (g != own && initials(g) == initials(names[i].given)) level = 2;
+        }
+        if (e.state.name_levels.size() <= i) e.state.name_levels.resize(i + 1, 0);
+        e.state.name_levels[i] = std::min(level, cap);
+      }
+    }
   }
 
   void assign_year_suffixes(const Node& citation, std::vector<std::size_t> pending) {
@@ -1964,6 +2115,7 @@ class Driver {
       ctx.state = &e.state;
       ctx.mode = Mode::Bibliography;
       ctx.options = options_for(&bibliography);
+      ctx.implicit_year_suffix = implicit_year_suffix_;
       std::string names;
       ctx.previous_names = &previous;
       ctx.this_names = &names;
