@@ -162,6 +162,8 @@ struct Piece {
   std::string url;
   bool leaf = false;
   bool nocase = false;  // text that text-case leaves alone
+  bool quoted = false;  // set in quotes, outer or inner by nesting
+  bool plain_decoration = false;  // formatting reset to normal
 };
 
 Piece leaf(std::string text) {
@@ -222,50 +224,215 @@ void collect_case_texts(Piece& p, std::vector<std::string*>& out) {
 }
 
 // Field text with the inline markup CSL JSON allows: <i>, <b>, <sup>,
-// <sub>, <span style="font-variant:small-caps;"> and <span class="nocase">.
-// Anything else is text.
-Piece rich_text(std::string_view text) {
+// <sub>, <sc>, small-caps, nocase and nodecor spans, and quotation marks
+// (straight or curly, double or single) around a passage. A straight
+// apostrophe that does not open or close a quotation becomes a typographic
+// one. Markup that is not closed is text.
+class RichText {
+ public:
+  // Without `curly_quotes`, typographic quotation marks are plain text.
+  static Piece parse(std::string_view text, bool curly_quotes) {
+    RichText r(text, curly_quotes);
+    return r.run();
+  }
+
+ private:
+  enum class Kind { Root, Tag, Double, Single };
   struct Tag {
     std::string_view open, close;
     void (*set)(Piece&);
   };
-  static const Tag tags[] = {
-      {"<i>", "</i>", [](Piece& p) { p.fmt.font_style = output::FontStyle::Italic; }},
-      {"<b>", "</b>", [](Piece& p) { p.fmt.font_weight = output::FontWeight::Bold; }},
-      {"<sup>", "</sup>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Superscript; }},
-      {"<sub>", "</sub>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Subscript; }},
-      {"<span style=\"font-variant:small-caps;\">", "</span>",
-       [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
-      {"<span class=\"nocase\">", "</span>", [](Piece& p) { p.nocase = true; }},
+  struct Frame {
+    Kind kind;
+    const Tag* tag;
+    std::string opener;
+    Piece piece;
+    std::string pending;
   };
-  if (text.find('<') == std::string_view::npos) return leaf(std::string(text));
-  Piece out;
-  std::string pending;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Tag* found = nullptr;
-    if (text[i] == '<') {
-      for (const auto& t : tags) {
-        if (text.substr(i, t.open.size()) == t.open) found = &t;
+
+  static const std::vector<Tag>& tags() {
+    static const std::vector<Tag> all = {
+        {"<i>", "</i>", [](Piece& p) { p.fmt.font_style = output::FontStyle::Italic; }},
+        {"<b>", "</b>", [](Piece& p) { p.fmt.font_weight = output::FontWeight::Bold; }},
+        {"<sup>", "</sup>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Superscript; }},
+        {"<sub>", "</sub>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Subscript; }},
+        {"<sc>", "</sc>", [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
+        {"<span style=\"font-variant:small-caps;\">", "</span>",
+         [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
+        {"<span class=\"nocase\">", "</span>", [](Piece& p) { p.nocase = true; }},
+        {"<span class=\"nodecor\">", "</span>", [](Piece& p) { p.plain_decoration = true; }},
+    };
+    return all;
+  }
+
+  RichText(std::string_view text, bool curly_quotes) : text_(text), curly_quotes_(curly_quotes) {
+    stack_.push_back(Frame{Kind::Root, nullptr, "", {}, ""});
+  }
+
+  std::string_view text_;
+  bool curly_quotes_;
+  std::vector<Frame> stack_;
+
+  static bool opens_after(char c) { return c == ' ' || c == '(' || c == '[' || c == '{' || c == '-' || c == '/'; }
+  static bool closes_before(char c) {
+    return c == ' ' || c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')' ||
+           c == ']' || c == '}' || c == '"' || c == '\'' || c == '<' || c == '-' || c == '/';
+  }
+
+  // Whether the character before `i` allows a quotation to open there.
+  bool opening_at(std::size_t i, std::size_t width) const {
+    bool before = i == 0 || opens_after(text_[i - 1]) || is_quote_end(i);
+    bool after = i + width < text_.size() && text_[i + width] != ' ';
+    return before && after;
+  }
+  bool closing_at(std::size_t i, std::size_t width) const {
+    bool before = i > 0 && text_[i - 1] != ' ';
+    bool after = i + width >= text_.size() || closes_before(text_[i + width]) ||
+                 static_cast<unsigned char>(text_[i + width]) == 0xE2;
+    return before && after;
+  }
+  // A quotation mark just before `i` (a quote opening inside another).
+  bool is_quote_end(std::size_t i) const {
+    char c = text_[i - 1];
+    if (c == '"' || c == '\'') return true;
+    return i >= 3 && text_.substr(i - 3, 2) == "\xE2\x80";
+  }
+
+  void flush() {
+    Frame& top = stack_.back();
+    if (!top.pending.empty()) top.piece.kids.push_back(leaf(std::move(top.pending)));
+    top.pending.clear();
+  }
+
+  void open(Kind kind, const Tag* tag, std::string opener) {
+    flush();
+    stack_.push_back(Frame{kind, tag, std::move(opener), {}, ""});
+  }
+
+  // Closes the innermost frame of the kind (and tag); frames opened inside
+  // it and never closed fall back to text.
+  bool close(Kind kind, const Tag* tag) {
+    std::size_t at = stack_.size();
+    while (at-- > 1) {
+      if (stack_[at].kind == kind && (kind != Kind::Tag || stack_[at].tag->close == tag->close)) break;
+    }
+    if (at == 0) return false;
+    while (stack_.size() - 1 > at) fold();
+    flush();
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    Piece wrapped;
+    wrapped.kids.push_back(std::move(done.piece));
+    if (kind == Kind::Tag) {
+      done.tag->set(wrapped);
+    } else {
+      wrapped.quoted = true;
+    }
+    flush();
+    stack_.back().piece.kids.push_back(std::move(wrapped));
+    return true;
+  }
+
+  // An unclosed frame: its opener is text again and its content joins the
+  // frame below.
+  void fold() {
+    flush();
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    Frame& below = stack_.back();
+    flush();
+    std::string opener = done.kind == Kind::Single && done.opener == "'" ? "\xE2\x80\x99" : done.opener;
+    below.piece.kids.push_back(leaf(opener));
+    below.piece.kids.push_back(std::move(done.piece));
+  }
+
+  bool open_single() const {
+    for (const auto& f : stack_) {
+      if (f.kind == Kind::Single) return true;
+    }
+    return false;
+  }
+  bool open_double() const {
+    for (const auto& f : stack_) {
+      if (f.kind == Kind::Double) return true;
+    }
+    return false;
+  }
+
+  Piece run() {
+    std::size_t i = 0;
+    while (i < text_.size()) {
+      char c = text_[i];
+      if (c == '<' && tag_at(i)) continue;
+      if (c == '"') {
+        if (open_double() && closing_at(i, 1)) {
+          close(Kind::Double, nullptr);
+        } else if (opening_at(i, 1)) {
+          open(Kind::Double, nullptr, "\"");
+        } else {
+          stack_.back().pending += c;
+        }
+        ++i;
+        continue;
+      }
+      if (c == '\'') {
+        if (open_single() && closing_at(i, 1)) {
+          close(Kind::Single, nullptr);
+        } else if (opening_at(i, 1)) {
+          open(Kind::Single, nullptr, "'");
+        } else {
+          stack_.back().pending += "\xE2\x80\x99";
+        }
+        ++i;
+        continue;
+      }
+      if (!curly_quotes_ || static_cast<unsigned char>(c) != 0xE2) {
+        stack_.back().pending += c;
+        ++i;
+        continue;
+      }
+      if (text_.substr(i, 3) == "\xE2\x80\x9C") {
+        open(Kind::Double, nullptr, "\xE2\x80\x9C");
+      } else if (text_.substr(i, 3) == "\xE2\x80\x9D" && open_double()) {
+        close(Kind::Double, nullptr);
+      } else if (text_.substr(i, 3) == "\xE2\x80\x98" && opening_at(i, 3)) {
+        open(Kind::Single, nullptr, "\xE2\x80\x98");
+      } else if (text_.substr(i, 3) == "\xE2\x80\x99" && open_single() && closing_at(i, 3)) {
+        close(Kind::Single, nullptr);
+      } else {
+        stack_.back().pending += c;
+        ++i;
+        continue;
+      }
+      i += 3;
+    }
+    while (stack_.size() > 1) fold();
+    flush();
+    Piece out = std::move(stack_.back().piece);
+    if (out.kids.size() == 1 && out.kids[0].leaf) return std::move(out.kids[0]);
+    return out;
+  }
+
+  // Handles a tag at `i`, advancing past it; false when none is there.
+  bool tag_at(std::size_t& i) {
+    for (const auto& t : tags()) {
+      if (text_.substr(i, t.open.size()) == t.open) {
+        open(Kind::Tag, &t, std::string(t.open));
+        i += t.open.size();
+        return true;
       }
     }
-    std::size_t close = found ? text.find(found->close, i + found->open.size()) : std::string_view::npos;
-    if (!found || close == std::string_view::npos) {
-      pending += text[i++];
-      continue;
+    for (const auto& t : tags()) {
+      if (text_.substr(i, t.close.size()) == t.close && close(Kind::Tag, &t)) {
+        i += t.close.size();
+        return true;
+      }
     }
-    if (!pending.empty()) out.kids.push_back(leaf(std::move(pending)));
-    pending.clear();
-    Piece inner = rich_text(text.substr(i + found->open.size(), close - i - found->open.size()));
-    Piece wrapped;
-    wrapped.kids.push_back(std::move(inner));
-    found->set(wrapped);
-    out.kids.push_back(std::move(wrapped));
-    i = close + found->close.size();
+    return false;
   }
-  if (!pending.empty()) out.kids.push_back(leaf(std::move(pending)));
-  return out;
-}
+};
+
+Piece rich_text(std::string_view text, bool curly_quotes = true) { return RichText::parse(text, curly_quotes); }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -574,9 +741,8 @@ class Engine {
     }
     Piece inner;
     if (node.attr_or("quotes", "false") == "true") {
-      inner.kids.push_back(leaf(locales_.term_text("open-quote")));
       inner.kids.push_back(std::move(content));
-      inner.kids.push_back(leaf(locales_.term_text("close-quote")));
+      inner.quoted = true;
     } else {
       inner = std::move(content);
     }
@@ -1914,9 +2080,9 @@ class Driver {
   Piece with_affixes(Piece body, const CiteItem& cite) {
     if (is_empty(body)) return body;
     std::vector<Piece> kids;
-    if (!cite.prefix.empty()) kids.push_back(rich_text(cite.prefix));
+    if (!cite.prefix.empty()) kids.push_back(rich_text(cite.prefix, false));
     kids.push_back(std::move(body));
-    if (!cite.suffix.empty()) kids.push_back(rich_text(cite.suffix));
+    if (!cite.suffix.empty()) kids.push_back(rich_text(cite.suffix, false));
     return group_of(std::move(kids));
   }
 
@@ -1966,7 +2132,7 @@ class Driver {
     if (prose && !is_empty(author)) {
       decorated = is_empty(decorated) ? std::move(author) : group_of({std::move(author), leaf(" "), std::move(decorated)});
     }
-    return to_output(decorated, engine_.locales().punctuation_in_quote());
+    return to_output(decorated);
   }
 
   // The author of a citation whose style shows no names in citations (a
@@ -2130,7 +2296,7 @@ class Driver {
         if (!pieces.empty()) {
           Piece first = std::move(pieces.front());
           pieces.erase(pieces.begin());
-          entry.first_field = to_output(first, engine_.locales().punctuation_in_quote());
+          entry.first_field = to_output(first);
           whole = join(std::move(pieces), layout->attr_or("delimiter", ""));
         }
       } else {
@@ -2145,7 +2311,7 @@ class Driver {
       formatted.kids.push_back(std::move(whole));
       decorated.kids.push_back(std::move(formatted));
       decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
-      entry.content = to_output(decorated, engine_.locales().punctuation_in_quote());
+      entry.content = to_output(decorated);
       out.items.push_back(std::move(entry));
     }
     return out;
@@ -2158,31 +2324,61 @@ class Driver {
     Formatting fmt;
     std::string url;
     std::string display;
+    bool close_quote = false;
   };
 
+  // Formatting inside formatting: italic in italic (bold in bold, small
+  // caps in small caps) reads as normal again; "normal" outside it means
+  // nothing.
   static void merge(Formatting& into, const Formatting& f) {
-    if (f.font_style) {
-      // Italic inside italic reads as normal again.
-      if (*f.font_style == output::FontStyle::Italic && into.font_style == output::FontStyle::Italic) {
-        into.font_style = output::FontStyle::Normal;
-      } else {
-        into.font_style = f.font_style;
+    auto flip = [](auto& into_value, const auto& value, auto on, auto off) {
+      if (!value) return;
+      if (*value == on) {
+        into_value = into_value == on ? off : on;
+      } else if (*value == off && into_value == on) {
+        into_value = off;
       }
-    }
-    if (f.font_variant) into.font_variant = f.font_variant;
-    if (f.font_weight) into.font_weight = f.font_weight;
+    };
+    flip(into.font_style, f.font_style, output::FontStyle::Italic, output::FontStyle::Normal);
+    flip(into.font_variant, f.font_variant, output::FontVariant::SmallCaps, output::FontVariant::Normal);
+    flip(into.font_weight, f.font_weight, output::FontWeight::Bold, output::FontWeight::Normal);
+    if (f.font_weight == output::FontWeight::Light) into.font_weight = f.font_weight;
     if (f.text_decoration) into.text_decoration = f.text_decoration;
     if (f.vertical_align) into.vertical_align = f.vertical_align;
   }
 
-  static void flatten(const Piece& p, Formatting fmt, const std::string& display, std::vector<Flat>& out) {
+  static void reset_decoration(Formatting& fmt) {
+    if (fmt.font_style) fmt.font_style = output::FontStyle::Normal;
+    if (fmt.font_variant) fmt.font_variant = output::FontVariant::Normal;
+    if (fmt.font_weight) fmt.font_weight = output::FontWeight::Normal;
+    if (fmt.text_decoration) fmt.text_decoration = output::TextDecoration::None;
+  }
+
+  struct FlattenState {
+    const Locales& locales;
+    std::vector<Flat>& out;
+    int quote_depth = 0;
+  };
+
+  static void flatten(const Piece& p, Formatting fmt, const std::string& display, FlattenState& st) {
     merge(fmt, p.fmt);
+    if (p.plain_decoration) reset_decoration(fmt);
     std::string d = p.display.empty() ? display : p.display;
-    if (p.leaf) {
-      if (!p.text.empty()) out.push_back(Flat{p.text, fmt, p.url, d});
-      return;
+    if (p.quoted) {
+      bool inner = st.quote_depth % 2 == 1;
+      st.out.push_back(Flat{st.locales.term_text(inner ? "open-inner-quote" : "open-quote"), fmt, "", d});
+      ++st.quote_depth;
     }
-    for (const auto& k : p.kids) flatten(k, fmt, d, out);
+    if (p.leaf) {
+      if (!p.text.empty()) st.out.push_back(Flat{p.text, fmt, p.url, d});
+    } else {
+      for (const auto& k : p.kids) flatten(k, fmt, d, st);
+    }
+    if (p.quoted) {
+      --st.quote_depth;
+      bool inner = st.quote_depth % 2 == 1;
+      st.out.push_back(Flat{st.locales.term_text(inner ? "close-inner-quote" : "close-quote"), fmt, "", d, true});
+    }
   }
 
   static bool is_punct(char c) { return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?'; }
@@ -2190,8 +2386,6 @@ class Driver {
   // Joins the pieces' texts, dropping doubled punctuation and spaces and,
   // when the locale asks, moving commas and periods inside closing quotes.
   static void tidy(std::vector<Flat>& flats, bool punctuation_in_quote) {
-    std::string close_quote = "\xE2\x80\x9D";
-    std::string close_single = "\xE2\x80\x99";
     for (std::size_t i = 1; i < flats.size(); ++i) {
       std::string& text = flats[i].text;
       std::size_t p = i;
@@ -2210,24 +2404,23 @@ class Driver {
       }
       if (text.empty()) continue;
       first = text[0];
-      if (punctuation_in_quote && (first == ',' || first == '.') && prev.size() >= 3 &&
-          (prev.compare(prev.size() - 3, 3, close_quote) == 0 || prev.compare(prev.size() - 3, 3, close_single) == 0)) {
-        std::size_t at = prev.size() - 3;
+      if (punctuation_in_quote && (first == ',' || first == '.') && flats[p - 1].close_quote) {
         // "Title.”" already ends with punctuation inside the quotes.
-        if (at > 0 && is_punct(prev[at - 1])) {
-          text.erase(0, 1);
-        } else {
-          prev.insert(at, 1, first);
-          text.erase(0, 1);
-        }
+        std::size_t q = p - 1;
+        while (q > 0 && flats[q - 1].close_quote) --q;
+        char before = q > 0 && !flats[q - 1].text.empty() ? flats[q - 1].text.back() : ' ';
+        bool absorbed = first == '.' ? is_punct(before) : before == ',' || before == '.';
+        if (!absorbed && q > 0) flats[q - 1].text += first;
+        text.erase(0, 1);
       }
     }
   }
 
-  static output::ElemChildren to_output(const Piece& piece, bool punctuation_in_quote) {
+  output::ElemChildren to_output(const Piece& piece) {
     std::vector<Flat> flats;
-    flatten(piece, Formatting{}, "", flats);
-    tidy(flats, punctuation_in_quote);
+    FlattenState st{engine_.locales(), flats};
+    flatten(piece, Formatting{}, "", st);
+    tidy(flats, engine_.locales().punctuation_in_quote());
     output::ElemChildren out;
     std::string current_display;
     output::ElemChildren* target = &out;
