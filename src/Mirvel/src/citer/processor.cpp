@@ -2175,7 +2175,6 @@ class Driver {
   Piece collapse(const Node& citation, const std::vector<CiteItem>& cites, const std::string& delimiter) {
     std::string mode = citation.attr_or("collapse", "");
     std::string after = citation.attr_or("after-collapse-delimiter", delimiter);
-    std::string group_delimiter = citation.attr_or("cite-group-delimiter", ", ");
     bool any_affix = false;
     for (const auto& c : cites) any_affix = any_affix || !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty();
     Piece out;
@@ -2206,42 +2205,92 @@ class Driver {
       return out;
     }
     if (mode.rfind("year", 0) == 0) {
-      // Cites with the same author, next to each other, share the author.
+      // Cites with the same author share it: the later ones are moved up to
+      // the first and shown without the author.
+      std::string group_delimiter = citation.attr_or("cite-group-delimiter", ", ");
+      std::string suffix_delimiter =
+          citation.attr_or("year-suffix-delimiter", citation.attr_or("cite-group-delimiter", delimiter));
       std::vector<bool> done(cites.size(), false);
       std::string pending_delimiter = delimiter;
       for (std::size_t i = 0; i < cites.size(); ++i) {
         if (done[i]) continue;
         std::string author = plain(render_cite(citation, cites[i], CiteForm::AuthorOnly));
-        Piece group = with_affixes(render_cite(citation, cites[i], cites[i].form), cites[i]);
-        bool collapsed = false;
         std::vector<std::size_t> members = {i};
         for (std::size_t j = i + 1; j < cites.size() && !author.empty(); ++j) {
-          if (done[j]) continue;
-          if (plain(render_cite(citation, cites[j], CiteForm::AuthorOnly)) != author) continue;
-          members.push_back(j);
-        }
-        for (std::size_t m = 1; m < members.size(); ++m) {
-          std::size_t j = members[m];
-          done[j] = true;
-          collapsed = true;
-          Piece rest = with_affixes(render_cite(citation, cites[j], CiteForm::SuppressAuthor), cites[j]);
-          if (mode != "year" && !any_affix) {
-            const Entry& prev = entries_[index_.at(cites[members[m - 1]].item)];
-            const Entry& cur = entries_[index_.at(cites[j].item)];
-            if (prev.state.year_suffix && cur.state.year_suffix && same_year(prev, cur)) {
-              rest = leaf(Engine_year_suffix(cur.state.year_suffix));
-            }
+          if (!done[j] && plain(render_cite(citation, cites[j], CiteForm::AuthorOnly)) == author) {
+            members.push_back(j);
+            done[j] = true;
           }
-          group.kids.push_back(leaf(group_delimiter));
-          group.kids.push_back(std::move(rest));
         }
-        add(std::move(group), pending_delimiter);
-        pending_delimiter = collapsed ? after : delimiter;
+        add(collapse_years(citation, cites, members, {group_delimiter, suffix_delimiter, after, delimiter}),
+            pending_delimiter);
+        pending_delimiter = members.size() > 1 ? after : delimiter;
       }
       return out;
     }
     for (const auto& c : cites) add(with_affixes(render_cite(citation, c, c.form), c), delimiter);
     return out;
+  }
+
+  static bool has_affixes(const CiteItem& c) { return !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty(); }
+
+  // One author's cites: the first in full, the others without the author;
+  // with year-suffix collapsing, a cite of the same year as the one before
+  // shows its suffix alone, and with ranges three or more suffixes in a row
+  // become "a–c".
+  struct CollapseDelimiters {
+    std::string group;         // between the years of one author
+    std::string suffix;        // between suffixes shown alone
+    std::string after_locator; // after a cite with a locator
+    std::string after_suffixes;  // after suffixes shown alone: the layout's
+  };
+
+  Piece collapse_years(const Node& citation, const std::vector<CiteItem>& cites, const std::vector<std::size_t>& members,
+                       const CollapseDelimiters& delimiters) {
+    std::string mode = citation.attr_or("collapse", "");
+    Piece group = with_affixes(render_cite(citation, cites[members[0]], cites[members[0]].form), cites[members[0]]);
+    // Suffixes in a row, beginning with the one the cite before them shows
+    // itself; the others are shown alone.
+    std::vector<int> suffix_run;
+    auto flush_run = [&]() {
+      std::size_t k = 0;
+      while (k < suffix_run.size()) {
+        std::size_t end = k;
+        while (end + 1 < suffix_run.size() && suffix_run[end + 1] == suffix_run[end] + 1) ++end;
+        bool ranged = mode == "year-suffix-ranged" && end - k >= 2;
+        if (k > 0) group.kids.push_back(leaf(delimiters.suffix));
+        if (ranged) {
+          if (k > 0) group.kids.push_back(leaf(Engine_year_suffix(suffix_run[k])));
+          group.kids.push_back(leaf("\xE2\x80\x93" + Engine_year_suffix(suffix_run[end])));
+          k = end + 1;
+        } else {
+          if (k > 0) group.kids.push_back(leaf(Engine_year_suffix(suffix_run[k])));
+          ++k;
+        }
+      }
+      suffix_run.clear();
+    };
+    for (std::size_t m = 1; m < members.size(); ++m) {
+      const CiteItem& prev_cite = cites[members[m - 1]];
+      const CiteItem& cite = cites[members[m]];
+      const Entry& prev = entries_[index_.at(prev_cite.item)];
+      const Entry& cur = entries_[index_.at(cite.item)];
+      bool suffix_only = mode != "year" && !has_affixes(cite) && !has_affixes(prev_cite) && prev.state.year_suffix &&
+                         cur.state.year_suffix && same_year(prev, cur);
+      if (suffix_only) {
+        if (suffix_run.empty()) suffix_run.push_back(prev.state.year_suffix);
+        suffix_run.push_back(cur.state.year_suffix);
+        continue;
+      }
+      bool after_suffixes = !suffix_run.empty();
+      if (after_suffixes) flush_run();
+      group.kids.push_back(leaf(after_suffixes           ? delimiters.after_suffixes
+                                : prev_cite.locator.empty() ? delimiters.group
+                                                            : delimiters.after_locator));
+      group.kids.push_back(with_affixes(render_cite(citation, cite, CiteForm::SuppressAuthor), cite));
+    }
+    if (!suffix_run.empty()) flush_run();
+    return group;
   }
 
   static std::string Engine_year_suffix(int n) {
