@@ -1381,66 +1381,93 @@ class Engine {
     return false;
   }
 
+  // A name part with the formatting and text case of its name-part
+  // element; the element's affixes are added around whole groups of parts.
   Piece name_part(std::string text, const Node* part, Context& ctx) {
     if (text.empty()) return {};
     Piece p = leaf(std::move(text));
     if (!part) return p;
-    return decorate(std::move(p), *part, ctx);
+    Node bare = *part;
+    std::erase_if(bare.attributes, [](const auto& a) { return a.first == "prefix" || a.first == "suffix"; });
+    return decorate(std::move(p), bare, ctx);
+  }
+
+  static Piece with_part_affixes(Piece p, const Node* part) {
+    if (!part || is_empty(p)) return p;
+    return group_of({leaf(part->attr_or("prefix", "")), std::move(p), leaf(part->attr_or("suffix", ""))});
+  }
+
+  // Joins name parts with spaces, except after a particle that ends in an
+  // apostrophe or a hyphen ("d’Aubignac", "al-One").
+  static Piece join_name_parts(std::vector<Piece> parts) {
+    Piece out;
+    std::string before;
+    for (auto& p : parts) {
+      if (is_empty(p)) continue;
+      bool glued = before.ends_with("\xE2\x80\x99") || before.ends_with("'") || before.ends_with("-");
+      if (!out.kids.empty() && !glued) out.kids.push_back(leaf(" "));
+      before = plain(p);
+      out.kids.push_back(std::move(p));
+    }
+    return out;
+  }
+
+  static std::string typographic_apostrophes(std::string text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '\'') {
+        out += "\xE2\x80\x99";
+      } else {
+        out += c;
+      }
+    }
+    return out;
   }
 
   // Renders one name; `inverted` puts the family name first.
-  Piece render_name(const Name& name, const NameOptions& o, bool inverted, int givenname_level, Context& ctx) {
-    if (!name.literal.empty()) return name_part(name.literal, o.family, ctx);
+  Piece render_name(const Name& original, const NameOptions& o, bool inverted, int givenname_level, Context& ctx) {
+    Name name = original;
+    for (std::string* part : {&name.family, &name.given, &name.non_dropping_particle, &name.dropping_particle,
+                              &name.suffix, &name.literal}) {
+      *part = typographic_apostrophes(*part);
+    }
+    if (!name.literal.empty()) return with_part_affixes(name_part(name.literal, o.family, ctx), o.family);
+    if (name.family.empty()) return with_part_affixes(name_part(name.given, o.given, ctx), o.given);
     std::string given = name.given;
     std::string form = o.form;
     if (givenname_level >= 1 && form == "short") form = "long";
     bool init = o.initialize_with.has_value() && givenname_level < 2;
     if (init) given = initialize_given(given, *o.initialize_with, o.initialize);
-    Piece family_piece;
     if (ctx.sort_names_for_key) {
       std::string key = name.family + " " + name.dropping_particle + " " + name.non_dropping_particle + " " + name.given;
       if (demote_ == "never") key = name.non_dropping_particle + " " + key;
       return leaf(key);
     }
     bool cjk = is_cjk(name.family);
-    std::string space = cjk ? "" : " ";
-    if (form == "short") {
-      std::string family = name.non_dropping_particle.empty() ? name.family : name.non_dropping_particle + " " + name.family;
-      return name_part(family, o.family, ctx);
-    }
-    if (inverted && !cjk) {
+    Piece ndp = name_part(name.non_dropping_particle, o.family, ctx);
+    Piece family = name_part(name.family, o.family, ctx);
+    if (form == "short") return with_part_affixes(join_name_parts({std::move(ndp), std::move(family)}), o.family);
+    Piece giv = name_part(given, o.given, ctx);
+    Piece dp = name_part(name.dropping_particle, o.given, ctx);
+    if (cjk) return join({std::move(family), std::move(giv)}, "");
+    if (inverted) {
       // "van Gogh, Vincent" or, demoted, "Gogh, Vincent van".
-      std::string family = name.family;
-      std::string given_part = given;
       bool demote = demote_ == "display-and-sort";
-      if (!name.non_dropping_particle.empty() && !demote) family = name.non_dropping_particle + " " + family;
-      if (!name.dropping_particle.empty()) given_part += (given_part.empty() ? "" : " ") + name.dropping_particle;
-      if (!name.non_dropping_particle.empty() && demote) {
-        given_part += (given_part.empty() ? "" : " ") + name.non_dropping_particle;
-      }
-      std::vector<Piece> pieces;
-      Piece fam = name_part(family, o.family, ctx);
-      Piece giv = name_part(given_part, o.given, ctx);
-      Piece out = join({std::move(fam), std::move(giv)}, o.sort_separator);
+      Piece family_group = demote ? std::move(family) : join_name_parts({std::move(ndp), std::move(family)});
+      std::vector<Piece> given_parts;
+      given_parts.push_back(std::move(giv));
+      given_parts.push_back(std::move(dp));
+      if (demote) given_parts.push_back(std::move(ndp));
+      Piece given_group = join_name_parts(std::move(given_parts));
+      Piece out = join({with_part_affixes(std::move(family_group), o.family),
+                        with_part_affixes(std::move(given_group), o.given)},
+                       o.sort_separator);
       if (!name.suffix.empty()) out = join({std::move(out), leaf(name.suffix)}, o.sort_separator);
       return out;
     }
-    std::string family = name.family;
-    if (!name.non_dropping_particle.empty()) {
-      bool joined = name.non_dropping_particle.back() == '\'' || name.non_dropping_particle.back() == '-';
-      family = name.non_dropping_particle + (joined ? "" : " ") + family;
-    }
-    std::string given_part = given;
-    if (!name.dropping_particle.empty()) {
-      family = name.dropping_particle + " " + family;
-    }
-    Piece giv = name_part(given_part, o.given, ctx);
-    Piece fam = name_part(family, o.family, ctx);
-    Piece out = cjk && !inverted ? join({std::move(fam), std::move(giv)}, "")
-                : cjk            ? join({std::move(fam), std::move(giv)}, "")
-                                 : join({std::move(giv), std::move(fam)}, space);
-    if (!name.suffix.empty()) out = join({std::move(out), leaf(name.suffix)}, name.comma_suffix ? ", " : " ");
-    return out;
+    Piece family_group = join_name_parts({std::move(dp), std::move(ndp), std::move(family)});
+    if (!name.suffix.empty()) family_group = join({std::move(family_group), leaf(name.suffix)}, name.comma_suffix ? ", " : " ");
+    return join({with_part_affixes(std::move(giv), o.given), with_part_affixes(std::move(family_group), o.family)}, " ");
   }
 
   // Renders the names of one variable with et-al, "and" and delimiters.
@@ -2114,20 +2141,13 @@ class Driver {
     Piece body = collapse(citation, cites, delimiter);
     Piece decorated;
     {
-      // Layout affixes and formatting wrap the whole citation.
-      Piece inner = std::move(body);
-      std::vector<Piece> kids;
-      std::string prefix = layout->attr_or("prefix", "");
-      std::string suffix = layout->attr_or("suffix", "");
-      Piece formatted;
-      formatted.fmt = layout_formatting(*layout);
-      formatted.kids.push_back(std::move(inner));
-      if (!is_empty(formatted)) {
-        if (!prefix.empty()) kids.push_back(leaf(prefix));
-        kids.push_back(std::move(formatted));
-        if (!suffix.empty()) kids.push_back(leaf(suffix));
+      // The layout's formatting wraps the whole citation with its affixes.
+      if (!is_empty(body)) {
+        decorated.fmt = layout_formatting(*layout);
+        decorated.kids.push_back(leaf(layout->attr_or("prefix", "")));
+        decorated.kids.push_back(std::move(body));
+        decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
       }
-      decorated = group_of(std::move(kids));
     }
     if (prose && !is_empty(author)) {
       decorated = is_empty(decorated) ? std::move(author) : group_of({std::move(author), leaf(" "), std::move(decorated)});
