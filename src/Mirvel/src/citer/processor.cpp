@@ -214,13 +214,13 @@ Piece join(std::vector<Piece> pieces, const std::string& delimiter) {
 
 // ---------------------------------------------------------------- helpers
 
-void collect_case_texts(Piece& p, std::vector<std::string*>& out) {
-  if (p.nocase) return;
+void collect_case_texts(Piece& p, std::vector<text_case::CasePiece>& out, bool frozen = false) {
+  frozen = frozen || p.nocase;
   if (p.leaf) {
-    out.push_back(&p.text);
+    out.push_back(text_case::CasePiece{&p.text, frozen});
     return;
   }
-  for (auto& k : p.kids) collect_case_texts(k, out);
+  for (auto& k : p.kids) collect_case_texts(k, out, frozen);
 }
 
 // Field text with the inline markup CSL JSON allows: <i>, <b>, <sup>,
@@ -254,11 +254,27 @@ class RichText {
     static const std::vector<Tag> all = {
         {"<i>", "</i>", [](Piece& p) { p.fmt.font_style = output::FontStyle::Italic; }},
         {"<b>", "</b>", [](Piece& p) { p.fmt.font_weight = output::FontWeight::Bold; }},
-        {"<sup>", "</sup>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Superscript; }},
-        {"<sub>", "</sub>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Subscript; }},
-        {"<sc>", "</sc>", [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
+        // Superscripts, subscripts and small capitals keep their case.
+        {"<sup>", "</sup>",
+         [](Piece& p) {
+           p.fmt.vertical_align = output::VerticalAlign::Superscript;
+           p.nocase = true;
+         }},
+        {"<sub>", "</sub>",
+         [](Piece& p) {
+           p.fmt.vertical_align = output::VerticalAlign::Subscript;
+           p.nocase = true;
+         }},
+        {"<sc>", "</sc>",
+         [](Piece& p) {
+           p.fmt.font_variant = output::FontVariant::SmallCaps;
+           p.nocase = true;
+         }},
         {"<span style=\"font-variant:small-caps;\">", "</span>",
-         [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
+         [](Piece& p) {
+           p.fmt.font_variant = output::FontVariant::SmallCaps;
+           p.nocase = true;
+         }},
         {"<span class=\"nocase\">", "</span>", [](Piece& p) { p.nocase = true; }},
         {"<span class=\"nodecor\">", "</span>", [](Piece& p) { p.plain_decoration = true; }},
     };
@@ -735,7 +751,7 @@ class Engine {
     if (is_empty(content)) return {};
     if (node.attr_or("strip-periods", "false") == "true") strip_periods(content);
     if (auto tc = node.attr("text-case")) {
-      std::vector<std::string*> texts;
+      std::vector<text_case::CasePiece> texts;
       collect_case_texts(content, texts);
       text_case::apply(texts, *tc, ctx.item ? language(ctx) : "");
     }
