@@ -118,6 +118,15 @@ class Locales {
     return nullptr;
   }
 
+  // A term defined in exactly this form, without falling back to others.
+  const Term* term_in_form(std::string_view name, std::string_view form) const {
+    for (const auto& locale : chain_) {
+      auto found = locale.terms.find(term_key(name, form, ""));
+      if (found != locale.terms.end()) return &found->second;
+    }
+    return nullptr;
+  }
+
   std::string term_text(std::string_view name, std::string_view form = "long", bool plural = false) const {
     const Term* t = term(name, form);
     if (!t) return "";
@@ -508,16 +517,66 @@ std::string roman(long n) {
   return out;
 }
 
-std::string replace_hyphens(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '-') {
-      out += "\xE2\x80\x93";
-    } else {
-      out += c;
+// A number-like value cut into runs of letters and digits and the text
+// between them; a run with a digit ("12", "S213") or of roman numerals
+// counts as a number.
+struct NumberToken {
+  std::string text;
+  bool word = false;
+  bool numeric = false;
+};
+
+std::vector<NumberToken> number_tokens(std::string_view value) {
+  std::vector<NumberToken> out;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    bool word = std::isalnum(static_cast<unsigned char>(value[i])) != 0;
+    std::size_t start = i;
+    while (i < value.size() && (std::isalnum(static_cast<unsigned char>(value[i])) != 0) == word) ++i;
+    NumberToken t{std::string(value.substr(start, i - start)), word, false};
+    if (word) {
+      bool digits = t.text.find_first_of("0123456789") != std::string::npos;
+      bool roman = t.text.find_first_not_of("ivxlcdm") == std::string::npos ||
+                   t.text.find_first_not_of("IVXLCDM") == std::string::npos;
+      t.numeric = digits || roman;
     }
+    out.push_back(std::move(t));
   }
   return out;
+}
+
+std::string trimmed(std::string_view text) {
+  std::size_t a = text.find_first_not_of(' ');
+  if (a == std::string_view::npos) return "";
+  std::size_t b = text.find_last_not_of(' ');
+  return std::string(text.substr(a, b - a + 1));
+}
+
+bool is_range_separator(const std::string& separator) {
+  return separator == "-" || separator == "\xE2\x80\x93" || separator == "\xE2\x80\x94";
+}
+
+// Between two numbers: a range or list separator ("-", ",", "&") or a
+// connecting word ("and", "et"); an escaped hyphen "\-" joins one number.
+bool is_plural_value(const std::string& value) {
+  auto tokens = number_tokens(value);
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    if (!tokens[i].numeric || tokens[i + 1].word) continue;
+    std::string between = trimmed(tokens[i + 1].text);
+    if (between.find('\\') != std::string::npos) continue;
+    bool list = between == "," || between == "&" || is_range_separator(between);
+    bool joined = tokens[i + 2].numeric;
+    if (list && joined) return true;
+    if (between == "," && i + 4 < tokens.size() && tokens[i + 2].word && !tokens[i + 2].numeric &&
+        tokens[i + 4].numeric && trimmed(tokens[i + 3].text).empty()) {
+      return true;  // "213, and 235"
+    }
+    if (between.empty() && tokens[i + 2].word && !tokens[i + 2].numeric && i + 4 < tokens.size() &&
+        trimmed(tokens[i + 3].text).empty() && tokens[i + 4].numeric) {
+      return true;  // "213 et 235"
+    }
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- options
@@ -683,6 +742,13 @@ class Engine {
       return ctx.state && ctx.state->year_suffix ? year_suffix_text(ctx.state->year_suffix) : "";
     }
     const auto& vars = ctx.item->variables;
+    if (name == "page-first" && !vars.count(name)) {
+      // The first page of the page range.
+      auto page = vars.find("page");
+      if (page == vars.end()) return "";
+      auto tokens = number_tokens(trimmed(page->second));
+      return tokens.empty() || !tokens[0].word ? "" : tokens[0].text;
+    }
     if (short_form) {
       auto it = vars.find(name + "-short");
       if (it != vars.end()) return it->second;
@@ -802,11 +868,15 @@ class Engine {
       ++ctx.vars_called;
       bool short_form = node.attr_or("form", "long") == "short";
       std::string value = variable(*var, ctx, short_form);
-      if (*var == "page" && !value.empty()) value = format_page_range(value);
+      if (*var == "page" && !value.empty()) value = format_ranges(value, true);
+      if (*var == "locator" && !value.empty()) {
+        bool pages = !ctx.cite || ctx.cite->label.empty() || ctx.cite->label == "page";
+        value = format_ranges(value, pages);
+      }
       if (value.empty()) return {};
       ++ctx.vars_rendered;
       if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
-        content = leaf(*var == "locator" ? replace_hyphens(value) : value);
+        content = leaf(value);
         content.nocase = true;
       } else {
         content = text_piece(value, *var);
@@ -970,19 +1040,6 @@ class Engine {
 
   // ------------------------------------------------------------ labels
 
-  static bool is_plural_value(const std::string& value) {
-    auto number = entry::parse_numeric(value);
-    if (!number) return false;
-    for (std::size_t i = 1; i < value.size(); ++i) {
-      char c = value[i];
-      bool separator = c == '-' || c == ',' || c == '&' ||
-                       (static_cast<unsigned char>(c) == 0xE2 && i + 2 < value.size());
-      if (separator && std::isdigit(static_cast<unsigned char>(value[i - 1]))) return true;
-      if (separator && i >= 1 && value[i - 1] == ' ') return true;
-    }
-    return value.find(" and ") != std::string::npos;
-  }
-
   Piece render_label(const Node& node, Context& ctx, const std::string& names_variable) {
     std::string var = names_variable.empty() ? node.attr_or("variable", "") : names_variable;
     std::string form = node.attr_or("form", "long");
@@ -1014,34 +1071,36 @@ class Engine {
 
   // ------------------------------------------------------------ pages
 
-  std::string format_page_range(const std::string& value) {
+  // Ranges between two numbers become ranges with the locale's delimiter
+  // (and, for pages, the style's page-range format); an escaped hyphen
+  // "\-" is a plain hyphen; "&" is the "and" symbol of the locale.
+  std::string format_ranges(const std::string& value, bool pages) {
+    auto tokens = number_tokens(trimmed(value));
     std::string out;
-    // Each range "a-b" in the value is formatted; other text is kept.
-    std::size_t i = 0;
-    while (i < value.size()) {
-      std::size_t dash = value.find_first_of("-", i);
-      bool en_dash = false;
-      std::size_t en = value.find("\xE2\x80\x93", i);
-      if (en != std::string::npos && (dash == std::string::npos || en < dash)) {
-        dash = en;
-        en_dash = true;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const NumberToken& t = tokens[i];
+      if (t.word) {
+        out += t.text;
+        continue;
       }
-      if (dash == std::string::npos) {
-        out += value.substr(i);
-        break;
+      std::string between = trimmed(t.text);
+      bool range = i > 0 && i + 1 < tokens.size() && tokens[i - 1].numeric && tokens[i + 1].numeric &&
+                   is_range_separator(between);
+      if (range) {
+        std::string last = tokens[i + 1].text;
+        std::string first = tokens[i - 1].text;
+        out.erase(out.size() - first.size());
+        out += pages ? range_of(first, last) : first + "\xE2\x80\x93" + last;
+        ++i;
+        continue;
       }
-      std::size_t left_start = dash;
-      while (left_start > i && std::isalnum(static_cast<unsigned char>(value[left_start - 1]))) --left_start;
-      std::size_t right = dash + (en_dash ? 3 : 1);
-      while (right < value.size() && value[right] == '-') ++right;
-      std::size_t right_end = right;
-      while (right_end < value.size() && std::isalnum(static_cast<unsigned char>(value[right_end]))) ++right_end;
-      std::string left = value.substr(left_start, dash - left_start);
-      std::string right_text = value.substr(right, right_end - right);
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      out += value.substr(i, left_start - i);
-      out += range_of(left, right_text);
-      i = right_end;
+      std::string text = t.text;
+      for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
+      if (between == "&") {
+        const Term* symbol = locales_.term_in_form("and", "symbol");
+        text = " " + (symbol ? symbol->single : std::string("&")) + " ";
+      }
+      out += text;
     }
     return out;
   }
