@@ -2541,6 +2541,20 @@ class Driver {
 
   // Joins the pieces' texts, dropping doubled punctuation and spaces and,
   // when the locale asks, moving commas and periods inside closing quotes.
+  enum class Meeting { KeepBoth, DropNext, ReplacePrevious };
+
+  // What happens when the punctuation `next` follows `previous`: the same
+  // mark once; a colon or period after a stronger mark goes; an
+  // exclamation or question mark replaces a colon or semicolon.
+  static Meeting punctuation_meeting(char previous, char next) {
+    auto strong = [](char c) { return c == ';' || c == '!' || c == '?'; };
+    if (previous == next) return Meeting::DropNext;
+    if (next == ':' && strong(previous)) return Meeting::DropNext;
+    if (next == '.' && (previous == ':' || strong(previous))) return Meeting::DropNext;
+    if ((next == '!' || next == '?') && (previous == ':' || previous == ';')) return Meeting::ReplacePrevious;
+    return Meeting::KeepBoth;
+  }
+
   static void tidy(std::vector<Flat>& flats, bool punctuation_in_quote) {
     for (std::size_t i = 1; i < flats.size(); ++i) {
       std::string& text = flats[i].text;
@@ -2550,14 +2564,23 @@ class Driver {
       std::string& prev = flats[p - 1].text;
       if (text.empty()) continue;
       char first = text[0];
-      char last = prev.back();
-      if (is_punct(first) && (first == last || (first == '.' && (last == '?' || last == '!')))) {
-        text.erase(0, 1);
-      } else if (first == ' ' && last == ' ') {
-        text.erase(0, 1);
-      } else if (first == '.' && prev.size() >= 1 && last == '.') {
-        text.erase(0, 1);
+      // Punctuation meeting punctuation: the last one before any trailing
+      // spaces of the text before decides ("Title. " + ". " is "Title. ").
+      std::size_t at = prev.find_last_not_of(' ');
+      if (is_punct(first) && at != std::string::npos && is_punct(prev[at])) {
+        switch (punctuation_meeting(prev[at], first)) {
+          case Meeting::KeepBoth:
+            break;
+          case Meeting::DropNext:
+            text.erase(0, 1);
+            break;
+          case Meeting::ReplacePrevious:
+            prev[at] = first;
+            text.erase(0, 1);
+            break;
+        }
       }
+      if (!text.empty() && text[0] == ' ' && prev.back() == ' ') text.erase(0, 1);
       if (text.empty()) continue;
       first = text[0];
       if (punctuation_in_quote && (first == ',' || first == '.') && flats[p - 1].close_quote) {

@@ -1,0 +1,56 @@
+// Punctuation where affixes of nested elements meet, in the processor's own
+// output: a mark is never doubled, also across a space ("Title. " followed
+// by ". "), and the stronger of two marks stays.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "citer_html.hpp"
+#include "mirvel/citer/archive.hpp"
+#include "mirvel/citer/processor.hpp"
+
+namespace mirvel::citer::processor {
+namespace {
+
+// A style whose citation is the title with an inner suffix inside a macro
+// call with an outer suffix, followed by "next".
+std::string style_text(const std::string& inner, const std::string& outer) {
+  return R"(<style xmlns="http://purl.org/net/xbiblio/csl" class="in-text" version="1.0">
+  <info><id/><title/></info>
+  <macro name="title"><text variable="title" suffix=")" + inner + R"("/></macro>
+  <citation><layout><text macro="title" suffix=")" + outer + R"("/><text value="next"/></layout></citation>
+</style>)";
+}
+
+TEST(CslPunctuation, MarksMeetingAcrossAffixesAreNotDoubled) {
+  struct Case {
+    const char* inner;
+    const char* outer;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {". ", ". ", "Title. next"},  // the fault once seen in iso-690: "Title. . next"
+      {".", ". ", "Title. next"},
+      {"?", ". ", "Title? next"},
+      {";", ": ", "Title; next"},
+      {":", "! ", "Title! next"},
+      {".", ", ", "Title., next"},
+      {"", ". ", "Title. next"},
+  };
+  item::Item item;
+  item.id = "a";
+  item.type = "book";
+  item.variables["title"] = "Title";
+  for (const auto& c : cases) {
+    style::Style style = style::parse_style(style_text(c.inner, c.outer));
+    std::vector<CitationRequest> requests(1);
+    requests[0].items.push_back(CiteItem{&item, "", "", "", "", CiteForm::Normal});
+    auto rendered = render(style, archive::find_locale, requests, {&item});
+    ASSERT_EQ(rendered.citations.size(), 1u);
+    EXPECT_EQ(citer_html::html_of(rendered.citations[0]), c.expected) << "inner " << c.inner << " outer " << c.outer;
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::citer::processor
