@@ -149,7 +149,7 @@ TEST_F(OpeningTest, DialogAnswersOtherThanAPath) {
   shell_.answer_dialog(DialogAnswer::unusable("not a local file: sftp://host/a.md"));
   const Failure failure = failure_of(shell_.call(app_, "open_file"));
   EXPECT_EQ(failure.message, "Invalid path: not a local file: sftp://host/a.md");
-  EXPECT_TRUE(queued().empty());
+  EXPECT_TRUE(event_names().empty());
   // A file deleted between the dialog and the read.
   const fs::path gone = write("gone.md", "# x\n");
   fs::remove(gone);
