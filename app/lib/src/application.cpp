@@ -1,6 +1,9 @@
 #include "tavlore_lib/application.hpp"
 
+#include <stdlib.h>
+
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -112,8 +115,11 @@ std::vector<std::string_view> path_segments(std::string_view path) {
 Application::Application(Shell& shell) : shell_(shell) {}
 
 Application::~Application() {
-  std::unique_lock guard(tasks_lock_);
-  tasks_done_.wait(guard, [this] { return running_tasks_ == 0; });
+  {
+    std::unique_lock guard(tasks_lock_);
+    tasks_done_.wait(guard, [this] { return running_tasks_ == 0; });
+  }
+  remove_media_dir();
 }
 
 void Application::set_up(const std::vector<std::string>& args,
@@ -138,6 +144,26 @@ void Application::exit() {
   if (exited_.exchange(true)) return;
   mirvel::telemetry::track("app_stopped", {});
   mirvel::telemetry::flush();
+  remove_media_dir();
+}
+
+std::variant<std::filesystem::path, mirvel::io::IoError> Application::media_dir() {
+  std::lock_guard guard(media_lock_);
+  if (!media_dir_) {
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "tavlore_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return mirvel::io::IoError::from_errno(errno);
+    media_dir_ = pattern;
+  }
+  return *media_dir_;
+}
+
+void Application::remove_media_dir() {
+  std::lock_guard guard(media_lock_);
+  if (!media_dir_) return;
+  std::error_code error;
+  std::filesystem::remove_all(*media_dir_, error);
+  media_dir_.reset();
 }
 
 void Application::spawn(std::function<void()> work) {

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/application.hpp"
 #include "tavlore_lib/identity.hpp"
+#include "tavlore_lib/storage.hpp"
 #include "telemetry_fixture.hpp"
 
 namespace tavlore_lib::testing {
@@ -83,3 +85,10 @@ inline std::string text_of(const json::Object& object, std::string_view name) {
 }
 
 }  // namespace tavlore_lib::testing
+
+namespace tavlore_lib::storage {
+
+// Shows settings in failure messages by their JSON form.
+inline void PrintTo(const Settings& settings, std::ostream* out) { *out << settings_json(settings); }
+
+}  // namespace tavlore_lib::storage

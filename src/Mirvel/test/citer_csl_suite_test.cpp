@@ -48,7 +48,8 @@ std::string file_text(const fs::path& path) {
 // The sections of a fixture: ">>==== NAME ====>>" ... "<<==== NAME ====<<".
 std::map<std::string, std::string> sections_of(const std::string& text) {
   std::map<std::string, std::string> sections;
-  std::istringstream in(text);
+  // Some fixtures begin with a byte-order mark.
+  std::istringstream in(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
   std::string line;
   std::string current;
   std::string body;
@@ -245,15 +246,30 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
       requests.push_back(std::move(r));
     }
   } else if (auto cs = s.find("CITATIONS"); cs != s.end()) {
+    // Each step inserts or replaces one citation; the citations before and
+    // after it, by id, give the document's order after the step. The
+    // outcome is the document after the last step.
     json::Value all = json::parse(cs->second);
-    for (const auto& c : *all.get_if<json::Array>()) {
+    std::map<std::string, CitationRequest> by_citation_id;
+    std::vector<std::string> document;
+    for (const auto& step : *all.get_if<json::Array>()) {
+      const auto& parts = *step.get_if<json::Array>();
+      const auto& citation = parts[0];
+      std::string id = text_of(*citation.find("citationID"));
       CitationRequest r;
-      const auto& citation = (*c.get_if<json::Array>())[0];
       for (const auto& one : *citation.find("citationItems")->get_if<json::Array>()) {
         r.items.push_back(cite_of(one, by_id));
       }
-      requests.push_back(std::move(r));
+      by_citation_id[id] = std::move(r);
+      document.clear();
+      auto add_ids = [&](const json::Value& list) {
+        for (const auto& pair : *list.get_if<json::Array>()) document.push_back(text_of((*pair.get_if<json::Array>())[0]));
+      };
+      add_ids(parts[1]);
+      document.push_back(id);
+      add_ids(parts[2]);
     }
+    for (const auto& id : document) requests.push_back(by_citation_id.at(id));
   } else {
     CitationRequest r;
     for (const auto& it : items) r.items.push_back(CiteItem{&it, "", "", "", "", CiteForm::Normal});

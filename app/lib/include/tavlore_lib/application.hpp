@@ -7,12 +7,16 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "mirvel/io.hpp"
 
 #include "tavlore_lib/pending_files.hpp"
 #include "tavlore_lib/shell.hpp"
@@ -22,7 +26,8 @@ namespace tavlore_lib {
 class Application {
  public:
   explicit Application(Shell& shell);
-  // Waits for the tasks still under way: they use the shell and the queue.
+  // Waits for the tasks still under way (they use the shell and the queue), then removes the
+  // media folder.
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -41,12 +46,17 @@ class Application {
   // the others are skipped silently.
   void open_requested(const std::vector<std::string>& urls);
 
-  // The exit event: the first call records "app_stopped" and sends the queued usage events before
-  // it returns; later calls do nothing.
+  // The exit event: the first call records "app_stopped", sends the queued usage events before
+  // it returns and removes the media folder; later calls do nothing.
   void exit();
 
   // Runs the work on a thread of its own; the object waits for it before it dies.
   void spawn(std::function<void()> work);
+
+  // The private folder into which opened DOCX files put their pictures: made on first use with
+  // mkdtemp ("tavlore_" and random letters in the temporary folder, mode 0700) and shared by every
+  // later open; removed at exit. A failure to make it is its I/O error.
+  std::variant<std::filesystem::path, mirvel::io::IoError> media_dir();
 
  private:
   Shell& shell_;
@@ -55,6 +65,9 @@ class Application {
   std::mutex tasks_lock_;
   std::condition_variable tasks_done_;
   std::size_t running_tasks_ = 0;
+  std::mutex media_lock_;
+  std::optional<std::filesystem::path> media_dir_;
+  void remove_media_dir();
 };
 
 // The local path of a file URL: the URL must have a hierarchical path and no host or the host

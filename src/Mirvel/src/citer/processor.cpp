@@ -162,6 +162,8 @@ struct Piece {
   std::string url;
   bool leaf = false;
   bool nocase = false;  // text that text-case leaves alone
+  bool quoted = false;  // set in quotes, outer or inner by nesting
+  bool plain_decoration = false;  // formatting reset to normal
 };
 
 Piece leaf(std::string text) {
@@ -222,50 +224,215 @@ void collect_case_texts(Piece& p, std::vector<std::string*>& out) {
 }
 
 // Field text with the inline markup CSL JSON allows: <i>, <b>, <sup>,
-// <sub>, <span style="font-variant:small-caps;"> and <span class="nocase">.
-// Anything else is text.
-Piece rich_text(std::string_view text) {
+// <sub>, <sc>, small-caps, nocase and nodecor spans, and quotation marks
+// (straight or curly, double or single) around a passage. A straight
+// apostrophe that does not open or close a quotation becomes a typographic
+// one. Markup that is not closed is text.
+class RichText {
+ public:
+  // Without `curly_quotes`, typographic quotation marks are plain text.
+  static Piece parse(std::string_view text, bool curly_quotes) {
+    RichText r(text, curly_quotes);
+    return r.run();
+  }
+
+ private:
+  enum class Kind { Root, Tag, Double, Single };
   struct Tag {
     std::string_view open, close;
     void (*set)(Piece&);
   };
-  static const Tag tags[] = {
-      {"<i>", "</i>", [](Piece& p) { p.fmt.font_style = output::FontStyle::Italic; }},
-      {"<b>", "</b>", [](Piece& p) { p.fmt.font_weight = output::FontWeight::Bold; }},
-      {"<sup>", "</sup>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Superscript; }},
-      {"<sub>", "</sub>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Subscript; }},
-      {"<span style=\"font-variant:small-caps;\">", "</span>",
-       [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
-      {"<span class=\"nocase\">", "</span>", [](Piece& p) { p.nocase = true; }},
+  struct Frame {
+    Kind kind;
+    const Tag* tag;
+    std::string opener;
+    Piece piece;
+    std::string pending;
   };
-  if (text.find('<') == std::string_view::npos) return leaf(std::string(text));
-  Piece out;
-  std::string pending;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Tag* found = nullptr;
-    if (text[i] == '<') {
-      for (const auto& t : tags) {
-        if (text.substr(i, t.open.size()) == t.open) found = &t;
+
+  static const std::vector<Tag>& tags() {
+    static const std::vector<Tag> all = {
+        {"<i>", "</i>", [](Piece& p) { p.fmt.font_style = output::FontStyle::Italic; }},
+        {"<b>", "</b>", [](Piece& p) { p.fmt.font_weight = output::FontWeight::Bold; }},
+        {"<sup>", "</sup>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Superscript; }},
+        {"<sub>", "</sub>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Subscript; }},
+        {"<sc>", "</sc>", [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
+        {"<span style=\"font-variant:small-caps;\">", "</span>",
+         [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
+        {"<span class=\"nocase\">", "</span>", [](Piece& p) { p.nocase = true; }},
+        {"<span class=\"nodecor\">", "</span>", [](Piece& p) { p.plain_decoration = true; }},
+    };
+    return all;
+  }
+
+  RichText(std::string_view text, bool curly_quotes) : text_(text), curly_quotes_(curly_quotes) {
+    stack_.push_back(Frame{Kind::Root, nullptr, "", {}, ""});
+  }
+
+  std::string_view text_;
+  bool curly_quotes_;
+  std::vector<Frame> stack_;
+
+  static bool opens_after(char c) { return c == ' ' || c == '(' || c == '[' || c == '{' || c == '-' || c == '/'; }
+  static bool closes_before(char c) {
+    return c == ' ' || c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')' ||
+           c == ']' || c == '}' || c == '"' || c == '\'' || c == '<' || c == '-' || c == '/';
+  }
+
+  // Whether the character before `i` allows a quotation to open there.
+  bool opening_at(std::size_t i, std::size_t width) const {
+    bool before = i == 0 || opens_after(text_[i - 1]) || is_quote_end(i);
+    bool after = i + width < text_.size() && text_[i + width] != ' ';
+    return before && after;
+  }
+  bool closing_at(std::size_t i, std::size_t width) const {
+    bool before = i > 0 && text_[i - 1] != ' ';
+    bool after = i + width >= text_.size() || closes_before(text_[i + width]) ||
+                 static_cast<unsigned char>(text_[i + width]) == 0xE2;
+    return before && after;
+  }
+  // A quotation mark just before `i` (a quote opening inside another).
+  bool is_quote_end(std::size_t i) const {
+    char c = text_[i - 1];
+    if (c == '"' || c == '\'') return true;
+    return i >= 3 && text_.substr(i - 3, 2) == "\xE2\x80";
+  }
+
+  void flush() {
+    Frame& top = stack_.back();
+    if (!top.pending.empty()) top.piece.kids.push_back(leaf(std::move(top.pending)));
+    top.pending.clear();
+  }
+
+  void open(Kind kind, const Tag* tag, std::string opener) {
+    flush();
+    stack_.push_back(Frame{kind, tag, std::move(opener), {}, ""});
+  }
+
+  // Closes the innermost frame of the kind (and tag); frames opened inside
+  // it and never closed fall back to text.
+  bool close(Kind kind, const Tag* tag) {
+    std::size_t at = stack_.size();
+    while (at-- > 1) {
+      if (stack_[at].kind == kind && (kind != Kind::Tag || stack_[at].tag->close == tag->close)) break;
+    }
+    if (at == 0) return false;
+    while (stack_.size() - 1 > at) fold();
+    flush();
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    Piece wrapped;
+    wrapped.kids.push_back(std::move(done.piece));
+    if (kind == Kind::Tag) {
+      done.tag->set(wrapped);
+    } else {
+      wrapped.quoted = true;
+    }
+    flush();
+    stack_.back().piece.kids.push_back(std::move(wrapped));
+    return true;
+  }
+
+  // An unclosed frame: its opener is text again and its content joins the
+  // frame below.
+  void fold() {
+    flush();
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    Frame& below = stack_.back();
+    flush();
+    std::string opener = done.kind == Kind::Single && done.opener == "'" ? "\xE2\x80\x99" : done.opener;
+    below.piece.kids.push_back(leaf(opener));
+    below.piece.kids.push_back(std::move(done.piece));
+  }
+
+  bool open_single() const {
+    for (const auto& f : stack_) {
+      if (f.kind == Kind::Single) return true;
+    }
+    return false;
+  }
+  bool open_double() const {
+    for (const auto& f : stack_) {
+      if (f.kind == Kind::Double) return true;
+    }
+    return false;
+  }
+
+  Piece run() {
+    std::size_t i = 0;
+    while (i < text_.size()) {
+      char c = text_[i];
+      if (c == '<' && tag_at(i)) continue;
+      if (c == '"') {
+        if (open_double() && closing_at(i, 1)) {
+          close(Kind::Double, nullptr);
+        } else if (opening_at(i, 1)) {
+          open(Kind::Double, nullptr, "\"");
+        } else {
+          stack_.back().pending += c;
+        }
+        ++i;
+        continue;
+      }
+      if (c == '\'') {
+        if (open_single() && closing_at(i, 1)) {
+          close(Kind::Single, nullptr);
+        } else if (opening_at(i, 1)) {
+          open(Kind::Single, nullptr, "'");
+        } else {
+          stack_.back().pending += "\xE2\x80\x99";
+        }
+        ++i;
+        continue;
+      }
+      if (!curly_quotes_ || static_cast<unsigned char>(c) != 0xE2) {
+        stack_.back().pending += c;
+        ++i;
+        continue;
+      }
+      if (text_.substr(i, 3) == "\xE2\x80\x9C") {
+        open(Kind::Double, nullptr, "\xE2\x80\x9C");
+      } else if (text_.substr(i, 3) == "\xE2\x80\x9D" && open_double()) {
+        close(Kind::Double, nullptr);
+      } else if (text_.substr(i, 3) == "\xE2\x80\x98" && opening_at(i, 3)) {
+        open(Kind::Single, nullptr, "\xE2\x80\x98");
+      } else if (text_.substr(i, 3) == "\xE2\x80\x99" && open_single() && closing_at(i, 3)) {
+        close(Kind::Single, nullptr);
+      } else {
+        stack_.back().pending += c;
+        ++i;
+        continue;
+      }
+      i += 3;
+    }
+    while (stack_.size() > 1) fold();
+    flush();
+    Piece out = std::move(stack_.back().piece);
+    if (out.kids.size() == 1 && out.kids[0].leaf) return std::move(out.kids[0]);
+    return out;
+  }
+
+  // Handles a tag at `i`, advancing past it; false when none is there.
+  bool tag_at(std::size_t& i) {
+    for (const auto& t : tags()) {
+      if (text_.substr(i, t.open.size()) == t.open) {
+        open(Kind::Tag, &t, std::string(t.open));
+        i += t.open.size();
+        return true;
       }
     }
-    std::size_t close = found ? text.find(found->close, i + found->open.size()) : std::string_view::npos;
-    if (!found || close == std::string_view::npos) {
-      pending += text[i++];
-      continue;
+    for (const auto& t : tags()) {
+      if (text_.substr(i, t.close.size()) == t.close && close(Kind::Tag, &t)) {
+        i += t.close.size();
+        return true;
+      }
     }
-    if (!pending.empty()) out.kids.push_back(leaf(std::move(pending)));
-    pending.clear();
-    Piece inner = rich_text(text.substr(i + found->open.size(), close - i - found->open.size()));
-    Piece wrapped;
-    wrapped.kids.push_back(std::move(inner));
-    found->set(wrapped);
-    out.kids.push_back(std::move(wrapped));
-    i = close + found->close.size();
+    return false;
   }
-  if (!pending.empty()) out.kids.push_back(leaf(std::move(pending)));
-  return out;
-}
+};
+
+Piece rich_text(std::string_view text, bool curly_quotes = true) { return RichText::parse(text, curly_quotes); }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -373,7 +540,7 @@ struct ItemState {
   int citation_number = 0;
   int year_suffix = 0;        // 1 for "a"
   int add_names = 0;          // names shown beyond et-al-use-first
-  int givenname_level = 0;    // 1 initials, 2 full given names
+  std::vector<int> name_levels;  // per name position: 1 initials, 2 full given names
   bool disambiguate = false;  // the condition disambiguate="true"
 };
 
@@ -398,6 +565,9 @@ struct Context {
   const std::string* substitute_text = nullptr;
   std::string substitute_rule;
   bool sort_names_for_key = false;  // names in sort order with all parts
+  // No text element renders the year suffix: it follows the first year.
+  bool implicit_year_suffix = false;
+  bool year_suffix_done = false;
 };
 
 class Engine {
@@ -466,6 +636,26 @@ class Engine {
   }
 
   // ------------------------------------------------------------ variables
+
+ public:
+  // Whether a text element under the node (macros followed) renders the
+  // year-suffix variable.
+  bool renders_year_suffix(const Node& node, int depth = 0) const {
+    if (depth > 50) return false;
+    if (node.name == "text") {
+      if (node.attr_or("variable", "") == "year-suffix") return true;
+      if (auto m = node.attr("macro")) {
+        const Node* macro = style_.macro(*m);
+        return macro && renders_year_suffix(*macro, depth + 1);
+      }
+    }
+    for (const auto& c : node.children) {
+      if (renders_year_suffix(c, depth + 1)) return true;
+    }
+    return false;
+  }
+
+ private:
 
   std::string variable(const std::string& name, Context& ctx, bool short_form = false) {
     if (ctx.substituted.count(name)) return "";
@@ -551,9 +741,8 @@ class Engine {
     }
     Piece inner;
     if (node.attr_or("quotes", "false") == "true") {
-      inner.kids.push_back(leaf(locales_.term_text("open-quote")));
       inner.kids.push_back(std::move(content));
-      inner.kids.push_back(leaf(locales_.term_text("close-quote")));
+      inner.quoted = true;
     } else {
       inner = std::move(content);
     }
@@ -896,6 +1085,10 @@ class Engine {
       } else {
         text = form == "short" ? std::to_string(year % 100) : std::to_string(year);
         if (form == "short" && year % 100 < 10) text = "0" + text;
+      }
+      if (ctx.implicit_year_suffix && !ctx.year_suffix_done && ctx.state && ctx.state->year_suffix) {
+        text += year_suffix_text(ctx.state->year_suffix);
+        ctx.year_suffix_done = true;
       }
     } else if (name == "month") {
       if (date.month == 0 && date.season == 0) return {};
@@ -1267,11 +1460,14 @@ class Engine {
       return {};
     }
     if (shown <= 0) return {};
-    int givenname_level = ctx.state ? ctx.state->givenname_level : 0;
+    auto level_of = [&](int i) {
+      if (!ctx.state || i >= static_cast<int>(ctx.state->name_levels.size())) return 0;
+      return ctx.state->name_levels[static_cast<std::size_t>(i)];
+    };
     std::vector<Piece> rendered;
     for (int i = 0; i < shown; ++i) {
       bool inverted = o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && i == 0);
-      rendered.push_back(render_name(names[static_cast<std::size_t>(i)], o, inverted, givenname_level, ctx));
+      rendered.push_back(render_name(names[static_cast<std::size_t>(i)], o, inverted, level_of(i), ctx));
     }
     std::string and_text;
     if (o.and_ == "text") and_text = locales_.term_text("and");
@@ -1305,7 +1501,7 @@ class Engine {
     if (et_al) {
       if (o.et_al_use_last && shown + 1 < total) {
         out.kids.push_back(leaf(o.delimiter + "\xE2\x80\xA6 "));
-        out.kids.push_back(render_name(names.back(), o, o.name_as_sort_order == "all", givenname_level, ctx));
+        out.kids.push_back(render_name(names.back(), o, o.name_as_sort_order == "all", level_of(total - 1), ctx));
         return out;
       }
       std::string term = "et-al";
@@ -1522,7 +1718,13 @@ int compare_keys(const std::vector<SortKey>& a, const std::vector<SortKey>& b) {
 
 class Driver {
  public:
-  Driver(const style::Style& style, const Locales& locales) : style_(style), engine_(style, locales) {}
+  Driver(const style::Style& style, const Locales& locales) : style_(style), engine_(style, locales) {
+    bool explicit_suffix = false;
+    for (const Node* element : {style.citation(), style.bibliography()}) {
+      if (element) explicit_suffix = explicit_suffix || engine_.renders_year_suffix(*element);
+    }
+    implicit_year_suffix_ = !explicit_suffix;
+  }
 
   Rendered run(const std::vector<CitationRequest>& requests, const std::vector<const Item*>& bib_items) {
     const Node* citation = style_.citation();
@@ -1550,6 +1752,7 @@ class Driver {
   std::unordered_map<const Item*, std::size_t> index_;
   std::vector<std::size_t> bib_order_;
   std::vector<std::size_t> bib_position_;  // entry -> its place in bib_order_
+  bool implicit_year_suffix_ = false;
 
   void add_entry(const Item* item) {
     if (index_.count(item)) return;
@@ -1657,6 +1860,7 @@ class Driver {
     ctx.state = &e.state;
     ctx.mode = Mode::Citation;
     ctx.options = options_for(&citation);
+    ctx.implicit_year_suffix = implicit_year_suffix_;
     if (cite) ctx.form = cite->form;
     return ctx;
   }
@@ -1679,59 +1883,172 @@ class Driver {
     return groups;
   }
 
+  // For each member of a group, how many other members' citations read the
+  // same.
+  std::vector<int> conflicts(const Node& citation, const std::vector<std::size_t>& group) {
+    std::vector<std::string> texts;
+    for (std::size_t i : group) texts.push_back(cite_text(citation, entries_[i]));
+    std::vector<int> out(group.size(), 0);
+    for (std::size_t a = 0; a < group.size(); ++a) {
+      for (std::size_t b = 0; b < group.size(); ++b) {
+        if (a != b && texts[a] == texts[b]) ++out[a];
+      }
+    }
+    return out;
+  }
+
+  // Disambiguation, in order: more names, fuller given names, the
+  // disambiguate condition, year suffixes.
   void disambiguate(const Node& citation) {
     bool add_names = citation.attr_or("disambiguate-add-names", "false") == "true";
     bool add_given = citation.attr_or("disambiguate-add-givenname", "false") == "true";
     bool add_suffix = citation.attr_or("disambiguate-add-year-suffix", "false") == "true";
+    std::string rule = citation.attr_or("givenname-disambiguation-rule", "by-cite");
+    if (add_given && rule != "by-cite") expand_ambiguous_names(rule);
     std::vector<std::size_t> all(entries_.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    auto groups = ambiguous_groups(citation, all);
-    for (auto& group : groups) {
-      std::vector<std::size_t> pending = group;
-      if (add_names) pending = widen(citation, pending, [](ItemState& s) { ++s.add_names; }, 20);
-      if (add_given && !pending.empty()) pending = widen(citation, pending, [](ItemState& s) { ++s.givenname_level; }, 2);
-      if (!pending.empty()) {
-        for (std::size_t i : pending) entries_[i].state.disambiguate = true;
-        auto still = ambiguous_groups(citation, pending);
-        pending.clear();
-        for (auto& g : still) pending.insert(pending.end(), g.begin(), g.end());
+    for (auto& group : ambiguous_groups(citation, all)) {
+      if (add_names || (add_given && rule == "by-cite")) {
+        widen_cites(citation, group, add_names, add_given && rule == "by-cite");
       }
+      std::vector<std::size_t> pending;
+      auto counts = conflicts(citation, group);
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (counts[k] > 0) pending.push_back(group[k]);
+      }
+      for (std::size_t i : pending) entries_[i].state.disambiguate = true;
       if (add_suffix && !pending.empty()) assign_year_suffixes(citation, pending);
     }
   }
 
-  // Raises a disambiguation step for the still ambiguous entries until they
-  // differ or the step is exhausted; returns those still ambiguous. Steps
-  // that change nothing are undone.
-  template <typename Step>
-  std::vector<std::size_t> widen(const Node& citation, std::vector<std::size_t> pending, Step step, int limit) {
-    for (int round = 0; round < limit && !pending.empty(); ++round) {
+  // The largest number of names any variable of the item holds.
+  std::size_t name_count(const Item& item) const {
+    std::size_t n = 0;
+    for (const auto& [variable_name, names] : item.names) n = std::max(n, names.size());
+    return n;
+  }
+
+  // Adds names one by one and, with each count, expands given names one
+  // name at a time; a change is kept for the members whose citation it set
+  // apart from more others, and undone for the rest.
+  void widen_cites(const Node& citation, const std::vector<std::size_t>& group, bool add_names, bool add_given) {
+    std::size_t most = 0;
+    for (std::size_t i : group) most = std::max(most, name_count(*entries_[i].item));
+    std::vector<int> best = conflicts(citation, group);
+    auto unresolved = [&](std::size_t k) { return best[k] > 0; };
+    int extra_limit = add_names ? static_cast<int>(most) : 0;
+    for (int extra = 0; extra <= extra_limit; ++extra) {
       std::vector<ItemState> saved;
-      std::vector<std::string> before;
-      for (std::size_t i : pending) {
-        saved.push_back(entries_[i].state);
-        before.push_back(cite_text(citation, entries_[i]));
-        step(entries_[i].state);
+      for (std::size_t i : group) saved.push_back(entries_[i].state);
+      std::vector<int> before = best;
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (unresolved(k)) entries_[group[k]].state.add_names = extra;
       }
-      bool changed = false;
-      for (std::size_t k = 0; k < pending.size(); ++k) {
-        if (cite_text(citation, entries_[pending[k]]) != before[k]) changed = true;
+      std::vector<int> now = conflicts(citation, group);
+      if (add_given) now = expand_given_names(citation, group, now, most);
+      bool any_unresolved = false;
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (!unresolved(k)) continue;
+        if (now[k] < before[k]) {
+          best[k] = now[k];
+        } else {
+          entries_[group[k]].state = saved[k];
+        }
+        any_unresolved = any_unresolved || best[k] > 0;
       }
-      if (!changed) {
-        for (std::size_t k = 0; k < pending.size(); ++k) entries_[pending[k]].state = saved[k];
-        break;
-      }
-      auto groups = ambiguous_groups(citation, pending);
-      std::set<std::size_t> still;
-      for (auto& g : groups) still.insert(g.begin(), g.end());
-      // Entries that became unique keep their state; the others go on.
-      std::vector<std::size_t> next;
-      for (std::size_t i : pending) {
-        if (still.count(i)) next.push_back(i);
-      }
-      pending = std::move(next);
+      if (!any_unresolved) break;
     }
-    return pending;
+  }
+
+  // Raises the given-name level of each name position in turn for the
+  // members still confused with others; keeps a raise only where it helps.
+  std::vector<int> expand_given_names(const Node& citation, const std::vector<std::size_t>& group,
+                                      std::vector<int> current, std::size_t positions) {
+    for (std::size_t p = 0; p < positions; ++p) {
+      for (int level = 1; level <= 2; ++level) {
+        std::vector<ItemState> saved;
+        bool changed = false;
+        for (std::size_t k = 0; k < group.size(); ++k) {
+          ItemState& st = entries_[group[k]].state;
+          saved.push_back(st);
+          if (current[k] == 0) continue;
+          if (st.name_levels.size() <= p) st.name_levels.resize(p + 1, 0);
+          if (st.name_levels[p] < level) {
+            st.name_levels[p] = level;
+            changed = true;
+          }
+        }
+        if (!changed) continue;
+        std::vector<int> now = conflicts(citation, group);
+        for (std::size_t k = 0; k < group.size(); ++k) {
+          if (now[k] < current[k]) {
+            current[k] = now[k];
+          } else {
+            entries_[group[k]].state = saved[k];
+          }
+        }
+      }
+    }
+    return current;
+  }
+
+  // Name-level disambiguation ("all-names", "primary-name" and their
+  // "-with-initials" forms): a person whose family name another person of
+  // the document shares is shown with initials, or with the full given name
+  // when the initials are the same too.
+  void expand_ambiguous_names(const std::string& rule) {
+    bool primary = rule.rfind("primary-name", 0) == 0;
+    int cap = rule.find("with-initials") != std::string::npos ? 1 : 2;
+    // Given names compared as written without spaces and periods, and as
+    // their initials.
+    auto bare = [](const std::string& given) {
+      std::string out;
+      for (char c : given) {
+        if (c != ' ' && c != '.') out += c;
+      }
+      return out;
+    };
+    auto initials = [](const std::string& given) {
+      std::string out;
+      bool start = true;
+      for (std::size_t i = 0; i < given.size(); ++i) {
+        char c = given[i];
+        if (c == ' ' || c == '.' || c == '-') {
+          start = true;
+        } else if (start) {
+          out += text_case::first_code_point(std::string_view(given).substr(i));
+          start = false;
+        }
+      }
+      return out;
+    };
+    std::map<std::string, std::set<std::string>> given_by_family;
+    auto family_of = [](const Name& n) { return n.literal.empty() ? n.non_dropping_particle + " " + n.family : n.literal; };
+    for (const auto& e : entries_) {
+      for (const auto& [variable_name, names] : e.item->names) {
+        for (std::size_t i = 0; i < names.size() && (!primary || i == 0); ++i) {
+          given_by_family[family_of(names[i])].insert(bare(names[i].given));
+        }
+      }
+    }
+    for (auto& e : entries_) {
+      auto it = e.item->names.find("author");
+      if (it == e.item->names.end()) it = e.item->names.begin();
+      if (it == e.item->names.end()) continue;
+      const auto& names = it->second;
+      for (std::size_t i = 0; i < names.size() && (!primary || i == 0); ++i) {
+        if (!names[i].literal.empty()) continue;
+        const auto& givens = given_by_family[family_of(names[i])];
+        if (givens.size() < 2) continue;
+        std::string own = bare(names[i].given);
+        int level = 1;
+        for (const auto& g : givens) {
+          if (g != own && initials(g) == initials(names[i].given)) level = 2;
+        }
+        if (e.state.name_levels.size() <= i) e.state.name_levels.resize(i + 1, 0);
+        e.state.name_levels[i] = std::min(level, cap);
+      }
+    }
   }
 
   void assign_year_suffixes(const Node& citation, std::vector<std::size_t> pending) {
@@ -1763,9 +2080,9 @@ class Driver {
   Piece with_affixes(Piece body, const CiteItem& cite) {
     if (is_empty(body)) return body;
     std::vector<Piece> kids;
-    if (!cite.prefix.empty()) kids.push_back(rich_text(cite.prefix));
+    if (!cite.prefix.empty()) kids.push_back(rich_text(cite.prefix, false));
     kids.push_back(std::move(body));
-    if (!cite.suffix.empty()) kids.push_back(rich_text(cite.suffix));
+    if (!cite.suffix.empty()) kids.push_back(rich_text(cite.suffix, false));
     return group_of(std::move(kids));
   }
 
@@ -1815,7 +2132,7 @@ class Driver {
     if (prose && !is_empty(author)) {
       decorated = is_empty(decorated) ? std::move(author) : group_of({std::move(author), leaf(" "), std::move(decorated)});
     }
-    return to_output(decorated, engine_.locales().punctuation_in_quote());
+    return to_output(decorated);
   }
 
   // The author of a citation whose style shows no names in citations (a
@@ -1964,6 +2281,7 @@ class Driver {
       ctx.state = &e.state;
       ctx.mode = Mode::Bibliography;
       ctx.options = options_for(&bibliography);
+      ctx.implicit_year_suffix = implicit_year_suffix_;
       std::string names;
       ctx.previous_names = &previous;
       ctx.this_names = &names;
@@ -1978,7 +2296,7 @@ class Driver {
         if (!pieces.empty()) {
           Piece first = std::move(pieces.front());
           pieces.erase(pieces.begin());
-          entry.first_field = to_output(first, engine_.locales().punctuation_in_quote());
+          entry.first_field = to_output(first);
           whole = join(std::move(pieces), layout->attr_or("delimiter", ""));
         }
       } else {
@@ -1993,7 +2311,7 @@ class Driver {
       formatted.kids.push_back(std::move(whole));
       decorated.kids.push_back(std::move(formatted));
       decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
-      entry.content = to_output(decorated, engine_.locales().punctuation_in_quote());
+      entry.content = to_output(decorated);
       out.items.push_back(std::move(entry));
     }
     return out;
@@ -2006,31 +2324,61 @@ class Driver {
     Formatting fmt;
     std::string url;
     std::string display;
+    bool close_quote = false;
   };
 
+  // Formatting inside formatting: italic in italic (bold in bold, small
+  // caps in small caps) reads as normal again; "normal" outside it means
+  // nothing.
   static void merge(Formatting& into, const Formatting& f) {
-    if (f.font_style) {
-      // Italic inside italic reads as normal again.
-      if (*f.font_style == output::FontStyle::Italic && into.font_style == output::FontStyle::Italic) {
-        into.font_style = output::FontStyle::Normal;
-      } else {
-        into.font_style = f.font_style;
+    auto flip = [](auto& into_value, const auto& value, auto on, auto off) {
+      if (!value) return;
+      if (*value == on) {
+        into_value = into_value == on ? off : on;
+      } else if (*value == off && into_value == on) {
+        into_value = off;
       }
-    }
-    if (f.font_variant) into.font_variant = f.font_variant;
-    if (f.font_weight) into.font_weight = f.font_weight;
+    };
+    flip(into.font_style, f.font_style, output::FontStyle::Italic, output::FontStyle::Normal);
+    flip(into.font_variant, f.font_variant, output::FontVariant::SmallCaps, output::FontVariant::Normal);
+    flip(into.font_weight, f.font_weight, output::FontWeight::Bold, output::FontWeight::Normal);
+    if (f.font_weight == output::FontWeight::Light) into.font_weight = f.font_weight;
     if (f.text_decoration) into.text_decoration = f.text_decoration;
     if (f.vertical_align) into.vertical_align = f.vertical_align;
   }
 
-  static void flatten(const Piece& p, Formatting fmt, const std::string& display, std::vector<Flat>& out) {
+  static void reset_decoration(Formatting& fmt) {
+    if (fmt.font_style) fmt.font_style = output::FontStyle::Normal;
+    if (fmt.font_variant) fmt.font_variant = output::FontVariant::Normal;
+    if (fmt.font_weight) fmt.font_weight = output::FontWeight::Normal;
+    if (fmt.text_decoration) fmt.text_decoration = output::TextDecoration::None;
+  }
+
+  struct FlattenState {
+    const Locales& locales;
+    std::vector<Flat>& out;
+    int quote_depth = 0;
+  };
+
+  static void flatten(const Piece& p, Formatting fmt, const std::string& display, FlattenState& st) {
     merge(fmt, p.fmt);
+    if (p.plain_decoration) reset_decoration(fmt);
     std::string d = p.display.empty() ? display : p.display;
-    if (p.leaf) {
-      if (!p.text.empty()) out.push_back(Flat{p.text, fmt, p.url, d});
-      return;
+    if (p.quoted) {
+      bool inner = st.quote_depth % 2 == 1;
+      st.out.push_back(Flat{st.locales.term_text(inner ? "open-inner-quote" : "open-quote"), fmt, "", d});
+      ++st.quote_depth;
     }
-    for (const auto& k : p.kids) flatten(k, fmt, d, out);
+    if (p.leaf) {
+      if (!p.text.empty()) st.out.push_back(Flat{p.text, fmt, p.url, d});
+    } else {
+      for (const auto& k : p.kids) flatten(k, fmt, d, st);
+    }
+    if (p.quoted) {
+      --st.quote_depth;
+      bool inner = st.quote_depth % 2 == 1;
+      st.out.push_back(Flat{st.locales.term_text(inner ? "close-inner-quote" : "close-quote"), fmt, "", d, true});
+    }
   }
 
   static bool is_punct(char c) { return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?'; }
@@ -2038,8 +2386,6 @@ class Driver {
   // Joins the pieces' texts, dropping doubled punctuation and spaces and,
   // when the locale asks, moving commas and periods inside closing quotes.
   static void tidy(std::vector<Flat>& flats, bool punctuation_in_quote) {
-    std::string close_quote = "\xE2\x80\x9D";
-    std::string close_single = "\xE2\x80\x99";
     for (std::size_t i = 1; i < flats.size(); ++i) {
       std::string& text = flats[i].text;
       std::size_t p = i;
@@ -2058,24 +2404,23 @@ class Driver {
       }
       if (text.empty()) continue;
       first = text[0];
-      if (punctuation_in_quote && (first == ',' || first == '.') && prev.size() >= 3 &&
-          (prev.compare(prev.size() - 3, 3, close_quote) == 0 || prev.compare(prev.size() - 3, 3, close_single) == 0)) {
-        std::size_t at = prev.size() - 3;
+      if (punctuation_in_quote && (first == ',' || first == '.') && flats[p - 1].close_quote) {
         // "Title.”" already ends with punctuation inside the quotes.
-        if (at > 0 && is_punct(prev[at - 1])) {
-          text.erase(0, 1);
-        } else {
-          prev.insert(at, 1, first);
-          text.erase(0, 1);
-        }
+        std::size_t q = p - 1;
+        while (q > 0 && flats[q - 1].close_quote) --q;
+        char before = q > 0 && !flats[q - 1].text.empty() ? flats[q - 1].text.back() : ' ';
+        bool absorbed = first == '.' ? is_punct(before) : before == ',' || before == '.';
+        if (!absorbed && q > 0) flats[q - 1].text += first;
+        text.erase(0, 1);
       }
     }
   }
 
-  static output::ElemChildren to_output(const Piece& piece, bool punctuation_in_quote) {
+  output::ElemChildren to_output(const Piece& piece) {
     std::vector<Flat> flats;
-    flatten(piece, Formatting{}, "", flats);
-    tidy(flats, punctuation_in_quote);
+    FlattenState st{engine_.locales(), flats};
+    flatten(piece, Formatting{}, "", st);
+    tidy(flats, engine_.locales().punctuation_in_quote());
     output::ElemChildren out;
     std::string current_display;
     output::ElemChildren* target = &out;
