@@ -1,18 +1,22 @@
 // Injected by the window shell at document start into the top frame of the
 // embedded page, and nowhere else. Defines the page's entry object,
 // window.__TAVLORE__:
-//   invoke(command, args)  -> Promise: resolves with the command's JSON
-//                             result, rejects with its failure value.
-//                             Built-in commands are named
-//                             "plugin:" + area + "|" + command, for example
-//                             "plugin:app|version" (the application version)
-//                             and "plugin:clipboard-manager|read_text".
-//   listen(event, handler) -> Promise: resolves, once the subscription is
-//                             registered, with a function that removes it;
-//                             the handler receives each event's payload.
-// It also hands link clicks that ask for a new window (or are made with
-// Control or Shift) to the system's opener, and turns alert boxes into native
-// message dialogs.
+//   invoke(command, args)         -> Promise: resolves with the command's JSON
+//                                    result, rejects with its failure value.
+//                                    Built-in commands are named
+//                                    "plugin:" + area + "|" + command, such as
+//                                    "plugin:app|version" and
+//                                    "plugin:clipboard-manager|read_text".
+//   transformCallback(fn, once)   -> id: registers a function the shell may
+//                                    call by its id.
+//   unregisterCallback(id)           forgets it.
+// An event subscription is "plugin:event|listen" with {event, handler: id};
+// it resolves with the subscription's id, and the callback then receives
+// {event, id, payload} for each event; "plugin:event|unlisten" with
+// {event, eventId} ends it.
+// The script also hands link clicks that ask for a new window (or are made
+// with Control or Shift) to the system's opener, and turns alert boxes into
+// native message dialogs.
 //
 // Every call travels as one message carrying this page's token and comes back
 // as one JSON text, {"ok":true,"value":...} or {"ok":false,"error":...}.
@@ -23,8 +27,8 @@
   const send = channel.postMessage.bind(channel);
   const parse = JSON.parse;
   const stringify = JSON.stringify;
-  const listeners = new Map();
-  let nextListener = 1;
+  const callbacks = new Map();
+  let nextCallback = 1;
 
   function invoke(command, args) {
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
@@ -41,26 +45,25 @@
     });
   }
 
-  function listen(event, handler) {
-    const id = nextListener++;
-    return invoke('plugin:event|listen', { event, handler: id }).then(() => {
-      listeners.set(id, { event, handler });
-      return () => {
-        listeners.delete(id);
-        return invoke('plugin:event|unlisten', { event, eventId: id });
-      };
-    });
+  function transformCallback(callback, once = false) {
+    const id = nextCallback++;
+    callbacks.set(id, { callback, once });
+    return id;
   }
 
-  // Called by the shell with each application-wide event.
-  function deliver(event, payload) {
-    for (const listener of [...listeners.values()]) {
-      if (listener.event !== event) continue;
-      try {
-        listener.handler(payload);
-      } catch (error) {
-        console.error(error);
-      }
+  function unregisterCallback(id) {
+    callbacks.delete(id);
+  }
+
+  // Called by the shell to hand a message (an event) to a registered callback.
+  function deliver(id, message) {
+    const entry = callbacks.get(id);
+    if (entry === undefined) return;
+    if (entry.once) callbacks.delete(id);
+    try {
+      entry.callback(message);
+    } catch (error) {
+      console.error(error);
     }
   }
 
@@ -86,6 +89,6 @@
   Object.defineProperty(window, 'alert', fixed((message) => {
     invoke('plugin:dialog|message', { message: message === undefined ? '' : String(message) }).catch(() => {});
   }));
-  Object.defineProperty(window, '__TAVLORE__', fixed(Object.freeze({ invoke, listen })));
+  Object.defineProperty(window, '__TAVLORE__', fixed(Object.freeze({ invoke, transformCallback, unregisterCallback })));
   Object.defineProperty(window, '__TAVLORE_DELIVER__', fixed(deliver));
 })();

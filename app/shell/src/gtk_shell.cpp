@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -117,10 +118,14 @@ class GtkShell : public tavlore_lib::Shell {
 
   bool emit(std::string_view event, std::string payload_json) override {
     if (stopping_) return false;
-    run_on_main_thread([this, script = bridge::event_script(event, payload_json)] {
+    run_on_main_thread([this, event = std::string(event), payload = std::move(payload_json)] {
       if (view_ == nullptr || !showing_page()) return;
-      webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                          nullptr, nullptr, nullptr, nullptr);
+      for (const auto& [id, subscription] : subscriptions_) {
+        if (subscription.event != event) continue;
+        std::string script = bridge::event_script(subscription.callback, event, id, payload);
+        webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+      }
     });
     return true;
   }
@@ -282,6 +287,11 @@ class GtkShell : public tavlore_lib::Shell {
                                                             WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                      nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+    // A new page session starts without subscriptions: the old callbacks are gone.
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self)->subscriptions_.clear();
+                     }),
+                     this);
     return view;
   }
 
@@ -479,10 +489,13 @@ class GtkShell : public tavlore_lib::Shell {
       } else if (key == "plugin:window|title") {
         call.responder.succeed(bridge::json_string(gtk_window_get_title(window_)));
       } else if (key == "plugin:event|listen") {
-        args.required_string("event");
-        call.responder.succeed(velmora::json::write_compact(args.required("handler")));
+        std::string event = args.required_string("event");
+        std::uint64_t callback = required_id(args, "handler");
+        subscriptions_.emplace(next_subscription_, Subscription{std::move(event), callback});
+        call.responder.succeed(std::to_string(next_subscription_++));
       } else if (key == "plugin:event|unlisten") {
         args.required_string("event");
+        subscriptions_.erase(required_id(args, "eventId"));
         call.responder.succeed("null");
       } else if (key == "plugin:opener|open_url") {
         std::string url = args.required_string("url");
@@ -501,6 +514,13 @@ class GtkShell : public tavlore_lib::Shell {
     } catch (const tavlore_lib::args::ArgsError& e) {
       call.responder.fail(bridge::json_string(e.what()));
     }
+  }
+
+  static std::uint64_t required_id(const tavlore_lib::args::Arguments& args, std::string_view key) {
+    const velmora::json::Value& value = args.required(key);
+    const std::uint64_t* id = value.get_if<std::uint64_t>();
+    if (id == nullptr) args.reject(key, tavlore_lib::args::invalid_type(value, "u64"));
+    return *id;
   }
 
   void open_url_for(std::string url, tavlore_lib::Responder responder) {
@@ -672,6 +692,13 @@ class GtkShell : public tavlore_lib::Shell {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::set<DialogRequest*> open_dialogs_;
+  // The page's event subscriptions by id: the event and the page's callback.
+  struct Subscription {
+    std::string event;
+    std::uint64_t callback;
+  };
+  std::map<std::uint64_t, Subscription> subscriptions_;
+  std::uint64_t next_subscription_ = 1;
   std::atomic<bool> stopping_ = false;
   int status_ = 0;
   // Last: it waits for its tasks, which use the members above, when it dies.

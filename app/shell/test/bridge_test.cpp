@@ -32,9 +32,11 @@ TEST(BridgeTest, TextsBecomeJsonStrings) {
   EXPECT_EQ(velmora::json::parse(json_string("</script>\x01")), velmora::json::Value("</script>\x01"));
 }
 
-TEST(BridgeTest, EventsGoToTheDeliveryFunctionWithTheirPayload) {
-  EXPECT_EQ(event_script("open-file", R"("/a \"b\".md")"), R"(window.__TAVLORE_DELIVER__("open-file","/a \"b\".md");)");
-  EXPECT_EQ(event_script("show-about", "null"), R"(window.__TAVLORE_DELIVER__("show-about",null);)");
+TEST(BridgeTest, EventsGoToTheSubscribedCallbackWithTheirPayload) {
+  EXPECT_EQ(event_script(3, "open-file", 7, R"("/a \"b\".md")"),
+            R"(window.__TAVLORE_DELIVER__(3,{"event":"open-file","id":7,"payload":"/a \"b\".md"});)");
+  EXPECT_EQ(event_script(1, "show-about", 2, "null"),
+            R"(window.__TAVLORE_DELIVER__(1,{"event":"show-about","id":2,"payload":null});)");
 }
 
 TEST(BridgeTest, TheScriptCarriesTheSessionToken) {

@@ -4,6 +4,7 @@
 // the injected script, the one JSON answer of each call, and the script that
 // delivers an event.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,9 @@ std::string answer(bool ok, std::string_view value_json);
 // The text as a JSON string.
 std::string json_string(std::string_view text);
 
-// The script that hands an event with its JSON payload to the page's listeners.
-std::string event_script(std::string_view event, std::string_view payload_json);
+// The script that hands an event with its JSON payload to the page's callback
+// of one subscription: {"event":EVENT,"id":SUBSCRIPTION,"payload":PAYLOAD}.
+std::string event_script(std::uint64_t callback, std::string_view event, std::uint64_t subscription,
+                         std::string_view payload_json);
 
 }  // namespace tavlore::bridge

@@ -62,7 +62,8 @@ def check(run, home):
     return [
         ("exit status 0", run.returncode == 0),
         ("one report from the page", len(reports) == 1),
-        ("the command-line path reached the page unchanged", report.get("opened") == "doc.md"),
+        ("the command-line path reached the page unchanged",
+         report.get("opened") == {"event": "open-file", "id": 1, "payload": "doc.md"}),
         ("get_settings answered the seven settings",
          report.get("settings", {}).get("ok") and set(report["settings"]["value"]) == SETTINGS),
         ("parse_markdown answered Pandoc JSON text", bool(blocks) and blocks[0]["t"] == "Header"),

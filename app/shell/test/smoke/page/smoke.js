@@ -7,7 +7,8 @@ const settle = (promise) =>
   promise.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
 
 const openFile = new Promise((resolve) => {
-  shell.listen('open-file', resolve).then(() => shell.invoke('frontend_ready'));
+  const handler = shell.transformCallback((message) => resolve(message));
+  shell.invoke('plugin:event|listen', { event: 'open-file', handler }).then(() => shell.invoke('frontend_ready'));
 });
 
 // Leaving the page is refused: the page stays, and its script goes on.
