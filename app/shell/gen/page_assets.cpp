@@ -105,20 +105,23 @@ struct HashIndex {
   std::vector<std::int32_t> slots;
 };
 
-// The first seed whose hashes put every key in a slot of its own, in a table
-// at least twice as large as the key count.
+// The first seed whose hashes put every key in a slot of its own, in the
+// smallest power-of-two table (at least twice the key count) where one of a
+// few thousand seeds does so: about 16 slots per key for a page of 64 files.
 HashIndex hash_index(const std::vector<PageFile>& files) {
   std::size_t size = 1;
   while (size < 2 * files.size()) size *= 2;
-  for (std::uint64_t seed = 0; seed < 1'000'000; ++seed) {
-    HashIndex index{seed, std::vector<std::int32_t>(size, tavlore::assets::EMPTY_SLOT)};
-    bool free_of_collisions = true;
-    for (std::size_t i = 0; i < files.size() && free_of_collisions; ++i) {
-      std::int32_t& slot = index.slots[tavlore::assets::slot_hash(files[i].key, seed) & (size - 1)];
-      free_of_collisions = slot == tavlore::assets::EMPTY_SLOT;
-      slot = static_cast<std::int32_t>(i);
+  for (; size <= (std::size_t{1} << 24); size *= 2) {
+    for (std::uint64_t seed = 0; seed < 5000; ++seed) {
+      HashIndex index{seed, std::vector<std::int32_t>(size, tavlore::assets::EMPTY_SLOT)};
+      bool free_of_collisions = true;
+      for (std::size_t i = 0; i < files.size() && free_of_collisions; ++i) {
+        std::int32_t& slot = index.slots[tavlore::assets::slot_hash(files[i].key, seed) & (size - 1)];
+        free_of_collisions = slot == tavlore::assets::EMPTY_SLOT;
+        slot = static_cast<std::int32_t>(i);
+      }
+      if (free_of_collisions) return index;
     }
-    if (free_of_collisions) return index;
   }
   throw std::runtime_error("no collision-free hash seed found");
 }

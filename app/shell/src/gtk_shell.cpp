@@ -248,8 +248,11 @@ class GtkShell : public tavlore_lib::Shell {
     g_object_unref(icon);
     add_window_actions();
 
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
+    content_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(window_), content_);
     view_ = create_web_view();
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_box_pack_start(GTK_BOX(content_), GTK_WIDGET(view_), TRUE, TRUE, 0);
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        static_cast<GtkShell*>(self)->view_ = nullptr;
                      }),
@@ -360,10 +363,14 @@ class GtkShell : public tavlore_lib::Shell {
   // ---- the menu ----
 
   void install_menu() {
-    GMenuModel* bar = menu::build_menubar();
-    gtk_application_set_menubar(app_, bar);
-    g_object_unref(bar);
-    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), TRUE);
+    // The bar sits in the window above the page, whatever the desktop's
+    // habit of showing application menus.
+    GMenuModel* model = menu::build_menubar();
+    GtkWidget* bar = gtk_menu_bar_new_from_model(model);
+    g_object_unref(model);
+    gtk_box_pack_start(GTK_BOX(content_), bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(content_), bar, 0);
+    gtk_widget_show_all(bar);
     const GActionEntry own[] = {
         {"about", on_menu_item, nullptr, nullptr, nullptr, {}},
         {"settings", on_menu_item, nullptr, nullptr, nullptr, {}},
@@ -690,6 +697,7 @@ class GtkShell : public tavlore_lib::Shell {
   RunOptions options_;
   std::string token_;
   GtkWindow* window_ = nullptr;
+  GtkWidget* content_ = nullptr;  // the menu bar above the web view
   WebKitWebView* view_ = nullptr;
   std::set<DialogRequest*> open_dialogs_;
   // The page's event subscriptions by id: the event and the page's callback.

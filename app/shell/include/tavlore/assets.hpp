@@ -27,14 +27,18 @@ struct StoredAsset {
 inline constexpr std::int32_t EMPTY_SLOT = -1;
 
 // The slot hash of a key: 64-bit FNV-1a started from the seed the generator
-// chose so that no two keys share a slot. The generator and the lookup use
-// this one function.
+// chose so that no two keys share a slot, then mixed so that every bit of the
+// seed reaches the low bits that pick the slot. The generator and the lookup
+// use this one function.
 constexpr std::uint64_t slot_hash(std::string_view key, std::uint64_t seed) {
   std::uint64_t h = 0xcbf29ce484222325ull ^ seed;
   for (char c : key) {
     h ^= static_cast<unsigned char>(c);
     h *= 0x100000001b3ull;
   }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
   return h;
 }
 
