@@ -12,6 +12,7 @@
 
 namespace tavlore::assets {
 const AssetSet& fixture_assets();
+const AssetSet& many_assets();
 }
 
 namespace tavlore::assets {
@@ -49,6 +50,14 @@ TEST(AssetTableTest, EveryFileOfThePageFolderRoundTrips) { expect_round_trip(pag
 
 TEST(AssetTableTest, EveryFileOfTheFixtureRoundTrips) {
   expect_round_trip(fixture_assets(), TAVLORE_FIXTURE_PAGE_DIR);
+}
+
+TEST(AssetTableTest, EveryKeyOfALargeTableIsFound) {
+  ASSERT_EQ(many_assets().enumerate().size(), 301u);
+  for (int i = 1; i <= 300; ++i) {
+    EXPECT_EQ(many_assets().look_up("/f" + std::to_string(i) + ".txt"), "file " + std::to_string(i)) << i;
+  }
+  EXPECT_FALSE(many_assets().look_up("/f301.txt"));
 }
 
 TEST(AssetTableTest, AFileStoredLargerThanItselfStillInflatesExactly) {
