@@ -165,13 +165,13 @@ Docx write_impl(DocumentList documents, const std::optional<std::string>& templa
   std::vector<el::footnote::Footnote> footnotes;
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
-  std::uint64_t bookmark_id = 0;
+  HeadingBookmarks heading_bookmarks;
   std::uint64_t citation_index = 0;
   std::vector<DocumentChild> body;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const auto& [document, base_dir] = documents[i];
     ConvertContext context{base_dir,     footnotes,   image_sources, convert_math, style_mapping,
-                           citations,    checkbox_id, bookmark_id,   citation_index};
+                           citations,    checkbox_id, heading_bookmarks, citation_index};
     if (i > 0) body.emplace_back(page_break());
     for (const velmora::Block& block : document.blocks) {
       for (DocumentChild& child : convert_block(block, context)) body.push_back(std::move(child));
