@@ -28,6 +28,18 @@ std::string md5_hex(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
+// Whether the file already holds exactly these bytes (a picture saved before, or used twice), so
+// writing it again would change nothing.
+bool holds(const fs::path& path, std::string_view data) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != data.size() || error) {
+    return false;
+  }
+  auto existing = mirvel::io::read_file(path.string());
+  const auto* bytes = std::get_if<std::string>(&existing);
+  return bytes != nullptr && *bytes == data;
+}
+
 // The relative target of the written file, or nothing when the URL cannot be decoded or the file
 // cannot be written.
 std::optional<std::string> extract(const std::string& url, const fs::path& base_dir,
@@ -49,7 +61,7 @@ std::optional<std::string> extract(const std::string& url, const fs::path& base_
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
   if (error) return std::nullopt;
   const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (mirvel::io::write_file(path.string(), data)) return std::nullopt;
+  if (!holds(path, data) && mirvel::io::write_file(path.string(), data)) return std::nullopt;
   return target;
 }
 
