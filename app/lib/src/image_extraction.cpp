@@ -1,7 +1,5 @@
 #include "tavlore_lib/image_extraction.hpp"
 
-#include <openssl/evp.h>
-
 #include <optional>
 #include <system_error>
 
@@ -14,19 +12,6 @@ namespace tavlore_lib {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string md5_hex(const std::vector<std::uint8_t>& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += HEX[digest[i] >> 4];
-    text += HEX[digest[i] & 15];
-  }
-  return text;
-}
 
 // Whether the file already holds exactly these bytes (a picture saved before, or used twice), so
 // writing it again would change nothing.
@@ -53,7 +38,7 @@ std::optional<std::string> extract(const std::string& url, const fs::path& base_
       mirvel::base64::decode(std::string_view(url).substr(comma + 1));
   if (!bytes) return std::nullopt;
 
-  const std::string name = md5_hex(*bytes) + "." + std::string(extension_for(mime));
+  const std::string name = mirvel::reader::md5_hex(*bytes) + "." + std::string(extension_for(mime));
   const std::string prefix = mirvel::reader::media_url_prefix(media_path);
   const std::string target = prefix.empty() ? name : prefix + "/" + name;
   const fs::path path = base_dir / target;
