@@ -22,6 +22,7 @@
 #include "tavlore/bridge.hpp"
 #include "tavlore/config.hpp"
 #include "tavlore/context.hpp"
+#include "tavlore/file_types.hpp"
 #include "tavlore/menu.hpp"
 #include "tavlore/permissions.hpp"
 #include "tavlore_lib/application.hpp"
@@ -69,9 +70,18 @@ class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  // The last holder may be a task thread: WebKit's objects are let go on the main thread.
   ~PendingReply() {
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(context_);
+    auto* held = new std::pair<WebKitScriptMessageReply*, JSCContext*>(reply_, context_);
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* objects = static_cast<std::pair<WebKitScriptMessageReply*, JSCContext*>*>(data);
+          webkit_script_message_reply_unref(objects->first);
+          g_object_unref(objects->second);
+          delete objects;
+          return G_SOURCE_REMOVE;
+        },
+        held);
   }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
@@ -154,7 +164,7 @@ class GtkShell : public tavlore_lib::Shell {
       auto [answer, filter] = file_dialog(GTK_FILE_CHOOSER_ACTION_SAVE, filters, name);
       if (!answer.path()) return answer;
       fs::path path = *answer.path();
-      if (!with_extension(path, filters, filter)) return answer;
+      if (!file_types::add_missing_extension(path, filters, filter)) return answer;
       std::error_code error;
       if (!fs::exists(path, error) || confirm_replace(path)) return DialogAnswer::chosen(path);
       name = path.filename().string();
@@ -651,24 +661,6 @@ class GtkShell : public tavlore_lib::Shell {
 
   void cancel_open_dialogs() {
     while (!open_dialogs_.empty()) finish_dialog(*open_dialogs_.begin(), DialogAnswer::cancelled(), 0);
-  }
-
-  // Adds the extension of the chosen type (the first type when none was
-  // chosen) to a path whose extension is none of the dialog's types'. True
-  // when the path changed.
-  static bool with_extension(fs::path& path, const std::vector<FileFilter>& filters, std::size_t filter) {
-    if (filters.empty()) return false;
-    std::string ext = path.extension().string();
-    if (!ext.empty()) ext.erase(0, 1);
-    for (const FileFilter& f : filters) {
-      for (const std::string& known : f.extensions) {
-        if (g_ascii_strcasecmp(known.c_str(), ext.c_str()) == 0) return false;
-      }
-    }
-    const FileFilter& chosen = filters[filter < filters.size() ? filter : 0];
-    if (chosen.extensions.empty()) return false;
-    path += "." + chosen.extensions.front();
-    return true;
   }
 
   // Asks, on the main thread, whether to replace an existing file.
