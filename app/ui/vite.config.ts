@@ -34,5 +34,6 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["test/*.test.{ts,tsx}"],
+    setupFiles: ["test/setup.ts"],
   },
 });
