@@ -98,13 +98,18 @@ item::DateValue date_of(const json::Value& v) {
       if (!list || list->empty()) continue;
       item::DateParts d;
       d.year = int_of((*list)[0]);
-      d.has_year = text_of((*list)[0]) != "";
+      d.has_year = d.year != 0;
       if (list->size() > 1) d.month = int_of((*list)[1]);
       if (list->size() > 2) d.day = int_of((*list)[2]);
-      if (d.month > 12 && d.month <= 16) {
-        d.season = d.month - 12;
+      // Months 13 to 24 are the seasons (spring, summer, autumn, winter,
+      // twice over); other months outside 1 to 12 are no month.
+      if (d.month > 12 && d.month <= 24) {
+        d.season = (d.month - 13) % 4 + 1;
+        d.month = 0;
+      } else if (d.month < 0 || d.month > 12) {
         d.month = 0;
       }
+      if (d.day < 0 || d.day > 31) d.day = 0;
       date.parts.push_back(d);
     }
   }

@@ -1271,13 +1271,25 @@ class Engine {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.season == b.season;
   }
 
-  Piece render_range(const std::vector<Node>& parts, const DateParts& a, const DateParts& b, Context& ctx,
+  Piece render_range(const std::vector<Node>& all_parts, const DateParts& a, const DateParts& b, Context& ctx,
                      const std::string& delimiter) {
+    // Parts that neither date has play no part in the range.
+    std::vector<Node> parts;
+    for (const auto& p : all_parts) {
+      std::string name = p.attr_or("name", "");
+      if (name == "day" && a.day == 0 && b.day == 0) continue;
+      if (name == "month" && a.month == 0 && b.month == 0 && a.season == 0 && b.season == 0) continue;
+      parts.push_back(p);
+    }
     // The largest part that differs decides which parts are shared.
     std::string largest = a.year != b.year ? "year" : (a.month != b.month || a.season != b.season) ? "month" : "day";
     std::string range_delimiter = "\xE2\x80\x93";
     for (const auto& p : parts) {
       if (p.attr_or("name", "") == largest) range_delimiter = p.attr_or("range-delimiter", range_delimiter);
+    }
+    if (!b.has_year) {
+      // An open range: "1987–".
+      return group_of({render_one_date(parts, a, ctx, delimiter), leaf(range_delimiter)});
     }
     if (largest == "year") {
       Piece first = render_one_date(parts, a, ctx, delimiter);
