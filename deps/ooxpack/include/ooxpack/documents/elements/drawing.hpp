@@ -7,6 +7,7 @@
 
 #include "ooxpack/documents/elements/pic.hpp"
 #include "ooxpack/types/optional_box.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::drawing {
 
@@ -36,6 +37,7 @@ struct Drawing {
   Drawing pic(pic::Pic value) &&;
   Drawing pic_id(std::string_view rid, std::string_view name) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Drawing&, const Drawing&) = default;
 };

@@ -7,6 +7,7 @@
 
 #include "ooxpack/documents/elements/run.hpp"
 #include "ooxpack/types/optional_box.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::hyperlink {
 
@@ -27,6 +28,7 @@ class Hyperlink {
   const OptionalBox<std::string>& anchor() const { return anchor_; }
   Hyperlink anchor(std::string_view name) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
 

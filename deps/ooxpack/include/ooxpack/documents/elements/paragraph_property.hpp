@@ -12,6 +12,7 @@
 #include "ooxpack/documents/elements/spacing.hpp"
 #include "ooxpack/types/alignment_type.hpp"
 #include "ooxpack/types/optional_box.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::paragraph_property {
 
@@ -38,6 +39,7 @@ class ParagraphProperty {
   ParagraphProperty align(types::alignment_type::AlignmentType type) &&;
   ParagraphProperty set_borders(paragraph_borders::ParagraphBorders value) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const ParagraphProperty&, const ParagraphProperty&) = default;
 

@@ -7,6 +7,7 @@
 
 #include "ooxpack/documents/elements/run_fonts.hpp"
 #include "ooxpack/types/optional_box.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::run_property {
 
@@ -37,6 +38,7 @@ class RunProperty {
   RunProperty color(std::string_view value) &&;
   RunProperty style(std::string_view id) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const RunProperty&, const RunProperty&) = default;
 

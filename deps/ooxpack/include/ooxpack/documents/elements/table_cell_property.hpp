@@ -7,8 +7,9 @@
 #include "ooxpack/documents/elements/table_cell_borders.hpp"
 #include "ooxpack/documents/elements/vertical_align.hpp"
 #include "ooxpack/documents/elements/vertical_merge.hpp"
-#include "ooxpack/types/width_type.hpp"
 #include "ooxpack/types/optional_box.hpp"
+#include "ooxpack/types/width_type.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::table_cell_property {
 
@@ -22,6 +23,7 @@ struct TableCellProperty {
   std::optional<vertical_merge::VMerge> vertical_merge;
   std::optional<vertical_align::VAlign> vertical_align;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const TableCellProperty&, const TableCellProperty&) = default;
 };
