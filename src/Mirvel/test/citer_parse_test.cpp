@@ -295,9 +295,7 @@ void check_linear(std::initializer_list<std::string (*)(std::size_t)> texts) {
   }
 }
 
-// Twice as many keys take about four times as long today: enable once the
-// scan is linear.
-TEST(CiterBadInput, DISABLED_ScansManyKeysInLinearTime) {
+TEST(CiterBadInput, ScansManyKeysInLinearTime) {
   check_linear({unclosed_group, unclosed_suffixes});
 }
 

@@ -752,11 +752,9 @@ TEST(FormatterBadInput, FormatsManyInlinesExactly) {
   EXPECT_EQ(format_blocks(many_inlines(2), WRAP).substr(0, 82), repeat_words("w", 40) + "\n" + "w ");
 }
 
-// 200,000 inlines take about fifteen to thirty times as long as 100,000
-// today: enable once the formatter handles them in linear time.
-TEST(FormatterBadInput, DISABLED_FormatsManyInlinesInLinearTime) {
+TEST(FormatterBadInput, FormatsManyInlinesInLinearTime) {
   const auto ratio = growth::doubling_ratio(
-      many_inlines, [](const Blocks& blocks) { format_blocks(blocks, WRAP); });
+      many_inlines, [](Blocks blocks) { format_blocks(std::move(blocks), WRAP); });
   if (ratio) EXPECT_LT(*ratio, growth::LINEAR_BOUND);
 }
 

@@ -10,12 +10,15 @@
 // Otherwise the work runs once on the larger input, so the test's other
 // checks still hold.
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace growth {
 
@@ -47,18 +50,27 @@ constexpr int MIN_ROUNDS = 3;
 // it: linear work soon shows about 2, while quadratic work stays near 4
 // however many rounds run. An untimed run of the larger input comes first, so
 // that the allocator already holds the memory the work needs and the timed
-// runs measure the work, not the system mapping fresh pages.
+// runs measure the work, not the system mapping fresh pages. For that the
+// allocator is told to keep what is freed: by default it hands blocks above
+// 32 MB back to the system and maps them afresh on the next use, and the
+// page faults, slow and erratic on a loaded virtual machine, made linear
+// work of a few hundred megabytes look four to thirty times slower at twice
+// the size (its instruction counts grew by 1.9 to 2.0).
 template <typename Make, typename Work>
 std::optional<double> doubling_ratio(Make make, Work work) {
   if (!growth_checked()) {
     work(make(2));
     return std::nullopt;
   }
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
   const auto small = make(1);
   const auto large = make(2);
+  // A work that takes its input over gets a copy made before the clock starts.
   auto seconds_of = [&](const auto& input) {
+    auto copy = input;
     const double start = thread_seconds();
-    work(input);
+    work(std::move(copy));
     return thread_seconds() - start;
   };
   work(large);
@@ -71,6 +83,7 @@ std::optional<double> doubling_ratio(Make make, Work work) {
     best_large = std::min(best_large, seconds_of(large));
     ratio = best_large / std::max(best_small, 1e-9);
   }
+  std::cout << "growth for twice the input: " << ratio << "x\n";
   return ratio;
 }
 

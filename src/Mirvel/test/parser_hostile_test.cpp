@@ -197,9 +197,8 @@ TEST(ParserHostile, StaysLinearShallowAndKeepsTheText) {
   check_hostile(inputs);
 }
 
-// Takes about six to fifteen times as long for twice the input today: enable
-// once the parser handles a long run of unmatched "$$" in linear time.
-TEST(ParserHostile, DISABLED_UnbalancedDisplayDollarsStayLinear) {
+// A long run of "$$" that never pairs up.
+TEST(ParserHostile, UnbalancedDisplayDollarsStayLinear) {
   const Hostile inputs[] = {
       {"unbalanced display dollars",
        [](std::size_t k) { return repeat("$$a ", 150000 * k + 1); }, "$$a"},

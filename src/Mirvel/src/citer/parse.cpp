@@ -185,7 +185,13 @@ std::string format_cite_list(const List& citations) {
   return text;
 }
 
+// An empty list takes the other one over whole: a paragraph of one long text
+// is not copied element by element into a second list.
 void append(Inlines& to, Inlines from) {
+  if (to.empty()) {
+    to = std::move(from);
+    return;
+  }
   for (Inline& element : from) to.push_back(std::move(element));
 }
 

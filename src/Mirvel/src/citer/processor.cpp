@@ -118,6 +118,15 @@ class Locales {
     return nullptr;
   }
 
+  // A term defined in exactly this form, without falling back to others.
+  const Term* term_in_form(std::string_view name, std::string_view form) const {
+    for (const auto& locale : chain_) {
+      auto found = locale.terms.find(term_key(name, form, ""));
+      if (found != locale.terms.end()) return &found->second;
+    }
+    return nullptr;
+  }
+
   std::string term_text(std::string_view name, std::string_view form = "long", bool plural = false) const {
     const Term* t = term(name, form);
     if (!t) return "";
@@ -162,6 +171,8 @@ struct Piece {
   std::string url;
   bool leaf = false;
   bool nocase = false;  // text that text-case leaves alone
+  bool quoted = false;  // set in quotes, outer or inner by nesting
+  bool plain_decoration = false;  // formatting reset to normal
 };
 
 Piece leaf(std::string text) {
@@ -212,60 +223,241 @@ Piece join(std::vector<Piece> pieces, const std::string& delimiter) {
 
 // ---------------------------------------------------------------- helpers
 
-void collect_case_texts(Piece& p, std::vector<std::string*>& out) {
-  if (p.nocase) return;
+void collect_case_texts(Piece& p, std::vector<text_case::CasePiece>& out, bool frozen = false) {
+  frozen = frozen || p.nocase;
   if (p.leaf) {
-    out.push_back(&p.text);
+    out.push_back(text_case::CasePiece{&p.text, frozen});
     return;
   }
-  for (auto& k : p.kids) collect_case_texts(k, out);
+  for (auto& k : p.kids) collect_case_texts(k, out, frozen);
 }
 
 // Field text with the inline markup CSL JSON allows: <i>, <b>, <sup>,
-// <sub>, <span style="font-variant:small-caps;"> and <span class="nocase">.
-// Anything else is text.
-Piece rich_text(std::string_view text) {
+// <sub>, <sc>, small-caps, nocase and nodecor spans, and quotation marks
+// (straight or curly, double or single) around a passage. A straight
+// apostrophe that does not open or close a quotation becomes a typographic
+// one. Markup that is not closed is text.
+class RichText {
+ public:
+  // Without `curly_quotes`, typographic quotation marks are plain text.
+  static Piece parse(std::string_view text, bool curly_quotes) {
+    RichText r(text, curly_quotes);
+    return r.run();
+  }
+
+ private:
+  enum class Kind { Root, Tag, Double, Single };
   struct Tag {
     std::string_view open, close;
     void (*set)(Piece&);
   };
-  static const Tag tags[] = {
-      {"<i>", "</i>", [](Piece& p) { p.fmt.font_style = output::FontStyle::Italic; }},
-      {"<b>", "</b>", [](Piece& p) { p.fmt.font_weight = output::FontWeight::Bold; }},
-      {"<sup>", "</sup>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Superscript; }},
-      {"<sub>", "</sub>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Subscript; }},
-      {"<span style=\"font-variant:small-caps;\">", "</span>",
-       [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
-      {"<span class=\"nocase\">", "</span>", [](Piece& p) { p.nocase = true; }},
+  struct Frame {
+    Kind kind;
+    const Tag* tag;
+    std::string opener;
+    Piece piece;
+    std::string pending;
   };
-  if (text.find('<') == std::string_view::npos) return leaf(std::string(text));
-  Piece out;
-  std::string pending;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Tag* found = nullptr;
-    if (text[i] == '<') {
-      for (const auto& t : tags) {
-        if (text.substr(i, t.open.size()) == t.open) found = &t;
+
+  static const std::vector<Tag>& tags() {
+    static const std::vector<Tag> all = {
+        {"<i>", "</i>", [](Piece& p) { p.fmt.font_style = output::FontStyle::Italic; }},
+        {"<b>", "</b>", [](Piece& p) { p.fmt.font_weight = output::FontWeight::Bold; }},
+        // Superscripts, subscripts and small capitals keep their case.
+        {"<sup>", "</sup>",
+         [](Piece& p) {
+           p.fmt.vertical_align = output::VerticalAlign::Superscript;
+           p.nocase = true;
+         }},
+        {"<sub>", "</sub>",
+         [](Piece& p) {
+           p.fmt.vertical_align = output::VerticalAlign::Subscript;
+           p.nocase = true;
+         }},
+        {"<sc>", "</sc>",
+         [](Piece& p) {
+           p.fmt.font_variant = output::FontVariant::SmallCaps;
+           p.nocase = true;
+         }},
+        {"<span style=\"font-variant:small-caps;\">", "</span>",
+         [](Piece& p) {
+           p.fmt.font_variant = output::FontVariant::SmallCaps;
+           p.nocase = true;
+         }},
+        {"<span class=\"nocase\">", "</span>", [](Piece& p) { p.nocase = true; }},
+        {"<span class=\"nodecor\">", "</span>", [](Piece& p) { p.plain_decoration = true; }},
+    };
+    return all;
+  }
+
+  RichText(std::string_view text, bool curly_quotes) : text_(text), curly_quotes_(curly_quotes) {
+    stack_.push_back(Frame{Kind::Root, nullptr, "", {}, ""});
+  }
+
+  std::string_view text_;
+  bool curly_quotes_;
+  std::vector<Frame> stack_;
+
+  static bool opens_after(char c) { return c == ' ' || c == '(' || c == '[' || c == '{' || c == '-' || c == '/'; }
+  static bool closes_before(char c) {
+    return c == ' ' || c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')' ||
+           c == ']' || c == '}' || c == '"' || c == '\'' || c == '<' || c == '-' || c == '/';
+  }
+
+  // Whether the character before `i` allows a quotation to open there.
+  bool opening_at(std::size_t i, std::size_t width) const {
+    bool before = i == 0 || opens_after(text_[i - 1]) || is_quote_end(i);
+    bool after = i + width < text_.size() && text_[i + width] != ' ';
+    return before && after;
+  }
+  bool closing_at(std::size_t i, std::size_t width) const {
+    bool before = i > 0 && text_[i - 1] != ' ';
+    bool after = i + width >= text_.size() || closes_before(text_[i + width]) ||
+                 static_cast<unsigned char>(text_[i + width]) == 0xE2;
+    return before && after;
+  }
+  // A quotation mark just before `i` (a quote opening inside another).
+  bool is_quote_end(std::size_t i) const {
+    char c = text_[i - 1];
+    if (c == '"' || c == '\'') return true;
+    return i >= 3 && text_.substr(i - 3, 2) == "\xE2\x80";
+  }
+
+  void flush() {
+    Frame& top = stack_.back();
+    if (!top.pending.empty()) top.piece.kids.push_back(leaf(std::move(top.pending)));
+    top.pending.clear();
+  }
+
+  void open(Kind kind, const Tag* tag, std::string opener) {
+    flush();
+    stack_.push_back(Frame{kind, tag, std::move(opener), {}, ""});
+  }
+
+  // Closes the innermost frame of the kind (and tag); frames opened inside
+  // it and never closed fall back to text.
+  bool close(Kind kind, const Tag* tag) {
+    std::size_t at = stack_.size();
+    while (at-- > 1) {
+      if (stack_[at].kind == kind && (kind != Kind::Tag || stack_[at].tag->close == tag->close)) break;
+    }
+    if (at == 0) return false;
+    while (stack_.size() - 1 > at) fold();
+    flush();
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    Piece wrapped;
+    wrapped.kids.push_back(std::move(done.piece));
+    if (kind == Kind::Tag) {
+      done.tag->set(wrapped);
+    } else {
+      wrapped.quoted = true;
+    }
+    flush();
+    stack_.back().piece.kids.push_back(std::move(wrapped));
+    return true;
+  }
+
+  // An unclosed frame: its opener is text again and its content joins the
+  // frame below.
+  void fold() {
+    flush();
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    Frame& below = stack_.back();
+    flush();
+    std::string opener = done.kind == Kind::Single && done.opener == "'" ? "\xE2\x80\x99" : done.opener;
+    below.piece.kids.push_back(leaf(opener));
+    below.piece.kids.push_back(std::move(done.piece));
+  }
+
+  bool open_single() const {
+    for (const auto& f : stack_) {
+      if (f.kind == Kind::Single) return true;
+    }
+    return false;
+  }
+  bool open_double() const {
+    for (const auto& f : stack_) {
+      if (f.kind == Kind::Double) return true;
+    }
+    return false;
+  }
+
+  Piece run() {
+    std::size_t i = 0;
+    while (i < text_.size()) {
+      char c = text_[i];
+      if (c == '<' && tag_at(i)) continue;
+      if (c == '"') {
+        if (open_double() && closing_at(i, 1)) {
+          close(Kind::Double, nullptr);
+        } else if (opening_at(i, 1)) {
+          open(Kind::Double, nullptr, "\"");
+        } else {
+          stack_.back().pending += c;
+        }
+        ++i;
+        continue;
+      }
+      if (c == '\'') {
+        if (open_single() && closing_at(i, 1)) {
+          close(Kind::Single, nullptr);
+        } else if (opening_at(i, 1)) {
+          open(Kind::Single, nullptr, "'");
+        } else {
+          stack_.back().pending += "\xE2\x80\x99";
+        }
+        ++i;
+        continue;
+      }
+      if (!curly_quotes_ || static_cast<unsigned char>(c) != 0xE2) {
+        stack_.back().pending += c;
+        ++i;
+        continue;
+      }
+      if (text_.substr(i, 3) == "\xE2\x80\x9C") {
+        open(Kind::Double, nullptr, "\xE2\x80\x9C");
+      } else if (text_.substr(i, 3) == "\xE2\x80\x9D" && open_double()) {
+        close(Kind::Double, nullptr);
+      } else if (text_.substr(i, 3) == "\xE2\x80\x98" && opening_at(i, 3)) {
+        open(Kind::Single, nullptr, "\xE2\x80\x98");
+      } else if (text_.substr(i, 3) == "\xE2\x80\x99" && open_single() && closing_at(i, 3)) {
+        close(Kind::Single, nullptr);
+      } else {
+        stack_.back().pending += c;
+        ++i;
+        continue;
+      }
+      i += 3;
+    }
+    while (stack_.size() > 1) fold();
+    flush();
+    Piece out = std::move(stack_.back().piece);
+    if (out.kids.size() == 1 && out.kids[0].leaf) return std::move(out.kids[0]);
+    return out;
+  }
+
+  // Handles a tag at `i`, advancing past it; false when none is there.
+  bool tag_at(std::size_t& i) {
+    for (const auto& t : tags()) {
+      if (text_.substr(i, t.open.size()) == t.open) {
+        open(Kind::Tag, &t, std::string(t.open));
+        i += t.open.size();
+        return true;
       }
     }
-    std::size_t close = found ? text.find(found->close, i + found->open.size()) : std::string_view::npos;
-    if (!found || close == std::string_view::npos) {
-      pending += text[i++];
-      continue;
+    for (const auto& t : tags()) {
+      if (text_.substr(i, t.close.size()) == t.close && close(Kind::Tag, &t)) {
+        i += t.close.size();
+        return true;
+      }
     }
-    if (!pending.empty()) out.kids.push_back(leaf(std::move(pending)));
-    pending.clear();
-    Piece inner = rich_text(text.substr(i + found->open.size(), close - i - found->open.size()));
-    Piece wrapped;
-    wrapped.kids.push_back(std::move(inner));
-    found->set(wrapped);
-    out.kids.push_back(std::move(wrapped));
-    i = close + found->close.size();
+    return false;
   }
-  if (!pending.empty()) out.kids.push_back(leaf(std::move(pending)));
-  return out;
-}
+};
+
+Piece rich_text(std::string_view text, bool curly_quotes = true) { return RichText::parse(text, curly_quotes); }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -325,16 +517,66 @@ std::string roman(long n) {
   return out;
 }
 
-std::string replace_hyphens(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '-') {
-      out += "\xE2\x80\x93";
-    } else {
-      out += c;
+// A number-like value cut into runs of letters and digits and the text
+// between them; a run with a digit ("12", "S213") or of roman numerals
+// counts as a number.
+struct NumberToken {
+  std::string text;
+  bool word = false;
+  bool numeric = false;
+};
+
+std::vector<NumberToken> number_tokens(std::string_view value) {
+  std::vector<NumberToken> out;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    bool word = std::isalnum(static_cast<unsigned char>(value[i])) != 0;
+    std::size_t start = i;
+    while (i < value.size() && (std::isalnum(static_cast<unsigned char>(value[i])) != 0) == word) ++i;
+    NumberToken t{std::string(value.substr(start, i - start)), word, false};
+    if (word) {
+      bool digits = t.text.find_first_of("0123456789") != std::string::npos;
+      bool roman = t.text.find_first_not_of("ivxlcdm") == std::string::npos ||
+                   t.text.find_first_not_of("IVXLCDM") == std::string::npos;
+      t.numeric = digits || roman;
     }
+    out.push_back(std::move(t));
   }
   return out;
+}
+
+std::string trimmed(std::string_view text) {
+  std::size_t a = text.find_first_not_of(' ');
+  if (a == std::string_view::npos) return "";
+  std::size_t b = text.find_last_not_of(' ');
+  return std::string(text.substr(a, b - a + 1));
+}
+
+bool is_range_separator(const std::string& separator) {
+  return separator == "-" || separator == "\xE2\x80\x93" || separator == "\xE2\x80\x94";
+}
+
+// Between two numbers: a range or list separator ("-", ",", "&") or a
+// connecting word ("and", "et"); an escaped hyphen "\-" joins one number.
+bool is_plural_value(const std::string& value) {
+  auto tokens = number_tokens(value);
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    if (!tokens[i].numeric || tokens[i + 1].word) continue;
+    std::string between = trimmed(tokens[i + 1].text);
+    if (between.find('\\') != std::string::npos) continue;
+    bool list = between == "," || between == "&" || is_range_separator(between);
+    bool joined = tokens[i + 2].numeric;
+    if (list && joined) return true;
+    if (between == "," && i + 4 < tokens.size() && tokens[i + 2].word && !tokens[i + 2].numeric &&
+        tokens[i + 4].numeric && trimmed(tokens[i + 3].text).empty()) {
+      return true;  // "213, and 235"
+    }
+    if (between.empty() && tokens[i + 2].word && !tokens[i + 2].numeric && i + 4 < tokens.size() &&
+        trimmed(tokens[i + 3].text).empty() && tokens[i + 4].numeric) {
+      return true;  // "213 et 235"
+    }
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- options
@@ -373,7 +615,7 @@ struct ItemState {
   int citation_number = 0;
   int year_suffix = 0;        // 1 for "a"
   int add_names = 0;          // names shown beyond et-al-use-first
-  int givenname_level = 0;    // 1 initials, 2 full given names
+  std::vector<int> name_levels;  // per name position: 1 initials, 2 full given names
   bool disambiguate = false;  // the condition disambiguate="true"
 };
 
@@ -398,6 +640,9 @@ struct Context {
   const std::string* substitute_text = nullptr;
   std::string substitute_rule;
   bool sort_names_for_key = false;  // names in sort order with all parts
+  // No text element renders the year suffix: it follows the first year.
+  bool implicit_year_suffix = false;
+  bool year_suffix_done = false;
 };
 
 class Engine {
@@ -467,6 +712,26 @@ class Engine {
 
   // ------------------------------------------------------------ variables
 
+ public:
+  // Whether a text element under the node (macros followed) renders the
+  // year-suffix variable.
+  bool renders_year_suffix(const Node& node, int depth = 0) const {
+    if (depth > 50) return false;
+    if (node.name == "text") {
+      if (node.attr_or("variable", "") == "year-suffix") return true;
+      if (auto m = node.attr("macro")) {
+        const Node* macro = style_.macro(*m);
+        return macro && renders_year_suffix(*macro, depth + 1);
+      }
+    }
+    for (const auto& c : node.children) {
+      if (renders_year_suffix(c, depth + 1)) return true;
+    }
+    return false;
+  }
+
+ private:
+
   std::string variable(const std::string& name, Context& ctx, bool short_form = false) {
     if (ctx.substituted.count(name)) return "";
     if (name == "locator") return ctx.cite ? ctx.cite->locator : "";
@@ -477,6 +742,13 @@ class Engine {
       return ctx.state && ctx.state->year_suffix ? year_suffix_text(ctx.state->year_suffix) : "";
     }
     const auto& vars = ctx.item->variables;
+    if (name == "page-first" && !vars.count(name)) {
+      // The first page of the page range.
+      auto page = vars.find("page");
+      if (page == vars.end()) return "";
+      auto tokens = number_tokens(trimmed(page->second));
+      return tokens.empty() || !tokens[0].word ? "" : tokens[0].text;
+    }
     if (short_form) {
       auto it = vars.find(name + "-short");
       if (it != vars.end()) return it->second;
@@ -545,15 +817,14 @@ class Engine {
     if (is_empty(content)) return {};
     if (node.attr_or("strip-periods", "false") == "true") strip_periods(content);
     if (auto tc = node.attr("text-case")) {
-      std::vector<std::string*> texts;
+      std::vector<text_case::CasePiece> texts;
       collect_case_texts(content, texts);
       text_case::apply(texts, *tc, ctx.item ? language(ctx) : "");
     }
     Piece inner;
     if (node.attr_or("quotes", "false") == "true") {
-      inner.kids.push_back(leaf(locales_.term_text("open-quote")));
       inner.kids.push_back(std::move(content));
-      inner.kids.push_back(leaf(locales_.term_text("close-quote")));
+      inner.quoted = true;
     } else {
       inner = std::move(content);
     }
@@ -597,11 +868,15 @@ class Engine {
       ++ctx.vars_called;
       bool short_form = node.attr_or("form", "long") == "short";
       std::string value = variable(*var, ctx, short_form);
-      if (*var == "page" && !value.empty()) value = format_page_range(value);
+      if (*var == "page" && !value.empty()) value = format_ranges(value, true);
+      if (*var == "locator" && !value.empty()) {
+        bool pages = !ctx.cite || ctx.cite->label.empty() || ctx.cite->label == "page";
+        value = format_ranges(value, pages);
+      }
       if (value.empty()) return {};
       ++ctx.vars_rendered;
       if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
-        content = leaf(*var == "locator" ? replace_hyphens(value) : value);
+        content = leaf(value);
         content.nocase = true;
       } else {
         content = text_piece(value, *var);
@@ -765,19 +1040,6 @@ class Engine {
 
   // ------------------------------------------------------------ labels
 
-  static bool is_plural_value(const std::string& value) {
-    auto number = entry::parse_numeric(value);
-    if (!number) return false;
-    for (std::size_t i = 1; i < value.size(); ++i) {
-      char c = value[i];
-      bool separator = c == '-' || c == ',' || c == '&' ||
-                       (static_cast<unsigned char>(c) == 0xE2 && i + 2 < value.size());
-      if (separator && std::isdigit(static_cast<unsigned char>(value[i - 1]))) return true;
-      if (separator && i >= 1 && value[i - 1] == ' ') return true;
-    }
-    return value.find(" and ") != std::string::npos;
-  }
-
   Piece render_label(const Node& node, Context& ctx, const std::string& names_variable) {
     std::string var = names_variable.empty() ? node.attr_or("variable", "") : names_variable;
     std::string form = node.attr_or("form", "long");
@@ -809,34 +1071,36 @@ class Engine {
 
   // ------------------------------------------------------------ pages
 
-  std::string format_page_range(const std::string& value) {
+  // Ranges between two numbers become ranges with the locale's delimiter
+  // (and, for pages, the style's page-range format); an escaped hyphen
+  // "\-" is a plain hyphen; "&" is the "and" symbol of the locale.
+  std::string format_ranges(const std::string& value, bool pages) {
+    auto tokens = number_tokens(trimmed(value));
     std::string out;
-    // Each range "a-b" in the value is formatted; other text is kept.
-    std::size_t i = 0;
-    while (i < value.size()) {
-      std::size_t dash = value.find_first_of("-", i);
-      bool en_dash = false;
-      std::size_t en = value.find("\xE2\x80\x93", i);
-      if (en != std::string::npos && (dash == std::string::npos || en < dash)) {
-        dash = en;
-        en_dash = true;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const NumberToken& t = tokens[i];
+      if (t.word) {
+        out += t.text;
+        continue;
       }
-      if (dash == std::string::npos) {
-        out += value.substr(i);
-        break;
+      std::string between = trimmed(t.text);
+      bool range = i > 0 && i + 1 < tokens.size() && tokens[i - 1].numeric && tokens[i + 1].numeric &&
+                   is_range_separator(between);
+      if (range) {
+        std::string last = tokens[i + 1].text;
+        std::string first = tokens[i - 1].text;
+        out.erase(out.size() - first.size());
+        out += pages ? range_of(first, last) : first + "\xE2\x80\x93" + last;
+        ++i;
+        continue;
       }
-      std::size_t left_start = dash;
-      while (left_start > i && std::isalnum(static_cast<unsigned char>(value[left_start - 1]))) --left_start;
-      std::size_t right = dash + (en_dash ? 3 : 1);
-      while (right < value.size() && value[right] == '-') ++right;
-      std::size_t right_end = right;
-      while (right_end < value.size() && std::isalnum(static_cast<unsigned char>(value[right_end]))) ++right_end;
-      std::string left = value.substr(left_start, dash - left_start);
-      std::string right_text = value.substr(right, right_end - right);
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      out += value.substr(i, left_start - i);
-      out += range_of(left, right_text);
-      i = right_end;
+      std::string text = t.text;
+      for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
+      if (between == "&") {
+        const Term* symbol = locales_.term_in_form("and", "symbol");
+        text = " " + (symbol ? symbol->single : std::string("&")) + " ";
+      }
+      out += text;
     }
     return out;
   }
@@ -896,6 +1160,10 @@ class Engine {
       } else {
         text = form == "short" ? std::to_string(year % 100) : std::to_string(year);
         if (form == "short" && year % 100 < 10) text = "0" + text;
+      }
+      if (ctx.implicit_year_suffix && !ctx.year_suffix_done && ctx.state && ctx.state->year_suffix) {
+        text += year_suffix_text(ctx.state->year_suffix);
+        ctx.year_suffix_done = true;
       }
     } else if (name == "month") {
       if (date.month == 0 && date.season == 0) return {};
@@ -1003,13 +1271,25 @@ class Engine {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.season == b.season;
   }
 
-  Piece render_range(const std::vector<Node>& parts, const DateParts& a, const DateParts& b, Context& ctx,
+  Piece render_range(const std::vector<Node>& all_parts, const DateParts& a, const DateParts& b, Context& ctx,
                      const std::string& delimiter) {
+    // Parts that neither date has play no part in the range.
+    std::vector<Node> parts;
+    for (const auto& p : all_parts) {
+      std::string name = p.attr_or("name", "");
+      if (name == "day" && a.day == 0 && b.day == 0) continue;
+      if (name == "month" && a.month == 0 && b.month == 0 && a.season == 0 && b.season == 0) continue;
+      parts.push_back(p);
+    }
     // The largest part that differs decides which parts are shared.
     std::string largest = a.year != b.year ? "year" : (a.month != b.month || a.season != b.season) ? "month" : "day";
     std::string range_delimiter = "\xE2\x80\x93";
     for (const auto& p : parts) {
       if (p.attr_or("name", "") == largest) range_delimiter = p.attr_or("range-delimiter", range_delimiter);
+    }
+    if (!b.has_year) {
+      // An open range: "1987–".
+      return group_of({render_one_date(parts, a, ctx, delimiter), leaf(range_delimiter)});
     }
     if (largest == "year") {
       Piece first = render_one_date(parts, a, ctx, delimiter);
@@ -1188,66 +1468,93 @@ class Engine {
     return false;
   }
 
+  // A name part with the formatting and text case of its name-part
+  // element; the element's affixes are added around whole groups of parts.
   Piece name_part(std::string text, const Node* part, Context& ctx) {
     if (text.empty()) return {};
     Piece p = leaf(std::move(text));
     if (!part) return p;
-    return decorate(std::move(p), *part, ctx);
+    Node bare = *part;
+    std::erase_if(bare.attributes, [](const auto& a) { return a.first == "prefix" || a.first == "suffix"; });
+    return decorate(std::move(p), bare, ctx);
+  }
+
+  static Piece with_part_affixes(Piece p, const Node* part) {
+    if (!part || is_empty(p)) return p;
+    return group_of({leaf(part->attr_or("prefix", "")), std::move(p), leaf(part->attr_or("suffix", ""))});
+  }
+
+  // Joins name parts with spaces, except after a particle that ends in an
+  // apostrophe or a hyphen ("d’Aubignac", "al-One").
+  static Piece join_name_parts(std::vector<Piece> parts) {
+    Piece out;
+    std::string before;
+    for (auto& p : parts) {
+      if (is_empty(p)) continue;
+      bool glued = before.ends_with("\xE2\x80\x99") || before.ends_with("'") || before.ends_with("-");
+      if (!out.kids.empty() && !glued) out.kids.push_back(leaf(" "));
+      before = plain(p);
+      out.kids.push_back(std::move(p));
+    }
+    return out;
+  }
+
+  static std::string typographic_apostrophes(std::string text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '\'') {
+        out += "\xE2\x80\x99";
+      } else {
+        out += c;
+      }
+    }
+    return out;
   }
 
   // Renders one name; `inverted` puts the family name first.
-  Piece render_name(const Name& name, const NameOptions& o, bool inverted, int givenname_level, Context& ctx) {
-    if (!name.literal.empty()) return name_part(name.literal, o.family, ctx);
+  Piece render_name(const Name& original, const NameOptions& o, bool inverted, int givenname_level, Context& ctx) {
+    Name name = original;
+    for (std::string* part : {&name.family, &name.given, &name.non_dropping_particle, &name.dropping_particle,
+                              &name.suffix, &name.literal}) {
+      *part = typographic_apostrophes(*part);
+    }
+    if (!name.literal.empty()) return with_part_affixes(name_part(name.literal, o.family, ctx), o.family);
+    if (name.family.empty()) return with_part_affixes(name_part(name.given, o.given, ctx), o.given);
     std::string given = name.given;
     std::string form = o.form;
     if (givenname_level >= 1 && form == "short") form = "long";
     bool init = o.initialize_with.has_value() && givenname_level < 2;
     if (init) given = initialize_given(given, *o.initialize_with, o.initialize);
-    Piece family_piece;
     if (ctx.sort_names_for_key) {
       std::string key = name.family + " " + name.dropping_particle + " " + name.non_dropping_particle + " " + name.given;
       if (demote_ == "never") key = name.non_dropping_particle + " " + key;
       return leaf(key);
     }
     bool cjk = is_cjk(name.family);
-    std::string space = cjk ? "" : " ";
-    if (form == "short") {
-      std::string family = name.non_dropping_particle.empty() ? name.family : name.non_dropping_particle + " " + name.family;
-      return name_part(family, o.family, ctx);
-    }
-    if (inverted && !cjk) {
+    Piece ndp = name_part(name.non_dropping_particle, o.family, ctx);
+    Piece family = name_part(name.family, o.family, ctx);
+    if (form == "short") return with_part_affixes(join_name_parts({std::move(ndp), std::move(family)}), o.family);
+    Piece giv = name_part(given, o.given, ctx);
+    Piece dp = name_part(name.dropping_particle, o.given, ctx);
+    if (cjk) return join({std::move(family), std::move(giv)}, "");
+    if (inverted) {
       // "van Gogh, Vincent" or, demoted, "Gogh, Vincent van".
-      std::string family = name.family;
-      std::string given_part = given;
       bool demote = demote_ == "display-and-sort";
-      if (!name.non_dropping_particle.empty() && !demote) family = name.non_dropping_particle + " " + family;
-      if (!name.dropping_particle.empty()) given_part += (given_part.empty() ? "" : " ") + name.dropping_particle;
-      if (!name.non_dropping_particle.empty() && demote) {
-        given_part += (given_part.empty() ? "" : " ") + name.non_dropping_particle;
-      }
-      std::vector<Piece> pieces;
-      Piece fam = name_part(family, o.family, ctx);
-      Piece giv = name_part(given_part, o.given, ctx);
-      Piece out = join({std::move(fam), std::move(giv)}, o.sort_separator);
+      Piece family_group = demote ? std::move(family) : join_name_parts({std::move(ndp), std::move(family)});
+      std::vector<Piece> given_parts;
+      given_parts.push_back(std::move(giv));
+      given_parts.push_back(std::move(dp));
+      if (demote) given_parts.push_back(std::move(ndp));
+      Piece given_group = join_name_parts(std::move(given_parts));
+      Piece out = join({with_part_affixes(std::move(family_group), o.family),
+                        with_part_affixes(std::move(given_group), o.given)},
+                       o.sort_separator);
       if (!name.suffix.empty()) out = join({std::move(out), leaf(name.suffix)}, o.sort_separator);
       return out;
     }
-    std::string family = name.family;
-    if (!name.non_dropping_particle.empty()) {
-      bool joined = name.non_dropping_particle.back() == '\'' || name.non_dropping_particle.back() == '-';
-      family = name.non_dropping_particle + (joined ? "" : " ") + family;
-    }
-    std::string given_part = given;
-    if (!name.dropping_particle.empty()) {
-      family = name.dropping_particle + " " + family;
-    }
-    Piece giv = name_part(given_part, o.given, ctx);
-    Piece fam = name_part(family, o.family, ctx);
-    Piece out = cjk && !inverted ? join({std::move(fam), std::move(giv)}, "")
-                : cjk            ? join({std::move(fam), std::move(giv)}, "")
-                                 : join({std::move(giv), std::move(fam)}, space);
-    if (!name.suffix.empty()) out = join({std::move(out), leaf(name.suffix)}, name.comma_suffix ? ", " : " ");
-    return out;
+    Piece family_group = join_name_parts({std::move(dp), std::move(ndp), std::move(family)});
+    if (!name.suffix.empty()) family_group = join({std::move(family_group), leaf(name.suffix)}, name.comma_suffix ? ", " : " ");
+    return join({with_part_affixes(std::move(giv), o.given), with_part_affixes(std::move(family_group), o.family)}, " ");
   }
 
   // Renders the names of one variable with et-al, "and" and delimiters.
@@ -1267,11 +1574,14 @@ class Engine {
       return {};
     }
     if (shown <= 0) return {};
-    int givenname_level = ctx.state ? ctx.state->givenname_level : 0;
+    auto level_of = [&](int i) {
+      if (!ctx.state || i >= static_cast<int>(ctx.state->name_levels.size())) return 0;
+      return ctx.state->name_levels[static_cast<std::size_t>(i)];
+    };
     std::vector<Piece> rendered;
     for (int i = 0; i < shown; ++i) {
       bool inverted = o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && i == 0);
-      rendered.push_back(render_name(names[static_cast<std::size_t>(i)], o, inverted, givenname_level, ctx));
+      rendered.push_back(render_name(names[static_cast<std::size_t>(i)], o, inverted, level_of(i), ctx));
     }
     std::string and_text;
     if (o.and_ == "text") and_text = locales_.term_text("and");
@@ -1305,7 +1615,7 @@ class Engine {
     if (et_al) {
       if (o.et_al_use_last && shown + 1 < total) {
         out.kids.push_back(leaf(o.delimiter + "\xE2\x80\xA6 "));
-        out.kids.push_back(render_name(names.back(), o, o.name_as_sort_order == "all", givenname_level, ctx));
+        out.kids.push_back(render_name(names.back(), o, o.name_as_sort_order == "all", level_of(total - 1), ctx));
         return out;
       }
       std::string term = "et-al";
@@ -1522,7 +1832,13 @@ int compare_keys(const std::vector<SortKey>& a, const std::vector<SortKey>& b) {
 
 class Driver {
  public:
-  Driver(const style::Style& style, const Locales& locales) : style_(style), engine_(style, locales) {}
+  Driver(const style::Style& style, const Locales& locales) : style_(style), engine_(style, locales) {
+    bool explicit_suffix = false;
+    for (const Node* element : {style.citation(), style.bibliography()}) {
+      if (element) explicit_suffix = explicit_suffix || engine_.renders_year_suffix(*element);
+    }
+    implicit_year_suffix_ = !explicit_suffix;
+  }
 
   Rendered run(const std::vector<CitationRequest>& requests, const std::vector<const Item*>& bib_items) {
     const Node* citation = style_.citation();
@@ -1550,6 +1866,7 @@ class Driver {
   std::unordered_map<const Item*, std::size_t> index_;
   std::vector<std::size_t> bib_order_;
   std::vector<std::size_t> bib_position_;  // entry -> its place in bib_order_
+  bool implicit_year_suffix_ = false;
 
   void add_entry(const Item* item) {
     if (index_.count(item)) return;
@@ -1657,6 +1974,7 @@ class Driver {
     ctx.state = &e.state;
     ctx.mode = Mode::Citation;
     ctx.options = options_for(&citation);
+    ctx.implicit_year_suffix = implicit_year_suffix_;
     if (cite) ctx.form = cite->form;
     return ctx;
   }
@@ -1679,59 +1997,172 @@ class Driver {
     return groups;
   }
 
+  // For each member of a group, how many other members' citations read the
+  // same.
+  std::vector<int> conflicts(const Node& citation, const std::vector<std::size_t>& group) {
+    std::vector<std::string> texts;
+    for (std::size_t i : group) texts.push_back(cite_text(citation, entries_[i]));
+    std::vector<int> out(group.size(), 0);
+    for (std::size_t a = 0; a < group.size(); ++a) {
+      for (std::size_t b = 0; b < group.size(); ++b) {
+        if (a != b && texts[a] == texts[b]) ++out[a];
+      }
+    }
+    return out;
+  }
+
+  // Disambiguation, in order: more names, fuller given names, the
+  // disambiguate condition, year suffixes.
   void disambiguate(const Node& citation) {
     bool add_names = citation.attr_or("disambiguate-add-names", "false") == "true";
     bool add_given = citation.attr_or("disambiguate-add-givenname", "false") == "true";
     bool add_suffix = citation.attr_or("disambiguate-add-year-suffix", "false") == "true";
+    std::string rule = citation.attr_or("givenname-disambiguation-rule", "by-cite");
+    if (add_given && rule != "by-cite") expand_ambiguous_names(rule);
     std::vector<std::size_t> all(entries_.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    auto groups = ambiguous_groups(citation, all);
-    for (auto& group : groups) {
-      std::vector<std::size_t> pending = group;
-      if (add_names) pending = widen(citation, pending, [](ItemState& s) { ++s.add_names; }, 20);
-      if (add_given && !pending.empty()) pending = widen(citation, pending, [](ItemState& s) { ++s.givenname_level; }, 2);
-      if (!pending.empty()) {
-        for (std::size_t i : pending) entries_[i].state.disambiguate = true;
-        auto still = ambiguous_groups(citation, pending);
-        pending.clear();
-        for (auto& g : still) pending.insert(pending.end(), g.begin(), g.end());
+    for (auto& group : ambiguous_groups(citation, all)) {
+      if (add_names || (add_given && rule == "by-cite")) {
+        widen_cites(citation, group, add_names, add_given && rule == "by-cite");
       }
+      std::vector<std::size_t> pending;
+      auto counts = conflicts(citation, group);
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (counts[k] > 0) pending.push_back(group[k]);
+      }
+      for (std::size_t i : pending) entries_[i].state.disambiguate = true;
       if (add_suffix && !pending.empty()) assign_year_suffixes(citation, pending);
     }
   }
 
-  // Raises a disambiguation step for the still ambiguous entries until they
-  // differ or the step is exhausted; returns those still ambiguous. Steps
-  // that change nothing are undone.
-  template <typename Step>
-  std::vector<std::size_t> widen(const Node& citation, std::vector<std::size_t> pending, Step step, int limit) {
-    for (int round = 0; round < limit && !pending.empty(); ++round) {
+  // The largest number of names any variable of the item holds.
+  std::size_t name_count(const Item& item) const {
+    std::size_t n = 0;
+    for (const auto& [variable_name, names] : item.names) n = std::max(n, names.size());
+    return n;
+  }
+
+  // Adds names one by one and, with each count, expands given names one
+  // name at a time; a change is kept for the members whose citation it set
+  // apart from more others, and undone for the rest.
+  void widen_cites(const Node& citation, const std::vector<std::size_t>& group, bool add_names, bool add_given) {
+    std::size_t most = 0;
+    for (std::size_t i : group) most = std::max(most, name_count(*entries_[i].item));
+    std::vector<int> best = conflicts(citation, group);
+    auto unresolved = [&](std::size_t k) { return best[k] > 0; };
+    int extra_limit = add_names ? static_cast<int>(most) : 0;
+    for (int extra = 0; extra <= extra_limit; ++extra) {
       std::vector<ItemState> saved;
-      std::vector<std::string> before;
-      for (std::size_t i : pending) {
-        saved.push_back(entries_[i].state);
-        before.push_back(cite_text(citation, entries_[i]));
-        step(entries_[i].state);
+      for (std::size_t i : group) saved.push_back(entries_[i].state);
+      std::vector<int> before = best;
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (unresolved(k)) entries_[group[k]].state.add_names = extra;
       }
-      bool changed = false;
-      for (std::size_t k = 0; k < pending.size(); ++k) {
-        if (cite_text(citation, entries_[pending[k]]) != before[k]) changed = true;
+      std::vector<int> now = conflicts(citation, group);
+      if (add_given) now = expand_given_names(citation, group, now, most);
+      bool any_unresolved = false;
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        if (!unresolved(k)) continue;
+        if (now[k] < before[k]) {
+          best[k] = now[k];
+        } else {
+          entries_[group[k]].state = saved[k];
+        }
+        any_unresolved = any_unresolved || best[k] > 0;
       }
-      if (!changed) {
-        for (std::size_t k = 0; k < pending.size(); ++k) entries_[pending[k]].state = saved[k];
-        break;
-      }
-      auto groups = ambiguous_groups(citation, pending);
-      std::set<std::size_t> still;
-      for (auto& g : groups) still.insert(g.begin(), g.end());
-      // Entries that became unique keep their state; the others go on.
-      std::vector<std::size_t> next;
-      for (std::size_t i : pending) {
-        if (still.count(i)) next.push_back(i);
-      }
-      pending = std::move(next);
+      if (!any_unresolved) break;
     }
-    return pending;
+  }
+
+  // Raises the given-name level of each name position in turn for the
+  // members still confused with others; keeps a raise only where it helps.
+  std::vector<int> expand_given_names(const Node& citation, const std::vector<std::size_t>& group,
+                                      std::vector<int> current, std::size_t positions) {
+    for (std::size_t p = 0; p < positions; ++p) {
+      for (int level = 1; level <= 2; ++level) {
+        std::vector<ItemState> saved;
+        bool changed = false;
+        for (std::size_t k = 0; k < group.size(); ++k) {
+          ItemState& st = entries_[group[k]].state;
+          saved.push_back(st);
+          if (current[k] == 0) continue;
+          if (st.name_levels.size() <= p) st.name_levels.resize(p + 1, 0);
+          if (st.name_levels[p] < level) {
+            st.name_levels[p] = level;
+            changed = true;
+          }
+        }
+        if (!changed) continue;
+        std::vector<int> now = conflicts(citation, group);
+        for (std::size_t k = 0; k < group.size(); ++k) {
+          if (now[k] < current[k]) {
+            current[k] = now[k];
+          } else {
+            entries_[group[k]].state = saved[k];
+          }
+        }
+      }
+    }
+    return current;
+  }
+
+  // Name-level disambiguation ("all-names", "primary-name" and their
+  // "-with-initials" forms): a person whose family name another person of
+  // the document shares is shown with initials, or with the full given name
+  // when the initials are the same too.
+  void expand_ambiguous_names(const std::string& rule) {
+    bool primary = rule.rfind("primary-name", 0) == 0;
+    int cap = rule.find("with-initials") != std::string::npos ? 1 : 2;
+    // Given names compared as written without spaces and periods, and as
+    // their initials.
+    auto bare = [](const std::string& given) {
+      std::string out;
+      for (char c : given) {
+        if (c != ' ' && c != '.') out += c;
+      }
+      return out;
+    };
+    auto initials = [](const std::string& given) {
+      std::string out;
+      bool start = true;
+      for (std::size_t i = 0; i < given.size(); ++i) {
+        char c = given[i];
+        if (c == ' ' || c == '.' || c == '-') {
+          start = true;
+        } else if (start) {
+          out += text_case::first_code_point(std::string_view(given).substr(i));
+          start = false;
+        }
+      }
+      return out;
+    };
+    std::map<std::string, std::set<std::string>> given_by_family;
+    auto family_of = [](const Name& n) { return n.literal.empty() ? n.non_dropping_particle + " " + n.family : n.literal; };
+    for (const auto& e : entries_) {
+      for (const auto& [variable_name, names] : e.item->names) {
+        for (std::size_t i = 0; i < names.size() && (!primary || i == 0); ++i) {
+          given_by_family[family_of(names[i])].insert(bare(names[i].given));
+        }
+      }
+    }
+    for (auto& e : entries_) {
+      auto it = e.item->names.find("author");
+      if (it == e.item->names.end()) it = e.item->names.begin();
+      if (it == e.item->names.end()) continue;
+      const auto& names = it->second;
+      for (std::size_t i = 0; i < names.size() && (!primary || i == 0); ++i) {
+        if (!names[i].literal.empty()) continue;
+        const auto& givens = given_by_family[family_of(names[i])];
+        if (givens.size() < 2) continue;
+        std::string own = bare(names[i].given);
+        int level = 1;
+        for (const auto& g : givens) {
+          if (g != own && initials(g) == initials(names[i].given)) level = 2;
+        }
+        if (e.state.name_levels.size() <= i) e.state.name_levels.resize(i + 1, 0);
+        e.state.name_levels[i] = std::min(level, cap);
+      }
+    }
   }
 
   void assign_year_suffixes(const Node& citation, std::vector<std::size_t> pending) {
@@ -1763,9 +2194,9 @@ class Driver {
   Piece with_affixes(Piece body, const CiteItem& cite) {
     if (is_empty(body)) return body;
     std::vector<Piece> kids;
-    if (!cite.prefix.empty()) kids.push_back(rich_text(cite.prefix));
+    if (!cite.prefix.empty()) kids.push_back(rich_text(cite.prefix, false));
     kids.push_back(std::move(body));
-    if (!cite.suffix.empty()) kids.push_back(rich_text(cite.suffix));
+    if (!cite.suffix.empty()) kids.push_back(rich_text(cite.suffix, false));
     return group_of(std::move(kids));
   }
 
@@ -1797,25 +2228,18 @@ class Driver {
     Piece body = collapse(citation, cites, delimiter);
     Piece decorated;
     {
-      // Layout affixes and formatting wrap the whole citation.
-      Piece inner = std::move(body);
-      std::vector<Piece> kids;
-      std::string prefix = layout->attr_or("prefix", "");
-      std::string suffix = layout->attr_or("suffix", "");
-      Piece formatted;
-      formatted.fmt = layout_formatting(*layout);
-      formatted.kids.push_back(std::move(inner));
-      if (!is_empty(formatted)) {
-        if (!prefix.empty()) kids.push_back(leaf(prefix));
-        kids.push_back(std::move(formatted));
-        if (!suffix.empty()) kids.push_back(leaf(suffix));
+      // The layout's formatting wraps the whole citation with its affixes.
+      if (!is_empty(body)) {
+        decorated.fmt = layout_formatting(*layout);
+        decorated.kids.push_back(leaf(layout->attr_or("prefix", "")));
+        decorated.kids.push_back(std::move(body));
+        decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
       }
-      decorated = group_of(std::move(kids));
     }
     if (prose && !is_empty(author)) {
       decorated = is_empty(decorated) ? std::move(author) : group_of({std::move(author), leaf(" "), std::move(decorated)});
     }
-    return to_output(decorated, engine_.locales().punctuation_in_quote());
+    return to_output(decorated);
   }
 
   // The author of a citation whose style shows no names in citations (a
@@ -1858,7 +2282,6 @@ class Driver {
   Piece collapse(const Node& citation, const std::vector<CiteItem>& cites, const std::string& delimiter) {
     std::string mode = citation.attr_or("collapse", "");
     std::string after = citation.attr_or("after-collapse-delimiter", delimiter);
-    std::string group_delimiter = citation.attr_or("cite-group-delimiter", ", ");
     bool any_affix = false;
     for (const auto& c : cites) any_affix = any_affix || !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty();
     Piece out;
@@ -1889,42 +2312,92 @@ class Driver {
       return out;
     }
     if (mode.rfind("year", 0) == 0) {
-      // Cites with the same author, next to each other, share the author.
+      // Cites with the same author share it: the later ones are moved up to
+      // the first and shown without the author.
+      std::string group_delimiter = citation.attr_or("cite-group-delimiter", ", ");
+      std::string suffix_delimiter =
+          citation.attr_or("year-suffix-delimiter", citation.attr_or("cite-group-delimiter", delimiter));
       std::vector<bool> done(cites.size(), false);
       std::string pending_delimiter = delimiter;
       for (std::size_t i = 0; i < cites.size(); ++i) {
         if (done[i]) continue;
         std::string author = plain(render_cite(citation, cites[i], CiteForm::AuthorOnly));
-        Piece group = with_affixes(render_cite(citation, cites[i], cites[i].form), cites[i]);
-        bool collapsed = false;
         std::vector<std::size_t> members = {i};
         for (std::size_t j = i + 1; j < cites.size() && !author.empty(); ++j) {
-          if (done[j]) continue;
-          if (plain(render_cite(citation, cites[j], CiteForm::AuthorOnly)) != author) continue;
-          members.push_back(j);
-        }
-        for (std::size_t m = 1; m < members.size(); ++m) {
-          std::size_t j = members[m];
-          done[j] = true;
-          collapsed = true;
-          Piece rest = with_affixes(render_cite(citation, cites[j], CiteForm::SuppressAuthor), cites[j]);
-          if (mode != "year" && !any_affix) {
-            const Entry& prev = entries_[index_.at(cites[members[m - 1]].item)];
-            const Entry& cur = entries_[index_.at(cites[j].item)];
-            if (prev.state.year_suffix && cur.state.year_suffix && same_year(prev, cur)) {
-              rest = leaf(Engine_year_suffix(cur.state.year_suffix));
-            }
+          if (!done[j] && plain(render_cite(citation, cites[j], CiteForm::AuthorOnly)) == author) {
+            members.push_back(j);
+            done[j] = true;
           }
-          group.kids.push_back(leaf(group_delimiter));
-          group.kids.push_back(std::move(rest));
         }
-        add(std::move(group), pending_delimiter);
-        pending_delimiter = collapsed ? after : delimiter;
+        add(collapse_years(citation, cites, members, {group_delimiter, suffix_delimiter, after, delimiter}),
+            pending_delimiter);
+        pending_delimiter = members.size() > 1 ? after : delimiter;
       }
       return out;
     }
     for (const auto& c : cites) add(with_affixes(render_cite(citation, c, c.form), c), delimiter);
     return out;
+  }
+
+  static bool has_affixes(const CiteItem& c) { return !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty(); }
+
+  // One author's cites: the first in full, the others without the author;
+  // with year-suffix collapsing, a cite of the same year as the one before
+  // shows its suffix alone, and with ranges three or more suffixes in a row
+  // become "a–c".
+  struct CollapseDelimiters {
+    std::string group;         // between the years of one author
+    std::string suffix;        // between suffixes shown alone
+    std::string after_locator; // after a cite with a locator
+    std::string after_suffixes;  // after suffixes shown alone: the layout's
+  };
+
+  Piece collapse_years(const Node& citation, const std::vector<CiteItem>& cites, const std::vector<std::size_t>& members,
+                       const CollapseDelimiters& delimiters) {
+    std::string mode = citation.attr_or("collapse", "");
+    Piece group = with_affixes(render_cite(citation, cites[members[0]], cites[members[0]].form), cites[members[0]]);
+    // Suffixes in a row, beginning with the one the cite before them shows
+    // itself; the others are shown alone.
+    std::vector<int> suffix_run;
+    auto flush_run = [&]() {
+      std::size_t k = 0;
+      while (k < suffix_run.size()) {
+        std::size_t end = k;
+        while (end + 1 < suffix_run.size() && suffix_run[end + 1] == suffix_run[end] + 1) ++end;
+        bool ranged = mode == "year-suffix-ranged" && end - k >= 2;
+        if (k > 0) group.kids.push_back(leaf(delimiters.suffix));
+        if (ranged) {
+          if (k > 0) group.kids.push_back(leaf(Engine_year_suffix(suffix_run[k])));
+          group.kids.push_back(leaf("\xE2\x80\x93" + Engine_year_suffix(suffix_run[end])));
+          k = end + 1;
+        } else {
+          if (k > 0) group.kids.push_back(leaf(Engine_year_suffix(suffix_run[k])));
+          ++k;
+        }
+      }
+      suffix_run.clear();
+    };
+    for (std::size_t m = 1; m < members.size(); ++m) {
+      const CiteItem& prev_cite = cites[members[m - 1]];
+      const CiteItem& cite = cites[members[m]];
+      const Entry& prev = entries_[index_.at(prev_cite.item)];
+      const Entry& cur = entries_[index_.at(cite.item)];
+      bool suffix_only = mode != "year" && !has_affixes(cite) && !has_affixes(prev_cite) && prev.state.year_suffix &&
+                         cur.state.year_suffix && same_year(prev, cur);
+      if (suffix_only) {
+        if (suffix_run.empty()) suffix_run.push_back(prev.state.year_suffix);
+        suffix_run.push_back(cur.state.year_suffix);
+        continue;
+      }
+      bool after_suffixes = !suffix_run.empty();
+      if (after_suffixes) flush_run();
+      group.kids.push_back(leaf(after_suffixes           ? delimiters.after_suffixes
+                                : prev_cite.locator.empty() ? delimiters.group
+                                                            : delimiters.after_locator));
+      group.kids.push_back(with_affixes(render_cite(citation, cite, CiteForm::SuppressAuthor), cite));
+    }
+    if (!suffix_run.empty()) flush_run();
+    return group;
   }
 
   static std::string Engine_year_suffix(int n) {
@@ -1964,6 +2437,7 @@ class Driver {
       ctx.state = &e.state;
       ctx.mode = Mode::Bibliography;
       ctx.options = options_for(&bibliography);
+      ctx.implicit_year_suffix = implicit_year_suffix_;
       std::string names;
       ctx.previous_names = &previous;
       ctx.this_names = &names;
@@ -1978,7 +2452,7 @@ class Driver {
         if (!pieces.empty()) {
           Piece first = std::move(pieces.front());
           pieces.erase(pieces.begin());
-          entry.first_field = to_output(first, engine_.locales().punctuation_in_quote());
+          entry.first_field = to_output(first);
           whole = join(std::move(pieces), layout->attr_or("delimiter", ""));
         }
       } else {
@@ -1993,7 +2467,7 @@ class Driver {
       formatted.kids.push_back(std::move(whole));
       decorated.kids.push_back(std::move(formatted));
       decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
-      entry.content = to_output(decorated, engine_.locales().punctuation_in_quote());
+      entry.content = to_output(decorated);
       out.items.push_back(std::move(entry));
     }
     return out;
@@ -2006,31 +2480,61 @@ class Driver {
     Formatting fmt;
     std::string url;
     std::string display;
+    bool close_quote = false;
   };
 
+  // Formatting inside formatting: italic in italic (bold in bold, small
+  // caps in small caps) reads as normal again; "normal" outside it means
+  // nothing.
   static void merge(Formatting& into, const Formatting& f) {
-    if (f.font_style) {
-      // Italic inside italic reads as normal again.
-      if (*f.font_style == output::FontStyle::Italic && into.font_style == output::FontStyle::Italic) {
-        into.font_style = output::FontStyle::Normal;
-      } else {
-        into.font_style = f.font_style;
+    auto flip = [](auto& into_value, const auto& value, auto on, auto off) {
+      if (!value) return;
+      if (*value == on) {
+        into_value = into_value == on ? off : on;
+      } else if (*value == off && into_value == on) {
+        into_value = off;
       }
-    }
-    if (f.font_variant) into.font_variant = f.font_variant;
-    if (f.font_weight) into.font_weight = f.font_weight;
+    };
+    flip(into.font_style, f.font_style, output::FontStyle::Italic, output::FontStyle::Normal);
+    flip(into.font_variant, f.font_variant, output::FontVariant::SmallCaps, output::FontVariant::Normal);
+    flip(into.font_weight, f.font_weight, output::FontWeight::Bold, output::FontWeight::Normal);
+    if (f.font_weight == output::FontWeight::Light) into.font_weight = f.font_weight;
     if (f.text_decoration) into.text_decoration = f.text_decoration;
     if (f.vertical_align) into.vertical_align = f.vertical_align;
   }
 
-  static void flatten(const Piece& p, Formatting fmt, const std::string& display, std::vector<Flat>& out) {
+  static void reset_decoration(Formatting& fmt) {
+    if (fmt.font_style) fmt.font_style = output::FontStyle::Normal;
+    if (fmt.font_variant) fmt.font_variant = output::FontVariant::Normal;
+    if (fmt.font_weight) fmt.font_weight = output::FontWeight::Normal;
+    if (fmt.text_decoration) fmt.text_decoration = output::TextDecoration::None;
+  }
+
+  struct FlattenState {
+    const Locales& locales;
+    std::vector<Flat>& out;
+    int quote_depth = 0;
+  };
+
+  static void flatten(const Piece& p, Formatting fmt, const std::string& display, FlattenState& st) {
     merge(fmt, p.fmt);
+    if (p.plain_decoration) reset_decoration(fmt);
     std::string d = p.display.empty() ? display : p.display;
-    if (p.leaf) {
-      if (!p.text.empty()) out.push_back(Flat{p.text, fmt, p.url, d});
-      return;
+    if (p.quoted) {
+      bool inner = st.quote_depth % 2 == 1;
+      st.out.push_back(Flat{st.locales.term_text(inner ? "open-inner-quote" : "open-quote"), fmt, "", d});
+      ++st.quote_depth;
     }
-    for (const auto& k : p.kids) flatten(k, fmt, d, out);
+    if (p.leaf) {
+      if (!p.text.empty()) st.out.push_back(Flat{p.text, fmt, p.url, d});
+    } else {
+      for (const auto& k : p.kids) flatten(k, fmt, d, st);
+    }
+    if (p.quoted) {
+      --st.quote_depth;
+      bool inner = st.quote_depth % 2 == 1;
+      st.out.push_back(Flat{st.locales.term_text(inner ? "close-inner-quote" : "close-quote"), fmt, "", d, true});
+    }
   }
 
   static bool is_punct(char c) { return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?'; }
@@ -2038,8 +2542,6 @@ class Driver {
   // Joins the pieces' texts, dropping doubled punctuation and spaces and,
   // when the locale asks, moving commas and periods inside closing quotes.
   static void tidy(std::vector<Flat>& flats, bool punctuation_in_quote) {
-    std::string close_quote = "\xE2\x80\x9D";
-    std::string close_single = "\xE2\x80\x99";
     for (std::size_t i = 1; i < flats.size(); ++i) {
       std::string& text = flats[i].text;
       std::size_t p = i;
@@ -2058,24 +2560,23 @@ class Driver {
       }
       if (text.empty()) continue;
       first = text[0];
-      if (punctuation_in_quote && (first == ',' || first == '.') && prev.size() >= 3 &&
-          (prev.compare(prev.size() - 3, 3, close_quote) == 0 || prev.compare(prev.size() - 3, 3, close_single) == 0)) {
-        std::size_t at = prev.size() - 3;
+      if (punctuation_in_quote && (first == ',' || first == '.') && flats[p - 1].close_quote) {
         // "Title.”" already ends with punctuation inside the quotes.
-        if (at > 0 && is_punct(prev[at - 1])) {
-          text.erase(0, 1);
-        } else {
-          prev.insert(at, 1, first);
-          text.erase(0, 1);
-        }
+        std::size_t q = p - 1;
+        while (q > 0 && flats[q - 1].close_quote) --q;
+        char before = q > 0 && !flats[q - 1].text.empty() ? flats[q - 1].text.back() : ' ';
+        bool absorbed = first == '.' ? is_punct(before) : before == ',' || before == '.';
+        if (!absorbed && q > 0) flats[q - 1].text += first;
+        text.erase(0, 1);
       }
     }
   }
 
-  static output::ElemChildren to_output(const Piece& piece, bool punctuation_in_quote) {
+  output::ElemChildren to_output(const Piece& piece) {
     std::vector<Flat> flats;
-    flatten(piece, Formatting{}, "", flats);
-    tidy(flats, punctuation_in_quote);
+    FlattenState st{engine_.locales(), flats};
+    flatten(piece, Formatting{}, "", st);
+    tidy(flats, engine_.locales().punctuation_in_quote());
     output::ElemChildren out;
     std::string current_display;
     output::ElemChildren* target = &out;

@@ -167,14 +167,14 @@ Docx write_impl(DocumentList documents, const std::optional<std::string>& templa
   std::vector<el::footnote::Footnote> footnotes;
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
-  std::uint64_t bookmark_id = 0;
+  HeadingBookmarks heading_bookmarks;
   std::uint64_t citation_index = 0;
   const std::optional<std::uint64_t> list_start = continued_start(documents);
   std::vector<DocumentChild> body;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     auto& [document, base_dir] = documents[i];
-    ConvertContext context{base_dir,  footnotes,   image_sources, convert_math,  style_mapping,
-                           citations, checkbox_id, bookmark_id,   citation_index};
+    ConvertContext context{base_dir,     footnotes,   image_sources, convert_math, style_mapping,
+                           citations,    checkbox_id, heading_bookmarks, citation_index};
     if (i > 0) body.emplace_back(page_break());
     // Each block is released once converted, so that the document and its
     // model are not held whole at the same time.

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
 
+#include "../growth.hpp"
 #include "math_build.hpp"
 #include "mirvel/classifier.hpp"
 #include "mirvel/mather.hpp"
@@ -143,24 +143,13 @@ TEST(OmmlTexHostile, OddButWellFormedInput) {
             "\\widehat{x} \\left. x \\right)");
 }
 
-// Seconds taken by one conversion of the input, read or refused.
-double seconds_for(const std::string& omml) {
-  const auto start = std::chrono::steady_clock::now();
-  reads_or_fails_cleanly(omml);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Time grows with the input, not faster: twice the input takes well under
-// three times as long (the best of three runs of each, to ride out load).
+// Work grows with the input, not faster (see growth.hpp).
 void expect_linear(const std::function<std::string(std::size_t)>& make, std::size_t size, const char* name) {
-  const std::string single = make(size);
-  const std::string twice = make(2 * size);
-  double t1 = 1e9, t2 = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    t1 = std::min(t1, seconds_for(single));
-    t2 = std::min(t2, seconds_for(twice));
+  const auto ratio = growth::doubling_ratio([&](int k) { return make(k * size); },
+                                            [](const std::string& omml) { reads_or_fails_cleanly(omml); });
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND) << name;
   }
-  EXPECT_LT(t2, 3 * t1 + 0.01) << name << ": " << t1 << " s, then " << t2 << " s";
 }
 
 TEST(OmmlTexHostile, LargeInputTakesLinearTime) {
@@ -172,8 +161,6 @@ TEST(OmmlTexHostile, LargeInputTakesLinearTime) {
             "\\text{" + ten_mb + "}");
   EXPECT_EQ(omml_tex(wrap(run(std::string(10 << 20, '7')))).size(), std::size_t{10 << 20});
 
-  // Sizes stay below the point where the allocator maps every large block
-  // afresh: on some machines page faults would otherwise drown the figures.
   expect_linear([&](std::size_t n) { return wrap(repeat(letter, n)); }, 20000, "sibling runs");
   expect_linear([](std::size_t n) { return wrap(run(std::string(n, 'y'))); }, 100000, "one long text");
   expect_linear([](std::size_t n) { return wrap(repeat("<m:d><m:e>", 240) + run(std::string(n, 'z')) +

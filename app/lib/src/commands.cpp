@@ -1,0 +1,186 @@
+#include "tavlore_lib/commands.hpp"
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "mirvel/telemetry.hpp"
+#include "tavlore_lib/args.hpp"
+#include "tavlore_lib/diagnostics.hpp"
+#include "tavlore_lib/opening.hpp"
+#include "tavlore_lib/pasting.hpp"
+#include "tavlore_lib/saving.hpp"
+#include "tavlore_lib/pending_files.hpp"
+#include "tavlore_lib/storage.hpp"
+#include "velmora/json.hpp"
+
+namespace tavlore_lib {
+
+namespace json = velmora::json;
+
+namespace {
+
+// One answer: success or failure, with its JSON text.
+struct Answer {
+  bool ok = true;
+  std::string json = "null";
+};
+
+Answer succeed(std::string json) { return {true, std::move(json)}; }
+
+using Handler = Answer (*)(Application& app, const args::Arguments& args);
+
+enum class Runs { Inline, Task };
+
+struct Command {
+  std::string_view name;
+  Runs runs;
+  Handler handler;
+};
+
+// The page's form of a document command's outcome.
+template <typename T, typename Write>
+Answer answer_outcome(const Outcome<T>& outcome, Write write) {
+  if (const auto* error = std::get_if<UserError>(&outcome)) return {false, error->to_json()};
+  return succeed(write(std::get<T>(outcome)));
+}
+
+std::string optional_text_json(const std::optional<std::string>& text) {
+  return json::write_compact(text ? json::Value(*text) : json::Value());
+}
+
+Answer open_file_command(Application& app, const args::Arguments&) {
+  return answer_outcome(open_file(app), [](const std::optional<OpenResult>& result) {
+    return result ? result->to_json() : std::string("null");
+  });
+}
+
+Answer open_file_path_command(Application& app, const args::Arguments& arguments) {
+  const std::string path = arguments.required_string("path");
+  return answer_outcome(open_file_path(app, path),
+                        [](const OpenResult& result) { return result.to_json(); });
+}
+
+Answer parse_markdown_command(Application&, const args::Arguments& arguments) {
+  const std::string markdown = arguments.required_string("markdown");
+  return answer_outcome(parse_markdown(markdown), [](const std::string& ast_json) {
+    return json::write_compact(json::Value(ast_json));
+  });
+}
+
+Answer save_markdown_command(Application& app, const args::Arguments& arguments) {
+  const std::string ast_json = arguments.required_string("astJson");
+  const std::optional<std::string> suggested_name = arguments.optional_string("suggestedName");
+  return answer_outcome(save_markdown(app, ast_json, suggested_name), optional_text_json);
+}
+
+Answer save_docx_command(Application& app, const args::Arguments& arguments) {
+  const std::string ast_json = arguments.required_string("astJson");
+  const std::optional<std::string> source_dir = arguments.optional_string("sourceDir");
+  const std::optional<std::string> suggested_name = arguments.optional_string("suggestedName");
+  return answer_outcome(save_docx(app, ast_json, source_dir, suggested_name), optional_text_json);
+}
+
+Answer frontend_ready_command(Application& app, const args::Arguments&) {
+  frontend_ready(app.shell(), app.pending_files());
+  return {};
+}
+
+Answer get_settings_command(Application&, const args::Arguments&) {
+  return succeed(storage::settings_json(storage::get_settings()));
+}
+
+Answer save_settings_command(Application&, const args::Arguments& arguments) {
+  auto settings = storage::settings_from_json(arguments.required("settings"));
+  if (auto* reason = std::get_if<std::string>(&settings)) arguments.reject("settings", *reason);
+  if (std::optional<std::string> failure =
+          save_settings(std::move(std::get<storage::Settings>(settings)))) {
+    return {false, json::write_compact(json::Value(*failure))};
+  }
+  return {};
+}
+
+Answer get_telemetry_enabled_command(Application&, const args::Arguments&) {
+  return succeed(mirvel::telemetry::is_enabled() ? "true" : "false");
+}
+
+Answer set_telemetry_enabled_command(Application&, const args::Arguments& arguments) {
+  mirvel::telemetry::set_enabled(arguments.required_bool("enabled"));
+  return {};
+}
+
+Answer get_acknowledgments_command(Application& app, const args::Arguments&) {
+  auto text = get_acknowledgments(app.shell());
+  if (auto* failure = std::get_if<AcknowledgmentsFailure>(&text)) {
+    return {false, json::write_compact(json::Value(failure->text))};
+  }
+  return succeed(json::write_compact(json::Value(std::get<std::string>(text))));
+}
+
+Answer track_render_failed_command(Application&, const args::Arguments& arguments) {
+  const std::string error = arguments.required_string("error");
+  const std::optional<std::string> stack = arguments.optional_string("stack");
+  const std::optional<std::string> file_extension = arguments.optional_string("fileExtension");
+  const std::optional<std::uint64_t> size = arguments.optional_u64("inputSizeBytes");
+  track_render_failed(error, stack, file_extension, size);
+  return {};
+}
+
+constexpr std::array COMMANDS = {
+    Command{"open_file", Runs::Task, open_file_command},
+    Command{"open_file_path", Runs::Task, open_file_path_command},
+    Command{"parse_markdown", Runs::Inline, parse_markdown_command},
+    Command{"save_markdown", Runs::Task, save_markdown_command},
+    Command{"save_docx", Runs::Task, save_docx_command},
+    Command{"frontend_ready", Runs::Inline, frontend_ready_command},
+    Command{"get_settings", Runs::Inline, get_settings_command},
+    Command{"save_settings", Runs::Inline, save_settings_command},
+    Command{"get_telemetry_enabled", Runs::Inline, get_telemetry_enabled_command},
+    Command{"set_telemetry_enabled", Runs::Inline, set_telemetry_enabled_command},
+    Command{"get_acknowledgments", Runs::Inline, get_acknowledgments_command},
+    Command{"track_render_failed", Runs::Inline, track_render_failed_command},
+};
+
+const Command* find_command(std::string_view name) {
+  for (const Command& command : COMMANDS) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+// Decodes the arguments, runs the command and answers. Nothing escapes: a rejected argument
+// answers with its text, any other failure with its message as a JSON string.
+void run(const Command& command, Application& app, Invocation& invocation) {
+  Answer answer;
+  try {
+    const args::Arguments arguments(invocation.command, invocation.args_json,
+                                    invocation.bytes_payload);
+    answer = command.handler(app, arguments);
+  } catch (const std::exception& error) {
+    answer = {false, json::write_compact(json::Value(std::string(error.what())))};
+  }
+  if (answer.ok) {
+    invocation.responder.succeed(std::move(answer.json));
+  } else {
+    invocation.responder.fail(std::move(answer.json));
+  }
+}
+
+}  // namespace
+
+bool dispatch(Application& app, Invocation invocation) {
+  const Command* command = find_command(invocation.command);
+  if (command == nullptr) return false;
+  if (command->runs == Runs::Inline) {
+    run(*command, app, invocation);
+  } else {
+    // Shared, as a task's work must be copyable and the responder is not.
+    auto task = std::make_shared<Invocation>(std::move(invocation));
+    app.spawn([command, &app, task] { run(*command, app, *task); });
+  }
+  return true;
+}
+
+}  // namespace tavlore_lib

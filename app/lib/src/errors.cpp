@@ -1,0 +1,44 @@
+#include "tavlore_lib/errors.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "mirvel/classifier.hpp"
+#include "mirvel/encoding.hpp"
+#include "velmora/json.hpp"
+
+namespace tavlore_lib {
+
+namespace json = velmora::json;
+
+std::string support_hint() {
+  return "Something went wrong. Please contact us via website or email " +
+         std::string(TAVLORE_SUPPORT_EMAIL) + ".";
+}
+
+MirvelError MirvelError::user_error(std::string message) {
+  std::string category(mirvel::classifier::classify(message));
+  std::string user_message = message;
+  return {std::move(message), std::move(user_message), std::move(category)};
+}
+
+MirvelError MirvelError::caught(std::string message) {
+  // One write of the whole line, so lines of failures on other threads do not interleave.
+  std::cerr << ("Mirvel panic: " + message + "\n") << std::flush;
+  std::string category(mirvel::classifier::classify(message));
+  return {std::move(message), support_hint(), std::move(category)};
+}
+
+std::string UserError::to_json() const {
+  json::Object object;
+  object.set("category", json::Value(category));
+  object.set("message", json::Value(message));
+  return json::write_compact(json::Value(std::move(object)));
+}
+
+bool forced_failure_requested() {
+  const char* value = std::getenv("TAVLORE_FORCE_ERROR");
+  return value != nullptr && mirvel::encoding::is_valid_utf8(value);
+}
+
+}  // namespace tavlore_lib

@@ -1,0 +1,193 @@
+#include "tavlore_lib/saving.hpp"
+
+#include <charconv>
+#include <filesystem>
+#include <functional>
+#include <utility>
+
+#include "mirvel/analysis.hpp"
+#include "mirvel/conversions.hpp"
+#include "mirvel/mirvel.hpp"
+#include "mirvel/telemetry.hpp"
+#include "tavlore_lib/image_extraction.hpp"
+#include "tavlore_lib/paths.hpp"
+#include "tavlore_lib/storage.hpp"
+#include "tavlore_lib/usage.hpp"
+
+namespace tavlore_lib {
+
+namespace fs = std::filesystem;
+namespace json = velmora::json;
+namespace cv = mirvel::conversions;
+
+namespace {
+
+// One kind of save: its dialog filter and the names of its events.
+struct SaveKind {
+  std::string_view extension;
+  std::string_view filter_name;
+  std::string_view saved_event;
+  std::string_view failed_event;
+};
+
+constexpr SaveKind MARKDOWN = {"md", "Markdown", "markdown_saved", "markdown_save_failed"};
+constexpr SaveKind DOCX = {"docx", "Word Document", "docx_saved", "docx_save_failed"};
+
+// The chosen path; nothing when the dialog was cancelled.
+Outcome<std::optional<fs::path>> choose_path(Application& app, const SaveKind& kind,
+                                             const std::optional<std::string>& suggested_name) {
+  const std::vector<FileFilter> filters = {
+      {std::string(kind.filter_name), {std::string(kind.extension)}}};
+  const DialogAnswer answer = app.shell().pick_file_to_save(
+      filters, default_file_name(suggested_name, kind.extension));
+  if (answer.is_cancelled()) return std::nullopt;
+  if (!answer.path()) {
+    return UserError(MirvelError::user_error("Invalid path: " + answer.unusable().value_or("")));
+  }
+  return answer.path();
+}
+
+// Records the save's event and makes the page's answer.
+Outcome<std::optional<std::string>> finish(const SaveKind& kind, const std::string& ast_json,
+                                           const fs::path& path,
+                                           const std::optional<MirvelError>& failure,
+                                           const std::vector<fs::path>& folders) {
+  json::Object properties;
+  properties.set("file_extension", json::Value(std::string(kind.extension)));
+  properties.set("input_size_bytes", json::Value(static_cast<std::uint64_t>(ast_json.size())));
+  if (failure) {
+    usage::track_failure(kind.failed_event, std::move(properties), *failure, folders);
+    return UserError(*failure);
+  }
+  mirvel::telemetry::track(kind.saved_event, std::move(properties));
+  return std::optional<std::string>(path_text(path));
+}
+
+// The document of the page's JSON, its statistics recorded.
+std::variant<velmora::Pandoc, MirvelError> read_document(const std::string& ast_json) {
+  auto document = catch_mirvel_panic([&] { return cv::pandoc_from_json(ast_json); });
+  if (auto* parsed = std::get_if<velmora::Pandoc>(&document)) mirvel::analysis::record_pandoc(*parsed);
+  return document;
+}
+
+std::optional<MirvelError> write_markdown(const fs::path& path, const fs::path& base_dir,
+                                          const std::string& ast_json,
+                                          const storage::Settings& settings) {
+  auto document = read_document(ast_json);
+  if (auto* error = std::get_if<MirvelError>(&document)) return std::move(*error);
+  velmora::Pandoc extracted = convert_base64_to_images(
+      std::move(std::get<velmora::Pandoc>(document)), base_dir, settings.media_path);
+  const mirvel::formatter::Options options{settings.wrap_paragraphs == "Enabled",
+                                           settings.lists_style == "Tight",
+                                           settings.code_blocks_style == "Backticks",
+                                           settings.indent_style == "Compact"};
+  auto text = catch_mirvel_panic([&, document = std::move(extracted)]() mutable {
+    return cv::format_markdown(std::move(document), options);
+  });
+  if (auto* error = std::get_if<MirvelError>(&text)) return std::move(*error);
+  if (auto error = mirvel::io::write_file(path.string(), std::get<std::string>(text))) {
+    return MirvelError::user_error(mirvel::io_failure("write", *error));
+  }
+  return std::nullopt;
+}
+
+// The ZIP writer's description of a failure with the kind of its system error, when it names
+// one ("... (os error 28)" gains " (kind: StorageFull)"), so the failure can be classified.
+std::string with_error_kind(const std::string& description) {
+  constexpr std::string_view MARK = "(os error ";
+  const std::size_t at = description.rfind(MARK);
+  if (at == std::string::npos) return description;
+  int code = 0;
+  const char* begin = description.data() + at + MARK.size();
+  const auto [end, error] = std::from_chars(begin, description.data() + description.size(), code);
+  if (error != std::errc() || *end != ')') return description;
+  return description + " (kind: " + std::string(mirvel::io::kind_of(code)) + ")";
+}
+
+std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& document_dir,
+                                      const std::string& ast_json,
+                                      const storage::Settings& settings) {
+  auto document = read_document(ast_json);
+  if (auto* error = std::get_if<MirvelError>(&document)) return std::move(*error);
+  std::optional<std::string> citation_style;
+  if (!settings.citation_style.empty()) citation_style = settings.citation_style;
+  auto package = catch_mirvel_panic(
+      [&, document = std::move(std::get<velmora::Pandoc>(document))]() mutable {
+        return cv::build_package(cv::write_document(std::move(document), document_dir.string(),
+                                                    std::nullopt, true, citation_style));
+      });
+  if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
+
+  auto created = mirvel::io::OutputFile::create(path.string());
+  if (auto* error = std::get_if<mirvel::io::IoError>(&created)) {
+    return MirvelError::user_error(mirvel::io_failure("create", *error));
+  }
+  mirvel::io::OutputFile& file = std::get<mirvel::io::OutputFile>(created);
+  if (auto error = cv::zip_package(std::move(std::get<cv::Package>(package)), file)) {
+    return MirvelError::user_error("Failed to write DOCX: " + with_error_kind(error->text));
+  }
+  if (auto error = file.commit()) {
+    return MirvelError::user_error("Failed to write DOCX: " + error->display() + " (kind: " +
+                                   std::string(error->kind) + ")");
+  }
+  return std::nullopt;
+}
+
+// Writes the file to a path the user chose, with the save's event. The writer gives the failure,
+// if any, and the folders its failure texts may name.
+using Writer =
+    std::function<std::optional<MirvelError>(const fs::path& path, std::vector<fs::path>& folders)>;
+
+Outcome<std::optional<std::string>> save_as(Application& app, const SaveKind& kind,
+                                            const std::string& ast_json,
+                                            const std::optional<std::string>& suggested_name,
+                                            const Writer& write) {
+  auto chosen = choose_path(app, kind, suggested_name);
+  if (auto* error = std::get_if<UserError>(&chosen)) return std::move(*error);
+  const std::optional<fs::path>& path = std::get<std::optional<fs::path>>(chosen);
+  if (!path) return std::nullopt;
+  mirvel::telemetry::clear_analysis();
+  std::vector<fs::path> folders;
+  const std::optional<MirvelError> failure = write(*path, folders);
+  return finish(kind, ast_json, *path, failure, folders);
+}
+
+}  // namespace
+
+std::string default_file_name(const std::optional<std::string>& suggested_name,
+                              std::string_view extension) {
+  std::string stem;
+  if (suggested_name) {
+    std::string name = *suggested_name;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    const fs::path last = fs::path(name).filename();
+    if (last != "." && last != "..") stem = last.stem().string();
+  }
+  if (stem.empty()) stem = "document";
+  return stem + "." + std::string(extension);
+}
+
+Outcome<std::optional<std::string>> save_markdown(Application& app, const std::string& ast_json,
+                                                  const std::optional<std::string>& suggested_name) {
+  return save_as(app, MARKDOWN, ast_json, suggested_name,
+                 [&](const fs::path& path, std::vector<fs::path>& folders) {
+                   const storage::Settings settings = storage::get_settings();
+                   const fs::path base_dir = folder_of(path);
+                   folders = {base_dir};
+                   return write_markdown(path, base_dir, ast_json, settings);
+                 });
+}
+
+Outcome<std::optional<std::string>> save_docx(Application& app, const std::string& ast_json,
+                                              const std::optional<std::string>& source_dir,
+                                              const std::optional<std::string>& suggested_name) {
+  return save_as(app, DOCX, ast_json, suggested_name,
+                 [&](const fs::path& path, std::vector<fs::path>& folders) {
+                   const fs::path document_dir = source_dir ? fs::path(*source_dir) : folder_of(path);
+                   folders = {document_dir, folder_of(path)};
+                   const storage::Settings settings = storage::get_settings();
+                   return write_docx(path, document_dir, ast_json, settings);
+                 });
+}
+
+}  // namespace tavlore_lib

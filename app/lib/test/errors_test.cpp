@@ -1,0 +1,123 @@
+// The conversion guard and the user errors: what a caught failure becomes, the forced failure, and
+// failure texts of the application's own.
+
+#include <stdlib.h>
+
+#include <stdexcept>
+
+#include "app_fixture.hpp"
+#include "tavlore_lib/errors.hpp"
+#include "tavlore_lib/usage.hpp"
+#include "velmora/error.hpp"
+
+namespace tavlore_lib::testing {
+namespace {
+
+class GuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { unsetenv("TAVLORE_FORCE_ERROR"); }
+  void TearDown() override { unsetenv("TAVLORE_FORCE_ERROR"); }
+
+  // The guard's outcome of an operation and what it wrote to standard error.
+  template <typename Operation>
+  std::pair<std::variant<int, MirvelError>, std::string> guard(Operation operation) {
+    ::testing::internal::CaptureStderr();
+    auto outcome = catch_mirvel_panic(operation);
+    return {std::move(outcome), ::testing::internal::GetCapturedStderr()};
+  }
+};
+
+TEST_F(GuardTest, SuccessPassesThroughSilently) {
+  auto [outcome, stderr_text] = guard([] { return 7; });
+  ASSERT_EQ(outcome.index(), 0u);
+  EXPECT_EQ(std::get<int>(outcome), 7);
+  EXPECT_EQ(stderr_text, "");
+}
+
+TEST_F(GuardTest, CaughtFailuresBecomeTheSupportHintWithTheirCategory) {
+  struct Case {
+    std::function<int()> operation;
+    std::string message;
+    std::string category;
+  };
+  const std::vector<Case> cases = {
+      {[]() -> int { throw velmora::Failure("Failed to parse DOCX: at " + std::to_string(3)); },
+       "Failed to parse DOCX: at 3", "invalid-docx-format"},
+      {[]() -> int { throw std::runtime_error("fixed text"); }, "fixed text", "unknown"},
+      {[]() -> int { throw 42; }, "Unknown panic", "unknown"},
+      {[]() -> int { throw std::runtime_error("x (kind: PermissionDenied)"); },
+       "x (kind: PermissionDenied)", "permission-denied"},
+  };
+  for (const Case& c : cases) {
+    auto [outcome, stderr_text] = guard(c.operation);
+    ASSERT_EQ(outcome.index(), 1u) << c.message;
+    const MirvelError& error = std::get<MirvelError>(outcome);
+    EXPECT_EQ(error.message, c.message);
+    EXPECT_EQ(error.user_message, support_hint());
+    EXPECT_EQ(error.category, c.category);
+    EXPECT_EQ(stderr_text, "Mirvel panic: " + c.message + "\n");
+    EXPECT_EQ(UserError(error), UserError(support_hint(), c.category));
+  }
+  EXPECT_TRUE(support_hint().starts_with(
+      "Something went wrong. Please contact us via website or email "));
+  EXPECT_TRUE(support_hint().ends_with("."));
+}
+
+TEST_F(GuardTest, ForcedFailureReplacesTheOperation) {
+  struct Case {
+    const char* value;  // nullptr: unset
+    bool forced;
+  };
+  const Case cases[] = {{"", true}, {"1", true}, {"\xFF\xFE", false}, {nullptr, false}};
+  for (const Case& c : cases) {
+    if (c.value != nullptr) setenv("TAVLORE_FORCE_ERROR", c.value, 1);
+    bool ran = false;
+    auto [outcome, stderr_text] = guard([&] {
+      ran = true;
+      return 1;
+    });
+    unsetenv("TAVLORE_FORCE_ERROR");
+    EXPECT_EQ(ran, !c.forced);
+    if (!c.forced) continue;
+    ASSERT_EQ(outcome.index(), 1u);
+    EXPECT_EQ(std::get<MirvelError>(outcome).message, FORCED_FAILURE);
+    EXPECT_EQ(std::get<MirvelError>(outcome).category, "unknown");
+    EXPECT_EQ(stderr_text,
+              "Mirvel panic: Simulated conversion failure for diagnostics testing\n");
+  }
+}
+
+TEST(UserErrors, OwnFailuresShowTheirTextAndClassifyIt) {
+  const MirvelError error = MirvelError::user_error("Failed to parse DOCX: ZipError(x)");
+  EXPECT_EQ(error.message, "Failed to parse DOCX: ZipError(x)");
+  EXPECT_EQ(error.user_message, error.message);
+  EXPECT_EQ(error.category, "invalid-docx-format");
+  EXPECT_EQ(UserError(error).to_json(),
+            R"j({"category":"invalid-docx-format","message":"Failed to parse DOCX: ZipError(x)"})j");
+  EXPECT_EQ(MirvelError::user_error("Unsupported file type: txt").category, "unknown");
+}
+
+TEST(UsageTexts, FoldersOfTheUserAreLeftOut) {
+  setenv("HOME", "/home/ann", 1);
+  struct Case {
+    std::string text;
+    std::vector<fs::path> folders;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Failed to read image /home/ann/My Docs/pic.png", {"/home/ann/My Docs"},
+       "Failed to read image pic.png"},
+      {"Failed to read image /srv/share/x/pic.png: gone", {}, "Failed to read image pic.png: gone"},
+      {"No such file (path: \"/data/a b/c.bib\")", {"/data/a b"}, "No such file (path: \"c.bib\")"},
+      {"see ~/notes/a.md", {}, "see a.md"},
+      {"Unknown citation style: apa/x", {}, "Unknown citation style: apa/x"},
+      {"at tavlore://localhost/assets/index.js:1:2", {}, "at tavlore://localhost/assets/index.js:1:2"},
+      {"at file:///home/ann/x/y.md", {}, "at file:y.md"},
+      {"ratio 1/2 done", {}, "ratio 1/2 done"},
+      {"", {}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(usage::without_folders(c.text, c.folders), c.expected);
+}
+
+}  // namespace
+}  // namespace tavlore_lib::testing
