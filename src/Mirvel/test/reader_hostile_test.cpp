@@ -3,11 +3,11 @@
 // media folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "growth.hpp"
 #include "mirvel/mirvel.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
@@ -52,24 +52,15 @@ std::string paragraphs(std::size_t count) {
   return body;
 }
 
-double seconds_to_convert(std::string_view body) {
-  TempDir dir;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(convert(dir, body).failure, "");
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 TEST(ReaderHostile, ManyParagraphsConvertInLinearTime) {
-  // The best of interleaved runs, so that the machine's load weighs on both.
-  const std::string small_body = paragraphs(25000);
-  const std::string large_body = paragraphs(50000);
-  double small = 1e9;
-  double large = 1e9;
-  for (int round = 0; round < 4; ++round) {
-    small = std::min(small, seconds_to_convert(small_body));
-    large = std::min(large, seconds_to_convert(large_body));
+  const auto ratio = growth::doubling_ratio([](int units) { return paragraphs(25000 * units); },
+                                            [](const std::string& body) {
+                                              TempDir dir;
+                                              EXPECT_EQ(convert(dir, body).failure, "");
+                                            });
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
   }
-  EXPECT_LT(large, small * 3) << small << " s for 25,000 paragraphs, " << large << " for 50,000";
 
   TempDir dir;
   const Result result = convert(dir, paragraphs(200000));

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
 
+#include "../growth.hpp"
 #include "math_build.hpp"
 #include "mirvel/classifier.hpp"
 #include "mirvel/mather.hpp"
@@ -143,24 +143,14 @@ TEST(OmmlTexHostile, OddButWellFormedInput) {
             "\\widehat{x} \\left. x \\right)");
 }
 
-// Seconds taken by one conversion of the input, read or refused.
-double seconds_for(const std::string& omml) {
-  const auto start = std::chrono::steady_clock::now();
-  reads_or_fails_cleanly(omml);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Time grows with the input, not faster: twice the input takes well under
-// three times as long (the best of three runs of each, to ride out load).
+// three times as long (measured when growth checks are asked for).
 void expect_linear(const std::function<std::string(std::size_t)>& make, std::size_t size, const char* name) {
-  const std::string single = make(size);
-  const std::string twice = make(2 * size);
-  double t1 = 1e9, t2 = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    t1 = std::min(t1, seconds_for(single));
-    t2 = std::min(t2, seconds_for(twice));
+  const auto ratio = growth::doubling_ratio([&](int units) { return make(units * size); },
+                                            [](const std::string& omml) { reads_or_fails_cleanly(omml); });
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND) << name;
   }
-  EXPECT_LT(t2, 3 * t1 + 0.01) << name << ": " << t1 << " s, then " << t2 << " s";
 }
 
 TEST(OmmlTexHostile, LargeInputTakesLinearTime) {
