@@ -1,7 +1,5 @@
 #include "tavlore_lib/image_extraction.hpp"
 
-#include <openssl/evp.h>
-
 #include <optional>
 #include <system_error>
 
@@ -15,17 +13,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string md5_hex(const std::vector<std::uint8_t>& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += HEX[digest[i] >> 4];
-    text += HEX[digest[i] & 15];
+// Whether the file already holds exactly these bytes (a picture saved before, or used twice), so
+// writing it again would change nothing.
+bool holds(const fs::path& path, std::string_view data) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != data.size() || error) {
+    return false;
   }
-  return text;
+  auto existing = mirvel::io::read_file(path.string());
+  const auto* bytes = std::get_if<std::string>(&existing);
+  return bytes != nullptr && *bytes == data;
 }
 
 // The relative target of the written file, or nothing when the URL cannot be decoded or the file
@@ -41,7 +38,7 @@ std::optional<std::string> extract(const std::string& url, const fs::path& base_
       mirvel::base64::decode(std::string_view(url).substr(comma + 1));
   if (!bytes) return std::nullopt;
 
-  const std::string name = md5_hex(*bytes) + "." + std::string(extension_for(mime));
+  const std::string name = mirvel::reader::md5_hex(*bytes) + "." + std::string(extension_for(mime));
   const std::string prefix = mirvel::reader::media_url_prefix(media_path);
   const std::string target = prefix.empty() ? name : prefix + "/" + name;
   const fs::path path = base_dir / target;
@@ -49,7 +46,7 @@ std::optional<std::string> extract(const std::string& url, const fs::path& base_
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
   if (error) return std::nullopt;
   const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (mirvel::io::write_file(path.string(), data)) return std::nullopt;
+  if (!holds(path, data) && mirvel::io::write_file(path.string(), data)) return std::nullopt;
   return target;
 }
 

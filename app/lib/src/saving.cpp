@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "mirvel/analysis.hpp"
@@ -132,6 +133,25 @@ std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& docu
   return std::nullopt;
 }
 
+// Writes the file to a path the user chose, with the save's event. The writer gives the failure,
+// if any, and the folders its failure texts may name.
+using Writer =
+    std::function<std::optional<MirvelError>(const fs::path& path, std::vector<fs::path>& folders)>;
+
+Outcome<std::optional<std::string>> save_as(Application& app, const SaveKind& kind,
+                                            const std::string& ast_json,
+                                            const std::optional<std::string>& suggested_name,
+                                            const Writer& write) {
+  auto chosen = choose_path(app, kind, suggested_name);
+  if (auto* error = std::get_if<UserError>(&chosen)) return std::move(*error);
+  const std::optional<fs::path>& path = std::get<std::optional<fs::path>>(chosen);
+  if (!path) return std::nullopt;
+  mirvel::telemetry::clear_analysis();
+  std::vector<fs::path> folders;
+  const std::optional<MirvelError> failure = write(*path, folders);
+  return finish(kind, ast_json, *path, failure, folders);
+}
+
 }  // namespace
 
 std::string default_file_name(const std::optional<std::string>& suggested_name,
@@ -149,31 +169,25 @@ std::string default_file_name(const std::optional<std::string>& suggested_name,
 
 Outcome<std::optional<std::string>> save_markdown(Application& app, const std::string& ast_json,
                                                   const std::optional<std::string>& suggested_name) {
-  auto chosen = choose_path(app, MARKDOWN, suggested_name);
-  if (auto* error = std::get_if<UserError>(&chosen)) return std::move(*error);
-  const std::optional<fs::path>& path = std::get<std::optional<fs::path>>(chosen);
-  if (!path) return std::nullopt;
-
-  mirvel::telemetry::clear_analysis();
-  const storage::Settings settings = storage::get_settings();
-  const fs::path base_dir = folder_of(*path);
-  const std::optional<MirvelError> failure = write_markdown(*path, base_dir, ast_json, settings);
-  return finish(MARKDOWN, ast_json, *path, failure, {base_dir});
+  return save_as(app, MARKDOWN, ast_json, suggested_name,
+                 [&](const fs::path& path, std::vector<fs::path>& folders) {
+                   const storage::Settings settings = storage::get_settings();
+                   const fs::path base_dir = folder_of(path);
+                   folders = {base_dir};
+                   return write_markdown(path, base_dir, ast_json, settings);
+                 });
 }
 
 Outcome<std::optional<std::string>> save_docx(Application& app, const std::string& ast_json,
                                               const std::optional<std::string>& source_dir,
                                               const std::optional<std::string>& suggested_name) {
-  auto chosen = choose_path(app, DOCX, suggested_name);
-  if (auto* error = std::get_if<UserError>(&chosen)) return std::move(*error);
-  const std::optional<fs::path>& path = std::get<std::optional<fs::path>>(chosen);
-  if (!path) return std::nullopt;
-
-  mirvel::telemetry::clear_analysis();
-  const fs::path document_dir = source_dir ? fs::path(*source_dir) : folder_of(*path);
-  const storage::Settings settings = storage::get_settings();
-  const std::optional<MirvelError> failure = write_docx(*path, document_dir, ast_json, settings);
-  return finish(DOCX, ast_json, *path, failure, {document_dir, folder_of(*path)});
+  return save_as(app, DOCX, ast_json, suggested_name,
+                 [&](const fs::path& path, std::vector<fs::path>& folders) {
+                   const fs::path document_dir = source_dir ? fs::path(*source_dir) : folder_of(path);
+                   folders = {document_dir, folder_of(path)};
+                   const storage::Settings settings = storage::get_settings();
+                   return write_docx(path, document_dir, ast_json, settings);
+                 });
 }
 
 }  // namespace tavlore_lib

@@ -154,7 +154,15 @@ void Docx::update_comments() {
   comments.comments = std::move(gathered);
 }
 
-xml_docx::XMLDocx Docx::build() {
+xml_docx::XMLDocx Docx::build() & {
+  return build_package(false);
+}
+
+xml_docx::XMLDocx Docx::build() && {
+  return build_package(true);
+}
+
+xml_docx::XMLDocx Docx::build_package(bool release_body) {
   update_comments();
 
   xml_docx::XMLDocx out;
@@ -198,7 +206,7 @@ xml_docx::XMLDocx Docx::build() {
   out.rels = rels.build();
   out.doc_props = doc_props.build();
   out.styles = styles_.build();
-  out.document = document_.build();
+  out.document = release_body ? document_.build_releasing() : document_.build();
   out.comments = comments.build();
   out.document_rels = document_rels.build();
   out.settings = settings.build();

@@ -17,12 +17,14 @@ constexpr std::string_view INDENT_UNIT = "  ";
 }  // namespace
 
 XMLBuilder XMLBuilder::declaration(std::optional<bool> standalone) && {
-  if (declared_) fail("should write to buf", "the XML declaration has already been written");
+  if (fragment_.declared) {
+    fail("should write to buf", "the XML declaration has already been written");
+  }
   line_break_before_markup();
   buf_ += R"(<?xml version="1.0" encoding="UTF-8")";
   if (standalone) buf_ += *standalone ? R"( standalone="yes")" : R"( standalone="no")";
   buf_ += "?>";
-  declared_ = true;
+  fragment_.declared = true;
   marks_.back() = Mark::Markup;
   return std::move(*this);
 }
@@ -68,6 +70,11 @@ XMLBuilder XMLBuilder::insert_fragment(const std::string& bytes) && {
 }
 
 void XMLBuilder::insert_fragment_in_place(const std::string& bytes) {
+  check_utf8(bytes);
+  characters(bytes);
+}
+
+void XMLBuilder::check_utf8(std::string_view bytes) const {
   const std::size_t valid = velmora::utf8::valid_up_to(bytes);
   if (valid < bytes.size()) {
     const std::size_t bad_length = velmora::utf8::step_at(bytes, valid).length;
@@ -75,14 +82,35 @@ void XMLBuilder::insert_fragment_in_place(const std::string& bytes) {
                            "invalid UTF-8 sequence of " + std::to_string(bad_length) +
                            " bytes after " + std::to_string(valid) + " valid bytes");
   }
-  characters(bytes);
+}
+
+// The pending start tag is completed before the child starts, as inserting
+// the child's bytes would; the child then starts on the fresh builder's
+// stacks, above this builder's.
+void XMLBuilder::begin_fragment() {
+  finish_pending_start();
+  enclosing_.push_back(fragment_);
+  fragment_ = Fragment{buf_.size(), marks_.size(), names_.size(), false};
+  marks_.push_back(Mark::Nothing);
+}
+
+// What a child leaves open is dropped with its builder; its bytes, checked
+// once by the outermost child that holds them, count as inserted text.
+void XMLBuilder::end_fragment() {
+  if (enclosing_.size() == 1) check_utf8(std::string_view(buf_).substr(fragment_.bytes));
+  start_pending_ = false;
+  marks_.resize(fragment_.marks);
+  names_.resize(fragment_.names);
+  fragment_ = enclosing_.back();
+  enclosing_.pop_back();
+  marks_.back() = Mark::Text;
 }
 
 // Rule for markup: unless text was just written at this level, a start tag
 // (or the declaration) goes on a new line indented by the depth, except as the
 // very first thing of the document.
 void XMLBuilder::line_break_before_markup() {
-  const std::size_t depth = names_.size();
+  const std::size_t depth = this->depth();
   if (marks_.back() == Mark::Text) return;
   if (depth == 0 && marks_.back() != Mark::Markup) return;
   buf_ += '\n';
@@ -121,12 +149,12 @@ void XMLBuilder::characters(std::string_view text) {
 }
 
 void XMLBuilder::end_tag() {
-  if (names_.empty()) fail("should end", "no element is open");
+  if (depth() == 0) fail("should end", "no element is open");
   if (start_pending_) {
     buf_ += " />";
     start_pending_ = false;
   } else {
-    const std::size_t depth = names_.size();
+    const std::size_t depth = this->depth();
     if (marks_.back() == Mark::Markup) {
       buf_ += '\n';
       for (std::size_t level = 0; level + 1 < depth; ++level) buf_ += INDENT_UNIT;

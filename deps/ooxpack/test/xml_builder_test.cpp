@@ -275,4 +275,56 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
   });
 }
 
+// A child that writes itself into its parent's buffer (Direct) and the same
+// child built into a buffer of its own and copied in (Copied): an element
+// with nested markup, optional text and children of its own kind.
+template <bool Direct>
+struct Child {
+  std::string text;
+  std::vector<Child> children;
+
+  XMLBuilder build_into(XMLBuilder b) const requires Direct { return write(std::move(b)); }
+  std::string build() const { return write(XMLBuilder()).into_bytes(); }
+
+ private:
+  XMLBuilder write(XMLBuilder b) const {
+    b = std::move(b).open_run().open_run_property().b().close();
+    if (!text.empty()) b = std::move(b).text(text, true);
+    return std::move(b).add_children(children).tab().close();
+  }
+};
+using Direct = Child<true>;
+using Copied = Child<false>;
+
+template <class C>
+std::string paragraph_of(const std::vector<C>& children) {
+  return XMLBuilder()
+      .open_body()
+      .open_paragraph({})
+      .add_children(children)
+      .close()
+      .close()
+      .into_bytes();
+}
+
+TEST(XMLBuilderLayout, ChildrenWrittenInPlaceGiveTheBytesOfCopiedFragments) {
+  const std::vector<Direct> direct = {
+      {"a", {{"b", {}}, {"", {}}}}, {"", {}}, {"c", {{"", {{"d", {}}}}}}};
+  const std::vector<Copied> copied = {
+      {"a", {{"b", {}}, {"", {}}}}, {"", {}}, {"c", {{"", {{"d", {}}}}}}};
+  EXPECT_EQ(paragraph_of(direct), paragraph_of(copied));
+  EXPECT_NE(paragraph_of(direct).find("<w:p><w:r>\n  <w:rPr>"), std::string::npos);
+  // An empty list leaves the start tag pending.
+  EXPECT_EQ(paragraph_of(std::vector<Direct>{}), paragraph_of(std::vector<Copied>{}));
+}
+
+TEST(XMLBuilderFailures, AChildWrittenInPlaceMustBeUtf8) {
+  const std::string message = failure_of([] {
+    paragraph_of(std::vector<Direct>{{"ok", {{"\xE2\x82", {}}}}});
+  });
+  EXPECT_TRUE(message.starts_with(std::string(velmora::UNCHECKED_FAILURE_PREFIX) +
+                                  "invalid UTF-8 sequence of 2 bytes"))
+      << message;
+}
+
 }  // namespace

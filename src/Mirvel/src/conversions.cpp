@@ -71,8 +71,7 @@ std::string pandoc_to_json(const velmora::Pandoc& document) {
 Docx write_document(velmora::Pandoc document, const std::string& directory,
                     const std::optional<std::string>& template_path, bool convert_math,
                     const std::optional<std::string>& citation_style) {
-  return writer::write(std::move(document), directory, template_path, convert_math,
-                       citation_style);
+  return writer::write(std::move(document), directory, template_path, convert_math, citation_style);
 }
 
 Docx write_folder(const std::string& folder, const std::string&,
@@ -87,7 +86,7 @@ std::vector<std::string> write_images_list(std::string_view text, const std::str
 }
 
 Package build_package(Docx docx) {
-  return docx.build();
+  return std::move(docx).build();
 }
 
 std::optional<ZipError> zip_package(Package package, io::OutputFile& file) {

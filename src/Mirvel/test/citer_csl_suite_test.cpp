@@ -98,13 +98,18 @@ item::DateValue date_of(const json::Value& v) {
       if (!list || list->empty()) continue;
       item::DateParts d;
       d.year = int_of((*list)[0]);
-      d.has_year = text_of((*list)[0]) != "";
+      d.has_year = d.year != 0;
       if (list->size() > 1) d.month = int_of((*list)[1]);
       if (list->size() > 2) d.day = int_of((*list)[2]);
-      if (d.month > 12 && d.month <= 16) {
-        d.season = d.month - 12;
+      // Months 13 to 24 are the seasons (spring, summer, autumn, winter,
+      // twice over); other months outside 1 to 12 are no month.
+      if (d.month > 12 && d.month <= 24) {
+        d.season = (d.month - 13) % 4 + 1;
+        d.month = 0;
+      } else if (d.month < 0 || d.month > 12) {
         d.month = 0;
       }
+      if (d.day < 0 || d.day > 31) d.day = 0;
       date.parts.push_back(d);
     }
   }
@@ -126,6 +131,60 @@ item::DateValue date_of(const json::Value& v) {
   return date;
 }
 
+bool starts_lower(const std::string& word) { return !word.empty() && std::islower(static_cast<unsigned char>(word[0])); }
+
+// The fixtures' names follow the suite's input conventions: a family name in
+// double quotes is kept whole; otherwise lower-case words before the family
+// name are its particle ("van Gogh", "d'Aubignac", "al-One"), lower-case words
+// after the given name a dropping particle ("Alexander von"), and ", III" or
+// ",! Jr." after the given name a suffix.
+void parse_name_parts(item::Name& n) {
+  if (n.family.size() >= 2 && n.family.front() == '"' && n.family.back() == '"') {
+    n.family = n.family.substr(1, n.family.size() - 2);
+    return;
+  }
+  if (n.non_dropping_particle.empty() && starts_lower(n.family)) {
+    std::size_t end = 0;
+    std::size_t i = 0;
+    while (i < n.family.size()) {
+      std::size_t word_end = n.family.find_first_of(" '-", i);
+      if (word_end == std::string::npos || !starts_lower(n.family.substr(i))) break;
+      bool glued = n.family[word_end] != ' ';
+      end = glued ? word_end + 1 : word_end;
+      i = word_end + 1;
+      if (glued) break;
+    }
+    if (end > 0 && end < n.family.size()) {
+      std::string particle = n.family.substr(0, end);
+      while (!particle.empty() && particle.back() == ' ') particle.pop_back();
+      n.non_dropping_particle = particle;
+      n.family = n.family.substr(n.family.find_first_not_of(' ', end));
+    }
+  }
+  if (auto comma = n.given.find(','); comma != std::string::npos) {
+    std::string rest = n.given.substr(comma + 1);
+    n.given = n.given.substr(0, comma);
+    if (!rest.empty() && rest[0] == '!') {
+      n.comma_suffix = true;
+      rest.erase(0, 1);
+    }
+    rest.erase(0, rest.find_first_not_of(' '));
+    // ", abbé d'" after a given name: a dropping particle, not a suffix.
+    if (starts_lower(rest)) {
+      n.dropping_particle = rest;
+    } else if (n.suffix.empty()) {
+      n.suffix = rest;
+    }
+  }
+  if (n.dropping_particle.empty()) {
+    std::size_t space = n.given.find_last_of(' ');
+    if (space != std::string::npos && starts_lower(n.given.substr(space + 1))) {
+      n.dropping_particle = n.given.substr(space + 1);
+      n.given.erase(space);
+    }
+  }
+}
+
 item::Name name_of(const json::Value& v) {
   item::Name n;
   auto get = [&](const char* key) {
@@ -140,6 +199,7 @@ item::Name name_of(const json::Value& v) {
   n.suffix = get("suffix");
   n.comma_suffix = get("comma-suffix") == "true";
   n.static_ordering = get("static-ordering") == "true";
+  parse_name_parts(n);
   if (n.family.empty() && n.given.empty() && n.literal.empty()) n.literal = get("family");
   if (!n.family.empty() && n.given.empty() && n.non_dropping_particle.empty() && n.suffix.empty() &&
       n.dropping_particle.empty() && v.find("isInstitution")) {

@@ -53,7 +53,7 @@ std::string paragraphs(std::size_t count) {
 }
 
 TEST(ReaderHostile, ManyParagraphsConvertInLinearTime) {
-  const auto ratio = growth::doubling_ratio([](int units) { return paragraphs(25000 * units); },
+  const auto ratio = growth::doubling_ratio([](int k) { return paragraphs(25000 * k); },
                                             [](const std::string& body) {
                                               TempDir dir;
                                               EXPECT_EQ(convert(dir, body).failure, "");

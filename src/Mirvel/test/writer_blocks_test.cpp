@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ast_build.hpp"
 #include "writer_support.hpp"
 
@@ -78,7 +80,45 @@ TEST(WriterBlocks, HeadingsTakeTheirLevelsStyleAndADistinctBookmark) {
   EXPECT_NE(other.id, start.id);
 
   EXPECT_EQ(style_of(convert_block(header(7, words("deep")), fixture.context).at(0)), "Normal");
-  EXPECT_EQ(paragraph_of(convert_block(header(3, words("plain")), fixture.context).at(0)).children.size(), 1u);
+}
+
+// The bookmark name of the heading, or "" when it has none.
+std::string bookmark_of(const DocumentChild& child) {
+  const auto& children = paragraph_of(child).children;
+  const auto* start =
+      children.empty() ? nullptr : std::get_if<el::bookmark_start::BookmarkStart>(&children[0]);
+  return start != nullptr ? start->name : "";
+}
+
+// Headings without an identifier are named by the id the reader makes from
+// their text, unique within the write, so Markdown links to "#id" resolve.
+TEST(WriterBlocks, HeadingsWithoutIdentifierGetBookmarksNamedByTheirText) {
+  struct Case {
+    velmora::Block heading;
+    std::string bookmark;
+  };
+  Case cases[] = {
+      {header(1, words("Hello, World!")), "hello-world"},
+      {header(2, only(str("Use  two  spaces"))), "use-two-spaces"},
+      {header(2, Inlines{str("Call"), space(), emph(only(code("f(x)")))}), "call-fx"},
+      {header(1, words("Intro")), "intro"},
+      {header(3, words("Intro")), "intro-1"},
+      {header(3, words("Intro 1")), "intro-1-1"},
+      {velmora::Header{2, {"own", {}, {}}, words("Intro")}, "own"},
+      {header(2, words("Own")), "own-1"},
+      {header(2, words("???")), ""},
+      {header(2, words("\u00DCber Gr\u00F6\u00DFe")), "\u00FCber-gr\u00F6\u00DFe"},
+  };
+  WriterFixture fixture;
+  std::set<std::uint64_t> ids;
+  for (const Case& c : cases) {
+    const auto children = convert_block(c.heading, fixture.context);
+    EXPECT_EQ(bookmark_of(children.at(0)), c.bookmark) << c.bookmark;
+    if (!c.bookmark.empty()) {
+      const auto& start = std::get<el::bookmark_start::BookmarkStart>(paragraph_of(children[0]).children[0]);
+      EXPECT_TRUE(ids.insert(start.id).second) << c.bookmark;
+    }
+  }
 }
 
 TEST(WriterBlocks, RightToLeftTextMarksTheParagraph) {

@@ -28,9 +28,9 @@ struct WriterFixture {
   writer::StyleMapping style_mapping = writer::build_style_mapping(written_styles());
   citer::render::CitationResults citations;
   std::uint64_t checkbox_id = 0;
-  std::uint64_t bookmark_id = 0;
+  writer::HeadingBookmarks heading_bookmarks;
   writer::ConvertContext context{base_dir,      footnotes, image_sources, convert_math,
-                                 style_mapping, citations, checkbox_id,   bookmark_id};
+                                 style_mapping, citations, checkbox_id,   heading_bookmarks};
 };
 
 // The text of a run's Text children, joined.

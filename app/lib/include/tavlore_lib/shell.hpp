@@ -67,7 +67,8 @@ class Shell {
 
   // Shows a single-file open dialog with these filters (in order; no title, no starting folder)
   // and blocks the calling thread until the user answers. Called from a task thread, never from
-  // the main thread.
+  // the main thread. When the shell shuts down, a dialog still waiting must answer cancelled:
+  // the application waits for its tasks before it goes.
   virtual DialogAnswer pick_file_to_open(const std::vector<FileFilter>& filters) = 0;
 
   // Shows a save dialog with these filters, pre-filled with the suggested file name, and blocks

@@ -60,9 +60,13 @@ class Docx {
   // image bytes move into the media list; each part relates its own), and
   // gives external hyperlinks of the body and the footnotes their
   // relationship ids, in this model.
-  xml_docx::XMLDocx build();
+  xml_docx::XMLDocx build() &;
+  // The same package; the model of the body is released as it is written.
+  xml_docx::XMLDocx build() &&;
 
  private:
+  xml_docx::XMLDocx build_package(bool release_body);
+
   document::Document document_;
   styles::Styles styles_;
   numberings::Numberings numberings_;

@@ -35,8 +35,12 @@ struct Attribute {
 
 // Writes the XML of one element or part into its own buffer, with one fixed
 // layout: a line feed and two spaces per level before nested markup,
-// self-closing empty elements ending in " />", and nothing escaped. Children
-// are built by their own builders and inserted verbatim with `add_child`.
+// self-closing empty elements ending in " />", and nothing escaped. A child
+// is written as a fragment of its own, laid out as if by a fresh builder and
+// inserted verbatim with `add_child`. A child that has `build_into` writes
+// that fragment straight into this builder's buffer, so the bytes of a part
+// are written once instead of once per enclosing element; any other child is
+// built into a buffer of its own and copied in.
 //
 // Every operation takes the builder by value (call it on an rvalue) and returns
 // it, so a build reads as one chain ending in `into_bytes`.
@@ -58,12 +62,19 @@ class XMLBuilder {
   XMLBuilder close() &&;
   template <documents::build_xml::BuildXML T>
   XMLBuilder add_child(const T& child) && {
-    return std::move(*this).insert_fragment(child.build());
+    if constexpr (requires { child.build_into(XMLBuilder()); }) {
+      begin_fragment();
+      XMLBuilder b = child.build_into(std::move(*this));
+      b.end_fragment();
+      return b;
+    } else {
+      return std::move(*this).insert_fragment(child.build());
+    }
   }
   template <documents::build_xml::BuildXML T>
   XMLBuilder add_children(const std::vector<T>& children) && {
     XMLBuilder b = std::move(*this);
-    for (const T& child : children) b.insert_fragment_in_place(child.build());
+    for (const T& child : children) b = std::move(b).add_child(child);
     return b;
   }
   std::string into_bytes() &&;
@@ -304,12 +315,29 @@ class XMLBuilder {
   void line_break_before_markup();
   void finish_pending_start();
   void insert_fragment_in_place(const std::string& bytes);
+  // The number of elements open in the fragment being written.
+  std::size_t depth() const { return names_.size() - fragment_.names; }
+  // Around a child written into this buffer: the child starts as a fresh
+  // builder would, and once it ends its bytes count as inserted text.
+  void begin_fragment();
+  void end_fragment();
+  void check_utf8(std::string_view bytes) const;
+
+  // Where the fragment being written starts: its bytes in the buffer, its
+  // level marks and open names on the stacks below.
+  struct Fragment {
+    std::size_t bytes = 0;
+    std::size_t marks = 0;
+    std::size_t names = 0;
+    bool declared = false;
+  };
 
   std::string buf_;
-  std::vector<Mark> marks_;         // one for the document level, one per open element
-  std::vector<std::string> names_;  // qualified names of the open elements
+  std::vector<Mark> marks_;  // per fragment: one for its top level, one per open element
+  std::vector<std::string_view> names_;  // names of the open elements: the writers' literals
+  Fragment fragment_;
+  std::vector<Fragment> enclosing_;  // the fragments the current one is written in
   bool start_pending_ = false;
-  bool declared_ = false;
 };
 
 }  // namespace ooxpack::xml_builder

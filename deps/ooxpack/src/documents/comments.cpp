@@ -4,13 +4,11 @@
 
 namespace ooxpack::documents::comments {
 
+xml_builder::XMLBuilder Comments::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).declaration(true).open_comments().add_children(comments).close();
+}
 std::string Comments::build() const {
-  return xml_builder::XMLBuilder()
-      .declaration(true)
-      .open_comments()
-      .add_children(comments)
-      .close()
-      .into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::comments

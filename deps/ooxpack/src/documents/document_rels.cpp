@@ -6,15 +6,15 @@
 
 namespace ooxpack::documents::document_rels {
 
-std::string DocumentRels::build() const {
+xml_builder::XMLBuilder DocumentRels::build_into(xml_builder::XMLBuilder b) const {
   using xml_builder::XMLBuilder;
   const std::string prefix(rels::OFFICE_RELATIONSHIP_TYPES);
-  XMLBuilder b = XMLBuilder()
-                     .declaration(std::nullopt)
-                     .open_relationships(rels::RELATIONSHIPS_NS)
-                     .relationship("rId1", prefix + "styles", "styles.xml")
-                     .relationship("rId2", prefix + "fontTable", "fontTable.xml")
-                     .relationship("rId3", prefix + "settings", "settings.xml");
+  b = std::move(b)
+          .declaration(std::nullopt)
+          .open_relationships(rels::RELATIONSHIPS_NS)
+          .relationship("rId1", prefix + "styles", "styles.xml")
+          .relationship("rId2", prefix + "fontTable", "fontTable.xml")
+          .relationship("rId3", prefix + "settings", "settings.xml");
   if (has_comments) b = std::move(b).relationship("rId4", prefix + "comments", "comments.xml");
   b = std::move(b)
           .relationship("rId5", prefix + "numbering", "numbering.xml")
@@ -28,7 +28,10 @@ std::string DocumentRels::build() const {
     b = std::move(b).relationship_with_targetmode(escape::escape(id), prefix + "hyperlink",
                                                   escape::escape(target), "External");
   }
-  return std::move(b).close().into_bytes();
+  return std::move(b).close();
+}
+std::string DocumentRels::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::document_rels

@@ -72,9 +72,9 @@ Numberings Numberings::add_numbering(elements::numbering::Numbering value) && {
   return std::move(*this);
 }
 
-std::string Numberings::build() const {
+xml_builder::XMLBuilder Numberings::build_into(xml_builder::XMLBuilder b) const {
   using elements::numbering::Numbering;
-  return xml_builder::XMLBuilder()
+  return std::move(b)
       .declaration(true)
       .open_numbering()
       .add_child(create_numbering_decimal(1))
@@ -83,8 +83,10 @@ std::string Numberings::build() const {
       .add_child(Numbering(1, 1))
       .add_child(Numbering(2, 2))
       .add_children(numberings)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string Numberings::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::numberings

@@ -6,14 +6,16 @@
 namespace ooxpack::documents::settings {
 
 // The tab stop comes before the zoom.
-std::string Settings::build() const {
-  return xml_builder::XMLBuilder()
+xml_builder::XMLBuilder Settings::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b)
       .declaration(true)
       .open_settings()
       .add_child(elements::default_tab_stop::DefaultTabStop{default_tab_stop})
       .add_child(zoom)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string Settings::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::settings

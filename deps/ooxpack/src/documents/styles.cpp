@@ -9,14 +9,16 @@ Styles Styles::add_style(elements::style::Style style) && {
   return std::move(*this);
 }
 
-std::string Styles::build() const {
-  return xml_builder::XMLBuilder()
+xml_builder::XMLBuilder Styles::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b)
       .declaration(true)
       .open_styles()
       .add_child(doc_defaults)
       .add_children(styles)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string Styles::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::styles

@@ -118,6 +118,15 @@ class Locales {
     return nullptr;
   }
 
+  // A term defined in exactly this form, without falling back to others.
+  const Term* term_in_form(std::string_view name, std::string_view form) const {
+    for (const auto& locale : chain_) {
+      auto found = locale.terms.find(term_key(name, form, ""));
+      if (found != locale.terms.end()) return &found->second;
+    }
+    return nullptr;
+  }
+
   std::string term_text(std::string_view name, std::string_view form = "long", bool plural = false) const {
     const Term* t = term(name, form);
     if (!t) return "";
@@ -214,13 +223,13 @@ Piece join(std::vector<Piece> pieces, const std::string& delimiter) {
 
 // ---------------------------------------------------------------- helpers
 
-void collect_case_texts(Piece& p, std::vector<std::string*>& out) {
-  if (p.nocase) return;
+void collect_case_texts(Piece& p, std::vector<text_case::CasePiece>& out, bool frozen = false) {
+  frozen = frozen || p.nocase;
   if (p.leaf) {
-    out.push_back(&p.text);
+    out.push_back(text_case::CasePiece{&p.text, frozen});
     return;
   }
-  for (auto& k : p.kids) collect_case_texts(k, out);
+  for (auto& k : p.kids) collect_case_texts(k, out, frozen);
 }
 
 // Field text with the inline markup CSL JSON allows: <i>, <b>, <sup>,
@@ -254,11 +263,27 @@ class RichText {
     static const std::vector<Tag> all = {
         {"<i>", "</i>", [](Piece& p) { p.fmt.font_style = output::FontStyle::Italic; }},
         {"<b>", "</b>", [](Piece& p) { p.fmt.font_weight = output::FontWeight::Bold; }},
-        {"<sup>", "</sup>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Superscript; }},
-        {"<sub>", "</sub>", [](Piece& p) { p.fmt.vertical_align = output::VerticalAlign::Subscript; }},
-        {"<sc>", "</sc>", [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
+        // Superscripts, subscripts and small capitals keep their case.
+        {"<sup>", "</sup>",
+         [](Piece& p) {
+           p.fmt.vertical_align = output::VerticalAlign::Superscript;
+           p.nocase = true;
+         }},
+        {"<sub>", "</sub>",
+         [](Piece& p) {
+           p.fmt.vertical_align = output::VerticalAlign::Subscript;
+           p.nocase = true;
+         }},
+        {"<sc>", "</sc>",
+         [](Piece& p) {
+           p.fmt.font_variant = output::FontVariant::SmallCaps;
+           p.nocase = true;
+         }},
         {"<span style=\"font-variant:small-caps;\">", "</span>",
-         [](Piece& p) { p.fmt.font_variant = output::FontVariant::SmallCaps; }},
+         [](Piece& p) {
+           p.fmt.font_variant = output::FontVariant::SmallCaps;
+           p.nocase = true;
+         }},
         {"<span class=\"nocase\">", "</span>", [](Piece& p) { p.nocase = true; }},
         {"<span class=\"nodecor\">", "</span>", [](Piece& p) { p.plain_decoration = true; }},
     };
@@ -492,16 +517,66 @@ std::string roman(long n) {
   return out;
 }
 
-std::string replace_hyphens(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '-') {
-      out += "\xE2\x80\x93";
-    } else {
-      out += c;
+// A number-like value cut into runs of letters and digits and the text
+// between them; a run with a digit ("12", "S213") or of roman numerals
+// counts as a number.
+struct NumberToken {
+  std::string text;
+  bool word = false;
+  bool numeric = false;
+};
+
+std::vector<NumberToken> number_tokens(std::string_view value) {
+  std::vector<NumberToken> out;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    bool word = std::isalnum(static_cast<unsigned char>(value[i])) != 0;
+    std::size_t start = i;
+    while (i < value.size() && (std::isalnum(static_cast<unsigned char>(value[i])) != 0) == word) ++i;
+    NumberToken t{std::string(value.substr(start, i - start)), word, false};
+    if (word) {
+      bool digits = t.text.find_first_of("0123456789") != std::string::npos;
+      bool roman = t.text.find_first_not_of("ivxlcdm") == std::string::npos ||
+                   t.text.find_first_not_of("IVXLCDM") == std::string::npos;
+      t.numeric = digits || roman;
     }
+    out.push_back(std::move(t));
   }
   return out;
+}
+
+std::string trimmed(std::string_view text) {
+  std::size_t a = text.find_first_not_of(' ');
+  if (a == std::string_view::npos) return "";
+  std::size_t b = text.find_last_not_of(' ');
+  return std::string(text.substr(a, b - a + 1));
+}
+
+bool is_range_separator(const std::string& separator) {
+  return separator == "-" || separator == "\xE2\x80\x93" || separator == "\xE2\x80\x94";
+}
+
+// Between two numbers: a range or list separator ("-", ",", "&") or a
+// connecting word ("and", "et"); an escaped hyphen "\-" joins one number.
+bool is_plural_value(const std::string& value) {
+  auto tokens = number_tokens(value);
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    if (!tokens[i].numeric || tokens[i + 1].word) continue;
+    std::string between = trimmed(tokens[i + 1].text);
+    if (between.find('\\') != std::string::npos) continue;
+    bool list = between == "," || between == "&" || is_range_separator(between);
+    bool joined = tokens[i + 2].numeric;
+    if (list && joined) return true;
+    if (between == "," && i + 4 < tokens.size() && tokens[i + 2].word && !tokens[i + 2].numeric &&
+        tokens[i + 4].numeric && trimmed(tokens[i + 3].text).empty()) {
+      return true;  // "213, and 235"
+    }
+    if (between.empty() && tokens[i + 2].word && !tokens[i + 2].numeric && i + 4 < tokens.size() &&
+        trimmed(tokens[i + 3].text).empty() && tokens[i + 4].numeric) {
+      return true;  // "213 et 235"
+    }
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- options
@@ -667,6 +742,13 @@ class Engine {
       return ctx.state && ctx.state->year_suffix ? year_suffix_text(ctx.state->year_suffix) : "";
     }
     const auto& vars = ctx.item->variables;
+    if (name == "page-first" && !vars.count(name)) {
+      // The first page of the page range.
+      auto page = vars.find("page");
+      if (page == vars.end()) return "";
+      auto tokens = number_tokens(trimmed(page->second));
+      return tokens.empty() || !tokens[0].word ? "" : tokens[0].text;
+    }
     if (short_form) {
       auto it = vars.find(name + "-short");
       if (it != vars.end()) return it->second;
@@ -735,7 +817,7 @@ class Engine {
     if (is_empty(content)) return {};
     if (node.attr_or("strip-periods", "false") == "true") strip_periods(content);
     if (auto tc = node.attr("text-case")) {
-      std::vector<std::string*> texts;
+      std::vector<text_case::CasePiece> texts;
       collect_case_texts(content, texts);
       text_case::apply(texts, *tc, ctx.item ? language(ctx) : "");
     }
@@ -786,11 +868,15 @@ class Engine {
       ++ctx.vars_called;
       bool short_form = node.attr_or("form", "long") == "short";
       std::string value = variable(*var, ctx, short_form);
-      if (*var == "page" && !value.empty()) value = format_page_range(value);
+      if (*var == "page" && !value.empty()) value = format_ranges(value, true);
+      if (*var == "locator" && !value.empty()) {
+        bool pages = !ctx.cite || ctx.cite->label.empty() || ctx.cite->label == "page";
+        value = format_ranges(value, pages);
+      }
       if (value.empty()) return {};
       ++ctx.vars_rendered;
       if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
-        content = leaf(*var == "locator" ? replace_hyphens(value) : value);
+        content = leaf(value);
         content.nocase = true;
       } else {
         content = text_piece(value, *var);
@@ -954,19 +1040,6 @@ class Engine {
 
   // ------------------------------------------------------------ labels
 
-  static bool is_plural_value(const std::string& value) {
-    auto number = entry::parse_numeric(value);
-    if (!number) return false;
-    for (std::size_t i = 1; i < value.size(); ++i) {
-      char c = value[i];
-      bool separator = c == '-' || c == ',' || c == '&' ||
-                       (static_cast<unsigned char>(c) == 0xE2 && i + 2 < value.size());
-      if (separator && std::isdigit(static_cast<unsigned char>(value[i - 1]))) return true;
-      if (separator && i >= 1 && value[i - 1] == ' ') return true;
-    }
-    return value.find(" and ") != std::string::npos;
-  }
-
   Piece render_label(const Node& node, Context& ctx, const std::string& names_variable) {
     std::string var = names_variable.empty() ? node.attr_or("variable", "") : names_variable;
     std::string form = node.attr_or("form", "long");
@@ -998,34 +1071,36 @@ class Engine {
 
   // ------------------------------------------------------------ pages
 
-  std::string format_page_range(const std::string& value) {
+  // Ranges between two numbers become ranges with the locale's delimiter
+  // (and, for pages, the style's page-range format); an escaped hyphen
+  // "\-" is a plain hyphen; "&" is the "and" symbol of the locale.
+  std::string format_ranges(const std::string& value, bool pages) {
+    auto tokens = number_tokens(trimmed(value));
     std::string out;
-    // Each range "a-b" in the value is formatted; other text is kept.
-    std::size_t i = 0;
-    while (i < value.size()) {
-      std::size_t dash = value.find_first_of("-", i);
-      bool en_dash = false;
-      std::size_t en = value.find("\xE2\x80\x93", i);
-      if (en != std::string::npos && (dash == std::string::npos || en < dash)) {
-        dash = en;
-        en_dash = true;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const NumberToken& t = tokens[i];
+      if (t.word) {
+        out += t.text;
+        continue;
       }
-      if (dash == std::string::npos) {
-        out += value.substr(i);
-        break;
+      std::string between = trimmed(t.text);
+      bool range = i > 0 && i + 1 < tokens.size() && tokens[i - 1].numeric && tokens[i + 1].numeric &&
+                   is_range_separator(between);
+      if (range) {
+        std::string last = tokens[i + 1].text;
+        std::string first = tokens[i - 1].text;
+        out.erase(out.size() - first.size());
+        out += pages ? range_of(first, last) : first + "\xE2\x80\x93" + last;
+        ++i;
+        continue;
       }
-      std::size_t left_start = dash;
-      while (left_start > i && std::isalnum(static_cast<unsigned char>(value[left_start - 1]))) --left_start;
-      std::size_t right = dash + (en_dash ? 3 : 1);
-      while (right < value.size() && value[right] == '-') ++right;
-      std::size_t right_end = right;
-      while (right_end < value.size() && std::isalnum(static_cast<unsigned char>(value[right_end]))) ++right_end;
-      std::string left = value.substr(left_start, dash - left_start);
-      std::string right_text = value.substr(right, right_end - right);
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      out += value.substr(i, left_start - i);
-      out += range_of(left, right_text);
-      i = right_end;
+      std::string text = t.text;
+      for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
+      if (between == "&") {
+        const Term* symbol = locales_.term_in_form("and", "symbol");
+        text = " " + (symbol ? symbol->single : std::string("&")) + " ";
+      }
+      out += text;
     }
     return out;
   }
@@ -1196,13 +1271,25 @@ class Engine {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.season == b.season;
   }
 
-  Piece render_range(const std::vector<Node>& parts, const DateParts& a, const DateParts& b, Context& ctx,
+  Piece render_range(const std::vector<Node>& all_parts, const DateParts& a, const DateParts& b, Context& ctx,
                      const std::string& delimiter) {
+    // Parts that neither date has play no part in the range.
+    std::vector<Node> parts;
+    for (const auto& p : all_parts) {
+      std::string name = p.attr_or("name", "");
+      if (name == "day" && a.day == 0 && b.day == 0) continue;
+      if (name == "month" && a.month == 0 && b.month == 0 && a.season == 0 && b.season == 0) continue;
+      parts.push_back(p);
+    }
     // The largest part that differs decides which parts are shared.
     std::string largest = a.year != b.year ? "year" : (a.month != b.month || a.season != b.season) ? "month" : "day";
     std::string range_delimiter = "\xE2\x80\x93";
     for (const auto& p : parts) {
       if (p.attr_or("name", "") == largest) range_delimiter = p.attr_or("range-delimiter", range_delimiter);
+    }
+    if (!b.has_year) {
+      // An open range: "1987–".
+      return group_of({render_one_date(parts, a, ctx, delimiter), leaf(range_delimiter)});
     }
     if (largest == "year") {
       Piece first = render_one_date(parts, a, ctx, delimiter);
@@ -1381,66 +1468,93 @@ class Engine {
     return false;
   }
 
+  // A name part with the formatting and text case of its name-part
+  // element; the element's affixes are added around whole groups of parts.
   Piece name_part(std::string text, const Node* part, Context& ctx) {
     if (text.empty()) return {};
     Piece p = leaf(std::move(text));
     if (!part) return p;
-    return decorate(std::move(p), *part, ctx);
+    Node bare = *part;
+    std::erase_if(bare.attributes, [](const auto& a) { return a.first == "prefix" || a.first == "suffix"; });
+    return decorate(std::move(p), bare, ctx);
+  }
+
+  static Piece with_part_affixes(Piece p, const Node* part) {
+    if (!part || is_empty(p)) return p;
+    return group_of({leaf(part->attr_or("prefix", "")), std::move(p), leaf(part->attr_or("suffix", ""))});
+  }
+
+  // Joins name parts with spaces, except after a particle that ends in an
+  // apostrophe or a hyphen ("d’Aubignac", "al-One").
+  static Piece join_name_parts(std::vector<Piece> parts) {
+    Piece out;
+    std::string before;
+    for (auto& p : parts) {
+      if (is_empty(p)) continue;
+      bool glued = before.ends_with("\xE2\x80\x99") || before.ends_with("'") || before.ends_with("-");
+      if (!out.kids.empty() && !glued) out.kids.push_back(leaf(" "));
+      before = plain(p);
+      out.kids.push_back(std::move(p));
+    }
+    return out;
+  }
+
+  static std::string typographic_apostrophes(std::string text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '\'') {
+        out += "\xE2\x80\x99";
+      } else {
+        out += c;
+      }
+    }
+    return out;
   }
 
   // Renders one name; `inverted` puts the family name first.
-  Piece render_name(const Name& name, const NameOptions& o, bool inverted, int givenname_level, Context& ctx) {
-    if (!name.literal.empty()) return name_part(name.literal, o.family, ctx);
+  Piece render_name(const Name& original, const NameOptions& o, bool inverted, int givenname_level, Context& ctx) {
+    Name name = original;
+    for (std::string* part : {&name.family, &name.given, &name.non_dropping_particle, &name.dropping_particle,
+                              &name.suffix, &name.literal}) {
+      *part = typographic_apostrophes(*part);
+    }
+    if (!name.literal.empty()) return with_part_affixes(name_part(name.literal, o.family, ctx), o.family);
+    if (name.family.empty()) return with_part_affixes(name_part(name.given, o.given, ctx), o.given);
     std::string given = name.given;
     std::string form = o.form;
     if (givenname_level >= 1 && form == "short") form = "long";
     bool init = o.initialize_with.has_value() && givenname_level < 2;
     if (init) given = initialize_given(given, *o.initialize_with, o.initialize);
-    Piece family_piece;
     if (ctx.sort_names_for_key) {
       std::string key = name.family + " " + name.dropping_particle + " " + name.non_dropping_particle + " " + name.given;
       if (demote_ == "never") key = name.non_dropping_particle + " " + key;
       return leaf(key);
     }
     bool cjk = is_cjk(name.family);
-    std::string space = cjk ? "" : " ";
-    if (form == "short") {
-      std::string family = name.non_dropping_particle.empty() ? name.family : name.non_dropping_particle + " " + name.family;
-      return name_part(family, o.family, ctx);
-    }
-    if (inverted && !cjk) {
+    Piece ndp = name_part(name.non_dropping_particle, o.family, ctx);
+    Piece family = name_part(name.family, o.family, ctx);
+    if (form == "short") return with_part_affixes(join_name_parts({std::move(ndp), std::move(family)}), o.family);
+    Piece giv = name_part(given, o.given, ctx);
+    Piece dp = name_part(name.dropping_particle, o.given, ctx);
+    if (cjk) return join({std::move(family), std::move(giv)}, "");
+    if (inverted) {
       // "van Gogh, Vincent" or, demoted, "Gogh, Vincent van".
-      std::string family = name.family;
-      std::string given_part = given;
       bool demote = demote_ == "display-and-sort";
-      if (!name.non_dropping_particle.empty() && !demote) family = name.non_dropping_particle + " " + family;
-      if (!name.dropping_particle.empty()) given_part += (given_part.empty() ? "" : " ") + name.dropping_particle;
-      if (!name.non_dropping_particle.empty() && demote) {
-        given_part += (given_part.empty() ? "" : " ") + name.non_dropping_particle;
-      }
-      std::vector<Piece> pieces;
-      Piece fam = name_part(family, o.family, ctx);
-      Piece giv = name_part(given_part, o.given, ctx);
-      Piece out = join({std::move(fam), std::move(giv)}, o.sort_separator);
+      Piece family_group = demote ? std::move(family) : join_name_parts({std::move(ndp), std::move(family)});
+      std::vector<Piece> given_parts;
+      given_parts.push_back(std::move(giv));
+      given_parts.push_back(std::move(dp));
+      if (demote) given_parts.push_back(std::move(ndp));
+      Piece given_group = join_name_parts(std::move(given_parts));
+      Piece out = join({with_part_affixes(std::move(family_group), o.family),
+                        with_part_affixes(std::move(given_group), o.given)},
+                       o.sort_separator);
       if (!name.suffix.empty()) out = join({std::move(out), leaf(name.suffix)}, o.sort_separator);
       return out;
     }
-    std::string family = name.family;
-    if (!name.non_dropping_particle.empty()) {
-      bool joined = name.non_dropping_particle.back() == '\'' || name.non_dropping_particle.back() == '-';
-      family = name.non_dropping_particle + (joined ? "" : " ") + family;
-    }
-    std::string given_part = given;
-    if (!name.dropping_particle.empty()) {
-      family = name.dropping_particle + " " + family;
-    }
-    Piece giv = name_part(given_part, o.given, ctx);
-    Piece fam = name_part(family, o.family, ctx);
-    Piece out = cjk && !inverted ? join({std::move(fam), std::move(giv)}, "")
-                : cjk            ? join({std::move(fam), std::move(giv)}, "")
-                                 : join({std::move(giv), std::move(fam)}, space);
-    if (!name.suffix.empty()) out = join({std::move(out), leaf(name.suffix)}, name.comma_suffix ? ", " : " ");
-    return out;
+    Piece family_group = join_name_parts({std::move(dp), std::move(ndp), std::move(family)});
+    if (!name.suffix.empty()) family_group = join({std::move(family_group), leaf(name.suffix)}, name.comma_suffix ? ", " : " ");
+    return join({with_part_affixes(std::move(giv), o.given), with_part_affixes(std::move(family_group), o.family)}, " ");
   }
 
   // Renders the names of one variable with et-al, "and" and delimiters.
@@ -2114,20 +2228,13 @@ class Driver {
     Piece body = collapse(citation, cites, delimiter);
     Piece decorated;
     {
-      // Layout affixes and formatting wrap the whole citation.
-      Piece inner = std::move(body);
-      std::vector<Piece> kids;
-      std::string prefix = layout->attr_or("prefix", "");
-      std::string suffix = layout->attr_or("suffix", "");
-      Piece formatted;
-      formatted.fmt = layout_formatting(*layout);
-      formatted.kids.push_back(std::move(inner));
-      if (!is_empty(formatted)) {
-        if (!prefix.empty()) kids.push_back(leaf(prefix));
-        kids.push_back(std::move(formatted));
-        if (!suffix.empty()) kids.push_back(leaf(suffix));
+      // The layout's formatting wraps the whole citation with its affixes.
+      if (!is_empty(body)) {
+        decorated.fmt = layout_formatting(*layout);
+        decorated.kids.push_back(leaf(layout->attr_or("prefix", "")));
+        decorated.kids.push_back(std::move(body));
+        decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
       }
-      decorated = group_of(std::move(kids));
     }
     if (prose && !is_empty(author)) {
       decorated = is_empty(decorated) ? std::move(author) : group_of({std::move(author), leaf(" "), std::move(decorated)});
@@ -2175,7 +2282,6 @@ class Driver {
   Piece collapse(const Node& citation, const std::vector<CiteItem>& cites, const std::string& delimiter) {
     std::string mode = citation.attr_or("collapse", "");
     std::string after = citation.attr_or("after-collapse-delimiter", delimiter);
-    std::string group_delimiter = citation.attr_or("cite-group-delimiter", ", ");
     bool any_affix = false;
     for (const auto& c : cites) any_affix = any_affix || !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty();
     Piece out;
@@ -2206,42 +2312,92 @@ class Driver {
       return out;
     }
     if (mode.rfind("year", 0) == 0) {
-      // Cites with the same author, next to each other, share the author.
+      // Cites with the same author share it: the later ones are moved up to
+      // the first and shown without the author.
+      std::string group_delimiter = citation.attr_or("cite-group-delimiter", ", ");
+      std::string suffix_delimiter =
+          citation.attr_or("year-suffix-delimiter", citation.attr_or("cite-group-delimiter", delimiter));
       std::vector<bool> done(cites.size(), false);
       std::string pending_delimiter = delimiter;
       for (std::size_t i = 0; i < cites.size(); ++i) {
         if (done[i]) continue;
         std::string author = plain(render_cite(citation, cites[i], CiteForm::AuthorOnly));
-        Piece group = with_affixes(render_cite(citation, cites[i], cites[i].form), cites[i]);
-        bool collapsed = false;
         std::vector<std::size_t> members = {i};
         for (std::size_t j = i + 1; j < cites.size() && !author.empty(); ++j) {
-          if (done[j]) continue;
-          if (plain(render_cite(citation, cites[j], CiteForm::AuthorOnly)) != author) continue;
-          members.push_back(j);
-        }
-        for (std::size_t m = 1; m < members.size(); ++m) {
-          std::size_t j = members[m];
-          done[j] = true;
-          collapsed = true;
-          Piece rest = with_affixes(render_cite(citation, cites[j], CiteForm::SuppressAuthor), cites[j]);
-          if (mode != "year" && !any_affix) {
-            const Entry& prev = entries_[index_.at(cites[members[m - 1]].item)];
-            const Entry& cur = entries_[index_.at(cites[j].item)];
-            if (prev.state.year_suffix && cur.state.year_suffix && same_year(prev, cur)) {
-              rest = leaf(Engine_year_suffix(cur.state.year_suffix));
-            }
+          if (!done[j] && plain(render_cite(citation, cites[j], CiteForm::AuthorOnly)) == author) {
+            members.push_back(j);
+            done[j] = true;
           }
-          group.kids.push_back(leaf(group_delimiter));
-          group.kids.push_back(std::move(rest));
         }
-        add(std::move(group), pending_delimiter);
-        pending_delimiter = collapsed ? after : delimiter;
+        add(collapse_years(citation, cites, members, {group_delimiter, suffix_delimiter, after, delimiter}),
+            pending_delimiter);
+        pending_delimiter = members.size() > 1 ? after : delimiter;
       }
       return out;
     }
     for (const auto& c : cites) add(with_affixes(render_cite(citation, c, c.form), c), delimiter);
     return out;
+  }
+
+  static bool has_affixes(const CiteItem& c) { return !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty(); }
+
+  // One author's cites: the first in full, the others without the author;
+  // with year-suffix collapsing, a cite of the same year as the one before
+  // shows its suffix alone, and with ranges three or more suffixes in a row
+  // become "a–c".
+  struct CollapseDelimiters {
+    std::string group;         // between the years of one author
+    std::string suffix;        // between suffixes shown alone
+    std::string after_locator; // after a cite with a locator
+    std::string after_suffixes;  // after suffixes shown alone: the layout's
+  };
+
+  Piece collapse_years(const Node& citation, const std::vector<CiteItem>& cites, const std::vector<std::size_t>& members,
+                       const CollapseDelimiters& delimiters) {
+    std::string mode = citation.attr_or("collapse", "");
+    Piece group = with_affixes(render_cite(citation, cites[members[0]], cites[members[0]].form), cites[members[0]]);
+    // Suffixes in a row, beginning with the one the cite before them shows
+    // itself; the others are shown alone.
+    std::vector<int> suffix_run;
+    auto flush_run = [&]() {
+      std::size_t k = 0;
+      while (k < suffix_run.size()) {
+        std::size_t end = k;
+        while (end + 1 < suffix_run.size() && suffix_run[end + 1] == suffix_run[end] + 1) ++end;
+        bool ranged = mode == "year-suffix-ranged" && end - k >= 2;
+        if (k > 0) group.kids.push_back(leaf(delimiters.suffix));
+        if (ranged) {
+          if (k > 0) group.kids.push_back(leaf(Engine_year_suffix(suffix_run[k])));
+          group.kids.push_back(leaf("\xE2\x80\x93" + Engine_year_suffix(suffix_run[end])));
+          k = end + 1;
+        } else {
+          if (k > 0) group.kids.push_back(leaf(Engine_year_suffix(suffix_run[k])));
+          ++k;
+        }
+      }
+      suffix_run.clear();
+    };
+    for (std::size_t m = 1; m < members.size(); ++m) {
+      const CiteItem& prev_cite = cites[members[m - 1]];
+      const CiteItem& cite = cites[members[m]];
+      const Entry& prev = entries_[index_.at(prev_cite.item)];
+      const Entry& cur = entries_[index_.at(cite.item)];
+      bool suffix_only = mode != "year" && !has_affixes(cite) && !has_affixes(prev_cite) && prev.state.year_suffix &&
+                         cur.state.year_suffix && same_year(prev, cur);
+      if (suffix_only) {
+        if (suffix_run.empty()) suffix_run.push_back(prev.state.year_suffix);
+        suffix_run.push_back(cur.state.year_suffix);
+        continue;
+      }
+      bool after_suffixes = !suffix_run.empty();
+      if (after_suffixes) flush_run();
+      group.kids.push_back(leaf(after_suffixes           ? delimiters.after_suffixes
+                                : prev_cite.locator.empty() ? delimiters.group
+                                                            : delimiters.after_locator));
+      group.kids.push_back(with_affixes(render_cite(citation, cite, CiteForm::SuppressAuthor), cite));
+    }
+    if (!suffix_run.empty()) flush_run();
+    return group;
   }
 
   static std::string Engine_year_suffix(int n) {

@@ -12,35 +12,54 @@
 namespace mirvel::citer::text_case {
 namespace {
 
-constexpr std::array<std::string_view, 27> STOP_WORDS = {
-    "a",   "an",   "and",  "as",  "at", "but",  "by", "down", "for", "from", "in",   "into", "nor", "of",
-    "on",  "onto", "or",   "over", "so", "the", "till", "to", "up",  "via",  "with", "yet",  "v"};
+// Words that title case leaves in lower case inside a title: articles,
+// conjunctions, short prepositions and the particles of names.
+constexpr std::array<std::string_view, 48> STOP_WORDS = {
+    "a",     "about", "above", "across", "after", "against", "along", "among", "an",   "and",   "around", "as",
+    "at",    "before", "behind", "below", "beneath", "beside", "between", "but", "by", "d'", "de",  "down",
+    "during", "for",  "from",  "in",     "into",  "nor",   "of",    "on",    "onto", "or",    "over",   "since",
+    "so",    "the",   "till",  "to",     "up",    "upon",  "van",   "via",   "von",  "with",  "within", "yet"};
 
-std::string lower(std::string_view text) {
+icu::Locale locale_of(std::string_view language) {
+  if (language.empty()) return icu::Locale::getRoot();
+  return icu::Locale(std::string(language).c_str());
+}
+
+std::string lower(std::string_view text, std::string_view language = "") {
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
+      .toLower(locale_of(language))
       .toUTF8String(out);
   return out;
 }
 
-std::string upper(std::string_view text) {
+std::string upper(std::string_view text, std::string_view language = "") {
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toUpper(icu::Locale::getRoot())
+      .toUpper(locale_of(language))
       .toUTF8String(out);
   return out;
 }
 
-// The word with its first letter upper-cased.
+UChar32 code_point_at(std::string_view text, std::size_t i) {
+  UChar32 c;
+  int32_t at = static_cast<int32_t>(i);
+  U8_NEXT(text.data(), at, static_cast<int32_t>(text.size()), c);
+  return c;
+}
+
+// The word with its first letter upper-cased; leading punctuation such as
+// quotes or brackets is skipped, and letters outside the Latin script
+// (Greek letters used as symbols) stay as they are.
 std::string capitalize(std::string_view word) {
   std::size_t i = 0;
-  // Skip leading punctuation such as quotes or brackets.
   while (i < word.size() && !std::isalnum(static_cast<unsigned char>(word[i])) &&
          static_cast<unsigned char>(word[i]) < 0x80) {
     ++i;
   }
   if (i >= word.size()) return std::string(word);
+  UChar32 c = code_point_at(word, i);
+  if (c >= 0x250) return std::string(word);
   std::size_t n = first_code_point(word.substr(i)).size();
   return std::string(word.substr(0, i)) + upper(word.substr(i, n)) + std::string(word.substr(i + n));
 }
@@ -48,9 +67,17 @@ std::string capitalize(std::string_view word) {
 bool has_upper(std::string_view word) { return word != lower(word); }
 bool has_lower(std::string_view word) { return word != upper(word); }
 
+// An upper-case letter after the first: an acronym or a mixed-case name.
+bool has_inner_upper(std::string_view word) {
+  std::size_t first = first_code_point(word).size();
+  return first < word.size() && has_upper(word.substr(first));
+}
+
 bool is_stop_word(std::string_view word) {
   std::string bare = lower(word);
-  while (!bare.empty() && std::ispunct(static_cast<unsigned char>(bare.back()))) bare.pop_back();
+  while (!bare.empty() && std::ispunct(static_cast<unsigned char>(bare.back())) && bare.back() != '\'') {
+    bare.pop_back();
+  }
   return std::find(STOP_WORDS.begin(), STOP_WORDS.end(), bare) != STOP_WORDS.end();
 }
 
@@ -58,53 +85,101 @@ bool is_english(std::string_view language) {
   return language.empty() || language.substr(0, 2) == "en";
 }
 
+// Spaces between words: the ASCII space and the no-break space.
+std::size_t space_at(std::string_view text, std::size_t i) {
+  if (text[i] == ' ') return 1;
+  if (text.substr(i, 2) == "\xC2\xA0") return 2;
+  return 0;
+}
+
 // Calls `each(word, is_first_word, follows_colon, is_last_word)` for every
-// word of the pieces and replaces it with the result.
+// word of the pieces (frozen ones counted but not changed) and replaces it
+// with the result.
 template <typename Each>
-void map_words(const std::vector<std::string*>& pieces, Each each) {
-  bool first = true;
-  bool after_colon = false;
-  // The last word is the last of the last non-empty piece.
-  std::size_t last_piece = pieces.size();
-  for (std::size_t p = pieces.size(); p-- > 0;) {
-    if (pieces[p]->find_first_not_of(' ') != std::string::npos) {
-      last_piece = p;
-      break;
-    }
-  }
+void map_words(const std::vector<CasePiece>& pieces, Each each) {
+  struct Word {
+    std::size_t piece, start, end;
+  };
+  std::vector<Word> words;
   for (std::size_t p = 0; p < pieces.size(); ++p) {
-    std::string& text = *pieces[p];
-    std::string out;
+    const std::string& text = *pieces[p].text;
     std::size_t i = 0;
-    std::size_t last_word_start = text.find_last_not_of(' ');
-    if (last_word_start != std::string::npos) {
-      last_word_start = text.find_last_of(' ', last_word_start);
-      last_word_start = last_word_start == std::string::npos ? 0 : last_word_start + 1;
-    }
     while (i < text.size()) {
-      if (text[i] == ' ') {
-        out += text[i++];
+      if (std::size_t n = space_at(text, i)) {
+        i += n;
         continue;
       }
       std::size_t start = i;
-      while (i < text.size() && text[i] != ' ') ++i;
-      std::string_view word(text.data() + start, i - start);
-      bool last = p == last_piece && start == last_word_start;
-      out += each(word, first, after_colon, last);
-      first = false;
-      after_colon = word.back() == ':' || word.back() == '?' || word.back() == '!';
+      while (i < text.size() && !space_at(text, i)) ++i;
+      words.push_back(Word{p, start, i});
     }
-    text = std::move(out);
   }
+  std::vector<std::string> replaced(words.size());
+  bool after_colon = false;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    std::string_view word = std::string_view(*pieces[words[w].piece].text).substr(words[w].start, words[w].end - words[w].start);
+    replaced[w] = pieces[words[w].piece].frozen ? std::string(word) : each(word, w == 0, after_colon, w + 1 == words.size());
+    after_colon = word.back() == ':' || word.back() == '?' || word.back() == '!';
+  }
+  // Rebuild each piece from the back so that earlier offsets stay valid.
+  for (std::size_t w = words.size(); w-- > 0;) {
+    std::string& text = *pieces[words[w].piece].text;
+    text.replace(words[w].start, words[w].end - words[w].start, replaced[w]);
+  }
+}
+
+// Title case of one word: each part between hyphens, dashes and slashes is
+// capitalised, stop words and one-letter parts after a hyphen excepted.
+std::string title_word(std::string_view word, bool edge) {
+  // "d’Doe", "l’Égypte": an elided article stays lower case, the word after
+  // it is capitalised.
+  for (std::string_view apostrophe : {"'", "\xE2\x80\x99"}) {
+    if (word.size() > 1 + apostrophe.size() && std::islower(static_cast<unsigned char>(word[0])) &&
+        word.substr(1, apostrophe.size()) == apostrophe) {
+      return std::string(word.substr(0, 1 + apostrophe.size())) + title_word(word.substr(1 + apostrophe.size()), true);
+    }
+  }
+  if (has_inner_upper(word)) return std::string(word);
+  if (!edge && is_stop_word(word)) return lower(word);
+  std::string out;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  bool first_part = true;
+  auto emit = [&](std::size_t end) {
+    std::string_view part = word.substr(start, end - start);
+    bool keep = !first_part && (code_point_count(part) <= 1 || is_stop_word(part));
+    out += keep ? std::string(part) : capitalize(part);
+    first_part = false;
+  };
+  while (i < word.size()) {
+    std::size_t sep = 0;
+    if (word[i] == '-' || word[i] == '/') sep = 1;
+    if (word.substr(i, 3) == "\xE2\x80\x93" || word.substr(i, 3) == "\xE2\x80\x94") sep = 3;
+    if (sep == 0) {
+      ++i;
+      continue;
+    }
+    emit(i);
+    out += word.substr(i, sep);
+    i += sep;
+    start = i;
+  }
+  emit(word.size());
+  return out;
 }
 
 }  // namespace
 
-void apply(const std::vector<std::string*>& pieces, std::string_view text_case, std::string_view language) {
+void apply(const std::vector<CasePiece>& pieces, std::string_view text_case, std::string_view language) {
+  auto each_piece = [&](auto change) {
+    for (const auto& p : pieces) {
+      if (!p.frozen) *p.text = change(*p.text);
+    }
+  };
   if (text_case == "lowercase") {
-    for (auto* p : pieces) *p = lower(*p);
+    each_piece([&](const std::string& t) { return lower(t, language); });
   } else if (text_case == "uppercase") {
-    for (auto* p : pieces) *p = upper(*p);
+    each_piece([&](const std::string& t) { return upper(t, language); });
   } else if (text_case == "capitalize-first") {
     map_words(pieces, [](std::string_view w, bool first, bool, bool) {
       return first ? capitalize(w) : std::string(w);
@@ -112,30 +187,15 @@ void apply(const std::vector<std::string*>& pieces, std::string_view text_case, 
   } else if (text_case == "capitalize-all") {
     map_words(pieces, [](std::string_view w, bool, bool, bool) { return capitalize(w); });
   } else if (text_case == "sentence" && is_english(language)) {
-    bool all_upper = true;
-    for (auto* p : pieces) all_upper = all_upper && !has_lower(*p);
-    map_words(pieces, [all_upper](std::string_view w, bool first, bool, bool) {
-      std::string word = all_upper ? lower(w) : std::string(w);
-      return first ? capitalize(word) : word;
+    // The first word capitalised; words capitalised only by their first
+    // letter lower-cased; acronyms and mixed case kept.
+    map_words(pieces, [](std::string_view w, bool first, bool, bool) {
+      if (has_inner_upper(w)) return std::string(w);
+      return first ? capitalize(w) : lower(w);
     });
   } else if (text_case == "title" && is_english(language)) {
-    bool all_upper = true;
-    for (auto* p : pieces) all_upper = all_upper && !has_lower(*p);
-    map_words(pieces, [all_upper](std::string_view w, bool first, bool after_colon, bool last) {
-      std::string word = all_upper ? lower(w) : std::string(w);
-      if (has_upper(word)) return word;  // mixed or upper case stays
-      if (!first && !after_colon && !last && is_stop_word(word)) return word;
-      // Each part of a hyphenated word is capitalised.
-      std::string out;
-      std::size_t start = 0;
-      for (std::size_t i = 0; i <= word.size(); ++i) {
-        if (i == word.size() || word[i] == '-') {
-          out += capitalize(std::string_view(word).substr(start, i - start));
-          if (i < word.size()) out += '-';
-          start = i + 1;
-        }
-      }
-      return out;
+    map_words(pieces, [](std::string_view w, bool first, bool after_colon, bool last) {
+      return title_word(w, first || after_colon || last);
     });
   }
 }

@@ -33,22 +33,29 @@ std::string get_heading_id(const velmora::Inlines& inlines) {
   return id;
 }
 
-void register_heading(const velmora::Inlines& inlines, std::string_view bookmark_name,
-                      ReadContext& ctx) {
-  const std::string base = get_heading_id(inlines);
+std::string unique_heading_id(const std::string& base,
+                              std::map<std::string, std::uint32_t>& counts,
+                              std::set<std::string>& taken) {
   std::string id = base;
-  const auto [count, first] = ctx.heading_counts.try_emplace(base, 0);
+  const auto [count, first] = counts.try_emplace(base, 0);
   // A repeated id, or one that an earlier heading's numbered id already took,
   // gets the next number no heading has.
-  if (!first || ctx.heading_ids.contains(base)) {
+  if (!first || taken.contains(base)) {
     std::uint32_t n = count->second;
     do {
       id = base + "-" + std::to_string(++n);
-    } while (ctx.heading_ids.contains(id));
+    } while (taken.contains(id));
     count->second = n;
   }
-  ctx.heading_ids.insert(id);
-  ctx.bookmark_ids.insert_or_assign(std::string(bookmark_name), std::move(id));
+  taken.insert(id);
+  return id;
+}
+
+void register_heading(const velmora::Inlines& inlines, std::string_view bookmark_name,
+                      ReadContext& ctx) {
+  ctx.bookmark_ids.insert_or_assign(
+      std::string(bookmark_name),
+      unique_heading_id(get_heading_id(inlines), ctx.heading_counts, ctx.heading_ids));
 }
 
 }  // namespace mirvel::reader

@@ -19,20 +19,6 @@ namespace {
 constexpr std::string_view FALLBACK_EXTENSION = "bin";
 constexpr std::size_t MAX_EXTENSION = 10;
 
-std::string md5_hex(const std::vector<std::uint8_t>& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += HEX[digest[i] >> 4];
-    hex += HEX[digest[i] & 0xF];
-  }
-  return hex;
-}
-
 bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -129,6 +115,20 @@ std::string picture_url(const el::pic::Pic& picture, ReadContext& ctx) {
 }
 
 }  // namespace
+
+std::string md5_hex(const std::vector<std::uint8_t>& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += HEX[digest[i] >> 4];
+    hex += HEX[digest[i] & 0xF];
+  }
+  return hex;
+}
 
 std::string media_url_prefix(std::string_view media_url) {
   std::string prefix(media_url);

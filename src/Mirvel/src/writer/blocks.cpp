@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "mirvel/reader/headings.hpp"
+#include "mirvel/reader/inlines.hpp"
 #include "mirvel/unicode_text.hpp"
 #include "mirvel/writer/inlines.hpp"
 #include "mirvel/writer/lists.hpp"
@@ -67,16 +69,30 @@ Children raw_block(const velmora::RawBlock& raw, const StyleMapping& styles) {
   return one(std::move(paragraph).style(yaml ? styles.metadata : styles.raw_html));
 }
 
+// The heading's own identifier, else the id made from its text as the DOCX
+// reader makes it, unique in the write; empty for a heading whose text gives
+// no id, which gets no bookmark.
+std::string bookmark_name(const velmora::Header& heading, HeadingBookmarks& bookmarks) {
+  if (!heading.attr.identifier.empty()) {
+    bookmarks.names.insert(heading.attr.identifier);
+    return heading.attr.identifier;
+  }
+  const std::string base = reader::get_heading_id(reader::normalize_inlines(heading.content));
+  if (base.empty()) return base;
+  return reader::unique_heading_id(base, bookmarks.counts, bookmarks.names);
+}
+
 Children header(const velmora::Header& heading, ConvertContext& context) {
   const auto& levels = context.style_mapping.headings;
   const bool known = heading.level >= 1 && heading.level <= static_cast<std::int64_t>(levels.size());
   Paragraph paragraph = inline_paragraph(heading.content, context)
                             .style(known ? std::string_view(levels[heading.level - 1]) : "Normal");
-  if (!heading.attr.identifier.empty()) {
+  const std::string name = bookmark_name(heading, context.heading_bookmarks);
+  if (!name.empty()) {
     // An empty bookmark before the text; internal links point at its name.
-    const std::uint64_t id = context.bookmark_id++;
+    const std::uint64_t id = context.heading_bookmarks.next_id++;
     paragraph.children.insert(paragraph.children.begin(),
-                              {el::bookmark_start::BookmarkStart{heading.attr.identifier, id},
+                              {el::bookmark_start::BookmarkStart{name, id},
                                el::bookmark_end::BookmarkEnd{id}});
   }
   return one(std::move(paragraph));

@@ -143,9 +143,9 @@ std::vector<std::string> write_images_list(std::string_view text, const std::str
   std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes;
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
-  std::uint64_t bookmark_id = 0;
+  HeadingBookmarks heading_bookmarks;
   ConvertContext context{base_dir,  footnotes,   image_sources, convert_math,
-                         style_mapping, citations, checkbox_id, bookmark_id};
+                         style_mapping, citations, checkbox_id, heading_bookmarks};
   for (const velmora::Block& block : document.blocks) convert_block(block, context);
   return image_sources;
 }

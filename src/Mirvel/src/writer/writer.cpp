@@ -19,10 +19,10 @@ namespace mirvel::writer {
 namespace {
 
 namespace el = ooxpack::documents::elements;
-using ooxpack::documents::Docx;
 using el::paragraph::Paragraph;
 using el::style::Style;
 using el::style::StyleType;
+using ooxpack::documents::Docx;
 
 constexpr std::string_view HEADING_STYLE = "Heading1";
 constexpr std::string_view MISSING_CITATION_STYLE = "MissingCitation";
@@ -37,12 +37,13 @@ Docx read_reference(const std::optional<std::string>& template_path) {
   if (template_path) {
     auto read = io::read_file(*template_path);
     if (auto* error = std::get_if<io::IoError>(&read)) {
-      throw velmora::Failure("Failed to read template " + *template_path + ": " +
-                             error->display() + " (kind: " + std::string(error->kind) + ")");
+      throw velmora::Failure("Failed to read template " + *template_path + ": " + error->display() +
+                             " (kind: " + std::string(error->kind) + ")");
     }
     bytes = std::move(std::get<std::string>(read));
   }
-  auto docx = ooxpack::reader::read_docx(template_path ? std::string_view(bytes) : reference_docx());
+  auto docx =
+      ooxpack::reader::read_docx(template_path ? std::string_view(bytes) : reference_docx());
   if (auto* error = std::get_if<ooxpack::reader::errors::ReaderError>(&docx)) {
     throw velmora::Failure("Failed to parse DOCX template " + template_path.value_or("(built in)") +
                            ": " + ooxpack::reader::errors::debug_text(*error));
@@ -61,7 +62,8 @@ Style consolas_style(std::string_view id, StyleType type, std::string_view name,
 // The styles the conversion uses that the reference document may lack, each
 // added when no style has its id.
 void add_missing_styles(std::vector<Style>& styles) {
-  Style missing_citation = Style(MISSING_CITATION_STYLE, StyleType::Character).name("Missing Citation");
+  Style missing_citation =
+      Style(MISSING_CITATION_STYLE, StyleType::Character).name("Missing Citation");
   missing_citation.run_property = std::move(missing_citation.run_property).color("FF0000");
   Style added[] = {
       consolas_style("SourceCodeLanguage", StyleType::Paragraph, "Source Code Language", "D99594"),
@@ -87,9 +89,9 @@ void separate_tables(std::vector<DocumentChild>& body) {
   auto is_table = [](const DocumentChild& child) {
     return std::holds_alternative<el::table::Table>(child);
   };
-  const auto adjacent = std::adjacent_find(body.begin(), body.end(), [&](const auto& a, const auto& b) {
-    return is_table(a) && is_table(b);
-  });
+  const auto adjacent =
+      std::adjacent_find(body.begin(), body.end(),
+                         [&](const auto& a, const auto& b) { return is_table(a) && is_table(b); });
   if (adjacent == body.end()) return;
   std::vector<DocumentChild> separated;
   separated.reserve(body.size() + 1);
@@ -147,9 +149,9 @@ Docx write(velmora::Pandoc document, const std::string& directory,
   citer::render::CitationResults citations;
   if (citation_style) {
     citer::parse::process_citations(document.blocks);
-    citations = citer::render::render_citations(document.blocks, bibliography_files(directory),
-                                                HEADING_STYLE, MISSING_CITATION_STYLE,
-                                                *citation_style);
+    citations =
+        citer::render::render_citations(document.blocks, bibliography_files(directory),
+                                        HEADING_STYLE, MISSING_CITATION_STYLE, *citation_style);
   }
   DocumentList documents;
   documents.emplace_back(std::move(document), directory);
@@ -165,16 +167,20 @@ Docx write_impl(DocumentList documents, const std::optional<std::string>& templa
   std::vector<el::footnote::Footnote> footnotes;
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
-  std::uint64_t bookmark_id = 0;
+  HeadingBookmarks heading_bookmarks;
   std::uint64_t citation_index = 0;
+  const std::optional<std::uint64_t> list_start = continued_start(documents);
   std::vector<DocumentChild> body;
   for (std::size_t i = 0; i < documents.size(); ++i) {
-    const auto& [document, base_dir] = documents[i];
+    auto& [document, base_dir] = documents[i];
     ConvertContext context{base_dir,     footnotes,   image_sources, convert_math, style_mapping,
-                           citations,    checkbox_id, bookmark_id,   citation_index};
+                           citations,    checkbox_id, heading_bookmarks, citation_index};
     if (i > 0) body.emplace_back(page_break());
-    for (const velmora::Block& block : document.blocks) {
+    // Each block is released once converted, so that the document and its
+    // model are not held whole at the same time.
+    for (velmora::Block& block : document.blocks) {
       for (DocumentChild& child : convert_block(block, context)) body.push_back(std::move(child));
+      block = velmora::Block();
     }
     citation_index = context.citation_index;
   }
@@ -186,7 +192,7 @@ Docx write_impl(DocumentList documents, const std::optional<std::string>& templa
   docx.document().children = std::move(body);
   docx.footnotes().footnotes = std::move(footnotes);
   const std::vector<std::uint64_t> taken = replace_numbering(docx);
-  number_lists(docx, taken, continued_start(documents));
+  number_lists(docx, taken, list_start);
   separate_tables(docx.document().children);
   return docx;
 }

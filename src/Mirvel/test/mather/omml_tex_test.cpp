@@ -143,10 +143,9 @@ TEST(OmmlTexHostile, OddButWellFormedInput) {
             "\\widehat{x} \\left. x \\right)");
 }
 
-// Time grows with the input, not faster: twice the input takes well under
-// three times as long (measured when growth checks are asked for).
+// Work grows with the input, not faster (see growth.hpp).
 void expect_linear(const std::function<std::string(std::size_t)>& make, std::size_t size, const char* name) {
-  const auto ratio = growth::doubling_ratio([&](int units) { return make(units * size); },
+  const auto ratio = growth::doubling_ratio([&](int k) { return make(k * size); },
                                             [](const std::string& omml) { reads_or_fails_cleanly(omml); });
   if (ratio) {
     EXPECT_LT(*ratio, growth::LINEAR_BOUND) << name;
@@ -162,8 +161,6 @@ TEST(OmmlTexHostile, LargeInputTakesLinearTime) {
             "\\text{" + ten_mb + "}");
   EXPECT_EQ(omml_tex(wrap(run(std::string(10 << 20, '7')))).size(), std::size_t{10 << 20});
 
-  // Sizes stay below the point where the allocator maps every large block
-  // afresh: on some machines page faults would otherwise drown the figures.
   expect_linear([&](std::size_t n) { return wrap(repeat(letter, n)); }, 20000, "sibling runs");
   expect_linear([](std::size_t n) { return wrap(run(std::string(n, 'y'))); }, 100000, "one long text");
   expect_linear([](std::size_t n) { return wrap(repeat("<m:d><m:e>", 240) + run(std::string(n, 'z')) +

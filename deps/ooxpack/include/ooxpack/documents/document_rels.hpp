@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::document_rels {
 
 // The relationships of the main document part (and of the footnotes part).
@@ -16,6 +18,7 @@ struct DocumentRels {
   // relationship is left out rather than pointing at a missing part.
   bool has_theme = true;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const DocumentRels&, const DocumentRels&) = default;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ooxpack/documents/elements/endnote.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::endnotes {
 
@@ -11,6 +12,7 @@ namespace ooxpack::documents::endnotes {
 struct Endnotes {
   std::vector<elements::endnote::Endnote> endnotes;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Endnotes&, const Endnotes&) = default;
 };

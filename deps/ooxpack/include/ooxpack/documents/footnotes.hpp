@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ooxpack/documents/elements/footnote.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::footnotes {
 
@@ -11,6 +12,7 @@ namespace ooxpack::documents::footnotes {
 struct Footnotes {
   std::vector<elements::footnote::Footnote> footnotes;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Footnotes&, const Footnotes&) = default;
 };

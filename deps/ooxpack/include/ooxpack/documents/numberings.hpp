@@ -6,6 +6,7 @@
 
 #include "ooxpack/documents/elements/abstract_numbering.hpp"
 #include "ooxpack/documents/elements/numbering.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::numberings {
 
@@ -25,6 +26,7 @@ struct Numberings {
   Numberings add_abstract_numbering(elements::abstract_numbering::AbstractNumbering value) &&;
   Numberings add_numbering(elements::numbering::Numbering value) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Numberings&, const Numberings&) = default;
 };

@@ -5,6 +5,7 @@
 
 #include "ooxpack/documents/elements/doc_defaults.hpp"
 #include "ooxpack/documents/elements/style.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::styles {
 
@@ -15,6 +16,7 @@ struct Styles {
 
   Styles add_style(elements::style::Style style) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Styles&, const Styles&) = default;
 };

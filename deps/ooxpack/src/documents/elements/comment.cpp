@@ -5,12 +5,14 @@
 
 namespace ooxpack::documents::elements::comment {
 
-std::string Comment::build() const {
-  return xml_builder::XMLBuilder()
+xml_builder::XMLBuilder Comment::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b)
       .open_comment(std::to_string(id), escape::escape(author), escape::escape(date), "")
       .add_child(paragraph)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string Comment::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::comment

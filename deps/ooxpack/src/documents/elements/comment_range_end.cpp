@@ -6,15 +6,17 @@
 namespace ooxpack::documents::elements::comment_range_end {
 
 // An empty run, the range end, and a run holding the comment's reference.
-std::string CommentRangeEnd::build() const {
+xml_builder::XMLBuilder CommentRangeEnd::build_into(xml_builder::XMLBuilder b) const {
   const std::string id_text = std::to_string(id);
-  return xml_builder::XMLBuilder()
+  return std::move(b)
       .add_child(run::Run{})
       .comment_range_end(id_text)
       .open_run()
       .comment_reference(id_text)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string CommentRangeEnd::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::comment_range_end

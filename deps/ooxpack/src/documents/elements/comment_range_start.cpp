@@ -23,8 +23,11 @@ comment::Comment CommentRangeStart::comment() const {
 }
 
 // The comment itself goes to the comments part, not here.
+xml_builder::XMLBuilder CommentRangeStart::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).comment_range_start(std::to_string(id));
+}
 std::string CommentRangeStart::build() const {
-  return xml_builder::XMLBuilder().comment_range_start(std::to_string(id)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::comment_range_start

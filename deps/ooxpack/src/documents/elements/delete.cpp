@@ -6,13 +6,15 @@
 
 namespace ooxpack::documents::elements::delete_ {
 
-std::string Delete::build() const {
-  return xml_builder::XMLBuilder()
+xml_builder::XMLBuilder Delete::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b)
       .open_delete(std::to_string(history_id::next_history_id()), escape::escape(author),
                    escape::escape(date))
       .add_child(run)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string Delete::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::delete_

@@ -5,8 +5,11 @@
 
 namespace ooxpack::documents::elements::delete_text {
 
+xml_builder::XMLBuilder DeleteText::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).delete_text(escape::escape(text), true);
+}
 std::string DeleteText::build() const {
-  return xml_builder::XMLBuilder().delete_text(escape::escape(text), true).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::delete_text

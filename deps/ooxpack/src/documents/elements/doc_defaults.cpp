@@ -4,13 +4,15 @@
 
 namespace ooxpack::documents::elements::doc_defaults {
 
-std::string DocDefaults::build() const {
-  return xml_builder::XMLBuilder()
+xml_builder::XMLBuilder DocDefaults::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b)
       .open_doc_defaults()
       .add_child(run_property_default)
       .add_child(paragraph_property_default)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string DocDefaults::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::doc_defaults

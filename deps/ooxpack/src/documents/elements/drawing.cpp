@@ -45,12 +45,15 @@ XMLBuilder picture_frame(XMLBuilder b, const Drawing& drawing, const pic::Pic& p
 
 }  // namespace
 
-std::string Drawing::build() const {
-  XMLBuilder b = XMLBuilder().open_drawing().open_wp_inline("0", "0", "0", "0");
+xml_builder::XMLBuilder Drawing::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b).open_drawing().open_wp_inline("0", "0", "0", "0");
   if (drawing_data && std::holds_alternative<pic::Pic>(*drawing_data)) {
     b = picture_frame(std::move(b), *this, std::get<pic::Pic>(*drawing_data));
   }
-  return std::move(b).close().close().into_bytes();
+  return std::move(b).close().close();
+}
+std::string Drawing::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::drawing

@@ -4,12 +4,11 @@
 
 namespace ooxpack::documents::elements::endnote {
 
+xml_builder::XMLBuilder Endnote::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).open_endnote(std::to_string(id)).add_children(children).close();
+}
 std::string Endnote::build() const {
-  return xml_builder::XMLBuilder()
-      .open_endnote(std::to_string(id))
-      .add_children(children)
-      .close()
-      .into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::endnote

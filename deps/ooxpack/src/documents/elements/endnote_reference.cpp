@@ -4,8 +4,11 @@
 
 namespace ooxpack::documents::elements::endnote_reference {
 
+xml_builder::XMLBuilder EndnoteReference::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).endnote_reference(std::to_string(id));
+}
 std::string EndnoteReference::build() const {
-  return xml_builder::XMLBuilder().endnote_reference(std::to_string(id)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::endnote_reference

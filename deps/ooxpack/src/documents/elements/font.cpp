@@ -5,14 +5,16 @@
 
 namespace ooxpack::documents::elements::font {
 
-std::string Font::build() const {
-  return xml_builder::XMLBuilder()
+xml_builder::XMLBuilder Font::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b)
       .open_font(escape::escape(name))
       .charset(escape::escape(charset))
       .family(escape::escape(family))
       .pitch(FONT_PITCH_WORDS[static_cast<std::size_t>(pitch)])
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string Font::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::font

@@ -17,18 +17,20 @@ Level Level::suffix(std::string_view value) && {
   return std::move(*this);
 }
 
-std::string Level::build() const {
-  xml_builder::XMLBuilder b = xml_builder::XMLBuilder()
-                                  .open_level(std::to_string(ilvl))
-                                  .add_child(le::Start{start})
-                                  .add_child(le::NumberFormat{num_fmt});
+xml_builder::XMLBuilder Level::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b)
+          .open_level(std::to_string(ilvl))
+          .add_child(le::Start{start})
+          .add_child(le::NumberFormat{num_fmt});
   if (suffix_) b = std::move(b).level_suffix(escape::escape(*suffix_));
   return std::move(b)
       .add_child(le::LevelText{lvl_text})
       .add_child(le::LevelJustification{lvl_jc})
       .add_child(paragraph_property)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string Level::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::level

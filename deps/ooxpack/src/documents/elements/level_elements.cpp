@@ -8,17 +8,29 @@ namespace ooxpack::documents::elements::level_elements {
 using escape::escape;
 using xml_builder::XMLBuilder;
 
+xml_builder::XMLBuilder Start::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).start(value);
+}
 std::string Start::build() const {
-  return XMLBuilder().start(value).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
+}
+xml_builder::XMLBuilder NumberFormat::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).number_format(escape(value));
 }
 std::string NumberFormat::build() const {
-  return XMLBuilder().number_format(escape(value)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
+}
+xml_builder::XMLBuilder LevelText::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).level_text(escape(value));
 }
 std::string LevelText::build() const {
-  return XMLBuilder().level_text(escape(value)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
+}
+xml_builder::XMLBuilder LevelJustification::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).level_justification(escape(value));
 }
 std::string LevelJustification::build() const {
-  return XMLBuilder().level_justification(escape(value)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::level_elements

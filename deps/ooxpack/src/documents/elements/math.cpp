@@ -4,8 +4,11 @@
 
 namespace ooxpack::documents::elements::math {
 
+xml_builder::XMLBuilder Math::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).math(text);
+}
 std::string Math::build() const {
-  return xml_builder::XMLBuilder().math(text).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::math

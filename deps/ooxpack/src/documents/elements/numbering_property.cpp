@@ -4,20 +4,29 @@
 
 namespace ooxpack::documents::elements::numbering_property {
 
+xml_builder::XMLBuilder NumId::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).num_id(value);
+}
 std::string NumId::build() const {
-  return xml_builder::XMLBuilder().num_id(value).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
+xml_builder::XMLBuilder IndentLevel::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).indent_level(value);
+}
 std::string IndentLevel::build() const {
-  return xml_builder::XMLBuilder().indent_level(value).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 // The list instance is written before the level.
-std::string NumberingProperty::build() const {
-  xml_builder::XMLBuilder b = xml_builder::XMLBuilder().open_numbering_property();
+xml_builder::XMLBuilder NumberingProperty::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b).open_numbering_property();
   if (num_id) b = std::move(b).add_child(NumId{*num_id});
   if (ilvl) b = std::move(b).add_child(IndentLevel{*ilvl});
-  return std::move(b).close().into_bytes();
+  return std::move(b).close();
+}
+std::string NumberingProperty::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::numbering_property

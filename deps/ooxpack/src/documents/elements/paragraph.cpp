@@ -5,8 +5,11 @@
 
 namespace ooxpack::documents::elements::paragraph {
 
+xml_builder::XMLBuilder ParagraphChild::build_into(xml_builder::XMLBuilder b) const {
+  return std::visit([&](const auto& child) { return child.build_into(std::move(b)); }, *this);
+}
 std::string ParagraphChild::build() const {
-  return std::visit([](const auto& child) { return child.build(); }, *this);
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 Paragraph Paragraph::add_run(run::Run run) && {
@@ -26,13 +29,11 @@ Paragraph Paragraph::style(std::string_view id) && {
 
 // The properties are always written, so a bare paragraph holds an empty
 // `w:pPr`.
+xml_builder::XMLBuilder Paragraph::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).open_paragraph({}).add_child(property).add_children(children).close();
+}
 std::string Paragraph::build() const {
-  return xml_builder::XMLBuilder()
-      .open_paragraph({})
-      .add_child(property)
-      .add_children(children)
-      .close()
-      .into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::paragraph

@@ -7,20 +7,22 @@ namespace ooxpack::documents::elements::paragraph_borders {
 
 using xml_builder::XMLBuilder;
 
-std::string ParagraphBorder::build() const {
+xml_builder::XMLBuilder ParagraphBorder::build_into(xml_builder::XMLBuilder b) const {
   const std::string escaped_color = escape::escape(color);
-  XMLBuilder b;
   switch (position) {
     case ParagraphBorderPosition::Left:
-      return std::move(b).border_left(border_type, size, space, escaped_color).into_bytes();
+      return std::move(b).border_left(border_type, size, space, escaped_color);
     case ParagraphBorderPosition::Right:
-      return std::move(b).border_right(border_type, size, space, escaped_color).into_bytes();
+      return std::move(b).border_right(border_type, size, space, escaped_color);
     case ParagraphBorderPosition::Top:
-      return std::move(b).border_top(border_type, size, space, escaped_color).into_bytes();
+      return std::move(b).border_top(border_type, size, space, escaped_color);
     case ParagraphBorderPosition::Bottom:
-      return std::move(b).border_bottom(border_type, size, space, escaped_color).into_bytes();
+      return std::move(b).border_bottom(border_type, size, space, escaped_color);
   }
-  return {};
+  return b;
+}
+std::string ParagraphBorder::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 ParagraphBorders ParagraphBorders::set(ParagraphBorder border) && {
@@ -41,12 +43,15 @@ ParagraphBorders ParagraphBorders::set(ParagraphBorder border) && {
   return std::move(*this);
 }
 
-std::string ParagraphBorders::build() const {
-  XMLBuilder b = XMLBuilder().open_paragraph_borders();
+xml_builder::XMLBuilder ParagraphBorders::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b).open_paragraph_borders();
   for (const auto* slot : {&top, &left, &bottom, &right}) {
     if (*slot) b = std::move(b).add_child(**slot);
   }
-  return std::move(b).close().into_bytes();
+  return std::move(b).close();
+}
+std::string ParagraphBorders::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::paragraph_borders

@@ -24,8 +24,8 @@ ParagraphProperty ParagraphProperty::set_borders(paragraph_borders::ParagraphBor
 
 // The children go in this fixed order, which is not the schema's: the mark's
 // run properties come second.
-std::string ParagraphProperty::build() const {
-  xml_builder::XMLBuilder b = xml_builder::XMLBuilder().open_paragraph_property();
+xml_builder::XMLBuilder ParagraphProperty::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b).open_paragraph_property();
   if (style_) b = std::move(b).add_child(ppe::ParagraphStyle{*style_});
   if (run_property) b = std::move(b).add_child(*run_property);
   if (numbering_property) b = std::move(b).add_child(*numbering_property);
@@ -36,7 +36,10 @@ std::string ParagraphProperty::build() const {
   if (shading) b = std::move(b).add_child(*shading);
   if (contextual_spacing) b = std::move(b).add_child(ppe::ContextualSpacing{});
   if (borders) b = std::move(b).add_child(*borders);
-  return std::move(b).close().into_bytes();
+  return std::move(b).close();
+}
+std::string ParagraphProperty::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::paragraph_property

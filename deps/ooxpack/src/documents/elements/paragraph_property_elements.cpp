@@ -7,17 +7,29 @@ namespace ooxpack::documents::elements::paragraph_property_elements {
 
 using xml_builder::XMLBuilder;
 
+xml_builder::XMLBuilder ParagraphStyle::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).paragraph_style(escape::escape(value));
+}
 std::string ParagraphStyle::build() const {
-  return XMLBuilder().paragraph_style(escape::escape(value)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
+}
+xml_builder::XMLBuilder Justification::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).justification(escape::escape(value));
 }
 std::string Justification::build() const {
-  return XMLBuilder().justification(escape::escape(value)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
+}
+xml_builder::XMLBuilder Bidi::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).bidi(value);
 }
 std::string Bidi::build() const {
-  return XMLBuilder().bidi(value).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
+}
+xml_builder::XMLBuilder ContextualSpacing::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).contextual_spacing();
 }
 std::string ContextualSpacing::build() const {
-  return XMLBuilder().contextual_spacing().into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::paragraph_property_elements

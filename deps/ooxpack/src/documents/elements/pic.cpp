@@ -9,10 +9,10 @@ Pic::Pic(std::vector<std::uint8_t> image, std::string_view extension, std::uint3
          std::uint32_t height, std::string_view name)
     : image(std::move(image)), extension(extension), name(name), width(width), height(height) {}
 
-std::string Pic::build() const {
+xml_builder::XMLBuilder Pic::build_into(xml_builder::XMLBuilder b) const {
   const std::string cx = std::to_string(emu(width));
   const std::string cy = std::to_string(emu(height));
-  return xml_builder::XMLBuilder()
+  return std::move(b)
       .open_pic(PIC_NS)
       .open_pic_nv_pic_pr()
       .pic_c_nv_pr("0", escape::escape(name))
@@ -36,8 +36,10 @@ std::string Pic::build() const {
       .a_av_lst()
       .close()
       .close()
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string Pic::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::pic

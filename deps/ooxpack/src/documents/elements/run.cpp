@@ -4,8 +4,11 @@
 
 namespace ooxpack::documents::elements::run {
 
+xml_builder::XMLBuilder RunChild::build_into(xml_builder::XMLBuilder b) const {
+  return std::visit([&](const auto& child) { return child.build_into(std::move(b)); }, *this);
+}
 std::string RunChild::build() const {
-  return std::visit([](const auto& child) { return child.build(); }, *this);
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 Run Run::add_text(std::string_view text) && {
@@ -43,13 +46,11 @@ Run Run::run_fonts(run_fonts::RunFonts fonts) && {
   return std::move(*this);
 }
 
+xml_builder::XMLBuilder Run::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).open_run().add_child(run_property).add_children(children).close();
+}
 std::string Run::build() const {
-  return xml_builder::XMLBuilder()
-      .open_run()
-      .add_child(run_property)
-      .add_children(children)
-      .close()
-      .into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::run

@@ -23,7 +23,7 @@ OOXPACK_FONT_SETTER(east_asia)
 OOXPACK_FONT_SETTER(cs)
 #undef OOXPACK_FONT_SETTER
 
-std::string RunFonts::build() const {
+xml_builder::XMLBuilder RunFonts::build_into(xml_builder::XMLBuilder b) const {
   const std::array<std::pair<std::string_view, const std::optional<std::string>*>, 8> fields = {{
       {"w:asciiTheme", &ascii_theme_},
       {"w:hAnsiTheme", &hansi_theme_},
@@ -41,7 +41,10 @@ std::string RunFonts::build() const {
     values[k] = escape::escape(**fields[k].second);
     attributes.push_back({fields[k].first, values[k]});
   }
-  return xml_builder::XMLBuilder().open_run_fonts(attributes).close().into_bytes();
+  return std::move(b).open_run_fonts(attributes).close();
+}
+std::string RunFonts::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::run_fonts

@@ -17,8 +17,8 @@ RunProperty RunProperty::style(std::string_view id) && {
   return std::move(*this);
 }
 
-std::string RunProperty::build() const {
-  xml_builder::XMLBuilder b = xml_builder::XMLBuilder().open_run_property();
+xml_builder::XMLBuilder RunProperty::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b).open_run_property();
   if (sz) b = std::move(b).add_child(rpe::Sz{*sz});
   if (sz_cs) b = std::move(b).add_child(rpe::SzCs{*sz_cs});
   if (color_) b = std::move(b).add_child(rpe::Color{*color_});
@@ -34,7 +34,10 @@ std::string RunProperty::build() const {
   if (vert_align) b = std::move(b).add_child(rpe::VertAlign{*vert_align});
   if (run_fonts) b = std::move(b).add_child(*run_fonts);
   if (rtl) b = std::move(b).add_child(rpe::Rtl{*rtl});
-  return std::move(b).close().into_bytes();
+  return std::move(b).close();
+}
+std::string RunProperty::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::run_property

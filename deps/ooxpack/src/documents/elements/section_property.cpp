@@ -4,15 +4,17 @@
 
 namespace ooxpack::documents::elements::section_property {
 
-std::string SectionProperty::build() const {
-  return xml_builder::XMLBuilder()
+xml_builder::XMLBuilder SectionProperty::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b)
       .open_section_property()
       .add_child(page_size)
       .add_child(page_margin)
       .columns(std::to_string(cols_space))
       .document_grid("lines", std::to_string(line_pitch))
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string SectionProperty::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::section_property

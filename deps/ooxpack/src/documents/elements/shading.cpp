@@ -18,11 +18,14 @@ std::optional<std::string_view> view(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::string Shading::build() const {
+xml_builder::XMLBuilder Shading::build_into(xml_builder::XMLBuilder b) const {
   const auto v = escaped(val);
   const auto c = escaped(color);
   const auto f = escaped(fill);
-  return xml_builder::XMLBuilder().shd(view(v), view(c), view(f)).into_bytes();
+  return std::move(b).shd(view(v), view(c), view(f));
+}
+std::string Shading::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::shading

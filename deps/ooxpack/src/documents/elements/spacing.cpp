@@ -4,8 +4,11 @@
 
 namespace ooxpack::documents::elements::spacing {
 
+xml_builder::XMLBuilder Spacing::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).spacing(before.value_or(0), after.value_or(0));
+}
 std::string Spacing::build() const {
-  return xml_builder::XMLBuilder().spacing(before.value_or(0), after.value_or(0)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::spacing

@@ -11,14 +11,16 @@ constexpr std::string_view CHECKED_GLYPH = "2612";
 constexpr std::string_view UNCHECKED_GLYPH = "2610";
 constexpr std::string_view GLYPH_FONT = "MS Gothic";
 
-std::string CheckBox::build() const {
-  return XMLBuilder()
+xml_builder::XMLBuilder CheckBox::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b)
       .open_checkbox()
       .checkbox_checked(checked ? "1" : "0")
       .checkbox_checked_state(CHECKED_GLYPH, GLYPH_FONT)
       .checkbox_unchecked_state(UNCHECKED_GLYPH, GLYPH_FONT)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string CheckBox::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 StructuredDataTag StructuredDataTag::add_run(run::Run run) && {
@@ -26,17 +28,14 @@ StructuredDataTag StructuredDataTag::add_run(run::Run run) && {
   return std::move(*this);
 }
 
-std::string StructuredDataTag::build() const {
-  XMLBuilder b = XMLBuilder().open_structured_tag().open_structured_tag_property();
+xml_builder::XMLBuilder StructuredDataTag::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b).open_structured_tag().open_structured_tag_property();
   if (id) b = std::move(b).structured_tag_id(std::to_string(*id));
   if (check_box) b = std::move(b).add_child(*check_box);
-  return std::move(b)
-      .close()
-      .open_structured_tag_content()
-      .add_children(children)
-      .close()
-      .close()
-      .into_bytes();
+  return std::move(b).close().open_structured_tag_content().add_children(children).close().close();
+}
+std::string StructuredDataTag::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::structured_data_tag

@@ -33,14 +33,17 @@ Style Style::run_fonts(run_fonts::RunFonts fonts) && {
 
 // Children in this fixed order: name, run and paragraph properties, parent,
 // next style, quick-format mark.
-std::string Style::build() const {
-  xml_builder::XMLBuilder b = xml_builder::XMLBuilder()
-                                  .open_style(style_type, escape::escape(style_id))
-                                  .add_child(se::Name{name_})
-                                  .add_child(run_property)
-                                  .add_child(paragraph_property);
+xml_builder::XMLBuilder Style::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b)
+          .open_style(style_type, escape::escape(style_id))
+          .add_child(se::Name{name_})
+          .add_child(run_property)
+          .add_child(paragraph_property);
   if (based_on_) b = std::move(b).add_child(se::BasedOn{*based_on_});
-  return std::move(b).add_child(se::Next{next_}).add_child(se::QFormat{}).close().into_bytes();
+  return std::move(b).add_child(se::Next{next_}).add_child(se::QFormat{}).close();
+}
+std::string Style::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::style

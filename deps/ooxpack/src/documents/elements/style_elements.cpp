@@ -8,17 +8,29 @@ namespace ooxpack::documents::elements::style_elements {
 using escape::escape;
 using xml_builder::XMLBuilder;
 
+xml_builder::XMLBuilder Name::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).name(escape(value));
+}
 std::string Name::build() const {
-  return XMLBuilder().name(escape(value)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
+}
+xml_builder::XMLBuilder BasedOn::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).based_on(escape(value));
 }
 std::string BasedOn::build() const {
-  return XMLBuilder().based_on(escape(value)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
+}
+xml_builder::XMLBuilder Next::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).next(escape(value));
 }
 std::string Next::build() const {
-  return XMLBuilder().next(escape(value)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
+}
+xml_builder::XMLBuilder QFormat::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).q_format();
 }
 std::string QFormat::build() const {
-  return XMLBuilder().q_format().into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::style_elements

@@ -4,8 +4,11 @@
 
 namespace ooxpack::documents::elements::tab {
 
+xml_builder::XMLBuilder Tab::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).tab();
+}
 std::string Tab::build() const {
-  return xml_builder::XMLBuilder().tab().into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::tab

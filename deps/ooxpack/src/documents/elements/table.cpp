@@ -5,14 +5,16 @@
 
 namespace ooxpack::documents::elements::table {
 
-std::string Table::build() const {
-  return xml_builder::XMLBuilder()
+xml_builder::XMLBuilder Table::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b)
       .open_table()
       .add_child(property)
       .add_child(table_grid::TableGrid{grid})
       .add_children(rows)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string Table::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::table

@@ -36,12 +36,15 @@ TableBorders TableBorders::set(TableBorder border) && {
   return std::move(*this);
 }
 
-std::string TableBorders::build() const {
-  XMLBuilder b = XMLBuilder().open_table_borders();
+xml_builder::XMLBuilder TableBorders::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b).open_table_borders();
   for (const auto* slot : {&top, &left, &bottom, &right, &inside_h, &inside_v}) {
     if (*slot) b = std::move(b).add_child(**slot);
   }
-  return std::move(b).close().into_bytes();
+  return std::move(b).close();
+}
+std::string TableBorders::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::table_borders

@@ -15,12 +15,15 @@ TableCellBorders TableCellBorders::set(TableCellBorder border) && {
   return std::move(*this);
 }
 
-std::string TableCellBorders::build() const {
-  XMLBuilder b = XMLBuilder().open_table_cell_borders();
+xml_builder::XMLBuilder TableCellBorders::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b).open_table_cell_borders();
   for (const auto* slot : {&top, &left, &bottom, &right, &inside_h, &inside_v}) {
     if (*slot) b = std::move(b).add_child(**slot);
   }
-  return std::move(b).close().into_bytes();
+  return std::move(b).close();
+}
+std::string TableCellBorders::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::table_cell_borders

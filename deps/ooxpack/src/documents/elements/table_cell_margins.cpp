@@ -7,15 +7,17 @@ namespace ooxpack::documents::elements::table_cell_margins {
 using types::width_type::low32;
 using types::width_type::WidthType;
 
-std::string TableCellMargins::build() const {
-  return xml_builder::XMLBuilder()
+xml_builder::XMLBuilder TableCellMargins::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b)
       .open_table_cell_margins()
       .margin_top(low32(static_cast<std::int64_t>(top)), WidthType::Dxa)
       .margin_left(low32(static_cast<std::int64_t>(left)), WidthType::Dxa)
       .margin_bottom(low32(static_cast<std::int64_t>(bottom)), WidthType::Dxa)
       .margin_right(low32(static_cast<std::int64_t>(right)), WidthType::Dxa)
-      .close()
-      .into_bytes();
+      .close();
+}
+std::string TableCellMargins::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::table_cell_margins

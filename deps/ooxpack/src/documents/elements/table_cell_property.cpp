@@ -6,8 +6,8 @@
 namespace ooxpack::documents::elements::table_cell_property {
 
 // The width is always written as "dxa", whatever unit it was stored with.
-std::string TableCellProperty::build() const {
-  xml_builder::XMLBuilder b = xml_builder::XMLBuilder().open_table_cell_property();
+xml_builder::XMLBuilder TableCellProperty::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b).open_table_cell_property();
   if (width) {
     b = std::move(b).add_child(
         table_elements::TableCellWidth{types::width_type::low32(width->value)});
@@ -16,7 +16,10 @@ std::string TableCellProperty::build() const {
   if (grid_span) b = std::move(b).add_child(table_elements::GridSpan{*grid_span});
   if (vertical_merge) b = std::move(b).add_child(*vertical_merge);
   if (vertical_align) b = std::move(b).add_child(*vertical_align);
-  return std::move(b).close().into_bytes();
+  return std::move(b).close();
+}
+std::string TableCellProperty::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::table_cell_property

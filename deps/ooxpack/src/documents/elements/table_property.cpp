@@ -14,15 +14,18 @@ TableProperty TableProperty::align(TableAlignmentType type) && {
 }
 
 // Widths are written as "dxa" whatever unit they were stored with.
-std::string TableProperty::build() const {
-  xml_builder::XMLBuilder b = xml_builder::XMLBuilder()
-                                  .open_table_property()
-                                  .add_child(table_elements::TableWidth{low32(width.value)})
-                                  .add_child(paragraph_property_elements::Justification{align_})
-                                  .add_child(borders)
-                                  .add_child(margins);
+xml_builder::XMLBuilder TableProperty::build_into(xml_builder::XMLBuilder b) const {
+  b = std::move(b)
+          .open_table_property()
+          .add_child(table_elements::TableWidth{low32(width.value)})
+          .add_child(paragraph_property_elements::Justification{align_})
+          .add_child(borders)
+          .add_child(margins);
   if (indent) b = std::move(b).add_child(table_elements::TableIndent{low32(indent->value)});
-  return std::move(b).add_child(table_elements::TableLook{true}).close().into_bytes();
+  return std::move(b).add_child(table_elements::TableLook{true}).close();
+}
+std::string TableProperty::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::table_property

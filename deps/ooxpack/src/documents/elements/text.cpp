@@ -5,8 +5,11 @@
 
 namespace ooxpack::documents::elements::text {
 
+xml_builder::XMLBuilder Text::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).text(escape::escape(text), preserve_space);
+}
 std::string Text::build() const {
-  return xml_builder::XMLBuilder().text(escape::escape(text), preserve_space).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::text

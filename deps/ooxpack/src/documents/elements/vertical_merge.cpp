@@ -4,10 +4,11 @@
 
 namespace ooxpack::documents::elements::vertical_merge {
 
+xml_builder::XMLBuilder VMerge::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).vertical_merge(VMERGE_TYPE_WORDS[static_cast<std::size_t>(merge_type)]);
+}
 std::string VMerge::build() const {
-  return xml_builder::XMLBuilder()
-      .vertical_merge(VMERGE_TYPE_WORDS[static_cast<std::size_t>(merge_type)])
-      .into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::vertical_merge

@@ -4,8 +4,11 @@
 
 namespace ooxpack::documents::elements::zoom {
 
+xml_builder::XMLBuilder Zoom::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).zoom(std::to_string(percent));
+}
 std::string Zoom::build() const {
-  return xml_builder::XMLBuilder().zoom(std::to_string(percent)).into_bytes();
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
 }  // namespace ooxpack::documents::elements::zoom

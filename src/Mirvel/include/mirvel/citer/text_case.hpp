@@ -10,11 +10,19 @@
 
 namespace mirvel::citer::text_case {
 
+// One piece of a text whose case changes; a frozen piece keeps its case
+// but still counts for the first and last words.
+struct CasePiece {
+  std::string* text;
+  bool frozen = false;
+};
+
 // Changes the case of consecutive pieces of one text in place, as if they
 // were one text: words run across pieces, and only the first word of the
 // first piece counts as the text's first word. Title and sentence case apply
-// only to English (an empty language or one beginning with "en").
-void apply(const std::vector<std::string*>& pieces, std::string_view text_case, std::string_view language);
+// only to English (an empty language or one beginning with "en"); upper and
+// lower case follow the language's rules.
+void apply(const std::vector<CasePiece>& pieces, std::string_view text_case, std::string_view language);
 
 // Compares two sort keys in the root collation order (case and accents
 // matter only when all else is equal); negative, zero or positive.

@@ -3,13 +3,18 @@
 // Pictures of a DOCX document written into the media folder under the MD5
 // digest of their bytes, and the images that show them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mirvel/reader/context.hpp"
 
 namespace mirvel::reader {
+
+// The 32 lower-case hexadecimal digits of the MD5 digest of the bytes: the name of a picture file.
+std::string md5_hex(const std::vector<std::uint8_t>& bytes);
 
 // The media folder as a URL prefix: backslashes become slashes, leading and
 // trailing slashes go.

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,17 @@ inline constexpr std::uint64_t DECIMAL_CONTINUE = 3;  // ordered list starting e
 inline constexpr std::uint64_t TASK = 4;            // task list
 inline constexpr std::uint64_t IN_ITEM = 1000;      // paragraph inside an item, no marker
 
+// The bookmarks of the headings of one write: distinct ids, and distinct
+// names. A heading without an identifier of its own is named by the id the
+// DOCX reader makes from heading text, the id Markdown renderers give it, so
+// that a Markdown link to "#" + that id finds its heading in the package and
+// reads back unchanged.
+struct HeadingBookmarks {
+  std::uint64_t next_id = 0;
+  std::map<std::string, std::uint32_t> counts;  // per id made from text
+  std::set<std::string> names;                  // every name handed out
+};
+
 // The state of one write handed to every conversion. The referenced lists
 // and counters span all documents of the write; `base_dir`, `citation_index`
 // and `list_depth` are per document, the index carried on by the frame.
@@ -56,8 +69,7 @@ struct ConvertContext {
   const StyleMapping& style_mapping;
   const citer::render::CitationResults& citations;
   std::uint64_t& checkbox_id;
-  // The id of the next heading bookmark: distinct over the whole write.
-  std::uint64_t& bookmark_id;
+  HeadingBookmarks& heading_bookmarks;
   std::uint64_t citation_index = 0;
   std::uint64_t list_depth = 0;
 };

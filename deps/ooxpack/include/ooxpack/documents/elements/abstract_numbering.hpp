@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ooxpack/documents/elements/level.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::abstract_numbering {
 
@@ -16,6 +17,7 @@ struct AbstractNumbering {
   std::optional<std::string> style_link;      // read from packages, never written
   std::optional<std::string> num_style_link;  // read from packages, never written
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const AbstractNumbering&, const AbstractNumbering&) = default;
 };

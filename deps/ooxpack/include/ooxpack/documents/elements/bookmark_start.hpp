@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::bookmark_start {
 
 // The start of a bookmark; its end carries the same id.
@@ -10,6 +12,7 @@ struct BookmarkStart {
   std::string name;
   std::uint64_t id = 0;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const BookmarkStart&, const BookmarkStart&) = default;
 };

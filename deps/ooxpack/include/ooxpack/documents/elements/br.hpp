@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::br {
 
 enum class BreakType : std::uint8_t { Page, Column, TextWrapping, Unsupported };
@@ -16,6 +18,7 @@ inline constexpr std::array<std::string_view, 4> BREAK_TYPE_WORDS = {"page", "co
 struct Break {
   BreakType break_type = BreakType::TextWrapping;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Break&, const Break&) = default;
 };

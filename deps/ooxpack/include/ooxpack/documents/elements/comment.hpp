@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ooxpack/documents/elements/paragraph.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::comment {
 
@@ -14,6 +15,7 @@ struct Comment {
   std::string date;
   std::uint64_t id = 0;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Comment&, const Comment&) = default;
 };

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::comment_range_end {
 
 // The end of a commented range, followed by the comment's reference mark.
 struct CommentRangeEnd {
   std::uint64_t id = 0;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const CommentRangeEnd&, const CommentRangeEnd&) = default;
 };

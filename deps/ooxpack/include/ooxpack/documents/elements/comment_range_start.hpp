@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
 #include "velmora/box.hpp"
 
 namespace ooxpack::documents::elements::comment {
@@ -30,6 +31,7 @@ struct CommentRangeStart {
   // An independent copy of the comment.
   comment::Comment comment() const;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const CommentRangeStart&, const CommentRangeStart&);
 };

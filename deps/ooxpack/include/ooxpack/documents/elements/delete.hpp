@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ooxpack/documents/elements/run.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 // "delete" is a C++ keyword, so this module's namespace carries a trailing underscore.
 namespace ooxpack::documents::elements::delete_ {
@@ -17,6 +18,7 @@ struct Delete {
   Delete() = default;
   explicit Delete(run::Run run) : run(std::move(run)) {}
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Delete&, const Delete&) = default;
 };

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::delete_text {
 
 // The text of a tracked deletion, stored unescaped.
 struct DeleteText {
   std::string text;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const DeleteText&, const DeleteText&) = default;
 };

@@ -4,6 +4,7 @@
 
 #include "ooxpack/documents/elements/paragraph_property_default.hpp"
 #include "ooxpack/documents/elements/run_property_default.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::doc_defaults {
 
@@ -12,6 +13,7 @@ struct DocDefaults {
   run_property_default::RunPropertyDefault run_property_default;
   paragraph_property_default::ParagraphPropertyDefault paragraph_property_default;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const DocDefaults&, const DocDefaults&) = default;
 };

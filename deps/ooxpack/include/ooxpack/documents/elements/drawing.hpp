@@ -6,8 +6,12 @@
 #include <variant>
 
 #include "ooxpack/documents/elements/pic.hpp"
+#include "ooxpack/types/optional_box.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::drawing {
+
+using types::optional_box::OptionalBox;
 
 // DrawingML main namespace, declared on the frame's `a:` elements.
 inline constexpr std::string_view DRAWINGML_NS =
@@ -25,14 +29,15 @@ using DrawingData = std::variant<pic::Pic, PicId>;
 
 // An inline picture inside a run.
 struct Drawing {
-  std::optional<std::string> title;
-  std::optional<std::string> descr;         // alternative text
-  std::optional<std::string> hyperlink_id;  // relationship of a link around the picture
-  std::optional<DrawingData> drawing_data;
+  OptionalBox<std::string> title;
+  OptionalBox<std::string> descr;         // alternative text
+  OptionalBox<std::string> hyperlink_id;  // relationship of a link around the picture
+  OptionalBox<DrawingData> drawing_data;
 
   Drawing pic(pic::Pic value) &&;
   Drawing pic_id(std::string_view rid, std::string_view name) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Drawing&, const Drawing&) = default;
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::font {
 
 enum class FontPitchType : std::uint8_t { Default, Fixed, Variable };
@@ -19,6 +21,7 @@ struct Font {
   std::string family;
   FontPitchType pitch = FontPitchType::Variable;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Font&, const Font&) = default;
 };

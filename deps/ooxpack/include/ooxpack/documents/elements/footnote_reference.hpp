@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::footnote_reference {
 
 // A reference from running text to the footnote with the same id.
 struct FootnoteReference {
   std::uint64_t id = 0;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const FootnoteReference&, const FootnoteReference&) = default;
 };

@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "ooxpack/documents/elements/run.hpp"
+#include "ooxpack/types/optional_box.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::hyperlink {
+
+using types::optional_box::OptionalBox;
 
 // A link around runs: internal (to a bookmark named by the anchor) or
 // external (to a target, related from the part under `rid` by the package
@@ -15,20 +19,21 @@ namespace ooxpack::documents::elements::hyperlink {
 class Hyperlink {
  public:
   std::vector<run::Run> children;
-  std::optional<std::string> rid;
-  std::optional<std::string> target;
+  OptionalBox<std::string> rid;
+  OptionalBox<std::string> target;
 
   Hyperlink() = default;
   explicit Hyperlink(std::vector<run::Run> runs) : children(std::move(runs)) {}
 
-  const std::optional<std::string>& anchor() const { return anchor_; }
+  const OptionalBox<std::string>& anchor() const { return anchor_; }
   Hyperlink anchor(std::string_view name) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
 
  private:
-  std::optional<std::string> anchor_;
+  OptionalBox<std::string> anchor_;
 };
 
 }  // namespace ooxpack::documents::elements::hyperlink

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ooxpack/types/special_indent.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::indent {
 
@@ -18,6 +19,7 @@ struct Indent {
   std::optional<SpecialIndent> special_indent;
   std::optional<std::int32_t> start_chars;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Indent&, const Indent&) = default;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ooxpack/documents/elements/run.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::insert {
 
@@ -16,6 +17,7 @@ struct Insert {
   Insert() = default;
   explicit Insert(run::Run run) : run(std::move(run)) {}
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Insert&, const Insert&) = default;
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ooxpack/documents/elements/paragraph_property.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::level {
 
@@ -28,6 +29,7 @@ class Level {
   const std::optional<std::string>& suffix() const { return suffix_; }
   Level suffix(std::string_view value) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Level&, const Level&) = default;
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::level_override {
 
 // A list instance's override of one level's start value.
@@ -11,6 +13,7 @@ struct LevelOverride {
   std::uint64_t ilvl = 0;
   std::optional<std::uint64_t> start_override;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const LevelOverride&, const LevelOverride&) = default;
 };

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::math {
 
 // One formula: the inner Office Math markup of its `m:oMath`, written as it
@@ -9,6 +11,7 @@ namespace ooxpack::documents::elements::math {
 struct Math {
   std::string text;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Math&, const Math&) = default;
 };

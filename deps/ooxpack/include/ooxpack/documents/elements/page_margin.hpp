@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::page_margin {
 
 // The page margins in twentieths of a point.
@@ -15,6 +17,7 @@ struct PageMargin {
   std::uint64_t footer = 992;
   std::uint64_t gutter = 0;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const PageMargin&, const PageMargin&) = default;
 };

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::page_size {
 
 // The page size in twentieths of a point; A4 portrait by default.
@@ -10,6 +12,7 @@ struct PageSize {
   std::uint64_t w = 11906;
   std::uint64_t h = 16838;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const PageSize&, const PageSize&) = default;
 };

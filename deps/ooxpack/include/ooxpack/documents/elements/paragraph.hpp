@@ -16,6 +16,7 @@
 #include "ooxpack/documents/elements/paragraph_property.hpp"
 #include "ooxpack/documents/elements/run.hpp"
 #include "ooxpack/documents/elements/structured_data_tag.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::paragraph {
 
@@ -26,6 +27,7 @@ struct ParagraphChild
                    comment_range_end::CommentRangeEnd, hyperlink::Hyperlink, math::Math,
                    structured_data_tag::StructuredDataTag> {
   using variant::variant;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 
@@ -38,6 +40,7 @@ struct Paragraph {
   Paragraph add_hyperlink(hyperlink::Hyperlink link) &&;
   Paragraph style(std::string_view id) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Paragraph&, const Paragraph&) = default;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ooxpack/types/border_type.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::paragraph_borders {
 
@@ -23,6 +24,7 @@ struct ParagraphBorder {
 
   explicit ParagraphBorder(ParagraphBorderPosition position) : position(position) {}
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const ParagraphBorder&, const ParagraphBorder&) = default;
 };
@@ -38,6 +40,7 @@ struct ParagraphBorders {
   // Puts the border into the slot of its position, replacing what was there.
   ParagraphBorders set(ParagraphBorder border) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const ParagraphBorders&, const ParagraphBorders&) = default;
 };

@@ -11,36 +11,41 @@
 #include "ooxpack/documents/elements/shading.hpp"
 #include "ooxpack/documents/elements/spacing.hpp"
 #include "ooxpack/types/alignment_type.hpp"
+#include "ooxpack/types/optional_box.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::paragraph_property {
+
+using types::optional_box::OptionalBox;
 
 // The properties of a paragraph; every field absent (or false) by default.
 // `style` and `align` are read with their getters and set with the chained
 // setters of the same name; the other fields are plain.
 class ParagraphProperty {
  public:
-  std::optional<run_property::RunProperty> run_property;  // of the paragraph mark
+  OptionalBox<run_property::RunProperty> run_property;  // of the paragraph mark
   std::optional<numbering_property::NumberingProperty> numbering_property;
-  std::optional<shading::Shading> shading;
-  std::optional<paragraph_borders::ParagraphBorders> borders;
-  std::optional<indent::Indent> indent;
+  OptionalBox<shading::Shading> shading;
+  OptionalBox<paragraph_borders::ParagraphBorders> borders;
+  OptionalBox<indent::Indent> indent;
   std::optional<spacing::Spacing> spacing;
   bool contextual_spacing = false;
   std::optional<bool> bidi;
 
-  const std::optional<std::string>& style() const { return style_; }
-  const std::optional<std::string>& align() const { return align_; }
+  const OptionalBox<std::string>& style() const { return style_; }
+  const OptionalBox<std::string>& align() const { return align_; }
   ParagraphProperty style(std::string_view id) &&;
   // Stores the alignment's word.
   ParagraphProperty align(types::alignment_type::AlignmentType type) &&;
   ParagraphProperty set_borders(paragraph_borders::ParagraphBorders value) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const ParagraphProperty&, const ParagraphProperty&) = default;
 
  private:
-  std::optional<std::string> style_;
-  std::optional<std::string> align_;
+  OptionalBox<std::string> style_;
+  OptionalBox<std::string> align_;
 };
 
 }  // namespace ooxpack::documents::elements::paragraph_property

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ooxpack/documents/elements/paragraph_property.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::paragraph_property_default {
 
@@ -10,6 +11,7 @@ namespace ooxpack::documents::elements::paragraph_property_default {
 struct ParagraphPropertyDefault {
   paragraph_property::ParagraphProperty paragraph_property;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const ParagraphPropertyDefault&,
                          const ParagraphPropertyDefault&) = default;

@@ -3,17 +3,21 @@
 // The small elements inside paragraph properties.
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::paragraph_property_elements {
 
 // The paragraph style id, escaped when built.
 struct ParagraphStyle {
   std::string value;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 
 // A justification word, escaped when built; also used by table properties.
 struct Justification {
   std::string value;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 
@@ -21,10 +25,12 @@ struct Justification {
 // w:val="false".
 struct Bidi {
   bool value = true;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 
 struct ContextualSpacing {
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 

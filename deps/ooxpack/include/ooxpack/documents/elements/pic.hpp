@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::pic {
 
 // DrawingML namespace of the picture element and the graphic data URI.
@@ -33,6 +35,7 @@ struct Pic {
   Pic(std::vector<std::uint8_t> image, std::string_view extension, std::uint32_t width,
       std::uint32_t height, std::string_view name);
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Pic&, const Pic&) = default;
 };

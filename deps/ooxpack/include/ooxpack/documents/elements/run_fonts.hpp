@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::run_fonts {
 
 // The fonts of a run: theme fonts and named fonts for the ASCII, high-ANSI,
@@ -29,6 +31,7 @@ class RunFonts {
   RunFonts east_asia(std::string_view font) &&;
   RunFonts cs(std::string_view font) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const RunFonts&, const RunFonts&) = default;
 

@@ -6,8 +6,12 @@
 #include <string_view>
 
 #include "ooxpack/documents/elements/run_fonts.hpp"
+#include "ooxpack/types/optional_box.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::run_property {
+
+using types::optional_box::OptionalBox;
 
 // The formatting of a run; every property absent (or false) by default.
 // `color` and `style` are read with their getters and set with the chained
@@ -16,10 +20,10 @@ class RunProperty {
  public:
   std::optional<std::uint64_t> sz;     // half-points
   std::optional<std::uint64_t> sz_cs;  // complex-script size, half-points
-  std::optional<std::string> highlight;
-  std::optional<std::string> underline;
-  std::optional<std::string> vert_align;  // "superscript" or "subscript"
-  std::optional<run_fonts::RunFonts> run_fonts;
+  OptionalBox<std::string> highlight;
+  OptionalBox<std::string> underline;
+  OptionalBox<std::string> vert_align;  // "superscript" or "subscript"
+  OptionalBox<run_fonts::RunFonts> run_fonts;
   bool bold_cs = false;
   bool italic_cs = false;
   bool vanish = false;
@@ -29,17 +33,18 @@ class RunProperty {
   std::optional<bool> strike;
   std::optional<bool> rtl;
 
-  const std::optional<std::string>& color() const { return color_; }
-  const std::optional<std::string>& style() const { return style_; }
+  const OptionalBox<std::string>& color() const { return color_; }
+  const OptionalBox<std::string>& style() const { return style_; }
   RunProperty color(std::string_view value) &&;
   RunProperty style(std::string_view id) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const RunProperty&, const RunProperty&) = default;
 
  private:
-  std::optional<std::string> color_;
-  std::optional<std::string> style_;
+  OptionalBox<std::string> color_;
+  OptionalBox<std::string> style_;
 };
 
 }  // namespace ooxpack::documents::elements::run_property

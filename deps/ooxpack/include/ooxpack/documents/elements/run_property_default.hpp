@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ooxpack/documents/elements/run_property.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::run_property_default {
 
@@ -10,6 +11,7 @@ namespace ooxpack::documents::elements::run_property_default {
 struct RunPropertyDefault {
   run_property::RunProperty run_property;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const RunPropertyDefault&, const RunPropertyDefault&) = default;
 };

@@ -5,6 +5,7 @@
 
 #include "ooxpack/documents/elements/page_margin.hpp"
 #include "ooxpack/documents/elements/page_size.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::section_property {
 
@@ -15,6 +16,7 @@ struct SectionProperty {
   std::uint64_t cols_space = 425;
   std::uint64_t line_pitch = 360;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const SectionProperty&, const SectionProperty&) = default;
 };

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::shading {
 
 // The shading of a paragraph: pattern, colour and fill, each optional.
@@ -11,6 +13,7 @@ struct Shading {
   std::optional<std::string> color;
   std::optional<std::string> fill;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Shading&, const Shading&) = default;
 };

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::spacing {
 
 // Space before and after a paragraph, in twentieths of a point.
@@ -11,6 +13,7 @@ struct Spacing {
   std::optional<std::int32_t> before;
   std::optional<std::int32_t> after;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Spacing&, const Spacing&) = default;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ooxpack/documents/elements/run.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::structured_data_tag {
 
@@ -14,6 +15,7 @@ namespace ooxpack::documents::elements::structured_data_tag {
 struct CheckBox {
   bool checked = false;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const CheckBox&, const CheckBox&) = default;
 };
@@ -26,6 +28,7 @@ struct StructuredDataTag {
 
   StructuredDataTag add_run(run::Run run) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const StructuredDataTag&, const StructuredDataTag&) = default;
 };

@@ -8,6 +8,7 @@
 #include "ooxpack/documents/elements/run_fonts.hpp"
 #include "ooxpack/documents/elements/run_property.hpp"
 #include "ooxpack/types/style_type.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::style {
 
@@ -35,6 +36,7 @@ class Style {
   Style next(std::string_view id) &&;
   Style run_fonts(run_fonts::RunFonts fonts) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Style&, const Style&) = default;
 

@@ -6,6 +6,7 @@
 
 #include "ooxpack/documents/elements/table_property.hpp"
 #include "ooxpack/documents/elements/table_row.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::table {
 
@@ -18,6 +19,7 @@ struct Table {
   Table() = default;
   explicit Table(std::vector<table_row::TableRow> rows) : rows(std::move(rows)) {}
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Table&, const Table&) = default;
 };

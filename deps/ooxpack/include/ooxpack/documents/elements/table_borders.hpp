@@ -67,6 +67,7 @@ struct TableBorders {
   // Puts the border into the slot of its position, replacing what was there.
   TableBorders set(TableBorder border) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const TableBorders&, const TableBorders&) = default;
 };

@@ -6,12 +6,14 @@
 
 #include "ooxpack/documents/elements/paragraph.hpp"
 #include "ooxpack/documents/elements/table_cell_property.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::table_cell {
 
 // What a cell holds: paragraphs only.
 struct TableCellContent : std::variant<paragraph::Paragraph> {
   using variant::variant;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 
@@ -22,6 +24,7 @@ struct TableCell {
 
   TableCell add_paragraph(paragraph::Paragraph paragraph) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ooxpack/documents/elements/table_borders.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::table_cell_borders {
 
@@ -38,6 +39,7 @@ struct TableCellBorders {
   // Puts the border into the slot of its position, replacing what was there.
   TableCellBorders set(TableCellBorder border) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const TableCellBorders&, const TableCellBorders&) = default;
 };

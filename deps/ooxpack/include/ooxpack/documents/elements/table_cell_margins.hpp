@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::table_cell_margins {
 
 // The default cell margins of a table, in twentieths of a point.
@@ -12,6 +14,7 @@ struct TableCellMargins {
   std::uint64_t bottom = 55;
   std::uint64_t right = 55;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const TableCellMargins&, const TableCellMargins&) = default;
 };

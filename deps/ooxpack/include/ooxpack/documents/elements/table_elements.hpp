@@ -5,27 +5,34 @@
 #include <cstdint>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::table_elements {
 
 struct TableWidth {
   std::int32_t value = 0;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 struct TableIndent {
   std::int32_t value = 0;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 struct TableCellWidth {
   std::int32_t value = 0;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 // The first-row flag of the table look.
 struct TableLook {
   bool first_row = true;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 struct GridSpan {
   std::uint64_t value = 1;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
 };
 

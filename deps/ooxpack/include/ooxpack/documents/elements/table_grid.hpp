@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::table_grid {
 
 // The column widths of a table, in twentieths of a point.
 struct TableGrid {
   std::vector<std::int64_t> grid;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const TableGrid&, const TableGrid&) = default;
 };

@@ -9,6 +9,7 @@
 #include "ooxpack/documents/elements/table_borders.hpp"
 #include "ooxpack/documents/elements/table_cell_margins.hpp"
 #include "ooxpack/types/width_type.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::table_property {
 
@@ -29,6 +30,7 @@ class TableProperty {
   const std::string& align() const { return align_; }
   TableProperty align(TableAlignmentType type) &&;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const TableProperty&, const TableProperty&) = default;
 

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "ooxpack/documents/elements/table_cell.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::table_row {
 
 // The properties of a row: none are kept, so it always writes an empty
 // `w:trPr`.
 struct TableRowProperty {
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const TableRowProperty&, const TableRowProperty&) = default;
 };
@@ -22,6 +24,7 @@ struct TableRow {
   TableRow() = default;
   explicit TableRow(std::vector<table_cell::TableCell> cells) : cells(std::move(cells)) {}
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const TableRow&, const TableRow&) = default;
 };

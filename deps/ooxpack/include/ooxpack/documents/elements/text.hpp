@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::text {
 
 // A piece of run text, stored unescaped; escaped when it is built.
@@ -9,6 +11,7 @@ struct Text {
   std::string text;
   bool preserve_space = true;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const Text&, const Text&) = default;
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::vertical_align {
 
 enum class VAlignType : std::uint8_t { Top, Center, Bottom, Unsupported };
@@ -16,6 +18,7 @@ inline constexpr std::array<std::string_view, 4> VALIGN_TYPE_WORDS = {"top", "ce
 struct VAlign {
   VAlignType align_type = VAlignType::Top;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const VAlign&, const VAlign&) = default;
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::elements::vertical_merge {
 
 enum class VMergeType : std::uint8_t { Continue, Restart, Unsupported };
@@ -16,6 +18,7 @@ inline constexpr std::array<std::string_view, 3> VMERGE_TYPE_WORDS = {"continue"
 struct VMerge {
   VMergeType merge_type = VMergeType::Continue;
 
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
   friend bool operator==(const VMerge&, const VMerge&) = default;
 };

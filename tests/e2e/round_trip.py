@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Checks that Markdown survives the trip to DOCX and back.
+
+Usage: round_trip.py MIRVEL CASES_FOLDER
+
+For every case folder holding an input.md, the host writes the document as
+DOCX ("write") and reads the package back as Markdown ("read-format"); the
+result must equal the document in the converter's own Markdown ("reformat"),
+up to the losses listed in LOSSES. Each listed loss is a replacement that must
+still apply: when a conversion stops losing it, the entry has to go. Inputs
+that "write" refuses as not Markdown (null bytes) have no round trip.
+"""
+
+import difflib
+import os
+import subprocess
+import sys
+import tempfile
+
+# The code of two fenced blocks in a row: the reader joins consecutive code
+# paragraphs into one block, so the blocks come back as one, each later
+# block's first line after an empty one (the paragraph of its language), and
+# their languages are dropped but the first.
+TILDES = "~" * 80
+CODE_BLOCKS_JOINED = [
+    (TILDES + "\n\n" + TILDES + "\n", "\n"),
+    (TILDES + "\n\n" + "~" * 77 + " md\n", "\n"),
+]
+
+# Formulas come back in the spelling of the Office Math to TeX conversion:
+# scripts and arguments in braces, symbols separated by blanks, its own names
+# for some commands ("\ge" as "\geq", "\vec" as "\overrightarrow"), and
+# "\middle" bars as plain bars.
+SAMPLE_FORMULAS = [
+    ("$$e^{i\\pi} + 1 = 0$$", "$$e^{i \\pi} + 1 = 0$$"),
+    ("\\int_0^1 x^2 \\, dx = \\frac{1}{3}", "\\int_{0}^{1} x^{2} \\, d x = \\frac{1}{3}"),
+]
+
+# An ordered list's start number is not read back: a list starts at 1 unless
+# it continues the numbering of an earlier list, and the writer numbers a list
+# that does not start at 1 on from the last decimal list.
+LIST_STARTS = [("3.  third\n", "1.  third\n"), ("4.  fourth\n", "2.  fourth\n")]
+
+# A quotation comes back as one quoted paragraph per paragraph of the package:
+# the writer gives every paragraph inside a quote the quote style, so quotes
+# inside quotes, and the lists and code inside them, come back flat.
+LOSSES = {
+    "reformat-code": CODE_BLOCKS_JOINED,
+    "reformat-code-backticks": CODE_BLOCKS_JOINED,
+    "reformat-inlines": [(">\n>   >   nested quote\n", "\n>   nested quote\n")],
+    "reformat-lists": LIST_STARTS,
+    "reformat-lists-tight-narrow": LIST_STARTS,
+    "reformat-math": [
+        ("$$a^2 + b^2$$ and TeX $$x_1$$", "$$a^{2} + b^{2}$$ and TeX $$x_{1}$$"),
+        ("E = mc^2\n", "E = m c^{2}\n"),
+        ("\\sum_i i\n", "\\sum_{i}^{} i\n"),
+    ],
+    "reformat-meaning-kept": [
+        (">\n>   -   one\n>\n>   -   two\n>\n>   " + "~" * 76 + "\n>   code\n>   " + "~" * 76 +
+         "\n>\n>   >   nested\n", "\n>   one\n\n>   two\n\n>   code\n\n>   nested\n"),
+        ("{}#\n", "\\#\n"),
+        ("{}<div\n", "{}< d i v\n"),
+        ("{}> quoted\n", "{}> q u o t e d\n"),
+    ],
+    "reformat-sample": SAMPLE_FORMULAS,
+    "reformat-sample-again": SAMPLE_FORMULAS,
+    "write-inlines": [("$$x^2$$", "$$x^{2}$$")],
+    # The writer numbers "4." on from the list before it, which ended at 2.
+    "write-lists": [("4.  continues the count\n", "3.  continues the count\n")],
+    "write-math": [
+        ("$$x_i^2$$", "$$x_{i}^{2}$$"),
+        ("\\sum_{k=1}^{n} k = \\frac{n(n+1)}{2}", "\\sum_{k = 1}^{n} k = \\frac{n ( n + 1 )}{2}"),
+        ("\\int_0^1 f(t)\\,dt", "\\int_{0}^{1} f ( t ) \\, d t"),
+        ("\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}",
+         "\\begin{pmatrix}a & b \\\\ c & d\\end{pmatrix}"),
+        ("{}|x| = \\begin{cases} x & x \\ge 0 \\\\ -x & \\text{otherwise} \\end{cases}",
+         "{}| x | = \\begin{cases}x & x \\geq 0 \\\\ - x & \\text{otherwise}\\end{cases}"),
+        ("\\begin{aligned} p &= q + r \\\\ &= s \\end{aligned}",
+         "\\begin{aligned}p & = q + r \\\\  & = s\\end{aligned}"),
+        ("\\middle| w", "| w"),
+        ("\\vec{z}", "\\overrightarrow{z}"),
+    ],
+    # Pictures are written to the media folder under the MD5 digest of their
+    # bytes (a file of the picture's own name there would be kept instead).
+    "write-pictures": [
+        ("(red.png)", "(97d52f5b3583c0df3aaa8fbda50dd2d8.png)"),
+        ("(data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAMAAAADCAIAAADZSiLoAAAAEElEQVR4nGMQETk"
+         "BQQxYWAB4WghxyG20zgAAAABJRU5ErkJggg==)", "(07c4ce4aadfe1611997fb82debdb5b54.png)"),
+    ],
+}
+
+
+def run(mirvel, *args):
+    return subprocess.run([mirvel, *args], capture_output=True, text=True)
+
+
+def check_case(mirvel, case, work):
+    """The problem with the case's round trip, or None."""
+    source = os.path.join(case, "input.md")
+    name = os.path.basename(case)
+    reformatted = run(mirvel, "reformat", source, "-", case)
+    package = os.path.join(work, name + ".docx")
+    written = run(mirvel, "write", source, package, case)
+    if written.returncode != 0:
+        refused = written.stderr.endswith("invalid-markdown-format\n")
+        return None if refused else "write failed: " + written.stderr
+    if reformatted.returncode != 0:
+        return "reformat failed: " + reformatted.stderr
+    media = os.path.join(work, name + "-media")
+    read = run(mirvel, "read-format", package, "-", media)
+    if read.returncode != 0:
+        return "read-format failed: " + read.stderr
+    expected = reformatted.stdout
+    for lost, kept in LOSSES.get(name, []):
+        if lost not in expected:
+            return "listed loss no longer in the reformatted text: %r" % lost
+        expected = expected.replace(lost, kept)
+    if read.stdout == expected:
+        return None
+    diff = difflib.unified_diff(expected.splitlines(True), read.stdout.splitlines(True),
+                                "expected", "round trip")
+    return "the round trip differs:\n" + "".join(diff)
+
+
+def main(mirvel, cases):
+    mirvel, cases = os.path.abspath(mirvel), os.path.abspath(cases)
+    folders = [os.path.join(cases, name) for name in sorted(os.listdir(cases))
+               if os.path.exists(os.path.join(cases, name, "input.md"))]
+    unknown = set(LOSSES) - {os.path.basename(folder) for folder in folders}
+    failures = ["losses listed for missing cases: %s" % sorted(unknown)] if unknown else []
+    with tempfile.TemporaryDirectory(prefix="mirvel-rt-") as work:
+        for folder in folders:
+            problem = check_case(mirvel, folder, work)
+            print("%s: %s" % (os.path.basename(folder), "ok" if problem is None else "FAILED"))
+            if problem is not None:
+                failures.append("%s: %s" % (os.path.basename(folder), problem))
+    for failure in failures:
+        print(failure)
+    print("%d passed, %d failed" % (len(folders) - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1], sys.argv[2]))
