@@ -14,17 +14,8 @@
 #include "velmora/error.hpp"
 
 namespace mirvel::conversions {
-namespace {
-
-[[noreturn]] void not_built(std::string_view conversion) {
-  throw velmora::Failure("The " + std::string(conversion) + " is not built yet");
-}
-
-}  // namespace
-
 // Each body below is the one line that calls the step's library (two steps
-// for reformat_markdown); the steps not built yet fail with not_built()
-// instead.
+// for reformat_markdown).
 
 std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
   auto result = ooxpack::reader::read_docx(bytes);
