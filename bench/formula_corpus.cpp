@@ -1,7 +1,10 @@
 #include "formula_corpus.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
+
+#include "measure.hpp"
 
 namespace bench {
 
@@ -77,6 +80,38 @@ std::vector<std::string> generate_formulas(std::size_t count, int repeat) {
     out.push_back(std::move(tex));
   }
   return out;
+}
+
+namespace {
+
+std::size_t total_bytes(const std::vector<std::string>& texts) {
+  std::size_t n = 0;
+  for (const std::string& t : texts) n += t.size();
+  return n;
+}
+
+double seconds_for_all(const std::vector<std::string>& texts,
+                       const std::function<void(const std::string&)>& convert) {
+  return best_seconds([&] {
+    for (const std::string& text : texts) convert(text);
+  });
+}
+
+}  // namespace
+
+void report_formula_speed(const char* name, const char* input_kind,
+                          const std::vector<std::string>& base,
+                          const std::vector<std::string>& doubled,
+                          const std::function<void(const std::string&)>& convert) {
+  const double s = seconds_for_all(base, convert);
+  const double d = seconds_for_all(doubled, convert);
+  const double kb = static_cast<double>(total_bytes(base)) / 1024.0;
+  std::printf("%s: %zu formulas, %.0f KB of %s: %.0f formulas/s, %.1f us per KB, peak memory %.1f MiB\n",
+              name, base.size(), kb, input_kind, static_cast<double>(base.size()) / s, s * 1e6 / kb,
+              peak_memory_mib());
+  std::printf("time ratio doubled/base formulas (size ratio %.2f): %.2f\n",
+              static_cast<double>(total_bytes(doubled)) / static_cast<double>(total_bytes(base)),
+              d / s);
 }
 
 }  // namespace bench

@@ -123,31 +123,19 @@ class Reader {
     return std::string(text_.substr(start, pos_ - start));
   }
 
-  // A braced value without its outer braces; the opening brace is next.
-  std::string read_braced() {
+  // A braced or quoted value without its delimiters; the opening `{` or `"`
+  // is next. Braces inside nest (the outer pair of a braced value counts as
+  // one level); a quoted value ends at a `"` outside them.
+  std::string read_delimited() {
+    const bool quoted = text_[pos_] == '"';
+    const int max_inner_depth = quoted ? MAX_BRACE_DEPTH : MAX_BRACE_DEPTH - 1;
     ++pos_;
-    std::size_t start = pos_;
-    int depth = 1;
-    while (pos_ < text_.size()) {
-      char c = text_[pos_];
-      if (c == '\\' && pos_ + 1 < text_.size()) {
-        pos_ += 2;
-        continue;
-      }
-      if (c == '{' && ++depth > MAX_BRACE_DEPTH) fail("braces nested too deeply");
-      if (c == '}' && --depth == 0) {
-        std::string value(text_.substr(start, pos_ - start));
-        ++pos_;
-        return value;
-      }
+    const std::size_t start = pos_;
+    auto take_value = [&] {
+      std::string value(text_.substr(start, pos_ - start));
       ++pos_;
-    }
-    fail("unclosed `{`");
-  }
-
-  std::string read_quoted() {
-    ++pos_;
-    std::size_t start = pos_;
+      return value;
+    };
     int depth = 0;
     while (pos_ < text_.size()) {
       char c = text_[pos_];
@@ -155,16 +143,15 @@ class Reader {
         pos_ += 2;
         continue;
       }
-      if (c == '{' && ++depth > MAX_BRACE_DEPTH) fail("braces nested too deeply");
-      if (c == '}' && --depth < 0) fail("unbalanced `}` in a quoted value");
-      if (c == '"' && depth == 0) {
-        std::string value(text_.substr(start, pos_ - start));
-        ++pos_;
-        return value;
+      if (c == '{' && ++depth > max_inner_depth) fail("braces nested too deeply");
+      if (c == '}' && --depth < 0) {
+        if (quoted) fail("unbalanced `}` in a quoted value");
+        return take_value();
       }
+      if (quoted && c == '"' && depth == 0) return take_value();
       ++pos_;
     }
-    fail("unclosed `\"`");
+    fail(quoted ? "unclosed `\"`" : "unclosed `{`");
   }
 
   // Pieces joined by "#": braced or quoted texts, numbers and @string names.
@@ -172,10 +159,8 @@ class Reader {
     std::string value;
     while (true) {
       char c = peek();
-      if (c == '{') {
-        value += read_braced();
-      } else if (c == '"') {
-        value += read_quoted();
+      if (c == '{' || c == '"') {
+        value += read_delimited();
       } else if (c >= '0' && c <= '9') {
         std::size_t start = pos_;
         while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
@@ -200,7 +185,7 @@ class Reader {
     char close = open == '{' ? '}' : ')';
     if (type == "comment") {
       if (open == '{') {
-        read_braced();
+        read_delimited();
       } else {
         ++pos_;
       }
