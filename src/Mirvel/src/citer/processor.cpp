@@ -223,6 +223,60 @@ Piece join(std::vector<Piece> pieces, const std::string& delimiter) {
 
 // ---------------------------------------------------------------- helpers
 
+bool is_punct(char c) { return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?'; }
+
+enum class Meeting { KeepBoth, DropNext, ReplacePrevious };
+
+// What happens when the punctuation `next` follows `previous`: the same
+// mark once; a colon or period after a stronger mark goes; an
+// exclamation or question mark replaces a colon or semicolon.
+Meeting punctuation_meeting(char previous, char next) {
+  auto strong = [](char c) { return c == ';' || c == '!' || c == '?'; };
+  if (previous == next) return Meeting::DropNext;
+  if (next == ':' && strong(previous)) return Meeting::DropNext;
+  if (next == '.' && (previous == ':' || strong(previous))) return Meeting::DropNext;
+  if ((next == '!' || next == '?') && (previous == ':' || previous == ';')) return Meeting::ReplacePrevious;
+  return Meeting::KeepBoth;
+}
+
+// The mark at `at` of `before` meets the first character of `next`: one of
+// them may go by the rule above.
+void meet_punctuation(std::string& before, std::size_t at, std::string& next) {
+  if (next.empty() || at >= before.size() || !is_punct(next[0]) || !is_punct(before[at])) return;
+  switch (punctuation_meeting(before[at], next[0])) {
+    case Meeting::KeepBoth:
+      return;
+    case Meeting::ReplacePrevious:
+      before[at] = next[0];
+      break;
+    case Meeting::DropNext:
+      break;
+  }
+  next.erase(0, 1);
+}
+
+// The last text of a piece, unless a closing quotation mark follows it.
+std::string* last_text(Piece& p) {
+  if (p.leaf) return p.text.empty() ? nullptr : &p.text;
+  if (p.quoted) return nullptr;
+  for (auto k = p.kids.rbegin(); k != p.kids.rend(); ++k) {
+    if (is_empty(*k)) continue;
+    return last_text(*k);
+  }
+  return nullptr;
+}
+
+// A suffix after content that ends in a nested element's suffix such as
+// ". ": the two marks meet across the space ("Title. " + ". " is
+// "Title. "), as they would without it. A delimiter or prefix before the
+// space is not a suffix of the content and is left alone.
+void meet_nested_suffix(Piece& content, std::string& suffix) {
+  std::string* text = last_text(content);
+  if (!text || text->back() != ' ') return;
+  std::size_t at = text->find_last_not_of(' ');
+  if (at != std::string::npos) meet_punctuation(*text, at, suffix);
+}
+
 void collect_case_texts(Piece& p, std::vector<text_case::CasePiece>& out, bool frozen = false) {
   frozen = frozen || p.nocase;
   if (p.leaf) {
@@ -837,6 +891,7 @@ class Engine {
     }
     std::string prefix = node.attr_or("prefix", "");
     std::string suffix = node.attr_or("suffix", "");
+    meet_nested_suffix(inner, suffix);
     Piece out;
     if (!prefix.empty()) out.kids.push_back(leaf(prefix));
     out.kids.push_back(std::move(inner));
@@ -2534,24 +2589,8 @@ class Driver {
     }
   }
 
-  static bool is_punct(char c) { return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?'; }
-
   // Joins the pieces' texts, dropping doubled punctuation and spaces and,
   // when the locale asks, moving commas and periods inside closing quotes.
-  enum class Meeting { KeepBoth, DropNext, ReplacePrevious };
-
-  // What happens when the punctuation `next` follows `previous`: the same
-  // mark once; a colon or period after a stronger mark goes; an
-  // exclamation or question mark replaces a colon or semicolon.
-  static Meeting punctuation_meeting(char previous, char next) {
-    auto strong = [](char c) { return c == ';' || c == '!' || c == '?'; };
-    if (previous == next) return Meeting::DropNext;
-    if (next == ':' && strong(previous)) return Meeting::DropNext;
-    if (next == '.' && (previous == ':' || strong(previous))) return Meeting::DropNext;
-    if ((next == '!' || next == '?') && (previous == ':' || previous == ';')) return Meeting::ReplacePrevious;
-    return Meeting::KeepBoth;
-  }
-
   static void tidy(std::vector<Flat>& flats, bool punctuation_in_quote) {
     for (std::size_t i = 1; i < flats.size(); ++i) {
       std::string& text = flats[i].text;
@@ -2561,22 +2600,7 @@ class Driver {
       std::string& prev = flats[p - 1].text;
       if (text.empty()) continue;
       char first = text[0];
-      // Punctuation meeting punctuation: the last one before any trailing
-      // spaces of the text before decides ("Title. " + ". " is "Title. ").
-      std::size_t at = prev.find_last_not_of(' ');
-      if (is_punct(first) && at != std::string::npos && is_punct(prev[at])) {
-        switch (punctuation_meeting(prev[at], first)) {
-          case Meeting::KeepBoth:
-            break;
-          case Meeting::DropNext:
-            text.erase(0, 1);
-            break;
-          case Meeting::ReplacePrevious:
-            prev[at] = first;
-            text.erase(0, 1);
-            break;
-        }
-      }
+      meet_punctuation(prev, prev.size() - 1, text);
       if (!text.empty() && text[0] == ' ' && prev.back() == ' ') text.erase(0, 1);
       if (text.empty()) continue;
       first = text[0];
