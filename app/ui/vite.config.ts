@@ -39,5 +39,8 @@ export default defineConfig({
     // render of a file alone can take several seconds.
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // Two workers: each must start within the runner's fixed minute, which a
+    // worker per core (each setting up its own jsdom) misses on a loaded machine.
+    maxWorkers: 2,
   },
 });
