@@ -925,7 +925,9 @@ class Engine {
   Piece render_text(const Node& node, Context& ctx) {
     Piece content;
     if (auto var = node.attr("variable")) {
-      ++ctx.vars_called;
+      // The year suffix is the processor's own: without one, it does not
+      // make its group an empty one.
+      if (*var != "year-suffix") ++ctx.vars_called;
       bool short_form = node.attr_or("form", "long") == "short";
       std::string value = variable(*var, ctx, short_form);
       if (*var == "page" && !value.empty()) value = format_ranges(value, true);
@@ -934,6 +936,7 @@ class Engine {
         value = format_ranges(value, pages);
       }
       if (value.empty()) return {};
+      if (*var == "year-suffix") ++ctx.vars_called;
       ++ctx.vars_rendered;
       if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
         content = leaf(value);
@@ -944,7 +947,7 @@ class Engine {
     } else if (auto macro = node.attr("macro")) {
       const Node* m = style_.macro(*macro);
       if (!m) return {};
-      content = render_children(*m, ctx, "");
+      content = suppressible(*m, ctx, "");
     } else if (auto term = node.attr("term")) {
       bool plural = node.attr_or("plural", "false") == "true";
       content = leaf(locales_.term_text(*term, node.attr_or("form", "long"), plural));
@@ -957,18 +960,25 @@ class Engine {
   // ------------------------------------------------------------ group
 
   Piece render_group(const Node& node, Context& ctx) {
+    return decorate(suppressible(node, ctx, node.attr_or("delimiter", "")), node, ctx);
+  }
+
+  // The children of a group or macro, suppressed when they call variables
+  // and all of them are empty. Content that renders, even a term alone,
+  // counts as one rendered variable for the parent: a macro that always
+  // prints "n.d." keeps the group around it.
+  Piece suppressible(const Node& node, Context& ctx, const std::string& delimiter) {
     int called = ctx.vars_called;
     int rendered = ctx.vars_rendered;
-    Piece content = render_children(node, ctx, node.attr_or("delimiter", ""));
+    Piece content = render_children(node, ctx, delimiter);
     bool called_any = ctx.vars_called > called;
     bool rendered_any = ctx.vars_rendered > rendered;
     if (called_any && !rendered_any) return {};
-    // A group that renders counts as one rendered variable for its parent.
-    if (rendered_any) {
+    if (rendered_any || !is_empty(content)) {
       ctx.vars_called = called + 1;
       ctx.vars_rendered = rendered + 1;
     }
-    return decorate(std::move(content), node, ctx);
+    return content;
   }
 
   // ------------------------------------------------------------ choose
@@ -1321,6 +1331,9 @@ class Engine {
         content = render_range(parts, value.parts[0], value.parts[1], ctx, delimiter);
       }
     }
+    // A date whose parts are all absent (a month of a year-only date) is
+    // empty for its group.
+    if (is_empty(content)) return {};
     ++ctx.vars_rendered;
     // A year suffix follows the first year of the date when no text variable
     // renders it.
