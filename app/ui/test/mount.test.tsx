@@ -17,12 +17,10 @@ const para = (i: number, text = "p"): Block => ({
 const long = (count: number, text = "p"): PandocDocument => ({ blocks: Array.from({ length: count }, (_, i) => para(i, text)) });
 
 const content = (container: HTMLElement) => container.querySelector(".ast-content") as HTMLElement;
-const mounted = (container: HTMLElement) =>
-  waitFor(() => expect(content(container).hasAttribute("aria-busy")).toBe(false), { timeout: 50_000 });
+// The mount is whole once the document's element is no longer busy.
+const mounted = (container: HTMLElement) => waitFor(() => expect(content(container).hasAttribute("aria-busy")).toBe(false));
 
-// KaTeX in jsdom is slow on a loaded machine: the tests wait for the whole
-// mount, never for a time.
-describe("mounting a long document", { timeout: 60_000 }, () => {
+describe("mounting a long document", () => {
   it("shows its first chunk at once and the rest in later tasks, in chunks and notes as one pass makes them", async () => {
     new FakeShell().install();
     const count = CHUNK_BLOCKS * 2 + 7;
