@@ -23,9 +23,10 @@
 
   window.addEventListener('DOMContentLoaded', async () => {
     const shown = await until(() => document.querySelector('.ast-content h1') !== null, 60000);
-    await document.fonts.ready;
-    // True only once the faces that the formula's text needs are loaded.
-    const loaded = (family) => document.fonts.check(`16px ${family}`, 'x');
+    // True only once the family's faces for the text are loaded; the web view
+    // loads them as it lays the formula out, so give it the time it takes.
+    const loaded = (family) => document.fonts.check(`16px ${family}`, 'x2');
+    await until(() => loaded('KaTeX_Main') && loaded('KaTeX_Math'), 30000);
     window.__TAVLORE__.invoke('smoke_done', {
       toolbar: [...document.querySelectorAll('.toolbar button')].map((b) => b.textContent.trim()),
       fileName: document.querySelector('.toolbar .file-name')?.textContent ?? null,
