@@ -6,6 +6,11 @@
 #include <set>
 #include <unordered_map>
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
 #include "mirvel/citer/text_case.hpp"
 #include "velmora/error.hpp"
 
@@ -222,6 +227,60 @@ Piece join(std::vector<Piece> pieces, const std::string& delimiter) {
 }
 
 // ---------------------------------------------------------------- helpers
+
+bool is_punct(char c) { return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?'; }
+
+enum class Meeting { KeepBoth, DropNext, ReplacePrevious };
+
+// What happens when the punctuation `next` follows `previous`: the same
+// mark once; a colon or period after a stronger mark goes; an
+// exclamation or question mark replaces a colon or semicolon.
+Meeting punctuation_meeting(char previous, char next) {
+  auto strong = [](char c) { return c == ';' || c == '!' || c == '?'; };
+  if (previous == next) return Meeting::DropNext;
+  if (next == ':' && strong(previous)) return Meeting::DropNext;
+  if (next == '.' && (previous == ':' || strong(previous))) return Meeting::DropNext;
+  if ((next == '!' || next == '?') && (previous == ':' || previous == ';')) return Meeting::ReplacePrevious;
+  return Meeting::KeepBoth;
+}
+
+// The mark at `at` of `before` meets the first character of `next`: one of
+// them may go by the rule above.
+void meet_punctuation(std::string& before, std::size_t at, std::string& next) {
+  if (next.empty() || at >= before.size() || !is_punct(next[0]) || !is_punct(before[at])) return;
+  switch (punctuation_meeting(before[at], next[0])) {
+    case Meeting::KeepBoth:
+      return;
+    case Meeting::ReplacePrevious:
+      before[at] = next[0];
+      break;
+    case Meeting::DropNext:
+      break;
+  }
+  next.erase(0, 1);
+}
+
+// The last text of a piece, unless a closing quotation mark follows it.
+std::string* last_text(Piece& p) {
+  if (p.leaf) return p.text.empty() ? nullptr : &p.text;
+  if (p.quoted) return nullptr;
+  for (auto k = p.kids.rbegin(); k != p.kids.rend(); ++k) {
+    if (is_empty(*k)) continue;
+    return last_text(*k);
+  }
+  return nullptr;
+}
+
+// A suffix after content that ends in a nested element's suffix such as
+// ". ": the two marks meet across the space ("Title. " + ". " is
+// "Title. "), as they would without it. A delimiter or prefix before the
+// space is not a suffix of the content and is left alone.
+void meet_nested_suffix(Piece& content, std::string& suffix) {
+  std::string* text = last_text(content);
+  if (!text || text->back() != ' ') return;
+  std::size_t at = text->find_last_not_of(' ');
+  if (at != std::string::npos) meet_punctuation(*text, at, suffix);
+}
 
 void collect_case_texts(Piece& p, std::vector<text_case::CasePiece>& out, bool frozen = false) {
   frozen = frozen || p.nocase;
@@ -837,6 +896,7 @@ class Engine {
     }
     std::string prefix = node.attr_or("prefix", "");
     std::string suffix = node.attr_or("suffix", "");
+    meet_nested_suffix(inner, suffix);
     Piece out;
     if (!prefix.empty()) out.kids.push_back(leaf(prefix));
     out.kids.push_back(std::move(inner));
@@ -865,7 +925,9 @@ class Engine {
   Piece render_text(const Node& node, Context& ctx) {
     Piece content;
     if (auto var = node.attr("variable")) {
-      ++ctx.vars_called;
+      // The year suffix is the processor's own: without one, it does not
+      // make its group an empty one.
+      if (*var != "year-suffix") ++ctx.vars_called;
       bool short_form = node.attr_or("form", "long") == "short";
       std::string value = variable(*var, ctx, short_form);
       if (*var == "page" && !value.empty()) value = format_ranges(value, true);
@@ -874,6 +936,7 @@ class Engine {
         value = format_ranges(value, pages);
       }
       if (value.empty()) return {};
+      if (*var == "year-suffix") ++ctx.vars_called;
       ++ctx.vars_rendered;
       if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
         content = leaf(value);
@@ -884,7 +947,7 @@ class Engine {
     } else if (auto macro = node.attr("macro")) {
       const Node* m = style_.macro(*macro);
       if (!m) return {};
-      content = render_children(*m, ctx, "");
+      content = suppressible(*m, ctx, "");
     } else if (auto term = node.attr("term")) {
       bool plural = node.attr_or("plural", "false") == "true";
       content = leaf(locales_.term_text(*term, node.attr_or("form", "long"), plural));
@@ -897,18 +960,25 @@ class Engine {
   // ------------------------------------------------------------ group
 
   Piece render_group(const Node& node, Context& ctx) {
+    return decorate(suppressible(node, ctx, node.attr_or("delimiter", "")), node, ctx);
+  }
+
+  // The children of a group or macro, suppressed when they call variables
+  // and all of them are empty. Content that renders, even a term alone,
+  // counts as one rendered variable for the parent: a macro that always
+  // prints "n.d." keeps the group around it.
+  Piece suppressible(const Node& node, Context& ctx, const std::string& delimiter) {
     int called = ctx.vars_called;
     int rendered = ctx.vars_rendered;
-    Piece content = render_children(node, ctx, node.attr_or("delimiter", ""));
+    Piece content = render_children(node, ctx, delimiter);
     bool called_any = ctx.vars_called > called;
     bool rendered_any = ctx.vars_rendered > rendered;
     if (called_any && !rendered_any) return {};
-    // A group that renders counts as one rendered variable for its parent.
-    if (rendered_any) {
+    if (rendered_any || !is_empty(content)) {
       ctx.vars_called = called + 1;
       ctx.vars_rendered = rendered + 1;
     }
-    return decorate(std::move(content), node, ctx);
+    return content;
   }
 
   // ------------------------------------------------------------ choose
@@ -1261,6 +1331,9 @@ class Engine {
         content = render_range(parts, value.parts[0], value.parts[1], ctx, delimiter);
       }
     }
+    // A date whose parts are all absent (a month of a year-only date) is
+    // empty for its group.
+    if (is_empty(content)) return {};
     ++ctx.vars_rendered;
     // A year suffix follows the first year of the date when no text variable
     // renders it.
@@ -1406,58 +1479,55 @@ class Engine {
     return n;
   }
 
+  // The given name with initials: a word followed by a period ("Ph.") or
+  // of one letter is an initial already and keeps its letters; other words
+  // become their initial when `initialize` is set and stay whole otherwise.
+  // Each initial is followed by `with`; whole words and lower-case words
+  // ("de") stand apart with spaces. Hyphenated parts stay joined ("J.-P."),
+  // without the hyphen when the style says so; a lower-case part after a
+  // hyphen ("Guo-ping") has no initial of its own.
   std::string initialize_given(const std::string& given, const std::string& with, bool initialize) {
     std::string out;
-    std::string hyphen = initialize_with_hyphen_ ? "-" : "";
-    auto words = split_words(given);
-    for (std::size_t w = 0; w < words.size(); ++w) {
-      const std::string& word = words[w];
-      // Hyphenated parts are initialized each ("Jean-Paul" -> "J.-P.").
-      std::vector<std::string> parts;
-      std::size_t start = 0;
-      for (std::size_t i = 0; i <= word.size(); ++i) {
-        if (i == word.size() || word[i] == '-') {
-          parts.push_back(word.substr(start, i - start));
-          start = i + 1;
-        }
+    auto trim_end = [&] {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    };
+    auto add_word = [&](const std::string& word) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      out += word + " ";
+    };
+    std::size_t i = 0;
+    char separator = ' ';  // the separator before the current word
+    while (i < given.size()) {
+      std::size_t end = given.find_first_of(" .-", i);
+      if (end == std::string::npos) end = given.size();
+      if (end == i) {
+        if (given[i] != '.') separator = given[i];
+        ++i;
+        continue;
       }
-      std::string rendered;
-      for (std::size_t p = 0; p < parts.size(); ++p) {
-        std::string part = parts[p];
-        while (!part.empty() && part.back() == '.') part.pop_back();
-        // Periods inside initials "J.R." are separate initials.
-        std::vector<std::string> subparts;
-        std::size_t s = 0;
-        for (std::size_t i = 0; i <= part.size(); ++i) {
-          if (i == part.size() || part[i] == '.') {
-            if (i > s) subparts.push_back(part.substr(s, i - s));
-            s = i + 1;
-          }
-        }
-        std::string piece;
-        for (const auto& sp : subparts) {
-          bool lower = !sp.empty() && std::islower(static_cast<unsigned char>(sp[0]));
-          bool is_initial = text_case::code_point_count(sp) == 1;
-          if (lower && !is_initial) {
-            // A lower-case particle-like word stays as it is.
-            piece += sp + " ";
-            continue;
-          }
-          if (initialize || is_initial) {
-            piece += text_case::first_code_point(sp) + with;
-          } else {
-            piece += sp + " ";
-          }
-        }
-        if (p > 0) {
-          while (!rendered.empty() && rendered.back() == ' ') rendered.pop_back();
-          rendered += hyphen;
-        }
-        rendered += piece;
+      std::string word = given.substr(i, end - i);
+      bool abbreviated = end < given.size() && given[end] == '.';
+      bool hyphenated = separator == '-' && !out.empty();
+      bool lower = text_case::starts_lower(word);
+      bool initial = !lower && (abbreviated || initialize || text_case::code_point_count(word) == 1);
+      i = end;
+      separator = ' ';
+      if (lower && hyphenated && initialize) continue;
+      if (hyphenated && (initialize_with_hyphen_ || !initial)) {
+        trim_end();
+        out += '-';
       }
-      out += rendered;
+      if (!initial) {
+        if (hyphenated) {
+          out += word + " ";
+        } else {
+          add_word(word);
+        }
+        continue;
+      }
+      out += (abbreviated || text_case::code_point_count(word) == 1 ? word : text_case::initial_of(word)) + with;
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    trim_end();
     return out;
   }
 
@@ -2537,24 +2607,8 @@ class Driver {
     }
   }
 
-  static bool is_punct(char c) { return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?'; }
-
   // Joins the pieces' texts, dropping doubled punctuation and spaces and,
   // when the locale asks, moving commas and periods inside closing quotes.
-  enum class Meeting { KeepBoth, DropNext, ReplacePrevious };
-
-  // What happens when the punctuation `next` follows `previous`: the same
-  // mark once; a colon or period after a stronger mark goes; an
-  // exclamation or question mark replaces a colon or semicolon.
-  static Meeting punctuation_meeting(char previous, char next) {
-    auto strong = [](char c) { return c == ';' || c == '!' || c == '?'; };
-    if (previous == next) return Meeting::DropNext;
-    if (next == ':' && strong(previous)) return Meeting::DropNext;
-    if (next == '.' && (previous == ':' || strong(previous))) return Meeting::DropNext;
-    if ((next == '!' || next == '?') && (previous == ':' || previous == ';')) return Meeting::ReplacePrevious;
-    return Meeting::KeepBoth;
-  }
-
   static void tidy(std::vector<Flat>& flats, bool punctuation_in_quote) {
     for (std::size_t i = 1; i < flats.size(); ++i) {
       std::string& text = flats[i].text;
@@ -2564,22 +2618,7 @@ class Driver {
       std::string& prev = flats[p - 1].text;
       if (text.empty()) continue;
       char first = text[0];
-      // Punctuation meeting punctuation: the last one before any trailing
-      // spaces of the text before decides ("Title. " + ". " is "Title. ").
-      std::size_t at = prev.find_last_not_of(' ');
-      if (is_punct(first) && at != std::string::npos && is_punct(prev[at])) {
-        switch (punctuation_meeting(prev[at], first)) {
-          case Meeting::KeepBoth:
-            break;
-          case Meeting::DropNext:
-            text.erase(0, 1);
-            break;
-          case Meeting::ReplacePrevious:
-            prev[at] = first;
-            text.erase(0, 1);
-            break;
-        }
-      }
+      meet_punctuation(prev, prev.size() - 1, text);
       if (!text.empty() && text[0] == ' ' && prev.back() == ' ') text.erase(0, 1);
       if (text.empty()) continue;
       first = text[0];
@@ -2618,14 +2657,66 @@ class Driver {
         target->push_back(output::Link{f.text, f.fmt, f.url});
         continue;
       }
-      if (!target->empty()) {
-        if (auto* t = std::get_if<output::Text>(&target->back()); t && t->formatting == f.fmt) {
-          t->text += f.text;
-          continue;
+      add_text(*target, f.text, f.fmt);
+    }
+    return out;
+  }
+
+  // Adds text to the children, joining it to a text of the same formatting
+  // before it. Superscript characters ("ª", "²", "ʳ") become their base
+  // characters in superscript, each a text of its own.
+  static void add_text(output::ElemChildren& target, std::string_view text, const Formatting& fmt) {
+    std::size_t plain_from = 0;
+    auto add_plain = [&](std::size_t end) {
+      if (end <= plain_from) return;
+      std::string_view part = text.substr(plain_from, end - plain_from);
+      if (!target.empty()) {
+        if (auto* t = std::get_if<output::Text>(&target.back()); t && t->formatting == fmt) {
+          t->text += part;
+          return;
         }
       }
-      target->push_back(output::Text{f.text, f.fmt});
+      target.push_back(output::Text{std::string(part), fmt});
+    };
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t start = i;
+      if (static_cast<unsigned char>(text[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      UChar32 c;
+      U8_NEXT(text.data(), i, text.size(), c);
+      std::string base = superscript_base(c);
+      if (base.empty()) continue;
+      add_plain(start);
+      Formatting raised = fmt;
+      raised.vertical_align = output::VerticalAlign::Superscript;
+      target.push_back(output::Text{std::move(base), raised});
+      plain_from = i;
     }
+    add_plain(text.size());
+  }
+
+  // The text a superscript character stands for: its compatibility
+  // decomposition, or for the few modifier letters that have none, the
+  // letter they raise. Empty for every other character.
+  static std::string superscript_base(UChar32 c) {
+    static constexpr std::pair<UChar32, UChar32> undecomposed[] = {
+        {0x02C0, 0x0294}, {0x02C1, 0x0295}, {0x06E5, 0x0648}, {0x06E6, 0x064A}};
+    for (auto [raised, base] : undecomposed) {
+      if (c == raised) return utf8_of(icu::UnicodeString(base));
+    }
+    if (c < 0 || u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE) != U_DT_SUPER) return "";
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+    icu::UnicodeString decomposed;
+    if (U_FAILURE(status) || !nfkd->getRawDecomposition(c, decomposed)) return "";
+    return utf8_of(decomposed);
+  }
+
+  static std::string utf8_of(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
     return out;
   }
 };
