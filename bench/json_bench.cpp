@@ -28,15 +28,18 @@ struct Figures {
 
 Figures measure(const std::string& label, const std::string& text) {
   Figures f;
-  // Reading first, so that the peak is that of one reading and not of a
-  // reading beside a document kept for the writing.
-  f.read_seconds = best_seconds([&] { velmora::Pandoc::from_json(text); });
+  // The peak of one reading, the text and the document together.
+  bench::reset_peak_memory();
   velmora::Pandoc doc = velmora::Pandoc::from_json(text);
+  const double read_peak = bench::peak_memory_since_reset_mib();
+  f.read_seconds = best_seconds([&] { velmora::Pandoc::from_json(text); });
   f.write_seconds = best_seconds([&] { doc.to_json(); });
   double mb = static_cast<double>(text.size()) / 1e6;
   std::printf("%s (%zu bytes): from_json %.1f MB/s, to_json %.1f MB/s, peak memory %.1f MiB\n",
               label.c_str(), text.size(), mb / f.read_seconds, mb / f.write_seconds,
               peak_memory_mib());
+  std::printf("  peak of one from_json with its input: %.1f MiB, %.1fx the input\n", read_peak,
+              read_peak * 1024 * 1024 / static_cast<double>(text.size()));
   return f;
 }
 

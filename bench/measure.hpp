@@ -43,6 +43,23 @@ inline double peak_memory_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// Starts a new peak of resident memory, read with peak_memory_since_reset_mib
+// (Linux: the high-water mark kept in /proc/self/status).
+inline void reset_peak_memory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The process's peak resident memory since the last reset_peak_memory, in
+// MiB, or a negative number where the system does not tell it.
+inline double peak_memory_since_reset_mib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;  // kilobytes
+  }
+  return -1;
+}
+
 // The bytes of the file at `path`, or nothing after saying on the standard
 // error that it cannot be read.
 inline std::optional<std::string> read_input(const char* path) {

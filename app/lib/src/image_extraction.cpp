@@ -54,9 +54,9 @@ std::optional<std::string> extract(const std::string& url, const fs::path& base_
 
 void ImageExtractor::visit_inline(velmora::Inline& inline_) {
   if (auto* image = std::get_if<velmora::Image>(&inline_)) {
-    if (image->target.url.starts_with("data:")) {
-      if (std::optional<std::string> target = extract(image->target.url, base_dir_, media_path_)) {
-        image->target.url = std::move(*target);
+    if (image->target->url.starts_with("data:")) {
+      if (std::optional<std::string> target = extract(image->target->url, base_dir_, media_path_)) {
+        image->target->url = std::move(*target);
       }
     }
   }

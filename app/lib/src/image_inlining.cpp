@@ -72,8 +72,8 @@ std::optional<std::string> data_url_for(const std::string& url, const fs::path& 
 
 void ImageConverter::visit_inline(velmora::Inline& inline_) {
   if (auto* image = std::get_if<velmora::Image>(&inline_)) {
-    if (std::optional<std::string> url = data_url_for(image->target.url, base_dir_)) {
-      image->target.url = std::move(*url);
+    if (std::optional<std::string> url = data_url_for(image->target->url, base_dir_)) {
+      image->target->url = std::move(*url);
     }
   }
   walk_inline(inline_);

@@ -17,7 +17,7 @@ inline std::vector<std::string> image_urls(velmora::Pandoc document) {
   struct Collector : velmora::visitor::MutVisitor {
     std::vector<std::string> urls;
     void visit_inline(velmora::Inline& inline_) override {
-      if (auto* image = std::get_if<velmora::Image>(&inline_)) urls.push_back(image->target.url);
+      if (auto* image = std::get_if<velmora::Image>(&inline_)) urls.push_back(image->target->url);
       walk_inline(inline_);
     }
   } collector;

@@ -90,11 +90,11 @@ TEST_F(ImagesTest, InliningReachesEveryPlaceAndKeepsTitleAndAlt) {
   for (const std::string& url : urls) EXPECT_EQ(url, "data:image/png;base64,cG5nIQ==");
   const auto& image = std::get<velmora::Image>(
       std::get<velmora::Para>(document.blocks.back()).content.front());
-  EXPECT_EQ(image.target.title, "title");
+  EXPECT_EQ(image.target->title, "title");
   EXPECT_EQ(image.content.size(), 1u);
   // A link's own target is never changed.
   const auto& link = std::get<velmora::Link>(std::get<velmora::Para>(document.blocks[2]).content[0]);
-  EXPECT_EQ(link.target.url, "https://example.com");
+  EXPECT_EQ(link.target->url, "https://example.com");
 }
 
 TEST_F(ImagesTest, ExtractionWritesFilesNamedByDigest) {

@@ -299,7 +299,7 @@ class Writer {
           [&] { inlines(v.content); });
   }
   void content(const Code& v) {
-    tuple([&] { attr(v.attr); }, [&] { text(v.text); });
+    tuple([&] { attr(*v.attr); }, [&] { text(v.text); });
   }
   void content(const Math& v) {
     tuple([&] { enumeration(v.math_type); }, [&] { text(v.text); });
@@ -308,14 +308,14 @@ class Writer {
     tuple([&] { text(v.format); }, [&] { text(v.text); });
   }
   void content(const Link& v) {
-    tuple([&] { attr(v.attr); }, [&] { inlines(v.content); }, [&] { target(v.target); });
+    tuple([&] { attr(*v.attr); }, [&] { inlines(v.content); }, [&] { target(*v.target); });
   }
   void content(const Image& v) {
-    tuple([&] { attr(v.attr); }, [&] { inlines(v.content); }, [&] { target(v.target); });
+    tuple([&] { attr(*v.attr); }, [&] { inlines(v.content); }, [&] { target(*v.target); });
   }
   void content(const Note& v) { blocks(v.content); }
   void content(const Span& v) {
-    tuple([&] { attr(v.attr); }, [&] { inlines(v.content); });
+    tuple([&] { attr(*v.attr); }, [&] { inlines(v.content); });
   }
 };
 

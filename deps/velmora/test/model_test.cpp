@@ -33,6 +33,32 @@ TEST(Model, CopiesAreDeepAndIndependent) {
       "x");
 }
 
+TEST(Model, BoxedAttributesAndTargetsCopyDeeplyAndCompareByValue) {
+  Inline original = Link{Attr{"id", {"c"}, {{"k", "v"}}}, {Str{"text"}}, {"https://x.org", "t"}};
+  Inline copy = original;
+  EXPECT_EQ(copy, original);
+  Link& link = std::get<Link>(copy);
+  EXPECT_EQ(link.target->url, "https://x.org");
+  EXPECT_EQ(link.target->title, "t");
+  link.target->url = "changed";
+  EXPECT_NE(copy, original);
+  EXPECT_EQ(std::get<Link>(original).target->url, "https://x.org");
+  link.target->url = "https://x.org";
+  link.attr->classes.push_back("d");
+  EXPECT_NE(copy, original);
+  EXPECT_EQ(std::get<Link>(original).attr->classes, (std::vector<std::string>{"c"}));
+  EXPECT_EQ(Inline(Code{}), Inline(Code{{}, ""}));
+}
+
+// A document is mostly words and spaces: an inline holds no more than its
+// largest unboxed variant, a raw inline's two texts.
+TEST(Model, InlineIsNoLargerThanARawInline) {
+  EXPECT_LE(sizeof(Inline), sizeof(RawInline) + alignof(RawInline));
+  EXPECT_LE(sizeof(Link), sizeof(RawInline));
+  EXPECT_LE(sizeof(Code), sizeof(RawInline));
+  EXPECT_LE(sizeof(Span), sizeof(RawInline));
+}
+
 TEST(Model, NanWidthEqualsNothingAtAnyDepth) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   Block table = Table{{}, {}, {nan}, {}, {}};

@@ -401,7 +401,7 @@ struct InlineWriter {
   void operator()(velmora::RawInline& raw) { verbatim(raw.text); }
   void operator()(velmora::Link& link) {
     const std::string s = format_inlines(std::move(link.content), context);
-    const std::string& url = link.target.url;
+    const std::string& url = link.target->url;
     if (is_autolink_of(s, url)) {
       out += '<';
       verbatim(s == url ? url : s);
@@ -418,7 +418,7 @@ struct InlineWriter {
     out += "![";
     out += alt;
     out += ']';
-    write_destination(image.target.url);
+    write_destination(image.target->url);
   }
   void operator()(velmora::Note& note) {
     const std::uint64_t number = context.note_number++;

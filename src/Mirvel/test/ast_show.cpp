@@ -30,10 +30,10 @@ std::string show_inline(const velmora::Inline& inline_) {
           return "RawInline " + x.format + " " + quote(x.text);
         }
         if constexpr (std::is_same_v<T, velmora::Link>) {
-          return "Link" + show(x.content) + "(" + x.target.url + "," + x.target.title + ")";
+          return "Link" + show(x.content) + "(" + x.target->url + "," + x.target->title + ")";
         }
         if constexpr (std::is_same_v<T, velmora::Image>) {
-          return "Image" + show(x.content) + "(" + x.target.url + "," + x.target.title + ")";
+          return "Image" + show(x.content) + "(" + x.target->url + "," + x.target->title + ")";
         }
         if constexpr (std::is_same_v<T, velmora::Note>) return "Note" + show(x.content);
         return "Inline#" + std::to_string(velmora::InlineVariant(x).index());

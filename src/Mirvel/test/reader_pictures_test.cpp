@@ -42,7 +42,7 @@ Docx with_pictures(std::vector<el::drawing::Drawing> drawings) {
 std::vector<std::string> urls(const velmora::Pandoc& document) {
   std::vector<std::string> out;
   for (const auto& inline_ : std::get<velmora::Para>(document.blocks.at(0)).content) {
-    if (const auto* image = std::get_if<velmora::Image>(&inline_)) out.push_back(image->target.url);
+    if (const auto* image = std::get_if<velmora::Image>(&inline_)) out.push_back(image->target->url);
   }
   return out;
 }

@@ -80,6 +80,10 @@ struct Citation {
 };
 
 // ---- Inline variants, in ordinal order ----
+//
+// Most inlines of a document are words and spaces, and an Inline is as large
+// as its largest variant: the attributes and targets of the variants that
+// carry them are boxed, so that a word does not take the room of a link.
 
 struct Str {
   std::string text;
@@ -120,7 +124,7 @@ struct Cite {
   bool operator==(const Cite&) const = default;
 };
 struct Code {
-  Attr attr;
+  Box<Attr> attr;
   std::string text;
   bool operator==(const Code&) const = default;
 };
@@ -144,15 +148,15 @@ struct RawInline {
   bool operator==(const RawInline&) const = default;
 };
 struct Link {
-  Attr attr;
+  Box<Attr> attr;
   Inlines content;
-  Target target;
+  Box<Target> target;
   bool operator==(const Link&) const = default;
 };
 struct Image {
-  Attr attr;
+  Box<Attr> attr;
   Inlines content;
-  Target target;
+  Box<Target> target;
   bool operator==(const Image&) const = default;
 };
 struct Note {
@@ -160,7 +164,7 @@ struct Note {
   bool operator==(const Note&) const = default;
 };
 struct Span {
-  Attr attr;
+  Box<Attr> attr;
   Inlines content;
   bool operator==(const Span&) const = default;
 };

@@ -72,7 +72,7 @@ void ReadContext::visit_inline(velmora::Inline& inline_) {
     return;
   }
   // The link's own text is not visited: a link inside a link stays as it is.
-  std::string& url = link->target.url;
+  std::string& url = link->target->url;
   if (!url.starts_with('#')) return;
   const auto found = bookmark_ids.find(url.substr(1));
   if (found != bookmark_ids.end()) url = "#" + found->second;

@@ -109,10 +109,10 @@ void append_inline(const velmora::Inline& element, ConvertContext& context,
             out.emplace_back(directional_run(node.text).style(context.style_mapping.raw_html_char));
           }
         } else if constexpr (std::is_same_v<T, velmora::Link>) {
-          out.push_back(convert_link(node.content, node.target, context));
+          out.push_back(convert_link(node.content, *node.target, context));
         } else if constexpr (std::is_same_v<T, velmora::Image>) {
           skip_citations(node.content, context);
-          out.emplace_back(convert_image(node.content, node.target, context));
+          out.emplace_back(convert_image(node.content, *node.target, context));
         } else {
           static_assert(std::is_same_v<T, velmora::Note>);
           out.push_back(convert_note(node.content, context));
