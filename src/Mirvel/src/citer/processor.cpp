@@ -699,6 +699,7 @@ struct Context {
   const std::string* substitute_text = nullptr;
   std::string substitute_rule;
   bool sort_names_for_key = false;  // names in sort order with all parts
+  bool sort_key_has_date = false;   // a date's key is digits, not a number
   // No text element renders the year suffix: it follows the first year.
   bool implicit_year_suffix = false;
   bool year_suffix_done = false;
@@ -1324,7 +1325,12 @@ class Engine {
     } else {
       auto parts = date_parts_of(node);
       if (ctx.mode == Mode::Sort) {
-        content = leaf(sort_key_of(value));
+        auto shows = [&](const char* name) {
+          return std::any_of(parts.begin(), parts.end(),
+                             [&](const Node& part) { return part.attr_or("name", "") == name; });
+        };
+        content = leaf(sort_key_of(value, shows("month"), shows("day")));
+        ctx.sort_key_has_date = true;
       } else if (value.parts.size() == 1 || same_date(value.parts[0], value.parts[1])) {
         content = render_one_date(parts, value.parts[0], ctx, delimiter);
       } else {
@@ -1409,18 +1415,20 @@ class Engine {
   }
 
  public:
-  static std::string sort_key_of(const DateValue& value) {
+  // The sort key of a date: fixed-width digits, years before the common
+  // era first. A date element in a macro keys only on the parts it shows
+  // (`with_month`, `with_day`).
+  static std::string sort_key_of(const DateValue& value, bool with_month = true, bool with_day = true) {
     if (value.parts.empty()) return value.literal;
-    char buf[64];
-    const DateParts& d = value.parts[0];
-    std::snprintf(buf, sizeof buf, "%c%09d%02d%02d", d.year < 0 ? '0' : '1', d.year < 0 ? 1000000000 + d.year : d.year,
-                  d.month, d.day);
-    std::string key = buf;
-    if (value.parts.size() > 1) {
-      const DateParts& e = value.parts[1];
-      std::snprintf(buf, sizeof buf, "%09d%02d%02d", e.year, e.month, e.day);
-      key += buf;
-    }
+    auto key_of = [&](const DateParts& d) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%c%09d%02d%02d", d.year < 0 ? '0' : '1',
+                    d.year < 0 ? 1000000000 + d.year : d.year, with_month ? d.month : 0,
+                    with_day ? d.day : 0);
+      return std::string(buf);
+    };
+    std::string key = key_of(value.parts[0]);
+    if (value.parts.size() > 1) key += key_of(value.parts[1]);
     return key;
   }
 
@@ -1995,7 +2003,7 @@ class Driver {
           ctx.sort_names_for_key = true;
           Piece p = engine_.render_children(*m, ctx, "");
           k.text = plain(p);
-          if (is_digits(k.text)) {
+          if (is_digits(k.text) && !ctx.sort_key_has_date) {
             k.numeric = true;
             k.number = leading_number(k.text);
           }
