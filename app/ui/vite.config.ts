@@ -35,5 +35,12 @@ export default defineConfig({
     environment: "jsdom",
     include: ["test/*.test.{ts,tsx}"],
     setupFiles: ["test/setup.ts"],
+    // Generous limits that only catch a hang: on a loaded machine the first
+    // render of a file alone can take several seconds.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+    // Two workers: each must start within the runner's fixed minute, which a
+    // worker per core (each setting up its own jsdom) misses on a loaded machine.
+    maxWorkers: 2,
   },
 });

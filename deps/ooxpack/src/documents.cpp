@@ -24,15 +24,21 @@ void for_each_cell_paragraph(elements::table::Table& table,
   }
 }
 
-// Calls `visit` for every paragraph of the body, descending into the cells
-// of tables where they stand.
-void for_each_body_paragraph(document::Document& body,
-                             const std::function<void(Paragraph&)>& visit) {
-  for (document::DocumentChild& child : body.children) {
-    if (auto* paragraph = std::get_if<Paragraph>(&child)) {
-      visit(*paragraph);
-    } else {
-      for_each_cell_paragraph(std::get<elements::table::Table>(child), visit);
+// Calls `visit` for the paragraph a block is, or for those of its cells.
+void for_each_paragraph(document::DocumentChild& child,
+                        const std::function<void(Paragraph&)>& visit) {
+  if (auto* paragraph = std::get_if<Paragraph>(&child)) {
+    visit(*paragraph);
+  } else {
+    for_each_cell_paragraph(std::get<elements::table::Table>(child), visit);
+  }
+}
+
+// The comments of the paragraph's comment range starts, in order.
+void gather_comments(const Paragraph& paragraph, std::vector<elements::comment::Comment>& out) {
+  for (const auto& child : paragraph.children) {
+    if (const auto* start = std::get_if<elements::comment_range_start::CommentRangeStart>(&child)) {
+      out.push_back(start->comment());
     }
   }
 }
@@ -58,39 +64,6 @@ void for_each_drawing(Paragraph& paragraph, const std::function<void(Drawing&)>&
     }
   }
 }
-
-using ImageList = std::vector<std::pair<std::uint64_t, std::string>>;
-
-// Numbers pictures with one count across the parts of the package, so that
-// every media file name is unique: each picture gets its id and media file
-// name, is listed in the image list of the part it stands in, and its bytes
-// move into the media.
-class PictureNumbering {
- public:
-  explicit PictureNumbering(xml_docx::XMLDocx& out) : out_(out) {}
-
-  void number(Paragraph& paragraph, ImageList& images) {
-    for_each_drawing(paragraph, [&](Drawing& drawing) {
-      if (!drawing.drawing_data) return;
-      auto* picture = std::get_if<elements::pic::Pic>(&*drawing.drawing_data);
-      if (picture == nullptr) return;
-      picture->id = next_;
-      std::string media_name = "image" + std::to_string(next_) + "." + picture->extension;
-      images.emplace_back(next_, media_name);
-      extensions_.push_back(picture->extension);
-      out_.media.emplace_back(std::move(media_name), std::move(picture->image));
-      picture->image.clear();
-      ++next_;
-    });
-  }
-
-  const std::vector<std::string>& extensions() const { return extensions_; }
-
- private:
-  xml_docx::XMLDocx& out_;
-  std::vector<std::string> extensions_;
-  std::uint64_t next_ = 1;
-};
 
 using HyperlinkList = std::vector<std::pair<std::string, std::string>>;
 
@@ -142,14 +115,9 @@ Docx Docx::endnotes(endnotes::Endnotes part) && {
 
 void Docx::update_comments() {
   std::vector<elements::comment::Comment> gathered;
-  for_each_body_paragraph(document_, [&](Paragraph& paragraph) {
-    for (const auto& child : paragraph.children) {
-      if (const auto* start =
-              std::get_if<elements::comment_range_start::CommentRangeStart>(&child)) {
-        gathered.push_back(start->comment());
-      }
-    }
-  });
+  for (document::DocumentChild& child : document_.children) {
+    for_each_paragraph(child, [&](Paragraph& paragraph) { gather_comments(paragraph, gathered); });
+  }
   if (!gathered.empty()) document_rels.has_comments = true;
   comments.comments = std::move(gathered);
 }
@@ -162,61 +130,95 @@ xml_docx::XMLDocx Docx::build() && {
   return build_package(true);
 }
 
+// The body goes through the package writer as a streamed body would; the
+// released form drops each block once written, so that the model and its XML
+// are not held whole together.
 xml_docx::XMLDocx Docx::build_package(bool release_body) {
-  update_comments();
+  PackageWriter writer;
+  for (document::DocumentChild& child : document_.children) {
+    writer.add(child);
+    if (release_body) child = document::DocumentChild();
+  }
+  if (release_body) document_.children = {};
+  return std::move(writer).finish(*this);
+}
 
-  xml_docx::XMLDocx out;
-  PictureNumbering pictures(out);
-  ImageList images;
-  for_each_body_paragraph(document_,
-                          [&](Paragraph& paragraph) { pictures.number(paragraph, images); });
+PackageWriter::PackageWriter()
+    : document_(document::Document::open_part(xml_builder::XMLBuilder())) {}
+
+void PackageWriter::add(document::DocumentChild& child) {
+  for_each_paragraph(child, [&](Paragraph& paragraph) {
+    gather_comments(paragraph, comments_);
+    number_pictures(paragraph, images_);
+    relate_hyperlinks(paragraph, next_hyperlink_, hyperlinks_, true);
+  });
+  document_ = std::move(document_).add_child(child);
+}
+
+// Numbers pictures with one count across the parts of the package, so that
+// every media file name is unique: each picture gets its id and media file
+// name, is listed in the image list of the part it stands in, and its bytes
+// move into the media.
+void PackageWriter::number_pictures(Paragraph& paragraph, ImageList& images) {
+  for_each_drawing(paragraph, [&](Drawing& drawing) {
+    if (!drawing.drawing_data) return;
+    auto* picture = std::get_if<elements::pic::Pic>(&*drawing.drawing_data);
+    if (picture == nullptr) return;
+    picture->id = next_picture_;
+    std::string media_name = "image" + std::to_string(next_picture_) + "." + picture->extension;
+    images.emplace_back(next_picture_, media_name);
+    extensions_.push_back(picture->extension);
+    out_.media.emplace_back(std::move(media_name), std::move(picture->image));
+    picture->image.clear();
+    ++next_picture_;
+  });
+}
+
+xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
+  if (!comments_.empty()) docx.document_rels.has_comments = true;
+  docx.comments.comments = std::move(comments_);
+
   // Pictures of the footnotes follow those of the body and are related from
   // the footnotes part.
   ImageList footnote_images;
-  for (auto& note : footnotes_.footnotes) {
-    for (auto& paragraph : note.children) pictures.number(paragraph, footnote_images);
+  for (auto& note : docx.footnotes().footnotes) {
+    for (auto& paragraph : note.children) number_pictures(paragraph, footnote_images);
   }
-
-  HyperlinkList hyperlinks;
-  std::uint64_t link_number = 1;
-  for_each_body_paragraph(document_, [&](Paragraph& paragraph) {
-    relate_hyperlinks(paragraph, link_number, hyperlinks, true);
-  });
-  document_rels.images = std::move(images);
-  document_rels.hyperlinks = std::move(hyperlinks);
-  document_rels.has_theme = theme.has_value();
+  docx.document_rels.images = std::move(images_);
+  docx.document_rels.hyperlinks = std::move(hyperlinks_);
+  docx.document_rels.has_theme = docx.theme.has_value();
 
   HyperlinkList footnote_links;
   std::uint64_t footnote_link_number = 1;
-  for (auto& note : footnotes_.footnotes) {
+  for (auto& note : docx.footnotes().footnotes) {
     for (auto& paragraph : note.children) {
       relate_hyperlinks(paragraph, footnote_link_number, footnote_links, false);
     }
   }
   if (!footnote_links.empty() || !footnote_images.empty()) {
-    footnote_rels = document_rels::DocumentRels{std::move(footnote_images),
-                                                std::move(footnote_links), false, true};
+    docx.footnote_rels = document_rels::DocumentRels{std::move(footnote_images),
+                                                     std::move(footnote_links), false, true};
   }
-  if (footnote_rels) footnote_rels->has_theme = theme.has_value();
+  if (docx.footnote_rels) docx.footnote_rels->has_theme = docx.theme.has_value();
 
   // Without a theme part, its content type and relationship are left out.
-  content_types::ContentTypes types = content_types;
-  if (!theme) types.types.erase("/word/theme/theme1.xml");
-  out.content_type = types.build(pictures.extensions());
-  out.rels = rels.build();
-  out.doc_props = doc_props.build();
-  out.styles = styles_.build();
-  out.document = release_body ? document_.build_releasing() : document_.build();
-  out.comments = comments.build();
-  out.document_rels = document_rels.build();
-  out.settings = settings.build();
-  out.font_table = font_table.build();
-  out.numberings = numberings_.build();
-  out.footnotes = footnotes_.build();
-  if (footnote_rels) out.footnote_rels = footnote_rels->build();
-  out.endnotes = endnotes_.build();
-  out.theme = theme;
-  return out;
+  content_types::ContentTypes types = docx.content_types;
+  if (!docx.theme) types.types.erase("/word/theme/theme1.xml");
+  out_.content_type = types.build(extensions_);
+  out_.rels = docx.rels.build();
+  out_.doc_props = docx.doc_props.build();
+  out_.styles = docx.styles().build();
+  out_.document = docx.document().close_part(std::move(document_)).into_bytes();
+  out_.comments = docx.comments.build();
+  out_.document_rels = docx.document_rels.build();
+  out_.settings = docx.settings.build();
+  out_.font_table = docx.font_table.build();
+  out_.numberings = docx.numberings().build();
+  out_.footnotes = docx.footnotes().build();
+  if (docx.footnote_rels) out_.footnote_rels = docx.footnote_rels->build();
+  out_.endnotes = docx.endnotes().build();
+  out_.theme = docx.theme;
+  return std::move(out_);
 }
 
 }  // namespace ooxpack::documents

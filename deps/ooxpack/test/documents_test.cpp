@@ -155,7 +155,9 @@ run::Run picture_run(std::string_view extension, std::uint8_t byte) {
       drawing::Drawing().pic(pic::Pic({byte, byte}, extension, 100, 50, "p")));
 }
 
-TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
+// A body with pictures in a paragraph, a hyperlink, a table cell and a
+// paragraph after it, and a footnote with an external hyperlink.
+Docx pictures_and_links() {
   Docx docx;
   hyperlink::Hyperlink external({picture_run("gif", 9)});
   external.target = "https://example.com/a&b";
@@ -174,7 +176,11 @@ TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
   note_link.target = "https://example.org/";
   docx.footnotes().footnotes.push_back(
       footnote::Footnote{1, {paragraph::Paragraph().add_hyperlink(note_link)}});
+  return docx;
+}
 
+TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
+  Docx docx = pictures_and_links();
   const xml_docx::XMLDocx built = docx.build();
   ASSERT_EQ(built.media.size(), 4u);
   EXPECT_EQ(built.media[0].first, "image1.png");
@@ -209,6 +215,26 @@ TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
   // A second build writes empty media files: the bytes have moved out.
   const xml_docx::XMLDocx again = docx.build();
   EXPECT_TRUE(again.media[0].second.empty());
+}
+
+// A body handed to the package writer block by block, each block dropped
+// once written, gives the package that the whole model builds.
+TEST(PackageAssembly, StreamedBodyWritesTheSamePackage) {
+  Docx whole = pictures_and_links();
+  const xml_docx::XMLDocx expected = whole.build();
+  Docx streamed = pictures_and_links();
+  PackageWriter writer;
+  for (document::DocumentChild& child : streamed.document().children) {
+    writer.add(child);
+    child = document::DocumentChild();
+  }
+  // The emptied blocks left in the model are not written again.
+  const xml_docx::XMLDocx built = std::move(writer).finish(streamed);
+  EXPECT_EQ(concatenated(built), concatenated(expected));
+  EXPECT_EQ(built.media, expected.media);
+  EXPECT_EQ(built.footnote_rels, expected.footnote_rels);
+  EXPECT_EQ(streamed.document_rels, whole.document_rels);
+  EXPECT_EQ(streamed.footnote_rels, whole.footnote_rels);
 }
 
 // Every value of `attribute` in `xml`, in order.

@@ -109,11 +109,15 @@ bool is_mermaid(const CodeBlock& code) {
 // Counts one document into the totals. Citations written as text ("[@key]")
 // are turned into Cite inlines on a copy first, so that "i_citations" counts
 // them; the caller's document stays as it was.
+// Citations are counted as the citation pass finds them, in a copy of one
+// top-level block at a time: the document is never held twice.
 void observe_document(AstCounts& counts, const Pandoc& document) {
-  Pandoc copy = document;
-  citer::parse::process_citations(copy.blocks);
-  if (!copy.meta.empty()) counts.b_meta += 1;
-  counts.observe_blocks(copy.blocks);
+  if (!document.meta.empty()) counts.b_meta += 1;
+  for (const Block& block : document.blocks) {
+    Blocks copy{block};
+    citer::parse::process_citations(copy);
+    counts.observe_blocks(copy);
+  }
 }
 
 }  // namespace

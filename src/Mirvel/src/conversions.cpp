@@ -65,6 +65,13 @@ Docx write_document(velmora::Pandoc document, const std::string& directory,
   return writer::write(std::move(document), directory, template_path, convert_math, citation_style);
 }
 
+Package write_package(velmora::Pandoc document, const std::string& directory,
+                      const std::optional<std::string>& template_path, bool convert_math,
+                      const std::optional<std::string>& citation_style) {
+  return writer::write_package(std::move(document), directory, template_path, convert_math,
+                               citation_style);
+}
+
 Docx write_folder(const std::string& folder, const std::string&,
                   const std::optional<std::string>& template_path, bool convert_math,
                   const std::optional<std::string>& citation_style, bool preserve_html) {

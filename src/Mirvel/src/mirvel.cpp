@@ -102,9 +102,9 @@ void write_command(const Opts& opts) {
                                                          : read_markdown_file(opts.input);
   velmora::Pandoc document = cv::parse_markdown(text, opts.preserve_html);
   cv::record_pandoc(document);
-  cv::Docx docx = cv::write_document(std::move(document), opts.directory, opts.template_path,
-                                     opts.convert_math, opts.citation_style);
-  cv::Package package = cv::build_package(std::move(docx));
+  cv::Package package = cv::write_package(std::move(document), opts.directory,
+                                          opts.template_path, opts.convert_math,
+                                          opts.citation_style);
   io::OutputFile file = value_or_unchecked(io::OutputFile::create(opts.output));
   if (auto error = cv::zip_package(std::move(package), file)) fail_unchecked(error->debug);
   if (auto error = file.commit()) fail_unchecked(error->debug());

@@ -57,6 +57,45 @@ TEST(CslPunctuation, MarksMeetingAcrossAffixesAreNotDoubled) {
   }
 }
 
+// The citation of one item in a style.
+std::string cite_html(const std::string& style_xml, const item::Item& item) {
+  style::Style style = style::parse_style(style_xml);
+  std::vector<CitationRequest> requests(1);
+  requests[0].items.push_back(CiteItem{&item, "", "", "", "", CiteForm::Normal});
+  auto rendered = render(style, archive::find_locale, requests, {&item});
+  return rendered.citations.empty() ? "" : citer_html::html_of(rendered.citations[0]);
+}
+
+TEST(CslNames, GivenNamesBecomeInitials) {
+  struct Case {
+    const char* given;
+    const char* name_attributes;
+    const char* style_attributes;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"Jean-Paul", R"(initialize-with=". ")", "", "J.-P. Doe"},
+      {"Jean-Paul", R"(initialize-with=". ")", R"(initialize-with-hyphen="false")", "J. P. Doe"},
+      {"Jean-Paul", R"(initialize-with="." initialize="false")", "", "Jean-Paul Doe"},
+      {"Guo-ping", R"(initialize-with=".")", "", "G. Doe"},
+      {"TSerendorjiin", R"(initialize-with=".")", "", "Ts. Doe"},
+      {"John Bertrand de Cusance", R"(initialize-with=".")", "", "J.B. de C. Doe"},
+      {"Ph. M.E.", R"(initialize-with="")", "", "PhME Doe"},
+      {"John M.E.", R"(initialize-with=". " initialize="false")", "", "John M. E. Doe"},
+      {"ME", R"(initialize-with=".")", "", "M. Doe"},
+  };
+  for (const auto& c : cases) {
+    item::Item item;
+    item.id = "a";
+    item.type = "book";
+    item.names["author"].push_back(item::Name{.family = "Doe", .given = c.given});
+    std::string style = std::string(R"(<style xmlns="http://purl.org/net/xbiblio/csl" class="in-text" version="1.0" )") +
+                        c.style_attributes + R"(><info><id/><title/></info><citation><layout><names variable="author"><name )" +
+                        c.name_attributes + "/></names></layout></citation></style>";
+    EXPECT_EQ(cite_html(style, item), c.expected) << c.given << " " << c.name_attributes << " " << c.style_attributes;
+  }
+}
+
 TEST(CslPunctuation, DelimiterBeforeAPrefixKeepsBothMarks) {
   EXPECT_EQ(citation_of(R"(<style xmlns="http://purl.org/net/xbiblio/csl" class="in-text" version="1.0">
   <info><id/><title/></info>

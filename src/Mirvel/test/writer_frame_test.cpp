@@ -13,6 +13,8 @@
 
 #include "analysis_support.hpp"
 #include "ast_build.hpp"
+#include "image_bytes.hpp"
+#include "mirvel/parser.hpp"
 #include "mirvel/writer/reference_docx.hpp"
 #include "ooxpack/reader.hpp"
 #include "ooxpack/zipper.hpp"
@@ -286,6 +288,39 @@ TEST(WriterDocuments, LaterDocumentsStartOnANewPageAndContinueTheCounters) {
   const auto& second_box = std::get<el::structured_data_tag::StructuredDataTag>(
       std::get<Paragraph>(body[4]).children.at(0));
   EXPECT_EQ(second_box.id, 2u);
+}
+
+// Every part of a built package, one after another, and its media.
+std::string package_text(const ooxpack::documents::xml_docx::XMLDocx& p) {
+  std::string all = p.content_type + p.rels + p.doc_props.app + p.doc_props.core + p.styles +
+                    p.document + p.comments + p.document_rels + p.settings + p.font_table +
+                    p.numberings + p.footnotes + p.footnote_rels.value_or("-") + p.endnotes +
+                    p.theme.value_or("-");
+  for (const auto& [name, bytes] : p.media) all += name + std::string(bytes.begin(), bytes.end());
+  return all;
+}
+
+// Writing straight into a package, block by block, gives the package that the
+// whole model builds: lists (the first starting at 3), adjacent tables, links,
+// notes with links, pictures in the body and in a note, headings and tasks.
+TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
+  const fs::path dir = fs::temp_directory_path() / ("mirvel_package_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const test::Bytes png = test::png(4, 2);
+  std::ofstream(dir / "p.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  const std::string markdown =
+      "3. three\n4. four\n\n- a [link](https://example.com/a) to [the top](#top)\n\n"
+      "# Top\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n| c |\n|---|\n| ![cell](p.png) |\n\n"
+      "A note.^[With [a link](https://example.org/) and ![n](p.png).] ![body](p.png)\n\n"
+      "1. one\n   - [ ] task\n\n> 7. quoted\n";
+  const velmora::Pandoc document = parser::parse(markdown, false);
+  const auto expected = write(document, dir.string(), std::nullopt, true, std::nullopt).build();
+  const auto streamed = write_package(document, dir.string(), std::nullopt, true, std::nullopt);
+  fs::remove_all(dir);
+  ASSERT_EQ(streamed.media.size(), 3u);
+  EXPECT_TRUE(streamed.footnote_rels);
+  EXPECT_EQ(package_text(streamed), package_text(expected));
 }
 
 TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {

@@ -19,6 +19,40 @@
 
 namespace ooxpack::documents {
 
+class Docx;
+
+// Writes a package whose body arrives one block at a time, so that the model
+// of the whole body is never held: each block is prepared as `Docx::build`
+// prepares the body (its pictures numbered, their bytes moved into the media,
+// its external hyperlinks related, its comments gathered) and written into
+// the document part at once. `finish` then builds the other parts of the
+// package from the model, whose own body is not written.
+class PackageWriter {
+ public:
+  PackageWriter();
+
+  // Prepares the block in place and writes it; the caller may then drop it.
+  void add(document::DocumentChild& child);
+
+  // The built package: the document part closed with the section properties
+  // of `docx`, and every other part of `docx`, whose comments and document
+  // relationships become those of the blocks written.
+  xml_docx::XMLDocx finish(Docx& docx) &&;
+
+ private:
+  using ImageList = std::vector<std::pair<std::uint64_t, std::string>>;
+  void number_pictures(elements::paragraph::Paragraph& paragraph, ImageList& images);
+
+  xml_docx::XMLDocx out_;
+  xml_builder::XMLBuilder document_;
+  std::vector<elements::comment::Comment> comments_;
+  ImageList images_;
+  std::vector<std::pair<std::string, std::string>> hyperlinks_;
+  std::vector<std::string> extensions_;
+  std::uint64_t next_picture_ = 1;
+  std::uint64_t next_hyperlink_ = 1;
+};
+
 // The model of one whole package. The document, styles, numbering, footnotes
 // and endnotes parts are reached through accessors and replaced with the
 // chained setters of the same names; the other parts are plain fields.

@@ -68,6 +68,12 @@ Docx write_document(velmora::Pandoc document, const std::string& directory,
                     const std::optional<std::string>& template_path, bool convert_math,
                     const std::optional<std::string>& citation_style);
 
+// mirvel::writer::write_package: write_document and build_package in one
+// pass, each block written into the package as soon as it is converted.
+Package write_package(velmora::Pandoc document, const std::string& directory,
+                      const std::optional<std::string>& template_path, bool convert_math,
+                      const std::optional<std::string>& citation_style);
+
 // mirvel::writer::write_folder: one DOCX model for the folder's Markdown files.
 Docx write_folder(const std::string& folder, const std::string& directory,
                   const std::optional<std::string>& template_path, bool convert_math,

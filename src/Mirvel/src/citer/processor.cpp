@@ -1487,58 +1487,55 @@ class Engine {
     return n;
   }
 
+  // The given name with initials: a word followed by a period ("Ph.") or
+  // of one letter is an initial already and keeps its letters; other words
+  // become their initial when `initialize` is set and stay whole otherwise.
+  // Each initial is followed by `with`; whole words and lower-case words
+  // ("de") stand apart with spaces. Hyphenated parts stay joined ("J.-P."),
+  // without the hyphen when the style says so; a lower-case part after a
+  // hyphen ("Guo-ping") has no initial of its own.
   std::string initialize_given(const std::string& given, const std::string& with, bool initialize) {
     std::string out;
-    std::string hyphen = initialize_with_hyphen_ ? "-" : "";
-    auto words = split_words(given);
-    for (std::size_t w = 0; w < words.size(); ++w) {
-      const std::string& word = words[w];
-      // Hyphenated parts are initialized each ("Jean-Paul" -> "J.-P.").
-      std::vector<std::string> parts;
-      std::size_t start = 0;
-      for (std::size_t i = 0; i <= word.size(); ++i) {
-        if (i == word.size() || word[i] == '-') {
-          parts.push_back(word.substr(start, i - start));
-          start = i + 1;
-        }
+    auto trim_end = [&] {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    };
+    auto add_word = [&](const std::string& word) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      out += word + " ";
+    };
+    std::size_t i = 0;
+    char separator = ' ';  // the separator before the current word
+    while (i < given.size()) {
+      std::size_t end = given.find_first_of(" .-", i);
+      if (end == std::string::npos) end = given.size();
+      if (end == i) {
+        if (given[i] != '.') separator = given[i];
+        ++i;
+        continue;
       }
-      std::string rendered;
-      for (std::size_t p = 0; p < parts.size(); ++p) {
-        std::string part = parts[p];
-        while (!part.empty() && part.back() == '.') part.pop_back();
-        // Periods inside initials "J.R." are separate initials.
-        std::vector<std::string> subparts;
-        std::size_t s = 0;
-        for (std::size_t i = 0; i <= part.size(); ++i) {
-          if (i == part.size() || part[i] == '.') {
-            if (i > s) subparts.push_back(part.substr(s, i - s));
-            s = i + 1;
-          }
-        }
-        std::string piece;
-        for (const auto& sp : subparts) {
-          bool lower = !sp.empty() && std::islower(static_cast<unsigned char>(sp[0]));
-          bool is_initial = text_case::code_point_count(sp) == 1;
-          if (lower && !is_initial) {
-            // A lower-case particle-like word stays as it is.
-            piece += sp + " ";
-            continue;
-          }
-          if (initialize || is_initial) {
-            piece += text_case::first_code_point(sp) + with;
-          } else {
-            piece += sp + " ";
-          }
-        }
-        if (p > 0) {
-          while (!rendered.empty() && rendered.back() == ' ') rendered.pop_back();
-          rendered += hyphen;
-        }
-        rendered += piece;
+      std::string word = given.substr(i, end - i);
+      bool abbreviated = end < given.size() && given[end] == '.';
+      bool hyphenated = separator == '-' && !out.empty();
+      bool lower = text_case::starts_lower(word);
+      bool initial = !lower && (abbreviated || initialize || text_case::code_point_count(word) == 1);
+      i = end;
+      separator = ' ';
+      if (lower && hyphenated && initialize) continue;
+      if (hyphenated && (initialize_with_hyphen_ || !initial)) {
+        trim_end();
+        out += '-';
       }
-      out += rendered;
+      if (!initial) {
+        if (hyphenated) {
+          out += word + " ";
+        } else {
+          add_word(word);
+        }
+        continue;
+      }
+      out += (abbreviated || text_case::code_point_count(word) == 1 ? word : text_case::initial_of(word)) + with;
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    trim_end();
     return out;
   }
 

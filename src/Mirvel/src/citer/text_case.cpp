@@ -228,4 +228,17 @@ std::string first_code_point(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
+std::string initial_of(std::string_view word) {
+  std::string first = first_code_point(word);
+  std::string second = first_code_point(word.substr(first.size()));
+  std::string third = first_code_point(word.substr(first.size() + second.size()));
+  bool pair = has_upper(first) && has_upper(second) && has_lower(third);
+  return pair ? first + lower(second) : first;
+}
+
+bool starts_lower(std::string_view word) {
+  std::string first = first_code_point(word);
+  return has_lower(first) && !has_upper(first);
+}
+
 }  // namespace mirvel::citer::text_case

@@ -17,21 +17,7 @@ bool is_reserved(std::uint64_t id) {
   return id == 1 || id == 2 || id == IN_ITEM;
 }
 
-enum class Kind { None, Decimal, Bullet, Task };
-
-Kind kind_of(std::uint64_t placeholder) {
-  switch (placeholder) {
-    case DECIMAL_NEW:
-    case DECIMAL_CONTINUE:
-      return Kind::Decimal;
-    case BULLET:
-      return Kind::Bullet;
-    case TASK:
-      return Kind::Task;
-    default:
-      return Kind::None;
-  }
-}
+using Kind = NumberingPass::Kind;
 
 el::abstract_numbering::AbstractNumbering definition_of(Kind kind, std::uint64_t id) {
   switch (kind) {
@@ -57,77 +43,6 @@ void redefine_level(el::level::Level& level, Kind kind, std::uint64_t ilvl) {
   redefined.p_style = std::move(level.p_style);
   level = std::move(redefined);
 }
-
-class NumberingPass {
- public:
-  NumberingPass(Numberings& numberings, const std::vector<std::uint64_t>& taken,
-                std::optional<std::uint64_t> first_continued_start)
-      : numberings_(numberings),
-        taken_(taken.begin(), taken.end()),
-        first_continued_start_(first_continued_start) {}
-
-  void visit(el::paragraph::Paragraph& paragraph) {
-    auto& numbering = paragraph.property.numbering_property;
-    if (!numbering || !numbering->num_id || !numbering->ilvl) {
-      current_ = Kind::None;
-      return;
-    }
-    const std::uint64_t placeholder = *numbering->num_id;
-    if (placeholder == IN_ITEM) return;
-    if (*numbering->ilvl >= 1) {
-      nested(placeholder, *numbering->ilvl);
-      numbering->num_id = next_id_;
-      return;
-    }
-    numbering->num_id = top_level(placeholder);
-  }
-
-  void reset() { current_ = Kind::None; }
-
- private:
-  void nested(std::uint64_t placeholder, std::uint64_t ilvl) {
-    const Kind kind = kind_of(placeholder);
-    auto& definitions = numberings_.abstract_numberings;
-    if (kind == Kind::None || kind == current_ || definitions.empty()) return;
-    auto& levels = definitions.back().levels;
-    if (ilvl < levels.size()) redefine_level(levels[ilvl], kind, ilvl);
-  }
-
-  std::uint64_t top_level(std::uint64_t placeholder) {
-    const Kind kind = kind_of(placeholder);
-    if (kind == Kind::None) return placeholder;
-    if (placeholder == DECIMAL_CONTINUE) {
-      if (last_decimal_id_ == 0) last_decimal_id_ = start_instance(Kind::Decimal, first_continued_start_);
-      return last_decimal_id_;
-    }
-    if (current_ != kind) start_instance(kind, std::nullopt);
-    if (kind == Kind::Decimal) last_decimal_id_ = next_id_;
-    return next_id_;
-  }
-
-  // A new definition and instance under the next free id; an instance that
-  // starts at another number than 1 overrides its first level's start.
-  std::uint64_t start_instance(Kind kind, std::optional<std::uint64_t> start) {
-    do {
-      ++next_id_;
-    } while (is_reserved(next_id_) || taken_.contains(next_id_));
-    numberings_.abstract_numberings.push_back(definition_of(kind, next_id_));
-    el::numbering::Numbering instance(next_id_, next_id_);
-    if (start && *start != 1) {
-      instance.level_overrides.push_back(el::level_override::LevelOverride{0, start});
-    }
-    numberings_.numberings.push_back(std::move(instance));
-    current_ = kind;
-    return next_id_;
-  }
-
-  Numberings& numberings_;
-  std::set<std::uint64_t> taken_;
-  std::optional<std::uint64_t> first_continued_start_;
-  std::uint64_t next_id_ = 99;
-  Kind current_ = Kind::None;
-  std::uint64_t last_decimal_id_ = 0;
-};
 
 }  // namespace
 
@@ -180,16 +95,87 @@ std::vector<std::uint64_t> replace_numbering(ooxpack::documents::Docx& docx) {
   return taken;
 }
 
-void number_lists(ooxpack::documents::Docx& docx, const std::vector<std::uint64_t>& taken,
-                  std::optional<std::uint64_t> first_continued_start) {
-  NumberingPass pass(docx.numberings(), taken, first_continued_start);
-  for (auto& child : docx.document().children) {
-    if (auto* paragraph = std::get_if<el::paragraph::Paragraph>(&child)) {
-      pass.visit(*paragraph);
-    } else {
-      pass.reset();
-    }
+NumberingPass::NumberingPass(Numberings& numberings, const std::vector<std::uint64_t>& taken)
+    : numberings_(numberings), taken_(taken.begin(), taken.end()) {}
+
+void NumberingPass::set_first_continued_start(std::optional<std::uint64_t> start) {
+  first_continued_start_ = start;
+}
+
+void NumberingPass::visit(ooxpack::documents::document::DocumentChild& child) {
+  if (auto* paragraph = std::get_if<el::paragraph::Paragraph>(&child)) {
+    visit_paragraph(*paragraph);
+  } else {
+    current_ = Kind::None;
   }
+}
+
+NumberingPass::Kind NumberingPass::kind_of(std::uint64_t placeholder) {
+  switch (placeholder) {
+    case DECIMAL_NEW:
+    case DECIMAL_CONTINUE:
+      return Kind::Decimal;
+    case BULLET:
+      return Kind::Bullet;
+    case TASK:
+      return Kind::Task;
+    default:
+      return Kind::None;
+  }
+}
+
+void NumberingPass::visit_paragraph(el::paragraph::Paragraph& paragraph) {
+  auto& numbering = paragraph.property.numbering_property;
+  if (!numbering || !numbering->num_id || !numbering->ilvl) {
+    current_ = Kind::None;
+    return;
+  }
+  const std::uint64_t placeholder = *numbering->num_id;
+  if (placeholder == IN_ITEM) return;
+  if (*numbering->ilvl >= 1) {
+    nested(placeholder, *numbering->ilvl);
+    numbering->num_id = next_id_;
+    return;
+  }
+  numbering->num_id = top_level(placeholder);
+}
+
+void NumberingPass::nested(std::uint64_t placeholder, std::uint64_t ilvl) {
+  const Kind kind = kind_of(placeholder);
+  auto& definitions = numberings_.abstract_numberings;
+  if (kind == Kind::None || kind == current_ || definitions.empty()) return;
+  auto& levels = definitions.back().levels;
+  if (ilvl < levels.size()) redefine_level(levels[ilvl], kind, ilvl);
+}
+
+std::uint64_t NumberingPass::top_level(std::uint64_t placeholder) {
+  const Kind kind = kind_of(placeholder);
+  if (kind == Kind::None) return placeholder;
+  if (placeholder == DECIMAL_CONTINUE) {
+    if (last_decimal_id_ == 0) {
+      last_decimal_id_ = start_instance(Kind::Decimal, first_continued_start_);
+    }
+    return last_decimal_id_;
+  }
+  if (current_ != kind) start_instance(kind, std::nullopt);
+  if (kind == Kind::Decimal) last_decimal_id_ = next_id_;
+  return next_id_;
+}
+
+// A new definition and instance under the next free id; an instance that
+// starts at another number than 1 overrides its first level's start.
+std::uint64_t NumberingPass::start_instance(Kind kind, std::optional<std::uint64_t> start) {
+  do {
+    ++next_id_;
+  } while (is_reserved(next_id_) || taken_.contains(next_id_));
+  numberings_.abstract_numberings.push_back(definition_of(kind, next_id_));
+  el::numbering::Numbering instance(next_id_, next_id_);
+  if (start && *start != 1) {
+    instance.level_overrides.push_back(el::level_override::LevelOverride{0, start});
+  }
+  numberings_.numberings.push_back(std::move(instance));
+  current_ = kind;
+  return next_id_;
 }
 
 }  // namespace mirvel::writer

@@ -83,53 +83,49 @@ Paragraph page_break() {
   return Paragraph().add_run(el::run::Run().add_break(el::br::BreakType::Page));
 }
 
-// A table right after a table gets an empty paragraph before it, so that the
-// two stay apart.
-void separate_tables(std::vector<DocumentChild>& body) {
-  auto is_table = [](const DocumentChild& child) {
-    return std::holds_alternative<el::table::Table>(child);
-  };
-  const auto adjacent =
-      std::adjacent_find(body.begin(), body.end(),
-                         [&](const auto& a, const auto& b) { return is_table(a) && is_table(b); });
-  if (adjacent == body.end()) return;
-  std::vector<DocumentChild> separated;
-  separated.reserve(body.size() + 1);
-  bool after_table = false;
-  for (DocumentChild& child : body) {
-    const bool table = is_table(child);
-    if (table && after_table) separated.emplace_back(Paragraph());
-    after_table = table;
-    separated.push_back(std::move(child));
-  }
-  body = std::move(separated);
+// The reference document with the styles the conversion needs and without
+// a body of its own.
+Docx reference_document(const std::optional<std::string>& template_path) {
+  Docx docx = read_reference(template_path);
+  add_missing_styles(docx.styles().styles);
+  docx.document().children = {};
+  return docx;
 }
 
 // The start number of the first ordered list whose items reach the top level
-// of the body, directly or through quotes.
-std::optional<std::int64_t> first_ordered_start(const velmora::Blocks& blocks) {
-  for (const velmora::Block& block : blocks) {
-    const auto* list = std::get_if<velmora::OrderedList>(&block);
-    if (list != nullptr && !list->items.empty()) return list->attributes.start;
-    const velmora::Blocks* inner = nullptr;
-    if (const auto* quote = std::get_if<velmora::BlockQuote>(&block)) inner = &quote->content;
-    if (const auto* div = std::get_if<velmora::Div>(&block)) inner = &div->content;
-    if (inner == nullptr) continue;
-    if (auto start = first_ordered_start(*inner)) return start;
+// of the body through this block, directly or through quotes.
+std::optional<std::int64_t> first_ordered_start(const velmora::Block& block) {
+  if (const auto* list = std::get_if<velmora::OrderedList>(&block)) {
+    if (list->items.empty()) return std::nullopt;
+    return list->attributes.start;
+  }
+  const velmora::Blocks* inner = nullptr;
+  if (const auto* quote = std::get_if<velmora::BlockQuote>(&block)) inner = &quote->content;
+  if (const auto* div = std::get_if<velmora::Div>(&block)) inner = &div->content;
+  if (inner == nullptr) return std::nullopt;
+  for (const velmora::Block& child : *inner) {
+    if (auto start = first_ordered_start(child)) return start;
   }
   return std::nullopt;
 }
 
-// An ordered list that starts elsewhere than 1 before any other ordered list
-// has no decimal list to continue: the numbering gives it its own.
-std::optional<std::uint64_t> continued_start(const DocumentList& documents) {
-  for (const auto& [document, base_dir] : documents) {
-    const auto start = first_ordered_start(document.blocks);
-    if (!start) continue;
-    if (*start == 1) return std::nullopt;
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(*start, 0));
+// Citations rendered for one document when a style is given.
+citer::render::CitationResults render_document_citations(
+    velmora::Pandoc& document, const std::string& directory,
+    const std::optional<std::string>& citation_style) {
+  if (!citation_style) return {};
+  citer::parse::process_citations(document.blocks);
+  return citer::render::render_citations(document.blocks, bibliography_files(directory),
+                                         HEADING_STYLE, MISSING_CITATION_STYLE, *citation_style);
+}
+
+// Each block is released once converted, so that the document and its
+// model are not held whole at the same time.
+void add_blocks(Writer& writer, velmora::Blocks& blocks) {
+  for (velmora::Block& block : blocks) {
+    writer.add(block);
+    block = velmora::Block();
   }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -146,13 +142,8 @@ std::vector<std::string> bibliography_files(const std::string& directory) {
 Docx write(velmora::Pandoc document, const std::string& directory,
            const std::optional<std::string>& template_path, bool convert_math,
            const std::optional<std::string>& citation_style) {
-  citer::render::CitationResults citations;
-  if (citation_style) {
-    citer::parse::process_citations(document.blocks);
-    citations =
-        citer::render::render_citations(document.blocks, bibliography_files(directory),
-                                        HEADING_STYLE, MISSING_CITATION_STYLE, *citation_style);
-  }
+  const citer::render::CitationResults citations =
+      render_document_citations(document, directory, citation_style);
   DocumentList documents;
   documents.emplace_back(std::move(document), directory);
   return write_impl(std::move(documents), template_path, convert_math, citations);
@@ -160,41 +151,84 @@ Docx write(velmora::Pandoc document, const std::string& directory,
 
 Docx write_impl(DocumentList documents, const std::optional<std::string>& template_path,
                 bool convert_math, const citer::render::CitationResults& citations) {
-  Docx docx = read_reference(template_path);
-  add_missing_styles(docx.styles().styles);
-  const StyleMapping style_mapping = build_style_mapping(docx.styles().styles);
-
-  std::vector<el::footnote::Footnote> footnotes;
-  std::vector<std::string> image_sources;
-  std::uint64_t checkbox_id = 0;
-  HeadingBookmarks heading_bookmarks;
-  std::uint64_t citation_index = 0;
-  const std::optional<std::uint64_t> list_start = continued_start(documents);
   std::vector<DocumentChild> body;
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    auto& [document, base_dir] = documents[i];
-    ConvertContext context{base_dir,     footnotes,   image_sources, convert_math, style_mapping,
-                           citations,    checkbox_id, heading_bookmarks, citation_index};
-    if (i > 0) body.emplace_back(page_break());
-    // Each block is released once converted, so that the document and its
-    // model are not held whole at the same time.
-    for (velmora::Block& block : document.blocks) {
-      for (DocumentChild& child : convert_block(block, context)) body.push_back(std::move(child));
-      block = velmora::Block();
-    }
-    citation_index = context.citation_index;
+  Writer writer(template_path, convert_math, citations,
+                [&body](DocumentChild& child) { body.push_back(std::move(child)); });
+  for (auto& [document, base_dir] : documents) {
+    writer.start_document(base_dir);
+    add_blocks(writer, document.blocks);
   }
-  for (const DocumentChild& child : citations.bibliography) body.push_back(child);
-  for (const std::string& warning : citations.warnings) {
+  Docx docx = std::move(writer).finish();
+  docx.document().children = std::move(body);
+  return docx;
+}
+
+ooxpack::documents::xml_docx::XMLDocx write_package(
+    velmora::Pandoc document, const std::string& directory,
+    const std::optional<std::string>& template_path, bool convert_math,
+    const std::optional<std::string>& citation_style) {
+  const citer::render::CitationResults citations =
+      render_document_citations(document, directory, citation_style);
+  ooxpack::documents::PackageWriter package;
+  Writer writer(template_path, convert_math, citations,
+                [&package](DocumentChild& child) { package.add(child); });
+  writer.start_document(directory);
+  add_blocks(writer, document.blocks);
+  Docx docx = std::move(writer).finish();
+  return std::move(package).finish(docx);
+}
+
+Writer::Writer(const std::optional<std::string>& template_path, bool convert_math,
+               const citer::render::CitationResults& citations, ChildSink sink)
+    : docx_(reference_document(template_path)),
+      style_mapping_(build_style_mapping(docx_.styles().styles)),
+      citations_(citations),
+      convert_math_(convert_math),
+      context_{base_dir_,      footnotes_, image_sources_,  convert_math_,
+               style_mapping_, citations_, checkbox_id_,    heading_bookmarks_},
+      numbering_(docx_.numberings(), replace_numbering(docx_)),
+      sink_(std::move(sink)) {}
+
+void Writer::start_document(const std::string& base_dir) {
+  if (documents_++ > 0) emit(page_break());
+  base_dir_ = base_dir;
+}
+
+void Writer::add(const velmora::Block& block) {
+  // An ordered list that starts elsewhere than 1 before any other ordered
+  // list has no decimal list to continue: the numbering gives it its own.
+  if (!list_start_known_) {
+    if (const auto start = first_ordered_start(block)) {
+      list_start_known_ = true;
+      if (*start != 1) {
+        numbering_.set_first_continued_start(
+            static_cast<std::uint64_t>(std::max<std::int64_t>(*start, 0)));
+      }
+    }
+  }
+  for (DocumentChild& child : convert_block(block, context_)) emit(std::move(child));
+}
+
+// Numbers the child and hands it on; a table right after a table gets an
+// empty paragraph before it, so that the two stay apart.
+void Writer::emit(DocumentChild child) {
+  numbering_.visit(child);
+  const bool table = std::holds_alternative<el::table::Table>(child);
+  if (table && after_table_) {
+    DocumentChild separator = Paragraph();
+    sink_(separator);
+  }
+  after_table_ = table;
+  sink_(child);
+}
+
+Docx Writer::finish() && {
+  for (const DocumentChild& child : citations_.bibliography) emit(child);
+  for (const std::string& warning : citations_.warnings) {
     std::fprintf(stderr, "Warning: %s\n", warning.c_str());
   }
-
-  docx.document().children = std::move(body);
-  docx.footnotes().footnotes = std::move(footnotes);
-  const std::vector<std::uint64_t> taken = replace_numbering(docx);
-  number_lists(docx, taken, list_start);
-  separate_tables(docx.document().children);
-  return docx;
+  docx_.footnotes().footnotes = std::move(footnotes_);
+  return std::move(docx_);
 }
 
 }  // namespace mirvel::writer

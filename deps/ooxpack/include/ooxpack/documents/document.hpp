@@ -28,9 +28,11 @@ struct Document {
 
   xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
-  // Writes the part as `build` does, releasing each block of the body as
-  // soon as it is written: the model and its XML are not held whole together.
-  std::string build_releasing();
+  // The part as `build_into` writes it, in steps for a writer that receives
+  // the body block by block: the start of the part up to the body, then (after
+  // the blocks) the section properties and the end of the part.
+  static xml_builder::XMLBuilder open_part(xml_builder::XMLBuilder b);
+  xml_builder::XMLBuilder close_part(xml_builder::XMLBuilder b) const;
   friend bool operator==(const Document&, const Document&) = default;
 };
 

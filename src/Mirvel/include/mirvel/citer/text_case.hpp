@@ -32,4 +32,12 @@ int collate(std::string_view a, std::string_view b);
 std::size_t code_point_count(std::string_view text);
 std::string first_code_point(std::string_view text);
 
+// The initial of a given name: its first letter, or its first two when a
+// capital pair opens a word in lower case ("TSerendorjiin" gives "Ts": the
+// pair is one letter of the name's alphabet).
+std::string initial_of(std::string_view word);
+
+// Whether a word begins with a lower-case letter (a particle such as "de").
+bool starts_lower(std::string_view word);
+
 }  // namespace mirvel::citer::text_case

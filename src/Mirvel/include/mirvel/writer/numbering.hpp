@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "ooxpack/documents.hpp"
@@ -18,12 +19,37 @@ namespace mirvel::writer {
 // Returns the ids the numbering pass must not hand out.
 std::vector<std::uint64_t> replace_numbering(ooxpack::documents::Docx& docx);
 
-// Turns the placeholders of the top-level body paragraphs into list
-// instances: consecutive items of one kind share an instance, anything else
-// between them starts a new one. `first_continued_start` is the start number
-// of an ordered list that starts elsewhere than 1 before any other ordered
-// list: it gets an instance of its own that starts there.
-void number_lists(ooxpack::documents::Docx& docx, const std::vector<std::uint64_t>& taken,
-                  std::optional<std::uint64_t> first_continued_start);
+// Turns the placeholders of the top-level body paragraphs, visited in order,
+// into list instances: consecutive items of one kind share an instance,
+// anything else between them starts a new one.
+class NumberingPass {
+ public:
+  // The kind of list a placeholder asks for.
+  enum class Kind { None, Decimal, Bullet, Task };
+
+  NumberingPass(ooxpack::documents::numberings::Numberings& numberings,
+                const std::vector<std::uint64_t>& taken);
+
+  // The start number of an ordered list that starts elsewhere than 1 before
+  // any other ordered list: it gets an instance of its own that starts there.
+  void set_first_continued_start(std::optional<std::uint64_t> start);
+
+  // Numbers a paragraph of the body; a table ends the list before it.
+  void visit(ooxpack::documents::document::DocumentChild& child);
+
+ private:
+  void visit_paragraph(ooxpack::documents::elements::paragraph::Paragraph& paragraph);
+  void nested(std::uint64_t placeholder, std::uint64_t ilvl);
+  std::uint64_t top_level(std::uint64_t placeholder);
+  std::uint64_t start_instance(Kind kind, std::optional<std::uint64_t> start);
+  static Kind kind_of(std::uint64_t placeholder);
+
+  ooxpack::documents::numberings::Numberings& numberings_;
+  std::set<std::uint64_t> taken_;
+  std::optional<std::uint64_t> first_continued_start_;
+  std::uint64_t next_id_ = 99;
+  Kind current_ = Kind::None;
+  std::uint64_t last_decimal_id_ = 0;
+};
 
 }  // namespace mirvel::writer
