@@ -821,6 +821,8 @@ class Engine {
     return it == vars.end() ? std::string() : it->second;
   }
 
+ public:
+  // The letters of the n-th year suffix: "a" to "z", then "aa".
   static std::string year_suffix_text(int n) {
     std::string out;
     while (n > 0) {
@@ -831,6 +833,7 @@ class Engine {
     return out;
   }
 
+ private:
   bool has_variable(const std::string& name, Context& ctx) {
     if (ctx.item->names.count(name)) return !ctx.item->names.at(name).empty();
     if (ctx.item->dates.count(name)) return true;
@@ -839,6 +842,8 @@ class Engine {
 
   // ------------------------------------------------------------ formatting
 
+ public:
+  // The formatting attributes of an element (a layout's too).
   static Formatting formatting_of(const Node& node) {
     Formatting f;
     if (auto v = node.attr("font-style")) {
@@ -863,6 +868,7 @@ class Engine {
     return f;
   }
 
+ private:
   static void strip_periods(Piece& p) {
     if (p.leaf) {
       p.text.erase(std::remove(p.text.begin(), p.text.end(), '.'), p.text.end());
@@ -2308,7 +2314,7 @@ class Driver {
     {
       // The layout's formatting wraps the whole citation with its affixes.
       if (!is_empty(body)) {
-        decorated.fmt = layout_formatting(*layout);
+        decorated.fmt = Engine::formatting_of(*layout);
         decorated.kids.push_back(leaf(layout->attr_or("prefix", "")));
         decorated.kids.push_back(std::move(body));
         decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
@@ -2334,25 +2340,6 @@ class Driver {
     Entry& e = entries_[index_.at(cite.item)];
     Context ctx = citation_context(citation, e, nullptr);
     return engine_.render(names, ctx);
-  }
-
-  static Formatting layout_formatting(const Node& layout) {
-    Formatting f;
-    if (auto v = layout.attr("font-style")) {
-      f.font_style = *v == "italic" ? output::FontStyle::Italic : output::FontStyle::Normal;
-    }
-    if (auto v = layout.attr("font-weight")) {
-      f.font_weight = *v == "bold" ? output::FontWeight::Bold : output::FontWeight::Normal;
-    }
-    if (auto v = layout.attr("vertical-align")) {
-      f.vertical_align = *v == "sup" ? output::VerticalAlign::Superscript
-                         : *v == "sub" ? output::VerticalAlign::Subscript
-                                       : output::VerticalAlign::Baseline;
-    }
-    if (auto v = layout.attr("font-variant")) {
-      f.font_variant = *v == "small-caps" ? output::FontVariant::SmallCaps : output::FontVariant::Normal;
-    }
-    return f;
   }
 
   // Joins the cites of a citation, collapsing numbers into ranges and
@@ -2445,11 +2432,11 @@ class Driver {
         bool ranged = mode == "year-suffix-ranged" && end - k >= 2;
         if (k > 0) group.kids.push_back(leaf(delimiters.suffix));
         if (ranged) {
-          if (k > 0) group.kids.push_back(leaf(Engine_year_suffix(suffix_run[k])));
-          group.kids.push_back(leaf("\xE2\x80\x93" + Engine_year_suffix(suffix_run[end])));
+          if (k > 0) group.kids.push_back(leaf(Engine::year_suffix_text(suffix_run[k])));
+          group.kids.push_back(leaf("\xE2\x80\x93" + Engine::year_suffix_text(suffix_run[end])));
           k = end + 1;
         } else {
-          if (k > 0) group.kids.push_back(leaf(Engine_year_suffix(suffix_run[k])));
+          if (k > 0) group.kids.push_back(leaf(Engine::year_suffix_text(suffix_run[k])));
           ++k;
         }
       }
@@ -2476,16 +2463,6 @@ class Driver {
     }
     if (!suffix_run.empty()) flush_run();
     return group;
-  }
-
-  static std::string Engine_year_suffix(int n) {
-    std::string out;
-    while (n > 0) {
-      --n;
-      out.insert(out.begin(), static_cast<char>('a' + n % 26));
-      n /= 26;
-    }
-    return out;
   }
 
   static bool same_year(const Entry& a, const Entry& b) {
@@ -2541,7 +2518,7 @@ class Driver {
       Piece decorated;
       decorated.kids.push_back(leaf(second_field ? "" : layout->attr_or("prefix", "")));
       Piece formatted;
-      formatted.fmt = layout_formatting(*layout);
+      formatted.fmt = Engine::formatting_of(*layout);
       formatted.kids.push_back(std::move(whole));
       decorated.kids.push_back(std::move(formatted));
       decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
