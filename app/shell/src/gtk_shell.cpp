@@ -281,13 +281,8 @@ class GtkShell : public tavlore_lib::Shell {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, MESSAGE_CHANNEL, nullptr);
     g_signal_connect(content, "script-message-with-reply-received::tavlore", G_CALLBACK(on_message), this);
-    const gchar* page_only[] = {"tavlore://localhost/*", nullptr};
-    std::string script = bridge::script(token_);
-    WebKitUserScript* user_script =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_only, nullptr);
-    webkit_user_content_manager_add_script(content, user_script);
-    webkit_user_script_unref(user_script);
+    add_page_script(content, bridge::script(token_));
+    if (!options_.page_script.empty()) add_page_script(content, options_.page_script);
 
     auto* view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content, nullptr));
@@ -306,6 +301,16 @@ class GtkShell : public tavlore_lib::Shell {
                      }),
                      this);
     return view;
+  }
+
+  // Runs the script in the embedded page only, before any script of its own.
+  static void add_page_script(WebKitUserContentManager* content, const std::string& script) {
+    const gchar* page_only[] = {"tavlore://localhost/*", nullptr};
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_only, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
   }
 
   bool showing_page() const {

@@ -1,19 +1,23 @@
-// Time to show the generated benchmark document in Chromium: the page's first
-// paint, the paint after the last block of the document is in place, and how
-// soon the page answers a click afterwards. Reports figures; asserts no time.
+// Time to show the generated benchmark document in Chromium, counted from the
+// "open-file" event: the first block painted, the last block in the page, the
+// last block painted once scrolled to, and how soon a click on Settings made
+// while the document is still being mounted shows its dialog. Runs the
+// document PREVIEW_BENCH_RUNS times (3 by default) and prints the best and the
+// median of each figure with the load average. Asserts no time.
 //
 // The document is the Pandoc JSON of the generated ~5 MB Markdown corpus, made
 // with the C++ build's bench tools (build/bench/corpus_gen and markdown_json),
 // or taken from PREVIEW_BENCH_JSON.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { loadavg, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { answer, available, launch, openPage, serveDist, UI_DIR, type StaticServer } from "../test/browser/harness";
+import type { Browser, Page } from "playwright-core";
+import { answer, available, launch, openPage, resultPath, serveDist, UI_DIR, type StaticServer } from "../test/browser/harness";
 
 const BENCH_TOOLS = resolve(UI_DIR, process.env.BENCH_BUILD_DIR ?? "../../build", "bench");
+const RUNS = Number(process.env.PREVIEW_BENCH_RUNS ?? 3);
 
 function corpusJson(bytes: number): string | null {
   if (process.env.PREVIEW_BENCH_JSON) return readFileSync(process.env.PREVIEW_BENCH_JSON, "utf8");
@@ -40,49 +44,104 @@ afterAll(async () => {
   await server?.close();
 });
 
-it.skipIf(!json)("shows the generated 5 MB document", async () => {
-  const { page } = await openPage(browser, server.origin);
-  const firstPaint = await page.evaluate(() => {
-    const paint = performance.getEntriesByName("first-contentful-paint")[0];
-    return paint ? paint.startTime : null;
+interface Figures {
+  firstBlockPainted: number;
+  lastBlockInPage: number;
+  lastBlockPainted: number;
+  settingsShown: number;
+  clickedWhileMounting: boolean;
+  blocks: number;
+  elements: number;
+}
+
+type BenchWindow = Window & {
+  __emit: (event: string, payload: unknown) => void;
+  __bench: { start: number; firstPainted?: number; inPage?: number; clicked?: number; dialogPainted?: number };
+};
+
+async function showOnce(page: Page): Promise<Figures> {
+  await page.evaluate(() => {
+    const w = window as unknown as BenchWindow;
+    const afterFrame = (record: () => void) => requestAnimationFrame(() => setTimeout(record));
+    w.__bench = { start: 0 };
+    const observer = new MutationObserver(() => {
+      const bench = w.__bench;
+      if (bench.firstPainted === undefined && document.querySelector(".ast-content > * > *")) {
+        bench.firstPainted = -1;
+        afterFrame(() => (bench.firstPainted = performance.now()));
+      }
+      if (bench.inPage === undefined && document.querySelector(".ast-content:not([aria-busy])")) {
+        bench.inPage = performance.now();
+      }
+      if (bench.clicked !== undefined && bench.dialogPainted === undefined && document.querySelector(".settings-dialog")) {
+        bench.dialogPainted = -1;
+        afterFrame(() => (bench.dialogPainted = performance.now()));
+      }
+    });
+    observer.observe(document.getElementById("root")!, { childList: true, subtree: true, attributes: true });
+    // The moment the browser took the click in, however long it then waited.
+    document.addEventListener("click", (event) => {
+      if ((event.target as Element).closest(".btn[title=Settings]")) w.__bench.clicked = event.timeStamp;
+    }, { capture: true });
+    w.__bench.start = performance.now();
+    w.__emit("open-file", "/bench/corpus.md");
   });
-  // The document's JSON reaches the page first, so the figures count only
-  // the page's own work from the "open-file" event on.
-  await answer(page, "open_file_path", { value: { ast_json: json, file_name: "corpus.md", file_path: "/bench/corpus.md" } });
-  const times = await page.evaluate(
-    () =>
-      new Promise<{ start: number; inDom: number; painted: number }>((done) => {
-        const start = performance.now();
-        let inDom = 0;
-        // Runs right after the task that put the last block in place; the
-        // frame after it has laid out and painted the document.
-        const observer = new MutationObserver(() => {
-          if (!document.querySelector(".ast-content > .footnotes-section")) return;
-          observer.disconnect();
-          inDom = performance.now();
-          requestAnimationFrame(() => setTimeout(() => done({ start, inDom, painted: performance.now() })));
-        });
-        observer.observe(document.getElementById("root")!, { childList: true, subtree: true });
-        (window as unknown as { __emit: (e: string, p: unknown) => void }).__emit("open-file", "/bench/corpus.md");
-      }),
-  );
-  const counts = await page.evaluate(() => ({
-    blocks: document.querySelector(".ast-content")!.children.length,
-    elements: document.querySelectorAll(".ast-content *").length,
-  }));
-  const clickStart = await page.evaluate(() => performance.now());
-  await page.click(".toolbar .btn-secondary[title=Settings]");
-  const answered = await page.evaluate(
-    () => new Promise<number>((done) => requestAnimationFrame(() => done(performance.now()))),
-  );
+  await page.waitForSelector(".ast-content > * > *");
+  const clickedWhileMounting = (await page.$(".ast-content[aria-busy]")) !== null;
+  await page.click(".toolbar .btn[title=Settings]");
+  await page.waitForFunction(() => {
+    const bench = (window as unknown as BenchWindow).__bench;
+    return bench.inPage !== undefined && (bench.dialogPainted ?? -1) > 0 && (bench.firstPainted ?? -1) > 0;
+  }, undefined, { timeout: 600_000, polling: 200 });
+  await page.keyboard.press("Escape");
+  // The frame after scrolling to the end lays out and paints the last blocks.
+  const lastBlockPainted = await page.evaluate(() => {
+    const container = document.querySelector(".document-preview-container")!;
+    const started = performance.now();
+    container.scrollTo(0, container.scrollHeight);
+    return new Promise<number>((done) => requestAnimationFrame(() => setTimeout(() => done(performance.now() - started))));
+  });
+  const figures = await page.evaluate(() => {
+    const bench = (window as unknown as BenchWindow).__bench;
+    return {
+      firstBlockPainted: bench.firstPainted! - bench.start,
+      lastBlockInPage: bench.inPage! - bench.start,
+      settingsShown: bench.dialogPainted! - bench.clicked!,
+      blocks: document.querySelectorAll(".ast-content > .ast-chunk > *").length,
+      elements: document.querySelectorAll(".ast-content *").length,
+    };
+  });
+  return { ...figures, lastBlockPainted: figures.lastBlockInPage + lastBlockPainted, clickedWhileMounting };
+}
+
+function summary(name: string, values: number[]): string {
+  const sorted = [...values].sort((a, b) => a - b);
+  const median = sorted[Math.floor(sorted.length / 2)];
+  return `preview bench: ${name}: best ${sorted[0].toFixed(0)} ms, median ${median.toFixed(0)} ms (${values.map((v) => v.toFixed(0)).join(", ")})`;
+}
+
+it.skipIf(!json)("shows the generated 5 MB document", async () => {
+  const runs: Figures[] = [];
+  const load = loadavg()[0];
+  for (let run = 0; run < RUNS; run++) {
+    const { page } = await openPage(browser, server.origin);
+    await answer(page, "open_file_path", { value: { ast_json: json, file_name: "corpus.md", file_path: "/bench/corpus.md" } });
+    await answer(page, "get_settings", {
+      value: { wrap_paragraphs: "Disabled", lists_style: "Loose", indent_style: "Standard", code_blocks_style: "Tildes", preserve_html: "Disabled", media_path: "", citation_style: "" },
+    });
+    await answer(page, "get_telemetry_enabled", { value: true });
+    runs.push(await showOnce(page));
+    await page.close();
+  }
   const lines = [
-    `preview bench: document JSON ${(json!.length / 1e6).toFixed(1)} M characters, ${counts.blocks} top-level elements, ${counts.elements} elements`,
-    `preview bench: first paint of the paper ${firstPaint?.toFixed(0)} ms after navigation`,
-    `preview bench: last block in the page ${(times.inDom - times.start).toFixed(0)} ms, painted ${(times.painted - times.start).toFixed(0)} ms after the open-file event`,
-    `preview bench: next frame after a click on Settings ${(answered - clickStart).toFixed(0)} ms`,
+    `preview bench: document JSON ${(json!.length / 1e6).toFixed(1)} M characters, ${runs[0].blocks} top-level blocks, ${runs[0].elements} elements`,
+    `preview bench: ${RUNS} runs, load average ${load.toFixed(1)} before, ${loadavg()[0].toFixed(1)} after; figures from the open-file event`,
+    summary("first block painted", runs.map((r) => r.firstBlockPainted)),
+    summary("last block in the page", runs.map((r) => r.lastBlockInPage)),
+    summary("last block painted (scrolled to)", runs.map((r) => r.lastBlockPainted)),
+    summary(`Settings shown after its click (${runs.filter((r) => r.clickedWhileMounting).length} of ${RUNS} clicks during the mount)`, runs.map((r) => r.settingsShown)),
   ];
   console.log(lines.join("\n"));
-  writeFileSync(join(UI_DIR, "test-results", "preview-bench.txt"), `${lines.join("\n")}\n`);
-  expect(counts.blocks).toBeGreaterThan(1000);
-  await page.close();
+  writeFileSync(resultPath("preview-bench.txt"), `${lines.join("\n")}\n`);
+  expect(runs.every((r) => r.blocks > 1000)).toBe(true);
 });

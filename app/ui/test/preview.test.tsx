@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { renderDocument } from "../src/preview/AstRenderer";
+import { renderDocument } from "../src/preview/mount";
 import type { Block, Inline } from "../src/preview/ast";
 
 // The rendered document's element.

@@ -6,6 +6,7 @@
 // interface (events, main-thread work, file dialogs, clipboard, opener).
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "tavlore/assets.hpp"
@@ -23,6 +24,9 @@ struct AnsweredCall {
 struct RunOptions {
   // Called on the main thread with every answered command (a test build's trace).
   std::function<void(const AnsweredCall&)> on_answer;
+  // A test build's script, run in the page after the bridge script at the
+  // start of every page load; the program itself has none.
+  std::string page_script;
 };
 
 // Starts the application on the page and runs it until it ends; returns the

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Starts the smoke build of tavlore on a virtual display with a private
+"""Starts a smoke build of tavlore on a virtual display with a private
 session bus, with a Markdown file as its argument and every user folder in a
 temporary one, and checks what its page saw and that it ended cleanly with
 "app_stopped" queued. Exits 77 (skipped) without xvfb-run or dbus-run-session.
 
 Usage: run_smoke.py TAVLORE_SMOKE_PROGRAM
+       run_smoke.py --page EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM
+The second form checks the real page: the build embeds the page from
+EMBEDDED_PAGE_DIR, and the check is skipped when that is not the page's build
+output (app/ui/dist was absent when tavlore was configured).
 """
 import json
 import os
@@ -21,6 +25,15 @@ def main():
     if not shutil.which("xvfb-run") or not shutil.which("dbus-run-session"):
         print("xvfb-run or dbus-run-session missing: skipped")
         return 77
+    checks_of = check
+    if sys.argv[1] == "--page":
+        page_dir = sys.argv[2]
+        if not os.path.exists(os.path.join(page_dir, "index.html")) or os.path.basename(page_dir.rstrip("/")) != "dist":
+            print(f"skipped: tavlore embeds the placeholder page ({page_dir}), as app/ui/dist was absent when it "
+                  "was configured; build the page with scripts/test-ui, then configure again")
+            return 77
+        checks_of = check_page
+        sys.argv[1:3] = []
     program = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="tavlore-smoke-") as home:
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
@@ -32,7 +45,7 @@ def main():
             env.pop(key, None)
         os.mkdir(f"{home}/runtime", 0o700)
         with open(f"{home}/doc.md", "w") as f:
-            f.write("# Document\n\nGiven on the command line.\n")
+            f.write("# Document\n\nGiven on the command line, with $x^2$.\n")
         # A guard against a hang, not a time budget: the start takes seconds.
         try:
             run = subprocess.run(["xvfb-run", "-a", "dbus-run-session", "--", program, "doc.md"], cwd=home,
@@ -41,7 +54,7 @@ def main():
             print("tavlore did not end; its output:\n", e.stdout, e.stderr)
             return 1
         print(run.stdout)
-        checks = check(run, home)
+        checks = checks_of(run, home)
         failures = [name for name, ok in checks if not ok]
         for failure in failures:
             print("FAILED:", failure)
@@ -51,17 +64,50 @@ def main():
         return 1 if failures else 0
 
 
-def check(run, home):
-    """Each check as (what it checks, whether it holds)."""
-    reports = [line[len("report "):] for line in run.stdout.splitlines() if line.startswith("report ")]
-    report = json.loads(reports[0]) if reports else {}
-    parsed = report.get("parsed", {})
-    blocks = json.loads(parsed["value"])["blocks"] if parsed.get("ok") else []
+def reports_of(run):
+    return [json.loads(line[len("report "):]) for line in run.stdout.splitlines() if line.startswith("report ")]
+
+
+def queued_events(home):
     queue = f"{home}/data/Tavlore/telemetry.jsonl"
-    events = [json.loads(line)["data"]["baseData"]["name"] for line in open(queue)] if os.path.exists(queue) else []
+    return [json.loads(line)["data"]["baseData"]["name"] for line in open(queue)] if os.path.exists(queue) else []
+
+
+def ended_cleanly(run, home, reports):
+    """The checks every smoke run makes of how it ended."""
     return [
         ("exit status 0", run.returncode == 0),
         ("one report from the page", len(reports) == 1),
+        ("the launch and the stop are queued in order",
+         [e for e in queued_events(home) if e in ("app_launched", "app_stopped")] == ["app_launched", "app_stopped"]),
+    ]
+
+
+def check_page(run, home):
+    """The real page: each check as (what it checks, whether it holds)."""
+    reports = reports_of(run)
+    report = reports[0] if reports else {}
+    answered = run.stdout.splitlines()
+    return ended_cleanly(run, home, reports) + [
+        ("the page declared itself ready", "answer frontend_ready ok" in answered),
+        ("the page opened the command-line document", "answer open_file_path ok" in answered),
+        ("the toolbar holds its five actions and Settings",
+         report.get("toolbar") == ["Open", "Paste Markdown", "Save as Markdown", "Save as DOCX", "Settings"]),
+        ("the toolbar names the document", report.get("fileName") == "doc.md"),
+        ("the document is on the paper", report.get("heading") == "Document"),
+        ("its formula is typeset", report.get("formula") == "x^2"),
+        ("KaTeX's fonts are loaded", {"KaTeX_Main", "KaTeX_Math"} <= set(report.get("katexFonts", []))),
+        ("no console error, failure or policy refusal", report.get("problems") == []),
+    ]
+
+
+def check(run, home):
+    """The smoke page: each check as (what it checks, whether it holds)."""
+    reports = reports_of(run)
+    report = reports[0] if reports else {}
+    parsed = report.get("parsed", {})
+    blocks = json.loads(parsed["value"])["blocks"] if parsed.get("ok") else []
+    return ended_cleanly(run, home, reports) + [
         ("the command-line path reached the page unchanged",
          report.get("opened") == {"event": "open-file", "id": 1, "payload": "doc.md"}),
         ("get_settings answered the seven settings",
@@ -86,8 +132,6 @@ def check(run, home):
         ("the content security policy blocks inline scripts", report.get("inlineScriptRan") is False),
         ("the page did not navigate away", report.get("location") == "tavlore://localhost/"),
         ("the window kept its title", report.get("titleAfter") == {"ok": True, "value": "Tavlore"}),
-        ("the launch and the stop are queued in order",
-         [e for e in events if e in ("app_launched", "app_stopped")] == ["app_launched", "app_stopped"]),
     ]
 
 

@@ -1,26 +1,35 @@
-import { useMemo, type ReactElement } from "react";
+import { useEffect, useMemo, useState } from "react";
 import type { PandocDocument } from "./ast";
-import { renderBlocks, renderFootnotes } from "./blocks";
-import { RenderContext } from "./context";
+import { DocumentMount } from "./mount";
 
-// One rendering pass: fresh keys and notes, the blocks in document order,
-// then the notes section.
-export function renderDocument(ast: PandocDocument): ReactElement {
-  const ctx = new RenderContext();
-  const blocks = renderBlocks(ast.blocks, ctx);
-  const footnotes = renderFootnotes(ctx);
-  return (
-    <div className="ast-content">
-      {blocks}
-      {footnotes}
-    </div>
-  );
+// Runs `work` in a task of its own, after the page has handled what came in
+// meanwhile (input, a frame to paint); returns its cancellation.
+function inNextTask(work: () => void): () => void {
+  const timer = setTimeout(work, 0);
+  return () => clearTimeout(timer);
+}
+
+interface Progress {
+  mount: DocumentMount | null;
+  slices: number;
 }
 
 export function AstRenderer({ ast }: { ast: PandocDocument | null | undefined }) {
-  // Rebuilt only for another document object, not when the shell re-renders.
-  const rendered = useMemo(() => (ast ? renderDocument(ast) : null), [ast]);
-  if (!rendered) {
+  // One rendering pass per document object, not per re-render of the shell.
+  const mount = useMemo(() => (ast ? new DocumentMount(ast) : null), [ast]);
+  // The first slice shows at once; one more follows in each later task until
+  // the document is whole. Another document starts again from its first slice.
+  const [progress, setProgress] = useState<Progress>({ mount: null, slices: 1 });
+  const slices = progress.mount === mount ? progress.slices : 1;
+  const element = mount?.element(slices);
+
+  useEffect(() => {
+    if (!mount || mount.completeWithin(slices)) return;
+    // Cancelled when another document replaces this one or the preview goes.
+    return inNextTask(() => setProgress({ mount, slices: slices + 1 }));
+  }, [mount, slices]);
+
+  if (!element) {
     return (
       <div className="empty-state">
         <p>No document loaded</p>
@@ -28,5 +37,5 @@ export function AstRenderer({ ast }: { ast: PandocDocument | null | undefined })
       </div>
     );
   }
-  return rendered;
+  return element;
 }

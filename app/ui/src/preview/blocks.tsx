@@ -1,7 +1,7 @@
 import type { CSSProperties, ReactElement, ReactNode } from "react";
 import type { Attr, Block, Inline } from "./ast";
 import { classText } from "./ast";
-import type { RenderContext } from "./context";
+import type { CollectedNote, RenderContext } from "./context";
 import { renderInlines } from "./inlines";
 import { blocksHaveRtl, dirOf, inlinesHaveRtl } from "./rtl";
 
@@ -223,23 +223,24 @@ export function renderListItem(item: Block[], index: number, bullet: boolean, ct
   );
 }
 
-// The notes after the document, in the order met. Notes inside notes are met
-// while this section renders; they are listed after the others.
-export function renderFootnotes(ctx: RenderContext): ReactElement | null {
+// One entry of the notes section: the note's number and its blocks.
+export function renderFootnote(note: CollectedNote, ctx: RenderContext): ReactElement {
+  return (
+    <div key={note.id} className="footnote-item">
+      <span className="footnote-number">{`${note.id}.`}</span>
+      <div className="footnote-text">{renderBlocks(note.content, ctx)}</div>
+    </div>
+  );
+}
+
+// The notes section after the document, around its entries in the order the
+// notes were met (notes inside notes are met while their entries render, so
+// they are listed after the others); nothing for a document without notes.
+export function renderFootnotes(ctx: RenderContext, entries: ReactNode): ReactElement | null {
   if (ctx.footnotes.length === 0) return null;
-  const items: ReactElement[] = [];
-  for (let index = 0; index < ctx.footnotes.length; index++) {
-    const note = ctx.footnotes[index];
-    items.push(
-      <div key={note.id} className="footnote-item">
-        <span className="footnote-number">{`${note.id}.`}</span>
-        <div className="footnote-text">{renderBlocks(note.content, ctx)}</div>
-      </div>,
-    );
-  }
   return (
     <div key="footnotes-section" className="footnotes-section">
-      {items}
+      {entries}
     </div>
   );
 }

@@ -1,8 +1,8 @@
-import type { ReactNode } from "react";
+import { createContext, useContext, type ReactNode } from "react";
 import type { Attr, Inline } from "./ast";
 import { classText } from "./ast";
 import type { RenderContext } from "./context";
-import { renderMath } from "./math";
+import { escapeHtml } from "./math";
 
 export function renderInlines(inlines: Inline[], ctx: RenderContext): ReactNode[] {
   return inlines.map((inline) => renderInline(inline, ctx));
@@ -43,13 +43,18 @@ function renderImage(c: [Attr, Inline[], [string, string]], key: string): ReactN
   return <img key={key} className="document-image" src={nonEmpty(url)} alt={alt} title={nonEmpty(title)} />;
 }
 
-function renderMathInline(c: [{ t: string }, string], key: string): ReactNode {
-  const display = c[0].t === "DisplayMath";
-  const html = { __html: renderMath(c[1], display) };
+// Whether the formulas below are typeset now. A long document's chunks turn
+// it on once they come near the visible part of the desk; until then their
+// formulas show their TeX source, at a fraction of the cost.
+export const TypesetContext = createContext(true);
+
+function Formula({ tex, display, ctx }: { tex: string; display: boolean; ctx: RenderContext }) {
+  const typeset = useContext(TypesetContext);
+  const html = { __html: typeset ? ctx.mathMarkup(tex, display) : escapeHtml(tex) };
   return display ? (
-    <div key={key} className="math-display" dangerouslySetInnerHTML={html} />
+    <div className="math-display" dangerouslySetInnerHTML={html} />
   ) : (
-    <span key={key} className="math-inline" dangerouslySetInnerHTML={html} />
+    <span className="math-inline" dangerouslySetInnerHTML={html} />
   );
 }
 
@@ -98,7 +103,7 @@ export function renderInline(inline: Inline, ctx: RenderContext): ReactNode {
         </code>
       );
     case "Math":
-      return renderMathInline(c, ctx.nextKey());
+      return <Formula key={ctx.nextKey()} tex={c[1]} display={c[0].t === "DisplayMath"} ctx={ctx} />;
     case "RawInline":
       return (
         <span key={ctx.nextKey()} className={c[0] === "html" ? "raw-html-inline" : undefined}>

@@ -10,7 +10,7 @@ export function trustMathCommand(context: { command: string; protocol?: string }
   return TRUSTED_COMMANDS.has(context.command) && TRUSTED_PROTOCOLS.has(context.protocol ?? "");
 }
 
-function escapeHtml(text: string): string {
+export function escapeHtml(text: string): string {
   return text.replace(/[&<>"']/g, (ch) => `&#${ch.charCodeAt(0)};`);
 }
 

@@ -1,0 +1,39 @@
+// Runs in the real page of the page smoke build, before the page's own
+// script: it notes every console error, uncaught failure and refusal of the
+// content security policy, waits until the document given on the command
+// line is on the paper, and sends what it saw with the command "smoke_done",
+// on which the test build ends.
+(() => {
+  const problems = [];
+  const consoleError = console.error.bind(console);
+  console.error = (...args) => {
+    problems.push(`console: ${args.map(String).join(' ')}`);
+    consoleError(...args);
+  };
+  window.addEventListener('error', (e) => problems.push(`error: ${e.message}`));
+  window.addEventListener('unhandledrejection', (e) => problems.push(`rejection: ${e.reason}`));
+  document.addEventListener('securitypolicyviolation', (e) => problems.push(`policy: ${e.violatedDirective} ${e.blockedURI}`));
+
+  const until = (test, limit) =>
+    new Promise((done) => {
+      const started = Date.now();
+      const poll = () => (test() || Date.now() - started > limit ? done(test()) : setTimeout(poll, 100));
+      poll();
+    });
+
+  window.addEventListener('DOMContentLoaded', async () => {
+    const shown = await until(() => document.querySelector('.ast-content h1') !== null, 60000);
+    // True only once the family's faces for the text are loaded; the web view
+    // loads them as it lays the formula out, so give it the time it takes.
+    const loaded = (family) => document.fonts.check(`16px ${family}`, 'x2');
+    await until(() => loaded('KaTeX_Main') && loaded('KaTeX_Math'), 30000);
+    window.__TAVLORE__.invoke('smoke_done', {
+      toolbar: [...document.querySelectorAll('.toolbar button')].map((b) => b.textContent.trim()),
+      fileName: document.querySelector('.toolbar .file-name')?.textContent ?? null,
+      heading: shown ? document.querySelector('.ast-content h1').textContent : null,
+      formula: document.querySelector('.ast-content .math-inline .katex annotation')?.textContent ?? null,
+      katexFonts: ['KaTeX_Main', 'KaTeX_Math'].filter(loaded),
+      problems,
+    });
+  });
+})();
