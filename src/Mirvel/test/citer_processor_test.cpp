@@ -24,17 +24,22 @@ std::string style_text(const std::string& inner, const std::string& outer) {
 </style>)";
 }
 
-// The one citation of a book titled "Title" in the style.
+// The citation of one item in a style.
+std::string cite_html(const std::string& style_xml, const item::Item& item) {
+  style::Style style = style::parse_style(style_xml);
+  std::vector<CitationRequest> requests(1);
+  requests[0].items.push_back(CiteItem{&item, "", "", "", "", CiteForm::Normal});
+  auto rendered = render(style, archive::find_locale, requests, {&item});
+  return rendered.citations.empty() ? "" : citer_html::html_of(rendered.citations[0]);
+}
+
+// The citation of a book titled "Title" in the style.
 std::string citation_of(const std::string& style_text) {
   item::Item item;
   item.id = "a";
   item.type = "book";
   item.variables["title"] = "Title";
-  style::Style style = style::parse_style(style_text);
-  std::vector<CitationRequest> requests(1);
-  requests[0].items.push_back(CiteItem{&item, "", "", "", "", CiteForm::Normal});
-  auto rendered = render(style, archive::find_locale, requests, {&item});
-  return rendered.citations.size() == 1 ? citer_html::html_of(rendered.citations[0]) : "(no citation)";
+  return cite_html(style_text, item);
 }
 
 TEST(CslPunctuation, MarksMeetingAcrossAffixesAreNotDoubled) {
@@ -55,15 +60,6 @@ TEST(CslPunctuation, MarksMeetingAcrossAffixesAreNotDoubled) {
   for (const auto& c : cases) {
     EXPECT_EQ(citation_of(style_text(c.inner, c.outer)), c.expected) << "inner " << c.inner << " outer " << c.outer;
   }
-}
-
-// The citation of one item in a style.
-std::string cite_html(const std::string& style_xml, const item::Item& item) {
-  style::Style style = style::parse_style(style_xml);
-  std::vector<CitationRequest> requests(1);
-  requests[0].items.push_back(CiteItem{&item, "", "", "", "", CiteForm::Normal});
-  auto rendered = render(style, archive::find_locale, requests, {&item});
-  return rendered.citations.empty() ? "" : citer_html::html_of(rendered.citations[0]);
 }
 
 TEST(CslNames, GivenNamesBecomeInitials) {

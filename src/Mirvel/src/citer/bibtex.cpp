@@ -417,6 +417,20 @@ const std::map<std::string, std::string>& letter_commands() {
   return table;
 }
 
+// TeX's typographic ligatures and the tie: the width of the one at the
+// start of `text` (its text appended to `out`), or 0.
+std::size_t typographic_ligature(std::string_view text, std::string& out) {
+  static constexpr std::pair<std::string_view, std::string_view> ligatures[] = {
+      {"---", "—"}, {"--", "–"}, {"``", "“"}, {"''", "”"}, {"~", "\xC2\xA0"}};
+  for (auto [tex, unicode] : ligatures) {
+    if (text.starts_with(tex)) {
+      out += unicode;
+      return tex.size();
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string latex_to_unicode(std::string_view text) {
@@ -428,29 +442,8 @@ std::string latex_to_unicode(std::string_view text) {
       ++i;
       continue;
     }
-    if (c == '~') {
-      out += "\xC2\xA0";
-      ++i;
-      continue;
-    }
-    if (c == '-' && text.substr(i, 3) == "---") {
-      out += "—";
-      i += 3;
-      continue;
-    }
-    if (c == '-' && text.substr(i, 2) == "--") {
-      out += "–";
-      i += 2;
-      continue;
-    }
-    if (c == '`' && text.substr(i, 2) == "``") {
-      out += "“";
-      i += 2;
-      continue;
-    }
-    if (c == '\'' && text.substr(i, 2) == "''") {
-      out += "”";
-      i += 2;
+    if (std::size_t width = typographic_ligature(text.substr(i), out)) {
+      i += width;
       continue;
     }
     if (c == '$') {

@@ -699,6 +699,7 @@ struct Context {
   const std::string* substitute_text = nullptr;
   std::string substitute_rule;
   bool sort_names_for_key = false;  // names in sort order with all parts
+  bool sort_key_has_date = false;   // a date's key is digits, not a number
   // No text element renders the year suffix: it follows the first year.
   bool implicit_year_suffix = false;
   bool year_suffix_done = false;
@@ -820,6 +821,8 @@ class Engine {
     return it == vars.end() ? std::string() : it->second;
   }
 
+ public:
+  // The letters of the n-th year suffix: "a" to "z", then "aa".
   static std::string year_suffix_text(int n) {
     std::string out;
     while (n > 0) {
@@ -830,6 +833,7 @@ class Engine {
     return out;
   }
 
+ private:
   bool has_variable(const std::string& name, Context& ctx) {
     if (ctx.item->names.count(name)) return !ctx.item->names.at(name).empty();
     if (ctx.item->dates.count(name)) return true;
@@ -838,6 +842,8 @@ class Engine {
 
   // ------------------------------------------------------------ formatting
 
+ public:
+  // The formatting attributes of an element (a layout's too).
   static Formatting formatting_of(const Node& node) {
     Formatting f;
     if (auto v = node.attr("font-style")) {
@@ -862,6 +868,7 @@ class Engine {
     return f;
   }
 
+ private:
   static void strip_periods(Piece& p) {
     if (p.leaf) {
       p.text.erase(std::remove(p.text.begin(), p.text.end(), '.'), p.text.end());
@@ -1324,7 +1331,12 @@ class Engine {
     } else {
       auto parts = date_parts_of(node);
       if (ctx.mode == Mode::Sort) {
-        content = leaf(sort_key_of(value));
+        auto shows = [&](const char* name) {
+          return std::any_of(parts.begin(), parts.end(),
+                             [&](const Node& part) { return part.attr_or("name", "") == name; });
+        };
+        content = leaf(sort_key_of(value, shows("month"), shows("day")));
+        ctx.sort_key_has_date = true;
       } else if (value.parts.size() == 1 || same_date(value.parts[0], value.parts[1])) {
         content = render_one_date(parts, value.parts[0], ctx, delimiter);
       } else {
@@ -1409,18 +1421,20 @@ class Engine {
   }
 
  public:
-  static std::string sort_key_of(const DateValue& value) {
+  // The sort key of a date: fixed-width digits, years before the common
+  // era first. A date element in a macro keys only on the parts it shows
+  // (`with_month`, `with_day`).
+  static std::string sort_key_of(const DateValue& value, bool with_month = true, bool with_day = true) {
     if (value.parts.empty()) return value.literal;
-    char buf[64];
-    const DateParts& d = value.parts[0];
-    std::snprintf(buf, sizeof buf, "%c%09d%02d%02d", d.year < 0 ? '0' : '1', d.year < 0 ? 1000000000 + d.year : d.year,
-                  d.month, d.day);
-    std::string key = buf;
-    if (value.parts.size() > 1) {
-      const DateParts& e = value.parts[1];
-      std::snprintf(buf, sizeof buf, "%09d%02d%02d", e.year, e.month, e.day);
-      key += buf;
-    }
+    auto key_of = [&](const DateParts& d) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%c%09d%02d%02d", d.year < 0 ? '0' : '1',
+                    d.year < 0 ? 1000000000 + d.year : d.year, with_month ? d.month : 0,
+                    with_day ? d.day : 0);
+      return std::string(buf);
+    };
+    std::string key = key_of(value.parts[0]);
+    if (value.parts.size() > 1) key += key_of(value.parts[1]);
     return key;
   }
 
@@ -1992,7 +2006,7 @@ class Driver {
           ctx.sort_names_for_key = true;
           Piece p = engine_.render_children(*m, ctx, "");
           k.text = plain(p);
-          if (is_digits(k.text)) {
+          if (is_digits(k.text) && !ctx.sort_key_has_date) {
             k.numeric = true;
             k.number = leading_number(k.text);
           }
@@ -2300,7 +2314,7 @@ class Driver {
     {
       // The layout's formatting wraps the whole citation with its affixes.
       if (!is_empty(body)) {
-        decorated.fmt = layout_formatting(*layout);
+        decorated.fmt = Engine::formatting_of(*layout);
         decorated.kids.push_back(leaf(layout->attr_or("prefix", "")));
         decorated.kids.push_back(std::move(body));
         decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
@@ -2326,25 +2340,6 @@ class Driver {
     Entry& e = entries_[index_.at(cite.item)];
     Context ctx = citation_context(citation, e, nullptr);
     return engine_.render(names, ctx);
-  }
-
-  static Formatting layout_formatting(const Node& layout) {
-    Formatting f;
-    if (auto v = layout.attr("font-style")) {
-      f.font_style = *v == "italic" ? output::FontStyle::Italic : output::FontStyle::Normal;
-    }
-    if (auto v = layout.attr("font-weight")) {
-      f.font_weight = *v == "bold" ? output::FontWeight::Bold : output::FontWeight::Normal;
-    }
-    if (auto v = layout.attr("vertical-align")) {
-      f.vertical_align = *v == "sup" ? output::VerticalAlign::Superscript
-                         : *v == "sub" ? output::VerticalAlign::Subscript
-                                       : output::VerticalAlign::Baseline;
-    }
-    if (auto v = layout.attr("font-variant")) {
-      f.font_variant = *v == "small-caps" ? output::FontVariant::SmallCaps : output::FontVariant::Normal;
-    }
-    return f;
   }
 
   // Joins the cites of a citation, collapsing numbers into ranges and
@@ -2437,11 +2432,11 @@ class Driver {
         bool ranged = mode == "year-suffix-ranged" && end - k >= 2;
         if (k > 0) group.kids.push_back(leaf(delimiters.suffix));
         if (ranged) {
-          if (k > 0) group.kids.push_back(leaf(Engine_year_suffix(suffix_run[k])));
-          group.kids.push_back(leaf("\xE2\x80\x93" + Engine_year_suffix(suffix_run[end])));
+          if (k > 0) group.kids.push_back(leaf(Engine::year_suffix_text(suffix_run[k])));
+          group.kids.push_back(leaf("\xE2\x80\x93" + Engine::year_suffix_text(suffix_run[end])));
           k = end + 1;
         } else {
-          if (k > 0) group.kids.push_back(leaf(Engine_year_suffix(suffix_run[k])));
+          if (k > 0) group.kids.push_back(leaf(Engine::year_suffix_text(suffix_run[k])));
           ++k;
         }
       }
@@ -2468,16 +2463,6 @@ class Driver {
     }
     if (!suffix_run.empty()) flush_run();
     return group;
-  }
-
-  static std::string Engine_year_suffix(int n) {
-    std::string out;
-    while (n > 0) {
-      --n;
-      out.insert(out.begin(), static_cast<char>('a' + n % 26));
-      n /= 26;
-    }
-    return out;
   }
 
   static bool same_year(const Entry& a, const Entry& b) {
@@ -2533,7 +2518,7 @@ class Driver {
       Piece decorated;
       decorated.kids.push_back(leaf(second_field ? "" : layout->attr_or("prefix", "")));
       Piece formatted;
-      formatted.fmt = layout_formatting(*layout);
+      formatted.fmt = Engine::formatting_of(*layout);
       formatted.kids.push_back(std::move(whole));
       decorated.kids.push_back(std::move(formatted));
       decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
