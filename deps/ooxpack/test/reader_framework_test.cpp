@@ -209,12 +209,14 @@ std::string events_of(std::string_view xml) {
     const auto e = reader.next();
     switch (e.kind) {
       case xml_reader::EventKind::StartElement:
-        out += "<" + e.name.prefix + ":" + e.name.local;
-        for (const auto& a : e.attributes) out += " " + a.name.prefix + ":" + a.name.local;
+        out.append("<").append(e.name.prefix).append(":").append(e.name.local);
+        for (const auto& a : e.attributes) {
+          out.append(" ").append(a.name.prefix).append(":").append(a.name.local);
+        }
         out += ">";
         break;
       case xml_reader::EventKind::EndElement:
-        out += "</" + e.name.local + ">";
+        out.append("</").append(e.name.local).append(">");
         break;
       case xml_reader::EventKind::Characters:
         out += "C[" + e.text + "]";
@@ -226,7 +228,7 @@ std::string events_of(std::string_view xml) {
         out += "D[" + e.text + "]";
         break;
       case xml_reader::EventKind::ProcessingInstruction:
-        out += "?" + e.name.local;
+        out.append("?").append(e.name.local);
         break;
       case xml_reader::EventKind::EndDocument:
         return out + "$";
@@ -259,6 +261,67 @@ TEST(ReaderPullReader, DeliversSplitNamesMergedTextAndRefusesWhatItMust) {
     } else {
       EXPECT_EQ(got, expected);
     }
+  }
+}
+
+// The namespaces of the start tags of a document, as W (WordprocessingML),
+// M (Office Math), O (another) or - (none), its attributes' in parentheses;
+// "!" ends a document refused.
+std::string namespaces_of(std::string_view xml) {
+  const auto letter = [](xml_reader::Namespace ns) {
+    switch (ns) {
+      case xml_reader::Namespace::Word:
+        return 'W';
+      case xml_reader::Namespace::Math:
+        return 'M';
+      case xml_reader::Namespace::None:
+        return '-';
+      default:
+        return 'O';
+    }
+  };
+  xml_reader::EventReader reader(xml);
+  std::string out;
+  for (;;) {
+    const auto e = reader.next();
+    if (e.kind == xml_reader::EventKind::Error) return out + "!";
+    if (e.kind == xml_reader::EventKind::EndDocument) return out;
+    if (e.kind != xml_reader::EventKind::StartElement) continue;
+    out += letter(e.name.ns);
+    if (e.attributes.empty()) continue;
+    out += '(';
+    for (const auto& a : e.attributes) out += letter(a.name.ns);
+    out += ')';
+  }
+}
+
+TEST(ReaderPullReader, ResolvesPrefixesByTheBindingsInScope) {
+  const std::string w = "'http://schemas.openxmlformats.org/wordprocessingml/2006/main'";
+  const std::string m = "'http://schemas.openxmlformats.org/officeDocument/2006/math'";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // Any prefix, or none, binds WordprocessingML; attributes without a
+      // prefix are in no namespace.
+      {"<x:p xmlns:x=" + w + " x:a='1' b='2'/>", "W(W-)"},
+      {"<p xmlns=" + w + "><r a='1'/></p>", "WW(-)"},
+      // A binding holds inside its element only.
+      {"<a xmlns:w=" + w + "><w:p xmlns:w=" + m + "/><w:p/></a>", "-MW"},
+      {"<a><b xmlns:w=" + w + "/><w:p/></a>", "--!"},
+      {"<p xmlns=" + w + "><q xmlns=''/></p>", "W-"},
+      {"<a xml:space='preserve'/>", "-(O)"},
+      // Refused as Namespaces in XML refuses them.
+      {"<a xmlns:w=''/>", "!"},
+      {"<a xmlns:xml='u'/>", "!"},
+      {"<a xmlns:xmlns='u'/>", "!"},
+      {"<a xmlns:p='http://www.w3.org/XML/1998/namespace'/>", "!"},
+      {"<xmlns:a xmlns:a='u'/>", "!"},
+      {"<a:b:c xmlns:a='u'/>", "!"},
+      {"<a xmlns:p='u' xmlns:q='u' p:x='1' q:x='2'/>", "!"},
+      {"<a xmlns:p='u' xmlns:q='v' p:x='1' q:x='2'/>", "-(OO)"},
+      {"<a b:x='1'/>", "!"},
+  };
+  for (const auto& [xml, expected] : cases) {
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(namespaces_of(xml), expected);
   }
 }
 

@@ -139,20 +139,27 @@ bool has_bottom_border(const el::paragraph::Paragraph& paragraph) {
   return borders && borders->bottom;
 }
 
-// The parts of the body, in document order.
-std::vector<Part> convert_body(const ooxpack::documents::document::Document& document,
+// The parts of the body, in document order. Each block of the body is
+// released once converted, so that the model and the document built from it
+// are not held whole together.
+std::vector<Part> convert_body(ooxpack::documents::document::Document& document,
                                ReadContext& ctx) {
   std::vector<Part> parts;
   parts.reserve(document.children.size());
-  for (const auto& child : document.children) {
+  for (auto& child : document.children) {
     if (const auto* table = std::get_if<el::table::Table>(&child)) {
       parts.push_back(Part{Part::Block{convert_table(*table, ctx)}});
-      continue;
+    } else {
+      const auto& paragraph = std::get<el::paragraph::Paragraph>(child);
+      parts.push_back(convert_paragraph(paragraph, ctx));
+      if (has_bottom_border(paragraph)) {
+        parts.push_back(Part{Part::Block{velmora::HorizontalRule{}}});
+      }
     }
-    const auto& paragraph = std::get<el::paragraph::Paragraph>(child);
-    parts.push_back(convert_paragraph(paragraph, ctx));
-    if (has_bottom_border(paragraph)) parts.push_back(Part{Part::Block{velmora::HorizontalRule{}}});
+    child = el::paragraph::Paragraph{};
   }
+  document.children.clear();
+  document.children.shrink_to_fit();
   return parts;
 }
 

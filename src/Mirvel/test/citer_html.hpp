@@ -93,10 +93,18 @@ class HtmlRuns {
 inline std::string html_of(const output::ElemChildren& children) {
   std::string out;
   HtmlRuns runs;
+  const output::Text* previous = nullptr;
   for (const auto& child : children) {
     if (auto* t = std::get_if<output::Text>(&child)) {
+      // Texts side by side with the same formatting were kept apart on
+      // purpose (each raised character is its own): so are their tags.
+      if (previous && previous->formatting == t->formatting) out += runs.finish();
       runs.add(t->formatting, t->text);
-    } else if (auto* l = std::get_if<output::Link>(&child)) {
+      previous = t;
+      continue;
+    }
+    previous = nullptr;
+    if (auto* l = std::get_if<output::Link>(&child)) {
       runs.add(l->formatting, l->text);
     } else {
       const auto& e = std::get<output::Element>(child);

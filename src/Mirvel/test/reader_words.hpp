@@ -54,7 +54,7 @@ inline WordCounts visible_words(std::string_view xml) {
   for (;;) {
     const xr::Event e = reader.next();
     if (e.kind == xr::EventKind::EndDocument || e.kind == xr::EventKind::Error) break;
-    const std::string& local = e.name.local;
+    const std::string_view local = e.name.local;
     const bool hides = local == "del" || local == "moveFrom" || local == "Fallback" ||
                        local == "instrText" || local == "delText";
     if (e.kind == xr::EventKind::StartElement) {

@@ -52,7 +52,8 @@ class MarkupWriter {
         out_ += "<![CDATA[" + e.text + "]]>";
         break;
       case EventKind::ProcessingInstruction:
-        out_ += "<?" + e.name.local;
+        out_ += "<?";
+        out_ += e.name.local;
         if (!e.text.empty()) out_ += " " + e.text;
         out_ += "?>";
         break;

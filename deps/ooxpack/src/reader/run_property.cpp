@@ -19,7 +19,7 @@ bool flag_on(const std::string* value) {
 RunFonts read_fonts(const xml_reader::Attributes& attributes) {
   RunFonts fonts;
   for (const xml_reader::Attribute& a : attributes) {
-    const std::string& name = a.name.local;
+    const std::string_view name = a.name.local;
     if (name == "ascii") {
       fonts = std::move(fonts).ascii(a.value);
     } else if (name == "hAnsi") {

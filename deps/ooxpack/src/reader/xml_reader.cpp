@@ -2,14 +2,17 @@
 
 #include <expat.h>
 
+#include <algorithm>
+
 #include "ooxpack/reader/errors.hpp"
 
 namespace ooxpack::reader::xml_reader {
 
 namespace {
 
-// Separates the namespace URI, local name and prefix in expat's names.
-constexpr char NS_SEPARATOR = '\n';
+constexpr std::string_view XML_URI = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view XMLNS_URI = "http://www.w3.org/2000/xmlns/";
+constexpr std::string_view XMLNS = "xmlns";
 // Bytes handed to expat at a time, so that the queue of events stays small.
 constexpr std::size_t CHUNK = 64 * 1024;
 
@@ -35,16 +38,11 @@ Namespace namespace_of(std::string_view uri) {
   return Namespace::Other;
 }
 
-// expat names in namespace-triplet mode: "uri\nlocal\nprefix", "uri\nlocal"
-// for the default namespace, or "local" outside any namespace.
-Name split_name(std::string_view full) {
-  const std::size_t first = full.find(NS_SEPARATOR);
-  if (first == std::string_view::npos) return {std::string(full), {}, Namespace::None};
-  const Namespace ns = namespace_of(full.substr(0, first));
-  const std::string_view rest = full.substr(first + 1);
-  const std::size_t second = rest.find(NS_SEPARATOR);
-  if (second == std::string_view::npos) return {std::string(rest), {}, ns};
-  return {std::string(rest.substr(0, second)), std::string(rest.substr(second + 1)), ns};
+// Two of the (namespace, local name) pairs alike.
+bool has_duplicate(std::vector<std::pair<std::int32_t, std::string_view>>& expanded) {
+  if (expanded.size() < 2) return false;
+  std::sort(expanded.begin(), expanded.end());
+  return std::adjacent_find(expanded.begin(), expanded.end()) != expanded.end();
 }
 
 bool is_white_space(std::string_view text) {
@@ -83,14 +81,16 @@ void XMLCALL entity_handler(void* data, const XML_Char*, int, const XML_Char*, i
 }  // namespace
 
 EventReader::EventReader(std::string_view bytes)
-    : bytes_(bytes), parser_(XML_ParserCreateNS(nullptr, NS_SEPARATOR)) {
+    : bytes_(bytes), parser_(XML_ParserCreate(nullptr)) {
   XML_Parser p = parser_of(parser_);
   if (p == nullptr) {
     finished_ = true;
     last_ = EventKind::Error;
     return;
   }
-  XML_SetReturnNSTriplet(p, XML_TRUE);
+  // The default namespace starts unbound; "xml" is bound from the start.
+  prefix_slot("");
+  bound_[prefix_slot("xml")] = uri_id(XML_URI);
   XML_SetUserData(p, this);
   XML_SetElementHandler(p, start_handler, end_handler);
   XML_SetCharacterDataHandler(p, text_handler);
@@ -106,19 +106,27 @@ EventReader::~EventReader() {
 }
 
 Event EventReader::next() {
-  while (queue_.empty()) {
+  Event event;
+  next(event);
+  return event;
+}
+
+void EventReader::next(Event& event) {
+  while (head_ == queue_.size()) {
     if (finished_) {
-      Event event;
       event.kind = last_;
-      return event;
+      event.name = {};
+      event.attributes.clear();
+      event.text.clear();
+      return;
     }
+    queue_.clear();
+    head_ = 0;
     feed();
   }
-  Event event = std::move(queue_.front());
-  queue_.pop_front();
+  event = std::move(queue_[head_++]);
   if (event.kind == EventKind::StartElement) ++delivered_depth_;
   if (event.kind == EventKind::EndElement) --delivered_depth_;
-  return event;
 }
 
 Event EventReader::next_in_part() {
@@ -128,9 +136,14 @@ Event EventReader::next_in_part() {
 }
 
 Event EventReader::next_inside() {
-  Event event = next();
-  if (event.kind == EventKind::Error || event.kind == EventKind::EndDocument) errors::fail_xml();
+  Event event;
+  next_inside(event);
   return event;
+}
+
+void EventReader::next_inside(Event& event) {
+  next(event);
+  if (event.kind == EventKind::Error || event.kind == EventKind::EndDocument) errors::fail_xml();
 }
 
 void EventReader::feed() {
@@ -150,18 +163,96 @@ void EventReader::feed() {
   }
 }
 
-void EventReader::push(Event event) {
+Event& EventReader::push(EventKind kind) {
   flush_text();
-  queue_.push_back(std::move(event));
+  Event& event = queue_.emplace_back();
+  event.kind = kind;
+  return event;
 }
 
 void EventReader::flush_text() {
   if (text_.empty()) return;
-  Event event;
+  Event& event = queue_.emplace_back();
   event.kind = is_white_space(text_) ? EventKind::Whitespace : EventKind::Characters;
   event.text = std::move(text_);
   text_.clear();
-  queue_.push_back(std::move(event));
+}
+
+const EventReader::WrittenName& EventReader::written(const char* expat_name) {
+  const std::string_view full(expat_name);
+  auto found = names_.find(full);
+  if (found != names_.end()) return found->second;
+  found = names_.emplace(std::string(full), WrittenName{}).first;
+  const std::string_view key = found->first;
+  WrittenName& name = found->second;
+  const std::size_t colon = key.find(':');
+  if (colon == std::string_view::npos) {
+    name.local = key;
+    name.form = key == XMLNS ? NameForm::DefaultBinding : NameForm::Plain;
+    return name;
+  }
+  name.prefix = key.substr(0, colon);
+  name.local = key.substr(colon + 1);
+  if (name.prefix.empty() || name.local.empty() || name.local.find(':') != std::string_view::npos) {
+    name.form = NameForm::Malformed;
+  } else if (name.prefix == XMLNS) {
+    name.form = NameForm::PrefixBinding;
+    name.prefix_slot = prefix_slot(name.local);
+  } else {
+    name.form = NameForm::Prefixed;
+    name.prefix_slot = prefix_slot(name.prefix);
+  }
+  return name;
+}
+
+std::uint32_t EventReader::prefix_slot(std::string_view prefix) {
+  auto found = prefixes_.find(prefix);
+  if (found == prefixes_.end()) {
+    found = prefixes_.emplace(std::string(prefix), static_cast<std::uint32_t>(bound_.size())).first;
+    bound_.push_back(-1);
+  }
+  return found->second;
+}
+
+std::int32_t EventReader::uri_id(std::string_view uri) {
+  auto found = uris_.find(uri);
+  if (found == uris_.end()) {
+    found = uris_.emplace(std::string(uri), static_cast<std::int32_t>(uri_namespaces_.size())).first;
+    uri_namespaces_.push_back(namespace_of(uri));
+  }
+  return found->second;
+}
+
+bool EventReader::bind(const char** attributes) {
+  for (const char** a = attributes; *a != nullptr; a += 2) {
+    const WrittenName& name = written(a[0]);
+    if (name.form != NameForm::DefaultBinding && name.form != NameForm::PrefixBinding) continue;
+    const std::string_view uri(a[1]);
+    const bool is_xml = name.form == NameForm::PrefixBinding && name.local == "xml";
+    // Namespaces in XML: "xml" is bound to its URI alone and no other prefix
+    // to it; "xmlns" and its URI are never bound; a prefix cannot be unbound.
+    if (is_xml != (uri == XML_URI) || uri == XMLNS_URI) return false;
+    if (name.form == NameForm::PrefixBinding && (name.local == XMLNS || uri.empty())) return false;
+    const std::uint32_t slot = name.form == NameForm::DefaultBinding ? 0 : name.prefix_slot;
+    shadowed_.push_back(Shadowed{depth_, slot, bound_[slot]});
+    bound_[slot] = uri.empty() ? -1 : uri_id(uri);
+  }
+  return true;
+}
+
+bool EventReader::resolve(const WrittenName& name, bool is_attribute, Name& out) const {
+  out.local = name.local;
+  out.prefix = name.prefix;
+  out.ns = Namespace::None;
+  // An element named "xmlns:..." is as malformed as an empty prefix.
+  if (name.form == NameForm::Malformed || name.form == NameForm::PrefixBinding) return false;
+  const bool prefixed = name.form == NameForm::Prefixed;
+  // Unprefixed attributes are in no namespace; unprefixed elements in the
+  // default one, if any.
+  if (!prefixed && is_attribute) return true;
+  const std::int32_t uri = bound_[prefixed ? name.prefix_slot : 0];
+  if (uri >= 0) out.ns = uri_namespaces_[static_cast<std::size_t>(uri)];
+  return uri >= 0 || !prefixed;
 }
 
 void EventReader::abort() {
@@ -172,29 +263,45 @@ void EventReader::abort() {
 
 void EventReader::on_start(const char* name, const char** attributes) {
   if (aborted_) return;
-  if (++depth_ > MAX_DEPTH) {
+  if (++depth_ > MAX_DEPTH || !bind(attributes)) {
     abort();
     return;
   }
-  Event event;
-  event.kind = EventKind::StartElement;
-  event.name = split_name(name);
+  Event& event = push(EventKind::StartElement);
+  bool resolved = resolve(written(name), false, event.name);
   std::size_t count = 0;
   while (attributes[count] != nullptr) count += 2;
   event.attributes.reserve(count / 2);
+  // Attributes whose prefixes name the same namespace must differ in their
+  // local names.
+  expanded_.clear();
   for (const char** a = attributes; *a != nullptr; a += 2) {
-    event.attributes.push_back(Attribute{split_name(a[0]), std::string(a[1])});
+    const WrittenName& written_name = written(a[0]);
+    if (written_name.form == NameForm::DefaultBinding ||
+        written_name.form == NameForm::PrefixBinding) {
+      continue;
+    }
+    Attribute& attribute = event.attributes.emplace_back();
+    resolved = resolve(written_name, true, attribute.name) && resolved;
+    attribute.value = a[1];
+    if (written_name.form == NameForm::Prefixed) {
+      expanded_.emplace_back(bound_[written_name.prefix_slot], written_name.local);
+    }
   }
-  push(std::move(event));
+  if (!resolved || has_duplicate(expanded_)) {
+    queue_.pop_back();
+    abort();
+  }
 }
 
 void EventReader::on_end(const char* name) {
   if (aborted_) return;
+  resolve(written(name), false, push(EventKind::EndElement).name);
+  while (!shadowed_.empty() && shadowed_.back().depth == depth_) {
+    bound_[shadowed_.back().prefix_slot] = shadowed_.back().uri;
+    shadowed_.pop_back();
+  }
   --depth_;
-  Event event;
-  event.kind = EventKind::EndElement;
-  event.name = split_name(name);
-  push(std::move(event));
 }
 
 void EventReader::on_text(std::string_view text) {
@@ -211,24 +318,22 @@ void EventReader::on_cdata_start() {
 void EventReader::on_cdata_end() {
   if (aborted_) return;
   in_cdata_ = false;
-  Event event;
-  event.kind = EventKind::CData;
+  Event& event = push(EventKind::CData);
   event.text = std::move(cdata_);
   cdata_.clear();
-  push(std::move(event));
 }
 
 void EventReader::on_processing_instruction(const char* target, const char* data) {
   if (aborted_) return;
-  Event event;
-  event.kind = EventKind::ProcessingInstruction;
-  event.name.local = target;
+  Event& event = push(EventKind::ProcessingInstruction);
+  auto found = targets_.find(std::string_view(target));
+  if (found == targets_.end()) found = targets_.emplace(target).first;
+  event.name = Name{*found, {}, Namespace::None};
   event.text = data;
-  push(std::move(event));
 }
 
 bool ElementEvents::next(Event& event) {
-  event = reader_.next_inside();
+  reader_.next_inside(event);
   return !(event.kind == EventKind::EndElement && reader_.depth() < depth_);
 }
 

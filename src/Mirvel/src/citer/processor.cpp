@@ -6,6 +6,11 @@
 #include <set>
 #include <unordered_map>
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
 #include "mirvel/citer/text_case.hpp"
 #include "velmora/error.hpp"
 
@@ -920,7 +925,9 @@ class Engine {
   Piece render_text(const Node& node, Context& ctx) {
     Piece content;
     if (auto var = node.attr("variable")) {
-      ++ctx.vars_called;
+      // The year suffix is the processor's own: without one, it does not
+      // make its group an empty one.
+      if (*var != "year-suffix") ++ctx.vars_called;
       bool short_form = node.attr_or("form", "long") == "short";
       std::string value = variable(*var, ctx, short_form);
       if (*var == "page" && !value.empty()) value = format_ranges(value, true);
@@ -929,6 +936,7 @@ class Engine {
         value = format_ranges(value, pages);
       }
       if (value.empty()) return {};
+      if (*var == "year-suffix") ++ctx.vars_called;
       ++ctx.vars_rendered;
       if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
         content = leaf(value);
@@ -939,7 +947,7 @@ class Engine {
     } else if (auto macro = node.attr("macro")) {
       const Node* m = style_.macro(*macro);
       if (!m) return {};
-      content = render_children(*m, ctx, "");
+      content = suppressible(*m, ctx, "");
     } else if (auto term = node.attr("term")) {
       bool plural = node.attr_or("plural", "false") == "true";
       content = leaf(locales_.term_text(*term, node.attr_or("form", "long"), plural));
@@ -952,18 +960,25 @@ class Engine {
   // ------------------------------------------------------------ group
 
   Piece render_group(const Node& node, Context& ctx) {
+    return decorate(suppressible(node, ctx, node.attr_or("delimiter", "")), node, ctx);
+  }
+
+  // The children of a group or macro, suppressed when they call variables
+  // and all of them are empty. Content that renders, even a term alone,
+  // counts as one rendered variable for the parent: a macro that always
+  // prints "n.d." keeps the group around it.
+  Piece suppressible(const Node& node, Context& ctx, const std::string& delimiter) {
     int called = ctx.vars_called;
     int rendered = ctx.vars_rendered;
-    Piece content = render_children(node, ctx, node.attr_or("delimiter", ""));
+    Piece content = render_children(node, ctx, delimiter);
     bool called_any = ctx.vars_called > called;
     bool rendered_any = ctx.vars_rendered > rendered;
     if (called_any && !rendered_any) return {};
-    // A group that renders counts as one rendered variable for its parent.
-    if (rendered_any) {
+    if (rendered_any || !is_empty(content)) {
       ctx.vars_called = called + 1;
       ctx.vars_rendered = rendered + 1;
     }
-    return decorate(std::move(content), node, ctx);
+    return content;
   }
 
   // ------------------------------------------------------------ choose
@@ -1316,6 +1331,9 @@ class Engine {
         content = render_range(parts, value.parts[0], value.parts[1], ctx, delimiter);
       }
     }
+    // A date whose parts are all absent (a month of a year-only date) is
+    // empty for its group.
+    if (is_empty(content)) return {};
     ++ctx.vars_rendered;
     // A year suffix follows the first year of the date when no text variable
     // renders it.
@@ -2639,14 +2657,66 @@ class Driver {
         target->push_back(output::Link{f.text, f.fmt, f.url});
         continue;
       }
-      if (!target->empty()) {
-        if (auto* t = std::get_if<output::Text>(&target->back()); t && t->formatting == f.fmt) {
-          t->text += f.text;
-          continue;
+      add_text(*target, f.text, f.fmt);
+    }
+    return out;
+  }
+
+  // Adds text to the children, joining it to a text of the same formatting
+  // before it. Superscript characters ("ª", "²", "ʳ") become their base
+  // characters in superscript, each a text of its own.
+  static void add_text(output::ElemChildren& target, std::string_view text, const Formatting& fmt) {
+    std::size_t plain_from = 0;
+    auto add_plain = [&](std::size_t end) {
+      if (end <= plain_from) return;
+      std::string_view part = text.substr(plain_from, end - plain_from);
+      if (!target.empty()) {
+        if (auto* t = std::get_if<output::Text>(&target.back()); t && t->formatting == fmt) {
+          t->text += part;
+          return;
         }
       }
-      target->push_back(output::Text{f.text, f.fmt});
+      target.push_back(output::Text{std::string(part), fmt});
+    };
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t start = i;
+      if (static_cast<unsigned char>(text[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      UChar32 c;
+      U8_NEXT(text.data(), i, text.size(), c);
+      std::string base = superscript_base(c);
+      if (base.empty()) continue;
+      add_plain(start);
+      Formatting raised = fmt;
+      raised.vertical_align = output::VerticalAlign::Superscript;
+      target.push_back(output::Text{std::move(base), raised});
+      plain_from = i;
     }
+    add_plain(text.size());
+  }
+
+  // The text a superscript character stands for: its compatibility
+  // decomposition, or for the few modifier letters that have none, the
+  // letter they raise. Empty for every other character.
+  static std::string superscript_base(UChar32 c) {
+    static constexpr std::pair<UChar32, UChar32> undecomposed[] = {
+        {0x02C0, 0x0294}, {0x02C1, 0x0295}, {0x06E5, 0x0648}, {0x06E6, 0x064A}};
+    for (auto [raised, base] : undecomposed) {
+      if (c == raised) return utf8_of(icu::UnicodeString(base));
+    }
+    if (c < 0 || u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE) != U_DT_SUPER) return "";
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+    icu::UnicodeString decomposed;
+    if (U_FAILURE(status) || !nfkd->getRawDecomposition(c, decomposed)) return "";
+    return utf8_of(decomposed);
+  }
+
+  static std::string utf8_of(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
     return out;
   }
 };

@@ -229,6 +229,9 @@ Inlines normalize_inlines(Inlines inlines) {
       out.push_back(std::move(inline_));
     }
   }
+  // Splitting into words grows the list by doubling; the document keeps it
+  // until it is written, so it should not keep the slack.
+  out.shrink_to_fit();
   return out;
 }
 

@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace ooxpack::documents::elements::paragraph {
@@ -39,10 +42,12 @@ enum class Namespace : std::uint8_t {
 };
 
 // A name split at its namespace prefix (empty when there is none), with the
-// namespace it is bound to.
+// namespace it is bound to. The texts belong to the reader that delivered the
+// name and stay valid as long as it lives: each distinct name of a part is
+// split once.
 struct Name {
-  std::string local;
-  std::string prefix;
+  std::string_view local;
+  std::string_view prefix;
   Namespace ns = Namespace::None;
 };
 
@@ -91,12 +96,15 @@ class EventReader {
   EventReader& operator=(const EventReader&) = delete;
 
   Event next();
+  // The same, moved into `event`, whose buffers it reuses.
+  void next(Event& event);
   // The next event of a part read from its top: an error event fails with
   // XMLReadError, the end of the document is delivered.
   Event next_in_part();
   // The next event inside an element being read: an error event, or the end
   // of the document before the element's end tag, fails with XMLReadError.
   Event next_inside();
+  void next_inside(Event& event);
   // How many elements the events delivered so far leave open.
   std::size_t depth() const { return delivered_depth_; }
 
@@ -115,14 +123,75 @@ class EventReader {
   void abort();
 
  private:
+  // Hashes texts by their bytes, so that expat's names are looked up without
+  // being copied.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+  template <class Value>
+  using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+  // What a name written in the part is, by its form alone.
+  enum class NameForm : std::uint8_t {
+    Plain,            // no prefix
+    Prefixed,         // prefix:local
+    DefaultBinding,   // xmlns
+    PrefixBinding,    // xmlns:prefix
+    Malformed,        // an empty prefix or local name, or more than one colon
+  };
+  // A name as written, split once: views into its key in `names_`, and the
+  // prefix it binds or is bound by (an index into `bound_`).
+  struct WrittenName {
+    std::string_view local;
+    std::string_view prefix;
+    std::uint32_t prefix_slot = 0;
+    NameForm form = NameForm::Plain;
+  };
+  // A binding that an element made, undone at its end tag.
+  struct Shadowed {
+    std::size_t depth;
+    std::uint32_t prefix_slot;
+    std::int32_t uri;
+  };
+
   void feed();
   void flush_text();
-  void push(Event event);
+  // A new event at the end of the queue, after the text gathered before it.
+  Event& push(EventKind kind);
+  const WrittenName& written(const char* expat_name);
+  std::uint32_t prefix_slot(std::string_view prefix);
+  std::int32_t uri_id(std::string_view uri);
+  // Applies the namespace declarations among the attributes; false when one
+  // is not allowed.
+  bool bind(const char** attributes);
+  // The name resolved against the bindings in scope; false for a prefix that
+  // is not bound.
+  bool resolve(const WrittenName& name, bool is_attribute, Name& out) const;
 
   std::string_view bytes_;
   std::size_t offset_ = 0;
   void* parser_;
-  std::deque<Event> queue_;
+  // The events of the chunk last parsed; those before `head_` are delivered.
+  std::vector<Event> queue_;
+  std::size_t head_ = 0;
+  // Namespaces are resolved here rather than by expat, whose expanded names
+  // (the whole URI before every local name) cost more to build and look up
+  // than the document's own short names. Each table grows only with the
+  // distinct names of the part.
+  TextMap<WrittenName> names_;
+  TextMap<std::uint32_t> prefixes_;  // slot 0 is the default namespace
+  TextMap<std::int32_t> uris_;
+  std::vector<Namespace> uri_namespaces_;
+  // The URI each prefix is bound to in scope; -1 when it is not.
+  std::vector<std::int32_t> bound_;
+  std::vector<Shadowed> shadowed_;
+  // The namespaces and local names of the prefixed attributes of one start
+  // tag, to find two that are alike.
+  std::vector<std::pair<std::int32_t, std::string_view>> expanded_;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> targets_;  // processing instructions
   std::string text_;
   std::string cdata_;
   bool in_cdata_ = false;

@@ -7,7 +7,7 @@ namespace ooxpack::reader::attributes::border {
 BorderAttributes read_border(const xml_reader::Attributes& attributes) {
   BorderAttributes border;
   for (const xml_reader::Attribute& a : attributes) {
-    const std::string& name = a.name.local;
+    const std::string_view name = a.name.local;
     if (name == "val") {
       border.border_type = types::border_type::from_str(a.value);
     } else if (name == "sz") {

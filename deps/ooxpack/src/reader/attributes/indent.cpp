@@ -9,7 +9,7 @@ using types::special_indent::SpecialIndent;
 documents::elements::indent::Indent read_indent(const xml_reader::Attributes& attributes) {
   documents::elements::indent::Indent indent;
   for (const xml_reader::Attribute& a : attributes) {
-    const std::string& name = a.name.local;
+    const std::string_view name = a.name.local;
     if (name == "left" || name == "start") {
       indent.start = number::parse_i32(a.value);
     } else if (name == "right" || name == "end") {
