@@ -109,15 +109,9 @@ bool is_mermaid(const CodeBlock& code) {
 // Counts one document into the totals. Citations written as text ("[@key]")
 // are turned into Cite inlines on a copy first, so that "i_citations" counts
 // them; the caller's document stays as it was.
-// Citations are counted as the citation pass finds them, in a copy of one
-// top-level block at a time: the document is never held twice.
 void observe_document(AstCounts& counts, const Pandoc& document) {
   if (!document.meta.empty()) counts.b_meta += 1;
-  for (const Block& block : document.blocks) {
-    Blocks copy{block};
-    citer::parse::process_citations(copy);
-    counts.observe_blocks(copy);
-  }
+  for (const Block& block : document.blocks) counts.observe_top_level(block);
 }
 
 }  // namespace
@@ -137,6 +131,14 @@ std::uint64_t count_rtl(std::string_view text) {
     if (unicode_text::is_rtl(unicode_text::next_code_point(text, pos))) ++count;
   }
   return count;
+}
+
+// Citations are counted as the citation pass finds them, in a copy of the
+// block: the document is never held twice.
+void AstCounts::observe_top_level(const Block& block) {
+  Blocks copy{block};
+  citer::parse::process_citations(copy);
+  observe_blocks(copy);
 }
 
 void AstCounts::observe_blocks(const Blocks& blocks) {

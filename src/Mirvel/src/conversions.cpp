@@ -14,8 +14,9 @@
 #include "velmora/error.hpp"
 
 namespace mirvel::conversions {
-// Each body below is the one line that calls the step's library (two steps
-// for reformat_markdown).
+// Each body below is the one line that calls the step's library (more for
+// reformat_markdown and write_markdown, which run several steps block by
+// block).
 
 std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
   auto result = ooxpack::reader::read_docx(bytes);
@@ -65,11 +66,28 @@ Docx write_document(velmora::Pandoc document, const std::string& directory,
   return writer::write(std::move(document), directory, template_path, convert_math, citation_style);
 }
 
-Package write_package(velmora::Pandoc document, const std::string& directory,
-                      const std::optional<std::string>& template_path, bool convert_math,
-                      const std::optional<std::string>& citation_style) {
-  return writer::write_package(std::move(document), directory, template_path, convert_math,
-                               citation_style);
+Package write_markdown(std::string_view text, bool preserve_html, const std::string& directory,
+                       const std::optional<std::string>& template_path, bool convert_math,
+                       const std::optional<std::string>& citation_style) {
+  if (citation_style) {
+    velmora::Pandoc document = parser::parse(text, preserve_html);
+    analysis::record_pandoc(document);
+    return writer::write_package(std::move(document), directory, template_path, convert_math,
+                                 citation_style);
+  }
+  analysis::AstCounts counts;
+  try {
+    Package package = writer::write_markdown_package(
+        text, preserve_html, directory, template_path, convert_math,
+        [&counts](const velmora::Block& block) { counts.observe_top_level(block); });
+    counts.record();
+    return package;
+  } catch (const velmora::Failure&) {
+    // A template that cannot be read fails before the text is parsed: the
+    // statistics of the whole document are recorded all the same.
+    analysis::record_pandoc(parser::parse(text, preserve_html));
+    throw;
+  }
 }
 
 Docx write_folder(const std::string& folder, const std::string&,

@@ -100,11 +100,9 @@ std::string read_markdown_file(const std::string& input) {
 void write_command(const Opts& opts) {
   const std::string text = opts.input == STANDARD_STREAM ? read_utf8_unchecked(opts.input)
                                                          : read_markdown_file(opts.input);
-  velmora::Pandoc document = cv::parse_markdown(text, opts.preserve_html);
-  cv::record_pandoc(document);
-  cv::Package package = cv::write_package(std::move(document), opts.directory,
-                                          opts.template_path, opts.convert_math,
-                                          opts.citation_style);
+  cv::Package package = cv::write_markdown(text, opts.preserve_html, opts.directory,
+                                           opts.template_path, opts.convert_math,
+                                           opts.citation_style);
   io::OutputFile file = value_or_unchecked(io::OutputFile::create(opts.output));
   if (auto error = cv::zip_package(std::move(package), file)) fail_unchecked(error->debug);
   if (auto error = file.commit()) fail_unchecked(error->debug());

@@ -302,7 +302,8 @@ std::string package_text(const ooxpack::documents::xml_docx::XMLDocx& p) {
 
 // Writing straight into a package, block by block, gives the package that the
 // whole model builds: lists (the first starting at 3), adjacent tables, links,
-// notes with links, pictures in the body and in a note, headings and tasks.
+// notes with links, pictures in the body and in a note, headings and tasks;
+// and so does parsing and writing the Markdown block by block.
 TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
   const fs::path dir = fs::temp_directory_path() / ("mirvel_package_" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -317,10 +318,16 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
   const velmora::Pandoc document = parser::parse(markdown, false);
   const auto expected = write(document, dir.string(), std::nullopt, true, std::nullopt).build();
   const auto streamed = write_package(document, dir.string(), std::nullopt, true, std::nullopt);
+  std::vector<velmora::Block> observed;
+  const auto parsed_and_streamed = write_markdown_package(
+      markdown, false, dir.string(), std::nullopt, true,
+      [&observed](const velmora::Block& block) { observed.push_back(block); });
   fs::remove_all(dir);
   ASSERT_EQ(streamed.media.size(), 3u);
   EXPECT_TRUE(streamed.footnote_rels);
   EXPECT_EQ(package_text(streamed), package_text(expected));
+  EXPECT_EQ(package_text(parsed_and_streamed), package_text(expected));
+  EXPECT_EQ(observed, document.blocks);
 }
 
 TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {

@@ -34,6 +34,9 @@ struct AstCounts {
   std::map<std::string_view, std::uint64_t> mermaid_kinds;
 
   void observe_blocks(const velmora::Blocks& blocks);
+  // Counts one top-level block of a document, with the citations that the
+  // citation pass finds in it.
+  void observe_top_level(const velmora::Block& block);
   void observe_inlines(const velmora::Inlines& inlines);
 
   // Stores the sixteen counters as analysis properties, then "b_mermaid_" + kind for each kind

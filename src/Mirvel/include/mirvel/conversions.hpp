@@ -68,11 +68,13 @@ Docx write_document(velmora::Pandoc document, const std::string& directory,
                     const std::optional<std::string>& template_path, bool convert_math,
                     const std::optional<std::string>& citation_style);
 
-// mirvel::writer::write_package: write_document and build_package in one
-// pass, each block written into the package as soon as it is converted.
-Package write_package(velmora::Pandoc document, const std::string& directory,
-                      const std::optional<std::string>& template_path, bool convert_math,
-                      const std::optional<std::string>& citation_style);
+// "write" of Markdown text: parse_markdown, record_pandoc and write_package
+// as one pass, block by block (mirvel::writer::write_markdown_package), unless
+// a citation style is given: citations are numbered over the whole document,
+// which is then parsed first.
+Package write_markdown(std::string_view text, bool preserve_html, const std::string& directory,
+                       const std::optional<std::string>& template_path, bool convert_math,
+                       const std::optional<std::string>& citation_style);
 
 // mirvel::writer::write_folder: one DOCX model for the folder's Markdown files.
 Docx write_folder(const std::string& folder, const std::string& directory,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,16 @@ ooxpack::documents::xml_docx::XMLDocx write_package(
     velmora::Pandoc document, const std::string& directory,
     const std::optional<std::string>& template_path, bool convert_math,
     const std::optional<std::string>& citation_style);
+
+// Markdown text written as `write_package` writes its parsed document when no
+// citation style is given, parsed and written block by block: each top-level
+// block is converted and written into the package as soon as the parser gives
+// it, so that the document is never held whole. `observe` sees each block
+// before it is written.
+ooxpack::documents::xml_docx::XMLDocx write_markdown_package(
+    std::string_view text, bool preserve_html, const std::string& directory,
+    const std::optional<std::string>& template_path, bool convert_math,
+    const std::function<void(const velmora::Block&)>& observe);
 
 // The bibliography files of a folder that exist, ".bib" before ".json".
 std::vector<std::string> bibliography_files(const std::string& directory);

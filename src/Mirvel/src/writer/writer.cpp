@@ -9,6 +9,7 @@
 
 #include "mirvel/citer/parse.hpp"
 #include "mirvel/io.hpp"
+#include "mirvel/parser.hpp"
 #include "mirvel/writer/blocks.hpp"
 #include "mirvel/writer/numbering.hpp"
 #include "mirvel/writer/reference_docx.hpp"
@@ -163,19 +164,47 @@ Docx write_impl(DocumentList documents, const std::optional<std::string>& templa
   return docx;
 }
 
+namespace {
+
+// The package of the blocks that `feed` hands to a writer, each written into
+// the package as soon as it is converted.
+ooxpack::documents::xml_docx::XMLDocx package_of(
+    const std::optional<std::string>& template_path, bool convert_math,
+    const citer::render::CitationResults& citations, const std::function<void(Writer&)>& feed) {
+  ooxpack::documents::PackageWriter package;
+  Writer writer(template_path, convert_math, citations,
+                [&package](DocumentChild& child) { package.add(child); });
+  feed(writer);
+  Docx docx = std::move(writer).finish();
+  return std::move(package).finish(docx);
+}
+
+}  // namespace
+
 ooxpack::documents::xml_docx::XMLDocx write_package(
     velmora::Pandoc document, const std::string& directory,
     const std::optional<std::string>& template_path, bool convert_math,
     const std::optional<std::string>& citation_style) {
   const citer::render::CitationResults citations =
       render_document_citations(document, directory, citation_style);
-  ooxpack::documents::PackageWriter package;
-  Writer writer(template_path, convert_math, citations,
-                [&package](DocumentChild& child) { package.add(child); });
-  writer.start_document(directory);
-  add_blocks(writer, document.blocks);
-  Docx docx = std::move(writer).finish();
-  return std::move(package).finish(docx);
+  return package_of(template_path, convert_math, citations, [&](Writer& writer) {
+    writer.start_document(directory);
+    add_blocks(writer, document.blocks);
+  });
+}
+
+ooxpack::documents::xml_docx::XMLDocx write_markdown_package(
+    std::string_view text, bool preserve_html, const std::string& directory,
+    const std::optional<std::string>& template_path, bool convert_math,
+    const std::function<void(const velmora::Block&)>& observe) {
+  const citer::render::CitationResults no_citations;
+  return package_of(template_path, convert_math, no_citations, [&](Writer& writer) {
+    writer.start_document(directory);
+    parser::parse_each(text, preserve_html, [&](velmora::Block block) {
+      observe(block);
+      writer.add(block);
+    });
+  });
 }
 
 Writer::Writer(const std::optional<std::string>& template_path, bool convert_math,
