@@ -1,8 +1,10 @@
 #include "ooxpack/reader.hpp"
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "ooxpack/reader/content_types.hpp"
 #include "ooxpack/reader/document.hpp"
@@ -61,7 +63,24 @@ std::string extension_of(std::string_view path) {
 // document's relationships.
 class BodyResolver {
  public:
-  BodyResolver(Archive& archive, const Rels& rels) : archive_(archive), rels_(rels) {}
+  BodyResolver(Archive& archive, const Rels& rels) : archive_(archive) {
+    // Indexed once: a body holds about as many links as there are
+    // relationships, and each is looked up by its id.
+    by_id_.reserve(rels.rels.size());
+    for (const auto& r : rels.rels) by_id_.emplace(r.id, &r);
+  }
+
+  void resolve(documents::document::DocumentChild& child) {
+    if (auto* paragraph = std::get_if<el::paragraph::Paragraph>(&child)) {
+      resolve(*paragraph);
+      return;
+    }
+    for (auto& row : std::get<el::table::Table>(child).rows) {
+      for (auto& cell : row.cells) {
+        for (auto& content : cell.children) resolve(std::get<0>(content));
+      }
+    }
+  }
 
   void resolve(el::paragraph::Paragraph& paragraph) {
     for (auto& child : paragraph.children) {
@@ -78,11 +97,11 @@ class BodyResolver {
   }
 
  private:
+  // The first relationship with the id.
   const documents::rels::Relationship& find(const std::string& id, std::string_view missing) {
-    for (const auto& r : rels_.rels) {
-      if (r.id == id) return r;
-    }
-    throw velmora::Failure(std::string(missing));
+    const auto found = by_id_.find(id);
+    if (found == by_id_.end()) throw velmora::Failure(std::string(missing));
+    return *found->second;
   }
 
   void resolve_run(el::run::Run& run) {
@@ -111,23 +130,9 @@ class BodyResolver {
   }
 
   Archive& archive_;
-  const Rels& rels_;
+  std::unordered_map<std::string_view, const documents::rels::Relationship*> by_id_;
   std::uint64_t counter_ = 1;
 };
-
-void resolve_body(documents::document::Document& document, BodyResolver& resolver) {
-  for (auto& child : document.children) {
-    if (auto* paragraph = std::get_if<el::paragraph::Paragraph>(&child)) {
-      resolver.resolve(*paragraph);
-      continue;
-    }
-    for (auto& row : std::get<el::table::Table>(child).rows) {
-      for (auto& cell : row.cells) {
-        for (auto& content : cell.children) resolver.resolve(std::get<0>(content));
-      }
-    }
-  }
-}
 
 // Gives the hyperlinks of notes the targets of the notes' relationships.
 template <class Notes>
@@ -167,23 +172,27 @@ std::optional<std::string> read_theme(Archive& archive) {
   return std::nullopt;
 }
 
-documents::Docx read_package(std::string_view bytes, const read_zip::Limits& limits) {
-  Archive archive(bytes, limits);
+// The path of the main document, found through the package relationships.
+std::string main_document_path(Archive& archive) {
   content_types::from_xml(archive.read("[Content_Types].xml"));
   const Rels package_rels = rels::from_xml(archive.read("_rels/.rels"));
-  const documents::rels::Relationship* main = nullptr;
   for (const auto& r : package_rels.rels) {
-    if (r.type == document_rels::OFFICE_DOCUMENT_TYPE) {
-      main = &r;
-      break;
-    }
+    // Named as entries are, so that its relationships part is found next to
+    // it also when the target is written with backslashes.
+    if (r.type == document_rels::OFFICE_DOCUMENT_TYPE) return read_zip::entry_name(r.target);
   }
-  if (main == nullptr) errors::fail(errors::DocumentNotFoundError{});
-  // Named as entries are, so that its relationships part is found next to it
-  // also when the target is written with backslashes.
-  const std::string main_path = read_zip::entry_name(main->target);
+  errors::fail(errors::DocumentNotFoundError{});
+}
 
-  documents::Docx docx = documents::Docx().document(document::from_xml(archive.read(main_path)));
+// The relationships of the notes parts.
+struct NoteRels {
+  std::optional<Rels> footnotes;
+  std::optional<Rels> endnotes;
+};
+
+// Reads the styles, numbering, footnotes and endnotes that the main document
+// refers to.
+NoteRels read_parts(Archive& archive, const std::string& main_path, documents::Docx& docx) {
   const auto targets = document_rels::read_document_rels(archive, main_path);
   if (const auto path = targets.find_target_path(document_rels::STYLES_TYPE)) {
     docx = std::move(docx).styles(styles::from_xml(archive.read(*path)));
@@ -191,22 +200,36 @@ documents::Docx read_package(std::string_view bytes, const read_zip::Limits& lim
   if (const auto path = targets.find_target_path(document_rels::NUMBERING_TYPE)) {
     docx = std::move(docx).numberings(numberings::from_xml(archive.read(*path)));
   }
-  std::optional<Rels> footnote_rels;
+  NoteRels notes;
   if (const auto path = targets.find_target_path(document_rels::FOOTNOTES_TYPE)) {
     docx = std::move(docx).footnotes(footnotes::from_xml(archive.read(*path)));
-    footnote_rels = note_rels(archive, *path);
+    notes.footnotes = note_rels(archive, *path);
   }
-  std::optional<Rels> endnote_rels;
   if (const auto path = targets.find_target_path(document_rels::ENDNOTES_TYPE)) {
     docx = std::move(docx).endnotes(endnotes::from_xml(archive.read(*path)));
-    endnote_rels = note_rels(archive, *path);
+    notes.endnotes = note_rels(archive, *path);
   }
-  const Rels main_rels = rels::from_xml(archive.read(document_rels::find_rels_filename(main_path)));
+  return notes;
+}
 
-  BodyResolver resolver(archive, main_rels);
-  resolve_body(docx.document(), resolver);
-  if (footnote_rels) resolve_note_links(docx.footnotes().footnotes, *footnote_rels);
-  if (endnote_rels) resolve_note_links(docx.endnotes().endnotes, *endnote_rels);
+Rels main_rels(Archive& archive, const std::string& main_path) {
+  return rels::from_xml(archive.read(document_rels::find_rels_filename(main_path)));
+}
+
+void resolve_notes(documents::Docx& docx, const NoteRels& notes) {
+  if (notes.footnotes) resolve_note_links(docx.footnotes().footnotes, *notes.footnotes);
+  if (notes.endnotes) resolve_note_links(docx.endnotes().endnotes, *notes.endnotes);
+}
+
+documents::Docx read_package(std::string_view bytes, const read_zip::Limits& limits) {
+  Archive archive(bytes, limits);
+  const std::string main_path = main_document_path(archive);
+  documents::Docx docx = documents::Docx().document(document::from_xml(archive.read(main_path)));
+  const NoteRels notes = read_parts(archive, main_path, docx);
+  const Rels rels = main_rels(archive, main_path);
+  BodyResolver resolver(archive, rels);
+  for (auto& child : docx.document().children) resolver.resolve(child);
+  resolve_notes(docx, notes);
   docx.theme = read_theme(archive);
   return docx;
 }
@@ -220,6 +243,104 @@ ReadResult read_docx(std::string_view bytes) {
 ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits) {
   try {
     return read_package(bytes, limits);
+  } catch (const errors::ReaderFailure& failure) {
+    return failure.error();
+  }
+}
+
+// What reading the body block by block keeps. Failures are met in the order
+// read_docx meets them: the main document's (it is read first there), then
+// those of the other parts, then of resolving the body, then of resolving the
+// notes' links, then of converting the blocks. Reading the body in one pass
+// meets them in another order, so all but the document's are held back until
+// the body is read, and whatever comes later in that order stops.
+struct PackageReader::State {
+  State(std::string_view bytes, const read_zip::Limits& limits) : archive(bytes, limits) {}
+
+  Archive archive;
+  std::optional<read_zip::Entry> document;
+  documents::Docx docx;
+  Rels rels;
+  std::exception_ptr parts_failure;
+  std::exception_ptr notes_failure;
+
+  // Reads the parts after the main document.
+  void read_other_parts(const std::string& main_path) {
+    NoteRels notes;
+    try {
+      notes = read_parts(archive, main_path, docx);
+      rels = main_rels(archive, main_path);
+    } catch (...) {
+      parts_failure = std::current_exception();
+      return;
+    }
+    try {
+      resolve_notes(docx, notes);
+    } catch (...) {
+      notes_failure = std::current_exception();
+    }
+    docx.theme = read_theme(archive);
+  }
+
+  void read_body(const AddBlock& add) {
+    BodyResolver resolver(archive, rels);
+    std::exception_ptr resolve_failure;
+    std::exception_ptr add_failure;
+    const auto take = [&](documents::document::DocumentChild child) {
+      if (parts_failure || resolve_failure) return;
+      try {
+        resolver.resolve(child);
+      } catch (...) {
+        resolve_failure = std::current_exception();
+        return;
+      }
+      if (notes_failure || add_failure) return;
+      try {
+        add(std::move(child));
+      } catch (...) {
+        add_failure = std::current_exception();
+      }
+    };
+    try {
+      document::read_each([this] { return document->next(); }, take);
+    } catch (...) {
+      // A fault in the part's bytes comes first, as when the part is read
+      // whole before its content.
+      document->drain();
+      throw;
+    }
+    for (const auto& failure : {parts_failure, resolve_failure, notes_failure, add_failure}) {
+      if (failure) std::rethrow_exception(failure);
+    }
+  }
+};
+
+std::variant<PackageReader, errors::ReaderError> PackageReader::open(
+    std::string_view bytes, const read_zip::Limits& limits) {
+  try {
+    auto state = std::make_unique<State>(bytes, limits);
+    const std::string main_path = main_document_path(state->archive);
+    state->document.emplace(state->archive.open(main_path));
+    state->read_other_parts(main_path);
+    return PackageReader(std::move(state));
+  } catch (const errors::ReaderFailure& failure) {
+    return failure.error();
+  }
+}
+
+PackageReader::PackageReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PackageReader::PackageReader(PackageReader&&) noexcept = default;
+PackageReader& PackageReader::operator=(PackageReader&&) noexcept = default;
+PackageReader::~PackageReader() = default;
+
+const documents::Docx& PackageReader::docx() const {
+  return state_->docx;
+}
+
+std::optional<errors::ReaderError> PackageReader::read_body(const AddBlock& add) {
+  try {
+    state_->read_body(add);
+    return std::nullopt;
   } catch (const errors::ReaderFailure& failure) {
     return failure.error();
   }

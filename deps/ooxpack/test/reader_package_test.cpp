@@ -46,10 +46,11 @@ std::vector<rs::Entry> with(std::vector<rs::Entry> entries, rs::Entry entry) {
 
 const std::string PARA = "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
 
-TEST(PackageReader, CraftedPackagesFailWithTheirText) {
+// Crafted packages and the text each fails with.
+std::vector<std::pair<std::string, std::string>> crafted_packages() {
   const auto base = rs::minimal_entries(PARA);
   const std::string valid = rs::zip(base);
-  const std::vector<std::pair<std::string, std::string>> cases = {
+  return {
       {"not a zip at all", "ZipError(Not a zip archive)"},
       {"", "ZipError(No such file: [Content_Types].xml)"},
       {valid.substr(0, valid.size() / 2), "ZipError(Not a zip archive)"},
@@ -98,11 +99,140 @@ TEST(PackageReader, CraftedPackagesFailWithTheirText) {
                                                   "r:embed='rId9'/></w:drawing></w:r></w:p>")))),
        "Failure: image missing in rels"},
   };
+}
+
+TEST(PackageReader, CraftedPackagesFailWithTheirText) {
+  const auto cases = crafted_packages();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
     EXPECT_EQ(outcome(cases[i].first), cases[i].second);
   }
-  EXPECT_EQ(outcome(valid), "ok");
+  EXPECT_EQ(outcome(rs::zip(rs::minimal_entries(PARA))), "ok");
+}
+
+// What reading the package block by block gives: "ok", the text form of the
+// ReaderError, or "Failure: " + the message of another failure. The blocks
+// handed over are kept in `blocks`; the handing of block `failing_block`
+// fails, as a conversion that fails would.
+std::string outcome_by_blocks(
+    std::string_view bytes,
+    std::vector<ooxpack::documents::document::DocumentChild>* blocks = nullptr,
+    std::size_t failing_block = SIZE_MAX) {
+  try {
+    auto opened = ooxpack::reader::PackageReader::open(bytes);
+    if (opened.index() == 1) return ooxpack::reader::errors::debug_text(std::get<1>(opened));
+    auto& package = std::get<0>(opened);
+    std::size_t handed = 0;
+    const auto error = package.read_body([&](ooxpack::documents::document::DocumentChild child) {
+      if (handed++ == failing_block) throw velmora::Failure("conversion failed");
+      if (blocks != nullptr) blocks->push_back(std::move(child));
+    });
+    return error ? ooxpack::reader::errors::debug_text(*error) : "ok";
+  } catch (const velmora::Failure& failure) {
+    return std::string("Failure: ") + failure.what();
+  }
+}
+
+std::string with_document(std::string_view body) {
+  return rs::zip(
+      with(rs::minimal_entries(PARA), rs::stored("word/document.xml", rs::document_xml(body))));
+}
+
+TEST(PackageReader, ReadByBlocksFailsAsTheWholeRead) {
+  auto cases = crafted_packages();
+  const std::string missing_image =
+      "<w:p><w:r><w:drawing><a:blip r:embed='rId9'/></w:drawing></w:r></w:p>";
+  const std::string missing_link = "<w:p><w:hyperlink r:id='rId9'/></w:p>";
+  auto base = rs::minimal_entries(PARA);
+  const std::string broken_document = "<w:document><w:body>";
+  // Packages with several faults: the one met first by a whole read wins,
+  // whichever comes first in the body.
+  const std::vector<std::pair<std::string, std::string>> several = {
+      {rs::zip(without(with(base, rs::stored("word/document.xml", broken_document)),
+                       "word/_rels/document.xml.rels")),
+       "XMLReadError"},
+      {rs::zip(with(with(base, rs::stored("word/document.xml", broken_document)),
+                    rs::stored("word/_rels/document.xml.rels",
+                               rs::rels_xml({{"rId1", "styles", "styles.xml"}})))),
+       "XMLReadError"},
+      {rs::zip(
+           with(base, rs::stored("word/document.xml", rs::document_xml(missing_image) + "<w:p>"))),
+       "XMLReadError"},
+      {rs::zip(with(base, rs::stored("word/document.xml",
+                                     rs::document_xml(missing_image +
+                                                      "<w:p><w:bookmarkEnd w:id='x'/></w:p>")))),
+       "NumError(ParseIntError { kind: InvalidDigit })"},
+      {rs::zip(with(
+           base, rs::stored("word/document.xml", rs::document_xml(missing_link + missing_image)))),
+       "Failure: hyperlink target missing in rels"},
+      {rs::zip(without(with(base, rs::stored("word/document.xml", rs::document_xml(missing_image))),
+                       "word/_rels/document.xml.rels")),
+       "ZipError(No such file: word/_rels/document.xml.rels)"},
+  };
+  cases.insert(cases.end(), several.begin(), several.end());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    EXPECT_EQ(outcome(cases[i].first), cases[i].second);
+    EXPECT_EQ(outcome_by_blocks(cases[i].first), cases[i].second);
+  }
+}
+
+TEST(PackageReader, ReadByBlocksHoldsBackAConversionFailureUntilTheBodyIsRead) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {with_document(PARA + PARA), "Failure: conversion failed"},
+      {with_document(PARA + "<w:p><w:bookmarkEnd w:id='x'/></w:p>"),
+       "NumError(ParseIntError { kind: InvalidDigit })"},
+      {with_document(PARA + "<w:p><w:hyperlink r:id='rId9'/></w:p>"),
+       "Failure: hyperlink target missing in rels"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    std::vector<ooxpack::documents::document::DocumentChild> blocks;
+    EXPECT_EQ(outcome_by_blocks(cases[i].first, &blocks, 0), cases[i].second);
+    // No block is handed over once one has failed.
+    EXPECT_TRUE(blocks.empty());
+  }
+}
+
+TEST(PackageReader, ReadByBlocksGivesTheBodyOfTheWholeRead) {
+  const std::string body =
+      PARA + "<w:tbl><w:tr><w:tc>" + PARA + "</w:tc></w:tr></w:tbl>" +
+      "<w:p><w:hyperlink r:id='rId5'><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>" + PARA;
+  const std::vector<rs::Rel> rels = {{"rId5", "hyperlink", "https://example.org/"}};
+  const std::string document = rs::document_xml(body);
+  // A long document, so that its part is inflated in many pieces.
+  std::string long_body;
+  for (int i = 0; i < 5000; ++i)
+    long_body += "<w:p><w:r><w:t>paragraph " + std::to_string(i) + "</w:t></w:r></w:p>";
+  const std::vector<std::string> packages = {
+      rs::zip(rs::minimal_entries(body, rels)),
+      rs::zip(with(rs::minimal_entries(body, rels), rs::deflated("word/document.xml", document))),
+      rs::zip(with(rs::minimal_entries(body, rels),
+                   rs::stored("word/document.xml", "\xEF\xBB\xBF" + document))),
+      rs::zip(with(rs::minimal_entries(body, rels),
+                   rs::deflated("word/document.xml", rs::document_xml(long_body)))),
+  };
+  for (std::size_t i = 0; i < packages.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    Docx whole = read_ok(packages[i]);
+    std::vector<ooxpack::documents::document::DocumentChild> blocks;
+    EXPECT_EQ(outcome_by_blocks(packages[i], &blocks), "ok");
+    EXPECT_EQ(blocks, whole.document().children);
+    EXPECT_GE(blocks.size(), 4u);
+  }
+}
+
+TEST(PackageReader, ReadByBlocksFailsOnAMainDocumentThatLiesAboutItsSize) {
+  const std::string document = rs::document_xml(PARA);
+  auto shorter = rs::stored("word/document.xml", document);
+  shorter.size += 10;
+  auto longer = rs::stored("word/document.xml", document);
+  longer.size -= 10;
+  for (const auto& entry : {shorter, longer}) {
+    const std::string bytes = rs::zip(with(rs::minimal_entries(PARA), entry));
+    EXPECT_NE(outcome(bytes), "ok");
+    EXPECT_EQ(outcome_by_blocks(bytes), outcome(bytes));
+  }
 }
 
 TEST(PackageReader, FindsPartsThroughRelationships) {
@@ -236,8 +366,10 @@ TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
   // Runs inside a tracked insertion are current text: their pictures are
   // resolved too.
   const auto& ins = std::get<el::insert::Insert>(p.children.at(10));
-  EXPECT_EQ(std::get<el::pic::Pic>(*std::get<el::drawing::Drawing>(ins.run.children.at(0)).drawing_data).id,
-            7u);
+  EXPECT_EQ(
+      std::get<el::pic::Pic>(*std::get<el::drawing::Drawing>(ins.run.children.at(0)).drawing_data)
+          .id,
+      7u);
   const auto& table = std::get<el::table::Table>(docx.document().children.at(1));
   const auto& cell_p = std::get<0>(table.rows.at(0).cells.at(0).children.at(0));
   const auto& cell_drawing =

@@ -1,6 +1,7 @@
 #include "mirvel/conversions.hpp"
 
 #include <string>
+#include <utility>
 
 #include "mirvel/analysis.hpp"
 #include "mirvel/formatter.hpp"
@@ -18,12 +19,51 @@ namespace mirvel::conversions {
 // reformat_markdown and write_markdown, which run several steps block by
 // block).
 
-std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
-  auto result = ooxpack::reader::read_docx(bytes);
-  if (auto* error = std::get_if<ooxpack::reader::errors::ReaderError>(&result)) {
+namespace {
+
+// The value of a package read, or its ReaderError in debug form.
+template <typename T>
+std::variant<T, ReaderError> debug_form(std::variant<T, ooxpack::reader::errors::ReaderError> read) {
+  if (auto* error = std::get_if<ooxpack::reader::errors::ReaderError>(&read)) {
     return ReaderError{ooxpack::reader::errors::debug_text(*error)};
   }
-  return std::move(std::get<Docx>(result));
+  return std::move(std::get<T>(read));
+}
+
+// `convert` of the opened package, or the ReaderError of the package.
+template <typename Convert>
+auto read_package(std::string_view bytes, Convert convert)
+    -> std::variant<std::variant_alternative_t<0, decltype(convert(
+                        std::declval<ooxpack::reader::PackageReader&>()))>,
+                    ReaderError> {
+  auto opened = ooxpack::reader::PackageReader::open(bytes);
+  if (auto* error = std::get_if<ooxpack::reader::errors::ReaderError>(&opened)) {
+    return ReaderError{ooxpack::reader::errors::debug_text(*error)};
+  }
+  return debug_form(convert(std::get<ooxpack::reader::PackageReader>(opened)));
+}
+
+}  // namespace
+
+std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
+  return debug_form(ooxpack::reader::read_docx(bytes));
+}
+
+std::variant<velmora::Pandoc, ReaderError> read_docx_document(std::string_view bytes,
+                                                              const std::string& directory,
+                                                              const std::string& media,
+                                                              bool convert_math) {
+  return read_package(bytes, [&](ooxpack::reader::PackageReader& package) {
+    return reader::read(package, directory, media, convert_math);
+  });
+}
+
+std::variant<std::vector<std::string>, ReaderError> read_docx_images(std::string_view bytes,
+                                                                     const std::string& directory,
+                                                                     const std::string& media) {
+  return read_package(bytes, [&](ooxpack::reader::PackageReader& package) {
+    return reader::read_images_list(package, directory, media);
+  });
 }
 
 velmora::Pandoc read_document(Docx docx, const std::string& directory, const std::string& media,

@@ -26,6 +26,16 @@ constexpr std::string_view STANDARD_STREAM = "-";
   fail(std::string(velmora::UNCHECKED_FAILURE_PREFIX) + debug);
 }
 
+// The value of a package read; an unreadable package fails with "Failed to
+// parse DOCX: " and the reader's error.
+template <typename T>
+T parsed_docx(std::variant<T, cv::ReaderError> read) {
+  if (auto* error = std::get_if<cv::ReaderError>(&read)) {
+    fail("Failed to parse DOCX: " + error->debug);
+  }
+  return std::move(std::get<T>(read));
+}
+
 template <typename T>
 T value_or_unchecked(std::variant<T, io::IoError> result) {
   if (auto* error = std::get_if<io::IoError>(&result)) fail_unchecked(error->debug());
@@ -74,8 +84,9 @@ std::string format_with(velmora::Pandoc document, const Opts& opts) {
 
 // Steps 1 to 3 of "read": the document of a DOCX file, its statistics recorded.
 velmora::Pandoc read_docx_document(const Opts& opts) {
-  velmora::Pandoc document = cv::read_document(read_docx_file(opts.input), opts.directory,
-                                               opts.media.value_or(""), opts.convert_math);
+  velmora::Pandoc document =
+      parsed_docx(cv::read_docx_document(read_docx_bytes(opts.input), opts.directory,
+                                         opts.media.value_or(""), opts.convert_math));
   cv::record_pandoc(document);
   return document;
 }
@@ -167,14 +178,10 @@ std::string io_failure(std::string_view action, const io::IoError& error) {
          " (kind: " + std::string(error.kind) + ")";
 }
 
-conversions::Docx read_docx_file(const std::string& path) {
+std::string read_docx_bytes(const std::string& path) {
   auto bytes = io::read_file(path);
   if (auto* error = std::get_if<io::IoError>(&bytes)) fail(io_failure("read", *error));
-  auto docx = cv::read_docx(std::get<std::string>(bytes));
-  if (auto* error = std::get_if<cv::ReaderError>(&docx)) {
-    fail("Failed to parse DOCX: " + error->debug);
-  }
-  return std::move(std::get<cv::Docx>(docx));
+  return std::move(std::get<std::string>(bytes));
 }
 
 void read_command(const Opts& opts) {
@@ -189,7 +196,8 @@ void read_format_command(const Opts& opts) {
 
 void read_images_command(const std::string& input, const std::string& output,
                          const std::string& directory, const std::optional<std::string>& media) {
-  const auto images = cv::read_images_list(read_docx_file(input), directory, media.value_or(""));
+  const auto images =
+      parsed_docx(cv::read_docx_images(read_docx_bytes(input), directory, media.value_or("")));
   write_text_or_io_failure(output, join_lines(images));
 }
 

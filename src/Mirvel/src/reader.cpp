@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "mirvel/reader/paragraphs.hpp"
 
@@ -139,6 +140,18 @@ bool has_bottom_border(const el::paragraph::Paragraph& paragraph) {
   return borders && borders->bottom;
 }
 
+// Adds the parts a block of the body becomes.
+void add_block(const ooxpack::documents::document::DocumentChild& child, ReadContext& ctx,
+               std::vector<Part>& parts) {
+  if (const auto* table = std::get_if<el::table::Table>(&child)) {
+    parts.push_back(Part{Part::Block{convert_table(*table, ctx)}});
+    return;
+  }
+  const auto& paragraph = std::get<el::paragraph::Paragraph>(child);
+  parts.push_back(convert_paragraph(paragraph, ctx));
+  if (has_bottom_border(paragraph)) parts.push_back(Part{Part::Block{velmora::HorizontalRule{}}});
+}
+
 // The parts of the body, in document order. Each block of the body is
 // released once converted, so that the model and the document built from it
 // are not held whole together.
@@ -147,20 +160,32 @@ std::vector<Part> convert_body(ooxpack::documents::document::Document& document,
   std::vector<Part> parts;
   parts.reserve(document.children.size());
   for (auto& child : document.children) {
-    if (const auto* table = std::get_if<el::table::Table>(&child)) {
-      parts.push_back(Part{Part::Block{convert_table(*table, ctx)}});
-    } else {
-      const auto& paragraph = std::get<el::paragraph::Paragraph>(child);
-      parts.push_back(convert_paragraph(paragraph, ctx));
-      if (has_bottom_border(paragraph)) {
-        parts.push_back(Part{Part::Block{velmora::HorizontalRule{}}});
-      }
-    }
+    add_block(child, ctx, parts);
     child = el::paragraph::Paragraph{};
   }
   document.children.clear();
   document.children.shrink_to_fit();
   return parts;
+}
+
+// The parts of the package's body, each block converted as soon as it is
+// read; the ReaderError of a body that cannot be read.
+std::optional<ooxpack::reader::errors::ReaderError> convert_body(
+    ooxpack::reader::PackageReader& package, ReadContext& ctx, std::vector<Part>& parts) {
+  return package.read_body(
+      [&](ooxpack::documents::document::DocumentChild child) { add_block(child, ctx, parts); });
+}
+
+// The document of the body's parts: lists nested, front matter merged, links
+// to heading bookmarks rewritten.
+velmora::Pandoc assemble(std::vector<Part> parts, ReadContext& ctx) {
+  ListNesting nesting;
+  for (Part& part : merge_code_blocks(std::move(parts))) nesting.add(std::move(part));
+  velmora::Pandoc document;
+  document.blocks = flatten_nested(nesting.finish());
+  merge_front_matter(document.blocks);
+  for (velmora::Block& block : document.blocks) ctx.walk_block(block);
+  return document;
 }
 
 velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragraph*>& paragraphs,
@@ -176,15 +201,7 @@ velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragr
 velmora::Pandoc read(ooxpack::documents::Docx docx, const std::string& media_dir,
                      const std::string& media_url, bool convert_math) {
   ReadContext ctx(docx, media_dir, media_url, true, convert_math);
-  ListNesting nesting;
-  for (Part& part : merge_code_blocks(convert_body(docx.document(), ctx))) {
-    nesting.add(std::move(part));
-  }
-  velmora::Pandoc document;
-  document.blocks = flatten_nested(nesting.finish());
-  merge_front_matter(document.blocks);
-  for (velmora::Block& block : document.blocks) ctx.walk_block(block);
-  return document;
+  return assemble(convert_body(docx.document(), ctx), ctx);
 }
 
 std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
@@ -192,6 +209,24 @@ std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
                                           const std::string& media_url) {
   ReadContext ctx(docx, media_dir, media_url, false, false);
   convert_body(docx.document(), ctx);
+  return std::move(ctx.images);
+}
+
+PackageRead<velmora::Pandoc> read(ooxpack::reader::PackageReader& package,
+                                  const std::string& media_dir, const std::string& media_url,
+                                  bool convert_math) {
+  ReadContext ctx(package.docx(), media_dir, media_url, true, convert_math);
+  std::vector<Part> parts;
+  if (auto error = convert_body(package, ctx, parts)) return *error;
+  return assemble(std::move(parts), ctx);
+}
+
+PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageReader& package,
+                                                       const std::string& media_dir,
+                                                       const std::string& media_url) {
+  ReadContext ctx(package.docx(), media_dir, media_url, false, false);
+  std::vector<Part> parts;
+  if (auto error = convert_body(package, ctx, parts)) return *error;
   return std::move(ctx.images);
 }
 

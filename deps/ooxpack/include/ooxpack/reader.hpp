@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -26,5 +29,39 @@ using ReadResult = std::variant<documents::Docx, errors::ReaderError>;
 ReadResult read_docx(std::string_view bytes);
 // The same with other limits on what the archive may inflate.
 ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits);
+
+// A package whose body is read block by block, for a caller that converts each
+// block as it comes and so never holds the model of the whole body. Opening
+// it reads every other part as read_docx does (the main document's
+// relationships and the theme included); the main document part is read
+// last, when the body is. The read fails as read_docx followed by the
+// conversion of its body would: where several faults meet, the same one.
+class PackageReader {
+ public:
+  using AddBlock = std::function<void(documents::document::DocumentChild)>;
+
+  // Opens the package over bytes that outlive the reader; the ReaderError of
+  // a structural failure otherwise.
+  static std::variant<PackageReader, errors::ReaderError> open(
+      std::string_view bytes, const read_zip::Limits& limits = {});
+  PackageReader(PackageReader&&) noexcept;
+  PackageReader& operator=(PackageReader&&) noexcept;
+  ~PackageReader();
+
+  // The model of every part but the body, whose children stay empty.
+  const documents::Docx& docx() const;
+  // Reads the body and hands `add` each of its blocks in document order, its
+  // hyperlinks and pictures resolved as read_docx resolves them (and failing
+  // as it does). Returns the ReaderError of a structural failure; other
+  // failures, and what `add` throws, go through. Once a failure is met, no
+  // more blocks are handed over, but the body is still read to its end.
+  // Called once.
+  std::optional<errors::ReaderError> read_body(const AddBlock& add);
+
+ private:
+  struct State;
+  explicit PackageReader(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace ooxpack::reader

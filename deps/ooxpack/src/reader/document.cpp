@@ -6,21 +6,28 @@
 
 namespace ooxpack::reader::document {
 
-documents::document::Document from_xml(std::string_view bytes) {
-  documents::document::Document document;
-  xml_reader::EventReader reader(bytes);
+void read_each(xml_reader::EventReader::Source source, const AddBlock& add) {
+  xml_reader::EventReader reader(std::move(source));
   for (;;) {
     xml_reader::Event e = reader.next_in_part();
-    if (e.kind == xml_reader::EventKind::EndDocument) return document;
+    if (e.kind == xml_reader::EventKind::EndDocument) return;
     if (e.is_start("p")) {
       paragraph::read_with_text_boxes(reader, e.attributes,
                                       [&](documents::elements::paragraph::Paragraph p) {
-                                        document.children.emplace_back(std::move(p));
+                                        add(std::move(p));
                                       });
     } else if (e.is_start("tbl")) {
-      document.children.emplace_back(table::read(reader, e.attributes));
+      add(table::read(reader, e.attributes));
     }
   }
+}
+
+documents::document::Document from_xml(std::string_view bytes) {
+  documents::document::Document document;
+  read_each(xml_reader::pieces_of(bytes), [&](documents::document::DocumentChild child) {
+    document.children.push_back(std::move(child));
+  });
+  return document;
 }
 
 }  // namespace ooxpack::reader::document

@@ -14,7 +14,7 @@ documents::footnotes::Footnotes from_xml(std::string_view bytes) {
     xml_reader::Event e = reader.next_in_part();
     if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("footnotes")) return notes;
     if (!e.is_start("footnote")) continue;
-    const auto read = note_text::read_note(reader, e.attributes);
+    auto read = note_text::read_note(reader, e.attributes);
     // Separators have ids -1 and 0 in Word's packages, but 0 and 1 in
     // LibreOffice's: their type tells them apart from real notes.
     if (read.id < 1 || read.separator) continue;

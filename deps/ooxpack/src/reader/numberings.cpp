@@ -29,6 +29,9 @@ el::abstract_numbering::AbstractNumbering read_abstract(xml_reader::EventReader&
       definition.num_style_link = *first;
     }
   }
+  // A document may define thousands of lists, each of nine large levels: none
+  // keeps the slack of its growth.
+  definition.levels.shrink_to_fit();
   return definition;
 }
 

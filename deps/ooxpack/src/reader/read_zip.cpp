@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "ooxpack/reader/errors.hpp"
 
@@ -28,6 +29,24 @@ struct FileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
+// Deflate cannot inflate one byte into more than about 1032.
+constexpr std::uint64_t DEFLATE_RATIO = 1032;
+
+// The room to set aside for an entry's data: its declared size, as far as the
+// compressed bytes, which lie within the archive, can actually yield it; one
+// chunk when the method gives no bound. A small archive that declares a large
+// entry thus cannot make the read allocate it, while a real entry is read
+// into one buffer without regrowth.
+std::uint64_t room_for(const zip_stat_t& stat, std::uint64_t archive_size) {
+  std::uint64_t yield = CHUNK;
+  if (stat.valid & ZIP_STAT_COMP_SIZE && stat.valid & ZIP_STAT_COMP_METHOD) {
+    const std::uint64_t compressed = std::min<std::uint64_t>(stat.comp_size, archive_size);
+    if (stat.comp_method == ZIP_CM_STORE) yield = compressed;
+    if (stat.comp_method == ZIP_CM_DEFLATE) yield = compressed * DEFLATE_RATIO;
+  }
+  return std::min<std::uint64_t>(stat.size, std::max<std::uint64_t>(yield, CHUNK));
+}
+
 }  // namespace
 
 std::string entry_name(std::string path) {
@@ -36,7 +55,8 @@ std::string entry_name(std::string path) {
   return path;
 }
 
-Archive::Archive(std::string_view bytes, Limits limits) : archive_(nullptr), limits_(limits) {
+Archive::Archive(std::string_view bytes, Limits limits)
+    : archive_(nullptr), size_(bytes.size()), limits_(limits) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -62,8 +82,7 @@ bool Archive::contains(const std::string& path) const {
   return zip_name_locate(archive_of(archive_), path.c_str(), 0) >= 0;
 }
 
-std::string Archive::read(std::string path) {
-  const std::string name = entry_name(std::move(path));
+void* Archive::open_entry(const std::string& name, std::uint64_t& size, std::uint64_t& room) {
   zip_t* archive = archive_of(archive_);
   const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
   if (index < 0) errors::fail_zip("No such file: " + name);
@@ -77,33 +96,105 @@ std::string Archive::read(std::string path) {
     errors::fail_zip("Archive too large: " + name);
   }
   total_ += stat.size;
+  zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+  if (file == nullptr) errors::fail_zip(std::string(zip_strerror(archive)));
+  size = stat.size;
+  room = room_for(stat, size_);
+  return file;
+}
 
-  std::unique_ptr<zip_file_t, FileCloser> file(
-      zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
-  if (!file) errors::fail_zip(std::string(zip_strerror(archive)));
-  // The buffer grows with the data that actually arrives, so that a small
-  // archive declaring a large entry cannot make the read allocate it.
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(stat.size, CHUNK)));
-  char chunk[CHUNK];
-  while (bytes.size() < stat.size) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<zip_uint64_t>(CHUNK, stat.size - bytes.size()));
-    const zip_int64_t got = zip_fread(file.get(), chunk, want);
-    if (got < 0) errors::fail_zip(std::string(zip_file_strerror(file.get())));
-    if (got == 0) errors::fail_zip("Entry shorter than declared: " + name);
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-  // One byte more than the entry declares means that it lies about its size.
+namespace {
+
+// Inflates up to `want` bytes of the entry into `into`; an entry that ends
+// before `want` fails.
+std::size_t read_piece(zip_file_t* file, char* into, std::size_t want, const std::string& name) {
+  const zip_int64_t got = zip_fread(file, into, want);
+  if (got < 0) errors::fail_zip(std::string(zip_file_strerror(file)));
+  if (got == 0) errors::fail_zip("Entry shorter than declared: " + name);
+  return static_cast<std::size_t>(got);
+}
+
+// One byte more than the entry declares means that it lies about its size.
+void check_end(zip_file_t* file, const std::string& name) {
   char extra;
-  const zip_int64_t more = zip_fread(file.get(), &extra, 1);
-  if (more < 0) errors::fail_zip(std::string(zip_file_strerror(file.get())));
+  const zip_int64_t more = zip_fread(file, &extra, 1);
+  if (more < 0) errors::fail_zip(std::string(zip_file_strerror(file)));
   if (more > 0) errors::fail_zip("Entry larger than declared: " + name);
+}
+
+}  // namespace
+
+std::string Archive::read(std::string path) {
+  const std::string name = entry_name(std::move(path));
+  std::uint64_t size = 0;
+  std::uint64_t room = 0;
+  std::unique_ptr<zip_file_t, FileCloser> file(
+      static_cast<zip_file_t*>(open_entry(name, size, room)));
+  // Chunks are inflated straight into the buffer, which grows only beyond
+  // the room set aside (by doubling, with the data that actually arrives).
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(room));
+  std::size_t filled = 0;
+  while (filled < size) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(CHUNK, size - filled));
+    bytes.resize(filled + want);
+    filled += read_piece(file.get(), bytes.data() + filled, want, name);
+  }
+  bytes.resize(filled);
+  check_end(file.get(), name);
 
   if (bytes.size() >= BOM.size() && std::string_view(bytes).substr(0, BOM.size()) == BOM) {
     bytes.erase(0, BOM.size());
   }
   return bytes;
+}
+
+Entry Archive::open(std::string path) {
+  std::string name = entry_name(std::move(path));
+  std::uint64_t size = 0;
+  std::uint64_t room = 0;
+  void* file = open_entry(name, size, room);
+  return Entry(file, size, std::move(name));
+}
+
+Entry::Entry(void* file, std::uint64_t size, std::string name)
+    : file_(file), size_(size), name_(std::move(name)) {}
+
+Entry::Entry(Entry&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      size_(other.size_),
+      read_(other.read_),
+      name_(std::move(other.name_)),
+      piece_(std::move(other.piece_)) {}
+
+Entry::~Entry() {
+  if (file_ != nullptr) zip_fclose(static_cast<zip_file_t*>(file_));
+}
+
+std::string_view Entry::next() {
+  zip_file_t* file = static_cast<zip_file_t*>(file_);
+  if (read_ == size_) {
+    if (!ended_) check_end(file, name_);
+    ended_ = true;
+    return {};
+  }
+  const bool first = read_ == 0;
+  piece_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(CHUNK, size_ - read_)));
+  std::size_t filled = read_piece(file, piece_.data(), piece_.size(), name_);
+  // The first piece holds the whole byte-order mark, if there is one.
+  while (first && filled < std::min(piece_.size(), BOM.size())) {
+    filled += read_piece(file, piece_.data() + filled, piece_.size() - filled, name_);
+  }
+  read_ += filled;
+  std::string_view piece(piece_.data(), filled);
+  if (first && piece.starts_with(BOM)) piece.remove_prefix(BOM.size());
+  // A piece that held the mark alone is not the end of the entry.
+  return piece.empty() ? next() : piece;
+}
+
+void Entry::drain() {
+  while (!next().empty()) {
+  }
 }
 
 std::string read_zip(Archive& archive, std::string path) {

@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "ooxpack/reader/errors.hpp"
 
@@ -80,8 +81,18 @@ void XMLCALL entity_handler(void* data, const XML_Char*, int, const XML_Char*, i
 
 }  // namespace
 
-EventReader::EventReader(std::string_view bytes)
-    : bytes_(bytes), parser_(XML_ParserCreate(nullptr)) {
+EventReader::Source pieces_of(std::string_view bytes) {
+  return [bytes, offset = std::size_t{0}]() mutable {
+    const std::string_view piece = bytes.substr(offset, CHUNK);
+    offset += piece.size();
+    return piece;
+  };
+}
+
+EventReader::EventReader(std::string_view bytes) : EventReader(pieces_of(bytes)) {}
+
+EventReader::EventReader(Source source)
+    : source_(std::move(source)), parser_(XML_ParserCreate(nullptr)) {
   XML_Parser p = parser_of(parser_);
   if (p == nullptr) {
     finished_ = true;
@@ -112,7 +123,7 @@ Event EventReader::next() {
 }
 
 void EventReader::next(Event& event) {
-  while (head_ == queue_.size()) {
+  while (head_ == queued_) {
     if (finished_) {
       event.kind = last_;
       event.name = {};
@@ -120,11 +131,16 @@ void EventReader::next(Event& event) {
       event.text.clear();
       return;
     }
-    queue_.clear();
+    queued_ = 0;
     head_ = 0;
     feed();
   }
-  event = std::move(queue_[head_++]);
+  // The slot takes the caller's buffers, which the next chunk's events reuse.
+  Event& delivered = queue_[head_++];
+  event.kind = delivered.kind;
+  event.name = delivered.name;
+  event.attributes.swap(delivered.attributes);
+  event.text.swap(delivered.text);
   if (event.kind == EventKind::StartElement) ++delivered_depth_;
   if (event.kind == EventKind::EndElement) --delivered_depth_;
 }
@@ -147,11 +163,10 @@ void EventReader::next_inside(Event& event) {
 }
 
 void EventReader::feed() {
-  const std::size_t length = std::min(CHUNK, bytes_.size() - offset_);
-  const bool final = offset_ + length == bytes_.size();
-  const XML_Status status = XML_Parse(parser_of(parser_), bytes_.data() + offset_,
-                                      static_cast<int>(length), final ? XML_TRUE : XML_FALSE);
-  offset_ += length;
+  const std::string_view piece = source_();
+  const bool final = piece.empty();
+  const XML_Status status = XML_Parse(parser_of(parser_), piece.data(),
+                                      static_cast<int>(piece.size()), final ? XML_TRUE : XML_FALSE);
   if (status != XML_STATUS_OK || aborted_) {
     flush_text();
     finished_ = true;
@@ -165,17 +180,23 @@ void EventReader::feed() {
 
 Event& EventReader::push(EventKind kind) {
   flush_text();
-  Event& event = queue_.emplace_back();
+  return slot(kind);
+}
+
+Event& EventReader::slot(EventKind kind) {
+  if (queued_ == queue_.size()) queue_.emplace_back();
+  Event& event = queue_[queued_++];
   event.kind = kind;
+  event.name = {};
+  event.attributes.clear();
+  event.text.clear();
   return event;
 }
 
 void EventReader::flush_text() {
   if (text_.empty()) return;
-  Event& event = queue_.emplace_back();
-  event.kind = is_white_space(text_) ? EventKind::Whitespace : EventKind::Characters;
-  event.text = std::move(text_);
-  text_.clear();
+  Event& event = slot(is_white_space(text_) ? EventKind::Whitespace : EventKind::Characters);
+  event.text.swap(text_);
 }
 
 const EventReader::WrittenName& EventReader::written(const char* expat_name) {
@@ -289,7 +310,7 @@ void EventReader::on_start(const char* name, const char** attributes) {
     }
   }
   if (!resolved || has_duplicate(expanded_)) {
-    queue_.pop_back();
+    --queued_;
     abort();
   }
 }
@@ -318,9 +339,7 @@ void EventReader::on_cdata_start() {
 void EventReader::on_cdata_end() {
   if (aborted_) return;
   in_cdata_ = false;
-  Event& event = push(EventKind::CData);
-  event.text = std::move(cdata_);
-  cdata_.clear();
+  push(EventKind::CData).text.swap(cdata_);
 }
 
 void EventReader::on_processing_instruction(const char* target, const char* data) {

@@ -47,6 +47,17 @@ velmora::Pandoc read_document(Docx docx, const std::string& directory, const std
 std::vector<std::string> read_images_list(Docx docx, const std::string& directory,
                                           const std::string& media);
 
+// read_docx then read_document (read_images_list), the body of the package
+// converted block by block as it is read, so that its model is never held
+// whole.
+std::variant<velmora::Pandoc, ReaderError> read_docx_document(std::string_view bytes,
+                                                              const std::string& directory,
+                                                              const std::string& media,
+                                                              bool convert_math);
+std::variant<std::vector<std::string>, ReaderError> read_docx_images(std::string_view bytes,
+                                                                     const std::string& directory,
+                                                                     const std::string& media);
+
 // mirvel::parser::parse.
 velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html);
 

@@ -20,10 +20,9 @@ void run(const std::vector<std::string>& arguments);
 // " (kind: " + kind + ")"; the action is "read" or "write".
 std::string io_failure(std::string_view action, const io::IoError& error);
 
-// The DOCX model of the file: a read failure fails with the I/O failure
-// message, an unreadable package with "Failed to parse DOCX: " and the
-// reader's error.
-conversions::Docx read_docx_file(const std::string& path);
+// The bytes of a DOCX file: a read failure fails with the I/O failure
+// message.
+std::string read_docx_bytes(const std::string& path);
 
 void read_command(const Opts& opts);
 void read_format_command(const Opts& opts);

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "mirvel/reader/context.hpp"
 #include "ooxpack/documents.hpp"
+#include "ooxpack/reader.hpp"
 #include "velmora/pandoc.hpp"
 
 namespace mirvel::reader {
@@ -24,6 +26,20 @@ velmora::Pandoc read(ooxpack::documents::Docx docx, const std::string& media_dir
 std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
                                           const std::string& media_dir,
                                           const std::string& media_url);
+
+template <typename T>
+using PackageRead = std::variant<T, ooxpack::reader::errors::ReaderError>;
+
+// `read` and `read_images_list` of a package whose body is read block by
+// block: each block is converted as soon as it is read, so that the model of
+// the whole body is never held. The ReaderError of a body that cannot be
+// read.
+PackageRead<velmora::Pandoc> read(ooxpack::reader::PackageReader& package,
+                                  const std::string& media_dir, const std::string& media_url,
+                                  bool convert_math);
+PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageReader& package,
+                                                       const std::string& media_dir,
+                                                       const std::string& media_url);
 
 velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx);
 velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "ooxpack/documents/document.hpp"
+#include "ooxpack/reader/xml_reader.hpp"
 
 namespace ooxpack::reader::document {
 
@@ -10,5 +12,10 @@ namespace ooxpack::reader::document {
 // inside the body, in document order. The section properties are not read;
 // the document keeps the default ones.
 documents::document::Document from_xml(std::string_view bytes);
+
+using AddBlock = std::function<void(documents::document::DocumentChild)>;
+// Reads the main document part from its pieces as from_xml does, handing each
+// block to `add` as soon as it is read instead of keeping it.
+void read_each(xml_reader::EventReader::Source source, const AddBlock& add);
 
 }  // namespace ooxpack::reader::document

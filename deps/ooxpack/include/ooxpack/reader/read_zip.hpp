@@ -15,6 +15,33 @@ struct Limits {
   std::uint64_t entry_count = 16384;        // entries in the archive
 };
 
+// One entry of an archive read piece by piece, with the checks of
+// Archive::read, so that a large entry is never held whole.
+class Entry {
+ public:
+  Entry(Entry&& other) noexcept;
+  Entry& operator=(Entry&&) = delete;
+  ~Entry();
+
+  // The next piece of the entry's bytes (a leading UTF-8 byte-order mark
+  // removed), valid until the next call; empty at the end. Fails with
+  // ZipError as Archive::read does, when the fault is met.
+  std::string_view next();
+  // Reads the rest of the entry, so that a fault in it fails.
+  void drain();
+
+ private:
+  friend class Archive;
+  Entry(void* file, std::uint64_t size, std::string name);
+
+  void* file_;
+  std::uint64_t size_;
+  std::uint64_t read_ = 0;
+  std::string name_;
+  std::string piece_;
+  bool ended_ = false;
+};
+
 // A ZIP archive opened over bytes that the caller keeps alive (libzip over
 // the memory buffer). Each entry is read in bounded chunks and never past its
 // declared size: an entry whose data holds more than it declares is refused.
@@ -30,11 +57,19 @@ class Archive {
   // The entry's bytes, with a leading UTF-8 byte-order mark removed; fails
   // with ZipError for a missing entry, a read or inflate failure, or a limit.
   std::string read(std::string path);
+  // The entry, to be read piece by piece; fails as `read` does for a
+  // missing entry or a limit.
+  Entry open(std::string path);
   // Whether the archive holds an entry of that name.
   bool contains(const std::string& path) const;
 
  private:
+  // Opens the named entry within the limits (counting it against the total),
+  // giving its declared size and the room its data can actually fill.
+  void* open_entry(const std::string& name, std::uint64_t& size, std::uint64_t& room);
+
   void* archive_;
+  std::uint64_t size_;  // bytes of the archive
   Limits limits_;
   std::uint64_t total_ = 0;
 };

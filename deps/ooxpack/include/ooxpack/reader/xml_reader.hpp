@@ -88,9 +88,14 @@ struct Event {
 // delivered again on every further call.
 class EventReader {
  public:
+  // Where the bytes come from: each call yields the next piece, valid until
+  // the next call; an empty piece ends them.
+  using Source = std::function<std::string_view()>;
+
   // The bytes must outlive the reader.
   explicit EventReader(std::string_view bytes);
   EventReader(std::string&&) = delete;
+  explicit EventReader(Source source);
   ~EventReader();
   EventReader(const EventReader&) = delete;
   EventReader& operator=(const EventReader&) = delete;
@@ -161,6 +166,8 @@ class EventReader {
   void flush_text();
   // A new event at the end of the queue, after the text gathered before it.
   Event& push(EventKind kind);
+  // The next slot of the queue, emptied, its buffers kept.
+  Event& slot(EventKind kind);
   const WrittenName& written(const char* expat_name);
   std::uint32_t prefix_slot(std::string_view prefix);
   std::int32_t uri_id(std::string_view uri);
@@ -171,11 +178,13 @@ class EventReader {
   // is not bound.
   bool resolve(const WrittenName& name, bool is_attribute, Name& out) const;
 
-  std::string_view bytes_;
-  std::size_t offset_ = 0;
+  Source source_;
   void* parser_;
-  // The events of the chunk last parsed; those before `head_` are delivered.
+  // The events of the chunk last parsed are the first `queued_` slots; those
+  // before `head_` are delivered. Slots are kept from chunk to chunk, so that
+  // their buffers are reused rather than allocated for every event.
   std::vector<Event> queue_;
+  std::size_t queued_ = 0;
   std::size_t head_ = 0;
   // Namespaces are resolved here rather than by expat, whose expanded names
   // (the whole URI before every local name) cost more to build and look up
@@ -201,6 +210,10 @@ class EventReader {
   std::size_t depth_ = 0;
   std::size_t delivered_depth_ = 0;
 };
+
+// The bytes, in pieces of the size handed to expat at a time (so that the
+// queue of events stays small).
+EventReader::Source pieces_of(std::string_view bytes);
 
 // The events inside the element whose start tag was just taken from the
 // reader, up to its own end tag, found by depth: an end tag of the same name
