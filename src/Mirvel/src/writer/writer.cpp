@@ -259,6 +259,7 @@ Docx Writer::finish() && {
     std::fprintf(stderr, "Warning: %s\n", warning.c_str());
   }
   docx_.footnotes().footnotes = std::move(footnotes_);
+  numbering_.add_definitions();
   return std::move(docx_);
 }
 
