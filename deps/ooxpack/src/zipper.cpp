@@ -3,8 +3,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string_view>
@@ -204,7 +204,9 @@ std::optional<ZipError> write_spooled(int fd, const spool::Spool& bytes, std::ui
 std::optional<ZipError> write_entries(int fd, std::vector<Entry>& entries, std::size_t& completed,
                                       std::uint64_t& written) {
   for (Entry& entry : entries) {
-    entry.crc = entry.spool != nullptr ? entry.spool->crc() : entry.directory ? 0 : crc_of(entry.data);
+    entry.crc = entry.spool != nullptr ? entry.spool->crc()
+                : entry.directory      ? 0
+                                       : crc_of(entry.data);
     entry.offset = static_cast<std::uint32_t>(written);
     const std::string header = local_header(entry);
     if (auto error = write_all(fd, header.data(), header.size(), written)) return error;

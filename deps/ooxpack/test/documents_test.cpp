@@ -223,9 +223,9 @@ TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
 TEST(PackageAssembly, StreamedBodyWritesTheSamePackage) {
   Docx whole = pictures_and_links();
   const xml_docx::XMLDocx expected = whole.build();
-  for (const auto where : {PackageWriter::DocumentPart::InMemory,
-                           PackageWriter::DocumentPart::Spooled}) {
-    const bool spooled = where == PackageWriter::DocumentPart::Spooled;
+  using Part = PackageWriter::DocumentPart;
+  for (const Part where : {Part::InMemory, Part::Spooled}) {
+    const bool spooled = where == Part::Spooled;
     Docx streamed = pictures_and_links();
     PackageWriter writer(where);
     for (document::DocumentChild& child : streamed.document().children) {

@@ -47,7 +47,8 @@ TEST(Spool, GivesBackWhatWasAppended) {
     std::size_t piece;
     std::size_t pieces;
   };
-  const Case cases[] = {{"nothing", 0, 0}, {"a few bytes", 7, 3}, {"several chunks", (1u << 20) + 1, 3}};
+  const Case cases[] = {
+      {"nothing", 0, 0}, {"a few bytes", 7, 3}, {"several chunks", (1u << 20) + 1, 3}};
   for (const char* folder : {"/tmp", "/nonexistent/folder"}) {
     const TemporaryFolder temporary(folder);
     for (const Case& c : cases) {
