@@ -113,8 +113,8 @@ std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& docu
   if (!settings.citation_style.empty()) citation_style = settings.citation_style;
   auto package = catch_mirvel_panic(
       [&, document = std::move(std::get<velmora::Pandoc>(document))]() mutable {
-        return cv::build_package(cv::write_document(std::move(document), document_dir.string(),
-                                                    std::nullopt, true, citation_style));
+        return cv::write_document(std::move(document), document_dir.string(), std::nullopt, true,
+                                  citation_style);
       });
   if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
 

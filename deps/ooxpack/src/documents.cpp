@@ -143,8 +143,10 @@ xml_docx::XMLDocx Docx::build_package(bool release_body) {
   return std::move(writer).finish(*this);
 }
 
-PackageWriter::PackageWriter()
-    : document_(document::Document::open_part(xml_builder::XMLBuilder())) {}
+PackageWriter::PackageWriter(DocumentPart where)
+    : document_(document::Document::open_part(xml_builder::XMLBuilder())) {
+  if (where == DocumentPart::Spooled) spool_.emplace();
+}
 
 void PackageWriter::add(document::DocumentChild& child) {
   for_each_paragraph(child, [&](Paragraph& paragraph) {
@@ -153,6 +155,7 @@ void PackageWriter::add(document::DocumentChild& child) {
     relate_hyperlinks(paragraph, next_hyperlink_, hyperlinks_, true);
   });
   document_ = std::move(document_).add_child(child);
+  if (spool_) document_.drain_into(*spool_);
 }
 
 // Numbers pictures with one count across the parts of the package, so that
@@ -208,7 +211,13 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
   out_.rels = docx.rels.build();
   out_.doc_props = docx.doc_props.build();
   out_.styles = docx.styles().build();
-  out_.document = docx.document().close_part(std::move(document_)).into_bytes();
+  document_ = docx.document().close_part(std::move(document_));
+  if (spool_) {
+    document_.drain_into(*spool_);
+    out_.document_spool = std::move(spool_);
+  } else {
+    out_.document = std::move(document_).into_bytes();
+  }
   out_.comments = docx.comments.build();
   out_.document_rels = docx.document_rels.build();
   out_.settings = docx.settings.build();

@@ -38,6 +38,12 @@ std::string XMLBuilder::into_bytes() && {
   return std::move(buf_);
 }
 
+void XMLBuilder::drain_into(spool::Spool& spool) {
+  if (!enclosing_.empty()) fail("should drain", "a child is being written");
+  spool.append(buf_);
+  buf_.clear();
+}
+
 XMLBuilder XMLBuilder::open(std::string_view name, std::initializer_list<Attribute> attributes) && {
   start_tag(name, std::span<const Attribute>(attributes.begin(), attributes.size()));
   return std::move(*this);

@@ -42,6 +42,10 @@ struct Entry {
   bool directory = false;
   std::uint32_t crc = 0;
   std::uint32_t offset = 0;
+  // The bytes, when they wait in a spool rather than in `data`.
+  const spool::Spool* spool = nullptr;
+
+  std::uint64_t size() const { return spool != nullptr ? spool->size() : data.size(); }
 };
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
@@ -65,6 +69,7 @@ std::vector<Entry> package_entries(const XMLDocx& package) {
   file("docProps/core.xml", bytes_of(package.doc_props.core));
   file("word/_rels/document.xml.rels", bytes_of(package.document_rels));
   file("word/document.xml", bytes_of(package.document));
+  if (package.document_spool) entries.back().spool = &*package.document_spool;
   file("word/styles.xml", bytes_of(package.styles));
   file("word/settings.xml", bytes_of(package.settings));
   file("word/fontTable.xml", bytes_of(package.font_table));
@@ -106,7 +111,7 @@ void put32(std::string& out, std::uint32_t v) {
 }
 
 std::string local_header(const Entry& entry) {
-  const auto size = static_cast<std::uint32_t>(entry.data.size());
+  const auto size = static_cast<std::uint32_t>(entry.size());
   std::string h;
   put32(h, 0x04034b50);
   put16(h, VERSION_NEEDED);
@@ -124,7 +129,7 @@ std::string local_header(const Entry& entry) {
 }
 
 void append_central_header(std::string& out, const Entry& entry) {
-  const auto size = static_cast<std::uint32_t>(entry.data.size());
+  const auto size = static_cast<std::uint32_t>(entry.size());
   put32(out, 0x02014b50);
   put16(out, VERSION_MADE_BY);
   put16(out, VERSION_NEEDED);
@@ -167,7 +172,7 @@ std::string central_directory(std::span<const Entry> entries, std::uint64_t dire
 std::optional<ZipError> check_package(const std::vector<Entry>& entries) {
   std::vector<EntryInfo> infos;
   infos.reserve(entries.size());
-  for (const Entry& entry : entries) infos.push_back({entry.name, entry.data.size()});
+  for (const Entry& entry : entries) infos.push_back({entry.name, entry.size()});
   return check_limits(infos);
 }
 
@@ -179,28 +184,37 @@ ZipError io_error(int error) {
 // Writes all of `data`, counting what reached the file in `written`.
 std::optional<ZipError> write_all(int fd, const void* data, std::size_t size,
                                   std::uint64_t& written) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return io_error(errno);
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-    written += static_cast<std::uint64_t>(n);
+  if (auto error = spool::write_all(fd, {static_cast<const char*>(data), size}, written)) {
+    return io_error(*error);
   }
   return std::nullopt;
+}
+
+// Writes the spooled bytes of an entry.
+std::optional<ZipError> write_spooled(int fd, const spool::Spool& bytes, std::uint64_t& written) {
+  std::optional<ZipError> failure;
+  const auto read_error = bytes.each_chunk([&](std::string_view chunk) {
+    failure = write_all(fd, chunk.data(), chunk.size(), written);
+    return !failure;
+  });
+  if (read_error) return io_error(*read_error);
+  return failure;
 }
 
 std::optional<ZipError> write_entries(int fd, std::vector<Entry>& entries, std::size_t& completed,
                                       std::uint64_t& written) {
   for (Entry& entry : entries) {
-    entry.crc = entry.directory ? 0 : crc_of(entry.data);
+    entry.crc = entry.spool != nullptr ? entry.spool->crc()
+                : entry.directory      ? 0
+                                       : crc_of(entry.data);
     entry.offset = static_cast<std::uint32_t>(written);
     const std::string header = local_header(entry);
     if (auto error = write_all(fd, header.data(), header.size(), written)) return error;
-    if (auto error = write_all(fd, entry.data.data(), entry.data.size(), written)) return error;
+    if (entry.spool != nullptr) {
+      if (auto error = write_spooled(fd, *entry.spool, written)) return error;
+    } else if (auto error = write_all(fd, entry.data.data(), entry.data.size(), written)) {
+      return error;
+    }
     ++completed;
   }
   const std::string tail = central_directory(entries, written);
@@ -240,6 +254,11 @@ std::optional<ZipError> check_limits(std::span<const EntryInfo> entries) {
 
 std::optional<ZipError> zip(int fd, XMLDocx package) {
   std::vector<Entry> entries = package_entries(package);
+  // A spool that lost bytes cannot be stored: nothing is written.
+  if (package.document_spool && package.document_spool->error()) {
+    ::close(fd);
+    return io_error(*package.document_spool->error());
+  }
   if (auto error = check_package(entries)) {
     ::close(fd);
     return error;

@@ -122,7 +122,7 @@ std::string concatenated(const xml_docx::XMLDocx& p) {
   part("docProps/app.xml", p.doc_props.app);
   part("docProps/core.xml", p.doc_props.core);
   part("word/styles.xml", p.styles);
-  part("word/document.xml", p.document);
+  part("word/document.xml", p.document_spool ? p.document_spool->read() : p.document);
   part("word/comments.xml", p.comments);
   part("word/_rels/document.xml.rels", p.document_rels);
   part("word/settings.xml", p.settings);
@@ -218,23 +218,30 @@ TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
 }
 
 // A body handed to the package writer block by block, each block dropped
-// once written, gives the package that the whole model builds.
+// once written, gives the package that the whole model builds, whether the
+// document part is kept in memory or waits in a spool.
 TEST(PackageAssembly, StreamedBodyWritesTheSamePackage) {
   Docx whole = pictures_and_links();
   const xml_docx::XMLDocx expected = whole.build();
-  Docx streamed = pictures_and_links();
-  PackageWriter writer;
-  for (document::DocumentChild& child : streamed.document().children) {
-    writer.add(child);
-    child = document::DocumentChild();
+  using Part = PackageWriter::DocumentPart;
+  for (const Part where : {Part::InMemory, Part::Spooled}) {
+    const bool spooled = where == Part::Spooled;
+    Docx streamed = pictures_and_links();
+    PackageWriter writer(where);
+    for (document::DocumentChild& child : streamed.document().children) {
+      writer.add(child);
+      child = document::DocumentChild();
+    }
+    // The emptied blocks left in the model are not written again.
+    const xml_docx::XMLDocx built = std::move(writer).finish(streamed);
+    EXPECT_EQ(built.document_spool.has_value(), spooled);
+    EXPECT_EQ(built.document.empty(), spooled);
+    EXPECT_EQ(concatenated(built), concatenated(expected)) << spooled;
+    EXPECT_EQ(built.media, expected.media);
+    EXPECT_EQ(built.footnote_rels, expected.footnote_rels);
+    EXPECT_EQ(streamed.document_rels, whole.document_rels);
+    EXPECT_EQ(streamed.footnote_rels, whole.footnote_rels);
   }
-  // The emptied blocks left in the model are not written again.
-  const xml_docx::XMLDocx built = std::move(writer).finish(streamed);
-  EXPECT_EQ(concatenated(built), concatenated(expected));
-  EXPECT_EQ(built.media, expected.media);
-  EXPECT_EQ(built.footnote_rels, expected.footnote_rels);
-  EXPECT_EQ(streamed.document_rels, whole.document_rels);
-  EXPECT_EQ(streamed.footnote_rels, whole.footnote_rels);
 }
 
 // Every value of `attribute` in `xml`, in order.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,26 @@ TEST(Zipper, ReportsWriteFailures) {
   const auto read_only = ooxpack::zipper::zip(pipe_ends[0], XMLDocx{});
   ASSERT_TRUE(read_only);
   EXPECT_EQ(read_only->message, "Bad file descriptor (os error 9)");
+}
+
+// A document part that waits in a spool is stored as the same bytes as one
+// held in memory, small or larger than the spool's chunks.
+TEST(Zipper, StoresASpooledDocumentPartAsTheSameBytes) {
+  for (const std::size_t size : {std::size_t{5}, std::size_t{3} << 20}) {
+    XMLDocx in_memory = small_package();
+    in_memory.document = std::string(size, 'd');
+    XMLDocx spooled = small_package();
+    spooled.document.clear();
+    spooled.document_spool.emplace();
+    for (std::size_t at = 0; at < size; at += 4096) {
+      spooled.document_spool->append(std::string(std::min<std::size_t>(4096, size - at), 'd'));
+    }
+    std::string error;
+    const std::string expected = zip_to_bytes(std::move(in_memory), &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(zip_to_bytes(std::move(spooled), &error), expected) << size;
+    EXPECT_EQ(error, "");
+  }
 }
 
 }  // namespace

@@ -100,10 +100,11 @@ std::string pandoc_to_json(const velmora::Pandoc& document) {
   return document.to_json();
 }
 
-Docx write_document(velmora::Pandoc document, const std::string& directory,
-                    const std::optional<std::string>& template_path, bool convert_math,
-                    const std::optional<std::string>& citation_style) {
-  return writer::write(std::move(document), directory, template_path, convert_math, citation_style);
+Package write_document(velmora::Pandoc document, const std::string& directory,
+                       const std::optional<std::string>& template_path, bool convert_math,
+                       const std::optional<std::string>& citation_style) {
+  return writer::write_package(std::move(document), directory, template_path, convert_math,
+                               citation_style);
 }
 
 Package write_markdown(std::string_view text, bool preserve_html, const std::string& directory,
@@ -112,8 +113,8 @@ Package write_markdown(std::string_view text, bool preserve_html, const std::str
   if (citation_style) {
     velmora::Pandoc document = parser::parse(text, preserve_html);
     analysis::record_pandoc(document);
-    return writer::write_package(std::move(document), directory, template_path, convert_math,
-                                 citation_style);
+    return write_document(std::move(document), directory, template_path, convert_math,
+                          citation_style);
   }
   analysis::AstCounts counts;
   try {

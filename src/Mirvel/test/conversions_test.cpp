@@ -32,7 +32,7 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
 
   telemetry::clear_analysis();
   const Package package = write_markdown(MARKDOWN, false, "", std::nullopt, false, std::nullopt);
-  EXPECT_NE(package.document.find("Title"), std::string::npos);
+  EXPECT_NE(package.document_spool->read().find("Title"), std::string::npos);
   telemetry::json::Object recorded = telemetry::take_analysis();
   // The writer adds its own counters (the missing picture) to the document's.
   for (const auto& [key, value] : expected) {

@@ -293,7 +293,7 @@ TEST(WriterDocuments, LaterDocumentsStartOnANewPageAndContinueTheCounters) {
 // Every part of a built package, one after another, and its media.
 std::string package_text(const ooxpack::documents::xml_docx::XMLDocx& p) {
   std::string all = p.content_type + p.rels + p.doc_props.app + p.doc_props.core + p.styles +
-                    p.document + p.comments + p.document_rels + p.settings + p.font_table +
+                    p.document + (p.document_spool ? p.document_spool->read() : "") + p.comments + p.document_rels + p.settings + p.font_table +
                     p.numberings + p.footnotes + p.footnote_rels.value_or("-") + p.endnotes +
                     p.theme.value_or("-");
   for (const auto& [name, bytes] : p.media) all += name + std::string(bytes.begin(), bytes.end());
@@ -324,6 +324,9 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
       [&observed](const velmora::Block& block) { observed.push_back(block); });
   fs::remove_all(dir);
   ASSERT_EQ(streamed.media.size(), 3u);
+  // The streamed document parts wait in spools.
+  EXPECT_TRUE(streamed.document.empty() && streamed.document_spool);
+  EXPECT_TRUE(parsed_and_streamed.document.empty() && parsed_and_streamed.document_spool);
   EXPECT_TRUE(streamed.footnote_rels);
   EXPECT_EQ(package_text(streamed), package_text(expected));
   EXPECT_EQ(package_text(parsed_and_streamed), package_text(expected));

@@ -29,7 +29,11 @@ class Docx;
 // package from the model, whose own body is not written.
 class PackageWriter {
  public:
-  PackageWriter();
+  // Where the document part's bytes wait for the ZIP writer: in the built
+  // package's `document`, or in its `document_spool`, out of memory.
+  enum class DocumentPart { InMemory, Spooled };
+
+  explicit PackageWriter(DocumentPart where = DocumentPart::InMemory);
 
   // Prepares the block in place and writes it; the caller may then drop it.
   void add(document::DocumentChild& child);
@@ -45,6 +49,7 @@ class PackageWriter {
 
   xml_docx::XMLDocx out_;
   xml_builder::XMLBuilder document_;
+  std::optional<spool::Spool> spool_;
   std::vector<elements::comment::Comment> comments_;
   ImageList images_;
   std::vector<std::pair<std::string, std::string>> hyperlinks_;

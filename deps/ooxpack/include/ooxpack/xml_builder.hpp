@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ooxpack/spool.hpp"
 #include "ooxpack/types/border_type.hpp"
 #include "ooxpack/types/special_indent.hpp"
 #include "ooxpack/types/style_type.hpp"
@@ -78,6 +79,10 @@ class XMLBuilder {
     return b;
   }
   std::string into_bytes() &&;
+  // Moves the bytes written so far to the end of `spool`, the buffer keeping
+  // its capacity, so that a part written child by child holds about one child
+  // at a time. Only between the children of the part (no child being written).
+  void drain_into(spool::Spool& spool);
 
   // ---- content types ----
   XMLBuilder open_types(std::string_view ns) &&;

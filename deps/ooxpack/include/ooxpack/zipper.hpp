@@ -34,7 +34,9 @@ std::optional<ZipError> check_limits(std::span<const EntryInfo> entries);
 // and positioned at its start. Every entry is stored uncompressed, mode 0755,
 // dated 1980-01-01 00:00:00, in the fixed package order: the directories
 // "word/", "word/_rels/", "_rels/", "docProps/", the thirteen parts, then the
-// media, the theme and the footnote relationships when present.
+// media, the theme and the footnote relationships when present. A spooled
+// document part is copied from its spool; one that lost bytes fails with
+// the error of its scratch file before anything is written.
 //
 // Takes over both the descriptor (closed on return, whatever the outcome) and
 // the package. Before anything is written it refuses a package with more than

@@ -73,11 +73,12 @@ std::string reformat_markdown(std::string_view text, bool preserve_html,
 velmora::Pandoc pandoc_from_json(std::string_view text);
 std::string pandoc_to_json(const velmora::Pandoc& document);
 
-// mirvel::writer::write: `directory` is the base folder of images and
+// mirvel::writer::write_package, the package that write and build_package
+// give, written block by block: `directory` is the base folder of images and
 // bibliographies.
-Docx write_document(velmora::Pandoc document, const std::string& directory,
-                    const std::optional<std::string>& template_path, bool convert_math,
-                    const std::optional<std::string>& citation_style);
+Package write_document(velmora::Pandoc document, const std::string& directory,
+                       const std::optional<std::string>& template_path, bool convert_math,
+                       const std::optional<std::string>& citation_style);
 
 // "write" of Markdown text: parse_markdown, record_pandoc and write_package
 // as one pass, block by block (mirvel::writer::write_markdown_package), unless

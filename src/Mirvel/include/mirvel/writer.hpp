@@ -83,7 +83,8 @@ class Writer {
 };
 
 // One document written as `write` writes it, straight into a built package:
-// each block is written into the document part as soon as it is converted.
+// each block is written into the document part as soon as it is converted,
+// and the part waits for the ZIP writer in the package's spool.
 ooxpack::documents::xml_docx::XMLDocx write_package(
     velmora::Pandoc document, const std::string& directory,
     const std::optional<std::string>& template_path, bool convert_math,

@@ -44,6 +44,12 @@ void redefine_level(el::level::Level& level, Kind kind, std::uint64_t ilvl) {
   level = std::move(redefined);
 }
 
+void redefine(el::abstract_numbering::AbstractNumbering& definition, Kind kind,
+              std::uint64_t ilvl) {
+  auto& levels = definition.levels;
+  if (ilvl < levels.size()) redefine_level(levels[ilvl], kind, ilvl);
+}
+
 }  // namespace
 
 std::vector<std::uint64_t> replace_numbering(ooxpack::documents::Docx& docx) {
@@ -140,12 +146,17 @@ void NumberingPass::visit_paragraph(el::paragraph::Paragraph& paragraph) {
   numbering->num_id = top_level(placeholder);
 }
 
+// The level is redefined in the last definition of the part: the last one
+// the pass started, or else the last one the part had.
 void NumberingPass::nested(std::uint64_t placeholder, std::uint64_t ilvl) {
   const Kind kind = kind_of(placeholder);
+  if (kind == Kind::None || kind == current_) return;
+  if (!started_.empty()) {
+    started_.back().redefined.emplace_back(ilvl, kind);
+    return;
+  }
   auto& definitions = numberings_.abstract_numberings;
-  if (kind == Kind::None || kind == current_ || definitions.empty()) return;
-  auto& levels = definitions.back().levels;
-  if (ilvl < levels.size()) redefine_level(levels[ilvl], kind, ilvl);
+  if (!definitions.empty()) redefine(definitions.back(), kind, ilvl);
 }
 
 std::uint64_t NumberingPass::top_level(std::uint64_t placeholder) {
@@ -168,7 +179,7 @@ std::uint64_t NumberingPass::start_instance(Kind kind, std::optional<std::uint64
   do {
     ++next_id_;
   } while (is_reserved(next_id_) || taken_.contains(next_id_));
-  numberings_.abstract_numberings.push_back(definition_of(kind, next_id_));
+  started_.push_back(Started{kind, next_id_, {}});
   el::numbering::Numbering instance(next_id_, next_id_);
   if (start && *start != 1) {
     instance.level_overrides.push_back(el::level_override::LevelOverride{0, start});
@@ -176,6 +187,15 @@ std::uint64_t NumberingPass::start_instance(Kind kind, std::optional<std::uint64
   numberings_.numberings.push_back(std::move(instance));
   current_ = kind;
   return next_id_;
+}
+
+void NumberingPass::add_definitions() {
+  for (const Started& started : started_) {
+    auto definition = definition_of(started.kind, started.id);
+    for (const auto& [ilvl, kind] : started.redefined) redefine(definition, kind, ilvl);
+    numberings_.abstract_numberings.push_back(std::move(definition));
+  }
+  started_.clear();
 }
 
 }  // namespace mirvel::writer

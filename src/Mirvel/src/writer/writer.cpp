@@ -167,11 +167,13 @@ Docx write_impl(DocumentList documents, const std::optional<std::string>& templa
 namespace {
 
 // The package of the blocks that `feed` hands to a writer, each written into
-// the package as soon as it is converted.
+// the package as soon as it is converted; the document part waits for the
+// ZIP writer in a spool, out of memory.
 ooxpack::documents::xml_docx::XMLDocx package_of(
     const std::optional<std::string>& template_path, bool convert_math,
     const citer::render::CitationResults& citations, const std::function<void(Writer&)>& feed) {
-  ooxpack::documents::PackageWriter package;
+  ooxpack::documents::PackageWriter package(
+      ooxpack::documents::PackageWriter::DocumentPart::Spooled);
   Writer writer(template_path, convert_math, citations,
                 [&package](DocumentChild& child) { package.add(child); });
   feed(writer);
@@ -257,6 +259,7 @@ Docx Writer::finish() && {
     std::fprintf(stderr, "Warning: %s\n", warning.c_str());
   }
   docx_.footnotes().footnotes = std::move(footnotes_);
+  numbering_.add_definitions();
   return std::move(docx_);
 }
 

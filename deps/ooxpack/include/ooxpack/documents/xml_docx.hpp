@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ooxpack/documents/doc_props.hpp"
+#include "ooxpack/spool.hpp"
 
 namespace ooxpack::documents::xml_docx {
 
@@ -17,7 +18,9 @@ struct XMLDocx {
   std::string rels;          // _rels/.rels
   doc_props::XMLDocProps doc_props;
   std::string styles;         // word/styles.xml
-  std::string document;       // word/document.xml
+  std::string document;       // word/document.xml, unless spooled
+  // word/document.xml instead of `document`, when it was written to a spool.
+  std::optional<spool::Spool> document_spool;
   std::string comments;       // word/comments.xml
   std::string document_rels;  // word/_rels/document.xml.rels
   std::string settings;       // word/settings.xml

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "ooxpack/documents.hpp"
@@ -37,6 +38,10 @@ class NumberingPass {
   // Numbers a paragraph of the body; a table ends the list before it.
   void visit(ooxpack::documents::document::DocumentChild& child);
 
+  // Adds the definitions of the lists started to the part, once the body has
+  // been visited.
+  void add_definitions();
+
  private:
   void visit_paragraph(ooxpack::documents::elements::paragraph::Paragraph& paragraph);
   void nested(std::uint64_t placeholder, std::uint64_t ilvl);
@@ -44,7 +49,17 @@ class NumberingPass {
   std::uint64_t start_instance(Kind kind, std::optional<std::uint64_t> start);
   static Kind kind_of(std::uint64_t placeholder);
 
+  // A definition the pass started, made from its kind's only once the body is
+  // complete, so that thousands of lists do not each hold nine levels meanwhile:
+  // its id and the levels redefined by nested lists, in order.
+  struct Started {
+    Kind kind;
+    std::uint64_t id;
+    std::vector<std::pair<std::uint64_t, Kind>> redefined;
+  };
+
   ooxpack::documents::numberings::Numberings& numberings_;
+  std::vector<Started> started_;
   std::set<std::uint64_t> taken_;
   std::optional<std::uint64_t> first_continued_start_;
   std::uint64_t next_id_ = 99;

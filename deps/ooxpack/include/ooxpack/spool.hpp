@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ooxpack::spool {
+
+// Writes all of `data` at the current position of `fd` (retrying short and
+// interrupted writes), counting what reached it in `written`; the error
+// number on failure.
+std::optional<int> write_all(int fd, std::string_view data, std::uint64_t& written);
+
+// The bytes of one large part, written once in order and read back once by
+// the ZIP writer, held in an unlinked scratch file under the temporary folder
+// so that they do not stay in memory; without a scratch file they are kept in
+// memory instead. Their CRC-32 and count are kept as they arrive, as the
+// entry's header needs them before its data.
+class Spool {
+ public:
+  Spool();
+  Spool(Spool&& other) noexcept;
+  Spool& operator=(Spool&& other) noexcept;
+  Spool(const Spool&) = delete;
+  Spool& operator=(const Spool&) = delete;
+  ~Spool();
+
+  void append(std::string_view bytes);
+
+  std::uint64_t size() const { return size_; }
+  std::uint32_t crc() const { return crc_; }
+  // The error number of the first failed write to the scratch file, if any:
+  // the bytes are then incomplete and must not be stored.
+  std::optional<int> error() const { return error_; }
+
+  // Hands every byte to `take`, in chunks, in order, until it returns false;
+  // the error number if the scratch file could not be read.
+  std::optional<int> each_chunk(const std::function<bool(std::string_view)>& take) const;
+  // Every byte, read back into memory (as far as the scratch file gives them).
+  std::string read() const;
+
+ private:
+  void flush();
+
+  int fd_ = -1;
+  std::string pending_;  // not yet in the scratch file, or all of it without one
+  std::uint64_t size_ = 0;
+  std::uint32_t crc_ = 0;
+  std::optional<int> error_;
+};
+
+}  // namespace ooxpack::spool

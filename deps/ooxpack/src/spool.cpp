@@ -1,0 +1,106 @@
+#include "ooxpack/spool.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+
+namespace ooxpack::spool {
+namespace {
+
+// Bytes gathered before they go to the scratch file in one write.
+constexpr std::size_t SPOOL_CHUNK = std::size_t{1} << 20;
+
+const char* temporary_folder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+}  // namespace
+
+std::optional<int> write_all(int fd, std::string_view data, std::uint64_t& written) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+    written += static_cast<std::uint64_t>(n);
+  }
+  return std::nullopt;
+}
+
+Spool::Spool() : fd_(::open(temporary_folder(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)) {}
+
+Spool::Spool(Spool&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      pending_(std::move(other.pending_)),
+      size_(other.size_),
+      crc_(other.crc_),
+      error_(other.error_) {}
+
+Spool& Spool::operator=(Spool&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    pending_ = std::move(other.pending_);
+    size_ = other.size_;
+    crc_ = other.crc_;
+    error_ = other.error_;
+  }
+  return *this;
+}
+
+Spool::~Spool() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void Spool::append(std::string_view bytes) {
+  crc_ = static_cast<std::uint32_t>(
+      crc32_z(crc_, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+  size_ += bytes.size();
+  // Once a write has failed the bytes are lost anyway: none is kept.
+  if (error_) return;
+  pending_ += bytes;
+  if (pending_.size() >= SPOOL_CHUNK) flush();
+}
+
+void Spool::flush() {
+  if (fd_ < 0 || error_) return;
+  std::uint64_t written = 0;
+  error_ = write_all(fd_, pending_, written);
+  pending_.clear();
+}
+
+std::optional<int> Spool::each_chunk(const std::function<bool(std::string_view)>& take) const {
+  if (fd_ >= 0) {
+    std::string chunk(SPOOL_CHUNK, '\0');
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_, chunk.data(), chunk.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) break;
+      at += n;
+      if (!take(std::string_view(chunk.data(), static_cast<std::size_t>(n)))) return std::nullopt;
+    }
+  }
+  take(pending_);
+  return std::nullopt;
+}
+
+std::string Spool::read() const {
+  std::string bytes;
+  bytes.reserve(size_);
+  each_chunk([&bytes](std::string_view chunk) {
+    bytes += chunk;
+    return true;
+  });
+  return bytes;
+}
+
+}  // namespace ooxpack::spool
