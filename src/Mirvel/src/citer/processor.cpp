@@ -2082,16 +2082,17 @@ class Driver {
   }
 
   // For each member of a group, how many other members' citations read the
-  // same.
+  // same (counted by text, so that a large group costs no comparison of
+  // every member with every other).
   std::vector<int> conflicts(const Node& citation, const std::vector<std::size_t>& group) {
     std::vector<std::string> texts;
+    std::unordered_map<std::string_view, int> readers;
+    texts.reserve(group.size());
     for (std::size_t i : group) texts.push_back(cite_text(citation, entries_[i]));
-    std::vector<int> out(group.size(), 0);
-    for (std::size_t a = 0; a < group.size(); ++a) {
-      for (std::size_t b = 0; b < group.size(); ++b) {
-        if (a != b && texts[a] == texts[b]) ++out[a];
-      }
-    }
+    for (const auto& text : texts) ++readers[text];
+    std::vector<int> out;
+    out.reserve(group.size());
+    for (const auto& text : texts) out.push_back(readers[text] - 1);
     return out;
   }
 
@@ -2382,18 +2383,8 @@ class Driver {
       std::string group_delimiter = citation.attr_or("cite-group-delimiter", ", ");
       std::string suffix_delimiter =
           citation.attr_or("year-suffix-delimiter", citation.attr_or("cite-group-delimiter", delimiter));
-      std::vector<bool> done(cites.size(), false);
       std::string pending_delimiter = delimiter;
-      for (std::size_t i = 0; i < cites.size(); ++i) {
-        if (done[i]) continue;
-        std::string author = plain(render_cite(citation, cites[i], CiteForm::AuthorOnly));
-        std::vector<std::size_t> members = {i};
-        for (std::size_t j = i + 1; j < cites.size() && !author.empty(); ++j) {
-          if (!done[j] && plain(render_cite(citation, cites[j], CiteForm::AuthorOnly)) == author) {
-            members.push_back(j);
-            done[j] = true;
-          }
-        }
+      for (const auto& members : cites_by_author(citation, cites)) {
         add(collapse_years(citation, cites, members, {group_delimiter, suffix_delimiter, after, delimiter}),
             pending_delimiter);
         pending_delimiter = members.size() > 1 ? after : delimiter;
@@ -2402,6 +2393,25 @@ class Driver {
     }
     for (const auto& c : cites) add(with_affixes(render_cite(citation, c, c.form), c), delimiter);
     return out;
+  }
+
+  // The cites grouped by the text of their author, in the order of each
+  // author's first cite; a cite without an author stands alone. Each
+  // author is rendered once, so a citation of many works stays linear.
+  std::vector<std::vector<std::size_t>> cites_by_author(const Node& citation, const std::vector<CiteItem>& cites) {
+    std::vector<std::vector<std::size_t>> groups;
+    std::unordered_map<std::string, std::size_t> group_of_author;
+    for (std::size_t i = 0; i < cites.size(); ++i) {
+      std::string author = plain(render_cite(citation, cites[i], CiteForm::AuthorOnly));
+      if (author.empty()) {
+        groups.push_back({i});
+        continue;
+      }
+      auto [it, fresh] = group_of_author.try_emplace(std::move(author), groups.size());
+      if (fresh) groups.emplace_back();
+      groups[it->second].push_back(i);
+    }
+    return groups;
   }
 
   static bool has_affixes(const CiteItem& c) { return !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty(); }
