@@ -1,8 +1,9 @@
 // Measures "write" with citations: a document citing a CSL JSON
 // bibliography, converted through the C interface as the host does it, in
-// "apa" and in "ieee". Prints the time and peak memory for 1,000 citations
-// of 2,500 entries and for 2,000 citations of 5,000 entries, and how the
-// time grows between them (about 2 when the work is linear). Given a style,
+// "apa" and in "ieee". Prints the wall and processor times and peak memory
+// for 1,000 citations of 2,500 entries and for 2,000 citations of 5,000
+// entries, and how the processor time grows between them (about 2 when the
+// work is linear). Given a style,
 // a number of citations and a number of entries it measures that one case,
 // so that citations and entries can be doubled apart, or the case run under
 // an instruction counter.
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
   for (const char* style : {"apa", "ieee"}) {
     double small = measure(style, 1000, 2500);
     double large = measure(style, 2000, 5000);
-    std::printf("%s: time ratio for twice the citations and entries: %.2f\n", style, large / small);
+    std::printf("%s: processor time ratio for twice the citations and entries: %.2f\n", style, large / small);
   }
   return 0;
 }
