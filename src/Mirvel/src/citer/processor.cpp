@@ -2230,6 +2230,13 @@ class Driver {
         }
       }
     }
+    // How many of a family's given names have each initials, so that a
+    // family of many people costs no comparison of each with every other.
+    std::map<std::string, std::map<std::string, int>> initials_by_family;
+    for (const auto& [family, givens] : given_by_family) {
+      auto& counts = initials_by_family[family];
+      for (const auto& g : givens) ++counts[initials(g)];
+    }
     for (auto& e : entries_) {
       auto it = e.item->names.find("author");
       if (it == e.item->names.end()) it = e.item->names.begin();
@@ -2237,13 +2244,16 @@ class Driver {
       const auto& names = it->second;
       for (std::size_t i = 0; i < names.size() && (!primary || i == 0); ++i) {
         if (!names[i].literal.empty()) continue;
-        const auto& givens = given_by_family[family_of(names[i])];
-        if (givens.size() < 2) continue;
-        std::string own = bare(names[i].given);
-        int level = 1;
-        for (const auto& g : givens) {
-          if (g != own && initials(g) == initials(names[i].given)) level = 2;
-        }
+        const std::string family = family_of(names[i]);
+        if (given_by_family[family].size() < 2) continue;
+        // Another given name of the family with the same initials: the
+        // family's count of them, less this person's own given name.
+        const std::string wanted = initials(names[i].given);
+        const auto& counts = initials_by_family[family];
+        auto same = counts.find(wanted);
+        int others = same == counts.end() ? 0 : same->second;
+        if (initials(bare(names[i].given)) == wanted) --others;
+        int level = others > 0 ? 2 : 1;
         if (e.state.name_levels.size() <= i) e.state.name_levels.resize(i + 1, 0);
         e.state.name_levels[i] = std::min(level, cap);
       }
