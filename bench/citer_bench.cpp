@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,15 +32,20 @@ const char* const FAMILIES[] = {"Smith", "Jones", "Garcia", "Nguyen", "Okafor", 
                                 "Silva", "Novak", "Haddad", "Larsen", "Tanaka", "Ivanova", "Brown"};
 const char* const GIVEN[] = {"Anna", "Ben", "Chen", "Dana", "Emil", "Fatima", "Gil", "Hana", "Ivo", "Jun"};
 
-// Entries share authors and years often enough that many citations need
-// disambiguation (given names, year suffixes).
+// Entries come in pairs by one author in one year (an entry of the first
+// half and its twin in the second), and ten authors of a family publish in
+// the same year, so many citations need disambiguation (given names, year
+// suffixes). The years run on with the number of entries, so that doubling
+// citations and entries keeps the share of ambiguous citations.
 std::string bibliography(int entries) {
   std::string out = "[\n";
+  const int half = std::max(1, entries / 2);
   for (int i = 0; i < entries; ++i) {
     if (i > 0) out += ",\n";
-    const char* family = FAMILIES[i % 15];
-    const char* given = GIVEN[(i / 15) % 10];
-    int year = 1990 + (i / 150) % 30;
+    int pair = i % half;
+    const char* family = FAMILIES[pair % 15];
+    const char* given = GIVEN[(pair / 15) % 10];
+    int year = 1990 + pair / 150;
     out += "{\"id\": \"e" + std::to_string(i) + "\", \"type\": \"" + (i % 3 ? "article-journal" : "book") +
            "\", \"title\": \"Title of work number " + std::to_string(i) + "\", \"author\": [{\"family\": \"" +
            family + "\", \"given\": \"" + given + "\"}], \"issued\": {\"date-parts\": [[" + std::to_string(year) +
