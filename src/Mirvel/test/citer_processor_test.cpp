@@ -1,13 +1,15 @@
 // Punctuation where affixes of nested elements meet, in the processor's own
 // output: a mark is never doubled, also across the space of a nested suffix
 // ("Title. " followed by ". "), and the stronger of two marks stays; a
-// delimiter followed by a prefix keeps both.
+// delimiter followed by a prefix keeps both. And a citation of many works
+// takes time linear in them.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "citer_html.hpp"
+#include "growth.hpp"
 #include "mirvel/citer/archive.hpp"
 #include "mirvel/citer/processor.hpp"
 
@@ -99,6 +101,43 @@ TEST(CslPunctuation, DelimiterBeforeAPrefixKeepsBothMarks) {
   </layout></citation>
 </style>)"),
             "Title, , Title");
+}
+
+// Works of k × 200 authors, one each, all of 2000.
+std::vector<item::Item> works_of_authors(std::size_t k) {
+  std::vector<item::Item> items(200 * k);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i].id = "w" + std::to_string(i);
+    items[i].type = "book";
+    items[i].variables["title"] = "Title " + std::to_string(i);
+    items[i].names["author"].push_back(item::Name{.family = "Author" + std::to_string(i), .given = "Ann"});
+    items[i].dates["issued"].parts.push_back(item::DateParts{.year = 2000, .has_year = true});
+  }
+  return items;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// "apa" collapses the works of one author in a citation into one group: the
+// authors are told apart once each, not each against every later one.
+TEST(CiterGrowth, CitationOfManyAuthorsRendersInLinearTime) {
+  const style::Style style = style::parse_style(archive::find_style("apa")->text);
+  const auto ratio = growth::doubling_ratio(works_of_authors, [&](const std::vector<item::Item>& items) {
+    std::vector<CitationRequest> requests(1);
+    std::vector<const item::Item*> cited;
+    for (const auto& item : items) {
+      requests[0].items.push_back(CiteItem{.item = &item});
+      cited.push_back(&item);
+    }
+    auto rendered = render(style, archive::find_locale, requests, cited);
+    // Every author is a group of its own, between the layout's delimiters.
+    EXPECT_EQ(occurrences(citer_html::html_of(rendered.citations.at(0)), "; "), items.size() - 1);
+  });
+  if (ratio) EXPECT_LT(*ratio, growth::LINEAR_BOUND);
 }
 
 }  // namespace

@@ -2082,16 +2082,17 @@ class Driver {
   }
 
   // For each member of a group, how many other members' citations read the
-  // same.
+  // same (counted by text, so that a large group costs no comparison of
+  // every member with every other).
   std::vector<int> conflicts(const Node& citation, const std::vector<std::size_t>& group) {
     std::vector<std::string> texts;
+    std::unordered_map<std::string_view, int> readers;
+    texts.reserve(group.size());
     for (std::size_t i : group) texts.push_back(cite_text(citation, entries_[i]));
-    std::vector<int> out(group.size(), 0);
-    for (std::size_t a = 0; a < group.size(); ++a) {
-      for (std::size_t b = 0; b < group.size(); ++b) {
-        if (a != b && texts[a] == texts[b]) ++out[a];
-      }
-    }
+    for (const auto& text : texts) ++readers[text];
+    std::vector<int> out;
+    out.reserve(group.size());
+    for (const auto& text : texts) out.push_back(readers[text] - 1);
     return out;
   }
 
@@ -2229,6 +2230,13 @@ class Driver {
         }
       }
     }
+    // How many of a family's given names have each initials, so that a
+    // family of many people costs no comparison of each with every other.
+    std::map<std::string, std::map<std::string, int>> initials_by_family;
+    for (const auto& [family, givens] : given_by_family) {
+      auto& counts = initials_by_family[family];
+      for (const auto& g : givens) ++counts[initials(g)];
+    }
     for (auto& e : entries_) {
       auto it = e.item->names.find("author");
       if (it == e.item->names.end()) it = e.item->names.begin();
@@ -2236,13 +2244,16 @@ class Driver {
       const auto& names = it->second;
       for (std::size_t i = 0; i < names.size() && (!primary || i == 0); ++i) {
         if (!names[i].literal.empty()) continue;
-        const auto& givens = given_by_family[family_of(names[i])];
-        if (givens.size() < 2) continue;
-        std::string own = bare(names[i].given);
-        int level = 1;
-        for (const auto& g : givens) {
-          if (g != own && initials(g) == initials(names[i].given)) level = 2;
-        }
+        const std::string family = family_of(names[i]);
+        if (given_by_family[family].size() < 2) continue;
+        // Another given name of the family with the same initials: the
+        // family's count of them, less this person's own given name.
+        const std::string wanted = initials(names[i].given);
+        const auto& counts = initials_by_family[family];
+        auto same = counts.find(wanted);
+        int others = same == counts.end() ? 0 : same->second;
+        if (initials(bare(names[i].given)) == wanted) --others;
+        int level = others > 0 ? 2 : 1;
         if (e.state.name_levels.size() <= i) e.state.name_levels.resize(i + 1, 0);
         e.state.name_levels[i] = std::min(level, cap);
       }
@@ -2382,18 +2393,8 @@ class Driver {
       std::string group_delimiter = citation.attr_or("cite-group-delimiter", ", ");
       std::string suffix_delimiter =
           citation.attr_or("year-suffix-delimiter", citation.attr_or("cite-group-delimiter", delimiter));
-      std::vector<bool> done(cites.size(), false);
       std::string pending_delimiter = delimiter;
-      for (std::size_t i = 0; i < cites.size(); ++i) {
-        if (done[i]) continue;
-        std::string author = plain(render_cite(citation, cites[i], CiteForm::AuthorOnly));
-        std::vector<std::size_t> members = {i};
-        for (std::size_t j = i + 1; j < cites.size() && !author.empty(); ++j) {
-          if (!done[j] && plain(render_cite(citation, cites[j], CiteForm::AuthorOnly)) == author) {
-            members.push_back(j);
-            done[j] = true;
-          }
-        }
+      for (const auto& members : cites_by_author(citation, cites)) {
         add(collapse_years(citation, cites, members, {group_delimiter, suffix_delimiter, after, delimiter}),
             pending_delimiter);
         pending_delimiter = members.size() > 1 ? after : delimiter;
@@ -2402,6 +2403,25 @@ class Driver {
     }
     for (const auto& c : cites) add(with_affixes(render_cite(citation, c, c.form), c), delimiter);
     return out;
+  }
+
+  // The cites grouped by the text of their author, in the order of each
+  // author's first cite; a cite without an author stands alone. Each
+  // author is rendered once, so a citation of many works stays linear.
+  std::vector<std::vector<std::size_t>> cites_by_author(const Node& citation, const std::vector<CiteItem>& cites) {
+    std::vector<std::vector<std::size_t>> groups;
+    std::unordered_map<std::string, std::size_t> group_of_author;
+    for (std::size_t i = 0; i < cites.size(); ++i) {
+      std::string author = plain(render_cite(citation, cites[i], CiteForm::AuthorOnly));
+      if (author.empty()) {
+        groups.push_back({i});
+        continue;
+      }
+      auto [it, fresh] = group_of_author.try_emplace(std::move(author), groups.size());
+      if (fresh) groups.emplace_back();
+      groups[it->second].push_back(i);
+    }
+    return groups;
   }
 
   static bool has_affixes(const CiteItem& c) { return !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty(); }
