@@ -6,13 +6,16 @@
 // node before the parse is finished (see parse_document).
 #include <cmark-gfm/parser.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -68,10 +71,10 @@ class Arena {
   void release_small(void* p);
   void* allocate_large(std::size_t size);
 
- private:
-  // Below the size the heap maps on its own (see also SlabCache).
+ // Below the size the heap maps on its own (see also SlabPool).
   static constexpr std::size_t SLAB_SIZE = std::size_t{1} << 16;
 
+ private:
   std::vector<void*> slabs_;
   std::byte* cursor_ = nullptr;
   std::byte* limit_ = nullptr;
@@ -200,45 +203,61 @@ class ArenaScope {
 
 namespace {
 
-// Slabs of finished parses kept on their thread for the next parse, up to
-// SLAB_CACHE_BYTES: memory taken afresh from the system has to be faulted in
-// page by page, which costs as much as parsing and, on several threads at
-// once, is where they wait for each other. The rest goes back to the heap.
+// Slabs of finished parses kept for the next parse in the process, up to
+// SLAB_CACHE_BYTES for each hardware thread: memory taken afresh from the
+// system has to be faulted in page by page, which costs as much as parsing
+// and, on several threads at once, is where they wait for each other. The
+// slabs outlive the thread that parsed, so that a host running each
+// conversion on a thread of its own reuses them too. The rest goes back to
+// the heap.
 constexpr std::size_t SLAB_CACHE_BYTES = std::size_t{64} << 20;
 
-class SlabCache {
+class SlabPool {
  public:
-  SlabCache() = default;
-  SlabCache(const SlabCache&) = delete;
-  SlabCache& operator=(const SlabCache&) = delete;
-  ~SlabCache() {
-    for (void* slab : slabs_) std::free(slab);
+  SlabPool()
+      : capacity_(SLAB_CACHE_BYTES / Arena::SLAB_SIZE *
+                  std::max(1U, std::thread::hardware_concurrency())) {
+    slabs_.reserve(capacity_);  // giving back never allocates
   }
+  SlabPool(const SlabPool&) = delete;
+  SlabPool& operator=(const SlabPool&) = delete;
 
   void* take() {
+    const std::lock_guard lock(mutex_);
     if (slabs_.empty()) return nullptr;
     void* slab = slabs_.back();
     slabs_.pop_back();
     return slab;
   }
-  void give(void* slab, std::size_t size) {
-    if ((slabs_.size() + 1) * size > SLAB_CACHE_BYTES) {
-      std::free(slab);
-    } else {
-      slabs_.push_back(slab);
+  // Takes the slabs over: those it keeps, and those it frees.
+  void give(std::vector<void*>& slabs) {
+    std::size_t kept = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      kept = std::min(slabs.size(), capacity_ - std::min(capacity_, slabs_.size()));
+      slabs_.insert(slabs_.end(), slabs.begin(), slabs.begin() + static_cast<std::ptrdiff_t>(kept));
     }
+    for (std::size_t i = kept; i < slabs.size(); ++i) std::free(slabs[i]);
+    slabs.clear();
   }
 
  private:
+  const std::size_t capacity_;  // in slabs
+  std::mutex mutex_;
   std::vector<void*> slabs_;
 };
 
-thread_local SlabCache slab_cache;
+// Never destroyed: a thread the host has not joined may still be parsing
+// while the process exits.
+SlabPool& slab_pool() {
+  static SlabPool& pool = *new SlabPool();
+  return pool;
+}
 
 }  // namespace
 
 Arena::~Arena() {
-  for (void* slab : slabs_) slab_cache.give(slab, SLAB_SIZE);
+  slab_pool().give(slabs_);
   for (Link* link = large_.next; link != &large_;) {
     Link* next = link->next;
     std::free(link);
@@ -256,7 +275,7 @@ void* Arena::allocate(std::size_t size) {
   }
   std::size_t needed = (granules + 1) * GRANULE;
   if (needed > static_cast<std::size_t>(limit_ - cursor_)) {
-    void* slab = slab_cache.take();
+    void* slab = slab_pool().take();
     if (slab == nullptr) slab = std::malloc(SLAB_SIZE);
     if (slab == nullptr) out_of_memory();
     slabs_.push_back(slab);
