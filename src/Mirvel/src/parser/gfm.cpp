@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -203,20 +204,21 @@ class ArenaScope {
 
 namespace {
 
-// Slabs of finished parses kept for the next parse in the process, up to
-// SLAB_CACHE_BYTES for each hardware thread: memory taken afresh from the
-// system has to be faulted in page by page, which costs as much as parsing
-// and, on several threads at once, is where they wait for each other. The
-// slabs outlive the thread that parsed, so that a host running each
-// conversion on a thread of its own reuses them too. The rest goes back to
-// the heap.
+// Slabs of finished parses kept for the next parse, up to SLAB_CACHE_BYTES
+// on each thread: memory taken afresh from the system has to be faulted in
+// page by page, which costs as much as parsing and, on several threads at
+// once, is where they wait for each other. A thread reuses its own slabs
+// first (no lock, and the memory it touched last); what its cache cannot
+// hold, and all of it when the thread ends, goes to a pool of the process,
+// so that a host running each conversion on a thread of its own reuses them
+// too. The pool holds as much as the caches of one thread per hardware
+// thread; the rest goes back to the heap.
 constexpr std::size_t SLAB_CACHE_BYTES = std::size_t{64} << 20;
+constexpr std::size_t CACHED_SLABS = SLAB_CACHE_BYTES / Arena::SLAB_SIZE;
 
 class SlabPool {
  public:
-  SlabPool()
-      : capacity_(SLAB_CACHE_BYTES / Arena::SLAB_SIZE *
-                  std::max(1U, std::thread::hardware_concurrency())) {
+  SlabPool() : capacity_(CACHED_SLABS * std::max(1U, std::thread::hardware_concurrency())) {
     slabs_.reserve(capacity_);  // giving back never allocates
   }
   SlabPool(const SlabPool&) = delete;
@@ -230,15 +232,14 @@ class SlabPool {
     return slab;
   }
   // Takes the slabs over: those it keeps, and those it frees.
-  void give(std::vector<void*>& slabs) {
+  void give(std::span<void* const> slabs) {
     std::size_t kept = 0;
     {
       const std::lock_guard lock(mutex_);
-      kept = std::min(slabs.size(), capacity_ - std::min(capacity_, slabs_.size()));
+      kept = std::min(slabs.size(), capacity_ - slabs_.size());
       slabs_.insert(slabs_.end(), slabs.begin(), slabs.begin() + static_cast<std::ptrdiff_t>(kept));
     }
-    for (std::size_t i = kept; i < slabs.size(); ++i) std::free(slabs[i]);
-    slabs.clear();
+    for (void* slab : slabs.subspan(kept)) std::free(slab);
   }
 
  private:
@@ -254,10 +255,37 @@ SlabPool& slab_pool() {
   return pool;
 }
 
+class SlabCache {
+ public:
+  SlabCache() { slabs_.reserve(CACHED_SLABS); }
+  SlabCache(const SlabCache&) = delete;
+  SlabCache& operator=(const SlabCache&) = delete;
+  ~SlabCache() { slab_pool().give(slabs_); }
+
+  void* take() {
+    if (slabs_.empty()) return slab_pool().take();
+    void* slab = slabs_.back();
+    slabs_.pop_back();
+    return slab;
+  }
+  // Takes the slabs over.
+  void give(std::vector<void*>& slabs) {
+    const std::size_t kept = std::min(slabs.size(), CACHED_SLABS - slabs_.size());
+    slabs_.insert(slabs_.end(), slabs.begin(), slabs.begin() + static_cast<std::ptrdiff_t>(kept));
+    slab_pool().give(std::span<void* const>(slabs).subspan(kept));
+    slabs.clear();
+  }
+
+ private:
+  std::vector<void*> slabs_;
+};
+
+thread_local SlabCache slab_cache;
+
 }  // namespace
 
 Arena::~Arena() {
-  slab_pool().give(slabs_);
+  slab_cache.give(slabs_);
   for (Link* link = large_.next; link != &large_;) {
     Link* next = link->next;
     std::free(link);
@@ -275,7 +303,7 @@ void* Arena::allocate(std::size_t size) {
   }
   std::size_t needed = (granules + 1) * GRANULE;
   if (needed > static_cast<std::size_t>(limit_ - cursor_)) {
-    void* slab = slab_pool().take();
+    void* slab = slab_cache.take();
     if (slab == nullptr) slab = std::malloc(SLAB_SIZE);
     if (slab == nullptr) out_of_memory();
     slabs_.push_back(slab);
