@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ast_show.hpp"
+#include "mirvel/parser/gfm.hpp"
 #include "mirvel/parser/prepass.hpp"
 
 namespace {
@@ -449,6 +451,39 @@ TEST(ParserConcurrency, ParsesOnManyThreadsAlike) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(mismatches, 0);
+}
+
+// The pages the calling thread faulted in while `work` ran: the memory it
+// took afresh from the system.
+template <typename F>
+long pages_faulted_during(F&& work) {
+  rusage before{};
+  getrusage(RUSAGE_THREAD, &before);
+  work();
+  rusage after{};
+  getrusage(RUSAGE_THREAD, &after);
+  return after.ru_minflt - before.ru_minflt;
+}
+
+// A parse on a new thread reuses the memory of a parse finished on a thread
+// that has ended, rather than faulting in fresh pages, which cost as much as
+// the parse itself: hosts run each conversion on a thread of its own.
+TEST(ParserConcurrency, ParseOnANewThreadReusesMemoryOfAnEndedOne) {
+  std::string markdown;
+  for (int i = 0; i < 20000; ++i) {
+    markdown += "Paragraph *" + std::to_string(i) + "* with `code` and [a link](u).\n\n";
+  }
+  const auto parse_on_a_new_thread = [&markdown] {
+    long pages = 0;
+    std::thread([&] {
+      pages = pages_faulted_during([&] { mirvel::parser::gfm::parse_document(markdown); });
+    }).join();
+    return pages;
+  };
+  const long first = parse_on_a_new_thread();
+  const long second = parse_on_a_new_thread();
+  EXPECT_GT(first, 1000);  // the tree does take memory enough to tell
+  EXPECT_LT(second * 4, first) << "first " << first << ", second " << second;
 }
 
 }  // namespace

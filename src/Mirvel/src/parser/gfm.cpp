@@ -6,13 +6,17 @@
 // node before the parse is finished (see parse_document).
 #include <cmark-gfm/parser.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -68,10 +72,10 @@ class Arena {
   void release_small(void* p);
   void* allocate_large(std::size_t size);
 
- private:
-  // Below the size the heap maps on its own (see also SlabCache).
+ // Below the size the heap maps on its own (see also SlabPool).
   static constexpr std::size_t SLAB_SIZE = std::size_t{1} << 16;
 
+ private:
   std::vector<void*> slabs_;
   std::byte* cursor_ = nullptr;
   std::byte* limit_ = nullptr;
@@ -200,33 +204,76 @@ class ArenaScope {
 
 namespace {
 
-// Slabs of finished parses kept on their thread for the next parse, up to
-// SLAB_CACHE_BYTES: memory taken afresh from the system has to be faulted in
+// Slabs of finished parses kept for the next parse, up to SLAB_CACHE_BYTES
+// on each thread: memory taken afresh from the system has to be faulted in
 // page by page, which costs as much as parsing and, on several threads at
-// once, is where they wait for each other. The rest goes back to the heap.
+// once, is where they wait for each other. A thread reuses its own slabs
+// first (no lock, and the memory it touched last); what its cache cannot
+// hold, and all of it when the thread ends, goes to a pool of the process,
+// so that a host running each conversion on a thread of its own reuses them
+// too. The pool holds as much as the caches of one thread per hardware
+// thread; the rest goes back to the heap.
 constexpr std::size_t SLAB_CACHE_BYTES = std::size_t{64} << 20;
+constexpr std::size_t CACHED_SLABS = SLAB_CACHE_BYTES / Arena::SLAB_SIZE;
 
-class SlabCache {
+class SlabPool {
  public:
-  SlabCache() = default;
-  SlabCache(const SlabCache&) = delete;
-  SlabCache& operator=(const SlabCache&) = delete;
-  ~SlabCache() {
-    for (void* slab : slabs_) std::free(slab);
+  SlabPool() : capacity_(CACHED_SLABS * std::max(1U, std::thread::hardware_concurrency())) {
+    slabs_.reserve(capacity_);  // giving back never allocates
   }
+  SlabPool(const SlabPool&) = delete;
+  SlabPool& operator=(const SlabPool&) = delete;
 
   void* take() {
+    const std::lock_guard lock(mutex_);
     if (slabs_.empty()) return nullptr;
     void* slab = slabs_.back();
     slabs_.pop_back();
     return slab;
   }
-  void give(void* slab, std::size_t size) {
-    if ((slabs_.size() + 1) * size > SLAB_CACHE_BYTES) {
-      std::free(slab);
-    } else {
-      slabs_.push_back(slab);
+  // Takes the slabs over: those it keeps, and those it frees.
+  void give(std::span<void* const> slabs) {
+    std::size_t kept = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      kept = std::min(slabs.size(), capacity_ - slabs_.size());
+      slabs_.insert(slabs_.end(), slabs.begin(), slabs.begin() + static_cast<std::ptrdiff_t>(kept));
     }
+    for (void* slab : slabs.subspan(kept)) std::free(slab);
+  }
+
+ private:
+  const std::size_t capacity_;  // in slabs
+  std::mutex mutex_;
+  std::vector<void*> slabs_;
+};
+
+// Never destroyed: a thread the host has not joined may still be parsing
+// while the process exits.
+SlabPool& slab_pool() {
+  static SlabPool& pool = *new SlabPool();
+  return pool;
+}
+
+class SlabCache {
+ public:
+  SlabCache() { slabs_.reserve(CACHED_SLABS); }
+  SlabCache(const SlabCache&) = delete;
+  SlabCache& operator=(const SlabCache&) = delete;
+  ~SlabCache() { slab_pool().give(slabs_); }
+
+  void* take() {
+    if (slabs_.empty()) return slab_pool().take();
+    void* slab = slabs_.back();
+    slabs_.pop_back();
+    return slab;
+  }
+  // Takes the slabs over.
+  void give(std::vector<void*>& slabs) {
+    const std::size_t kept = std::min(slabs.size(), CACHED_SLABS - slabs_.size());
+    slabs_.insert(slabs_.end(), slabs.begin(), slabs.begin() + static_cast<std::ptrdiff_t>(kept));
+    slab_pool().give(std::span<void* const>(slabs).subspan(kept));
+    slabs.clear();
   }
 
  private:
@@ -238,7 +285,7 @@ thread_local SlabCache slab_cache;
 }  // namespace
 
 Arena::~Arena() {
-  for (void* slab : slabs_) slab_cache.give(slab, SLAB_SIZE);
+  slab_cache.give(slabs_);
   for (Link* link = large_.next; link != &large_;) {
     Link* next = link->next;
     std::free(link);
