@@ -2,7 +2,8 @@
 // "open-file" event: the first block painted; the end of the document painted
 // when the user jumps there as soon as the first block shows; the whole
 // document in the page; how soon a click on Settings made while the document
-// is still being mounted shows its dialog, and the longest task of the mount.
+// is still being mounted shows its dialog, and the longest task between the
+// first block painted and the whole document in the page.
 // Runs the document PREVIEW_BENCH_RUNS times (3 by default) and prints the
 // best and the median of each figure with the load average. Asserts no time.
 //
@@ -76,10 +77,13 @@ async function showOnce(page: Page): Promise<Figures> {
     const w = window as unknown as BenchWindow;
     const afterFrame = (record: () => void) => requestAnimationFrame(() => setTimeout(record));
     w.__bench = { start: 0, longestTask: 0 };
+    // The tasks once the first block is painted, until the document is whole.
     new PerformanceObserver((list) => {
       const bench = w.__bench;
-      if (bench.inPage !== undefined) return;
-      for (const task of list.getEntries()) bench.longestTask = Math.max(bench.longestTask, task.duration);
+      for (const task of list.getEntries()) {
+        if ((bench.firstPainted ?? -1) < 0 || task.startTime < bench.firstPainted! || task.startTime > (bench.inPage ?? Infinity)) continue;
+        bench.longestTask = Math.max(bench.longestTask, task.duration);
+      }
     }).observe({ type: "longtask" });
     // The end is in the page once the document's last chunk holds its blocks
     // and no earlier one is still being added after it.
@@ -175,7 +179,7 @@ it.skipIf(!json)("shows the generated 5 MB document", async () => {
     summary(`end painted after jumping there (in view after ${runs.filter((r) => r.endInView).length} of ${RUNS})`, runs.map((r) => r.endPainted)),
     summary("whole document in the page", runs.map((r) => r.lastBlockInPage)),
     summary(`Settings shown after its click (${runs.filter((r) => r.clickedWhileMounting).length} of ${RUNS} clicks during the mount)`, runs.map((r) => r.settingsShown)),
-    summary("longest task during the mount", runs.map((r) => r.longestTask)),
+    summary("longest task after the first block painted", runs.map((r) => r.longestTask)),
   ];
   console.log(lines.join("\n"));
   writeFileSync(resultPath("preview-bench.txt"), `${lines.join("\n")}\n`);

@@ -15,9 +15,11 @@ import { collectBlocksNotes } from "./notes";
 // own and skips those out of sight, so a frame costs about the same at the
 // end of a long document as at its start.
 export const CHUNK_BLOCKS = 100;
-// Time each task spends filling chunks (it fills at least one): with the page
-// kept this short, clicks and dialogs answer at once.
-export const SLICE_BUDGET_MS = 8;
+// Time each task spends filling chunks (it fills at least one). A chunk takes
+// about 20 ms on a loaded machine, so a task stays near 50 ms and clicks and
+// dialogs answer within a frame or two; filling more than one chunk per task
+// spares the page a frame for every chunk.
+export const SLICE_BUDGET_MS = 30;
 
 // How far above and below the visible part of the desk chunks count as near:
 // a screen's height, so scrolling meets them already filled and typeset.
