@@ -1,6 +1,7 @@
 // Time to show the generated benchmark document in Chromium, counted from the
 // "open-file" event: the first block painted; the end of the document painted
-// when the user jumps there as soon as the first block shows; the whole
+// when the user jumps there as soon as the page has the document's full
+// length (every chunk in it, filled or standing in); the whole
 // document in the page; how soon a click on Settings made while the document
 // is still being mounted shows its dialog, and the longest task between the
 // first block painted and the whole document in the page.
@@ -48,6 +49,7 @@ afterAll(async () => {
 
 interface Figures {
   firstBlockPainted: number;
+  jumped: number;
   endPainted: number;
   endInView: boolean;
   lastBlockInPage: number;
@@ -60,10 +62,11 @@ interface Figures {
 
 type BenchWindow = Window & {
   __emit: (event: string, payload: unknown) => void;
+  __check: () => void;
   __bench: {
     start: number;
     firstPainted?: number;
-    jumped?: boolean;
+    jumped?: number;
     endPainted?: number;
     inPage?: number;
     clicked?: number;
@@ -90,7 +93,8 @@ async function showOnce(page: Page): Promise<Figures> {
     const endInPage = () =>
       document.querySelector(".ast-content:not([aria-busy])") ||
       (document.querySelector(".ast-chunk-pending") && document.querySelector(".footnotes-section > .ast-chunk:last-child:not(.ast-chunk-pending)"));
-    const observer = new MutationObserver(() => {
+    // Checked on every change of the page, and once after the jump.
+    const check = () => {
       const bench = w.__bench;
       if (bench.firstPainted === undefined && document.querySelector(".ast-content > .ast-chunk > *")) {
         bench.firstPainted = -1;
@@ -107,8 +111,9 @@ async function showOnce(page: Page): Promise<Figures> {
         bench.dialogPainted = -1;
         afterFrame(() => (bench.dialogPainted = performance.now()));
       }
-    });
-    observer.observe(document.getElementById("root")!, { childList: true, subtree: true, attributes: true });
+    };
+    w.__check = check;
+    new MutationObserver(check).observe(document.getElementById("root")!, { childList: true, subtree: true, attributes: true });
     // The moment the browser took the click in, however long it then waited.
     document.addEventListener("click", (event) => {
       if ((event.target as Element).closest(".btn[title=Settings]")) w.__bench.clicked = event.timeStamp;
@@ -117,12 +122,6 @@ async function showOnce(page: Page): Promise<Figures> {
     w.__emit("open-file", "/bench/corpus.md");
   });
   await page.waitForSelector(".ast-content > .ast-chunk > *");
-  // The user jumps to the end of the document at once.
-  await page.evaluate(() => {
-    const container = document.querySelector(".document-preview-container")!;
-    container.scrollTo(0, container.scrollHeight);
-    (window as unknown as BenchWindow).__bench.jumped = true;
-  });
   const clickedWhileMounting = (await page.$(".ast-content[aria-busy]")) !== null;
   await page.click(".toolbar .btn[title=Settings]");
   await page.waitForFunction(() => (window as unknown as BenchWindow).__bench.dialogPainted !== undefined, undefined, {
@@ -130,6 +129,14 @@ async function showOnce(page: Page): Promise<Figures> {
     polling: 100,
   });
   await page.keyboard.press("Escape");
+  // The user jumps to the end of the document as soon as it can be reached.
+  await page.waitForSelector(".ast-chunk-pending, .ast-content:not([aria-busy])", { timeout: 600_000 });
+  await page.evaluate(() => {
+    const container = document.querySelector(".document-preview-container")!;
+    container.scrollTo(0, container.scrollHeight);
+    (window as unknown as BenchWindow).__bench.jumped = performance.now();
+    (window as unknown as BenchWindow).__check();
+  });
   await page.waitForFunction(() => {
     const bench = (window as unknown as BenchWindow).__bench;
     return bench.inPage !== undefined && (bench.dialogPainted ?? -1) > 0 && (bench.firstPainted ?? -1) > 0 && (bench.endPainted ?? -1) > 0;
@@ -140,6 +147,7 @@ async function showOnce(page: Page): Promise<Figures> {
       const container = document.querySelector(".document-preview-container")!;
       return {
         firstBlockPainted: bench.firstPainted! - bench.start,
+        jumped: bench.jumped! - bench.start,
         endPainted: bench.endPainted! - bench.start,
         endInView: container.scrollTop + container.clientHeight >= container.scrollHeight - 2,
         lastBlockInPage: bench.inPage! - bench.start,
@@ -176,6 +184,7 @@ it.skipIf(!json)("shows the generated 5 MB document", async () => {
     `preview bench: document JSON ${(json!.length / 1e6).toFixed(1)} M characters, ${runs[0].blocks} top-level blocks, ${runs[0].elements} elements`,
     `preview bench: ${RUNS} runs, load average ${load.toFixed(1)} before, ${loadavg()[0].toFixed(1)} after; figures from the open-file event`,
     summary("first block painted", runs.map((r) => r.firstBlockPainted)),
+    summary("jump to the end", runs.map((r) => r.jumped)),
     summary(`end painted after jumping there (in view after ${runs.filter((r) => r.endInView).length} of ${RUNS})`, runs.map((r) => r.endPainted)),
     summary("whole document in the page", runs.map((r) => r.lastBlockInPage)),
     summary(`Settings shown after its click (${runs.filter((r) => r.clickedWhileMounting).length} of ${RUNS} clicks during the mount)`, runs.map((r) => r.settingsShown)),

@@ -19,6 +19,8 @@ const para = (i: number, text = "p"): Block => ({
 const long = (count: number, text = "p"): PandocDocument => ({ blocks: Array.from({ length: count }, (_, i) => para(i, text)) });
 
 const content = (container: HTMLElement) => container.querySelector(".ast-content") as HTMLElement;
+// The task after the first chunk shows puts the others in the page, empty.
+const planned = () => act(() => new Promise((done) => setTimeout(done, 0)));
 // The mount is whole once the document's element is no longer busy.
 const mounted = (container: HTMLElement) => waitFor(() => expect(content(container).hasAttribute("aria-busy")).toBe(false));
 
@@ -30,10 +32,8 @@ describe("mounting a long document", () => {
     const first = content(container);
     expect(first.getAttribute("aria-busy")).toBe("true");
     expect(first.querySelectorAll(":scope > .ast-chunk > p")).toHaveLength(CHUNK_BLOCKS);
-    // The rest stands in empty: two chunks of blocks and three of notes.
-    expect(first.querySelectorAll(":scope > .ast-chunk-pending:empty")).toHaveLength(2);
-    expect(first.querySelectorAll(":scope > .footnotes-section > .ast-chunk-pending:empty")).toHaveLength(3);
-    expect(first.querySelector(".footnote-item")).toBeNull();
+    expect(first.querySelectorAll(":scope > .ast-chunk")).toHaveLength(1);
+    expect(first.querySelector(".footnotes-section")).toBeNull();
     await mounted(container);
     const chunks = [...content(container).querySelectorAll(":scope > .ast-chunk")];
     expect(chunks.map((c) => c.children.length)).toEqual([CHUNK_BLOCKS, CHUNK_BLOCKS, 7]);
@@ -92,7 +92,9 @@ describe("mounting a long document", () => {
     new FakeShell().install();
     await withFakeObserver(async (near) => {
       const { container } = render(<DocumentPreview ast={long(CHUNK_BLOCKS * 6)} fileExtension="md" />);
+      await planned();
       const chunks = [...container.querySelectorAll(".ast-chunk")];
+      expect(chunks.slice(1).every((chunk) => chunk.matches(".ast-chunk-pending:empty"))).toBe(true);
       const order = fillOrder(container, chunks);
       // The user went to the fifth chunk, then to the end of the document.
       near(chunks[4]);
@@ -141,6 +143,7 @@ describe("numbering the notes of a long document", () => {
     flushSync(() => createRoot(host).render(renderDocument(ast)));
     await withFakeObserver(async (near) => {
       const { container } = render(<DocumentPreview ast={ast} fileExtension="md" />);
+      await planned();
       const chunks = [...container.querySelectorAll(".ast-chunk")];
       expect(chunks.length).toBeGreaterThan(4);
       near(chunks[chunks.length - 1]);

@@ -5,11 +5,11 @@ import { DocumentMount } from "./mount";
 export function AstRenderer({ ast }: { ast: PandocDocument | null | undefined }) {
   // One rendering pass per document object, not per re-render of the shell.
   const mount = useMemo(() => (ast ? new DocumentMount(ast) : null), [ast]);
-  // The document whose every chunk is filled; another document starts over.
-  const [whole, setWhole] = useState<DocumentMount | null>(null);
+  // Counts the stages of a long document's mount, each rendered anew.
+  const [, setStage] = useState(0);
 
   // Cancelled when another document replaces this one or the preview goes.
-  useEffect(() => mount?.start(() => setWhole(mount)), [mount]);
+  useEffect(() => mount?.start(() => setStage((stage) => stage + 1)), [mount]);
 
   if (!mount) {
     return (
@@ -19,5 +19,5 @@ export function AstRenderer({ ast }: { ast: PandocDocument | null | undefined })
       </div>
     );
   }
-  return mount.element(whole === mount);
+  return mount.element();
 }

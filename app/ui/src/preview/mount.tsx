@@ -7,11 +7,11 @@ import { TypesetContext } from "./inlines";
 import { collectBlocksNotes } from "./notes";
 
 // A document longer than this many top-level blocks is shown in chunks of
-// this many blocks (or notes). Every chunk is in the page from the start, at
-// first as an empty stand-in of a guessed height; the first chunk is filled
-// at once, then those near the visible part of the desk wherever it is, then
-// the others in document order, over the following tasks, until the whole
-// document is in the page. The page lays out and paints each chunk on its
+// this many blocks (or notes). The first chunk shows at once; in the next
+// task every other chunk joins the page as an empty stand-in of a guessed
+// height, and over the following tasks those near the visible part of the
+// desk fill first, wherever it is, then the others in document order, until
+// the whole document is in the page. The page lays out and paints each chunk on its
 // own and skips those out of sight, so a frame costs about the same at the
 // end of a long document as at its start.
 export const CHUNK_BLOCKS = 100;
@@ -43,18 +43,21 @@ interface ChunkView {
 
 // The rendering of one document. A document of up to CHUNK_BLOCKS blocks is
 // rendered whole, its blocks and notes straight in the document's element. A
-// longer one is planned into chunks first: a walk over its blocks finds
-// every note and so the number each chunk's first note gets, and each chunk
-// then renders on its own, in any order, with the same note numbers as
-// rendering the document in one pass.
+// longer one shows its first chunk, then is planned into chunks: a walk over
+// its blocks finds every note and so the number each chunk's first note
+// gets, and each chunk then renders on its own, in any order, with the same
+// note numbers as rendering the document in one pass.
 export class DocumentMount {
   readonly chunked: boolean;
   private readonly typeset: TypesetCache = new Map();
   private readonly chunks: Chunk[] = [];
   // The content of every note, in the order of their numbers.
   private readonly notes: Block[][] = [];
-  private readonly filled: boolean[];
-  private filledCount = 0;
+  private readonly filled: boolean[] = [true];
+  private filledCount = 1;
+  // Whether the chunks after the first are planned, or asked for.
+  private planned = false;
+  private planWanted = false;
   private readonly near = new Set<number>();
   private readonly views = new Map<number, ChunkView>();
   private readonly indexOf = new Map<Element, number>();
@@ -71,25 +74,30 @@ export class DocumentMount {
     // A document without blocks fails here, inside React's render, where
     // the preview's boundary catches it.
     this.chunked = ast.blocks.length > CHUNK_BLOCKS && inChunks;
-    if (this.chunked) this.plan();
-    this.filled = this.chunks.map((_, index) => index === 0);
-    this.filledCount = Math.min(1, this.chunks.length);
+    this.chunks.push({ notes: false, from: 0, to: Math.min(CHUNK_BLOCKS, ast.blocks.length), firstNote: 1 });
   }
 
-  // The document's element, made once; a long one is busy until whole.
-  element(whole: boolean): ReactElement {
+  // The document's element, made once for each stage; a long one is busy
+  // until whole. The plan is made here, in React's render, where the
+  // preview's boundary catches a failure of its walk.
+  element(): ReactElement {
     if (!this.chunked) return (this.made ??= this.wholeElement());
+    if (this.planWanted && !this.planned) {
+      this.plan();
+      this.made = null;
+    }
     const chunks = (this.made ??= this.chunkElements());
     return (
-      <div className="ast-content" aria-busy={whole ? undefined : true}>
+      <div className="ast-content" aria-busy={this.isWhole() ? undefined : true}>
         {chunks}
       </div>
     );
   }
 
-  // Fills the remaining chunks over the following tasks and calls `whole`
-  // once all are filled; returns the cancellation.
-  start(whole: () => void): () => void {
+  // Plans the document in the next task, then fills the remaining chunks
+  // over the following ones; calls `changed` when the document's element
+  // must render again (planned, whole). Returns the cancellation.
+  start(changed: () => void): () => void {
     const step = () => {
       const started = performance.now();
       do {
@@ -98,11 +106,15 @@ export class DocumentMount {
         this.fill(index);
       } while (this.timer !== null && performance.now() - started < SLICE_BUDGET_MS);
       if (this.timer === null) return;
-      if (this.filledCount < this.chunks.length) this.timer = setTimeout(step, 0);
-      else whole();
+      if (!this.isWhole()) this.timer = setTimeout(step, 0);
+      else changed();
     };
     if (!this.chunked) return () => undefined;
-    this.timer = setTimeout(step, 0);
+    this.timer = setTimeout(() => {
+      this.planWanted = true;
+      changed();
+      this.timer = setTimeout(step, 0);
+    }, 0);
     return () => {
       if (this.timer !== null) clearTimeout(this.timer);
       this.timer = null;
@@ -127,6 +139,10 @@ export class DocumentMount {
     return this.filled[index];
   }
 
+  private isWhole(): boolean {
+    return this.planned && this.filledCount === this.chunks.length;
+  }
+
   // A chunk's blocks or note entries, rendered.
   nodes(index: number): ReactNode[] {
     const chunk = this.chunks[index];
@@ -139,24 +155,26 @@ export class DocumentMount {
   }
 
   // The blocks in chunks, then the notes: those met in the blocks, then those
-  // met in notes, as their entries render.
+  // met in notes, as their entries render. Kept only once the walk is done.
   private plan() {
     const { blocks } = this.ast;
+    const chunks: Chunk[] = [];
+    const notes: Block[][] = [];
     for (let from = 0; from < blocks.length; from += CHUNK_BLOCKS) {
       const to = Math.min(from + CHUNK_BLOCKS, blocks.length);
-      this.chunks.push({ notes: false, from, to, firstNote: this.notes.length + 1 });
-      collectBlocksNotes(blocks.slice(from, to), this.notes);
+      chunks.push({ notes: false, from, to, firstNote: notes.length + 1 });
+      collectBlocksNotes(blocks.slice(from, to), notes);
     }
-    while (this.chunkedNotes() < this.notes.length) {
-      const chunk: Chunk = { notes: true, from: this.chunkedNotes(), to: this.chunkedNotes(), firstNote: this.notes.length + 1 };
-      while (chunk.to - chunk.from < CHUNK_BLOCKS && chunk.to < this.notes.length) collectBlocksNotes(this.notes[chunk.to++], this.notes);
-      this.chunks.push(chunk);
+    for (let next = 0; next < notes.length; ) {
+      const chunk: Chunk = { notes: true, from: next, to: next, firstNote: notes.length + 1 };
+      while (chunk.to - chunk.from < CHUNK_BLOCKS && chunk.to < notes.length) collectBlocksNotes(notes[chunk.to++], notes);
+      chunks.push(chunk);
+      next = chunk.to;
     }
-  }
-
-  private chunkedNotes(): number {
-    const last = this.chunks[this.chunks.length - 1];
-    return last.notes ? last.to : 0;
+    this.chunks.push(...chunks.slice(1));
+    this.notes.push(...notes);
+    this.filled.push(...chunks.slice(1).map(() => false));
+    this.planned = true;
   }
 
   private wholeElement(): ReactElement {
@@ -185,11 +203,12 @@ export class DocumentMount {
     );
   }
 
-  // A chunk near the visible part first, else the next in document order.
+  // A chunk near the visible part first, else the next in document order;
+  // only chunks already on the page.
   private nextToFill(): number | undefined {
-    for (const index of this.near) if (!this.filled[index]) return index;
+    for (const index of this.near) if (!this.filled[index] && this.views.has(index)) return index;
     while (this.cursor < this.chunks.length && this.filled[this.cursor]) this.cursor++;
-    return this.cursor < this.chunks.length ? this.cursor : undefined;
+    return this.views.has(this.cursor) ? this.cursor : undefined;
   }
 
   // Fills a chunk now, so that the task can tell how long it took. A chunk
@@ -255,5 +274,5 @@ const ChunkElement = memo(function ChunkElement({ mount, index }: { mount: Docum
 
 // The whole document in one go.
 export function renderDocument(ast: PandocDocument): ReactElement {
-  return new DocumentMount(ast, false).element(true);
+  return new DocumentMount(ast, false).element();
 }
