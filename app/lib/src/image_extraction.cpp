@@ -5,6 +5,7 @@
 
 #include "mirvel/base64.hpp"
 #include "mirvel/io.hpp"
+#include "mirvel/md5.hpp"
 #include "mirvel/reader/pictures.hpp"
 
 namespace tavlore_lib {
@@ -38,7 +39,7 @@ std::optional<std::string> extract(const std::string& url, const fs::path& base_
       mirvel::base64::decode(std::string_view(url).substr(comma + 1));
   if (!bytes) return std::nullopt;
 
-  const std::string name = mirvel::reader::md5_hex(*bytes) + "." + std::string(extension_for(mime));
+  const std::string name = mirvel::md5::hex_digest(*bytes) + "." + std::string(extension_for(mime));
   const std::string prefix = mirvel::reader::media_url_prefix(media_path);
   const std::string target = prefix.empty() ? name : prefix + "/" + name;
   const fs::path path = base_dir / target;

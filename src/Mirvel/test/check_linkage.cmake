@@ -1,12 +1,13 @@
-# Checks the dynamic section of the shared library LIB: it needs libcrypto
-# but never libcurl (loaded only when telemetry sends), and it is marked
+# Checks the dynamic section of the shared library LIB: it needs neither
+# libcrypto (picture names use our own MD5, identifiers the kernel's random
+# source) nor libcurl (loaded only when telemetry sends), and it is marked
 # NODELETE (detached flush threads must never outlive its code).
 execute_process(COMMAND readelf -d "${LIB}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "readelf failed on ${LIB}")
 endif()
-if(NOT dynamic MATCHES "NEEDED[^\n]*libcrypto")
-  message(FATAL_ERROR "libcrypto is not needed:\n${dynamic}")
+if(dynamic MATCHES "NEEDED[^\n]*libcrypto")
+  message(FATAL_ERROR "libcrypto is linked:\n${dynamic}")
 endif()
 if(dynamic MATCHES "NEEDED[^\n]*libcurl")
   message(FATAL_ERROR "libcurl is linked, it should be loaded on a send only:\n${dynamic}")

@@ -1,7 +1,6 @@
 #include "mirvel/reader/pictures.hpp"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "mirvel/io.hpp"
+#include "mirvel/md5.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::reader {
@@ -102,7 +102,7 @@ std::string picture_url(const el::pic::Pic& picture, ReadContext& ctx) {
     return picture.name;
   }
   const std::string prefix = media_url_prefix(ctx.media_url);
-  std::string url = md5_hex(picture.image) + "." + std::string(safe_extension(picture.extension));
+  std::string url = md5::hex_digest(picture.image) + "." + std::string(safe_extension(picture.extension));
   if (!prefix.empty()) url = prefix + "/" + url;
   const std::string file = join(ctx.media_dir, url);
   if (is_regular_file(file)) return url;
@@ -115,20 +115,6 @@ std::string picture_url(const el::pic::Pic& picture, ReadContext& ctx) {
 }
 
 }  // namespace
-
-std::string md5_hex(const std::vector<std::uint8_t>& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += HEX[digest[i] >> 4];
-    hex += HEX[digest[i] & 0xF];
-  }
-  return hex;
-}
 
 std::string media_url_prefix(std::string_view media_url) {
   std::string prefix(media_url);

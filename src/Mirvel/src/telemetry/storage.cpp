@@ -1,7 +1,7 @@
 #include "mirvel/telemetry/storage.hpp"
 
 #include <fcntl.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -132,12 +133,22 @@ std::optional<Identity> read_identity(const fs::path& path) {
   return Identity{std::string(id), *installed_at, false};
 }
 
+// Bytes from the kernel's random source, which blocks only until it is
+// seeded at boot.
+void fill_random(std::span<unsigned char> bytes) {
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw std::runtime_error("no random bytes for the installation identifier");
+    filled += static_cast<std::size_t>(got);
+  }
+}
+
 // The lower-case hyphenated text of a random version 4 UUID.
 std::string new_uuid() {
   std::array<unsigned char, 16> bytes;
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    throw std::runtime_error("no random bytes for the installation identifier");
-  }
+  fill_random(bytes);
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
   static constexpr char HEX[] = "0123456789abcdef";

@@ -13,9 +13,6 @@
 
 namespace mirvel::reader {
 
-// The 32 lower-case hexadecimal digits of the MD5 digest of the bytes: the name of a picture file.
-std::string md5_hex(const std::vector<std::uint8_t>& bytes);
-
 // The media folder as a URL prefix: backslashes become slashes, leading and
 // trailing slashes go.
 std::string media_url_prefix(std::string_view media_url);
