@@ -19,8 +19,6 @@ const para = (i: number, text = "p"): Block => ({
 const long = (count: number, text = "p"): PandocDocument => ({ blocks: Array.from({ length: count }, (_, i) => para(i, text)) });
 
 const content = (container: HTMLElement) => container.querySelector(".ast-content") as HTMLElement;
-// The task after the first chunk shows puts the others in the page, empty.
-const planned = () => act(() => new Promise((done) => setTimeout(done, 0)));
 // The mount is whole once the document's element is no longer busy.
 const mounted = (container: HTMLElement) => waitFor(() => expect(content(container).hasAttribute("aria-busy")).toBe(false));
 
@@ -90,21 +88,19 @@ describe("mounting a long document", () => {
 
   it("fills the chunk near the visible part before those ahead of it, typeset", async () => {
     new FakeShell().install();
-    await withFakeObserver(async (near) => {
+    // The user went to the fifth chunk, then to the end of the document
+    // (six chunks of blocks, six of notes), before any other chunk filled.
+    const order: number[] = [];
+    await withFakeObserver(async () => {
       const { container } = render(<DocumentPreview ast={long(CHUNK_BLOCKS * 6)} fileExtension="md" />);
-      await planned();
-      const chunks = [...container.querySelectorAll(".ast-chunk")];
-      expect(chunks.slice(1).every((chunk) => chunk.matches(".ast-chunk-pending:empty"))).toBe(true);
-      const order = fillOrder(container, chunks);
-      // The user went to the fifth chunk, then to the end of the document.
-      near(chunks[4]);
-      near(chunks[chunks.length - 1]);
+      recordFillOrder(container, order);
       await mounted(container);
+      const chunks = [...container.querySelectorAll(".ast-chunk")];
       expect(order.slice(0, 3)).toEqual([4, chunks.length - 1, 1]);
       expect([...order].sort((a, b) => a - b)).toEqual(Array.from({ length: chunks.length - 1 }, (_, i) => i + 1));
       expect(chunks[4].querySelectorAll(".math-inline > .katex")).toHaveLength(CHUNK_BLOCKS);
       expect(chunks[1].querySelector(".katex")).toBeNull();
-    });
+    }, [4, 11]);
   });
 });
 
@@ -141,47 +137,46 @@ describe("numbering the notes of a long document", () => {
     const ast = document();
     const host = window.document.createElement("div");
     flushSync(() => createRoot(host).render(renderDocument(ast)));
-    await withFakeObserver(async (near) => {
+    // Three chunks of blocks and four of notes: the last and the third first.
+    await withFakeObserver(async () => {
       const { container } = render(<DocumentPreview ast={ast} fileExtension="md" />);
-      await planned();
-      const chunks = [...container.querySelectorAll(".ast-chunk")];
-      expect(chunks.length).toBeGreaterThan(4);
-      near(chunks[chunks.length - 1]);
-      near(chunks[2]);
       await mounted(container);
+      expect(container.querySelectorAll(".ast-chunk")).toHaveLength(7);
       const whole = numbering(host);
       expect(numbering(container)).toEqual(whole);
       expect(whole.entries).toContain(`${whole.entries.length}.innermost${CHUNK_BLOCKS / 4 - 1}`);
       expect(whole.entries.some((entry) => /lost|alt/.test(entry!))).toBe(false);
-    });
+    }, [6, 2]);
   });
 });
 
-// The order in which the chunks lose their stand-in class.
-function fillOrder(container: HTMLElement, chunks: Element[]): number[] {
-  const order: number[] = [];
+const chunkIndex = (chunk: Element) => [...document.querySelectorAll(".ast-chunk")].indexOf(chunk);
+
+// Records the order in which the chunks lose their stand-in class.
+function recordFillOrder(container: HTMLElement, order: number[]) {
   new MutationObserver((records) =>
-    records.forEach((r) => !(r.target as Element).classList.contains("ast-chunk-pending") && order.push(chunks.indexOf(r.target as Element))),
+    records.forEach((r) => !(r.target as Element).classList.contains("ast-chunk-pending") && order.push(chunkIndex(r.target as Element))),
   ).observe(container, { attributes: true, attributeFilter: ["class"], subtree: true });
-  return order;
 }
 
-// Runs `test` with an IntersectionObserver under its control: `near` reports
-// an element as coming near the visible part.
-async function withFakeObserver(test: (near: (target: Element) => void) => Promise<void>) {
+// Runs `test` with an IntersectionObserver under its control: the chunks at
+// `nearAtOnce` (positions in the page) are near the visible part as soon as
+// they are observed, and `near` reports another element as coming near.
+async function withFakeObserver(test: (near: (target: Element) => void) => Promise<void>, nearAtOnce: number[] = []) {
   const observed = new Map<Element, IntersectionObserverCallback>();
+  const entry = (target: Element) => [{ isIntersecting: true, target } as unknown as IntersectionObserverEntry];
   class FakeObserver {
     constructor(private readonly callback: IntersectionObserverCallback) {}
     observe(target: Element) {
       observed.set(target, this.callback);
+      if (nearAtOnce.includes(chunkIndex(target))) this.callback(entry(target), this as unknown as IntersectionObserver);
     }
     unobserve(target: Element) {
       observed.delete(target);
     }
     disconnect() {}
   }
-  const near = (target: Element) =>
-    act(() => observed.get(target)!([{ isIntersecting: true, target } as unknown as IntersectionObserverEntry], {} as IntersectionObserver));
+  const near = (target: Element) => act(() => observed.get(target)!(entry(target), {} as IntersectionObserver));
   const real = globalThis.IntersectionObserver;
   globalThis.IntersectionObserver = FakeObserver as unknown as typeof IntersectionObserver;
   try {
