@@ -1,9 +1,12 @@
 // Time to show the generated benchmark document in Chromium, counted from the
-// "open-file" event: the first block painted, the last block in the page, the
-// last block painted once scrolled to, and how soon a click on Settings made
-// while the document is still being mounted shows its dialog. Runs the
-// document PREVIEW_BENCH_RUNS times (3 by default) and prints the best and the
-// median of each figure with the load average. Asserts no time.
+// "open-file" event: the first block painted; the end of the document painted
+// when the user jumps there as soon as the page has the document's full
+// length (every chunk in it, filled or standing in); the whole
+// document in the page; how soon a click on Settings made while the document
+// is still being mounted shows its dialog, and the longest task between the
+// first block painted and the whole document in the page.
+// Runs the document PREVIEW_BENCH_RUNS times (3 by default) and prints the
+// best and the median of each figure with the load average. Asserts no time.
 //
 // The document is the Pandoc JSON of the generated ~5 MB Markdown corpus, made
 // with the C++ build's bench tools (build/bench/corpus_gen and markdown_json),
@@ -46,9 +49,12 @@ afterAll(async () => {
 
 interface Figures {
   firstBlockPainted: number;
+  jumped: number;
+  endPainted: number;
+  endInView: boolean;
   lastBlockInPage: number;
-  lastBlockPainted: number;
   settingsShown: number;
+  longestTask: number;
   clickedWhileMounting: boolean;
   blocks: number;
   elements: number;
@@ -56,19 +62,47 @@ interface Figures {
 
 type BenchWindow = Window & {
   __emit: (event: string, payload: unknown) => void;
-  __bench: { start: number; firstPainted?: number; inPage?: number; clicked?: number; dialogPainted?: number };
+  __check: () => void;
+  __bench: {
+    start: number;
+    firstPainted?: number;
+    jumped?: number;
+    endPainted?: number;
+    inPage?: number;
+    clicked?: number;
+    dialogPainted?: number;
+    longestTask: number;
+  };
 };
 
 async function showOnce(page: Page): Promise<Figures> {
   await page.evaluate(() => {
     const w = window as unknown as BenchWindow;
     const afterFrame = (record: () => void) => requestAnimationFrame(() => setTimeout(record));
-    w.__bench = { start: 0 };
-    const observer = new MutationObserver(() => {
+    w.__bench = { start: 0, longestTask: 0 };
+    // The tasks once the first block is painted, until the document is whole.
+    new PerformanceObserver((list) => {
       const bench = w.__bench;
-      if (bench.firstPainted === undefined && document.querySelector(".ast-content > * > *")) {
+      for (const task of list.getEntries()) {
+        if ((bench.firstPainted ?? -1) < 0 || task.startTime < bench.firstPainted! || task.startTime > (bench.inPage ?? Infinity)) continue;
+        bench.longestTask = Math.max(bench.longestTask, task.duration);
+      }
+    }).observe({ type: "longtask" });
+    // The end is in the page once the document's last chunk holds its blocks
+    // and no earlier one is still being added after it.
+    const endInPage = () =>
+      document.querySelector(".ast-content:not([aria-busy])") ||
+      (document.querySelector(".ast-chunk-pending") && document.querySelector(".footnotes-section > .ast-chunk:last-child:not(.ast-chunk-pending)"));
+    // Checked on every change of the page, and once after the jump.
+    const check = () => {
+      const bench = w.__bench;
+      if (bench.firstPainted === undefined && document.querySelector(".ast-content > .ast-chunk > *")) {
         bench.firstPainted = -1;
         afterFrame(() => (bench.firstPainted = performance.now()));
+      }
+      if (bench.jumped && bench.endPainted === undefined && endInPage()) {
+        bench.endPainted = -1;
+        afterFrame(() => (bench.endPainted = performance.now()));
       }
       if (bench.inPage === undefined && document.querySelector(".ast-content:not([aria-busy])")) {
         bench.inPage = performance.now();
@@ -77,8 +111,9 @@ async function showOnce(page: Page): Promise<Figures> {
         bench.dialogPainted = -1;
         afterFrame(() => (bench.dialogPainted = performance.now()));
       }
-    });
-    observer.observe(document.getElementById("root")!, { childList: true, subtree: true, attributes: true });
+    };
+    w.__check = check;
+    new MutationObserver(check).observe(document.getElementById("root")!, { childList: true, subtree: true, attributes: true });
     // The moment the browser took the click in, however long it then waited.
     document.addEventListener("click", (event) => {
       if ((event.target as Element).closest(".btn[title=Settings]")) w.__bench.clicked = event.timeStamp;
@@ -86,32 +121,44 @@ async function showOnce(page: Page): Promise<Figures> {
     w.__bench.start = performance.now();
     w.__emit("open-file", "/bench/corpus.md");
   });
-  await page.waitForSelector(".ast-content > * > *");
+  await page.waitForSelector(".ast-content > .ast-chunk > *");
   const clickedWhileMounting = (await page.$(".ast-content[aria-busy]")) !== null;
   await page.click(".toolbar .btn[title=Settings]");
+  await page.waitForFunction(() => (window as unknown as BenchWindow).__bench.dialogPainted !== undefined, undefined, {
+    timeout: 600_000,
+    polling: 100,
+  });
+  await page.keyboard.press("Escape");
+  // The user jumps to the end of the document as soon as it can be reached.
+  await page.waitForSelector(".ast-chunk-pending, .ast-content:not([aria-busy])", { timeout: 600_000 });
+  await page.evaluate(() => {
+    const container = document.querySelector(".document-preview-container")!;
+    container.scrollTo(0, container.scrollHeight);
+    (window as unknown as BenchWindow).__bench.jumped = performance.now();
+    (window as unknown as BenchWindow).__check();
+  });
   await page.waitForFunction(() => {
     const bench = (window as unknown as BenchWindow).__bench;
-    return bench.inPage !== undefined && (bench.dialogPainted ?? -1) > 0 && (bench.firstPainted ?? -1) > 0;
+    return bench.inPage !== undefined && (bench.dialogPainted ?? -1) > 0 && (bench.firstPainted ?? -1) > 0 && (bench.endPainted ?? -1) > 0;
   }, undefined, { timeout: 600_000, polling: 200 });
-  await page.keyboard.press("Escape");
-  // The frame after scrolling to the end lays out and paints the last blocks.
-  const lastBlockPainted = await page.evaluate(() => {
-    const container = document.querySelector(".document-preview-container")!;
-    const started = performance.now();
-    container.scrollTo(0, container.scrollHeight);
-    return new Promise<number>((done) => requestAnimationFrame(() => setTimeout(() => done(performance.now() - started))));
-  });
-  const figures = await page.evaluate(() => {
-    const bench = (window as unknown as BenchWindow).__bench;
-    return {
-      firstBlockPainted: bench.firstPainted! - bench.start,
-      lastBlockInPage: bench.inPage! - bench.start,
-      settingsShown: bench.dialogPainted! - bench.clicked!,
-      blocks: document.querySelectorAll(".ast-content > .ast-chunk > *").length,
-      elements: document.querySelectorAll(".ast-content *").length,
-    };
-  });
-  return { ...figures, lastBlockPainted: figures.lastBlockInPage + lastBlockPainted, clickedWhileMounting };
+  return {
+    ...(await page.evaluate(() => {
+      const bench = (window as unknown as BenchWindow).__bench;
+      const container = document.querySelector(".document-preview-container")!;
+      return {
+        firstBlockPainted: bench.firstPainted! - bench.start,
+        jumped: bench.jumped! - bench.start,
+        endPainted: bench.endPainted! - bench.start,
+        endInView: container.scrollTop + container.clientHeight >= container.scrollHeight - 2,
+        lastBlockInPage: bench.inPage! - bench.start,
+        settingsShown: bench.dialogPainted! - bench.clicked!,
+        longestTask: bench.longestTask,
+        blocks: document.querySelectorAll(".ast-content > .ast-chunk > *").length,
+        elements: document.querySelectorAll(".ast-content *").length,
+      };
+    })),
+    clickedWhileMounting,
+  };
 }
 
 function summary(name: string, values: number[]): string {
@@ -137,9 +184,11 @@ it.skipIf(!json)("shows the generated 5 MB document", async () => {
     `preview bench: document JSON ${(json!.length / 1e6).toFixed(1)} M characters, ${runs[0].blocks} top-level blocks, ${runs[0].elements} elements`,
     `preview bench: ${RUNS} runs, load average ${load.toFixed(1)} before, ${loadavg()[0].toFixed(1)} after; figures from the open-file event`,
     summary("first block painted", runs.map((r) => r.firstBlockPainted)),
-    summary("last block in the page", runs.map((r) => r.lastBlockInPage)),
-    summary("last block painted (scrolled to)", runs.map((r) => r.lastBlockPainted)),
+    summary("jump to the end", runs.map((r) => r.jumped)),
+    summary(`end painted after jumping there (in view after ${runs.filter((r) => r.endInView).length} of ${RUNS})`, runs.map((r) => r.endPainted)),
+    summary("whole document in the page", runs.map((r) => r.lastBlockInPage)),
     summary(`Settings shown after its click (${runs.filter((r) => r.clickedWhileMounting).length} of ${RUNS} clicks during the mount)`, runs.map((r) => r.settingsShown)),
+    summary("longest task after the first block painted", runs.map((r) => r.longestTask)),
   ];
   console.log(lines.join("\n"));
   writeFileSync(resultPath("preview-bench.txt"), `${lines.join("\n")}\n`);

@@ -1,8 +1,10 @@
 import { describe, expect, it } from "vitest";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
 import { act, render, waitFor } from "@testing-library/react";
 import { DocumentPreview } from "../src/preview/DocumentPreview";
-import { CHUNK_BLOCKS } from "../src/preview/mount";
-import type { Block, PandocDocument } from "../src/preview/ast";
+import { CHUNK_BLOCKS, renderDocument } from "../src/preview/mount";
+import type { Block, Inline, PandocDocument } from "../src/preview/ast";
 import { FakeShell } from "./fakeShell";
 
 // A long document: numbered paragraphs, each with a note and a formula.
@@ -28,6 +30,7 @@ describe("mounting a long document", () => {
     const first = content(container);
     expect(first.getAttribute("aria-busy")).toBe("true");
     expect(first.querySelectorAll(":scope > .ast-chunk > p")).toHaveLength(CHUNK_BLOCKS);
+    expect(first.querySelectorAll(":scope > .ast-chunk")).toHaveLength(1);
     expect(first.querySelector(".footnotes-section")).toBeNull();
     await mounted(container);
     const chunks = [...content(container).querySelectorAll(":scope > .ast-chunk")];
@@ -71,27 +74,114 @@ describe("mounting a long document", () => {
 
   it("typesets a later chunk's formulas once it comes near the visible part", async () => {
     new FakeShell().install();
-    const observed = new Map<Element, IntersectionObserverCallback>();
-    class FakeObserver {
-      constructor(private readonly callback: IntersectionObserverCallback) {}
-      observe(target: Element) {
-        observed.set(target, this.callback);
-      }
-      disconnect() {}
-    }
-    const real = globalThis.IntersectionObserver;
-    globalThis.IntersectionObserver = FakeObserver as unknown as typeof IntersectionObserver;
-    try {
+    await withFakeObserver(async (near) => {
       const { container } = render(<DocumentPreview ast={long(CHUNK_BLOCKS * 2)} fileExtension="md" />);
       await mounted(container);
       const [, second] = content(container).querySelectorAll(":scope > .ast-chunk");
       expect(content(container).querySelectorAll(":scope > .ast-chunk:first-child .katex")).toHaveLength(CHUNK_BLOCKS);
       expect(second.querySelector(".katex")).toBeNull();
       expect(second.querySelector(".math-inline")!.textContent).toBe(`x_{${CHUNK_BLOCKS}}`);
-      act(() => observed.get(second)!([{ isIntersecting: true } as IntersectionObserverEntry], {} as IntersectionObserver));
+      near(second);
       expect(second.querySelectorAll(".math-inline > .katex")).toHaveLength(CHUNK_BLOCKS);
-    } finally {
-      globalThis.IntersectionObserver = real;
-    }
+    });
+  });
+
+  it("fills the chunk near the visible part before those ahead of it, typeset", async () => {
+    new FakeShell().install();
+    // The user went to the fifth chunk, then to the end of the document
+    // (six chunks of blocks, six of notes), before any other chunk filled.
+    const order: number[] = [];
+    await withFakeObserver(async () => {
+      const { container } = render(<DocumentPreview ast={long(CHUNK_BLOCKS * 6)} fileExtension="md" />);
+      recordFillOrder(container, order);
+      await mounted(container);
+      const chunks = [...container.querySelectorAll(".ast-chunk")];
+      expect(order.slice(0, 3)).toEqual([4, chunks.length - 1, 1]);
+      expect([...order].sort((a, b) => a - b)).toEqual(Array.from({ length: chunks.length - 1 }, (_, i) => i + 1));
+      expect(chunks[4].querySelectorAll(".math-inline > .katex")).toHaveLength(CHUNK_BLOCKS);
+      expect(chunks[1].querySelector(".katex")).toBeNull();
+    }, [4, 11]);
   });
 });
+
+// Chunks of a long document the preview fills in an order of its own.
+describe("numbering the notes of a long document", () => {
+  const str = (c: string): Inline => ({ t: "Str", c });
+  const note = (text: string, ...more: Inline[]): Inline => ({ t: "Note", c: [{ t: "Para", c: [str(text), ...more] }] });
+  const plain = (...c: Inline[]): Block => ({ t: "Plain", c });
+  const attr = ["", [], []];
+  // A note in every place a block or inline shows one, and in two it does not.
+  const kinds = (i: number): Block[] => [
+    { t: "Para", c: [str(`a${i}`), note(`para${i}`, note(`inner${i}`, note(`innermost${i}`)))] },
+    { t: "Header", c: [2, attr, [{ t: "Emph", c: [note(`header${i}`)] }]] },
+    { t: "LineBlock", c: [[str("l")], [{ t: "Quoted", c: [{ t: "DoubleQuote" }, [note(`line${i}`)]] }]] },
+    { t: "BlockQuote", c: [{ t: "Div", c: [attr, [plain({ t: "Span", c: [attr, [note(`quote${i}`)]] })]] }] },
+    { t: "BulletList", c: [[plain(str("\u2612"), { t: "Space" }, note(`task${i}`))], [plain(note(`item${i}`))]] },
+    { t: "OrderedList", c: [[3, { t: "Decimal" }, { t: "Period" }], [[plain({ t: "Link", c: [attr, [note(`link${i}`)], ["https://e.org", ""]] })]]] },
+    { t: "DefinitionList", c: [[[note(`term${i}`)], [[plain(note(`definition${i}`))]]]] },
+    {
+      t: "Table",
+      c: [[note(`caption${i}`)], [{ t: "AlignDefault" }], [0], [[plain(note(`head${i}`))]], [[[plain(note(`cell${i}`))]]]],
+    },
+    { t: "Para", c: [{ t: "Cite", c: [[{ citationId: "doe", citationPrefix: [note(`lost${i}`)] }], [note(`cite${i}`)]] }] },
+    { t: "Para", c: [{ t: "Image", c: [attr, [note(`alt${i}`)], ["a.png", ""]] }, { t: "Strong", c: [note(`strong${i}`)] }] },
+  ];
+  const document = (): PandocDocument => ({ blocks: Array.from({ length: CHUNK_BLOCKS / 4 }, (_, i) => kinds(i)).flat() });
+  const numbering = (root: Element) => ({
+    refs: [...root.querySelectorAll(".footnote-ref")].map((ref) => ref.textContent),
+    entries: [...root.querySelectorAll(".footnote-item")].map((entry) => entry.textContent),
+  });
+
+  it("numbers them as one pass over the whole document does, the end filled first", async () => {
+    new FakeShell().install();
+    const ast = document();
+    const host = window.document.createElement("div");
+    flushSync(() => createRoot(host).render(renderDocument(ast)));
+    // Three chunks of blocks and four of notes: the last and the third first.
+    await withFakeObserver(async () => {
+      const { container } = render(<DocumentPreview ast={ast} fileExtension="md" />);
+      await mounted(container);
+      expect(container.querySelectorAll(".ast-chunk")).toHaveLength(7);
+      const whole = numbering(host);
+      expect(numbering(container)).toEqual(whole);
+      expect(whole.entries).toContain(`${whole.entries.length}.innermost${CHUNK_BLOCKS / 4 - 1}`);
+      expect(whole.entries.some((entry) => /lost|alt/.test(entry!))).toBe(false);
+    }, [6, 2]);
+  });
+});
+
+const chunkIndex = (chunk: Element) => [...document.querySelectorAll(".ast-chunk")].indexOf(chunk);
+
+// Records the order in which the chunks lose their stand-in class.
+function recordFillOrder(container: HTMLElement, order: number[]) {
+  new MutationObserver((records) =>
+    records.forEach((r) => !(r.target as Element).classList.contains("ast-chunk-pending") && order.push(chunkIndex(r.target as Element))),
+  ).observe(container, { attributes: true, attributeFilter: ["class"], subtree: true });
+}
+
+// Runs `test` with an IntersectionObserver under its control: the chunks at
+// `nearAtOnce` (positions in the page) are near the visible part as soon as
+// they are observed, and `near` reports another element as coming near.
+async function withFakeObserver(test: (near: (target: Element) => void) => Promise<void>, nearAtOnce: number[] = []) {
+  const observed = new Map<Element, IntersectionObserverCallback>();
+  const entry = (target: Element) => [{ isIntersecting: true, target } as unknown as IntersectionObserverEntry];
+  class FakeObserver {
+    constructor(private readonly callback: IntersectionObserverCallback) {}
+    observe(target: Element) {
+      observed.set(target, this.callback);
+      if (nearAtOnce.includes(chunkIndex(target))) this.callback(entry(target), this as unknown as IntersectionObserver);
+    }
+    unobserve(target: Element) {
+      observed.delete(target);
+    }
+    disconnect() {}
+  }
+  const near = (target: Element) => act(() => observed.get(target)!(entry(target), {} as IntersectionObserver));
+  const real = globalThis.IntersectionObserver;
+  globalThis.IntersectionObserver = FakeObserver as unknown as typeof IntersectionObserver;
+  try {
+    await test(near);
+  } finally {
+    globalThis.IntersectionObserver = real;
+  }
+}

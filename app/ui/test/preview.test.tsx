@@ -348,3 +348,16 @@ describe("notes", () => {
     expect(html([para(str("x"))])).toBe("<p>x</p>");
   });
 });
+
+describe("text of a run of inlines", () => {
+  it.each<[string, Inline[], string[]]>([
+    ["words and spaces", [str("one"), sp, str("two"), { t: "SoftBreak" }, str("three")], ["one two three"]],
+    ["text either side of an element", [str("a"), sp, { t: "Emph", c: [str("b"), sp, str("c")] }, sp, str("d")], ["a ", "b c", " d"]],
+  ])("makes one text node of each run of %s", (_, inlines, texts) => {
+    const paragraph = rendered([para(...inlines)]).firstElementChild!;
+    const textNodes: string[] = [];
+    const walker = document.createTreeWalker(paragraph, NodeFilter.SHOW_TEXT);
+    while (walker.nextNode()) textNodes.push(walker.currentNode.textContent!);
+    expect(textNodes).toEqual(texts);
+  });
+});

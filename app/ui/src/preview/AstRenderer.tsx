@@ -2,34 +2,16 @@ import { useEffect, useMemo, useState } from "react";
 import type { PandocDocument } from "./ast";
 import { DocumentMount } from "./mount";
 
-// Runs `work` in a task of its own, after the page has handled what came in
-// meanwhile (input, a frame to paint); returns its cancellation.
-function inNextTask(work: () => void): () => void {
-  const timer = setTimeout(work, 0);
-  return () => clearTimeout(timer);
-}
-
-interface Progress {
-  mount: DocumentMount | null;
-  slices: number;
-}
-
 export function AstRenderer({ ast }: { ast: PandocDocument | null | undefined }) {
   // One rendering pass per document object, not per re-render of the shell.
   const mount = useMemo(() => (ast ? new DocumentMount(ast) : null), [ast]);
-  // The first slice shows at once; one more follows in each later task until
-  // the document is whole. Another document starts again from its first slice.
-  const [progress, setProgress] = useState<Progress>({ mount: null, slices: 1 });
-  const slices = progress.mount === mount ? progress.slices : 1;
-  const element = mount?.element(slices);
+  // Counts the stages of a long document's mount, each rendered anew.
+  const [, setStage] = useState(0);
 
-  useEffect(() => {
-    if (!mount || mount.completeWithin(slices)) return;
-    // Cancelled when another document replaces this one or the preview goes.
-    return inNextTask(() => setProgress({ mount, slices: slices + 1 }));
-  }, [mount, slices]);
+  // Cancelled when another document replaces this one or the preview goes.
+  useEffect(() => mount?.start(() => setStage((stage) => stage + 1)), [mount]);
 
-  if (!element) {
+  if (!mount) {
     return (
       <div className="empty-state">
         <p>No document loaded</p>
@@ -37,5 +19,5 @@ export function AstRenderer({ ast }: { ast: PandocDocument | null | undefined })
       </div>
     );
   }
-  return element;
+  return mount.element();
 }

@@ -235,9 +235,8 @@ export function renderFootnote(note: CollectedNote, ctx: RenderContext): ReactEl
 
 // The notes section after the document, around its entries in the order the
 // notes were met (notes inside notes are met while their entries render, so
-// they are listed after the others); nothing for a document without notes.
-export function renderFootnotes(ctx: RenderContext, entries: ReactNode): ReactElement | null {
-  if (ctx.footnotes.length === 0) return null;
+// they are listed after the others).
+export function renderFootnotes(entries: ReactNode): ReactElement {
   return (
     <div key="footnotes-section" className="footnotes-section">
       {entries}

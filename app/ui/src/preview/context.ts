@@ -6,16 +6,22 @@ export interface CollectedNote {
   content: Block[];
 }
 
-// State of one rendering pass: the notes met so far, the running number of
-// the element keys and the formulas typeset so far. Made afresh for every
-// document rendered.
+// A formula's markup depends on its TeX and display mode alone (no macros
+// are shared between formulas), so a formula met again is typeset once: the
+// markup typeset so far, keyed by display mode and TeX.
+export type TypesetCache = Map<string, string>;
+
+// State of one rendering pass over a document or over a chunk of it: the
+// notes met so far, numbered from `firstNote` on, the running number of the
+// element keys and the formulas typeset so far in the whole document.
 export class RenderContext {
   footnotes: CollectedNote[] = [];
-  footnoteCounter = 0;
+  footnoteCounter: number;
   private keyCounter = 0;
-  // A formula's markup depends on its TeX and display mode alone (no macros
-  // are shared between formulas), so a formula met again is typeset once.
-  private readonly typeset = new Map<string, string>();
+
+  constructor(firstNote = 1, private readonly typeset: TypesetCache = new Map()) {
+    this.footnoteCounter = firstNote - 1;
+  }
 
   nextKey(): string {
     return `ast-${this.keyCounter++}`;

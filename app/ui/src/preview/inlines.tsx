@@ -2,10 +2,18 @@ import { createContext, useContext, type ReactNode } from "react";
 import type { Attr, Inline } from "./ast";
 import { classText } from "./ast";
 import type { RenderContext } from "./context";
-import { escapeHtml } from "./math";
 
-export function renderInlines(inlines: Inline[], ctx: RenderContext): ReactNode[] {
-  return inlines.map((inline) => renderInline(inline, ctx));
+// Words and the spaces between them come out as one text, a single text node
+// in the page rather than one per word and space.
+export function renderInlines(inlines: Inline[], ctx: RenderContext): ReactNode {
+  const nodes: ReactNode[] = [];
+  for (const inline of inlines) {
+    const node = renderInline(inline, ctx);
+    const last = nodes.length - 1;
+    if (typeof node === "string" && typeof nodes[last] === "string") nodes[last] += node;
+    else nodes.push(node);
+  }
+  return nodes.length === 1 ? nodes[0] : nodes;
 }
 
 // The alt text of an image: the "Str" texts standing directly in its
@@ -45,17 +53,15 @@ function renderImage(c: [Attr, Inline[], [string, string]], key: string): ReactN
 
 // Whether the formulas below are typeset now. A long document's chunks turn
 // it on once they come near the visible part of the desk; until then their
-// formulas show their TeX source, at a fraction of the cost.
+// formulas show their TeX source as plain text, at a fraction of the cost.
 export const TypesetContext = createContext(true);
 
 function Formula({ tex, display, ctx }: { tex: string; display: boolean; ctx: RenderContext }) {
   const typeset = useContext(TypesetContext);
-  const html = { __html: typeset ? ctx.mathMarkup(tex, display) : escapeHtml(tex) };
-  return display ? (
-    <div className="math-display" dangerouslySetInnerHTML={html} />
-  ) : (
-    <span className="math-inline" dangerouslySetInnerHTML={html} />
-  );
+  const Element = display ? "div" : "span";
+  const className = display ? "math-display" : "math-inline";
+  if (!typeset) return <Element className={className}>{tex}</Element>;
+  return <Element className={className} dangerouslySetInnerHTML={{ __html: ctx.mathMarkup(tex, display) }} />;
 }
 
 export function renderInline(inline: Inline, ctx: RenderContext): ReactNode {
