@@ -72,7 +72,7 @@ class Arena {
   void release_small(void* p);
   void* allocate_large(std::size_t size);
 
- // Below the size the heap maps on its own (see also SlabPool).
+  // Below the size the heap maps on its own (see also SlabPool).
   static constexpr std::size_t SLAB_SIZE = std::size_t{1} << 16;
 
  private:
