@@ -78,14 +78,6 @@ std::string document(int citations, int entries) {
   return out + "\n";
 }
 
-// Processor seconds the process has used so far: on a shared machine the
-// wall time also counts what other processes take.
-double process_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 struct Times {
   double wall = 1e300;
   double processor = 1e300;
@@ -97,14 +89,14 @@ Times run_write(const fs::path& folder, const char* style) {
   std::string dir = folder.string();
   const char* argv[] = {"mirvel", "write", input.c_str(), output.c_str(), dir.c_str(), "--citation-style", style};
   auto start = std::chrono::steady_clock::now();
-  double processor_start = process_seconds();
+  double processor_start = bench::processor_seconds(CLOCK_PROCESS_CPUTIME_ID);
   if (mirvel_run(argv, 7) != 0) {
     char message[1024] = {};
     mirvel_last_error(message, sizeof message);
     std::fprintf(stderr, "write failed: %s\n", message);
     std::exit(1);
   }
-  return {bench::seconds_since(start), process_seconds() - processor_start};
+  return {bench::seconds_since(start), bench::processor_seconds(CLOCK_PROCESS_CPUTIME_ID) - processor_start};
 }
 
 // The best wall and processor times of `runs` writes.

@@ -4,6 +4,7 @@
 // of their input file.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,15 @@ namespace bench {
 // Seconds elapsed since `start`.
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor seconds used so far by the process (CLOCK_PROCESS_CPUTIME_ID) or
+// the calling thread (CLOCK_THREAD_CPUTIME_ID): on a shared machine the wall
+// time also counts what other processes take.
+inline double processor_seconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Best time in seconds of running `work` a few times (more for small inputs,

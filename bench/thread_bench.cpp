@@ -35,12 +35,6 @@ std::size_t reformat(const std::string& markdown) {
   return mirvel::formatter::format(mirvel::parser::parse(markdown, false), {}).size();
 }
 
-double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // The wall and processor seconds of one round, and the processor seconds of
 // its longest conversion: the wall time the round would take with a free
 // processor for each thread and nothing else slowing them.
@@ -52,9 +46,9 @@ struct Round {
 
 Round in_turn(const std::vector<std::string>& documents) {
   const auto start = std::chrono::steady_clock::now();
-  const double processor = thread_seconds();
+  const double processor = bench::processor_seconds(CLOCK_THREAD_CPUTIME_ID);
   for (const std::string& document : documents) reformat(document);
-  const double spent = thread_seconds() - processor;
+  const double spent = bench::processor_seconds(CLOCK_THREAD_CPUTIME_ID) - processor;
   return {bench::seconds_since(start), spent, spent};
 }
 
@@ -69,9 +63,9 @@ Round at_once(const std::vector<std::string>& documents, int runs) {
     threads.emplace_back([&document = documents[i], &spent = spent[i], &sync, runs] {
       for (int run = 0; run < runs; ++run) {
         sync.arrive_and_wait();
-        const double start = thread_seconds();
+        const double start = bench::processor_seconds(CLOCK_THREAD_CPUTIME_ID);
         reformat(document);
-        spent = thread_seconds() - start;
+        spent = bench::processor_seconds(CLOCK_THREAD_CPUTIME_ID) - start;
         sync.arrive_and_wait();
       }
     });
