@@ -3,8 +3,9 @@
 // committed list of fixtures known to fail, test/data/csl_expected_failures.txt
 // ("category name" per line). The test fails when an unlisted fixture fails or
 // a listed one passes. To rewrite the list after reviewing the change:
-//   MIRVEL_CSL_WRITE_FAILURES=src/Mirvel/test/data/csl_expected_failures.txt \
+//   MIRVEL_CSL_WRITE_FAILURES=src/Mirvel/test/data/csl_expected_failures.txt
 //     build/src/Mirvel/mirvel_tests --gtest_filter='CslSuite.*'
+// (one command line).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

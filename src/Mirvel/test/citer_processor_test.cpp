@@ -86,7 +86,10 @@ TEST(CslNames, GivenNamesBecomeInitials) {
     item::Item item;
     item.id = "a";
     item.type = "book";
-    item.names["author"].push_back(item::Name{.family = "Doe", .given = c.given});
+    item::Name name;
+    name.family = "Doe";
+    name.given = c.given;
+    item.names["author"].push_back(name);
     std::string style = std::string(R"(<style xmlns="http://purl.org/net/xbiblio/csl" class="in-text" version="1.0" )") +
                         c.style_attributes + R"(><info><id/><title/></info><citation><layout><names variable="author"><name )" +
                         c.name_attributes + "/></names></layout></citation></style>";
