@@ -175,7 +175,7 @@ TEST(BibTexRead, BiblatexExamples) {
       EXPECT_EQ(e->parents[0].title, c.container) << c.key;
     }
   }
-  if (const Entry* e = find("vangennep")) EXPECT_EQ(e->authors[0].prefix, "van");
+  if (const Entry* e = find("vangennep")) { EXPECT_EQ(e->authors[0].prefix, "van"); }
   if (const Entry* e = find("kastenholz")) {
     EXPECT_EQ(e->doi, "10.1063/1.2172593");
     EXPECT_EQ(e->volume, entry::MaybeNumeric(entry::Numeric{"124"}));

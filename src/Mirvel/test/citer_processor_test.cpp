@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "citer_html.hpp"
@@ -113,7 +114,10 @@ std::vector<item::Item> works_of_authors(std::size_t k) {
     items[i].id = "w" + std::to_string(i);
     items[i].type = "book";
     items[i].variables["title"] = "Title " + std::to_string(i);
-    items[i].names["author"].push_back(item::Name{.family = "Author" + std::to_string(i), .given = "Ann"});
+    item::Name author;
+    author.family = "Author" + std::to_string(i);
+    author.given = "Ann";
+    items[i].names["author"].push_back(std::move(author));
     items[i].dates["issued"].parts.push_back(item::DateParts{.year = 2000, .has_year = true});
   }
   return items;
@@ -133,14 +137,16 @@ TEST(CiterGrowth, CitationOfManyAuthorsRendersInLinearTime) {
     std::vector<CitationRequest> requests(1);
     std::vector<const item::Item*> cited;
     for (const auto& item : items) {
-      requests[0].items.push_back(CiteItem{.item = &item});
+      CiteItem cite;
+      cite.item = &item;
+      requests[0].items.push_back(cite);
       cited.push_back(&item);
     }
     auto rendered = render(style, archive::find_locale, requests, cited);
     // Every author is a group of its own, between the layout's delimiters.
     EXPECT_EQ(occurrences(citer_html::html_of(rendered.citations.at(0)), "; "), items.size() - 1);
   });
-  if (ratio) EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND); }
 }
 
 }  // namespace

@@ -729,7 +729,7 @@ TEST(FormatterBadInput, FormatsAMillionCharacterParagraphInLinearTime) {
   for (const Case& c : cases) {
     const auto ratio = growth::doubling_ratio(
         c.make, [&](const Blocks& blocks) { format_blocks(blocks, c.options); });
-    if (ratio) EXPECT_LT(*ratio, growth::LINEAR_BOUND) << c.name;
+    if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND) << c.name; }
   }
   const std::string start_of_text = "word\\_ \\*x\\* 中文 word\\_";
   EXPECT_EQ(format_blocks(cases[0].make(2), WRAP).substr(0, start_of_text.size()), start_of_text);
@@ -755,7 +755,7 @@ TEST(FormatterBadInput, FormatsManyInlinesExactly) {
 TEST(FormatterBadInput, FormatsManyInlinesInLinearTime) {
   const auto ratio = growth::doubling_ratio(
       many_inlines, [](Blocks blocks) { format_blocks(std::move(blocks), WRAP); });
-  if (ratio) EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND); }
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(MdScan, LargeTextIsScannedInLinearTime) {
   };
   const auto ratio = growth::doubling_ratio(
       items, [](const std::string& text) { mirvel::md_scan::count_task_items(text); });
-  if (ratio) EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND); }
   EXPECT_EQ(mirvel::md_scan::count_task_items(items(2)), 200000u);
 }
 

@@ -93,7 +93,7 @@ void check_hostile(const Hostile (&inputs)[N]) {
     });
     Shape shape;
     measure(document.blocks, 0, shape);
-    if (ratio) EXPECT_LT(*ratio, growth::LINEAR_BOUND) << input.name;
+    if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND) << input.name; }
     EXPECT_LE(shape.depth, mirvel::parser::MAX_NESTING + 4) << input.name;
     EXPECT_NE(shape.text.find(input.must_keep), std::string::npos) << input.name;
   }
@@ -223,7 +223,7 @@ TEST(ParserHostile, FootnoteExpansionStaysBounded) {
       chain, [&](const std::string& markdown) { document = mirvel::parser::parse(markdown, false); });
   Shape shape;
   measure(document.blocks, 0, shape);
-  if (ratio) EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND); }
   EXPECT_LT(shape.text.size(), 2000000u);
   EXPECT_NE(shape.text.find("startx"), std::string::npos);
 }
@@ -247,7 +247,7 @@ TEST(ParserHostile, TimeGrowsLinearly) {
   };
   const auto ratio = growth::doubling_ratio(
       mix, [](const std::string& markdown) { mirvel::parser::parse(markdown, false); });
-  if (ratio) EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND); }
 }
 
 }  // namespace

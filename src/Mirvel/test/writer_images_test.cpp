@@ -89,7 +89,7 @@ TEST_F(WriterImages, DataUrisEmbedTheirPictureScaledToTheWidthLimit) {
 }
 
 TEST_F(WriterImages, BrokenDataUrisFallBackToText) {
-  for (const std::string src :
+  for (const std::string& src :
        {"data:image/png," + base64(test::png(1, 1)), std::string("data:image/png;base64"),
         std::string("data:image/png;base64,not*base64"), "data:image/png;base64," + base64({'x', 'y', 'z'}),
         "data:image/png;base64," + base64(test::png(0, 0))}) {

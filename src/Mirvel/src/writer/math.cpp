@@ -15,6 +15,7 @@ namespace el = ooxpack::documents::elements;
 constexpr std::string_view START_TAG = "<m:oMath>";
 constexpr std::string_view END_TAG = "</m:oMath>";
 constexpr std::string_view EMPTY_ELEMENT = "<m:oMath />";
+constexpr std::string_view EMPTY_PAIR = "<m:oMath></m:oMath>";
 
 el::paragraph::ParagraphChild tex_run(velmora::MathType type, std::string_view tex,
                                       const StyleMapping& styles) {
@@ -29,8 +30,8 @@ std::optional<std::string> inner_math(std::string_view omml) {
   std::string text(unicode_text::trim(omml));
   for (std::size_t at = text.find(EMPTY_ELEMENT); at != std::string::npos;
        at = text.find(EMPTY_ELEMENT, at)) {
-    text.replace(at, EMPTY_ELEMENT.size(), std::string(START_TAG) + std::string(END_TAG));
-    at += START_TAG.size() + END_TAG.size();
+    text.replace(at, EMPTY_ELEMENT.size(), EMPTY_PAIR);
+    at += EMPTY_PAIR.size();
   }
   const std::size_t start = text.find(START_TAG);
   const std::size_t end = text.rfind(END_TAG);
