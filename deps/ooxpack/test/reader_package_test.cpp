@@ -263,6 +263,28 @@ TEST(PackageReader, ReadByBlocksFailsOnAMainDocumentThatLiesAboutItsSize) {
   }
 }
 
+// The file is opened once and read as the body needs it: cut short after it
+// is opened, the body's read fails as a ZIP error where the data ends.
+TEST(PackageReader, AFileCutShortAfterItIsOpenedFailsAsAZipError) {
+  std::string body;
+  for (int i = 0; i < 5000; ++i) body += "<w:p><w:r><w:t>paragraph</w:t></w:r></w:p>";
+  const std::string bytes = rs::zip(rs::minimal_entries(body));
+  char path[] = "/tmp/ooxpack_package_test_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  auto opened = ooxpack::reader::PackageReader::open(ooxpack::reader::read_zip::ArchiveFile{fd});
+  ASSERT_EQ(opened.index(), 0u);
+  ASSERT_EQ(::truncate(path, static_cast<off_t>(bytes.size() / 2)), 0);
+  ::unlink(path);
+  std::size_t blocks = 0;
+  const auto error = std::get<0>(opened).read_body([&](auto) { ++blocks; });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(ooxpack::reader::errors::debug_text(*error), "ZipError(Premature end of file)");
+  EXPECT_LT(blocks, 5000u);
+}
+
 TEST(PackageReader, FindsPartsThroughRelationships) {
   std::vector<rs::Entry> entries = {
       rs::stored("[Content_Types].xml", "<Types/>"),
