@@ -255,7 +255,8 @@ ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits) {
 // meets them in another order, so all but the document's are held back until
 // the body is read, and whatever comes later in that order stops.
 struct PackageReader::State {
-  State(std::string_view bytes, const read_zip::Limits& limits) : archive(bytes, limits) {}
+  template <typename Source>
+  State(Source source, const read_zip::Limits& limits) : archive(source, limits) {}
 
   Archive archive;
   std::optional<read_zip::Entry> document;
@@ -315,14 +316,26 @@ struct PackageReader::State {
   }
 };
 
+PackageReader PackageReader::open_parts(std::unique_ptr<State> state) {
+  const std::string main_path = main_document_path(state->archive);
+  state->document.emplace(state->archive.open(main_path));
+  state->read_other_parts(main_path);
+  return PackageReader(std::move(state));
+}
+
 std::variant<PackageReader, errors::ReaderError> PackageReader::open(
     std::string_view bytes, const read_zip::Limits& limits) {
   try {
-    auto state = std::make_unique<State>(bytes, limits);
-    const std::string main_path = main_document_path(state->archive);
-    state->document.emplace(state->archive.open(main_path));
-    state->read_other_parts(main_path);
-    return PackageReader(std::move(state));
+    return open_parts(std::make_unique<State>(bytes, limits));
+  } catch (const errors::ReaderFailure& failure) {
+    return failure.error();
+  }
+}
+
+std::variant<PackageReader, errors::ReaderError> PackageReader::open(
+    read_zip::ArchiveFile file, const read_zip::Limits& limits) {
+  try {
+    return open_parts(std::make_unique<State>(file, limits));
   } catch (const errors::ReaderFailure& failure) {
     return failure.error();
   }

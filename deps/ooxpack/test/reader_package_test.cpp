@@ -1,6 +1,10 @@
 // Package reading: finding and resolving parts, the failures of crafted
 // packages, and packages we write read back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "ooxpack/reader.hpp"
 #include "reader_support.hpp"
@@ -110,16 +114,16 @@ TEST(PackageReader, CraftedPackagesFailWithTheirText) {
   EXPECT_EQ(outcome(rs::zip(rs::minimal_entries(PARA))), "ok");
 }
 
-// What reading the package block by block gives: "ok", the text form of the
-// ReaderError, or "Failure: " + the message of another failure. The blocks
-// handed over are kept in `blocks`; the handing of block `failing_block`
-// fails, as a conversion that fails would.
+// What reading the package (its bytes, or a file) block by block gives:
+// "ok", the text form of the ReaderError, or "Failure: " + the message of
+// another failure. The blocks handed over are kept in `blocks`; the handing of
+// block `failing_block` fails, as a conversion that fails would.
+template <typename Source>
 std::string outcome_by_blocks(
-    std::string_view bytes,
-    std::vector<ooxpack::documents::document::DocumentChild>* blocks = nullptr,
+    Source source, std::vector<ooxpack::documents::document::DocumentChild>* blocks = nullptr,
     std::size_t failing_block = SIZE_MAX) {
   try {
-    auto opened = ooxpack::reader::PackageReader::open(bytes);
+    auto opened = ooxpack::reader::PackageReader::open(source);
     if (opened.index() == 1) return ooxpack::reader::errors::debug_text(std::get<1>(opened));
     auto& package = std::get<0>(opened);
     std::size_t handed = 0;
@@ -131,6 +135,25 @@ std::string outcome_by_blocks(
   } catch (const velmora::Failure& failure) {
     return std::string("Failure: ") + failure.what();
   }
+}
+
+// The same, with the package read from a file holding the bytes; the reader
+// closes the file's descriptor, whatever the outcome.
+std::string outcome_from_file(
+    std::string_view bytes,
+    std::vector<ooxpack::documents::document::DocumentChild>* blocks = nullptr) {
+  char path[] = "/tmp/ooxpack_package_test_XXXXXX";
+  const int written = mkstemp(path);
+  if (written < 0) return "no temporary file";
+  const bool whole = ::write(written, bytes.data(), bytes.size()) ==
+                     static_cast<ssize_t>(bytes.size());
+  ::close(written);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  ::unlink(path);
+  if (!whole || fd < 0) return "temporary file not written";
+  std::string outcome = outcome_by_blocks(ooxpack::reader::read_zip::ArchiveFile{fd}, blocks);
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is left open";
+  return outcome;
 }
 
 std::string with_document(std::string_view body) {
@@ -173,7 +196,8 @@ TEST(PackageReader, ReadByBlocksFailsAsTheWholeRead) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
     EXPECT_EQ(outcome(cases[i].first), cases[i].second);
-    EXPECT_EQ(outcome_by_blocks(cases[i].first), cases[i].second);
+    EXPECT_EQ(outcome_by_blocks(std::string_view(cases[i].first)), cases[i].second);
+    EXPECT_EQ(outcome_from_file(cases[i].first), cases[i].second);
   }
 }
 
@@ -216,9 +240,12 @@ TEST(PackageReader, ReadByBlocksGivesTheBodyOfTheWholeRead) {
     SCOPED_TRACE("row " + std::to_string(i));
     Docx whole = read_ok(packages[i]);
     std::vector<ooxpack::documents::document::DocumentChild> blocks;
-    EXPECT_EQ(outcome_by_blocks(packages[i], &blocks), "ok");
+    EXPECT_EQ(outcome_by_blocks(std::string_view(packages[i]), &blocks), "ok");
     EXPECT_EQ(blocks, whole.document().children);
     EXPECT_GE(blocks.size(), 4u);
+    std::vector<ooxpack::documents::document::DocumentChild> from_file;
+    EXPECT_EQ(outcome_from_file(packages[i], &from_file), "ok");
+    EXPECT_EQ(from_file, blocks);
   }
 }
 
@@ -231,8 +258,31 @@ TEST(PackageReader, ReadByBlocksFailsOnAMainDocumentThatLiesAboutItsSize) {
   for (const auto& entry : {shorter, longer}) {
     const std::string bytes = rs::zip(with(rs::minimal_entries(PARA), entry));
     EXPECT_NE(outcome(bytes), "ok");
-    EXPECT_EQ(outcome_by_blocks(bytes), outcome(bytes));
+    EXPECT_EQ(outcome_by_blocks(std::string_view(bytes)), outcome(bytes));
+    EXPECT_EQ(outcome_from_file(bytes), outcome(bytes));
   }
+}
+
+// The file is opened once and read as the body needs it: cut short after it
+// is opened, the body's read fails as a ZIP error where the data ends.
+TEST(PackageReader, AFileCutShortAfterItIsOpenedFailsAsAZipError) {
+  std::string body;
+  for (int i = 0; i < 5000; ++i) body += "<w:p><w:r><w:t>paragraph</w:t></w:r></w:p>";
+  const std::string bytes = rs::zip(rs::minimal_entries(body));
+  char path[] = "/tmp/ooxpack_package_test_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  auto opened = ooxpack::reader::PackageReader::open(ooxpack::reader::read_zip::ArchiveFile{fd});
+  ASSERT_EQ(opened.index(), 0u);
+  ASSERT_EQ(::truncate(path, static_cast<off_t>(bytes.size() / 2)), 0);
+  ::unlink(path);
+  std::size_t blocks = 0;
+  const auto error = std::get<0>(opened).read_body([&](auto) { ++blocks; });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(ooxpack::reader::errors::debug_text(*error), "ZipError(Premature end of file)");
+  EXPECT_LT(blocks, 5000u);
 }
 
 TEST(PackageReader, FindsPartsThroughRelationships) {

@@ -30,13 +30,15 @@ std::variant<T, ReaderError> debug_form(std::variant<T, ooxpack::reader::errors:
   return std::move(std::get<T>(read));
 }
 
-// `convert` of the opened package, or the ReaderError of the package.
+// `convert` of the package opened from the file, or the ReaderError of the
+// package.
 template <typename Convert>
-auto read_package(std::string_view bytes, Convert convert)
+auto read_package(io::InputFile file, Convert convert)
     -> std::variant<std::variant_alternative_t<0, decltype(convert(
                         std::declval<ooxpack::reader::PackageReader&>()))>,
                     ReaderError> {
-  auto opened = ooxpack::reader::PackageReader::open(bytes);
+  auto opened = ooxpack::reader::PackageReader::open(
+      ooxpack::reader::read_zip::ArchiveFile{file.release()});
   if (auto* error = std::get_if<ooxpack::reader::errors::ReaderError>(&opened)) {
     return ReaderError{ooxpack::reader::errors::debug_text(*error)};
   }
@@ -49,19 +51,19 @@ std::variant<Docx, ReaderError> read_docx(std::string_view bytes) {
   return debug_form(ooxpack::reader::read_docx(bytes));
 }
 
-std::variant<velmora::Pandoc, ReaderError> read_docx_document(std::string_view bytes,
+std::variant<velmora::Pandoc, ReaderError> read_docx_document(io::InputFile file,
                                                               const std::string& directory,
                                                               const std::string& media,
                                                               bool convert_math) {
-  return read_package(bytes, [&](ooxpack::reader::PackageReader& package) {
+  return read_package(std::move(file), [&](ooxpack::reader::PackageReader& package) {
     return reader::read(package, directory, media, convert_math);
   });
 }
 
-std::variant<std::vector<std::string>, ReaderError> read_docx_images(std::string_view bytes,
+std::variant<std::vector<std::string>, ReaderError> read_docx_images(io::InputFile file,
                                                                      const std::string& directory,
                                                                      const std::string& media) {
-  return read_package(bytes, [&](ooxpack::reader::PackageReader& package) {
+  return read_package(std::move(file), [&](ooxpack::reader::PackageReader& package) {
     return reader::read_images_list(package, directory, media);
   });
 }

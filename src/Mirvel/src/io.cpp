@@ -186,6 +186,10 @@ IoError IoError::invalid_utf8() {
   return {0, "InvalidData", "stream did not contain valid UTF-8"};
 }
 
+IoError IoError::not_regular_file() {
+  return {0, "InvalidInput", "not a regular file"};
+}
+
 std::string IoError::display() const {
   if (code == 0) return message;
   return message + " (os error " + std::to_string(code) + ")";
@@ -212,6 +216,33 @@ std::variant<std::string, IoError> read_file(const std::string& path) {
   auto result = read_all(fd);
   ::close(fd);
   return result;
+}
+
+std::variant<InputFile, IoError> InputFile::open(const std::string& path) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return IoError::from_errno(errno);
+  InputFile file(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return IoError::from_errno(errno);
+  if (S_ISDIR(info.st_mode)) return IoError::from_errno(EISDIR);
+  if (!S_ISREG(info.st_mode)) return IoError::not_regular_file();
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    return IoError::from_errno(errno);
+  }
+  return file;
+}
+
+InputFile::InputFile(int fd) : fd_(fd) {}
+
+InputFile::InputFile(InputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int InputFile::release() {
+  return std::exchange(fd_, -1);
 }
 
 std::variant<std::string, IoError> read_stdin() {

@@ -85,7 +85,7 @@ std::string format_with(velmora::Pandoc document, const Opts& opts) {
 // Steps 1 to 3 of "read": the document of a DOCX file, its statistics recorded.
 velmora::Pandoc read_docx_document(const Opts& opts) {
   velmora::Pandoc document =
-      parsed_docx(cv::read_docx_document(read_docx_bytes(opts.input), opts.directory,
+      parsed_docx(cv::read_docx_document(open_docx_file(opts.input), opts.directory,
                                          opts.media.value_or(""), opts.convert_math));
   cv::record_pandoc(document);
   return document;
@@ -178,10 +178,10 @@ std::string io_failure(std::string_view action, const io::IoError& error) {
          " (kind: " + std::string(error.kind) + ")";
 }
 
-std::string read_docx_bytes(const std::string& path) {
-  auto bytes = io::read_file(path);
-  if (auto* error = std::get_if<io::IoError>(&bytes)) fail(io_failure("read", *error));
-  return std::move(std::get<std::string>(bytes));
+io::InputFile open_docx_file(const std::string& path) {
+  auto file = io::InputFile::open(path);
+  if (auto* error = std::get_if<io::IoError>(&file)) fail(io_failure("read", *error));
+  return std::move(std::get<io::InputFile>(file));
 }
 
 void read_command(const Opts& opts) {
@@ -197,7 +197,7 @@ void read_format_command(const Opts& opts) {
 void read_images_command(const std::string& input, const std::string& output,
                          const std::string& directory, const std::optional<std::string>& media) {
   const auto images =
-      parsed_docx(cv::read_docx_images(read_docx_bytes(input), directory, media.value_or("")));
+      parsed_docx(cv::read_docx_images(open_docx_file(input), directory, media.value_or("")));
   write_text_or_io_failure(output, join_lines(images));
 }
 

@@ -1,17 +1,30 @@
-# Checks the dynamic section of the shared library LIB: it needs neither
-# libcrypto (picture names use our own MD5, identifiers the kernel's random
-# source) nor libcurl (loaded only when telemetry sends), and it is marked
-# NODELETE (detached flush threads must never outlive its code).
-execute_process(COMMAND readelf -d "${LIB}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "readelf failed on ${LIB}")
-endif()
-if(dynamic MATCHES "NEEDED[^\n]*libcrypto")
-  message(FATAL_ERROR "libcrypto is linked:\n${dynamic}")
-endif()
-if(dynamic MATCHES "NEEDED[^\n]*libcurl")
-  message(FATAL_ERROR "libcurl is linked, it should be loaded on a send only:\n${dynamic}")
-endif()
+# Checks what the shared library LIB and the host HOST load at start-up. Their
+# dynamic sections need neither libcrypto (picture names use our own MD5,
+# identifiers the kernel's random source), nor libcurl (loaded only when
+# telemetry sends), nor libzip (loaded only when a package is read), and
+# neither do the libraries they pull in: the loader maps none of them before
+# they are used. LIB is marked NODELETE (detached flush threads must never
+# outlive its code).
+foreach(file IN ITEMS "${LIB}" "${HOST}")
+  execute_process(COMMAND readelf -d "${file}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${file}")
+  endif()
+  # ldd lists every library the loader maps at start-up, those pulled in too.
+  execute_process(COMMAND ldd "${file}" OUTPUT_VARIABLE loaded RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "ldd failed on ${file}")
+  endif()
+  foreach(library IN ITEMS libcrypto libcurl libzip)
+    if(dynamic MATCHES "NEEDED[^\n]*${library}")
+      message(FATAL_ERROR "${library} is linked to ${file}:\n${dynamic}")
+    endif()
+    if(loaded MATCHES "${library}")
+      message(FATAL_ERROR "${library} is loaded at the start of ${file}:\n${loaded}")
+    endif()
+  endforeach()
+endforeach()
+execute_process(COMMAND readelf -d "${LIB}" OUTPUT_VARIABLE dynamic)
 if(NOT dynamic MATCHES "FLAGS_1[^\n]*NODELETE")
   message(FATAL_ERROR "the library is not marked NODELETE:\n${dynamic}")
 endif()

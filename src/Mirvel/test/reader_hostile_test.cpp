@@ -3,8 +3,13 @@
 // media folder.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
 #include "growth.hpp"
@@ -25,23 +30,31 @@ struct Result {
   std::string failure;
 };
 
+// Converts the package file `input` below `dir`: the Markdown as out.md,
+// media in media/.
+Result read_format(const TempDir& dir, const fs::path& input) {
+  try {
+    mirvel::run({"mirvel", "read-format", input.string(), (dir.path() / "out.md").string(),
+                 dir.path().string(), "--media", "media"});
+  } catch (const velmora::Failure& failure) {
+    return {"", failure.what()};
+  }
+  return {mirvel::test::read_file(dir.path() / "out.md"), ""};
+}
+
+void write_package(const fs::path& path, const std::vector<reader_support::Entry>& entries) {
+  std::ofstream out(path, std::ios::binary);
+  out << reader_support::zip(entries);
+}
+
 // Converts the package of `body` (and `numbering`, when given) below `dir`:
 // the package as in.docx, the Markdown as out.md, media in media/.
 Result convert(const TempDir& dir, std::string_view body, std::vector<Rel> rels = {},
                std::vector<reader_support::Entry> extra = {}) {
   auto entries = reader_support::minimal_entries(body, std::move(rels));
   for (auto& e : extra) entries.push_back(std::move(e));
-  {
-    std::ofstream out(dir.path() / "in.docx", std::ios::binary);
-    out << reader_support::zip(entries);
-  }
-  try {
-    mirvel::run({"mirvel", "read-format", (dir.path() / "in.docx").string(),
-                 (dir.path() / "out.md").string(), dir.path().string(), "--media", "media"});
-  } catch (const velmora::Failure& failure) {
-    return {"", failure.what()};
-  }
-  return {mirvel::test::read_file(dir.path() / "out.md"), ""};
+  write_package(dir.path() / "in.docx", entries);
+  return read_format(dir, dir.path() / "in.docx");
 }
 
 std::string paragraphs(std::size_t count) {
@@ -128,6 +141,113 @@ TEST(ReaderHostile, AHundredMegabyteRunConverts) {
   const Result result = convert(dir, "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>");
   ASSERT_EQ(result.failure, "");
   EXPECT_GE(result.markdown.size(), text.size() - 1);
+}
+
+// The read of a package file fails with its own text when the path cannot be
+// opened, names no regular file (a FIFO would wait for a writer, a device
+// might never end) or holds a damaged archive; it never waits, and writes no
+// output.
+TEST(ReaderHostile, PackageFilesThatCannotBeReadFailWithTheirTexts) {
+  const std::string body = paragraphs(3);
+  const std::string valid = reader_support::zip(reader_support::minimal_entries(body));
+  const auto lying = [&](std::int64_t change) {
+    auto entries = reader_support::minimal_entries(body);
+    entries[2] = reader_support::deflated("word/document.xml", reader_support::document_xml(body));
+    entries[2].size = static_cast<std::uint32_t>(entries[2].size + change);
+    return entries;
+  };
+  const auto bytes = [](std::string data) {
+    return [data](const fs::path& path) { std::ofstream(path, std::ios::binary) << data; };
+  };
+  const std::string not_regular = "Failed to read file: not a regular file (kind: InvalidInput)";
+  const struct {
+    std::string name;
+    std::function<void(const fs::path&)> make;
+    std::string failure;
+  } rows[] = {
+      {"missing", [](const fs::path&) {},
+       "Failed to read file: No such file or directory (os error 2) (kind: NotFound)"},
+      {"folder", [](const fs::path& path) { fs::create_directory(path); },
+       "Failed to read file: Is a directory (os error 21) (kind: IsADirectory)"},
+      {"FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       not_regular},
+      {"copy of /dev/zero",
+       [](const fs::path& path) {
+         ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)), 0) << "needs root";
+       },
+       not_regular},
+      // As the empty archive that no bytes make.
+      {"empty file", bytes(""), "Failed to parse DOCX: ZipError(No such file: [Content_Types].xml)"},
+      {"truncated archive", bytes(valid.substr(0, valid.size() / 2)),
+       "Failed to parse DOCX: ZipError(Not a zip archive)"},
+      {"entry larger than declared",
+       [&](const fs::path& path) { write_package(path, lying(-10)); },
+       "Failed to parse DOCX: ZipError(Entry larger than declared: word/document.xml)"},
+      {"entry shorter than declared",
+       [&](const fs::path& path) { write_package(path, lying(10)); },
+       "Failed to parse DOCX: ZipError(Entry shorter than declared: word/document.xml)"},
+      {"valid", bytes(valid), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    row.make(dir.path() / "in.docx");
+    const Result result = read_format(dir, dir.path() / "in.docx");
+    EXPECT_EQ(result.failure, row.failure);
+    EXPECT_EQ(fs::exists(dir.path() / "out.md"), row.failure.empty());
+  }
+}
+
+// The kernel's high-water mark of this process's resident memory, in bytes.
+std::size_t resident_peak() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// How far the resident memory of `work` rises above what is resident before
+// it. What the allocator keeps of freed memory is handed back first, so that
+// the work cannot reuse it unseen, and the high-water mark is brought down to
+// the current use.
+template <typename Work>
+std::size_t resident_rise(Work work) {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const std::size_t before = resident_peak();
+  work();
+  return resident_peak() - before;
+}
+
+// A package is read from its file as its entries need the bytes, never held
+// whole: the peak of reading a package of stored parts rises with the pieces
+// read at a time, not with the package. The document part here is 32 or 64
+// MiB of markup that converts to one word.
+TEST(ReaderHostile, APackageFileIsNeverHeldWhole) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer keeps freed memory resident";
+#endif
+  const auto rise_for = [](std::size_t mebibytes) {
+    const std::string unit = "<w:bookmarkEnd w:id='0'/>";
+    std::string body = "<w:p><w:r><w:t>word</w:t></w:r></w:p>";
+    while (body.size() < (mebibytes << 20)) body += unit;
+    TempDir dir;
+    write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
+    body = std::string();
+    EXPECT_GT(fs::file_size(dir.path() / "in.docx"), mebibytes << 20);
+    Result result;
+    const std::size_t rise = resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.markdown, "word\n");
+    return rise;
+  };
+  const std::size_t small = rise_for(32);
+  const std::size_t large = rise_for(64);
+  // Held whole, the larger package would add its 32 MiB more.
+  EXPECT_LT(large, small + (8u << 20)) << small << " then " << large;
+  EXPECT_LT(large, 32u << 20);
 }
 
 }  // namespace

@@ -40,10 +40,13 @@ class PackageReader {
  public:
   using AddBlock = std::function<void(documents::document::DocumentChild)>;
 
-  // Opens the package over bytes that outlive the reader; the ReaderError of
-  // a structural failure otherwise.
+  // Opens the package over bytes that outlive the reader, or over a file
+  // whose descriptor the reader takes over; the ReaderError of a structural
+  // failure otherwise.
   static std::variant<PackageReader, errors::ReaderError> open(
       std::string_view bytes, const read_zip::Limits& limits = {});
+  static std::variant<PackageReader, errors::ReaderError> open(
+      read_zip::ArchiveFile file, const read_zip::Limits& limits = {});
   PackageReader(PackageReader&&) noexcept;
   PackageReader& operator=(PackageReader&&) noexcept;
   ~PackageReader();
@@ -61,6 +64,8 @@ class PackageReader {
  private:
   struct State;
   explicit PackageReader(std::unique_ptr<State> state);
+  // Reads all but the body of the state's archive; fails with ReaderFailure.
+  static PackageReader open_parts(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 

@@ -47,14 +47,14 @@ velmora::Pandoc read_document(Docx docx, const std::string& directory, const std
 std::vector<std::string> read_images_list(Docx docx, const std::string& directory,
                                           const std::string& media);
 
-// read_docx then read_document (read_images_list), the body of the package
-// converted block by block as it is read, so that its model is never held
-// whole.
-std::variant<velmora::Pandoc, ReaderError> read_docx_document(std::string_view bytes,
+// read_docx then read_document (read_images_list) of a DOCX file, the body
+// of the package converted block by block as it is read, so that neither the
+// file's bytes nor the body's model are ever held whole.
+std::variant<velmora::Pandoc, ReaderError> read_docx_document(io::InputFile file,
                                                               const std::string& directory,
                                                               const std::string& media,
                                                               bool convert_math);
-std::variant<std::vector<std::string>, ReaderError> read_docx_images(std::string_view bytes,
+std::variant<std::vector<std::string>, ReaderError> read_docx_images(io::InputFile file,
                                                                      const std::string& directory,
                                                                      const std::string& media);
 

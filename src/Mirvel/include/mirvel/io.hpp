@@ -21,6 +21,8 @@ struct IoError {
   static IoError from_errno(int code);
   // Text read as UTF-8 that is not valid UTF-8.
   static IoError invalid_utf8();
+  // A path to be read as a file that names a FIFO, a device or a socket.
+  static IoError not_regular_file();
 
   // "No such file or directory (os error 2)"; the bare message for errors
   // that did not come from the system.
@@ -37,6 +39,32 @@ std::string_view kind_of(int code);
 // The whole content of a file, or standard input.
 std::variant<std::string, IoError> read_file(const std::string& path);
 std::variant<std::string, IoError> read_stdin();
+
+// A regular file open for reading, for a reader that takes its bytes from the
+// file as it needs them instead of holding them whole. The path is opened
+// once and what was opened is checked, so the file read is the file checked.
+// The descriptor is closed with the object unless released.
+class InputFile {
+ public:
+  // A folder fails as reading it does (EISDIR); a FIFO, a device or a socket
+  // fails with "not a regular file" (kind InvalidInput), without waiting for
+  // a FIFO's writer.
+  static std::variant<InputFile, IoError> open(const std::string& path);
+
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&&) = delete;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // Hands the descriptor over to the caller, who closes it.
+  int release();
+
+ private:
+  explicit InputFile(int fd);
+
+  int fd_;
+};
 
 // Writes the text and one line feed to standard output as one unit: results
 // of runs on other threads never interleave with it. A closed pipe is

@@ -20,9 +20,9 @@ void run(const std::vector<std::string>& arguments);
 // " (kind: " + kind + ")"; the action is "read" or "write".
 std::string io_failure(std::string_view action, const io::IoError& error);
 
-// The bytes of a DOCX file: a read failure fails with the I/O failure
-// message.
-std::string read_docx_bytes(const std::string& path);
+// A DOCX file opened for reading: a failure to open it, or a path that names
+// no regular file, fails with the I/O failure message of a read.
+io::InputFile open_docx_file(const std::string& path);
 
 void read_command(const Opts& opts);
 void read_format_command(const Opts& opts);

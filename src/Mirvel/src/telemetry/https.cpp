@@ -1,7 +1,5 @@
 #include "mirvel/telemetry/https.hpp"
 
-#include <dlfcn.h>
-
 // The functions are called through pointers taken from the loaded library, so the checking
 // macros that wrap curl_easy_setopt must stay off.
 #define CURL_DISABLE_TYPECHECK
@@ -11,6 +9,8 @@
 #include <memory>
 #include <utility>
 #include <variant>
+
+#include "velmora/shared_library.hpp"
 
 namespace mirvel::telemetry::https {
 namespace {
@@ -27,25 +27,18 @@ struct Client {
   decltype(&curl_slist_free_all) slist_free_all = nullptr;
 };
 
-// Looks up one function of the library; false when it is missing.
-template <typename F>
-bool bind(void* library, F*& function, const char* name) {
-  function = reinterpret_cast<F*>(dlsym(library, name));
-  return function != nullptr;
-}
-
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
   return size * count;
 }
 
 // Loads the client library, or says why it cannot be used.
 std::variant<Client, std::string> load_client(const char* library) {
-  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    return std::string("the HTTPS client cannot be loaded: ") +
-           (reason != nullptr ? reason : library);
+  auto opened = velmora::shared_library::open(library);
+  if (auto* reason = std::get_if<std::string>(&opened)) {
+    return "the HTTPS client cannot be loaded: " + *reason;
   }
+  void* handle = std::get<void*>(opened);
+  using velmora::shared_library::bind;
   Client client;
   const bool complete = bind(handle, client.global_init, "curl_global_init") &&
                         bind(handle, client.easy_init, "curl_easy_init") &&

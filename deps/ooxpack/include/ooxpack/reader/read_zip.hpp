@@ -15,6 +15,13 @@ struct Limits {
   std::uint64_t entry_count = 16384;        // entries in the archive
 };
 
+// An open regular file that holds an archive. The archive opened over it
+// takes the descriptor over: it is closed with the archive, or as soon as the
+// open fails.
+struct ArchiveFile {
+  int descriptor = -1;
+};
+
 // One entry of an archive read piece by piece, with the checks of
 // Archive::read, so that a large entry is never held whole.
 class Entry {
@@ -42,14 +49,16 @@ class Entry {
   bool ended_ = false;
 };
 
-// A ZIP archive opened over bytes that the caller keeps alive (libzip over
-// the memory buffer). Each entry is read in bounded chunks and never past its
-// declared size: an entry whose data holds more than it declares is refused.
+// A ZIP archive opened with libzip, over bytes that the caller keeps alive or
+// over a file, whose bytes are then read as entries need them and never held
+// whole. Each entry is read in bounded chunks and never past its declared
+// size: an entry whose data holds more than it declares is refused.
 class Archive {
  public:
-  // Fails with ZipError when the bytes are not a readable archive or hold too
-  // many entries.
+  // Fail with ZipError when the bytes are not a readable archive or hold too
+  // many entries, or when libzip cannot be loaded.
   Archive(std::string_view bytes, Limits limits);
+  Archive(ArchiveFile file, Limits limits);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
