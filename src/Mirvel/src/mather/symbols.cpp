@@ -27,7 +27,19 @@ bool in_ranges(std::span<const CodeRange> ranges, char32_t code_point) {
   return it != ranges.end() && it->first <= code_point;
 }
 
+std::string_view text_at(TextPlace place) {
+  return std::string_view(SPELLING_TEXT + place.offset, place.size);
+}
+
 }  // namespace
+
+std::string_view spelling_at(std::size_t index) {
+  return text_at(SPELLINGS[index]);
+}
+
+std::string_view CommandKey::name() const {
+  return text_at(name_place);
+}
 
 constinit const std::span<const SymbolRow> SYMBOL_TABLE{ROWS};
 constinit const std::span<const FontRow> FONT_TABLE{FONT_ROWS};
@@ -41,8 +53,8 @@ std::optional<SymbolClass> get_symbol_type(char32_t code_point) {
 
 std::optional<std::string> get_symbol_command(char32_t code_point) {
   const SymbolRow* row = find_row(SYMBOL_TABLE, code_point);
-  if (row == nullptr || row->spellings.empty()) return std::nullopt;
-  return std::string(row->spellings.front());
+  if (row == nullptr || row->spellings().empty()) return std::nullopt;
+  return std::string(row->spellings().front());
 }
 
 std::optional<std::pair<MathFont, char32_t>> get_font(char32_t code_point) {
@@ -53,14 +65,14 @@ std::optional<std::pair<MathFont, char32_t>> get_font(char32_t code_point) {
 
 std::optional<char32_t> lookup_command(std::string_view name) {
   auto it = std::ranges::lower_bound(COMMANDS, name, {}, &CommandKey::name);
-  if (it == COMMANDS.end() || it->name != name) return std::nullopt;
+  if (it == COMMANDS.end() || it->name() != name) return std::nullopt;
   return it->code_point;
 }
 
 std::map<std::string, char32_t, std::less<>> init_commands() {
   std::map<std::string, char32_t, std::less<>> map;
   for (const SymbolRow& row : SYMBOL_TABLE | std::views::reverse) {
-    for (std::string_view spelling : row.spellings | std::views::reverse) {
+    for (std::string_view spelling : row.spellings() | std::views::reverse) {
       if (spelling.starts_with('\\'))
         map.insert_or_assign(std::string(spelling.substr(1)), row.code_point);
     }
