@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     write_table("LOCALES", files_in(locales, "locales-", ".xml"), blob, offset, names, index);
     std::vector<File> dependent;
     if (fs::is_directory(styles / "dependent")) dependent = files_in(styles / "dependent", "", ".csl");
-    index << "inline constexpr std::array<NamePlace, " << dependent.size() << "> DEPENDENT_STYLES = {{\n";
+    index << "inline constexpr std::array<TextPlace, " << dependent.size() << "> DEPENDENT_STYLES = {{\n";
     for (const auto& f : dependent) index << "    " << names.add(f.name) << ",\n";
     index << "}};\n";
     write_names(names, index);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "mirvel/text_place.hpp"
 #include "velmora/error.hpp"
 
 // The compressed files, one after the other, as the build wrote them.
@@ -22,15 +23,11 @@ extern "C" const unsigned char citer_csl_archive_blob[];
 namespace mirvel::citer::archive {
 namespace {
 
-// A name of the index: its place in the index's one text of names (a table
-// of places, unlike one of pointers, needs no relocation when the library loads).
-struct NamePlace {
-  std::uint32_t offset;
-  std::uint32_t size;
-};
+using text_place::TextPlace;
 
+// A name is its place in the index's one text of names, NAMES.
 struct ArchivedFile {
-  NamePlace name;
+  TextPlace name;
   std::uint32_t offset;
   std::uint32_t size;
   std::uint32_t raw_size;
@@ -38,8 +35,8 @@ struct ArchivedFile {
 
 #include "csl_archive.inc"
 
-std::string_view name_at(NamePlace place) {
-  return std::string_view(NAMES + place.offset, place.size);
+std::string_view name_at(TextPlace place) {
+  return place.in(NAMES);
 }
 
 std::string_view name_of(const ArchivedFile& file) {

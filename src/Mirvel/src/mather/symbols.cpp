@@ -8,6 +8,7 @@ namespace mirvel::mather::symbols {
 namespace {
 
 using ast::MathFont;
+using text_place::TextPlace;
 
 #include "font_table.inc"
 #include "symbol_table.inc"
@@ -27,18 +28,14 @@ bool in_ranges(std::span<const CodeRange> ranges, char32_t code_point) {
   return it != ranges.end() && it->first <= code_point;
 }
 
-std::string_view text_at(TextPlace place) {
-  return std::string_view(SPELLING_TEXT + place.offset, place.size);
-}
-
 }  // namespace
 
 std::string_view spelling_at(std::size_t index) {
-  return text_at(SPELLINGS[index]);
+  return SPELLINGS[index].in(SPELLING_TEXT);
 }
 
 std::string_view CommandKey::name() const {
-  return text_at(name_place);
+  return name_place.in(SPELLING_TEXT);
 }
 
 constinit const std::span<const SymbolRow> SYMBOL_TABLE{ROWS};

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "mirvel/mather/ast.hpp"
+#include "mirvel/text_place.hpp"
 
 namespace mirvel::mather::symbols {
 
@@ -40,12 +41,6 @@ enum class SymbolClass : std::uint8_t {
   UnderBracket = 10,
   Alphabetic = 11,
   Radical = 13,
-};
-
-// Where a text of the tables starts in their one string, and its length.
-struct TextPlace {
-  std::uint16_t offset;
-  std::uint16_t size;
 };
 
 // The spelling at an index of the list of every row's spellings.
@@ -72,7 +67,7 @@ struct FontRow {
 
 // A command name (without its backslash) and the character it denotes.
 struct CommandKey {
-  TextPlace name_place;
+  text_place::TextPlace name_place;
   char32_t code_point;
 
   std::string_view name() const;
