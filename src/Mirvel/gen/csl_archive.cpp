@@ -5,6 +5,9 @@
 //                        with Brotli on its own, one after the other;
 //   OUT/csl_archive.inc  the index: name, offset, compressed and raw size of
 //                        each, sorted by name, and the dependent styles' names.
+//                        Every name is a place in one text, NAMES, so the
+//                        index holds no pointers: the library's loader has
+//                        nothing to relocate in it at start-up.
 // Usage: csl_archive STYLES_DIR LOCALES_DIR OUT_DIR
 #include <brotli/encode.h>
 
@@ -60,18 +63,43 @@ std::string compress(const std::string& raw) {
   return out;
 }
 
+// The names of the index, one after the other, and where each one starts.
+struct Names {
+  std::string text;
+
+  // The name's place in the text, as the index row writes it: {offset, size}.
+  std::string add(const std::string& name) {
+    std::string place = "{" + std::to_string(text.size()) + "u, " + std::to_string(name.size()) + "u}";
+    text += name;
+    return place;
+  }
+};
+
 // Appends each file to the blob and its index row to the table text.
 void write_table(const char* table, const std::vector<File>& files, std::ofstream& blob, std::size_t& offset,
-                 std::ostringstream& index) {
+                 Names& names, std::ostringstream& index) {
   index << "inline constexpr std::array<ArchivedFile, " << files.size() << "> " << table << " = {{\n";
   for (const auto& f : files) {
     std::string raw = read(f.path);
     std::string packed = compress(raw);
     blob.write(packed.data(), static_cast<std::streamsize>(packed.size()));
-    index << "    {\"" << f.name << "\", " << offset << "u, " << packed.size() << "u, " << raw.size() << "u},\n";
+    index << "    {" << names.add(f.name) << ", " << offset << "u, " << packed.size() << "u, " << raw.size()
+          << "u},\n";
     offset += packed.size();
   }
   index << "}};\n";
+}
+
+// The names text as a C++ string literal, split into lines. The names are
+// written unescaped, as the file names of the CSL data are: letters, digits
+// and hyphens.
+void write_names(const Names& names, std::ostringstream& index) {
+  constexpr std::size_t LINE = 96;
+  index << "inline constexpr char NAMES[] =\n";
+  for (std::size_t at = 0; at < names.text.size(); at += LINE) {
+    index << "    \"" << names.text.substr(at, LINE) << "\"\n";
+  }
+  index << "    \"\";\n";
 }
 
 }  // namespace
@@ -89,13 +117,15 @@ int main(int argc, char** argv) {
     std::ofstream blob(out / "csl_archive.bin", std::ios::binary);
     std::ostringstream index;
     std::size_t offset = 0;
-    write_table("STYLES", files_in(styles, "", ".csl"), blob, offset, index);
-    write_table("LOCALES", files_in(locales, "locales-", ".xml"), blob, offset, index);
+    Names names;
+    write_table("STYLES", files_in(styles, "", ".csl"), blob, offset, names, index);
+    write_table("LOCALES", files_in(locales, "locales-", ".xml"), blob, offset, names, index);
     std::vector<File> dependent;
     if (fs::is_directory(styles / "dependent")) dependent = files_in(styles / "dependent", "", ".csl");
-    index << "inline constexpr std::array<std::string_view, " << dependent.size() << "> DEPENDENT_STYLES = {{\n";
-    for (const auto& f : dependent) index << "    \"" << f.name << "\",\n";
+    index << "inline constexpr std::array<TextPlace, " << dependent.size() << "> DEPENDENT_STYLES = {{\n";
+    for (const auto& f : dependent) index << "    " << names.add(f.name) << ",\n";
     index << "}};\n";
+    write_names(names, index);
     std::ofstream(out / "csl_archive.inc") << index.str();
     return blob ? 0 : 1;
   } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "mirvel/text_place.hpp"
 #include "velmora/error.hpp"
 
 // The compressed files, one after the other, as the build wrote them.
@@ -22,8 +23,11 @@ extern "C" const unsigned char citer_csl_archive_blob[];
 namespace mirvel::citer::archive {
 namespace {
 
+using text_place::TextPlace;
+
+// A name is its place in the index's one text of names, NAMES.
 struct ArchivedFile {
-  std::string_view name;
+  TextPlace name;
   std::uint32_t offset;
   std::uint32_t size;
   std::uint32_t raw_size;
@@ -31,11 +35,18 @@ struct ArchivedFile {
 
 #include "csl_archive.inc"
 
+std::string_view name_at(TextPlace place) {
+  return place.in(NAMES);
+}
+
+std::string_view name_of(const ArchivedFile& file) {
+  return name_at(file.name);
+}
+
 template <typename Table>
 const ArchivedFile* find_in(const Table& table, std::string_view name) {
-  auto it = std::lower_bound(table.begin(), table.end(), name,
-                             [](const ArchivedFile& f, std::string_view n) { return f.name < n; });
-  return it != table.end() && it->name == name ? &*it : nullptr;
+  auto it = std::ranges::lower_bound(table, name, {}, name_of);
+  return it != table.end() && name_of(*it) == name ? &*it : nullptr;
 }
 
 std::string inflate(const ArchivedFile& file) {
@@ -44,7 +55,7 @@ std::string inflate(const ArchivedFile& file) {
   if (BrotliDecoderDecompress(file.size, citer_csl_archive_blob + file.offset, &size,
                               reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
       size != file.raw_size) {
-    throw velmora::Failure("The built-in CSL archive is damaged: " + std::string(file.name));
+    throw velmora::Failure("The built-in CSL archive is damaged: " + std::string(name_of(file)));
   }
   return out;
 }
@@ -54,7 +65,7 @@ std::string inflate(const ArchivedFile& file) {
 std::optional<ArchivedStyle> find_style(std::string_view name) {
   if (name == "iso-690-author-date") name = "iso690-author-date-en";
   if (const ArchivedFile* f = find_in(STYLES, name)) return ArchivedStyle{false, inflate(*f)};
-  if (std::binary_search(DEPENDENT_STYLES.begin(), DEPENDENT_STYLES.end(), name)) return ArchivedStyle{true, {}};
+  if (std::ranges::binary_search(DEPENDENT_STYLES, name, {}, name_at)) return ArchivedStyle{true, {}};
   return std::nullopt;
 }
 
@@ -68,7 +79,7 @@ std::optional<std::string> find_locale(std::string_view language) {
   if (const ArchivedFile* f = find_in(LOCALES, doubled)) return inflate(*f);
   if (const ArchivedFile* f = find_in(LOCALES, primary)) return inflate(*f);
   for (const auto& f : LOCALES) {
-    if (f.name.substr(0, primary.size() + 1) == primary + "-") return inflate(f);
+    if (name_of(f).substr(0, primary.size() + 1) == primary + "-") return inflate(f);
   }
   return std::nullopt;
 }
@@ -76,7 +87,7 @@ std::optional<std::string> find_locale(std::string_view language) {
 std::vector<std::string> independent_style_names() {
   std::vector<std::string> names;
   names.reserve(STYLES.size());
-  for (const auto& f : STYLES) names.emplace_back(f.name);
+  for (const auto& f : STYLES) names.emplace_back(name_of(f));
   return names;
 }
 

@@ -1,13 +1,17 @@
 #include "mirvel/citer/text_case.hpp"
 
-#include <unicode/coll.h>
+#include <dlfcn.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
+#include <unicode/uvernum.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace mirvel::citer::text_case {
 namespace {
@@ -168,6 +172,39 @@ std::string title_word(std::string_view word, bool edge) {
   return out;
 }
 
+// ICU's collator lives in its i18n library, which only citation sorting
+// needs: it is loaded on the first comparison instead of with this library,
+// as loading and relocating it is a good part of every process's start-up.
+// Its functions carry ICU's version suffix (ucol_open is ucol_open_72).
+#define MIRVEL_ICU_NAME(function) MIRVEL_ICU_QUOTE(function)
+#define MIRVEL_ICU_QUOTE(name) #name
+
+struct CollatorLibrary {
+  decltype(&ucol_open) open;
+  decltype(&ucol_strcollUTF8) compare;
+  decltype(&ucol_close) close;
+};
+
+// The loaded functions, or null when the library or one of them is missing
+// (comparisons then fall back to byte order, as without a collator).
+const CollatorLibrary* collator_library() {
+  static const std::optional<CollatorLibrary> library = []() -> std::optional<CollatorLibrary> {
+    void* handle = dlopen("libicui18n.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle == nullptr) return std::nullopt;
+    CollatorLibrary functions{
+        reinterpret_cast<decltype(&ucol_open)>(dlsym(handle, MIRVEL_ICU_NAME(ucol_open))),
+        reinterpret_cast<decltype(&ucol_strcollUTF8)>(dlsym(handle, MIRVEL_ICU_NAME(ucol_strcollUTF8))),
+        reinterpret_cast<decltype(&ucol_close)>(dlsym(handle, MIRVEL_ICU_NAME(ucol_close)))};
+    if (!functions.open || !functions.compare || !functions.close) return std::nullopt;
+    return functions;
+  }();
+  return library ? &*library : nullptr;
+}
+
+struct CollatorCloser {
+  void operator()(UCollator* collator) const { collator_library()->close(collator); }
+};
+
 }  // namespace
 
 void apply(const std::vector<CasePiece>& pieces, std::string_view text_case, std::string_view language) {
@@ -201,15 +238,19 @@ void apply(const std::vector<CasePiece>& pieces, std::string_view text_case, std
 }
 
 int collate(std::string_view a, std::string_view b) {
-  thread_local std::unique_ptr<icu::Collator> collator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    return U_SUCCESS(status) ? std::move(c) : nullptr;
+  thread_local std::unique_ptr<UCollator, CollatorCloser> collator = [] {
+    std::unique_ptr<UCollator, CollatorCloser> c;
+    if (const CollatorLibrary* library = collator_library()) {
+      UErrorCode status = U_ZERO_ERROR;
+      c.reset(library->open("", &status));  // the root collation
+      if (U_FAILURE(status)) c.reset();
+    }
+    return c;
   }();
   if (!collator) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
   UErrorCode status = U_ZERO_ERROR;
-  UCollationResult r = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                             icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+  UCollationResult r = collator_library()->compare(collator.get(), a.data(), static_cast<int32_t>(a.size()),
+                                                   b.data(), static_cast<int32_t>(b.size()), &status);
   return r == UCOL_LESS ? -1 : r == UCOL_EQUAL ? 0 : 1;
 }
 

@@ -8,6 +8,7 @@ namespace mirvel::mather::symbols {
 namespace {
 
 using ast::MathFont;
+using text_place::TextPlace;
 
 #include "font_table.inc"
 #include "symbol_table.inc"
@@ -29,6 +30,14 @@ bool in_ranges(std::span<const CodeRange> ranges, char32_t code_point) {
 
 }  // namespace
 
+std::string_view spelling_at(std::size_t index) {
+  return SPELLINGS[index].in(SPELLING_TEXT);
+}
+
+std::string_view CommandKey::name() const {
+  return name_place.in(SPELLING_TEXT);
+}
+
 constinit const std::span<const SymbolRow> SYMBOL_TABLE{ROWS};
 constinit const std::span<const FontRow> FONT_TABLE{FONT_ROWS};
 constinit const std::span<const CommandKey> COMMANDS{COMMAND_KEYS};
@@ -41,8 +50,8 @@ std::optional<SymbolClass> get_symbol_type(char32_t code_point) {
 
 std::optional<std::string> get_symbol_command(char32_t code_point) {
   const SymbolRow* row = find_row(SYMBOL_TABLE, code_point);
-  if (row == nullptr || row->spellings.empty()) return std::nullopt;
-  return std::string(row->spellings.front());
+  if (row == nullptr || row->spellings().empty()) return std::nullopt;
+  return std::string(row->spellings().front());
 }
 
 std::optional<std::pair<MathFont, char32_t>> get_font(char32_t code_point) {
@@ -53,14 +62,14 @@ std::optional<std::pair<MathFont, char32_t>> get_font(char32_t code_point) {
 
 std::optional<char32_t> lookup_command(std::string_view name) {
   auto it = std::ranges::lower_bound(COMMANDS, name, {}, &CommandKey::name);
-  if (it == COMMANDS.end() || it->name != name) return std::nullopt;
+  if (it == COMMANDS.end() || it->name() != name) return std::nullopt;
   return it->code_point;
 }
 
 std::map<std::string, char32_t, std::less<>> init_commands() {
   std::map<std::string, char32_t, std::less<>> map;
   for (const SymbolRow& row : SYMBOL_TABLE | std::views::reverse) {
-    for (std::string_view spelling : row.spellings | std::views::reverse) {
+    for (std::string_view spelling : row.spellings() | std::views::reverse) {
       if (spelling.starts_with('\\'))
         map.insert_or_assign(std::string(spelling.substr(1)), row.code_point);
     }

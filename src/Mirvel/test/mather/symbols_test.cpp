@@ -17,10 +17,10 @@ TEST(MathSymbols, TablesHaveTheListedSizes) {
   EXPECT_EQ(COMMANDS.size(), 780u);
   std::size_t spelled = 0, spellings = 0, several = 0, backslashed = 0;
   for (const SymbolRow& row : SYMBOL_TABLE) {
-    spelled += !row.spellings.empty();
-    several += row.spellings.size() > 1;
-    spellings += row.spellings.size();
-    backslashed += std::ranges::count_if(row.spellings, [](auto s) { return s.starts_with('\\'); });
+    spelled += !row.spellings().empty();
+    several += row.spellings().size() > 1;
+    spellings += row.spellings().size();
+    backslashed += std::ranges::count_if(row.spellings(), [](auto s) { return s.starts_with('\\'); });
   }
   EXPECT_EQ(spelled, 852u);
   EXPECT_EQ(spellings, 982u);
@@ -40,7 +40,7 @@ TEST(MathSymbols, RowsAreStrictlyAscending) {
   };
   EXPECT_TRUE(ascending(SYMBOL_TABLE, [](const SymbolRow& r) { return r.code_point; }));
   EXPECT_TRUE(ascending(FONT_TABLE, [](const FontRow& r) { return r.code_point; }));
-  EXPECT_TRUE(ascending(COMMANDS, [](const CommandKey& r) { return r.name; }));
+  EXPECT_TRUE(ascending(COMMANDS, [](const CommandKey& r) { return r.name(); }));
 }
 
 TEST(MathSymbols, ClassRowCounts) {
@@ -129,14 +129,14 @@ TEST(MathSymbols, GeneratedCommandsFollowTheWalkRule) {
   auto map = init_commands();
   ASSERT_EQ(map.size(), COMMANDS.size());
   for (const CommandKey& key : COMMANDS) {
-    auto it = map.find(key.name);
-    ASSERT_NE(it, map.end()) << key.name;
-    EXPECT_EQ(it->second, key.code_point) << key.name;
+    auto it = map.find(key.name());
+    ASSERT_NE(it, map.end()) << key.name();
+    EXPECT_EQ(it->second, key.code_point) << key.name();
   }
   std::map<std::string_view, int> owners;
   for (const SymbolRow& row : SYMBOL_TABLE) {
     std::vector<std::string_view> seen;
-    for (auto s : row.spellings) {
+    for (auto s : row.spellings()) {
       if (s.starts_with('\\') && std::ranges::find(seen, s) == seen.end()) {
         seen.push_back(s);
         ++owners[s];

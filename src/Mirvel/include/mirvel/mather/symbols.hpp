@@ -8,17 +8,21 @@
 // All tables are generated at build time (tables/gen_math_tables.py) from the
 // symbol list and the Unicode Character Database, sorted by code point (the
 // command keys by name), and searched by binary search. They are constant, so
-// any thread may read them.
+// any thread may read them. Their texts are places in one generated string,
+// not pointers: a table of pointers would be written by the loader each time
+// the library starts.
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "mirvel/mather/ast.hpp"
+#include "mirvel/text_place.hpp"
 
 namespace mirvel::mather::symbols {
 
@@ -39,11 +43,20 @@ enum class SymbolClass : std::uint8_t {
   Radical = 13,
 };
 
+// The spelling at an index of the list of every row's spellings.
+std::string_view spelling_at(std::size_t index);
+
 struct SymbolRow {
-  // TeX spellings in their fixed order; the first is the preferred one.
-  std::span<const std::string_view> spellings;
+  std::uint16_t first_spelling;
+  std::uint16_t spelling_count;
   char32_t code_point;
   SymbolClass symbol_class;
+
+  // TeX spellings in their fixed order; the first is the preferred one.
+  auto spellings() const {
+    return std::views::iota(std::size_t{first_spelling}, std::size_t{first_spelling} + spelling_count) |
+           std::views::transform(spelling_at);
+  }
 };
 
 struct FontRow {
@@ -54,8 +67,10 @@ struct FontRow {
 
 // A command name (without its backslash) and the character it denotes.
 struct CommandKey {
-  std::string_view name;
+  text_place::TextPlace name_place;
   char32_t code_point;
+
+  std::string_view name() const;
 };
 
 struct CodeRange {

@@ -49,7 +49,12 @@ class DepthGuard {
   int& depth_;
 };
 
-const Token END_OF_TEXT = Token::of(Kind::Eof);
+// The token read past the last one. Built on first use, not when the library
+// loads: a process that never parses TeX never builds it.
+const Token& end_of_text() {
+  static const Token token = Token::of(Kind::Eof);
+  return token;
+}
 
 std::string utf8(char32_t c) {
   std::string out;
@@ -195,7 +200,7 @@ Parser::Parser(std::string_view text, bool keep_unknown_commands)
 }
 
 const Token& Parser::token_at(std::size_t index) const {
-  return index < tokens_.size() ? tokens_[index] : END_OF_TEXT;
+  return index < tokens_.size() ? tokens_[index] : end_of_text();
 }
 
 std::size_t Parser::next_significant(std::size_t index) const {
@@ -639,7 +644,7 @@ void Parser::follow_failed_opener(const Token& closing, Scan& scan) {
   for (std::size_t i = 0; i < scan.first_closer.size(); ++i) {
     scan.first_closer[i] = std::min(scan.first_closer[i], after.first_closer[i]);
   }
-  fail(LatexError::UnexpectedToken{closing, END_OF_TEXT});
+  fail(LatexError::UnexpectedToken{closing, end_of_text()});
 }
 
 bool Parser::closer_follows(char32_t closing) const {
