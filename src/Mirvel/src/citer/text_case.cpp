@@ -1,6 +1,5 @@
 #include "mirvel/citer/text_case.hpp"
 
-#include <dlfcn.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
@@ -12,6 +11,9 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <variant>
+
+#include "velmora/shared_library.hpp"
 
 namespace mirvel::citer::text_case {
 namespace {
@@ -180,22 +182,25 @@ std::string title_word(std::string_view word, bool edge) {
 #define MIRVEL_ICU_QUOTE(name) #name
 
 struct CollatorLibrary {
-  decltype(&ucol_open) open;
-  decltype(&ucol_strcollUTF8) compare;
-  decltype(&ucol_close) close;
+  decltype(&ucol_open) open = nullptr;
+  decltype(&ucol_strcollUTF8) compare = nullptr;
+  decltype(&ucol_close) close = nullptr;
 };
 
 // The loaded functions, or null when the library or one of them is missing
 // (comparisons then fall back to byte order, as without a collator).
 const CollatorLibrary* collator_library() {
   static const std::optional<CollatorLibrary> library = []() -> std::optional<CollatorLibrary> {
-    void* handle = dlopen("libicui18n.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle == nullptr) return std::nullopt;
-    CollatorLibrary functions{
-        reinterpret_cast<decltype(&ucol_open)>(dlsym(handle, MIRVEL_ICU_NAME(ucol_open))),
-        reinterpret_cast<decltype(&ucol_strcollUTF8)>(dlsym(handle, MIRVEL_ICU_NAME(ucol_strcollUTF8))),
-        reinterpret_cast<decltype(&ucol_close)>(dlsym(handle, MIRVEL_ICU_NAME(ucol_close)))};
-    if (!functions.open || !functions.compare || !functions.close) return std::nullopt;
+    const auto handle = velmora::shared_library::open("libicui18n.so." U_ICU_VERSION_SHORT);
+    if (!std::holds_alternative<void*>(handle)) return std::nullopt;
+    void* icu = std::get<void*>(handle);
+    CollatorLibrary functions;
+    using velmora::shared_library::bind;
+    if (!bind(icu, functions.open, MIRVEL_ICU_NAME(ucol_open)) ||
+        !bind(icu, functions.compare, MIRVEL_ICU_NAME(ucol_strcollUTF8)) ||
+        !bind(icu, functions.close, MIRVEL_ICU_NAME(ucol_close))) {
+      return std::nullopt;
+    }
     return functions;
   }();
   return library ? &*library : nullptr;
