@@ -348,4 +348,33 @@ TEST(ReaderPullReader, TextAcrossChunksIsOneEvent) {
   EXPECT_EQ(e.text.size(), text.size());
 }
 
+// Each element read with its own event, as the element readers do, across
+// more than one chunk of the part: the event that ends an element gives its
+// buffer back, and every event after it still carries its own attributes.
+TEST(ReaderPullReader, ReadersHandBackTheirBuffersAndMissNoAttribute) {
+  constexpr int ELEMENTS = 3000;
+  std::string xml = "<r>";
+  for (int i = 0; i < ELEMENTS; ++i) {
+    xml += "<a n='" + std::to_string(i) + "'><b v='v" + std::to_string(i) + "'/></a>";
+  }
+  xml += "</r>";
+  ASSERT_GT(xml.size(), 64u * 1024);
+  xml_reader::EventReader reader(xml);
+  reader.next_in_part();
+  for (int i = 0; i < ELEMENTS; ++i) {
+    SCOPED_TRACE(i);
+    const xml_reader::Event a = reader.next_inside();
+    ASSERT_NE(xml_reader::first_value(a.attributes), nullptr);
+    EXPECT_EQ(*xml_reader::first_value(a.attributes), std::to_string(i));
+    xml_reader::ElementEvents events(reader);
+    xml_reader::Event e;
+    std::string seen;
+    while (events.next(e)) {
+      if (const std::string* v = xml_reader::first_value(e.attributes)) seen += *v;
+    }
+    EXPECT_EQ(seen, "v" + std::to_string(i));
+    EXPECT_EQ(e.attributes.capacity(), 0u);
+  }
+}
+
 }  // namespace

@@ -134,14 +134,19 @@ std::uint64_t count_rtl(std::string_view text) {
 }
 
 // Citations are counted as the citation pass finds them, in a copy of the
-// block: the document is never held twice.
+// block: the document is never held twice. A block in which the pass can find
+// none is counted as it is: regrouping its text changes no count.
 void AstCounts::observe_top_level(const Block& block) {
+  if (!citer::parse::has_key_marks({&block, 1})) {
+    observe_blocks({&block, 1});
+    return;
+  }
   Blocks copy{block};
   citer::parse::process_citations(copy);
   observe_blocks(copy);
 }
 
-void AstCounts::observe_blocks(const Blocks& blocks) {
+void AstCounts::observe_blocks(std::span<const Block> blocks) {
   for (const Block& block : blocks) {
     b_blocks += 1;
     if (const auto* b = std::get_if<Plain>(&block)) {

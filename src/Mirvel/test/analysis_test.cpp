@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis_support.hpp"
+#include "mirvel/citer/parse.hpp"
 #include "mirvel/telemetry.hpp"
 
 namespace mirvel::analysis {
@@ -103,6 +104,30 @@ TEST(RecordPandoc, LeavesTheCallersDocumentUnchanged) {
   const Blocks blocks{para({str("see [@a; @b]")})};
   const Pandoc after = record(blocks);
   EXPECT_EQ(after.blocks, blocks);
+}
+
+// A top-level block is counted as the citation pass leaves it, whether or not
+// the pass has anything to find in it.
+TEST(AstCountsTopLevel, CountsEachBlockAsTheCitationPassLeavesIt) {
+  const std::string hebrew = "\xD7\xA9\xD7\x9C";
+  const Block rows[] = {
+      para({str("see"), Space{}, str("[p."), Space{}, str("3]"), str(hebrew)}),
+      para({Code{{}, "@a"}, str("[" + hebrew + "]")}),
+      para({str("see"), Space{}, str("[@a,"), Space{}, str(hebrew + "]")}),
+      para({Emph{{str("@b")}}, Note{{para({Strong{{str("[@c; @d]")}}})}}}),
+      Header{1, {}, {Link{{}, {str("@e [" + hebrew + "]")}, {"u", ""}}}},
+      BulletList{{{Plain{{str("x@y")}}}, {Plain{{str("[-@z]")}}}}},
+      BlockQuote{{para({Strikeout{{str("@hidden")}}})}},
+  };
+  for (const Block& block : rows) {
+    Blocks processed{block};
+    citer::parse::process_citations(processed);
+    AstCounts expected;
+    expected.observe_blocks(processed);
+    AstCounts counted;
+    counted.observe_top_level(block);
+    EXPECT_TRUE(counted == expected) << &block - rows;
+  }
 }
 
 TEST(RecordPandoc, CountsRightToLeftCharactersInTextCodeAndRawInlinesOnly) {

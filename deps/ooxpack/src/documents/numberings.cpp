@@ -7,12 +7,12 @@
 namespace ooxpack::documents::numberings {
 
 using elements::abstract_numbering::AbstractNumbering;
+using elements::abstract_numbering::LEVELS;
 using elements::level::Level;
 using types::special_indent::SpecialIndent;
 
 namespace {
 
-constexpr std::uint64_t LEVELS = 9;
 constexpr std::int32_t LEVEL_STEP = 720;
 constexpr std::int32_t LIST_INDENT = 480;
 

@@ -17,6 +17,8 @@ el::abstract_numbering::AbstractNumbering read_abstract(xml_reader::EventReader&
   for (const xml_reader::Attribute& a : attributes) {
     if (a.name.local == "abstractNumId") definition.abstract_num_id = number::parse_u64(a.value);
   }
+  // Room for the levels a list has, so that reading them moves none.
+  definition.levels.reserve(el::abstract_numbering::LEVELS);
   xml_reader::ElementEvents events(reader);
   xml_reader::Event e;
   while (events.next(e)) {

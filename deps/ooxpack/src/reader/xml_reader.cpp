@@ -135,6 +135,10 @@ void EventReader::next(Event& event) {
     head_ = 0;
     feed();
   }
+  if (event.attributes.capacity() == 0 && !spare_attributes_.empty()) {
+    event.attributes.swap(spare_attributes_.back());
+    spare_attributes_.pop_back();
+  }
   // The slot takes the caller's buffers, which the next chunk's events reuse.
   Event& delivered = queue_[head_++];
   event.kind = delivered.kind;
@@ -143,6 +147,12 @@ void EventReader::next(Event& event) {
   event.text.swap(delivered.text);
   if (event.kind == EventKind::StartElement) ++delivered_depth_;
   if (event.kind == EventKind::EndElement) --delivered_depth_;
+}
+
+void EventReader::recycle(Event& event) {
+  if (event.attributes.capacity() == 0) return;
+  event.attributes.clear();
+  spare_attributes_.emplace_back().swap(event.attributes);
 }
 
 Event EventReader::next_in_part() {
@@ -244,11 +254,11 @@ std::int32_t EventReader::uri_id(std::string_view uri) {
   return found->second;
 }
 
-bool EventReader::bind(const char** attributes) {
-  for (const char** a = attributes; *a != nullptr; a += 2) {
-    const WrittenName& name = written(a[0]);
+bool EventReader::bind(const char** attributes, const std::vector<const WrittenName*>& names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const WrittenName& name = *names[i];
     if (name.form != NameForm::DefaultBinding && name.form != NameForm::PrefixBinding) continue;
-    const std::string_view uri(a[1]);
+    const std::string_view uri(attributes[2 * i + 1]);
     const bool is_xml = name.form == NameForm::PrefixBinding && name.local == "xml";
     // Namespaces in XML: "xml" is bound to its URI alone and no other prefix
     // to it; "xmlns" and its URI are never bound; a prefix cannot be unbound.
@@ -284,27 +294,27 @@ void EventReader::abort() {
 
 void EventReader::on_start(const char* name, const char** attributes) {
   if (aborted_) return;
-  if (++depth_ > MAX_DEPTH || !bind(attributes)) {
+  attribute_names_.clear();
+  for (const char** a = attributes; *a != nullptr; a += 2) attribute_names_.push_back(&written(a[0]));
+  if (++depth_ > MAX_DEPTH || !bind(attributes, attribute_names_)) {
     abort();
     return;
   }
   Event& event = push(EventKind::StartElement);
   bool resolved = resolve(written(name), false, event.name);
-  std::size_t count = 0;
-  while (attributes[count] != nullptr) count += 2;
-  event.attributes.reserve(count / 2);
+  event.attributes.reserve(attribute_names_.size());
   // Attributes whose prefixes name the same namespace must differ in their
   // local names.
   expanded_.clear();
-  for (const char** a = attributes; *a != nullptr; a += 2) {
-    const WrittenName& written_name = written(a[0]);
+  for (std::size_t i = 0; i < attribute_names_.size(); ++i) {
+    const WrittenName& written_name = *attribute_names_[i];
     if (written_name.form == NameForm::DefaultBinding ||
         written_name.form == NameForm::PrefixBinding) {
       continue;
     }
     Attribute& attribute = event.attributes.emplace_back();
     resolved = resolve(written_name, true, attribute.name) && resolved;
-    attribute.value = a[1];
+    attribute.value = attributes[2 * i + 1];
     if (written_name.form == NameForm::Prefixed) {
       expanded_.emplace_back(bound_[written_name.prefix_slot], written_name.local);
     }
@@ -353,7 +363,10 @@ void EventReader::on_processing_instruction(const char* target, const char* data
 
 bool ElementEvents::next(Event& event) {
   reader_.next_inside(event);
-  return !(event.kind == EventKind::EndElement && reader_.depth() < depth_);
+  if (event.kind != EventKind::EndElement || reader_.depth() >= depth_) return true;
+  // The element's end: its reader is done with the event.
+  reader_.recycle(event);
+  return false;
 }
 
 void ElementEvents::skip() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,7 +34,9 @@ struct AstCounts {
   // Mermaid code blocks per diagram kind (the kind texts of mermaid_kind).
   std::map<std::string_view, std::uint64_t> mermaid_kinds;
 
-  void observe_blocks(const velmora::Blocks& blocks);
+  bool operator==(const AstCounts&) const = default;
+
+  void observe_blocks(std::span<const velmora::Block> blocks);
   // Counts one top-level block of a document, with the citations that the
   // citation pass finds in it.
   void observe_top_level(const velmora::Block& block);

@@ -227,6 +227,38 @@ void process_citations(Blocks& blocks) {
   for_each_searched_inlines(blocks, [](Inlines& inlines) { process_citation_inlines(inlines); });
 }
 
+namespace {
+
+// The inlines that process_citation_inlines reads, with the same recursion.
+bool has_key_mark(const Inlines& inlines) {
+  for (const Inline& element : inlines) {
+    if (const auto* s = std::get_if<velmora::Str>(&element)) {
+      if (s->text.find('@') != std::string::npos) return true;
+    } else if (const auto* emph = std::get_if<velmora::Emph>(&element)) {
+      if (has_key_mark(emph->content)) return true;
+    } else if (const auto* strong = std::get_if<velmora::Strong>(&element)) {
+      if (has_key_mark(strong->content)) return true;
+    } else if (const auto* link = std::get_if<velmora::Link>(&element)) {
+      if (has_key_mark(link->content)) return true;
+    } else if (const auto* image = std::get_if<velmora::Image>(&element)) {
+      if (has_key_mark(image->content)) return true;
+    } else if (const auto* note = std::get_if<velmora::Note>(&element)) {
+      if (has_key_marks(note->content)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool has_key_marks(std::span<const velmora::Block> blocks) {
+  bool found = false;
+  for_each_searched_inlines(blocks, [&found](const Inlines& inlines) {
+    found = found || has_key_mark(inlines);
+  });
+  return found;
+}
+
 void process_citation_inlines(Inlines& inlines) {
   for (Inline& element : inlines) {
     if (auto* emph = std::get_if<velmora::Emph>(&element)) {

@@ -132,6 +132,29 @@ void append_words(Inlines& out, std::string_view text) {
   add_segment(text.substr(start));
 }
 
+// The most inlines that append_words makes of one text: a Str per word and a
+// Space per stretch of white space (an empty text makes a Space).
+std::size_t word_bound(std::string_view text) {
+  std::size_t stretches = 0;
+  std::optional<bool> in_space;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const bool space = unicode_text::is_white_space(unicode_text::next_code_point(text, pos));
+    if (in_space != space) ++stretches;
+    in_space = space;
+  }
+  return std::max<std::size_t>(stretches, 1);
+}
+
+// The most inlines that normalize_inlines makes of `inlines`.
+std::size_t word_bound(const Inlines& inlines) {
+  std::size_t bound = 0;
+  for (const Inline& inline_ : inlines) {
+    const auto* str = std::get_if<velmora::Str>(&inline_);
+    bound += str != nullptr ? word_bound(str->text) : 1;
+  }
+  return bound;
+}
+
 }  // namespace
 
 Inlines convert_paragraph_child(const el::paragraph::ParagraphChild& child, ReadContext& ctx,
@@ -218,7 +241,9 @@ Inlines convert_structured_data_tag(const el::structured_data_tag::StructuredDat
 
 Inlines normalize_inlines(Inlines inlines) {
   Inlines out;
-  out.reserve(inlines.size());
+  // Reserved at its largest, the list is built without being moved as it
+  // grows, and in most paragraphs it has no slack to give back.
+  out.reserve(word_bound(inlines));
   for (Inline& inline_ : inlines) {
     if (auto* str = std::get_if<velmora::Str>(&inline_)) {
       append_words(out, str->text);
@@ -229,8 +254,8 @@ Inlines normalize_inlines(Inlines inlines) {
       out.push_back(std::move(inline_));
     }
   }
-  // Splitting into words grows the list by doubling; the document keeps it
-  // until it is written, so it should not keep the slack.
+  // The document keeps the list until it is written, so it should not keep
+  // the slack.
   out.shrink_to_fit();
   return out;
 }

@@ -158,6 +158,7 @@ Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& c
   const el::style::Style* style = ctx.find_style(style_id.value_or(""));
 
   Inlines inlines;
+  inlines.reserve(paragraph.children.size());
   for (const auto& child : paragraph.children) {
     Inlines converted = convert_paragraph_child(child, ctx, style);
     inlines.insert(inlines.end(), std::make_move_iterator(converted.begin()),

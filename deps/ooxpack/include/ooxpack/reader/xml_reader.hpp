@@ -112,6 +112,10 @@ class EventReader {
   void next_inside(Event& event);
   // How many elements the events delivered so far leave open.
   std::size_t depth() const { return delivered_depth_; }
+  // Takes back the attribute buffer of an event its caller is done with: the
+  // next event delivered into an event without one reuses it, so that the
+  // events of each element reader are not allocated anew.
+  void recycle(Event& event);
 
   // Where the paragraphs of text boxes met inside the paragraph being read
   // go (null outside paragraphs); the paragraph reader points it at its own
@@ -173,7 +177,7 @@ class EventReader {
   std::int32_t uri_id(std::string_view uri);
   // Applies the namespace declarations among the attributes; false when one
   // is not allowed.
-  bool bind(const char** attributes);
+  bool bind(const char** attributes, const std::vector<const WrittenName*>& names);
   // The name resolved against the bindings in scope; false for a prefix that
   // is not bound.
   bool resolve(const WrittenName& name, bool is_attribute, Name& out) const;
@@ -200,6 +204,10 @@ class EventReader {
   // The namespaces and local names of the prefixed attributes of one start
   // tag, to find two that are alike.
   std::vector<std::pair<std::int32_t, std::string_view>> expanded_;
+  // The names of the attributes of one start tag, each looked up once.
+  std::vector<const WrittenName*> attribute_names_;
+  // Attribute buffers handed back by recycle.
+  std::vector<Attributes> spare_attributes_;
   std::unordered_set<std::string, TextHash, std::equal_to<>> targets_;  // processing instructions
   std::string text_;
   std::string cdata_;

@@ -6,6 +6,7 @@
 // formatting a Cite gives back the syntax as it was written.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ void process_citations(velmora::Blocks& blocks);
 // blocks first, then bracketed groups in each run of Str, then author-in-text
 // citations in the text left outside the groups.
 void process_citation_inlines(velmora::Inlines& inlines);
+
+// Whether a Str that process_citations reads holds an "@". Without one the
+// pass finds no citation: it only regroups the Str of each run.
+bool has_key_marks(std::span<const velmora::Block> blocks);
 
 // Splits text into Str pieces and a Cite per bracketed group that holds at
 // least one key.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -38,12 +39,14 @@ std::size_t prefix_end(std::string_view text, std::size_t start) {
   return end < text.size() && text[end] == ':' ? end : std::string_view::npos;
 }
 
+using Prefixes = std::set<std::string, std::less<>>;
+
 // The prefixes of tags ("<p:" and "</p:") and of attributes after white space
 // (" p:a"), in one left-to-right pass over non-overlapping occurrences. The
 // names stop at the first character that cannot start another occurrence, so
 // the pass is linear.
-std::set<std::string> collect_prefixes(std::string_view text) {
-  std::set<std::string> prefixes;
+Prefixes collect_prefixes(std::string_view text) {
+  Prefixes prefixes;
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t start = std::string_view::npos;
@@ -66,13 +69,14 @@ std::set<std::string> collect_prefixes(std::string_view text) {
       continue;
     }
     const std::string_view prefix = text.substr(start, end - start);
-    if (prefix != "xml" && prefix != "xmlns") prefixes.emplace(prefix);
+    // A prefix is met at every tag; only the first meeting makes a copy.
+    if (prefix != "xml" && prefix != "xmlns" && !prefixes.contains(prefix)) prefixes.emplace(prefix);
     i = next;
   }
   return prefixes;
 }
 
-std::string declarations(const std::set<std::string>& prefixes) {
+std::string declarations(const Prefixes& prefixes) {
   std::string out;
   for (const std::string& p : prefixes) {
     if (!out.empty()) out.push_back(' ');

@@ -10,6 +10,9 @@
 
 namespace ooxpack::documents::elements::abstract_numbering {
 
+// The levels of a list as Word defines them, 0 to 8.
+inline constexpr std::uint64_t LEVELS = 9;
+
 // An abstract list definition with its levels.
 struct AbstractNumbering {
   std::uint64_t abstract_num_id = 0;
