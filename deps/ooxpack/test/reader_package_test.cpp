@@ -18,7 +18,7 @@ using ooxpack::reader::read_docx;
 
 // "ok", the text form of the ReaderError, or "Failure: " + the message of a
 // failure of its own.
-std::string outcome(std::string_view bytes) {
+std::string outcome_or_failure(std::string_view bytes) {
   try {
     auto result = read_docx(bytes);
     if (result.index() == 0) return "ok";
@@ -109,9 +109,9 @@ TEST(PackageReader, CraftedPackagesFailWithTheirText) {
   const auto cases = crafted_packages();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
-    EXPECT_EQ(outcome(cases[i].first), cases[i].second);
+    EXPECT_EQ(outcome_or_failure(cases[i].first), cases[i].second);
   }
-  EXPECT_EQ(outcome(rs::zip(rs::minimal_entries(PARA))), "ok");
+  EXPECT_EQ(outcome_or_failure(rs::zip(rs::minimal_entries(PARA))), "ok");
 }
 
 // What reading the package (its bytes, or a file) block by block gives:
@@ -195,7 +195,7 @@ TEST(PackageReader, ReadByBlocksFailsAsTheWholeRead) {
   cases.insert(cases.end(), several.begin(), several.end());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
-    EXPECT_EQ(outcome(cases[i].first), cases[i].second);
+    EXPECT_EQ(outcome_or_failure(cases[i].first), cases[i].second);
     EXPECT_EQ(outcome_by_blocks(std::string_view(cases[i].first)), cases[i].second);
     EXPECT_EQ(outcome_from_file(cases[i].first), cases[i].second);
   }
@@ -257,9 +257,9 @@ TEST(PackageReader, ReadByBlocksFailsOnAMainDocumentThatLiesAboutItsSize) {
   longer.size -= 10;
   for (const auto& entry : {shorter, longer}) {
     const std::string bytes = rs::zip(with(rs::minimal_entries(PARA), entry));
-    EXPECT_NE(outcome(bytes), "ok");
-    EXPECT_EQ(outcome_by_blocks(std::string_view(bytes)), outcome(bytes));
-    EXPECT_EQ(outcome_from_file(bytes), outcome(bytes));
+    EXPECT_NE(outcome_or_failure(bytes), "ok");
+    EXPECT_EQ(outcome_by_blocks(std::string_view(bytes)), outcome_or_failure(bytes));
+    EXPECT_EQ(outcome_from_file(bytes), outcome_or_failure(bytes));
   }
 }
 
@@ -339,7 +339,7 @@ TEST(PackageReader, FindsPartsThroughRelationships) {
 
   // A footnote link whose relationship is missing ends the read.
   entries[7] = rs::stored("word/notes/_rels/f.xml.rels", rs::rels_xml({}));
-  EXPECT_EQ(outcome(rs::zip(entries)), "Failure: hyperlink target missing in rels");
+  EXPECT_EQ(outcome_or_failure(rs::zip(entries)), "Failure: hyperlink target missing in rels");
 }
 
 const std::string PNG = "\x89PNG\r\n\x1a\n-bytes";
@@ -427,7 +427,7 @@ TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
   EXPECT_EQ(std::get<el::pic::Pic>(*cell_drawing.drawing_data).id, 8u);
 
   // A picture entry that is missing fails the read.
-  EXPECT_EQ(outcome(rs::zip(without(entries, "word/media/image2.jpeg"))),
+  EXPECT_EQ(outcome_or_failure(rs::zip(without(entries, "word/media/image2.jpeg"))),
             "ZipError(No such file: word/media/image2.jpeg)");
 }
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 
+#include "document_text.hpp"
 #include "velmora/error.hpp"
 #include "velmora/json.hpp"
 #include "velmora/pandoc.hpp"
@@ -14,10 +14,8 @@
 namespace velmora {
 namespace {
 
-// A document text with the given blocks (a JSON array body).
-std::string with_blocks(const std::string& blocks) {
-  return R"({"pandoc-api-version":[1,20],"meta":{},"blocks":[)" + blocks + "]}";
-}
+using test_support::read_file;
+using test_support::with_blocks;
 
 // A document text with one metadata value under the key "k".
 std::string with_meta(const std::string& value) {
@@ -431,13 +429,6 @@ Pandoc every_variant() {
   meta["blocks"] = MetaBlocks{{Para{{Str{"b"}}}}};
   meta["B"] = MetaString{"capital"};
   return Pandoc{meta, all_blocks, {1, 20}};
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
 }
 
 TEST(PandocToJson, EmptyDocument) {

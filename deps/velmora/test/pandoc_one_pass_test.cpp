@@ -7,20 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "document_text.hpp"
 #include "velmora/error.hpp"
 #include "velmora/json.hpp"
 #include "velmora/pandoc.hpp"
 
 namespace velmora {
 namespace {
+
+using test_support::read_file;
+using test_support::with_blocks;
 
 // A JSON value as written: members in text order, repeated names kept, a
 // scalar as its compact text and a member name as its quoted text.
@@ -196,17 +198,6 @@ void expect_agreement(const std::string& text, Tally& tally, bool whole_answer =
   if (answer.doc && generic.doc) {
     EXPECT_TRUE(*answer.doc == *generic.doc);
   }
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-std::string with_blocks(const std::string& blocks) {
-  return R"({"pandoc-api-version":[1,20],"meta":{},"blocks":[)" + blocks + "]}";
 }
 
 // Documents in the shapes the decoding accepts: tags first and last, array

@@ -6,13 +6,13 @@
 
 namespace {
 
-struct Row {
+struct MessageCategory {
   std::string_view message;
   std::string_view category;
 };
 
 TEST(Classifier, MapsMessagesToCategoriesInTableOrder) {
-  const Row rows[] = {
+  const MessageCategory rows[] = {
       {"", "unknown"},
       {"notes.md is not a valid Markdown file (contains null bytes)", "invalid-markdown-format"},
       {"Failed to read file: No such file or directory (os error 2) (kind: NotFound)",
@@ -44,7 +44,7 @@ TEST(Classifier, MapsMessagesToCategoriesInTableOrder) {
       {"Failed to parse DOCX: kind: PermissionDenied", "invalid-docx-format"},
       {"os error 3", "unknown"},
   };
-  for (const Row& row : rows) {
+  for (const MessageCategory& row : rows) {
     EXPECT_EQ(mirvel::classifier::classify(row.message), row.category) << row.message;
   }
 }

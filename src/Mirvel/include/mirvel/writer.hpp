@@ -22,6 +22,11 @@
 
 namespace mirvel::writer {
 
+// The styles of rendered citations: the bibliography's heading and the mark
+// of a citation with no entry.
+inline constexpr std::string_view HEADING_STYLE = "Heading1";
+inline constexpr std::string_view MISSING_CITATION_STYLE = "MissingCitation";
+
 // Documents with the folder their images are resolved against.
 using DocumentList = std::vector<std::pair<velmora::Pandoc, std::string>>;
 

@@ -23,9 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view HEADING_STYLE = "Heading1";
-constexpr std::string_view MISSING_CITATION_STYLE = "MissingCitation";
-
 // The folders being searched or searched already, by device and inode.
 using Visited = std::set<std::pair<dev_t, ino_t>>;
 

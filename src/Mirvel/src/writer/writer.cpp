@@ -25,9 +25,6 @@ using el::style::Style;
 using el::style::StyleType;
 using ooxpack::documents::Docx;
 
-constexpr std::string_view HEADING_STYLE = "Heading1";
-constexpr std::string_view MISSING_CITATION_STYLE = "MissingCitation";
-
 bool path_exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
