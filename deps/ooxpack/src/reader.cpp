@@ -316,29 +316,28 @@ struct PackageReader::State {
   }
 };
 
-PackageReader PackageReader::open_parts(std::unique_ptr<State> state) {
-  const std::string main_path = main_document_path(state->archive);
-  state->document.emplace(state->archive.open(main_path));
-  state->read_other_parts(main_path);
-  return PackageReader(std::move(state));
+template <typename Source>
+std::variant<PackageReader, errors::ReaderError> PackageReader::open_over(
+    Source source, const read_zip::Limits& limits) {
+  try {
+    auto state = std::make_unique<State>(source, limits);
+    const std::string main_path = main_document_path(state->archive);
+    state->document.emplace(state->archive.open(main_path));
+    state->read_other_parts(main_path);
+    return PackageReader(std::move(state));
+  } catch (const errors::ReaderFailure& failure) {
+    return failure.error();
+  }
 }
 
 std::variant<PackageReader, errors::ReaderError> PackageReader::open(
     std::string_view bytes, const read_zip::Limits& limits) {
-  try {
-    return open_parts(std::make_unique<State>(bytes, limits));
-  } catch (const errors::ReaderFailure& failure) {
-    return failure.error();
-  }
+  return open_over(bytes, limits);
 }
 
 std::variant<PackageReader, errors::ReaderError> PackageReader::open(
     read_zip::ArchiveFile file, const read_zip::Limits& limits) {
-  try {
-    return open_parts(std::make_unique<State>(file, limits));
-  } catch (const errors::ReaderFailure& failure) {
-    return failure.error();
-  }
+  return open_over(file, limits);
 }
 
 PackageReader::PackageReader(std::unique_ptr<State> state) : state_(std::move(state)) {}

@@ -480,10 +480,12 @@ TEST(ParserConcurrency, ParseOnANewThreadReusesMemoryOfAnEndedOne) {
     }).join();
     return pages;
   };
-  const long first = parse_on_a_new_thread();
-  const long second = parse_on_a_new_thread();
-  EXPECT_GT(first, 1000);  // the tree does take memory enough to tell
-  EXPECT_LT(second * 4, first) << "first " << first << ", second " << second;
+  // Work counted in pages faulted, not timed.
+  const long first_pages = parse_on_a_new_thread();
+  const long second_pages = parse_on_a_new_thread();
+  EXPECT_GT(first_pages, 1000);  // the tree does take memory enough to tell
+  EXPECT_LT(second_pages * 4, first_pages)
+      << "pages faulted: first " << first_pages << ", second " << second_pages;
 }
 
 }  // namespace

@@ -64,8 +64,11 @@ class PackageReader {
  private:
   struct State;
   explicit PackageReader(std::unique_ptr<State> state);
-  // Reads all but the body of the state's archive; fails with ReaderFailure.
-  static PackageReader open_parts(std::unique_ptr<State> state);
+  // Opens the archive over the source (bytes or a file) and reads all but
+  // its body; the ReaderError of a structural failure otherwise.
+  template <typename Source>
+  static std::variant<PackageReader, errors::ReaderError> open_over(Source source,
+                                                                    const read_zip::Limits& limits);
   std::unique_ptr<State> state_;
 };
 
