@@ -1,7 +1,5 @@
 #include "mirvel/formatter.hpp"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <utility>
 #include <variant>
@@ -9,6 +7,7 @@
 #include "mirvel/citer/parse.hpp"
 #include "mirvel/parser/prepass.hpp"
 #include "mirvel/task_marker.hpp"
+#include "mirvel/unicode_library.hpp"
 #include "mirvel/unicode_text.hpp"
 
 namespace mirvel::formatter {
@@ -95,22 +94,24 @@ bool is_ascii_punctuation(char c) {
 bool is_alphanumeric(char32_t c) {
   if (c < 0x80)
     return is_ascii_letter(static_cast<char>(c)) || is_ascii_digit(static_cast<char>(c));
-  if (u_isUAlphabetic(static_cast<UChar32>(c))) return true;
-  const auto type = u_charType(static_cast<UChar32>(c));
+  const unicode_library::Functions& icu = unicode_library::functions();
+  if (icu.is_alphabetic(static_cast<UChar32>(c))) return true;
+  const auto type = icu.char_type(static_cast<UChar32>(c));
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
 std::size_t char_width(char32_t c) {
-  if (c < 0x7F) return c >= 0x20 ? 1 : 0;
+  if (c < 0x80) return c >= 0x20 && c != 0x7F ? 1 : 0;
+  const unicode_library::Functions& icu = unicode_library::functions();
   const auto code = static_cast<UChar32>(c);
-  const auto type = u_charType(code);
+  const auto type = icu.char_type(code);
   if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_CONTROL_CHAR ||
       (type == U_FORMAT_CHAR && c != 0xAD)) {
     return 0;
   }
   // Hangul medial vowels and final consonants join the syllable before them.
   if (c >= 0x1160 && c <= 0x11FF) return 0;
-  const auto east_asian = u_getIntPropertyValue(code, UCHAR_EAST_ASIAN_WIDTH);
+  const auto east_asian = icu.int_property(code, UCHAR_EAST_ASIAN_WIDTH);
   return east_asian == U_EA_WIDE || east_asian == U_EA_FULLWIDTH ? 2 : 1;
 }
 

@@ -1,9 +1,8 @@
 #include "mirvel/unicode_text.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <algorithm>
 
+#include "mirvel/unicode_library.hpp"
 #include "velmora/utf8.hpp"
 
 namespace mirvel::unicode_text {
@@ -71,7 +70,7 @@ void append_utf8(std::string& out, char32_t c) {
 
 bool is_white_space(char32_t c) {
   if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return u_isUWhiteSpace(static_cast<UChar32>(c));
+  return unicode_library::functions().is_white_space(static_cast<UChar32>(c));
 }
 
 std::string_view trim_start(std::string_view text) {
@@ -95,11 +94,15 @@ std::string_view trim(std::string_view text) {
   return trim_end(trim_start(text));
 }
 
+// ASCII text, the usual case, is lower-cased here: only letters beyond it
+// need the Unicode library.
 std::string lower_case(std::string_view text) {
-  std::string lowered;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(lowered);
+  const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (!std::all_of(text.begin(), text.end(), is_ascii)) return unicode_library::lower_case(text, "");
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return lowered;
 }
 

@@ -2,7 +2,8 @@
 # dynamic sections need neither libcrypto (picture names use our own MD5,
 # identifiers the kernel's random source), nor libcurl (loaded only when
 # telemetry sends), nor libzip (loaded only when a package is read), nor ICU's
-# i18n library (loaded when citations are first sorted), and neither do the
+# common library (loaded when a text outside ASCII first needs it) or its i18n
+# library (loaded when citations are first sorted), and neither do the
 # libraries they pull in: the loader maps none of them before they are used.
 # LIB is marked NODELETE (detached flush threads must never outlive its code).
 foreach(file IN ITEMS "${LIB}" "${HOST}")
@@ -15,7 +16,7 @@ foreach(file IN ITEMS "${LIB}" "${HOST}")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "ldd failed on ${file}")
   endif()
-  foreach(library IN ITEMS libcrypto libcurl libzip libicui18n)
+  foreach(library IN ITEMS libcrypto libcurl libzip libicuuc libicui18n)
     if(dynamic MATCHES "NEEDED[^\n]*${library}")
       message(FATAL_ERROR "${library} is linked to ${file}:\n${dynamic}")
     endif()
@@ -28,3 +29,20 @@ execute_process(COMMAND readelf -d "${LIB}" OUTPUT_VARIABLE dynamic)
 if(NOT dynamic MATCHES "FLAGS_1[^\n]*NODELETE")
   message(FATAL_ERROR "the library is not marked NODELETE:\n${dynamic}")
 endif()
+
+# A reformat of ASCII text maps no library that only other texts need: the
+# loader's record of every library it maps (LD_DEBUG=files), at start-up and
+# later, names none of them.
+file(MAKE_DIRECTORY "${WORK_DIR}")
+file(WRITE "${WORK_DIR}/one.md" "# Hello\n\nHello *world*, and a [link](https://example.org).\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files
+                        "${HOST}" reformat "${WORK_DIR}/one.md" "${WORK_DIR}/one.out.md" "${WORK_DIR}"
+                ERROR_VARIABLE record RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the reformat failed:\n${record}")
+endif()
+foreach(library IN ITEMS libicuuc)
+  if(record MATCHES "file=${library}")
+    message(FATAL_ERROR "${library} is loaded by a reformat of ASCII text:\n${record}")
+  endif()
+endforeach()

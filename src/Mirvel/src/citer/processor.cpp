@@ -6,12 +6,9 @@
 #include <set>
 #include <unordered_map>
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
 #include "mirvel/citer/text_case.hpp"
+#include "mirvel/unicode_library.hpp"
+#include "mirvel/unicode_text.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::citer::processor {
@@ -2689,8 +2686,7 @@ class Driver {
         ++i;
         continue;
       }
-      UChar32 c;
-      U8_NEXT(text.data(), i, text.size(), c);
+      const char32_t c = unicode_text::next_code_point(text, i);
       std::string base = superscript_base(c);
       if (base.empty()) continue;
       add_plain(start);
@@ -2705,24 +2701,19 @@ class Driver {
   // The text a superscript character stands for: its compatibility
   // decomposition, or for the few modifier letters that have none, the
   // letter they raise. Empty for every other character.
-  static std::string superscript_base(UChar32 c) {
-    static constexpr std::pair<UChar32, UChar32> undecomposed[] = {
+  static std::string superscript_base(char32_t c) {
+    static constexpr std::pair<char32_t, char32_t> undecomposed[] = {
         {0x02C0, 0x0294}, {0x02C1, 0x0295}, {0x06E5, 0x0648}, {0x06E6, 0x064A}};
     for (auto [raised, base] : undecomposed) {
-      if (c == raised) return utf8_of(icu::UnicodeString(base));
+      if (c == raised) {
+        std::string out;
+        unicode_text::append_utf8(out, base);
+        return out;
+      }
     }
-    if (c < 0 || u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE) != U_DT_SUPER) return "";
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
-    icu::UnicodeString decomposed;
-    if (U_FAILURE(status) || !nfkd->getRawDecomposition(c, decomposed)) return "";
-    return utf8_of(decomposed);
-  }
-
-  static std::string utf8_of(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    const unicode_library::Functions& icu = unicode_library::functions();
+    if (icu.int_property(static_cast<UChar32>(c), UCHAR_DECOMPOSITION_TYPE) != U_DT_SUPER) return "";
+    return unicode_library::compatibility_decomposition(c);
   }
 };
 

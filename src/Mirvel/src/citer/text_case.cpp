@@ -1,10 +1,6 @@
 #include "mirvel/citer/text_case.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/ucol.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
 #include <unicode/uvernum.h>
 
 #include <algorithm>
@@ -13,6 +9,8 @@
 #include <optional>
 #include <variant>
 
+#include "mirvel/unicode_library.hpp"
+#include "mirvel/unicode_text.hpp"
 #include "velmora/shared_library.hpp"
 
 namespace mirvel::citer::text_case {
@@ -26,32 +24,14 @@ constexpr std::array<std::string_view, 48> STOP_WORDS = {
     "during", "for",  "from",  "in",     "into",  "nor",   "of",    "on",    "onto", "or",    "over",   "since",
     "so",    "the",   "till",  "to",     "up",    "upon",  "van",   "via",   "von",  "with",  "within", "yet"};
 
-icu::Locale locale_of(std::string_view language) {
-  if (language.empty()) return icu::Locale::getRoot();
-  return icu::Locale(std::string(language).c_str());
-}
-
+// The language's rules apply as ICU's case mappings read a locale name:
+// by its language subtag, whichever separator follows it.
 std::string lower(std::string_view text, std::string_view language = "") {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(locale_of(language))
-      .toUTF8String(out);
-  return out;
+  return unicode_library::lower_case(text, std::string(language).c_str());
 }
 
 std::string upper(std::string_view text, std::string_view language = "") {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toUpper(locale_of(language))
-      .toUTF8String(out);
-  return out;
-}
-
-UChar32 code_point_at(std::string_view text, std::size_t i) {
-  UChar32 c;
-  int32_t at = static_cast<int32_t>(i);
-  U8_NEXT(text.data(), at, static_cast<int32_t>(text.size()), c);
-  return c;
+  return unicode_library::upper_case(text, std::string(language).c_str());
 }
 
 // The word with its first letter upper-cased; leading punctuation such as
@@ -64,8 +44,8 @@ std::string capitalize(std::string_view word) {
     ++i;
   }
   if (i >= word.size()) return std::string(word);
-  UChar32 c = code_point_at(word, i);
-  if (c >= 0x250) return std::string(word);
+  std::size_t at = i;
+  if (unicode_text::next_code_point(word, at) >= 0x250) return std::string(word);
   std::size_t n = first_code_point(word.substr(i)).size();
   return std::string(word.substr(0, i)) + upper(word.substr(i, n)) + std::string(word.substr(i + n));
 }
@@ -177,10 +157,6 @@ std::string title_word(std::string_view word, bool edge) {
 // ICU's collator lives in its i18n library, which only citation sorting
 // needs: it is loaded on the first comparison instead of with this library,
 // as loading and relocating it is a good part of every process's start-up.
-// Its functions carry ICU's version suffix (ucol_open is ucol_open_72).
-#define MIRVEL_ICU_NAME(function) MIRVEL_ICU_QUOTE(function)
-#define MIRVEL_ICU_QUOTE(name) #name
-
 struct CollatorLibrary {
   decltype(&ucol_open) open = nullptr;
   decltype(&ucol_strcollUTF8) compare = nullptr;

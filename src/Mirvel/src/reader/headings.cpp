@@ -1,16 +1,20 @@
 #include "mirvel/reader/headings.hpp"
 
-#include <unicode/uchar.h>
-
 #include "mirvel/reader/inlines.hpp"
+#include "mirvel/unicode_library.hpp"
 #include "mirvel/unicode_text.hpp"
 
 namespace mirvel::reader {
 namespace {
 
+// Hyphens, underscores, letters and decimal digits.
 bool is_kept(char32_t c) {
+  if (c < 0x80) {
+    return c == '-' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  }
+  const unicode_library::Functions& icu = unicode_library::functions();
   const auto code = static_cast<UChar32>(c);
-  return c == '-' || c == '_' || u_isUAlphabetic(code) || u_charType(code) == U_DECIMAL_DIGIT_NUMBER;
+  return icu.is_alphabetic(code) || icu.char_type(code) == U_DECIMAL_DIGIT_NUMBER;
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "mirvel/mather/readers/tex/token.hpp"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <array>
 
 #include "mirvel/mather/symbols.hpp"
+#include "mirvel/unicode_library.hpp"
 #include "mirvel/unicode_text.hpp"
 
 namespace mirvel::mather::readers::tex::token {
@@ -271,7 +270,9 @@ constexpr std::array<std::string_view, 41> KIND_NAMES = {
 // characters, unassigned and private code points, line and paragraph
 // separators, and combining marks.
 bool needs_unicode_escape(char32_t c) {
-  const auto category = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(c)));
+  if (c < 0x80) return c < 0x20 || c == 0x7F;
+  const unicode_library::Functions& icu = unicode_library::functions();
+  const auto category = static_cast<UCharCategory>(icu.char_type(static_cast<UChar32>(c)));
   switch (category) {
     case U_CONTROL_CHAR:
     case U_FORMAT_CHAR:
@@ -282,7 +283,7 @@ bool needs_unicode_escape(char32_t c) {
     case U_PARAGRAPH_SEPARATOR:
       return true;
     default:
-      return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND);
+      return icu.has_binary_property(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND);
   }
 }
 

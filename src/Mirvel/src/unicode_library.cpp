@@ -1,0 +1,123 @@
+#include "mirvel/unicode_library.hpp"
+
+#include <unicode/uvernum.h>
+
+#include "velmora/error.hpp"
+#include "velmora/shared_library.hpp"
+
+namespace mirvel::unicode_library {
+namespace {
+
+constexpr UChar32 REPLACEMENT = 0xFFFD;
+
+[[noreturn]] void fail(const std::string& reason) {
+  throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) + reason);
+}
+
+int32_t length_of(std::size_t size) {
+  if (size > static_cast<std::size_t>(INT32_MAX)) fail("a text too long for the Unicode library");
+  return static_cast<int32_t>(size);
+}
+
+// UTF-16 takes at most one unit for each byte of UTF-8 (a malformed byte
+// becomes one U+FFFD), and UTF-8 at most three bytes for each unit.
+std::u16string utf16_of(const Functions& icu, std::string_view text) {
+  std::u16string out(text.size(), u'\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  icu.from_utf8(out.data(), length_of(out.size()), &length, text.data(), length_of(text.size()), REPLACEMENT,
+                nullptr, &status);
+  if (U_FAILURE(status)) fail("the Unicode library could not read a text");
+  out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
+std::string utf8_of(const Functions& icu, std::u16string_view text) {
+  std::string out(text.size() * 3, '\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  icu.to_utf8(out.data(), length_of(out.size()), &length, text.data(), length_of(text.size()), REPLACEMENT,
+              nullptr, &status);
+  if (U_FAILURE(status)) fail("the Unicode library could not write a text");
+  out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
+// A case mapping may lengthen the text (ß upper-cases to SS): the first try
+// gets room for the same length, a second one the length the first reported.
+std::string case_mapped(decltype(&u_strToLower) map, std::string_view text, const char* locale) {
+  const Functions& icu = functions();
+  const std::u16string source = utf16_of(icu, text);
+  std::u16string mapped(source.size(), u'\0');
+  for (;;) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = map(mapped.data(), length_of(mapped.size()), source.data(),
+                               length_of(source.size()), locale, &status);
+    const bool grow = status == U_BUFFER_OVERFLOW_ERROR;
+    if (U_FAILURE(status) && !grow) fail("the Unicode library could not map the case of a text");
+    mapped.resize(static_cast<std::size_t>(length));
+    if (!grow) return utf8_of(icu, mapped);
+  }
+}
+
+}  // namespace
+
+std::variant<Functions, std::string> load(const char* library) {
+  auto opened = velmora::shared_library::open(library);
+  if (auto* reason = std::get_if<std::string>(&opened)) {
+    return "the Unicode library cannot be loaded: " + *reason;
+  }
+  void* handle = std::get<void*>(opened);
+  const char* missing = nullptr;
+  const auto take = [&](auto*& function, const char* name) {
+    if (missing == nullptr && !velmora::shared_library::bind(handle, function, name)) {
+      missing = name;
+    }
+  };
+  Functions f;
+  take(f.char_type, MIRVEL_ICU_NAME(u_charType));
+  take(f.is_alphabetic, MIRVEL_ICU_NAME(u_isUAlphabetic));
+  take(f.is_white_space, MIRVEL_ICU_NAME(u_isUWhiteSpace));
+  take(f.int_property, MIRVEL_ICU_NAME(u_getIntPropertyValue));
+  take(f.has_binary_property, MIRVEL_ICU_NAME(u_hasBinaryProperty));
+  take(f.from_utf8, MIRVEL_ICU_NAME(u_strFromUTF8WithSub));
+  take(f.to_utf8, MIRVEL_ICU_NAME(u_strToUTF8WithSub));
+  take(f.to_lower, MIRVEL_ICU_NAME(u_strToLower));
+  take(f.to_upper, MIRVEL_ICU_NAME(u_strToUpper));
+  take(f.nfkd_instance, MIRVEL_ICU_NAME(unorm2_getNFKDInstance));
+  take(f.raw_decomposition, MIRVEL_ICU_NAME(unorm2_getRawDecomposition));
+  if (missing != nullptr) {
+    return std::string("the Unicode library ") + library + " lacks " + missing;
+  }
+  return f;
+}
+
+const Functions& functions() {
+  static const std::variant<Functions, std::string> loaded = load("libicuuc.so." U_ICU_VERSION_SHORT);
+  if (auto* reason = std::get_if<std::string>(&loaded)) fail(*reason);
+  return std::get<Functions>(loaded);
+}
+
+std::string lower_case(std::string_view text, const char* locale) {
+  return case_mapped(functions().to_lower, text, locale);
+}
+
+std::string upper_case(std::string_view text, const char* locale) {
+  return case_mapped(functions().to_upper, text, locale);
+}
+
+std::string compatibility_decomposition(char32_t c) {
+  const Functions& icu = functions();
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfkd = icu.nfkd_instance(&status);
+  if (U_FAILURE(status)) fail("the Unicode library has no compatibility decompositions");
+  // The longest decomposition (U+FDFA) takes 18 units.
+  std::u16string decomposed(32, u'\0');
+  const int32_t length = icu.raw_decomposition(nfkd, static_cast<UChar32>(c), decomposed.data(),
+                                               length_of(decomposed.size()), &status);
+  if (U_FAILURE(status) || length < 0) return {};
+  decomposed.resize(static_cast<std::size_t>(length));
+  return utf8_of(icu, decomposed);
+}
+
+}  // namespace mirvel::unicode_library
