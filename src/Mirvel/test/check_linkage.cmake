@@ -5,6 +5,7 @@
 # common library (loaded when a text outside ASCII first needs it) or its i18n
 # library (loaded when citations are first sorted), and neither do the
 # libraries they pull in: the loader maps none of them before they are used.
+# Both link the C++ runtime in: neither needs the system's libstdc++.
 # LIB is marked NODELETE (detached flush threads must never outlive its code).
 foreach(file IN ITEMS "${LIB}" "${HOST}")
   execute_process(COMMAND readelf -d "${file}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
@@ -16,11 +17,13 @@ foreach(file IN ITEMS "${LIB}" "${HOST}")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "ldd failed on ${file}")
   endif()
-  foreach(library IN ITEMS libcrypto libcurl libzip libicuuc libicui18n)
-    if(dynamic MATCHES "NEEDED[^\n]*${library}")
+  foreach(library IN ITEMS libcrypto libcurl libzip libicuuc libicui18n libstdc++)
+    string(FIND "${dynamic}" "Shared library: [${library}" needed)
+    if(needed GREATER -1)
       message(FATAL_ERROR "${library} is linked to ${file}:\n${dynamic}")
     endif()
-    if(loaded MATCHES "${library}")
+    string(FIND "${loaded}" "${library}" mapped)
+    if(mapped GREATER -1)
       message(FATAL_ERROR "${library} is loaded at the start of ${file}:\n${loaded}")
     endif()
   endforeach()
@@ -41,8 +44,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the reformat failed:\n${record}")
 endif()
-foreach(library IN ITEMS libicuuc)
-  if(record MATCHES "file=${library}")
+foreach(library IN ITEMS libstdc++ libicuuc)
+  string(FIND "${record}" "file=${library}" mapped)
+  if(mapped GREATER -1)
     message(FATAL_ERROR "${library} is loaded by a reformat of ASCII text:\n${record}")
   endif()
 endforeach()
