@@ -50,6 +50,31 @@ TEST(MdScan, LargeTextIsScannedInLinearTime) {
   EXPECT_EQ(mirvel::md_scan::count_task_items(items(2)), 200000u);
 }
 
+std::string repeated_items(std::size_t copies) {
+  std::string text;
+  for (std::size_t i = 0; i < copies; ++i) text += "- [ ] item\nplain line\n";
+  return text;
+}
+
+// Short texts are matched by the interpreter, long ones (16 KB on) by the
+// JIT-compiled expression: both count alike.
+TEST(MdScan, ShortAndLongTextsCountAlike) {
+  for (std::size_t copies : {1, 700, 800, 5000}) {
+    EXPECT_EQ(mirvel::md_scan::count_task_items(repeated_items(copies)), copies) << copies << " copies";
+  }
+}
+
+// Threads that meet the first long texts at once share one JIT compilation.
+TEST(MdScan, ThreadsMeetingLongTextsAtOnceCountAlike) {
+  std::vector<std::thread> threads;
+  std::vector<std::uint64_t> counts(8);
+  for (std::size_t t = 0; t < counts.size(); ++t) {
+    threads.emplace_back([&counts, t] { counts[t] = mirvel::md_scan::count_task_items(repeated_items(1000 * (t + 1))); });
+  }
+  for (auto& thread : threads) thread.join();
+  for (std::size_t t = 0; t < counts.size(); ++t) EXPECT_EQ(counts[t], 1000 * (t + 1)) << "thread " << t;
+}
+
 TEST(MdScan, ThreadsShareTheCompiledExpression) {
   std::vector<std::thread> threads;
   std::vector<std::uint64_t> counts(8);

@@ -7,6 +7,14 @@
 #include <cstdlib>
 
 namespace mirvel::parser::pattern {
+namespace {
+
+// Subjects from this size on are matched by machine code: below it the
+// interpreter's whole scan is cheaper than the JIT compilation (tens of
+// microseconds and a fresh executable mapping per pattern).
+constexpr std::size_t JIT_SUBJECT_BYTES = 16 * 1024;
+
+}  // namespace
 
 Pattern::Pattern(std::string_view source) {
   int error = 0;
@@ -17,18 +25,30 @@ Pattern::Pattern(std::string_view source) {
     std::fprintf(stderr, "fixed pattern does not compile at %zu\n", error_offset);
     std::abort();
   }
-  // Without JIT support the interpreter gives the same results.
-  pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
 }
 
 Pattern::~Pattern() {
+  pcre2_code_free(jit_);
   pcre2_code_free(code_);
 }
 
+// The JIT-compiled copy is made once and never changed: threads matching
+// with the interpreted form meanwhile never see a pattern being compiled.
+// Without JIT support (or memory for the copy) the interpreter gives the
+// same results.
+pcre2_real_code_8* Pattern::code_for(std::size_t subject_size) const {
+  if (subject_size < JIT_SUBJECT_BYTES) return code_;
+  std::call_once(jit_once_, [this] {
+    jit_ = pcre2_code_copy(code_);
+    if (jit_ != nullptr) pcre2_jit_compile(jit_, PCRE2_JIT_COMPLETE);
+  });
+  return jit_ != nullptr ? jit_ : code_;
+}
+
 Scanner::Scanner(const Pattern& pattern, std::string_view subject)
-    : pattern_(pattern),
-      subject_(subject),
-      match_(pcre2_match_data_create_from_pattern(pattern.code(), nullptr)) {}
+    : subject_(subject),
+      code_(pattern.code_for(subject.size())),
+      match_(pcre2_match_data_create_from_pattern(code_, nullptr)) {}
 
 Scanner::~Scanner() {
   pcre2_match_data_free(match_);
@@ -36,7 +56,7 @@ Scanner::~Scanner() {
 
 bool Scanner::find(std::size_t offset) {
   if (offset > subject_.size()) return false;
-  int rc = pcre2_match(pattern_.code(), reinterpret_cast<PCRE2_SPTR>(subject_.data()),
+  int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject_.data()),
                        subject_.size(), offset, PCRE2_NO_UTF_CHECK, match_, nullptr);
   return rc > 0;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
-// PCRE2 patterns in Unicode mode (UTF and UCP), JIT-compiled once and shared
-// between threads; each scan keeps its own match data.
+// PCRE2 patterns in Unicode mode (UTF and UCP), compiled once and shared
+// between threads; each scan keeps its own match data. A pattern is
+// JIT-compiled only when it first meets a long subject: on the short texts
+// of most runs, compiling it to machine code costs more than it saves.
 
 #include <cstddef>
+#include <mutex>
 #include <string_view>
 
 struct pcre2_real_code_8;
@@ -20,10 +23,15 @@ class Pattern {
   Pattern(const Pattern&) = delete;
   Pattern& operator=(const Pattern&) = delete;
 
-  pcre2_real_code_8* code() const { return code_; }
+  // The compiled form that matches a subject of this many bytes: the
+  // interpreted one for a short subject, for a long one a JIT-compiled copy,
+  // made on the first such subject.
+  pcre2_real_code_8* code_for(std::size_t subject_size) const;
 
  private:
   pcre2_real_code_8* code_;
+  mutable std::once_flag jit_once_;
+  mutable pcre2_real_code_8* jit_ = nullptr;
 };
 
 // Successive matches of one pattern over one subject. The subject must be
@@ -42,8 +50,8 @@ class Scanner {
   std::size_t end(int group = 0) const;
 
  private:
-  const Pattern& pattern_;
   std::string_view subject_;
+  pcre2_real_code_8* code_;
   pcre2_real_match_data_8* match_;
 };
 
