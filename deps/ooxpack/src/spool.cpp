@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <utility>
+
+#include "ooxpack/crc32.hpp"
 
 namespace ooxpack::spool {
 namespace {
@@ -61,8 +62,7 @@ Spool::~Spool() {
 }
 
 void Spool::append(std::string_view bytes) {
-  crc_ = static_cast<std::uint32_t>(
-      crc32_z(crc_, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+  crc_ = crc32::update(crc_, bytes.data(), bytes.size());
   size_ += bytes.size();
   // Once a write has failed the bytes are lost anyway: none is kept.
   if (error_) return;

@@ -1,7 +1,6 @@
 #include "ooxpack/zipper.hpp"
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <system_error>
 #include <unordered_set>
 #include <vector>
+
+#include "ooxpack/crc32.hpp"
 
 namespace ooxpack::zipper {
 namespace {
@@ -98,7 +99,7 @@ bool is_ascii(std::string_view name) {
 }
 
 std::uint32_t crc_of(std::span<const std::uint8_t> data) {
-  return static_cast<std::uint32_t>(crc32_z(0L, data.data(), data.size()));
+  return crc32::update(0, data.data(), data.size());
 }
 
 void put16(std::string& out, std::uint16_t v) {
