@@ -5,7 +5,8 @@
 # common library (loaded when a text outside ASCII first needs it) or its i18n
 # library (loaded when citations are first sorted), nor Brotli (loaded when
 # the built-in CSL archive is first read), nor zlib (loaded when a package is
-# first written or read), and neither do the
+# first written or read), nor expat (loaded when the first XML parser is
+# created), and neither do the
 # libraries they pull in: the loader maps none of them before they are used.
 # Both link the C++ runtime in: neither needs the system's libstdc++, nor
 # libm (the runtime's two rounding-mode accessors come from the static one).
@@ -20,7 +21,7 @@ foreach(file IN ITEMS "${LIB}" "${HOST}")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "ldd failed on ${file}")
   endif()
-  foreach(library IN ITEMS libcrypto libcurl libzip libz. libicuuc libicui18n libbrotli libstdc++ libm.)
+  foreach(library IN ITEMS libcrypto libcurl libzip libz. libexpat libicuuc libicui18n libbrotli libstdc++ libm.)
     string(FIND "${dynamic}" "Shared library: [${library}" needed)
     if(needed GREATER -1)
       message(FATAL_ERROR "${library} is linked to ${file}:\n${dynamic}")
@@ -47,7 +48,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the reformat failed:\n${record}")
 endif()
-foreach(library IN ITEMS libstdc++ libm. libicuuc libbrotli libz.)
+foreach(library IN ITEMS libstdc++ libm. libicuuc libbrotli libz. libexpat)
   string(FIND "${record}" "file=${library}" mapped)
   if(mapped GREATER -1)
     message(FATAL_ERROR "${library} is loaded by a reformat of ASCII text:\n${record}")
