@@ -66,13 +66,7 @@ class Builder {
   }
 
   void text(std::string_view text) {
-    if (stopped() || open_.empty()) return;
-    std::vector<Node>& siblings = open_.back()->children;
-    if (!siblings.empty() && siblings.back().kind == NodeKind::Text) {
-      siblings.back().value.append(text);
-    } else {
-      add_leaf(NodeKind::Text, text);
-    }
+    if (!stopped() && !open_.empty()) open_.back()->append_text(text);
   }
 
   void add_leaf(NodeKind kind, std::string_view value) {
@@ -132,20 +126,6 @@ struct ParserFree {
 };
 
 }  // namespace
-
-const Node* Node::first_child(std::string_view local) const {
-  for (const Node& child : children) {
-    if (child.is_element(local)) return &child;
-  }
-  return nullptr;
-}
-
-const std::string* Node::attribute(std::string_view local) const {
-  for (const Attribute& a : attributes) {
-    if (a.name == local) return &a.value;
-  }
-  return nullptr;
-}
 
 std::variant<Node, ReadError> read(std::string_view xml) {
   const std::unique_ptr<XML_ParserStruct, ParserFree> owner(XML_ParserCreateNS(nullptr, NS_SEPARATOR));
