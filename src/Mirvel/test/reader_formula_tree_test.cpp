@@ -195,6 +195,9 @@ TEST(ReaderFormulaTree, CraftedMarkupGivesTheSameTex) {
     SCOPED_TRACE(inner.substr(0, 200));
     EXPECT_EQ(expect_same_tex(formula_part(inner)), 1u);
   }
+  // One level deeper the part itself is refused, before any formula is
+  // converted: no tree is ever deeper than its limit.
+  EXPECT_ANY_THROW(formulas_of(formula_part("<m:e>" + deep + "</m:e>")));
 }
 
 // Where the text of a formula reads oddly, the tree reads soundly: the
