@@ -65,6 +65,39 @@ TEST(Escape, ReplacesMarkupCharactersAndDropsWhatXmlForbids) {
   }
 }
 
+// The rules that keep white space exactly through a later parse, as element
+// content and as an attribute value, appended after what is already there.
+TEST(Escape, ExactRulesKeepWhiteSpaceThroughAParse) {
+  namespace xml_text = velmora::xml_text;
+  struct ExactRow {
+    const char* label;
+    std::string input;
+    std::string text;
+    std::string attribute;
+  };
+  const std::vector<ExactRow> rows = {
+      {"plain run", "plain words \xCE\xB1", "plain words \xCE\xB1", "plain words \xCE\xB1"},
+      {"white space", "a\tb\nc\rd", "a\tb\nc&#xD;d", "a&#x9;b&#xA;c&#xD;d"},
+      {"markup between runs", "x<y & 'z'>\"", "x&lt;y &amp; &apos;z&apos;&gt;&quot;",
+       "x&lt;y &amp; &apos;z&apos;&gt;&quot;"},
+      {"controls and non-characters dropped",
+       std::string("a\x01\0b\xEF\xBF\xBF"
+                   "c\xEF\xBB\xBF",
+                   11),
+       "abc\xEF\xBB\xBF", "abc\xEF\xBB\xBF"},
+      {"ends on a special byte", "ab&", "ab&amp;", "ab&amp;"},
+      {"empty", "", "", ""},
+  };
+  for (const ExactRow& row : rows) {
+    std::string text = "<";
+    xml_text::append_escaped(text, row.input, xml_text::WhiteSpace::ExactText);
+    EXPECT_EQ(text, "<" + row.text) << row.label;
+    std::string attribute = "=";
+    xml_text::append_escaped(attribute, row.input, xml_text::WhiteSpace::ExactAttribute);
+    EXPECT_EQ(attribute, "=" + row.attribute) << row.label;
+  }
+}
+
 TEST(Escape, PlainTextStaysByteIdentical) {
   const std::string plain = "Hello, world: 100% plain \xE6\x97\xA5\xE6\x9C\xAC text\t(tabbed)";
   EXPECT_EQ(escape(plain), plain);

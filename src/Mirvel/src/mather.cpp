@@ -91,4 +91,8 @@ std::string omml_tex(std::string_view omml) {
   return writers::tex::format(std::get<ast::Exps>(read));
 }
 
+std::string omml_tex(const velmora::xml_tree::Node& formula) {
+  return writers::tex::format(readers::omml::parse_node(formula));
+}
+
 }  // namespace mirvel::mather

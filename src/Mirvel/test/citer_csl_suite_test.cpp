@@ -19,6 +19,7 @@
 
 #include "citer_html.hpp"
 #include "mirvel/citer/processor.hpp"
+#include "shared_corpus.hpp"
 #include "velmora/json.hpp"
 
 namespace mirvel::citer {
@@ -29,15 +30,6 @@ namespace json = velmora::json;
 using processor::CiteForm;
 using processor::CiteItem;
 using processor::CitationRequest;
-
-std::optional<fs::path> suite_folder() {
-  const fs::path repo = fs::path(MIRVEL_TEST_DATA) / ".." / ".." / ".." / "..";
-  for (const fs::path& candidate : {repo / ".." / "shared" / "corpus" / "csl-tests",
-                                    repo / ".." / ".." / "shared" / "corpus" / "csl-tests"}) {
-    if (fs::is_directory(candidate)) return fs::canonical(candidate);
-  }
-  return std::nullopt;
-}
 
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -383,7 +375,7 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
 }
 
 TEST(CslSuite, EveryFixtureMatchesTheExpectedFailures) {
-  auto folder = suite_folder();
+  auto folder = mirvel::test::shared_corpus("csl-tests");
   if (!folder) GTEST_SKIP() << "the shared corpus folder csl-tests is absent";
   std::set<std::string> expected;
   {

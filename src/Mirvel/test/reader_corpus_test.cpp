@@ -9,21 +9,13 @@
 #include "mirvel/mirvel.hpp"
 #include "ooxpack/reader/read_zip.hpp"
 #include "reader_words.hpp"
+#include "shared_corpus.hpp"
 #include "temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using mirvel::test::TempDir;
-
-std::optional<fs::path> corpus_folder() {
-  const fs::path repo = fs::path(MIRVEL_TEST_DATA) / ".." / ".." / ".." / "..";
-  for (const fs::path& candidate : {repo / ".." / "shared" / "corpus" / "docx",
-                                    repo / ".." / ".." / "shared" / "corpus" / "docx"}) {
-    if (fs::is_directory(candidate)) return fs::canonical(candidate);
-  }
-  return std::nullopt;
-}
 
 // The visible words of the package's main document and footnotes.
 mirvel::test::WordCounts package_words(const std::string& bytes) {
@@ -39,7 +31,7 @@ mirvel::test::WordCounts package_words(const std::string& bytes) {
 }
 
 TEST(ReaderCorpus, EveryWordPackageConvertsWithAllItsWords) {
-  const auto folder = corpus_folder();
+  const auto folder = mirvel::test::shared_corpus("docx");
   if (!folder) GTEST_SKIP() << "the shared corpus folder is absent";
   std::size_t packages = 0;
   for (const auto& entry : fs::directory_iterator(*folder)) {

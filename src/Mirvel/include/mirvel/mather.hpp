@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "velmora/xml_tree.hpp"
+
 namespace mirvel::mather {
 
 // A formula whose TeX could not be parsed: the parse error's message.
@@ -23,5 +25,9 @@ std::variant<std::string, TexError> tex_omml(std::string_view tex);
 // space. Math that cannot be read throws velmora::Failure whose message begins
 // "Error parsing XML: " or "Error creating regex: ".
 std::string omml_tex(std::string_view omml);
+
+// The TeX of a formula already read into a tree (its "m:oMath" or
+// "m:oMathPara" element): the same as of its text, without reading the text.
+std::string omml_tex(const velmora::xml_tree::Node& formula);
 
 }  // namespace mirvel::mather

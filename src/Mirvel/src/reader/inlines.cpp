@@ -155,6 +155,13 @@ std::size_t word_bound(const Inlines& inlines) {
   return bound;
 }
 
+// The TeX of a formula: from the tree the package reader built, or from its
+// text when it has none.
+std::string formula_tex(const el::math::Math& math) {
+  if (math.tree) return mather::omml_tex(*math.tree);
+  return mather::omml_tex("<m:oMathPara>" + math.text + "</m:oMathPara>");
+}
+
 }  // namespace
 
 Inlines convert_paragraph_child(const el::paragraph::ParagraphChild& child, ReadContext& ctx,
@@ -174,8 +181,7 @@ Inlines convert_paragraph_child(const el::paragraph::ParagraphChild& child, Read
   }
   if (const auto* math = std::get_if<el::math::Math>(&child)) {
     if (!ctx.convert_math) return {};
-    return one(velmora::Math{velmora::MathType::InlineMath,
-                             mather::omml_tex("<m:oMathPara>" + math->text + "</m:oMathPara>")});
+    return one(velmora::Math{velmora::MathType::InlineMath, formula_tex(*math)});
   }
   return {};
 }

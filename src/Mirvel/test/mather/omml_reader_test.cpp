@@ -80,6 +80,12 @@ TEST(OmmlPrepare, RemovesDrawingsWithTheirContent) {
   EXPECT_EQ(omml::prepare("<w:drawing>a\n<b>\n</w:drawing>x<w:drawing>c</w:drawing>y"), "xy");
   EXPECT_EQ(omml::prepare("<w:drawing>a</w:drawing></w:drawing>"), "</w:drawing>");
   EXPECT_EQ(omml::prepare("x<w:drawing>open"), "x<w:drawing>open");
+  // A formula start tag inside a drawing goes with it; after a drawing that
+  // is never closed, start tags are still declared on.
+  EXPECT_EQ(omml::prepare("<m:oMathPara><w:drawing><m:oMath>a</w:drawing>b</m:oMathPara>"),
+            "<m:oMathPara " + M + " " + W + ">b</m:oMathPara>");
+  EXPECT_EQ(omml::prepare("<w:drawing>a</w:drawing><w:drawing><m:oMath>"),
+            "<w:drawing><m:oMath " + M + " " + W + ">");
   // The prefixes are collected before the drawings go.
   EXPECT_EQ(omml::prepare("<m:oMathPara><w:drawing><wp:inline/></w:drawing></m:oMathPara>"),
             "<m:oMathPara " + M + " " + W + " xmlns:wp=\"urn:tavlore:omml:wp\"></m:oMathPara>");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -72,6 +73,31 @@ TEST(OmmlTree, RefusesNestingBeyondTheLimit) {
   // An empty element past the limit is refused the same way.
   EXPECT_EQ(error_of(ok.substr(0, 3 * tree::MAX_DEPTH) + "<e/>" + ok.substr(3 * tree::MAX_DEPTH)).rfind("elements nested deeper than 500 levels at ", 0),
             0u);
+}
+
+// A thread reads every text with one parser, reset in between: whatever the
+// last text did to it (a refusal mid-tag, an error, a deep nest), the next
+// reads as it would on its own, on this thread and on a new one.
+TEST(OmmlTree, EachTextReadsAsOnItsOwnWhateverCameBefore) {
+  const std::string text = "<a:r xmlns:a=\"urn:a\" a:v=\"1\"><t>x<?p?>y</t></a:r>";
+  std::string deep;
+  for (std::size_t i = 0; i <= tree::MAX_DEPTH; ++i) deep += "<e>";
+  const std::string before[] = {"<!DOCTYPE r><r/>", "<r>&e;</r>", "<r>\n<t></r>", deep,
+                                "<p:r/>", "<r/>", ""};
+  const Node leaf_x{NodeKind::Text, "x", {}, {}};
+  const Node leaf_p{NodeKind::ProcessingInstruction, "p", {}, {}};
+  const Node leaf_y{NodeKind::Text, "y", {}, {}};
+  const Node t{NodeKind::Element, "t", {}, {leaf_x, leaf_p, leaf_y}};
+  const Node expected{NodeKind::Element, "r", {tree::Attribute{"v", "1"}}, {t}};
+  const auto check = [&] {
+    for (const std::string& b : before) {
+      error_of(b);
+      EXPECT_TRUE(read(text) == expected) << "after " << b;
+    }
+    EXPECT_EQ(error_of("<r>\n  <t></r>"), "mismatched tag at 2:8");
+  };
+  check();
+  std::thread(check).join();
 }
 
 }  // namespace

@@ -51,6 +51,13 @@ inline std::string_view reference_for(char c, WhiteSpace white_space) {
   }
 }
 
+// A byte that stays as it is under every rule: no markup character, no
+// control, not the first byte of U+FFFE or U+FFFF.
+inline bool is_plain(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'' && u != 0xEF;
+}
+
 }  // namespace detail
 
 // Appends the text with "&", "<", ">", '"' and "'" as entities, white space as
@@ -59,8 +66,12 @@ inline std::string_view reference_for(char c, WhiteSpace white_space) {
 // the markup is always well-formed.
 inline void append_escaped(std::string& out, std::string_view text,
                            WhiteSpace white_space = WhiteSpace::Package) {
+  // Runs of plain bytes are appended whole.
+  std::size_t plain = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (detail::is_plain(c)) continue;
+    out.append(text.substr(plain, i - plain));
     if (const std::string_view reference = detail::reference_for(c, white_space);
         !reference.empty()) {
       out += reference;
@@ -73,7 +84,9 @@ inline void append_escaped(std::string& out, std::string_view text,
     } else {
       out += c;
     }
+    plain = i + 1;
   }
+  out.append(text.substr(plain));
 }
 
 // The text escaped under the package rule; a text that needs none of it comes

@@ -85,31 +85,35 @@ std::string declarations(const Prefixes& prefixes) {
   return out;
 }
 
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t done = 0;
-  for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, done)) {
-    out.append(text.substr(done, at - done)).append(to);
-    done = at + from.size();
-  }
-  out.append(text.substr(done));
-  return out;
-}
-
-// Removes each "<w:drawing>" with everything up to the nearest following
-// "</w:drawing>". Once a start tag has no end tag after it, no later one has.
-std::string remove_drawings(std::string_view text) {
+// The text with the declarations on each "<m:oMathPara>" and "<m:oMath>"
+// start tag, and each "<w:drawing>" removed with everything up to the nearest
+// following "</w:drawing>", in one pass over the tags. Once a drawing has no
+// end tag after it, no later one has, and the rest is kept.
+std::string declare_and_remove_drawings(std::string_view text, std::string_view declared) {
+  constexpr std::string_view PARA = "<m:oMathPara>";
+  constexpr std::string_view MATH = "<m:oMath>";
   constexpr std::string_view OPEN = "<w:drawing>";
   constexpr std::string_view CLOSE = "</w:drawing>";
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 2 * declared.size() + 8);
+  bool drawings_closed = true;
   std::size_t done = 0;
-  for (std::size_t at = text.find(OPEN); at != std::string_view::npos; at = text.find(OPEN, done)) {
-    const std::size_t close = text.find(CLOSE, at + OPEN.size());
-    if (close == std::string_view::npos) break;
-    out.append(text.substr(done, at - done));
-    done = close + CLOSE.size();
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with(PARA) || rest.starts_with(MATH)) {
+      const std::size_t name_end = at + (rest.starts_with(PARA) ? PARA : MATH).size() - 1;
+      out.append(text.substr(done, name_end - done)).append(" ").append(declared).append(">");
+      done = name_end + 1;
+    } else if (drawings_closed && rest.starts_with(OPEN)) {
+      const std::size_t close = text.find(CLOSE, at + OPEN.size());
+      if (close == std::string_view::npos) {
+        drawings_closed = false;
+        continue;
+      }
+      out.append(text.substr(done, at - done));
+      done = close + CLOSE.size();
+      at = done - 1;
+    }
   }
   out.append(text.substr(done));
   return out;
@@ -349,10 +353,7 @@ bool is_ampersand(const Exp& e) {
 // Entry
 
 std::string prepare(std::string_view omml) {
-  const std::string declared = declarations(collect_prefixes(omml));
-  std::string text = replace_all(omml, "<m:oMathPara>", "<m:oMathPara " + declared + ">");
-  text = replace_all(text, "<m:oMath>", "<m:oMath " + declared + ">");
-  return remove_drawings(text);
+  return declare_and_remove_drawings(omml, declarations(collect_prefixes(omml)));
 }
 
 std::variant<Exps, ParseError> parse(std::string_view omml) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ooxpack/xml_builder.hpp"
+#include "velmora/xml_tree.hpp"
 
 namespace ooxpack::documents::elements::math {
 
@@ -10,10 +12,16 @@ namespace ooxpack::documents::elements::math {
 // stands.
 struct Math {
   std::string text;
+  // The same formula read into a tree (its `m:oMath` element, named by local
+  // names, `w:drawing` elements left out), so that the Office Math reader
+  // need not parse the text again. A formula read from a package has it;
+  // one made from text has not.
+  std::optional<velmora::xml_tree::Node> tree = std::nullopt;
 
   xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
-  friend bool operator==(const Math&, const Math&) = default;
+  // The tree is the text read, so the text decides.
+  friend bool operator==(const Math& a, const Math& b) { return a.text == b.text; }
 };
 
 }  // namespace ooxpack::documents::elements::math

@@ -3,7 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <memory>
+#include <random>
 #include <string>
 
 namespace mirvel::mather::readers::omml::tree {
@@ -66,13 +66,7 @@ class Builder {
   }
 
   void text(std::string_view text) {
-    if (stopped() || open_.empty()) return;
-    std::vector<Node>& siblings = open_.back()->children;
-    if (!siblings.empty() && siblings.back().kind == NodeKind::Text) {
-      siblings.back().value.append(text);
-    } else {
-      add_leaf(NodeKind::Text, text);
-    }
+    if (!stopped() && !open_.empty()) open_.back()->append_text(text);
   }
 
   void add_leaf(NodeKind kind, std::string_view value) {
@@ -127,29 +121,49 @@ void XMLCALL on_entity_declaration(void* data, const XML_Char*, int, const XML_C
   builder_of(data).refuse("an entity declaration is not allowed");
 }
 
-struct ParserFree {
-  void operator()(XML_Parser p) const { XML_ParserFree(p); }
+// A non-zero hash salt from the system's random source.
+unsigned long draw_salt() {
+  std::random_device source;
+  const unsigned long salt = (static_cast<unsigned long>(source()) << 32) ^ source();
+  return salt | 1;
+}
+
+// The XML parser of the calling thread, ready for a new text. Creating a
+// parser costs more than most formulas take to parse, and each new one would
+// draw its hash salt from the kernel: one parser per thread is reset between
+// texts, with a salt drawn once for the thread.
+class ThreadParser {
+ public:
+  ThreadParser() = default;
+  ThreadParser(const ThreadParser&) = delete;
+  ThreadParser& operator=(const ThreadParser&) = delete;
+  ~ThreadParser() {
+    if (parser_ != nullptr) XML_ParserFree(parser_);
+  }
+
+  // Null when there is no memory for it.
+  XML_Parser fresh() {
+    if (parser_ == nullptr) {
+      parser_ = XML_ParserCreateNS(nullptr, NS_SEPARATOR);
+      if (parser_ == nullptr) return nullptr;
+    } else if (XML_ParserReset(parser_, nullptr) != XML_TRUE) {
+      return nullptr;
+    }
+    // A reset clears the salt as well as the handlers.
+    XML_SetHashSalt(parser_, salt_);
+    return parser_;
+  }
+
+ private:
+  XML_Parser parser_ = nullptr;
+  unsigned long salt_ = draw_salt();
 };
 
 }  // namespace
 
-const Node* Node::first_child(std::string_view local) const {
-  for (const Node& child : children) {
-    if (child.is_element(local)) return &child;
-  }
-  return nullptr;
-}
-
-const std::string* Node::attribute(std::string_view local) const {
-  for (const Attribute& a : attributes) {
-    if (a.name == local) return &a.value;
-  }
-  return nullptr;
-}
-
 std::variant<Node, ReadError> read(std::string_view xml) {
-  const std::unique_ptr<XML_ParserStruct, ParserFree> owner(XML_ParserCreateNS(nullptr, NS_SEPARATOR));
-  XML_Parser parser = owner.get();
+  thread_local ThreadParser thread_parser;
+  XML_Parser parser = thread_parser.fresh();
   if (parser == nullptr) return ReadError{"out of memory"};
   Builder builder(parser);
   XML_SetUserData(parser, &builder);

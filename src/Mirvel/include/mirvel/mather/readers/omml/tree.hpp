@@ -1,44 +1,20 @@
 #pragma once
 
-// The read-only XML tree the Office Math reader walks: expat in namespace
-// mode, elements named by their local name only.
+// The XML text of a formula read into the tree the Office Math reader walks:
+// expat in namespace mode, elements named by their local name only.
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
+
+#include "velmora/xml_tree.hpp"
 
 namespace mirvel::mather::readers::omml::tree {
 
-// Elements nested deeper than this fail the read, so that the readers walking
-// the tree recursively stay within a bounded stack.
-inline constexpr std::size_t MAX_DEPTH = 500;
-
-enum class NodeKind : std::uint8_t { Element, Text, Comment, ProcessingInstruction };
-
-struct Attribute {
-  std::string name;  // local name, without prefix or namespace
-  std::string value;
-};
-
-// One node. `value` is the local name of an element, the text of a text node
-// (adjacent character data and CDATA sections merged), the text of a comment,
-// the target of a processing instruction.
-struct Node {
-  NodeKind kind = NodeKind::Element;
-  std::string value;
-  std::vector<Attribute> attributes;
-  std::vector<Node> children;
-
-  bool is_element() const { return kind == NodeKind::Element; }
-  bool is_element(std::string_view local) const { return is_element() && value == local; }
-  // The first child element with this local name; null when there is none.
-  const Node* first_child(std::string_view local) const;
-  // The value of the first attribute with this local name; null when there is none.
-  const std::string* attribute(std::string_view local) const;
-};
+using velmora::xml_tree::Attribute;
+using velmora::xml_tree::MAX_DEPTH;
+using velmora::xml_tree::Node;
+using velmora::xml_tree::NodeKind;
 
 struct ReadError {
   std::string message;  // the reason and its position, "... at LINE:COLUMN"
