@@ -15,6 +15,8 @@ struct Functions {
   decltype(&XML_ParserCreate) parser_create = nullptr;
   decltype(&XML_ParserCreateNS) parser_create_ns = nullptr;
   decltype(&XML_ParserFree) parser_free = nullptr;
+  decltype(&XML_ParserReset) parser_reset = nullptr;
+  decltype(&XML_SetHashSalt) set_hash_salt = nullptr;
   decltype(&XML_SetUserData) set_user_data = nullptr;
   decltype(&XML_SetElementHandler) set_element_handler = nullptr;
   decltype(&XML_SetCharacterDataHandler) set_character_data_handler = nullptr;
@@ -46,6 +48,8 @@ std::variant<Functions, std::string> load(const char* library) {
   take(f.parser_create, "XML_ParserCreate");
   take(f.parser_create_ns, "XML_ParserCreateNS");
   take(f.parser_free, "XML_ParserFree");
+  take(f.parser_reset, "XML_ParserReset");
+  take(f.set_hash_salt, "XML_SetHashSalt");
   take(f.set_user_data, "XML_SetUserData");
   take(f.set_element_handler, "XML_SetElementHandler");
   take(f.set_character_data_handler, "XML_SetCharacterDataHandler");
@@ -103,6 +107,14 @@ XML_Parser XML_ParserCreateNS(const XML_Char* encoding, XML_Char separator) {
 
 void XML_ParserFree(XML_Parser parser) {
   expat().parser_free(parser);
+}
+
+XML_Bool XML_ParserReset(XML_Parser parser, const XML_Char* encoding) {
+  return expat().parser_reset(parser, encoding);
+}
+
+int XML_SetHashSalt(XML_Parser parser, unsigned long salt) {
+  return expat().set_hash_salt(parser, salt);
 }
 
 void XML_SetUserData(XML_Parser parser, void* data) {
