@@ -1,16 +1,13 @@
 #pragma once
 
-// The state of one DOCX-to-Pandoc conversion and the intermediate parts the
-// paragraphs become before the blocks of the document are assembled.
+// The state of one DOCX-to-Pandoc conversion.
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "ooxpack/documents.hpp"
@@ -20,30 +17,6 @@
 namespace mirvel::reader {
 
 namespace el = ooxpack::documents::elements;
-
-// One body element converted, before lists are nested. A list part lives in a
-// shared cell: while lists are nested, an open list is held both by the stack
-// of open lists and by its parent's item.
-struct Part {
-  struct Block {
-    velmora::Block block;
-  };
-  // Belongs to the list item open at the innermost list; `level` is kept for
-  // the record only.
-  struct Continuation {
-    std::uint64_t level = 0;
-    velmora::Block block;
-  };
-  struct List {
-    std::vector<std::vector<std::shared_ptr<Part>>> items;
-    std::uint64_t num_id = 0;
-    std::uint64_t level = 0;
-    std::uint64_t start = 1;
-    bool ordered = false;
-  };
-
-  std::variant<Block, Continuation, List> value;
-};
 
 // Everything one conversion reads and gathers. The references point into the
 // document model, which the caller keeps alive for the whole conversion.
