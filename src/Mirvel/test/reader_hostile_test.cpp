@@ -250,4 +250,29 @@ TEST(ReaderHostile, APackageFileIsNeverHeldWhole) {
   EXPECT_LT(large, 32u << 20);
 }
 
+// An empty paragraph, which writes nothing, holds next to nothing while the
+// body is read: the peak of a body of 2^20 empty paragraphs stays that of one
+// of half as many. At the 330 bytes an empty paragraph once took, the larger
+// body would add 165 MiB.
+TEST(ReaderHostile, EmptyParagraphsHoldNextToNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer keeps freed memory resident";
+#endif
+  const auto rise_for = [](std::size_t count) {
+    std::string body;
+    for (std::size_t i = 0; i < count; ++i) body += "<w:p/>";
+    TempDir dir;
+    write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
+    body = std::string();
+    Result result;
+    const std::size_t rise = resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.markdown, "");
+    return rise;
+  };
+  const std::size_t small = rise_for(1u << 19);
+  const std::size_t large = rise_for(1u << 20);
+  EXPECT_LT(large, small + (8u << 20)) << small << " then " << large;
+}
+
 }  // namespace

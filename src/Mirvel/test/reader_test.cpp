@@ -145,6 +145,22 @@ TEST(ReaderAssembly, CodeFrontMatterRulesAndTables) {
                         para("above"), rule(), raw("yaml", "c: 3"), expected, velmora::Null{}}));
 }
 
+// Runs of empty paragraphs are held as counts while the body is read: each
+// paragraph of a run still stands in the document, between code paragraphs
+// it keeps them apart, and it ends an open list.
+TEST(ReaderAssembly, EmptyParagraphsKeepTheirPlaces) {
+  const Paragraph empty;
+  const Docx docx = styled({empty, empty, text_paragraph("a", "SC"), empty,
+                            text_paragraph("b", "SC"), text_paragraph("c", "SC"),
+                            numbered(text_paragraph("x"), 1, 0), empty, empty, empty,
+                            numbered(text_paragraph("y"), 1, 0), empty});
+  const velmora::Block nothing = velmora::Para{};
+  EXPECT_EQ(blocks_of(docx),
+            show(Blocks{nothing, nothing, code_block("a"), nothing, code_block("b\nc"),
+                        ordered(1, {{para("x")}}), nothing, nothing, nothing,
+                        ordered(2, {{para("y")}}), nothing}));
+}
+
 TEST(ReaderAssembly, AnEmptyBodyGivesAnEmptyDocument) {
   const auto document = reader::read(Docx(), "", "", true);
   EXPECT_TRUE(document.blocks.empty());
