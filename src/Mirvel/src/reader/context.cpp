@@ -1,5 +1,7 @@
 #include "mirvel/reader/context.hpp"
 
+#include "mirvel/unicode_text.hpp"
+
 namespace mirvel::reader {
 namespace {
 
@@ -29,6 +31,8 @@ ReadContext::ReadContext(const ooxpack::documents::Docx& docx, std::string_view 
       write_media(write_media),
       convert_math(convert_math) {
   index_first(styles_by_id_, styles.styles, [](const auto& s) { return s.style_id; });
+  role_names_.reserve(styles.styles.size());
+  for (const auto& style : styles.styles) role_names_.push_back(unicode_text::lower_case(style.name()));
   index_first(numberings_by_id_, numberings.numberings, [](const auto& n) { return n.num_id; });
   index_first(abstract_numberings_by_id_, numberings.abstract_numberings,
               [](const auto& a) { return a.abstract_num_id; });
@@ -41,6 +45,10 @@ ReadContext::ReadContext(const ooxpack::documents::Docx& docx, std::string_view 
 
 const el::style::Style* ReadContext::find_style(const std::string& style_id) const {
   return find_in(styles_by_id_, style_id);
+}
+
+const std::string& ReadContext::role_name(const el::style::Style& style) const {
+  return role_names_[static_cast<std::size_t>(&style - styles.styles.data())];
 }
 
 const el::numbering::Numbering* ReadContext::find_numbering(std::uint64_t num_id) const {

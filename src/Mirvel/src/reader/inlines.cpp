@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "mirvel/mather.hpp"
 #include "mirvel/reader.hpp"
@@ -62,7 +63,8 @@ std::optional<Inline> convert_run_child(const el::run::RunChild& child, ReadCont
 }
 
 // A run in one of the character roles becomes that one inline.
-std::optional<Inline> character_role(const std::string& style_name, Inlines& inlines) {
+std::optional<Inline> character_role(const std::string& style_name,
+                                     std::span<const Inline> inlines) {
   const auto text = [&] { return plain_text(inlines); };
   if (style_name == "verbatim char") return velmora::Code{{}, text()};
   if (style_name == "inline math") return velmora::Math{velmora::MathType::InlineMath, text()};
@@ -92,7 +94,6 @@ Inlines wrap(Inlines content) {
 // Strong, then Emph, then Strikeout, from the outside in, for the formatting
 // that differs from the paragraph's.
 Inlines apply_formatting(Inlines inlines, bool bold, bool italic, bool strike) {
-  if (!bold && !italic && !strike) return inlines;
   Inlines content = normalize_inlines(std::move(inlines));
   if (strike) content = wrap<velmora::Strikeout>(std::move(content));
   if (italic) content = wrap<velmora::Emph>(std::move(content));
@@ -182,18 +183,31 @@ Inlines convert_paragraph_child(const el::paragraph::ParagraphChild& child, Read
 
 Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
                     const el::style::Style* paragraph_style) {
-  const auto& property = run.run_property;
-  if (property.web_hidden) return {};
   Inlines inlines;
+  append_run(inlines, run, ctx, paragraph_style);
+  return inlines;
+}
+
+void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
+                const el::style::Style* paragraph_style) {
+  const auto& property = run.run_property;
+  if (property.web_hidden) return;
+  // The run's own inlines are the tail of `out` from here, so that a plain
+  // run is converted in place.
+  const std::size_t start = out.size();
   for (const auto& child : run.children) {
-    if (auto converted = convert_run_child(child, ctx)) inlines.push_back(std::move(*converted));
+    if (auto converted = convert_run_child(child, ctx)) out.push_back(std::move(*converted));
   }
+  const auto own_begin = out.begin() + static_cast<std::ptrdiff_t>(start);
 
   const el::style::Style* character_style = nullptr;
   if (property.style()) {
     if (const auto* style = ctx.find_style(*property.style())) {
-      const std::string name = unicode_text::lower_case(style->name());
-      if (auto role = character_role(name, inlines)) return one(std::move(*role));
+      if (auto role = character_role(ctx.role_name(*style), std::span(out).subspan(start))) {
+        out.erase(own_begin, out.end());
+        out.push_back(std::move(*role));
+        return;
+      }
       character_style = style;
     }
   }
@@ -204,13 +218,27 @@ Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
   const bool strike = inherited(property.strike, character_style, &RP::strike).value_or(false);
   const bool differs_bold = bold && *bold != paragraph_flag(paragraph_style, &RP::bold);
   const bool differs_italic = italic && *italic != paragraph_flag(paragraph_style, &RP::italic);
-  return apply_formatting(std::move(inlines), differs_bold, differs_italic, strike);
+  if (!differs_bold && !differs_italic && !strike) return;
+  Inlines own(std::make_move_iterator(own_begin), std::make_move_iterator(out.end()));
+  out.erase(own_begin, out.end());
+  append(out, apply_formatting(std::move(own), differs_bold, differs_italic, strike));
+}
+
+void append_paragraph_child(Inlines& out, const el::paragraph::ParagraphChild& child,
+                            ReadContext& ctx, const el::style::Style* paragraph_style) {
+  if (const auto* run = std::get_if<el::run::Run>(&child)) {
+    append_run(out, *run, ctx, paragraph_style);
+  } else if (const auto* insertion = std::get_if<el::insert::Insert>(&child)) {
+    append_run(out, insertion->run, ctx, paragraph_style);
+  } else {
+    append(out, convert_paragraph_child(child, ctx, paragraph_style));
+  }
 }
 
 Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx,
                           const el::style::Style* paragraph_style) {
   Inlines content;
-  for (const auto& run : link.children) append(content, convert_run(run, ctx, paragraph_style));
+  for (const auto& run : link.children) append_run(content, run, ctx, paragraph_style);
   std::erase_if(content, [](const Inline& i) { return std::holds_alternative<velmora::LineBreak>(i); });
   content = normalize_inlines(std::move(content));
 
@@ -235,7 +263,7 @@ Inlines convert_structured_data_tag(const el::structured_data_tag::StructuredDat
     return one(velmora::Str{control.check_box->checked ? "\u2612" : "\u2610"});
   }
   Inlines inlines;
-  for (const auto& run : control.children) append(inlines, convert_run(run, ctx, paragraph_style));
+  for (const auto& run : control.children) append_run(inlines, run, ctx, paragraph_style);
   return inlines;
 }
 
@@ -260,7 +288,7 @@ Inlines normalize_inlines(Inlines inlines) {
   return out;
 }
 
-std::string plain_text(const Inlines& inlines) {
+std::string plain_text(std::span<const Inline> inlines) {
   std::string text;
   for (const Inline& inline_ : inlines) {
     std::visit(

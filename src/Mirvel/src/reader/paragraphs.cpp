@@ -154,19 +154,16 @@ Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& c
 
   Inlines inlines;
   inlines.reserve(paragraph.children.size());
-  for (const auto& child : paragraph.children) {
-    Inlines converted = convert_paragraph_child(child, ctx, style);
-    inlines.insert(inlines.end(), std::make_move_iterator(converted.begin()),
-                   std::make_move_iterator(converted.end()));
-  }
+  for (const auto& child : paragraph.children) append_paragraph_child(inlines, child, ctx, style);
 
-  const std::string name = style != nullptr ? unicode_text::lower_case(style->name()) : "";
   if (style != nullptr) {
-    if (auto part = raw_role(name, inlines)) return std::move(*part);
+    if (auto part = raw_role(ctx.role_name(*style), inlines)) return std::move(*part);
   }
   inlines = normalize_inlines(std::move(inlines));
   if (style != nullptr) {
-    if (auto part = styled_role(name, paragraph, inlines, ctx)) return std::move(*part);
+    if (auto part = styled_role(ctx.role_name(*style), paragraph, inlines, ctx)) {
+      return std::move(*part);
+    }
   }
   if (auto part = list_membership(paragraph, style, inlines, ctx)) return std::move(*part);
   if (indentation(paragraph, style) >= 1) return continuing_paragraph(0, std::move(inlines));

@@ -48,6 +48,9 @@ class ReadContext : public velmora::visitor::MutVisitor {
 
   // The first definition with each id, found in constant time.
   const el::style::Style* find_style(const std::string& style_id) const;
+  // The display name of a style of the document, lower-cased: the name the
+  // paragraph and character roles are found by. Each is lower-cased once.
+  const std::string& role_name(const el::style::Style& style) const;
   const el::numbering::Numbering* find_numbering(std::uint64_t num_id) const;
   const el::abstract_numbering::AbstractNumbering* find_abstract_numbering(
       std::uint64_t abstract_num_id) const;
@@ -62,6 +65,8 @@ class ReadContext : public velmora::visitor::MutVisitor {
 
  private:
   std::unordered_map<std::string, const el::style::Style*> styles_by_id_;
+  // The role name of each style, in the order of the styles.
+  std::vector<std::string> role_names_;
   std::unordered_map<std::uint64_t, const el::numbering::Numbering*> numberings_by_id_;
   std::unordered_map<std::uint64_t, const el::abstract_numbering::AbstractNumbering*>
       abstract_numberings_by_id_;
