@@ -105,6 +105,17 @@ bool is_space(const Inline& inline_) {
   return std::holds_alternative<velmora::Space>(inline_);
 }
 
+// Whether the character at `pos` is white space, `pos` moved past it. Most
+// text is ASCII, which is told without decoding.
+bool next_is_white_space(std::string_view text, std::size_t& pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    ++pos;
+    return unicode_text::is_white_space(byte);
+  }
+  return unicode_text::is_white_space(unicode_text::next_code_point(text, pos));
+}
+
 // Splits one text into words and spaces, appended to `out`: a space at the
 // start of the text does not repeat a space that `out` ends with.
 void append_words(Inlines& out, std::string_view text) {
@@ -125,8 +136,7 @@ void append_words(Inlines& out, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t at = pos;
-    const char32_t c = unicode_text::next_code_point(text, pos);
-    if (!unicode_text::is_white_space(c)) continue;
+    if (!next_is_white_space(text, pos)) continue;
     add_segment(text.substr(start, at - start));
     start = pos;
   }
@@ -139,7 +149,7 @@ std::size_t word_bound(std::string_view text) {
   std::size_t stretches = 0;
   std::optional<bool> in_space;
   for (std::size_t pos = 0; pos < text.size();) {
-    const bool space = unicode_text::is_white_space(unicode_text::next_code_point(text, pos));
+    const bool space = next_is_white_space(text, pos);
     if (in_space != space) ++stretches;
     in_space = space;
   }
