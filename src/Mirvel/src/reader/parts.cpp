@@ -5,7 +5,7 @@
 namespace mirvel::reader {
 namespace {
 
-// About 150 KB of parts a chunk: large enough that chunks are few, small
+// 160 KB of parts a chunk: large enough that chunks are few, small
 // enough that the last one's slack does not matter.
 constexpr std::size_t CHUNK_PARTS = 1024;
 
@@ -61,7 +61,12 @@ void PartList::add(Part part) {
       return;
     }
   }
-  if (chunks_.empty() || chunks_.back().size() == CHUNK_PARTS) {
+  // The first chunk grows as a vector does, so that the few parts of a table
+  // cell or a note take little room; the next ones have their full size at
+  // once.
+  if (chunks_.empty()) {
+    chunks_.emplace_back();
+  } else if (chunks_.back().size() == CHUNK_PARTS) {
     chunks_.emplace_back().reserve(CHUNK_PARTS);
   }
   chunks_.back().push_back(Held{std::move(part)});

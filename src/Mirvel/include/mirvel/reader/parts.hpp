@@ -31,9 +31,9 @@ Part continuation_part(std::uint64_t level, velmora::Block block);
 
 // The parts of a body in order. Consecutive code paragraphs are joined into
 // one code block as they are added. The parts are kept in chunks of a fixed
-// size, so that the list never copies itself as it grows, and a run of empty
-// paragraphs, which a crafted body can hold millions of, is kept as one
-// count.
+// size, so that the list never copies more than its first chunk as it grows,
+// and a run of empty paragraphs, which a crafted body can hold millions of,
+// is kept as one count.
 class PartList {
  public:
   void add(Part part);
