@@ -183,7 +183,7 @@ std::optional<ooxpack::reader::errors::ReaderError> convert_body(
 // nested, front matter merged, links to heading bookmarks rewritten.
 void assemble(PartList parts, ReadContext& ctx, const BlockSink& emit) {
   const BlockSink rewrite_links = [&](velmora::Block block) {
-    ctx.walk_block(block);
+    if (ctx.internal_links) ctx.walk_block(block);
     emit(std::move(block));
   };
   FrontMatter front_matter(rewrite_links);

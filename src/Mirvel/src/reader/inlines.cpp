@@ -254,6 +254,7 @@ Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx
 
   std::string url = link.target.value_or("");
   if (link.anchor()) url += "#" + *link.anchor();
+  if (url.starts_with('#')) ctx.internal_links = true;
 
   const bool space_before = !content.empty() && is_space(content.front());
   if (space_before) content.erase(content.begin());

@@ -36,6 +36,9 @@ class ReadContext : public velmora::visitor::MutVisitor {
   std::map<std::string, std::uint32_t> heading_counts;
   // Every heading id handed out, so that a numbered id never repeats one.
   std::set<std::string> heading_ids;
+  // Whether a link to a place in the document ("#...") was made: without
+  // one, there is no link to rewrite and the document is not walked.
+  bool internal_links = false;
   bool write_media;
   std::vector<std::string> images;
   bool convert_math;
