@@ -20,7 +20,7 @@ std::string blocks_of(Docx docx) {
 }
 
 // A document with the role styles and the lists 1 (ordered), 2 (bullet),
-// 3 (task and marker-less levels).
+// 3 (task and marker-less levels), 5 (levels defined twice, out of order).
 Docx styled(std::vector<Paragraph> body) {
   Docx docx = with_body(std::move(body));
   for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
@@ -32,6 +32,8 @@ Docx styled(std::vector<Paragraph> body) {
   add_list(docx, 1, {level(0, "decimal", "%1."), level(1, "decimal", "%2.")});
   add_list(docx, 2, {level(0, "bullet", "\u2022"), level(1, "bullet", "o"), level(2, "bullet", "-")});
   add_list(docx, 3, {level(0, "bullet", ""), level(1, "bullet", " ")});
+  add_list(docx, 5, {level(1, "bullet", "\u2022"), level(0, "decimal", "%1."), level(1, "decimal", "%2."),
+                     level(0, "bullet", "\u2022")});
   return docx;
 }
 
@@ -71,6 +73,9 @@ TEST(ReaderParagraphs, NumberingDecidesListMembership) {
   cases.push_back({numbered(text_paragraph("\u2610x"), 3, 0), para("\u2610x")});
   cases.push_back({numbered(text_paragraph("inside"), 3, 1), para("inside")});
   cases.push_back({numbered(text_paragraph("lost"), 77, 0), para("lost")});
+  // The first definition of a level is the one that counts.
+  cases.push_back({numbered(text_paragraph("first"), 5, 0), ordered(1, {{para("first")}})});
+  cases.push_back({numbered(text_paragraph("first"), 5, 1), bullets({{para("first")}})});
   // Levels beyond those defined leave the paragraph plain.
   cases.push_back({numbered(text_paragraph("deep"), 1, 10000), para("deep")});
   for (Case& c : cases) {

@@ -67,15 +67,23 @@ class ReadContext : public velmora::visitor::MutVisitor {
   void visit_inline(velmora::Inline& inline_) override;
 
  private:
+  struct LevelEntry {
+    const el::abstract_numbering::AbstractNumbering* definition;
+    std::uint64_t ilvl;
+    const el::level::Level* level;
+  };
+  static bool level_before(const LevelEntry& a, const LevelEntry& b);
+  void index_levels();
+
   std::unordered_map<std::string, const el::style::Style*> styles_by_id_;
   // The role name of each style, in the order of the styles.
   std::vector<std::string> role_names_;
   std::unordered_map<std::uint64_t, const el::numbering::Numbering*> numberings_by_id_;
   std::unordered_map<std::uint64_t, const el::abstract_numbering::AbstractNumbering*>
       abstract_numberings_by_id_;
-  std::map<std::pair<const el::abstract_numbering::AbstractNumbering*, std::uint64_t>,
-           const el::level::Level*>
-      levels_;
+  // The first level of each number in each definition, sorted by definition
+  // and number: one array, searched by halves.
+  std::vector<LevelEntry> levels_;
   std::unordered_map<std::uint64_t, const el::footnote::Footnote*> footnotes_by_id_;
   std::unordered_map<std::uint64_t, const el::endnote::Endnote*> endnotes_by_id_;
 };
