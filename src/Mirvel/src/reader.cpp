@@ -145,9 +145,60 @@ bool has_bottom_border(const el::paragraph::Paragraph& paragraph) {
   return borders && borders->bottom;
 }
 
+// Turns the body's parts into top-level blocks handed to `emit` in order:
+// lists nested, front matter merged, links to heading bookmarks rewritten.
+// While the body has no link into itself, each block is handed on as soon as
+// it is complete, so that the converted body is never held whole; from the
+// first such link on, the blocks wait for the end of the body, when the id
+// of every heading is known. What is handed on is only gathered by the
+// caller, so a failure later in the body still leaves nothing behind.
+class Assembly {
+ public:
+  Assembly(ReadContext& ctx, const BlockSink& emit)
+      : ctx_(ctx),
+        emit_(emit),
+        rewrite_links_([this](velmora::Block block) {
+          if (ctx_.internal_links) ctx_.walk_block(block);
+          emit_(std::move(block));
+        }),
+        front_matter_(rewrite_links_),
+        to_front_matter_([this](velmora::Block block) { front_matter_.add(std::move(block)); }),
+        nesting_(to_front_matter_),
+        nest_([this](Part part) { nesting_.add(std::move(part)); }) {}
+  Assembly(const Assembly&) = delete;
+  Assembly& operator=(const Assembly&) = delete;
+
+  void add(Part part) {
+    parts_.add(std::move(part));
+    if (!ctx_.internal_links) parts_.drain_settled(nest_);
+  }
+
+  void finish() {
+    parts_.drain(nest_);
+    nesting_.finish();
+    front_matter_.finish();
+  }
+
+ private:
+  ReadContext& ctx_;
+  const BlockSink& emit_;
+  const BlockSink rewrite_links_;
+  FrontMatter front_matter_;
+  const BlockSink to_front_matter_;
+  ListNesting nesting_;
+  const std::function<void(Part)> nest_;
+  PartList parts_;
+};
+
+// Where the parts go when only the pictures of a body are wanted.
+struct Discarded {
+  void add(Part) {}
+};
+
 // Adds the parts a block of the body becomes.
+template <typename Parts>
 void add_block(const ooxpack::documents::document::DocumentChild& child, ReadContext& ctx,
-               PartList& parts) {
+               Parts& parts) {
   if (const auto* table = std::get_if<el::table::Table>(&child)) {
     parts.add(block_part(convert_table(*table, ctx)));
     return;
@@ -157,48 +208,27 @@ void add_block(const ooxpack::documents::document::DocumentChild& child, ReadCon
   if (has_bottom_border(paragraph)) parts.add(block_part(velmora::HorizontalRule{}));
 }
 
-// The parts of the body, in document order. Each block of the body is
+// Adds the parts of the body, in document order. Each block of the body is
 // released once converted, so that the model and the document built from it
 // are not held whole together.
-PartList convert_body(ooxpack::documents::document::Document& document, ReadContext& ctx) {
-  PartList parts;
+template <typename Parts>
+void convert_body(ooxpack::documents::document::Document& document, ReadContext& ctx,
+                  Parts& parts) {
   for (auto& child : document.children) {
     add_block(child, ctx, parts);
     child = el::paragraph::Paragraph{};
   }
   document.children.clear();
   document.children.shrink_to_fit();
-  return parts;
 }
 
-// The parts of the package's body, each block converted as soon as it is
-// read; the ReaderError of a body that cannot be read.
+// Adds the parts of the package's body, each block converted as soon as it
+// is read; the ReaderError of a body that cannot be read.
+template <typename Parts>
 std::optional<ooxpack::reader::errors::ReaderError> convert_body(
-    ooxpack::reader::PackageReader& package, ReadContext& ctx, PartList& parts) {
+    ooxpack::reader::PackageReader& package, ReadContext& ctx, Parts& parts) {
   return package.read_body(
       [&](ooxpack::documents::document::DocumentChild child) { add_block(child, ctx, parts); });
-}
-
-// Hands the top-level blocks of the body's parts to `emit` in order: lists
-// nested, front matter merged, links to heading bookmarks rewritten.
-void assemble(PartList parts, ReadContext& ctx, const BlockSink& emit) {
-  const BlockSink rewrite_links = [&](velmora::Block block) {
-    if (ctx.internal_links) ctx.walk_block(block);
-    emit(std::move(block));
-  };
-  FrontMatter front_matter(rewrite_links);
-  const BlockSink to_front_matter = [&](velmora::Block block) { front_matter.add(std::move(block)); };
-  ListNesting nesting(to_front_matter);
-  parts.drain([&](Part part) { nesting.add(std::move(part)); });
-  nesting.finish();
-  front_matter.finish();
-}
-
-velmora::Pandoc assemble(PartList parts, ReadContext& ctx) {
-  velmora::Pandoc document;
-  assemble(std::move(parts), ctx,
-           [&](velmora::Block block) { document.blocks.push_back(std::move(block)); });
-  return document;
 }
 
 velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragraph*>& paragraphs,
@@ -213,14 +243,20 @@ velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragr
 velmora::Pandoc read(ooxpack::documents::Docx docx, const std::string& media_dir,
                      const std::string& media_url, bool convert_math) {
   ReadContext ctx(docx, media_dir, media_url, true, convert_math);
-  return assemble(convert_body(docx.document(), ctx), ctx);
+  velmora::Pandoc document;
+  const BlockSink gather = [&](velmora::Block block) { document.blocks.push_back(std::move(block)); };
+  Assembly assembly(ctx, gather);
+  convert_body(docx.document(), ctx, assembly);
+  assembly.finish();
+  return document;
 }
 
 std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
                                           const std::string& media_dir,
                                           const std::string& media_url) {
   ReadContext ctx(docx, media_dir, media_url, false, false);
-  convert_body(docx.document(), ctx);
+  Discarded parts;
+  convert_body(docx.document(), ctx, parts);
   return std::move(ctx.images);
 }
 
@@ -240,9 +276,9 @@ std::optional<ooxpack::reader::errors::ReaderError> read_each(
     ooxpack::reader::PackageReader& package, const std::string& media_dir,
     const std::string& media_url, bool convert_math, const BlockSink& each) {
   ReadContext ctx(package.docx(), media_dir, media_url, true, convert_math);
-  PartList parts;
-  if (auto error = convert_body(package, ctx, parts)) return error;
-  assemble(std::move(parts), ctx, each);
+  Assembly assembly(ctx, each);
+  if (auto error = convert_body(package, ctx, assembly)) return error;
+  assembly.finish();
   return std::nullopt;
 }
 
@@ -250,7 +286,7 @@ PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageR
                                                        const std::string& media_dir,
                                                        const std::string& media_url) {
   ReadContext ctx(package.docx(), media_dir, media_url, false, false);
-  PartList parts;
+  Discarded parts;
   if (auto error = convert_body(package, ctx, parts)) return *error;
   return std::move(ctx.images);
 }

@@ -210,6 +210,26 @@ TEST(ReaderHeadings, LinksToHeadingBookmarksPointAtUniqueIds) {
                         para({ast_build::note({link("#intro-2")})})}));
 }
 
+// Blocks are handed on while the body has no link into itself: a link that
+// comes later, to a heading before or after it, is rewritten all the same,
+// also inside a list that was open when the link came.
+TEST(ReaderHeadings, LinksAfterHandedOnBlocksAreRewritten) {
+  const auto heading = [](std::string_view text, std::string_view bookmark) {
+    return paragraph({el::bookmark_start::BookmarkStart{std::string(bookmark), 1}, text_run(text)},
+                     "H1");
+  };
+  const auto link_to = [](std::string_view anchor) {
+    return paragraph({el::hyperlink::Hyperlink({text_run("go")}).anchor(anchor)});
+  };
+  const Docx docx = styled({heading("Intro", "a"), text_paragraph("plain"),
+                            numbered(text_paragraph("one"), 2, 0), numbered(link_to("a"), 2, 0),
+                            heading("End", "z"), link_to("z")});
+  const auto link = [](std::string url) { return para({hyperlink({str("go")}, std::move(url))}); };
+  EXPECT_EQ(blocks_of(docx), show(Blocks{header(1, {str("Intro")}), para("plain"),
+                                         bullets({{para("one")}, {link("#intro")}}),
+                                         header(1, {str("End")}), link("#end")}));
+}
+
 TEST(ReaderImages, TheListNamesPicturesWithoutWritingThem) {
   const auto picture = [](std::string_view bytes) {
     el::pic::Pic pic(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), "png", 100, 100, "p");

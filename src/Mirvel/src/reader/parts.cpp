@@ -44,23 +44,24 @@ Part continuation_part(std::uint64_t level, velmora::Block block) {
   return part;
 }
 
-PartList::Held* PartList::last() {
-  return chunks_.empty() ? nullptr : &chunks_.back().back();
+void PartList::add(Part part) {
+  if (last_) {
+    velmora::CodeBlock* code = code_block_of(part);
+    velmora::CodeBlock* last_code = code_block_of(last_->part);
+    if (code != nullptr && last_code != nullptr) {
+      append_code(*last_code, code->text);
+      return;
+    }
+    if (is_empty_paragraph(part) && is_empty_paragraph(last_->part)) {
+      ++last_->repeat;
+      return;
+    }
+    settle(std::move(*last_));
+  }
+  last_.emplace(Held{std::move(part)});
 }
 
-void PartList::add(Part part) {
-  if (Held* previous = last()) {
-    velmora::CodeBlock* code = code_block_of(part);
-    velmora::CodeBlock* previous_code = code_block_of(previous->part);
-    if (code != nullptr && previous_code != nullptr) {
-      append_code(*previous_code, code->text);
-      return;
-    }
-    if (is_empty_paragraph(part) && is_empty_paragraph(previous->part)) {
-      ++previous->repeat;
-      return;
-    }
-  }
+void PartList::settle(Held held) {
   // The first chunk grows as a vector does, so that the few parts of a table
   // cell or a note take little room; the next ones have their full size at
   // once.
@@ -69,7 +70,7 @@ void PartList::add(Part part) {
   } else if (chunks_.back().size() == CHUNK_PARTS) {
     chunks_.emplace_back().reserve(CHUNK_PARTS);
   }
-  chunks_.back().push_back(Held{std::move(part)});
+  chunks_.back().push_back(std::move(held));
 }
 
 velmora::Blocks flatten_parts(PartList parts) {

@@ -3,7 +3,9 @@
 // The intermediate parts the body's paragraphs become before the blocks of
 // the document are assembled, and the list that holds them.
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "velmora/ast.hpp"
@@ -30,27 +32,38 @@ Part block_part(velmora::Block block);
 Part continuation_part(std::uint64_t level, velmora::Block block);
 
 // The parts of a body in order. Consecutive code paragraphs are joined into
-// one code block as they are added. The parts are kept in chunks of a fixed
-// size, so that the list never copies more than its first chunk as it grows,
-// and a run of empty paragraphs, which a crafted body can hold millions of,
-// is kept as one count.
+// one code block as they are added, so the last part can still change; the
+// parts before it are settled. They are kept in chunks of a fixed size, so
+// that the list never copies more than its first chunk as it grows, and a
+// run of empty paragraphs, which a crafted body can hold millions of, is kept
+// as one count.
 class PartList {
  public:
   void add(Part part);
 
-  // Hands every part to `each` in order (a run of empty paragraphs as that
-  // many parts), releasing the chunks as they are done; the list is left
-  // empty.
+  // Hands the settled parts to `each` in order (a run of empty paragraphs as
+  // that many parts); only the last part stays.
   template <typename Each>
-  void drain(Each each) {
+  void drain_settled(const Each& each) {
     for (Chunk& chunk : chunks_) {
-      for (Held& held : chunk) {
-        for (std::uint64_t i = 1; i < held.repeat; ++i) each(block_part(velmora::Para{}));
-        each(std::move(held.part));
-      }
+      for (Held& held : chunk) hand_on(held, each);
+    }
+    // The first chunk's room is kept for the parts still to come.
+    chunks_.resize(std::min<std::size_t>(chunks_.size(), 1));
+    if (!chunks_.empty()) chunks_.front().clear();
+  }
+
+  // Hands every part to `each` in order, releasing the chunks as they are
+  // done; the list is left empty.
+  template <typename Each>
+  void drain(const Each& each) {
+    for (Chunk& chunk : chunks_) {
+      for (Held& held : chunk) hand_on(held, each);
       Chunk().swap(chunk);
     }
     chunks_.clear();
+    if (last_) hand_on(*last_, each);
+    last_.reset();
   }
 
  private:
@@ -60,9 +73,16 @@ class PartList {
   };
   using Chunk = std::vector<Held>;
 
-  Held* last();
+  template <typename Each>
+  static void hand_on(Held& held, const Each& each) {
+    for (std::uint64_t i = 1; i < held.repeat; ++i) each(block_part(velmora::Para{}));
+    each(std::move(held.part));
+  }
+
+  void settle(Held held);
 
   std::vector<Chunk> chunks_;
+  std::optional<Held> last_;
 };
 
 // The blocks of the parts, lists flattened into their items' blocks.
