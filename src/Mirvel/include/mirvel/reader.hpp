@@ -45,9 +45,10 @@ using BlockSink = std::function<void(velmora::Block)>;
 
 // `read` of a package with each top-level block handed to `each` instead of
 // gathered into a document, so that a caller that writes the blocks out never
-// holds the whole document. The body is read and converted whole (every
-// failure comes before the first block) and the metadata, always empty, is
-// not handed on.
+// holds the whole document. Blocks are handed on while the body is still
+// being read: after a failure (a ReaderError returned or an exception
+// thrown) the caller drops what it has gathered. The metadata, always empty,
+// is not handed on.
 std::optional<ooxpack::reader::errors::ReaderError> read_each(
     ooxpack::reader::PackageReader& package, const std::string& media_dir,
     const std::string& media_url, bool convert_math, const BlockSink& each);
