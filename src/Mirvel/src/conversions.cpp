@@ -60,6 +60,27 @@ std::variant<velmora::Pandoc, ReaderError> read_docx_document(io::InputFile file
   });
 }
 
+std::variant<std::string, ReaderError> read_docx_markdown(io::InputFile file,
+                                                          const std::string& directory,
+                                                          const std::string& media,
+                                                          bool convert_math,
+                                                          const formatter::Options& options) {
+  return read_package(std::move(file), [&](ooxpack::reader::PackageReader& package)
+                                           -> reader::PackageRead<std::string> {
+    formatter::Writer writer(options);
+    analysis::AstCounts counts;
+    if (auto error = reader::read_each(package, directory, media, convert_math,
+                                       [&](velmora::Block block) {
+                                         counts.observe_top_level(block);
+                                         writer.add(std::move(block));
+                                       })) {
+      return *error;
+    }
+    counts.record();
+    return std::move(writer).finish();
+  });
+}
+
 std::variant<std::vector<std::string>, ReaderError> read_docx_images(io::InputFile file,
                                                                      const std::string& directory,
                                                                      const std::string& media) {

@@ -1,6 +1,7 @@
 #include "mirvel/formatter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <variant>
 
@@ -186,54 +187,52 @@ bool starts_alphanumeric(const Inline* element) {
   return is_alphanumeric(unicode_text::next_code_point(str->text, pos));
 }
 
-void escape_into(std::string_view text, std::string& out) {
-  char32_t previous = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t c = unicode_text::next_code_point(text, pos);
-    switch (c) {
-      case '\\':
-      case '*':
-      case '`':
-      case '$':
-      case '~':
-      case '#':
-      case '^':
-      case '<':
-      case '>':
-      case '|':
-        out += '\\';
-        break;
-      case '&':
-        // Where it could begin an entity reference such as "&amp;", and
-        // wherever it does begin a character reference, which would be read
-        // back as the character it names.
-        if (((start == 0 || unicode_text::is_white_space(previous)) && pos < text.size() &&
-             is_ascii_letter(text[pos])) ||
-            character_reference_length(text.substr(start)) > 0) {
-          out += '\\';
-        }
-        break;
-      case '[':
-        // "[^" opens a footnote reference, also when the "^" is escaped.
-        if (pos < text.size() && text[pos] == '^') out += '\\';
-        break;
-      case '_': {
-        // Only where it could open or close emphasis.
-        std::size_t after = pos;
-        if (start == 0 || pos == text.size() || unicode_text::is_white_space(previous) ||
-            unicode_text::is_white_space(unicode_text::next_code_point(text, after))) {
-          out += '\\';
-        }
-        break;
-      }
-      default:
-        break;
+// Whether the character that starts at `start` and ends at `pos` is written
+// with a backslash in front.
+bool needs_escape(std::string_view text, std::size_t start, std::size_t pos) {
+  const auto white_before = [&] {
+    return unicode_text::is_white_space(unicode_text::last_code_point(text.substr(0, start)));
+  };
+  switch (text[start]) {
+    case '&':
+      // Where it could begin an entity reference such as "&amp;", and
+      // wherever it does begin a character reference, which would be read
+      // back as the character it names.
+      return ((start == 0 || white_before()) && pos < text.size() && is_ascii_letter(text[pos])) ||
+             character_reference_length(text.substr(start)) > 0;
+    case '[':
+      // "[^" opens a footnote reference, also when the "^" is escaped.
+      return pos < text.size() && text[pos] == '^';
+    case '_': {
+      // Only where it could open or close emphasis.
+      std::size_t after = pos;
+      return start == 0 || pos == text.size() || white_before() ||
+             unicode_text::is_white_space(unicode_text::next_code_point(text, after));
     }
-    out.append(text, start, pos - start);
-    previous = c;
+    default:
+      return true;
   }
+}
+
+// Appends the text with a backslash before each character that would start
+// Markdown syntax. Every such character is ASCII, so the text between them,
+// every byte of other characters included, is copied as it stands.
+void escape_into(std::string_view text, std::string& out) {
+  static constexpr auto SYNTAX = [] {
+    std::array<bool, 256> bytes{};
+    for (const char c : std::string_view("\\*`$~#^<>|&[_")) bytes[static_cast<unsigned char>(c)] = true;
+    return bytes;
+  }();
+  std::size_t copied = 0;
+  for (std::size_t start = 0; start < text.size(); ++start) {
+    if (!SYNTAX[static_cast<unsigned char>(text[start])] || !needs_escape(text, start, start + 1)) {
+      continue;
+    }
+    out.append(text, copied, start - copied);
+    out += '\\';
+    copied = start;
+  }
+  out.append(text, copied);
 }
 
 void append_moved(Inlines& to, Inlines& from) {

@@ -77,9 +77,8 @@ std::string join_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string format_with(velmora::Pandoc document, const Opts& opts) {
-  return cv::format_markdown(std::move(document), {opts.wrap, opts.tight_lists, opts.code_backticks,
-                                                   opts.narrow_indents});
+formatter::Options format_options(const Opts& opts) {
+  return {opts.wrap, opts.tight_lists, opts.code_backticks, opts.narrow_indents};
 }
 
 // Steps 1 to 3 of "read": the document of a DOCX file, its statistics recorded.
@@ -121,7 +120,7 @@ void write_command(const Opts& opts) {
 
 void format_command(const Opts& opts) {
   velmora::Pandoc document = cv::pandoc_from_json(read_utf8_unchecked(opts.input));
-  write_text_unchecked(opts.output, format_with(std::move(document), opts));
+  write_text_unchecked(opts.output, cv::format_markdown(std::move(document), format_options(opts)));
 }
 
 void reformat_command(const Opts& opts) {
@@ -129,9 +128,7 @@ void reformat_command(const Opts& opts) {
                                ? read_utf8_unchecked(opts.input)
                                : encoding::decode_lossy(read_bytes_unchecked(opts.input));
   write_text_unchecked(opts.output,
-                       cv::reformat_markdown(text, opts.preserve_html,
-                                             {opts.wrap, opts.tight_lists, opts.code_backticks,
-                                              opts.narrow_indents}));
+                       cv::reformat_markdown(text, opts.preserve_html, format_options(opts)));
 }
 
 void read_images_entry(const Opts& opts) {
@@ -190,8 +187,10 @@ void read_command(const Opts& opts) {
 }
 
 void read_format_command(const Opts& opts) {
-  velmora::Pandoc document = read_docx_document(opts);
-  write_text_or_io_failure(opts.output, format_with(std::move(document), opts));
+  const std::string text = parsed_docx(cv::read_docx_markdown(
+      open_docx_file(opts.input), opts.directory, opts.media.value_or(""), opts.convert_math,
+      format_options(opts)));
+  write_text_or_io_failure(opts.output, text);
 }
 
 void read_images_command(const std::string& input, const std::string& output,

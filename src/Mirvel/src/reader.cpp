@@ -9,191 +9,233 @@
 namespace mirvel::reader {
 namespace {
 
-using PartCell = std::shared_ptr<Part>;
-
 // Word numbers list levels 0 to 8; deeper levels, which only crafted
 // numbering defines, are read as the deepest, so that nesting stays bounded.
 constexpr std::uint64_t MAX_LIST_LEVEL = 8;
 
-velmora::Block* code_block_of(Part& part) {
-  velmora::Block* block = nullptr;
-  if (auto* b = std::get_if<Part::Block>(&part.value)) block = &b->block;
-  if (auto* c = std::get_if<Part::Continuation>(&part.value)) block = &c->block;
-  return block != nullptr && std::holds_alternative<velmora::CodeBlock>(*block) ? block : nullptr;
+std::vector<velmora::Blocks>& items_of(velmora::Block& list) {
+  if (auto* ordered = std::get_if<velmora::OrderedList>(&list)) return ordered->items;
+  return std::get<velmora::BulletList>(list).items;
 }
 
-velmora::Block take_block(Part& part) {
-  if (auto* b = std::get_if<Part::Block>(&part.value)) return std::move(b->block);
-  return std::move(std::get<Part::Continuation>(part.value).block);
-}
-
-// Appends the part to the last item of the list, or makes it the list's
-// first item.
-void add_to_last_item(Part::List& list, PartCell part) {
-  if (list.items.empty()) list.items.emplace_back();
-  list.items.back().push_back(std::move(part));
-}
-
-// Nests list parts into lists with a stack of open lists (innermost last).
+// Nests list parts into lists with a stack of open lists (innermost last)
+// and hands each top-level block to `emit` once it is complete.
 class ListNesting {
  public:
+  explicit ListNesting(const BlockSink& emit) : emit_(emit) {}
+
   void add(Part part) {
-    if (auto* list = std::get_if<Part::List>(&part.value)) {
-      add_item(std::move(*list));
-    } else if (std::holds_alternative<Part::Block>(part.value)) {
-      stack_.clear();
-      output_.push_back(std::make_shared<Part>(std::move(part)));
-    } else {
-      add_to_open_item(std::make_shared<Part>(std::move(part)));
+    switch (part.role) {
+      case Part::Role::Item:
+        add_item(std::move(part));
+        break;
+      case Part::Role::Block:
+        close_lists();
+        emit_(std::move(part.block));
+        break;
+      case Part::Role::Continuation:
+        add_to_open_item(std::move(part.block));
+        break;
     }
   }
 
-  std::vector<PartCell> finish() { return std::move(output_); }
+  void finish() { close_lists(); }
 
  private:
-  Part::List& innermost() { return std::get<Part::List>(stack_.back()->value); }
-
-  void add_to_open_item(PartCell part) {
-    if (stack_.empty()) {
-      output_.push_back(std::move(part));
-    } else {
-      add_to_last_item(innermost(), std::move(part));
-    }
+  void close_lists() {
+    stack_.clear();
+    if (top_list_) emit_(std::move(*top_list_));
+    top_list_.reset();
   }
 
-  void add_item(Part::List incoming) {
+  // Appends the block to the last item of the innermost list, or makes it
+  // the list's first item; a block outside any list is top-level.
+  void add_to_open_item(velmora::Block block) {
+    if (stack_.empty()) {
+      emit_(std::move(block));
+      return;
+    }
+    auto& items = items_of(*stack_.back());
+    if (items.empty()) items.emplace_back();
+    items.back().push_back(std::move(block));
+  }
+
+  void add_item(Part incoming) {
     const std::uint64_t level = std::min(incoming.level, MAX_LIST_LEVEL);
     while (stack_.size() > level + 1) stack_.pop_back();
-    if (stack_.size() == level + 1 && innermost().ordered != incoming.ordered) stack_.pop_back();
-    std::uint64_t start = incoming.start;
+    if (stack_.size() == level + 1 &&
+        std::holds_alternative<velmora::OrderedList>(*stack_.back()) != incoming.ordered) {
+      stack_.pop_back();
+    }
+    std::uint64_t start = 1;
     if (level == 0 && incoming.ordered) {
       const auto counter = counters_.find(incoming.num_id);
-      if (start == 1 && counter != counters_.end()) start = counter->second + 1;
-      counters_[incoming.num_id] = start - 1 + incoming.items.size();
+      if (counter != counters_.end()) start = counter->second + 1;
+      counters_[incoming.num_id] = start;
     }
-    if (stack_.size() < level + 1) open_list(incoming, start);
-    innermost().items.push_back({std::move(incoming.items.front().front())});
+    if (stack_.size() < level + 1) open_list(incoming.ordered, start);
+    items_of(*stack_.back()).emplace_back().push_back(std::move(incoming.block));
   }
 
-  void open_list(const Part::List& incoming, std::uint64_t start) {
-    Part::List list;
-    list.num_id = incoming.num_id;
-    list.level = stack_.size();
-    list.start = start;
-    list.ordered = incoming.ordered;
-    auto cell = std::make_shared<Part>(Part{std::move(list)});
-    add_to_open_item(cell);
-    stack_.push_back(std::move(cell));
+  void open_list(bool ordered, std::uint64_t start) {
+    velmora::Block list = velmora::BulletList{};
+    if (ordered) {
+      velmora::ListAttributes attributes;
+      attributes.start = static_cast<std::int64_t>(start);
+      list = velmora::OrderedList{attributes, {}};
+    }
+    if (!stack_.empty()) {
+      add_to_open_item(std::move(list));
+      auto& item = items_of(*stack_.back()).back();
+      stack_.push_back(&item.back());
+      return;
+    }
+    // A new top-level list: the one before it, if any, is complete.
+    close_lists();
+    top_list_ = std::move(list);
+    stack_.push_back(&*top_list_);
   }
 
-  std::vector<PartCell> output_;
-  std::vector<PartCell> stack_;
+  const BlockSink& emit_;
+  // The top-level list still open. Each open list lives in the last item of
+  // the list before it on the stack; only the innermost list grows, so the
+  // pointers to the others stay valid.
+  std::optional<velmora::Block> top_list_;
+  std::vector<velmora::Block*> stack_;
   std::map<std::uint64_t, std::uint64_t> counters_;
 };
-
-velmora::Blocks flatten_nested(const std::vector<PartCell>& parts);
-
-velmora::Block list_block(Part::List& list) {
-  std::vector<velmora::Blocks> items;
-  items.reserve(list.items.size());
-  for (const auto& item : list.items) items.push_back(flatten_nested(item));
-  if (!list.ordered) return velmora::BulletList{std::move(items)};
-  velmora::ListAttributes attributes;
-  attributes.start = static_cast<std::int64_t>(list.start);
-  return velmora::OrderedList{attributes, std::move(items)};
-}
-
-velmora::Blocks flatten_nested(const std::vector<PartCell>& parts) {
-  velmora::Blocks blocks;
-  blocks.reserve(parts.size());
-  for (const auto& part : parts) {
-    if (auto* list = std::get_if<Part::List>(&part->value)) {
-      blocks.push_back(list_block(*list));
-    } else {
-      blocks.push_back(take_block(*part));
-    }
-  }
-  return blocks;
-}
 
 bool is_yaml(const velmora::Block& block) {
   const auto* raw = std::get_if<velmora::RawBlock>(&block);
   return raw != nullptr && raw->format == "yaml";
 }
 
-// Metadata paragraphs at the start become one front-matter block.
-void merge_front_matter(velmora::Blocks& blocks) {
-  std::size_t count = 0;
-  std::string text;
-  while (count < blocks.size() && is_yaml(blocks[count])) {
-    if (count > 0) text += '\n';
-    text += std::get<velmora::RawBlock>(blocks[count]).text;
-    ++count;
+// Joins the metadata paragraphs at the start into one front-matter block
+// before handing the blocks on.
+class FrontMatter {
+ public:
+  explicit FrontMatter(const BlockSink& emit) : emit_(emit) {}
+
+  void add(velmora::Block block) {
+    if (at_start_ && is_yaml(block)) {
+      if (count_ > 0) text_ += '\n';
+      text_ += std::get<velmora::RawBlock>(block).text;
+      ++count_;
+      return;
+    }
+    finish();
+    emit_(std::move(block));
   }
-  if (count == 0) return;
-  blocks.erase(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(count));
-  blocks.insert(blocks.begin(), velmora::RawBlock{"latex", "---\n" + text + "\n---"});
-}
+
+  void finish() {
+    if (!at_start_) return;
+    at_start_ = false;
+    if (count_ > 0) emit_(velmora::RawBlock{"latex", "---\n" + text_ + "\n---"});
+  }
+
+ private:
+  const BlockSink& emit_;
+  bool at_start_ = true;
+  std::size_t count_ = 0;
+  std::string text_;
+};
 
 bool has_bottom_border(const el::paragraph::Paragraph& paragraph) {
   const auto& borders = paragraph.property.borders;
   return borders && borders->bottom;
 }
 
+// Turns the body's parts into top-level blocks handed to `emit` in order:
+// lists nested, front matter merged, links to heading bookmarks rewritten.
+// While the body has no link into itself, each block is handed on as soon as
+// it is complete, so that the converted body is never held whole; from the
+// first such link on, the blocks wait for the end of the body, when the id
+// of every heading is known. What is handed on is only gathered by the
+// caller, so a failure later in the body still leaves nothing behind.
+class Assembly {
+ public:
+  Assembly(ReadContext& ctx, const BlockSink& emit)
+      : ctx_(ctx),
+        emit_(emit),
+        rewrite_links_([this](velmora::Block block) {
+          if (ctx_.internal_links) ctx_.walk_block(block);
+          emit_(std::move(block));
+        }),
+        front_matter_(rewrite_links_),
+        to_front_matter_([this](velmora::Block block) { front_matter_.add(std::move(block)); }),
+        nesting_(to_front_matter_),
+        nest_([this](Part part) { nesting_.add(std::move(part)); }) {}
+  Assembly(const Assembly&) = delete;
+  Assembly& operator=(const Assembly&) = delete;
+
+  void add(Part part) {
+    parts_.add(std::move(part));
+    if (!ctx_.internal_links) parts_.drain_settled(nest_);
+  }
+
+  void finish() {
+    parts_.drain(nest_);
+    nesting_.finish();
+    front_matter_.finish();
+  }
+
+ private:
+  ReadContext& ctx_;
+  const BlockSink& emit_;
+  const BlockSink rewrite_links_;
+  FrontMatter front_matter_;
+  const BlockSink to_front_matter_;
+  ListNesting nesting_;
+  const std::function<void(Part)> nest_;
+  PartList parts_;
+};
+
+// Where the parts go when only the pictures of a body are wanted.
+struct Discarded {
+  void add(Part) {}
+};
+
 // Adds the parts a block of the body becomes.
+template <typename Parts>
 void add_block(const ooxpack::documents::document::DocumentChild& child, ReadContext& ctx,
-               std::vector<Part>& parts) {
+               Parts& parts) {
   if (const auto* table = std::get_if<el::table::Table>(&child)) {
-    parts.push_back(Part{Part::Block{convert_table(*table, ctx)}});
+    parts.add(block_part(convert_table(*table, ctx)));
     return;
   }
   const auto& paragraph = std::get<el::paragraph::Paragraph>(child);
-  parts.push_back(convert_paragraph(paragraph, ctx));
-  if (has_bottom_border(paragraph)) parts.push_back(Part{Part::Block{velmora::HorizontalRule{}}});
+  parts.add(convert_paragraph(paragraph, ctx));
+  if (has_bottom_border(paragraph)) parts.add(block_part(velmora::HorizontalRule{}));
 }
 
-// The parts of the body, in document order. Each block of the body is
+// Adds the parts of the body, in document order. Each block of the body is
 // released once converted, so that the model and the document built from it
 // are not held whole together.
-std::vector<Part> convert_body(ooxpack::documents::document::Document& document,
-                               ReadContext& ctx) {
-  std::vector<Part> parts;
-  parts.reserve(document.children.size());
+template <typename Parts>
+void convert_body(ooxpack::documents::document::Document& document, ReadContext& ctx,
+                  Parts& parts) {
   for (auto& child : document.children) {
     add_block(child, ctx, parts);
     child = el::paragraph::Paragraph{};
   }
   document.children.clear();
   document.children.shrink_to_fit();
-  return parts;
 }
 
-// The parts of the package's body, each block converted as soon as it is
-// read; the ReaderError of a body that cannot be read.
+// Adds the parts of the package's body, each block converted as soon as it
+// is read; the ReaderError of a body that cannot be read.
+template <typename Parts>
 std::optional<ooxpack::reader::errors::ReaderError> convert_body(
-    ooxpack::reader::PackageReader& package, ReadContext& ctx, std::vector<Part>& parts) {
+    ooxpack::reader::PackageReader& package, ReadContext& ctx, Parts& parts) {
   return package.read_body(
       [&](ooxpack::documents::document::DocumentChild child) { add_block(child, ctx, parts); });
 }
 
-// The document of the body's parts: lists nested, front matter merged, links
-// to heading bookmarks rewritten.
-velmora::Pandoc assemble(std::vector<Part> parts, ReadContext& ctx) {
-  ListNesting nesting;
-  for (Part& part : merge_code_blocks(std::move(parts))) nesting.add(std::move(part));
-  velmora::Pandoc document;
-  document.blocks = flatten_nested(nesting.finish());
-  merge_front_matter(document.blocks);
-  for (velmora::Block& block : document.blocks) ctx.walk_block(block);
-  return document;
-}
-
 velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragraph*>& paragraphs,
                                    ReadContext& ctx) {
-  std::vector<Part> parts;
-  parts.reserve(paragraphs.size());
-  for (const auto* paragraph : paragraphs) parts.push_back(convert_paragraph(*paragraph, ctx));
-  return flatten_parts(merge_code_blocks(std::move(parts)));
+  PartList parts;
+  for (const auto* paragraph : paragraphs) parts.add(convert_paragraph(*paragraph, ctx));
+  return flatten_parts(std::move(parts));
 }
 
 }  // namespace
@@ -201,31 +243,50 @@ velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragr
 velmora::Pandoc read(ooxpack::documents::Docx docx, const std::string& media_dir,
                      const std::string& media_url, bool convert_math) {
   ReadContext ctx(docx, media_dir, media_url, true, convert_math);
-  return assemble(convert_body(docx.document(), ctx), ctx);
+  velmora::Pandoc document;
+  const BlockSink gather = [&](velmora::Block block) { document.blocks.push_back(std::move(block)); };
+  Assembly assembly(ctx, gather);
+  convert_body(docx.document(), ctx, assembly);
+  assembly.finish();
+  return document;
 }
 
 std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
                                           const std::string& media_dir,
                                           const std::string& media_url) {
   ReadContext ctx(docx, media_dir, media_url, false, false);
-  convert_body(docx.document(), ctx);
+  Discarded parts;
+  convert_body(docx.document(), ctx, parts);
   return std::move(ctx.images);
 }
 
 PackageRead<velmora::Pandoc> read(ooxpack::reader::PackageReader& package,
                                   const std::string& media_dir, const std::string& media_url,
                                   bool convert_math) {
+  velmora::Pandoc document;
+  if (auto error = read_each(package, media_dir, media_url, convert_math, [&](velmora::Block block) {
+        document.blocks.push_back(std::move(block));
+      })) {
+    return *error;
+  }
+  return document;
+}
+
+std::optional<ooxpack::reader::errors::ReaderError> read_each(
+    ooxpack::reader::PackageReader& package, const std::string& media_dir,
+    const std::string& media_url, bool convert_math, const BlockSink& each) {
   ReadContext ctx(package.docx(), media_dir, media_url, true, convert_math);
-  std::vector<Part> parts;
-  if (auto error = convert_body(package, ctx, parts)) return *error;
-  return assemble(std::move(parts), ctx);
+  Assembly assembly(ctx, each);
+  if (auto error = convert_body(package, ctx, assembly)) return error;
+  assembly.finish();
+  return std::nullopt;
 }
 
 PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageReader& package,
                                                        const std::string& media_dir,
                                                        const std::string& media_url) {
   ReadContext ctx(package.docx(), media_dir, media_url, false, false);
-  std::vector<Part> parts;
+  Discarded parts;
   if (auto error = convert_body(package, ctx, parts)) return *error;
   return std::move(ctx.images);
 }
@@ -262,44 +323,6 @@ velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragr
   pointers.reserve(paragraphs.size());
   for (const auto& paragraph : paragraphs) pointers.push_back(&paragraph);
   return convert_paragraphs(pointers, ctx);
-}
-
-std::vector<Part> merge_code_blocks(std::vector<Part> parts) {
-  std::vector<Part> merged;
-  merged.reserve(parts.size());
-  for (Part& part : parts) {
-    velmora::Block* code = code_block_of(part);
-    velmora::Block* previous = merged.empty() ? nullptr : code_block_of(merged.back());
-    if (code == nullptr || previous == nullptr) {
-      merged.push_back(std::move(part));
-      continue;
-    }
-    std::string& text = std::get<velmora::CodeBlock>(*previous).text;
-    std::string& next = std::get<velmora::CodeBlock>(*code).text;
-    if (text.empty()) {
-      text = std::move(next);
-    } else {
-      text += '\n';
-      text += next;
-    }
-  }
-  return merged;
-}
-
-velmora::Blocks flatten_parts(std::vector<Part> parts) {
-  velmora::Blocks blocks;
-  blocks.reserve(parts.size());
-  for (Part& part : parts) {
-    auto* list = std::get_if<Part::List>(&part.value);
-    if (list == nullptr) {
-      blocks.push_back(take_block(part));
-      continue;
-    }
-    for (auto& item : list->items) {
-      for (auto& cell : item) blocks.push_back(take_block(*cell));
-    }
-  }
-  return blocks;
 }
 
 }  // namespace mirvel::reader

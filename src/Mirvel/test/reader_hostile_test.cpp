@@ -250,4 +250,52 @@ TEST(ReaderHostile, APackageFileIsNeverHeldWhole) {
   EXPECT_LT(large, 32u << 20);
 }
 
+// A body without links into itself is written out block by block as it is
+// read: the peak of 2^17 plain paragraphs rises over that of half as many
+// with little more than the longer text. Held whole, the converted
+// paragraphs (some 800 bytes each) would add over 50 MiB.
+TEST(ReaderHostile, ABodyWithoutInternalLinksIsNeverHeldWhole) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer keeps freed memory resident";
+#endif
+  const auto rise_for = [](std::size_t count) {
+    TempDir dir;
+    write_package(dir.path() / "in.docx", reader_support::minimal_entries(paragraphs(count)));
+    Result result;
+    const std::size_t rise = resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
+    EXPECT_EQ(result.failure, "");
+    EXPECT_TRUE(result.markdown.ends_with("\n\nParagraph " + std::to_string(count - 1) +
+                                          " of the body\n"));
+    return rise;
+  };
+  const std::size_t small = rise_for(1u << 16);
+  const std::size_t large = rise_for(1u << 17);
+  EXPECT_LT(large, small + (16u << 20)) << small << " then " << large;
+}
+
+// An empty paragraph, which writes nothing, holds next to nothing while the
+// body is read: the peak of a body of 2^20 empty paragraphs stays that of one
+// of half as many. At the 330 bytes an empty paragraph once took, the larger
+// body would add 165 MiB.
+TEST(ReaderHostile, EmptyParagraphsHoldNextToNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer keeps freed memory resident";
+#endif
+  const auto rise_for = [](std::size_t count) {
+    std::string body;
+    for (std::size_t i = 0; i < count; ++i) body += "<w:p/>";
+    TempDir dir;
+    write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
+    body = std::string();
+    Result result;
+    const std::size_t rise = resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.markdown, "");
+    return rise;
+  };
+  const std::size_t small = rise_for(1u << 19);
+  const std::size_t large = rise_for(1u << 20);
+  EXPECT_LT(large, small + (8u << 20)) << small << " then " << large;
+}
+
 }  // namespace

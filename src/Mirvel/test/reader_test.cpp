@@ -20,7 +20,7 @@ std::string blocks_of(Docx docx) {
 }
 
 // A document with the role styles and the lists 1 (ordered), 2 (bullet),
-// 3 (task and marker-less levels).
+// 3 (task and marker-less levels), 5 (levels defined twice, out of order).
 Docx styled(std::vector<Paragraph> body) {
   Docx docx = with_body(std::move(body));
   for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
@@ -32,6 +32,8 @@ Docx styled(std::vector<Paragraph> body) {
   add_list(docx, 1, {level(0, "decimal", "%1."), level(1, "decimal", "%2.")});
   add_list(docx, 2, {level(0, "bullet", "\u2022"), level(1, "bullet", "o"), level(2, "bullet", "-")});
   add_list(docx, 3, {level(0, "bullet", ""), level(1, "bullet", " ")});
+  add_list(docx, 5, {level(1, "bullet", "\u2022"), level(0, "decimal", "%1."), level(1, "decimal", "%2."),
+                     level(0, "bullet", "\u2022")});
   return docx;
 }
 
@@ -71,6 +73,9 @@ TEST(ReaderParagraphs, NumberingDecidesListMembership) {
   cases.push_back({numbered(text_paragraph("\u2610x"), 3, 0), para("\u2610x")});
   cases.push_back({numbered(text_paragraph("inside"), 3, 1), para("inside")});
   cases.push_back({numbered(text_paragraph("lost"), 77, 0), para("lost")});
+  // The first definition of a level is the one that counts.
+  cases.push_back({numbered(text_paragraph("first"), 5, 0), ordered(1, {{para("first")}})});
+  cases.push_back({numbered(text_paragraph("first"), 5, 1), bullets({{para("first")}})});
   // Levels beyond those defined leave the paragraph plain.
   cases.push_back({numbered(text_paragraph("deep"), 1, 10000), para("deep")});
   for (Case& c : cases) {
@@ -145,6 +150,22 @@ TEST(ReaderAssembly, CodeFrontMatterRulesAndTables) {
                         para("above"), rule(), raw("yaml", "c: 3"), expected, velmora::Null{}}));
 }
 
+// Runs of empty paragraphs are held as counts while the body is read: each
+// paragraph of a run still stands in the document, between code paragraphs
+// it keeps them apart, and it ends an open list.
+TEST(ReaderAssembly, EmptyParagraphsKeepTheirPlaces) {
+  const Paragraph empty;
+  const Docx docx = styled({empty, empty, text_paragraph("a", "SC"), empty,
+                            text_paragraph("b", "SC"), text_paragraph("c", "SC"),
+                            numbered(text_paragraph("x"), 1, 0), empty, empty, empty,
+                            numbered(text_paragraph("y"), 1, 0), empty});
+  const velmora::Block nothing = velmora::Para{};
+  EXPECT_EQ(blocks_of(docx),
+            show(Blocks{nothing, nothing, code_block("a"), nothing, code_block("b\nc"),
+                        ordered(1, {{para("x")}}), nothing, nothing, nothing,
+                        ordered(2, {{para("y")}}), nothing}));
+}
+
 TEST(ReaderAssembly, AnEmptyBodyGivesAnEmptyDocument) {
   const auto document = reader::read(Docx(), "", "", true);
   EXPECT_TRUE(document.blocks.empty());
@@ -187,6 +208,26 @@ TEST(ReaderHeadings, LinksToHeadingBookmarksPointAtUniqueIds) {
                         header(1, {str("Intro")}), header(1, {str("Intro-1")}), link("#intro-1"),
                         link("#intro-2"), link("#intro-1-1"), link("#_Toc9"),
                         para({ast_build::note({link("#intro-2")})})}));
+}
+
+// Blocks are handed on while the body has no link into itself: a link that
+// comes later, to a heading before or after it, is rewritten all the same,
+// also inside a list that was open when the link came.
+TEST(ReaderHeadings, LinksAfterHandedOnBlocksAreRewritten) {
+  const auto heading = [](std::string_view text, std::string_view bookmark) {
+    return paragraph({el::bookmark_start::BookmarkStart{std::string(bookmark), 1}, text_run(text)},
+                     "H1");
+  };
+  const auto link_to = [](std::string_view anchor) {
+    return paragraph({el::hyperlink::Hyperlink({text_run("go")}).anchor(anchor)});
+  };
+  const Docx docx = styled({heading("Intro", "a"), text_paragraph("plain"),
+                            numbered(text_paragraph("one"), 2, 0), numbered(link_to("a"), 2, 0),
+                            heading("End", "z"), link_to("z")});
+  const auto link = [](std::string url) { return para({hyperlink({str("go")}, std::move(url))}); };
+  EXPECT_EQ(blocks_of(docx), show(Blocks{header(1, {str("Intro")}), para("plain"),
+                                         bullets({{para("one")}, {link("#intro")}}),
+                                         header(1, {str("End")}), link("#end")}));
 }
 
 TEST(ReaderImages, TheListNamesPicturesWithoutWritingThem) {

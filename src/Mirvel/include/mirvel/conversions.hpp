@@ -54,6 +54,15 @@ std::variant<velmora::Pandoc, ReaderError> read_docx_document(io::InputFile file
                                                               const std::string& directory,
                                                               const std::string& media,
                                                               bool convert_math);
+// read_docx_document then format_markdown, the document's statistics
+// recorded as by record_pandoc: each top-level block of the document is
+// counted and written as soon as it is assembled, so the whole document is
+// never held next to its text.
+std::variant<std::string, ReaderError> read_docx_markdown(io::InputFile file,
+                                                          const std::string& directory,
+                                                          const std::string& media,
+                                                          bool convert_math,
+                                                          const formatter::Options& options);
 std::variant<std::vector<std::string>, ReaderError> read_docx_images(io::InputFile file,
                                                                      const std::string& directory,
                                                                      const std::string& media);

@@ -3,12 +3,14 @@
 // DOCX to Pandoc: a DOCX model (as the package reader yields it) becomes a
 // Pandoc document, its pictures written into a media folder.
 
-#include <memory>
+#include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "mirvel/reader/context.hpp"
+#include "mirvel/reader/parts.hpp"
 #include "ooxpack/documents.hpp"
 #include "ooxpack/reader.hpp"
 #include "velmora/pandoc.hpp"
@@ -37,6 +39,20 @@ using PackageRead = std::variant<T, ooxpack::reader::errors::ReaderError>;
 PackageRead<velmora::Pandoc> read(ooxpack::reader::PackageReader& package,
                                   const std::string& media_dir, const std::string& media_url,
                                   bool convert_math);
+
+// Receives the top-level blocks of a document one by one, in order.
+using BlockSink = std::function<void(velmora::Block)>;
+
+// `read` of a package with each top-level block handed to `each` instead of
+// gathered into a document, so that a caller that writes the blocks out never
+// holds the whole document. Blocks are handed on while the body is still
+// being read: after a failure (a ReaderError returned or an exception
+// thrown) the caller drops what it has gathered. The metadata, always empty,
+// is not handed on.
+std::optional<ooxpack::reader::errors::ReaderError> read_each(
+    ooxpack::reader::PackageReader& package, const std::string& media_dir,
+    const std::string& media_url, bool convert_math, const BlockSink& each);
+
 PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageReader& package,
                                                        const std::string& media_dir,
                                                        const std::string& media_url);
@@ -47,10 +63,5 @@ velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadCo
 // The blocks of a footnote or endnote's paragraphs (lists flattened).
 velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,
                              ReadContext& ctx);
-
-// Joins consecutive code paragraphs into one code block.
-std::vector<Part> merge_code_blocks(std::vector<Part> parts);
-// The blocks of the parts, lists flattened into their items' blocks.
-velmora::Blocks flatten_parts(std::vector<Part> parts);
 
 }  // namespace mirvel::reader

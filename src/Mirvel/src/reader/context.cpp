@@ -1,5 +1,10 @@
 #include "mirvel/reader/context.hpp"
 
+#include <algorithm>
+#include <functional>
+
+#include "mirvel/unicode_text.hpp"
+
 namespace mirvel::reader {
 namespace {
 
@@ -29,18 +34,22 @@ ReadContext::ReadContext(const ooxpack::documents::Docx& docx, std::string_view 
       write_media(write_media),
       convert_math(convert_math) {
   index_first(styles_by_id_, styles.styles, [](const auto& s) { return s.style_id; });
+  role_names_.reserve(styles.styles.size());
+  for (const auto& style : styles.styles) role_names_.push_back(unicode_text::lower_case(style.name()));
   index_first(numberings_by_id_, numberings.numberings, [](const auto& n) { return n.num_id; });
   index_first(abstract_numberings_by_id_, numberings.abstract_numberings,
               [](const auto& a) { return a.abstract_num_id; });
-  for (const auto& [id, definition] : abstract_numberings_by_id_) {
-    for (const auto& level : definition->levels) levels_.emplace(std::pair(definition, level.ilvl), &level);
-  }
+  index_levels();
   index_first(footnotes_by_id_, footnotes.footnotes, [](const auto& n) { return n.id; });
   index_first(endnotes_by_id_, endnotes.endnotes, [](const auto& n) { return n.id; });
 }
 
 const el::style::Style* ReadContext::find_style(const std::string& style_id) const {
   return find_in(styles_by_id_, style_id);
+}
+
+const std::string& ReadContext::role_name(const el::style::Style& style) const {
+  return role_names_[static_cast<std::size_t>(&style - styles.styles.data())];
 }
 
 const el::numbering::Numbering* ReadContext::find_numbering(std::uint64_t num_id) const {
@@ -52,9 +61,29 @@ const el::abstract_numbering::AbstractNumbering* ReadContext::find_abstract_numb
   return find_in(abstract_numberings_by_id_, abstract_num_id);
 }
 
+void ReadContext::index_levels() {
+  for (const auto& [id, definition] : abstract_numberings_by_id_) {
+    for (const auto& level : definition->levels) levels_.push_back({definition, level.ilvl, &level});
+  }
+  // Sorted stably, the levels of one number keep their document order, so
+  // that the first of them is kept.
+  std::stable_sort(levels_.begin(), levels_.end(), level_before);
+  const auto same_key = [](const LevelEntry& a, const LevelEntry& b) {
+    return !level_before(a, b) && !level_before(b, a);
+  };
+  levels_.erase(std::unique(levels_.begin(), levels_.end(), same_key), levels_.end());
+}
+
+bool ReadContext::level_before(const LevelEntry& a, const LevelEntry& b) {
+  if (a.definition != b.definition) return std::less<>()(a.definition, b.definition);
+  return a.ilvl < b.ilvl;
+}
+
 const el::level::Level* ReadContext::find_level(
     const el::abstract_numbering::AbstractNumbering& definition, std::uint64_t ilvl) const {
-  return find_in(levels_, std::pair(&definition, ilvl));
+  const LevelEntry key{&definition, ilvl, nullptr};
+  const auto found = std::lower_bound(levels_.begin(), levels_.end(), key, level_before);
+  return found != levels_.end() && !level_before(key, *found) ? found->level : nullptr;
 }
 
 const el::footnote::Footnote* ReadContext::find_footnote(std::uint64_t id) const {

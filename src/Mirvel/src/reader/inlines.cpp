@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "mirvel/mather.hpp"
 #include "mirvel/reader.hpp"
@@ -62,7 +63,8 @@ std::optional<Inline> convert_run_child(const el::run::RunChild& child, ReadCont
 }
 
 // A run in one of the character roles becomes that one inline.
-std::optional<Inline> character_role(const std::string& style_name, Inlines& inlines) {
+std::optional<Inline> character_role(const std::string& style_name,
+                                     std::span<const Inline> inlines) {
   const auto text = [&] { return plain_text(inlines); };
   if (style_name == "verbatim char") return velmora::Code{{}, text()};
   if (style_name == "inline math") return velmora::Math{velmora::MathType::InlineMath, text()};
@@ -92,7 +94,6 @@ Inlines wrap(Inlines content) {
 // Strong, then Emph, then Strikeout, from the outside in, for the formatting
 // that differs from the paragraph's.
 Inlines apply_formatting(Inlines inlines, bool bold, bool italic, bool strike) {
-  if (!bold && !italic && !strike) return inlines;
   Inlines content = normalize_inlines(std::move(inlines));
   if (strike) content = wrap<velmora::Strikeout>(std::move(content));
   if (italic) content = wrap<velmora::Emph>(std::move(content));
@@ -102,6 +103,17 @@ Inlines apply_formatting(Inlines inlines, bool bold, bool italic, bool strike) {
 
 bool is_space(const Inline& inline_) {
   return std::holds_alternative<velmora::Space>(inline_);
+}
+
+// Whether the character at `pos` is white space, `pos` moved past it. Most
+// text is ASCII, which is told without decoding.
+bool next_is_white_space(std::string_view text, std::size_t& pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    ++pos;
+    return unicode_text::is_white_space(byte);
+  }
+  return unicode_text::is_white_space(unicode_text::next_code_point(text, pos));
 }
 
 // Splits one text into words and spaces, appended to `out`: a space at the
@@ -124,8 +136,7 @@ void append_words(Inlines& out, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t at = pos;
-    const char32_t c = unicode_text::next_code_point(text, pos);
-    if (!unicode_text::is_white_space(c)) continue;
+    if (!next_is_white_space(text, pos)) continue;
     add_segment(text.substr(start, at - start));
     start = pos;
   }
@@ -138,7 +149,7 @@ std::size_t word_bound(std::string_view text) {
   std::size_t stretches = 0;
   std::optional<bool> in_space;
   for (std::size_t pos = 0; pos < text.size();) {
-    const bool space = unicode_text::is_white_space(unicode_text::next_code_point(text, pos));
+    const bool space = next_is_white_space(text, pos);
     if (in_space != space) ++stretches;
     in_space = space;
   }
@@ -188,18 +199,31 @@ Inlines convert_paragraph_child(const el::paragraph::ParagraphChild& child, Read
 
 Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
                     const el::style::Style* paragraph_style) {
-  const auto& property = run.run_property;
-  if (property.web_hidden) return {};
   Inlines inlines;
+  append_run(inlines, run, ctx, paragraph_style);
+  return inlines;
+}
+
+void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
+                const el::style::Style* paragraph_style) {
+  const auto& property = run.run_property;
+  if (property.web_hidden) return;
+  // The run's own inlines are the tail of `out` from here, so that a plain
+  // run is converted in place.
+  const std::size_t start = out.size();
   for (const auto& child : run.children) {
-    if (auto converted = convert_run_child(child, ctx)) inlines.push_back(std::move(*converted));
+    if (auto converted = convert_run_child(child, ctx)) out.push_back(std::move(*converted));
   }
+  const auto own_begin = out.begin() + static_cast<std::ptrdiff_t>(start);
 
   const el::style::Style* character_style = nullptr;
   if (property.style()) {
     if (const auto* style = ctx.find_style(*property.style())) {
-      const std::string name = unicode_text::lower_case(style->name());
-      if (auto role = character_role(name, inlines)) return one(std::move(*role));
+      if (auto role = character_role(ctx.role_name(*style), std::span(out).subspan(start))) {
+        out.erase(own_begin, out.end());
+        out.push_back(std::move(*role));
+        return;
+      }
       character_style = style;
     }
   }
@@ -210,18 +234,33 @@ Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
   const bool strike = inherited(property.strike, character_style, &RP::strike).value_or(false);
   const bool differs_bold = bold && *bold != paragraph_flag(paragraph_style, &RP::bold);
   const bool differs_italic = italic && *italic != paragraph_flag(paragraph_style, &RP::italic);
-  return apply_formatting(std::move(inlines), differs_bold, differs_italic, strike);
+  if (!differs_bold && !differs_italic && !strike) return;
+  Inlines own(std::make_move_iterator(own_begin), std::make_move_iterator(out.end()));
+  out.erase(own_begin, out.end());
+  append(out, apply_formatting(std::move(own), differs_bold, differs_italic, strike));
+}
+
+void append_paragraph_child(Inlines& out, const el::paragraph::ParagraphChild& child,
+                            ReadContext& ctx, const el::style::Style* paragraph_style) {
+  if (const auto* run = std::get_if<el::run::Run>(&child)) {
+    append_run(out, *run, ctx, paragraph_style);
+  } else if (const auto* insertion = std::get_if<el::insert::Insert>(&child)) {
+    append_run(out, insertion->run, ctx, paragraph_style);
+  } else {
+    append(out, convert_paragraph_child(child, ctx, paragraph_style));
+  }
 }
 
 Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx,
                           const el::style::Style* paragraph_style) {
   Inlines content;
-  for (const auto& run : link.children) append(content, convert_run(run, ctx, paragraph_style));
+  for (const auto& run : link.children) append_run(content, run, ctx, paragraph_style);
   std::erase_if(content, [](const Inline& i) { return std::holds_alternative<velmora::LineBreak>(i); });
   content = normalize_inlines(std::move(content));
 
   std::string url = link.target.value_or("");
   if (link.anchor()) url += "#" + *link.anchor();
+  if (url.starts_with('#')) ctx.internal_links = true;
 
   const bool space_before = !content.empty() && is_space(content.front());
   if (space_before) content.erase(content.begin());
@@ -241,7 +280,7 @@ Inlines convert_structured_data_tag(const el::structured_data_tag::StructuredDat
     return one(velmora::Str{control.check_box->checked ? "\u2612" : "\u2610"});
   }
   Inlines inlines;
-  for (const auto& run : control.children) append(inlines, convert_run(run, ctx, paragraph_style));
+  for (const auto& run : control.children) append_run(inlines, run, ctx, paragraph_style);
   return inlines;
 }
 
@@ -266,7 +305,7 @@ Inlines normalize_inlines(Inlines inlines) {
   return out;
 }
 
-std::string plain_text(const Inlines& inlines) {
+std::string plain_text(std::span<const Inline> inlines) {
   std::string text;
   for (const Inline& inline_ : inlines) {
     std::visit(

@@ -12,12 +12,8 @@ using velmora::Inlines;
 constexpr std::string_view UNTICKED = "\u2610";
 constexpr std::string_view TICKED = "\u2612";
 
-Part block_part(velmora::Block block) {
-  return Part{Part::Block{std::move(block)}};
-}
-
-Part continuation_part(std::uint64_t level, Inlines inlines) {
-  return Part{Part::Continuation{level, velmora::Para{std::move(inlines)}}};
+Part continuing_paragraph(std::uint64_t level, Inlines inlines) {
+  return continuation_part(level, velmora::Para{std::move(inlines)});
 }
 
 // The indentation start of the paragraph, else of its style.
@@ -115,13 +111,12 @@ bool is_task_item(const el::paragraph::Paragraph& paragraph) {
 }
 
 Part list_item(std::uint64_t num_id, std::uint64_t level, bool ordered, Inlines inlines) {
-  Part::List list;
-  list.num_id = num_id;
-  list.level = level;
-  list.ordered = ordered;
-  list.items.emplace_back();
-  list.items.back().push_back(std::make_shared<Part>(continuation_part(level, std::move(inlines))));
-  return Part{std::move(list)};
+  Part part = block_part(velmora::Para{std::move(inlines)});
+  part.role = Part::Role::Item;
+  part.ordered = ordered;
+  part.level = level;
+  part.num_id = num_id;
+  return part;
 }
 
 // The list part of a numbered paragraph; none when its numbering leads
@@ -138,14 +133,14 @@ std::optional<Part> list_membership(const el::paragraph::Paragraph& paragraph,
   const std::uint64_t level = reference->ilvl.value_or(0);
 
   const auto* instance = ctx.find_numbering(*reference->num_id);
-  if (instance == nullptr) return continuation_part(level, std::move(inlines));
+  if (instance == nullptr) return continuing_paragraph(level, std::move(inlines));
   const auto* definition = ctx.find_abstract_numbering(instance->abstract_num_id);
   if (definition == nullptr) return std::nullopt;
   const auto* found = ctx.find_level(*definition, level);
   if (found == nullptr) return std::nullopt;
 
   if (unicode_text::trim(found->lvl_text).empty()) {
-    if (!is_task_item(paragraph)) return continuation_part(level, std::move(inlines));
+    if (!is_task_item(paragraph)) return continuing_paragraph(level, std::move(inlines));
     return list_item(instance->num_id, level, false, std::move(inlines));
   }
   return list_item(instance->num_id, level, found->num_fmt != "bullet", std::move(inlines));
@@ -159,22 +154,19 @@ Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& c
 
   Inlines inlines;
   inlines.reserve(paragraph.children.size());
-  for (const auto& child : paragraph.children) {
-    Inlines converted = convert_paragraph_child(child, ctx, style);
-    inlines.insert(inlines.end(), std::make_move_iterator(converted.begin()),
-                   std::make_move_iterator(converted.end()));
-  }
+  for (const auto& child : paragraph.children) append_paragraph_child(inlines, child, ctx, style);
 
-  const std::string name = style != nullptr ? unicode_text::lower_case(style->name()) : "";
   if (style != nullptr) {
-    if (auto part = raw_role(name, inlines)) return std::move(*part);
+    if (auto part = raw_role(ctx.role_name(*style), inlines)) return std::move(*part);
   }
   inlines = normalize_inlines(std::move(inlines));
   if (style != nullptr) {
-    if (auto part = styled_role(name, paragraph, inlines, ctx)) return std::move(*part);
+    if (auto part = styled_role(ctx.role_name(*style), paragraph, inlines, ctx)) {
+      return std::move(*part);
+    }
   }
   if (auto part = list_membership(paragraph, style, inlines, ctx)) return std::move(*part);
-  if (indentation(paragraph, style) >= 1) return continuation_part(0, std::move(inlines));
+  if (indentation(paragraph, style) >= 1) return continuing_paragraph(0, std::move(inlines));
   return block_part(velmora::Para{std::move(inlines)});
 }
 

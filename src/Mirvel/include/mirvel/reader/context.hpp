@@ -1,16 +1,13 @@
 #pragma once
 
-// The state of one DOCX-to-Pandoc conversion and the intermediate parts the
-// paragraphs become before the blocks of the document are assembled.
+// The state of one DOCX-to-Pandoc conversion.
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "ooxpack/documents.hpp"
@@ -20,30 +17,6 @@
 namespace mirvel::reader {
 
 namespace el = ooxpack::documents::elements;
-
-// One body element converted, before lists are nested. A list part lives in a
-// shared cell: while lists are nested, an open list is held both by the stack
-// of open lists and by its parent's item.
-struct Part {
-  struct Block {
-    velmora::Block block;
-  };
-  // Belongs to the list item open at the innermost list; `level` is kept for
-  // the record only.
-  struct Continuation {
-    std::uint64_t level = 0;
-    velmora::Block block;
-  };
-  struct List {
-    std::vector<std::vector<std::shared_ptr<Part>>> items;
-    std::uint64_t num_id = 0;
-    std::uint64_t level = 0;
-    std::uint64_t start = 1;
-    bool ordered = false;
-  };
-
-  std::variant<Block, Continuation, List> value;
-};
 
 // Everything one conversion reads and gathers. The references point into the
 // document model, which the caller keeps alive for the whole conversion.
@@ -63,6 +36,9 @@ class ReadContext : public velmora::visitor::MutVisitor {
   std::map<std::string, std::uint32_t> heading_counts;
   // Every heading id handed out, so that a numbered id never repeats one.
   std::set<std::string> heading_ids;
+  // Whether a link to a place in the document ("#...") was made: without
+  // one, there is no link to rewrite and the document is not walked.
+  bool internal_links = false;
   bool write_media;
   std::vector<std::string> images;
   bool convert_math;
@@ -75,6 +51,9 @@ class ReadContext : public velmora::visitor::MutVisitor {
 
   // The first definition with each id, found in constant time.
   const el::style::Style* find_style(const std::string& style_id) const;
+  // The display name of a style of the document, lower-cased: the name the
+  // paragraph and character roles are found by. Each is lower-cased once.
+  const std::string& role_name(const el::style::Style& style) const;
   const el::numbering::Numbering* find_numbering(std::uint64_t num_id) const;
   const el::abstract_numbering::AbstractNumbering* find_abstract_numbering(
       std::uint64_t abstract_num_id) const;
@@ -88,13 +67,23 @@ class ReadContext : public velmora::visitor::MutVisitor {
   void visit_inline(velmora::Inline& inline_) override;
 
  private:
+  struct LevelEntry {
+    const el::abstract_numbering::AbstractNumbering* definition;
+    std::uint64_t ilvl;
+    const el::level::Level* level;
+  };
+  static bool level_before(const LevelEntry& a, const LevelEntry& b);
+  void index_levels();
+
   std::unordered_map<std::string, const el::style::Style*> styles_by_id_;
+  // The role name of each style, in the order of the styles.
+  std::vector<std::string> role_names_;
   std::unordered_map<std::uint64_t, const el::numbering::Numbering*> numberings_by_id_;
   std::unordered_map<std::uint64_t, const el::abstract_numbering::AbstractNumbering*>
       abstract_numberings_by_id_;
-  std::map<std::pair<const el::abstract_numbering::AbstractNumbering*, std::uint64_t>,
-           const el::level::Level*>
-      levels_;
+  // The first level of each number in each definition, sorted by definition
+  // and number: one array, searched by halves.
+  std::vector<LevelEntry> levels_;
   std::unordered_map<std::uint64_t, const el::footnote::Footnote*> footnotes_by_id_;
   std::unordered_map<std::uint64_t, const el::endnote::Endnote*> endnotes_by_id_;
 };

@@ -3,6 +3,7 @@
 // The children of a DOCX paragraph as Pandoc inlines: runs with their
 // character roles and formatting, hyperlinks, formulas, check boxes and notes.
 
+#include <span>
 #include <string>
 
 #include "mirvel/reader/context.hpp"
@@ -16,6 +17,12 @@ velmora::Inlines convert_paragraph_child(const el::paragraph::ParagraphChild& ch
                                          ReadContext& ctx, const el::style::Style* paragraph_style);
 velmora::Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
                              const el::style::Style* paragraph_style);
+// convert_run and convert_paragraph_child appending to `out` instead of
+// making a list of their own.
+void append_run(velmora::Inlines& out, const el::run::Run& run, ReadContext& ctx,
+                const el::style::Style* paragraph_style);
+void append_paragraph_child(velmora::Inlines& out, const el::paragraph::ParagraphChild& child,
+                            ReadContext& ctx, const el::style::Style* paragraph_style);
 velmora::Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx,
                                    const el::style::Style* paragraph_style);
 velmora::Inlines convert_structured_data_tag(
@@ -26,6 +33,6 @@ velmora::Inlines convert_structured_data_tag(
 velmora::Inlines normalize_inlines(velmora::Inlines inlines);
 
 // The text of the inlines, formatting dropped.
-std::string plain_text(const velmora::Inlines& inlines);
+std::string plain_text(std::span<const velmora::Inline> inlines);
 
 }  // namespace mirvel::reader

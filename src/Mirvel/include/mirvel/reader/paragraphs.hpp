@@ -5,6 +5,7 @@
 // paragraph, by the display name of its style and its numbering.
 
 #include "mirvel/reader/context.hpp"
+#include "mirvel/reader/parts.hpp"
 
 namespace mirvel::reader {
 

@@ -1,0 +1,91 @@
+#pragma once
+
+// The intermediate parts the body's paragraphs become before the blocks of
+// the document are assembled, and the list that holds them.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "velmora/ast.hpp"
+
+namespace mirvel::reader {
+
+// One body element converted, before lists are nested.
+struct Part {
+  enum class Role : std::uint8_t {
+    Block,         // a block of its own, which closes every open list
+    Continuation,  // belongs to the list item open at the innermost list
+    Item,          // starts an item of a list at `level`
+  };
+
+  velmora::Block block;
+  Role role = Role::Block;
+  bool ordered = false;  // Item: whether its list is numbered
+  // Item: the list level; Continuation: kept for the record only.
+  std::uint64_t level = 0;
+  std::uint64_t num_id = 0;  // Item: the numbering instance
+};
+
+Part block_part(velmora::Block block);
+Part continuation_part(std::uint64_t level, velmora::Block block);
+
+// The parts of a body in order. Consecutive code paragraphs are joined into
+// one code block as they are added, so the last part can still change; the
+// parts before it are settled. They are kept in chunks of a fixed size, so
+// that the list never copies more than its first chunk as it grows, and a
+// run of empty paragraphs, which a crafted body can hold millions of, is kept
+// as one count.
+class PartList {
+ public:
+  void add(Part part);
+
+  // Hands the settled parts to `each` in order (a run of empty paragraphs as
+  // that many parts); only the last part stays.
+  template <typename Each>
+  void drain_settled(const Each& each) {
+    for (Chunk& chunk : chunks_) {
+      for (Held& held : chunk) hand_on(held, each);
+    }
+    // The first chunk's room is kept for the parts still to come.
+    chunks_.resize(std::min<std::size_t>(chunks_.size(), 1));
+    if (!chunks_.empty()) chunks_.front().clear();
+  }
+
+  // Hands every part to `each` in order, releasing the chunks as they are
+  // done; the list is left empty.
+  template <typename Each>
+  void drain(const Each& each) {
+    for (Chunk& chunk : chunks_) {
+      for (Held& held : chunk) hand_on(held, each);
+      Chunk().swap(chunk);
+    }
+    chunks_.clear();
+    if (last_) hand_on(*last_, each);
+    last_.reset();
+  }
+
+ private:
+  struct Held {
+    Part part;
+    std::uint64_t repeat = 1;  // how many equal empty paragraphs this stands for
+  };
+  using Chunk = std::vector<Held>;
+
+  template <typename Each>
+  static void hand_on(Held& held, const Each& each) {
+    for (std::uint64_t i = 1; i < held.repeat; ++i) each(block_part(velmora::Para{}));
+    each(std::move(held.part));
+  }
+
+  void settle(Held held);
+
+  std::vector<Chunk> chunks_;
+  std::optional<Held> last_;
+};
+
+// The blocks of the parts, lists flattened into their items' blocks.
+velmora::Blocks flatten_parts(PartList parts);
+
+}  // namespace mirvel::reader
