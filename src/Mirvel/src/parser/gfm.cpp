@@ -22,6 +22,14 @@
 
 namespace mirvel::parser::gfm {
 
+// In front of the header of a large block: its place in the arena's list
+// (outside the anonymous namespace: the arena, which the public header names,
+// holds one).
+struct Link {
+  Link* previous;
+  Link* next;
+};
+
 namespace {
 
 enum class BlockKind : std::size_t { Small, Large, Heap };
@@ -35,12 +43,6 @@ struct Header {
   }
   std::size_t size() const { return word >> 2; }
   BlockKind kind() const { return static_cast<BlockKind>(word & 3); }
-};
-
-// In front of the header of a large block: its place in the arena's list.
-struct Link {
-  Link* previous;
-  Link* next;
 };
 
 constexpr std::size_t GRANULE = sizeof(Header);
