@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "ooxpack/reader/errors.hpp"
@@ -16,6 +17,10 @@ constexpr std::string_view XMLNS_URI = "http://www.w3.org/2000/xmlns/";
 constexpr std::string_view XMLNS = "xmlns";
 // Bytes handed to expat at a time, so that the queue of events stays small.
 constexpr std::size_t CHUNK = 64 * 1024;
+// FNV-1a, over the bytes of a name.
+constexpr std::uint64_t HASH_START = 14695981039346656037ull;
+constexpr std::uint64_t HASH_FACTOR = 1099511628211ull;
+constexpr std::size_t FIRST_NAME_SLOTS = 256;
 
 XML_Parser parser_of(void* p) {
   return static_cast<XML_Parser>(p);
@@ -39,9 +44,12 @@ Namespace namespace_of(std::string_view uri) {
   return Namespace::Other;
 }
 
-// Two of the (namespace, local name) pairs alike.
-bool has_duplicate(std::vector<std::pair<std::int32_t, std::string_view>>& expanded) {
-  if (expanded.size() < 2) return false;
+// Two of the (namespace, local name) pairs alike. Attributes written with
+// one prefix differ in their local names already (expat refuses a name
+// written twice), so only prefixes bound to one namespace can make two alike.
+bool has_duplicate(std::vector<std::pair<std::int32_t, std::string_view>>& expanded,
+                   bool one_prefix) {
+  if (expanded.size() < 2 || one_prefix) return false;
   std::sort(expanded.begin(), expanded.end());
   return std::adjacent_find(expanded.begin(), expanded.end()) != expanded.end();
 }
@@ -99,6 +107,7 @@ EventReader::EventReader(Source source)
     last_ = EventKind::Error;
     return;
   }
+  name_slots_.assign(FIRST_NAME_SLOTS, nullptr);
   // The default namespace starts unbound; "xml" is bound from the start.
   prefix_slot("");
   bound_[prefix_slot("xml")] = uri_id(XML_URI);
@@ -139,14 +148,27 @@ void EventReader::next(Event& event) {
     event.attributes.swap(spare_attributes_.back());
     spare_attributes_.pop_back();
   }
-  // The slot takes the caller's buffers, which the next chunk's events reuse.
+  // The slot takes the caller's buffer of what the event carries, which the
+  // next chunk's events reuse; what the event does not carry is emptied.
   Event& delivered = queue_[head_++];
   event.kind = delivered.kind;
   event.name = delivered.name;
-  event.attributes.swap(delivered.attributes);
-  event.text.swap(delivered.text);
-  if (event.kind == EventKind::StartElement) ++delivered_depth_;
-  if (event.kind == EventKind::EndElement) --delivered_depth_;
+  switch (event.kind) {
+    case EventKind::StartElement:
+      ++delivered_depth_;
+      event.attributes.swap(delivered.attributes);
+      event.text.clear();
+      break;
+    case EventKind::EndElement:
+      --delivered_depth_;
+      event.attributes.clear();
+      event.text.clear();
+      break;
+    default:
+      event.attributes.clear();
+      event.text.swap(delivered.text);
+      break;
+  }
 }
 
 void EventReader::recycle(Event& event) {
@@ -156,9 +178,14 @@ void EventReader::recycle(Event& event) {
 }
 
 Event EventReader::next_in_part() {
-  Event event = next();
-  if (event.kind == EventKind::Error) errors::fail_xml();
+  Event event;
+  next_in_part(event);
   return event;
+}
+
+void EventReader::next_in_part(Event& event) {
+  next(event);
+  if (event.kind == EventKind::Error) errors::fail_xml();
 }
 
 Event EventReader::next_inside() {
@@ -193,13 +220,14 @@ Event& EventReader::push(EventKind kind) {
   return slot(kind);
 }
 
+// Each slot keeps the buffers last swapped into it: a start element's
+// attributes are emptied here, a text is swapped in whole by its producer.
 Event& EventReader::slot(EventKind kind) {
   if (queued_ == queue_.size()) queue_.emplace_back();
   Event& event = queue_[queued_++];
   event.kind = kind;
   event.name = {};
-  event.attributes.clear();
-  event.text.clear();
+  if (kind == EventKind::StartElement) event.attributes.clear();
   return event;
 }
 
@@ -207,15 +235,46 @@ void EventReader::flush_text() {
   if (text_.empty()) return;
   Event& event = slot(is_white_space(text_) ? EventKind::Whitespace : EventKind::Characters);
   event.text.swap(text_);
+  text_.clear();
 }
 
 const EventReader::WrittenName& EventReader::written(const char* expat_name) {
-  const std::string_view full(expat_name);
-  auto found = names_.find(full);
-  if (found != names_.end()) return found->second;
-  found = names_.emplace(std::string(full), WrittenName{}).first;
-  const std::string_view key = found->first;
-  WrittenName& name = found->second;
+  std::uint64_t hash = HASH_START;
+  const char* end = expat_name;
+  for (; *end != '\0'; ++end) hash = (hash ^ static_cast<unsigned char>(*end)) * HASH_FACTOR;
+  const std::string_view full(expat_name, static_cast<std::size_t>(end - expat_name));
+  const std::size_t mask = name_slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const NameEntry* entry = name_slots_[i];
+    if (entry == nullptr) break;
+    if (entry->hash == hash && entry->key == full) return entry->name;
+  }
+  return add_name(full, hash);
+}
+
+// Kept at most half full, so that a probe meets an empty slot soon.
+void EventReader::grow_name_slots() {
+  std::vector<NameEntry*> slots(name_slots_.size() * 2, nullptr);
+  const std::size_t mask = slots.size() - 1;
+  for (NameEntry& entry : names_) {
+    std::size_t i = entry.hash & mask;
+    while (slots[i] != nullptr) i = (i + 1) & mask;
+    slots[i] = &entry;
+  }
+  name_slots_.swap(slots);
+}
+
+EventReader::WrittenName& EventReader::add_name(std::string_view full, std::uint64_t hash) {
+  if (2 * (names_.size() + 1) > name_slots_.size()) grow_name_slots();
+  NameEntry& entry = names_.emplace_back();
+  entry.key = full;
+  entry.hash = hash;
+  const std::size_t mask = name_slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (name_slots_[i] != nullptr) i = (i + 1) & mask;
+  name_slots_[i] = &entry;
+  const std::string_view key = entry.key;
+  WrittenName& name = entry.name;
   const std::size_t colon = key.find(':');
   if (colon == std::string_view::npos) {
     name.local = key;
@@ -306,6 +365,8 @@ void EventReader::on_start(const char* name, const char** attributes) {
   // Attributes whose prefixes name the same namespace must differ in their
   // local names.
   expanded_.clear();
+  bool one_prefix = true;
+  std::uint32_t first_prefix = 0;
   for (std::size_t i = 0; i < attribute_names_.size(); ++i) {
     const WrittenName& written_name = *attribute_names_[i];
     if (written_name.form == NameForm::DefaultBinding ||
@@ -316,18 +377,23 @@ void EventReader::on_start(const char* name, const char** attributes) {
     resolved = resolve(written_name, true, attribute.name) && resolved;
     attribute.value = attributes[2 * i + 1];
     if (written_name.form == NameForm::Prefixed) {
+      if (expanded_.empty()) first_prefix = written_name.prefix_slot;
+      one_prefix = one_prefix && written_name.prefix_slot == first_prefix;
       expanded_.emplace_back(bound_[written_name.prefix_slot], written_name.local);
     }
   }
-  if (!resolved || has_duplicate(expanded_)) {
+  if (!resolved || has_duplicate(expanded_, one_prefix)) {
     --queued_;
     abort();
+    return;
   }
+  open_names_.push_back(event.name);
 }
 
-void EventReader::on_end(const char* name) {
+void EventReader::on_end(const char*) {
   if (aborted_) return;
-  resolve(written(name), false, push(EventKind::EndElement).name);
+  push(EventKind::EndElement).name = open_names_.back();
+  open_names_.pop_back();
   while (!shadowed_.empty() && shadowed_.back().depth == depth_) {
     bound_[shadowed_.back().prefix_slot] = shadowed_.back().uri;
     shadowed_.pop_back();
@@ -350,6 +416,7 @@ void EventReader::on_cdata_end() {
   if (aborted_) return;
   in_cdata_ = false;
   push(EventKind::CData).text.swap(cdata_);
+  cdata_.clear();
 }
 
 void EventReader::on_processing_instruction(const char* target, const char* data) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -106,6 +107,7 @@ class EventReader {
   // The next event of a part read from its top: an error event fails with
   // XMLReadError, the end of the document is delivered.
   Event next_in_part();
+  void next_in_part(Event& event);
   // The next event inside an element being read: an error event, or the end
   // of the document before the element's end tag, fails with XMLReadError.
   Event next_inside();
@@ -165,6 +167,14 @@ class EventReader {
     std::uint32_t prefix_slot;
     std::int32_t uri;
   };
+  // The distinct names of a part, found by a hash taken in the same pass that
+  // finds the end of expat's text, so that a name costs one short scan and
+  // one comparison. Entries never move: the views of the names stay valid.
+  struct NameEntry {
+    std::string key;
+    std::uint64_t hash = 0;
+    WrittenName name;
+  };
 
   void feed();
   void flush_text();
@@ -173,6 +183,8 @@ class EventReader {
   // The next slot of the queue, emptied, its buffers kept.
   Event& slot(EventKind kind);
   const WrittenName& written(const char* expat_name);
+  WrittenName& add_name(std::string_view key, std::uint64_t hash);
+  void grow_name_slots();
   std::uint32_t prefix_slot(std::string_view prefix);
   std::int32_t uri_id(std::string_view uri);
   // Applies the namespace declarations among the attributes; false when one
@@ -194,7 +206,8 @@ class EventReader {
   // (the whole URI before every local name) cost more to build and look up
   // than the document's own short names. Each table grows only with the
   // distinct names of the part.
-  TextMap<WrittenName> names_;
+  std::deque<NameEntry> names_;
+  std::vector<NameEntry*> name_slots_;  // open addressing, a power of two long
   TextMap<std::uint32_t> prefixes_;  // slot 0 is the default namespace
   TextMap<std::int32_t> uris_;
   std::vector<Namespace> uri_namespaces_;
@@ -206,6 +219,10 @@ class EventReader {
   std::vector<std::pair<std::int32_t, std::string_view>> expanded_;
   // The names of the attributes of one start tag, each looked up once.
   std::vector<const WrittenName*> attribute_names_;
+  // The names of the open elements, innermost last: an end tag is the name
+  // of its start tag (expat checks that they match), resolved against the
+  // same bindings.
+  std::vector<Name> open_names_;
   // Attribute buffers handed back by recycle.
   std::vector<Attributes> spare_attributes_;
   std::unordered_set<std::string, TextHash, std::equal_to<>> targets_;  // processing instructions
