@@ -238,7 +238,24 @@ void EventReader::flush_text() {
   text_.clear();
 }
 
+// The text ends where the key does.
+bool is_key(std::string_view key, const char* text) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (text[i] != key[i]) return false;  // a shorter text differs at its end
+  }
+  return text[key.size()] == '\0';
+}
+
 const EventReader::WrittenName& EventReader::written(const char* expat_name) {
+  RecentName& recent =
+      recent_names_[(reinterpret_cast<std::uintptr_t>(expat_name) >> 3) % RECENT_NAMES];
+  if (recent.text != expat_name || !is_key(recent.entry->key, expat_name)) {
+    recent = RecentName{expat_name, &find_name(expat_name)};
+  }
+  return recent.entry->name;
+}
+
+const EventReader::NameEntry& EventReader::find_name(const char* expat_name) {
   std::uint64_t hash = HASH_START;
   const char* end = expat_name;
   for (; *end != '\0'; ++end) hash = (hash ^ static_cast<unsigned char>(*end)) * HASH_FACTOR;
@@ -247,7 +264,7 @@ const EventReader::WrittenName& EventReader::written(const char* expat_name) {
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const NameEntry* entry = name_slots_[i];
     if (entry == nullptr) break;
-    if (entry->hash == hash && entry->key == full) return entry->name;
+    if (entry->hash == hash && entry->key == full) return *entry;
   }
   return add_name(full, hash);
 }
@@ -264,7 +281,7 @@ void EventReader::grow_name_slots() {
   name_slots_.swap(slots);
 }
 
-EventReader::WrittenName& EventReader::add_name(std::string_view full, std::uint64_t hash) {
+EventReader::NameEntry& EventReader::add_name(std::string_view full, std::uint64_t hash) {
   if (2 * (names_.size() + 1) > name_slots_.size()) grow_name_slots();
   NameEntry& entry = names_.emplace_back();
   entry.key = full;
@@ -273,13 +290,16 @@ EventReader::WrittenName& EventReader::add_name(std::string_view full, std::uint
   std::size_t i = hash & mask;
   while (name_slots_[i] != nullptr) i = (i + 1) & mask;
   name_slots_[i] = &entry;
-  const std::string_view key = entry.key;
-  WrittenName& name = entry.name;
+  split(entry.key, entry.name);
+  return entry;
+}
+
+void EventReader::split(std::string_view key, WrittenName& name) {
   const std::size_t colon = key.find(':');
   if (colon == std::string_view::npos) {
     name.local = key;
     name.form = key == XMLNS ? NameForm::DefaultBinding : NameForm::Plain;
-    return name;
+    return;
   }
   name.prefix = key.substr(0, colon);
   name.local = key.substr(colon + 1);
@@ -292,7 +312,6 @@ EventReader::WrittenName& EventReader::add_name(std::string_view full, std::uint
     name.form = NameForm::Prefixed;
     name.prefix_slot = prefix_slot(name.prefix);
   }
-  return name;
 }
 
 std::uint32_t EventReader::prefix_slot(std::string_view prefix) {
@@ -316,7 +335,7 @@ std::int32_t EventReader::uri_id(std::string_view uri) {
 bool EventReader::bind(const char** attributes, const std::vector<const WrittenName*>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const WrittenName& name = *names[i];
-    if (name.form != NameForm::DefaultBinding && name.form != NameForm::PrefixBinding) continue;
+    if (!name.binds()) continue;
     const std::string_view uri(attributes[2 * i + 1]);
     const bool is_xml = name.form == NameForm::PrefixBinding && name.local == "xml";
     // Namespaces in XML: "xml" is bound to its URI alone and no other prefix
@@ -354,8 +373,13 @@ void EventReader::abort() {
 void EventReader::on_start(const char* name, const char** attributes) {
   if (aborted_) return;
   attribute_names_.clear();
-  for (const char** a = attributes; *a != nullptr; a += 2) attribute_names_.push_back(&written(a[0]));
-  if (++depth_ > MAX_DEPTH || !bind(attributes, attribute_names_)) {
+  bool binds = false;
+  for (const char** a = attributes; *a != nullptr; a += 2) {
+    const WrittenName& attribute_name = written(a[0]);
+    binds = binds || attribute_name.binds();
+    attribute_names_.push_back(&attribute_name);
+  }
+  if (++depth_ > MAX_DEPTH || (binds && !bind(attributes, attribute_names_))) {
     abort();
     return;
   }
@@ -369,10 +393,7 @@ void EventReader::on_start(const char* name, const char** attributes) {
   std::uint32_t first_prefix = 0;
   for (std::size_t i = 0; i < attribute_names_.size(); ++i) {
     const WrittenName& written_name = *attribute_names_[i];
-    if (written_name.form == NameForm::DefaultBinding ||
-        written_name.form == NameForm::PrefixBinding) {
-      continue;
-    }
+    if (written_name.binds()) continue;
     Attribute& attribute = event.attributes.emplace_back();
     resolved = resolve(written_name, true, attribute.name) && resolved;
     attribute.value = attributes[2 * i + 1];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -160,6 +161,9 @@ class EventReader {
     std::string_view prefix;
     std::uint32_t prefix_slot = 0;
     NameForm form = NameForm::Plain;
+
+    // A namespace declaration, not an attribute.
+    bool binds() const { return form == NameForm::DefaultBinding || form == NameForm::PrefixBinding; }
   };
   // A binding that an element made, undone at its end tag.
   struct Shadowed {
@@ -175,6 +179,16 @@ class EventReader {
     std::uint64_t hash = 0;
     WrittenName name;
   };
+  // Where a name expat handed was last found. Expat hands each attribute
+  // name in storage of its own for the whole part, and an element's name in
+  // storage that its siblings reuse, so most names are found by where they
+  // are and one comparison, without hashing (and any other is still found by
+  // its hash).
+  struct RecentName {
+    const char* text = nullptr;
+    const NameEntry* entry = nullptr;
+  };
+  static constexpr std::size_t RECENT_NAMES = 64;
 
   void feed();
   void flush_text();
@@ -183,7 +197,10 @@ class EventReader {
   // The next slot of the queue, emptied, its buffers kept.
   Event& slot(EventKind kind);
   const WrittenName& written(const char* expat_name);
-  WrittenName& add_name(std::string_view key, std::uint64_t hash);
+  const NameEntry& find_name(const char* expat_name);
+  NameEntry& add_name(std::string_view key, std::uint64_t hash);
+  // Splits a name at its prefix, into views of `key`.
+  void split(std::string_view key, WrittenName& name);
   void grow_name_slots();
   std::uint32_t prefix_slot(std::string_view prefix);
   std::int32_t uri_id(std::string_view uri);
@@ -208,6 +225,7 @@ class EventReader {
   // distinct names of the part.
   std::deque<NameEntry> names_;
   std::vector<NameEntry*> name_slots_;  // open addressing, a power of two long
+  std::array<RecentName, RECENT_NAMES> recent_names_{};
   TextMap<std::uint32_t> prefixes_;  // slot 0 is the default namespace
   TextMap<std::int32_t> uris_;
   std::vector<Namespace> uri_namespaces_;
