@@ -144,10 +144,6 @@ void EventReader::next(Event& event) {
     head_ = 0;
     feed();
   }
-  if (event.attributes.capacity() == 0 && !spare_attributes_.empty()) {
-    event.attributes.swap(spare_attributes_.back());
-    spare_attributes_.pop_back();
-  }
   // The slot takes the caller's buffer of what the event carries, which the
   // next chunk's events reuse; what the event does not carry is emptied.
   Event& delivered = queue_[head_++];
@@ -156,6 +152,10 @@ void EventReader::next(Event& event) {
   switch (event.kind) {
     case EventKind::StartElement:
       ++delivered_depth_;
+      if (event.attributes.capacity() == 0 && !spare_attributes_.empty()) {
+        event.attributes.swap(spare_attributes_.back());
+        spare_attributes_.pop_back();
+      }
       event.attributes.swap(delivered.attributes);
       event.text.clear();
       break;
@@ -216,17 +216,17 @@ void EventReader::feed() {
 }
 
 Event& EventReader::push(EventKind kind) {
-  flush_text();
+  if (!text_.empty()) flush_text();
   return slot(kind);
 }
 
 // Each slot keeps the buffers last swapped into it: a start element's
-// attributes are emptied here, a text is swapped in whole by its producer.
+// attributes are emptied here, a text is swapped in whole by its producer,
+// and each producer names its event.
 Event& EventReader::slot(EventKind kind) {
   if (queued_ == queue_.size()) queue_.emplace_back();
   Event& event = queue_[queued_++];
   event.kind = kind;
-  event.name = {};
   if (kind == EventKind::StartElement) event.attributes.clear();
   return event;
 }
@@ -234,6 +234,7 @@ Event& EventReader::slot(EventKind kind) {
 void EventReader::flush_text() {
   if (text_.empty()) return;
   Event& event = slot(is_white_space(text_) ? EventKind::Whitespace : EventKind::Characters);
+  event.name = {};
   event.text.swap(text_);
   text_.clear();
 }
@@ -436,7 +437,9 @@ void EventReader::on_cdata_start() {
 void EventReader::on_cdata_end() {
   if (aborted_) return;
   in_cdata_ = false;
-  push(EventKind::CData).text.swap(cdata_);
+  Event& event = push(EventKind::CData);
+  event.name = {};
+  event.text.swap(cdata_);
   cdata_.clear();
 }
 
