@@ -15,8 +15,10 @@ namespace {
 constexpr std::string_view XML_URI = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view XMLNS_URI = "http://www.w3.org/2000/xmlns/";
 constexpr std::string_view XMLNS = "xmlns";
-// Bytes handed to expat at a time, so that the queue of events stays small.
-constexpr std::size_t CHUNK = 64 * 1024;
+// Bytes handed to expat at a time, whatever the size of the source's pieces,
+// so that the queue of events stays small enough to stay in the processor's
+// caches.
+constexpr std::size_t CHUNK = 16 * 1024;
 // FNV-1a, over the bytes of a name.
 constexpr std::uint64_t HASH_START = 14695981039346656037ull;
 constexpr std::uint64_t HASH_FACTOR = 1099511628211ull;
@@ -90,11 +92,7 @@ void XMLCALL entity_handler(void* data, const XML_Char*, int, const XML_Char*, i
 }  // namespace
 
 EventReader::Source pieces_of(std::string_view bytes) {
-  return [bytes, offset = std::size_t{0}]() mutable {
-    const std::string_view piece = bytes.substr(offset, CHUNK);
-    offset += piece.size();
-    return piece;
-  };
+  return [bytes]() mutable { return std::exchange(bytes, {}); };
 }
 
 EventReader::EventReader(std::string_view bytes) : EventReader(pieces_of(bytes)) {}
@@ -200,10 +198,12 @@ void EventReader::next_inside(Event& event) {
 }
 
 void EventReader::feed() {
-  const std::string_view piece = source_();
-  const bool final = piece.empty();
-  const XML_Status status = XML_Parse(parser_of(parser_), piece.data(),
-                                      static_cast<int>(piece.size()), final ? XML_TRUE : XML_FALSE);
+  if (piece_.empty()) piece_ = source_();
+  const bool final = piece_.empty();
+  const std::string_view chunk = piece_.substr(0, CHUNK);
+  piece_.remove_prefix(chunk.size());
+  const XML_Status status = XML_Parse(parser_of(parser_), chunk.data(),
+                                      static_cast<int>(chunk.size()), final ? XML_TRUE : XML_FALSE);
   if (status != XML_STATUS_OK || aborted_) {
     flush_text();
     finished_ = true;

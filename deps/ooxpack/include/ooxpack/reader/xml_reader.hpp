@@ -212,6 +212,7 @@ class EventReader {
   bool resolve(const WrittenName& name, bool is_attribute, Name& out) const;
 
   Source source_;
+  std::string_view piece_;  // what expat has not been handed of the source's last piece
   void* parser_;
   // The events of the chunk last parsed are the first `queued_` slots; those
   // before `head_` are delivered. Slots are kept from chunk to chunk, so that
@@ -254,8 +255,7 @@ class EventReader {
   std::size_t delivered_depth_ = 0;
 };
 
-// The bytes, in pieces of the size handed to expat at a time (so that the
-// queue of events stays small).
+// The bytes as a source of one piece.
 EventReader::Source pieces_of(std::string_view bytes);
 
 // The events inside the element whose start tag was just taken from the
