@@ -259,6 +259,10 @@ TEST(ReaderPullReader, DeliversSplitNamesMergedTextAndRefusesWhatItMust) {
       {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "!"},
       {"<!DOCTYPE a SYSTEM 'file:///etc/passwd'><a/>", "!"},
       {"<a>&e;</a>", "<:a>!"},
+      // Names that begin alike, in the order that a reader remembering the
+      // name after each would guess wrong.
+      {"<r><ab/><a/><ab/><abc/><ab/><r/></r>",
+       "<:r><:ab></ab><:a></a><:ab></ab><:abc></abc><:ab></ab><:r></r></r>$"},
   };
   for (const auto& [xml, expected] : cases) {
     SCOPED_TRACE(xml);

@@ -256,14 +256,24 @@ const EventReader::WrittenName& EventReader::written(const char* expat_name) {
   return recent.entry->name;
 }
 
-const EventReader::NameEntry& EventReader::find_name(const char* expat_name) {
+const EventReader::WrittenName& EventReader::element_name(const char* expat_name) {
+  NameEntry* entry = last_element_ == nullptr ? nullptr : last_element_->next_element;
+  if (entry == nullptr || !is_key(entry->key, expat_name)) {
+    entry = &find_name(expat_name);
+    if (last_element_ != nullptr) last_element_->next_element = entry;
+  }
+  last_element_ = entry;
+  return entry->name;
+}
+
+EventReader::NameEntry& EventReader::find_name(const char* expat_name) {
   std::uint64_t hash = HASH_START;
   const char* end = expat_name;
   for (; *end != '\0'; ++end) hash = (hash ^ static_cast<unsigned char>(*end)) * HASH_FACTOR;
   const std::string_view full(expat_name, static_cast<std::size_t>(end - expat_name));
   const std::size_t mask = name_slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const NameEntry* entry = name_slots_[i];
+    NameEntry* entry = name_slots_[i];
     if (entry == nullptr) break;
     if (entry->hash == hash && entry->key == full) return *entry;
   }
@@ -385,7 +395,7 @@ void EventReader::on_start(const char* name, const char** attributes) {
     return;
   }
   Event& event = push(EventKind::StartElement);
-  bool resolved = resolve(written(name), false, event.name);
+  bool resolved = resolve(element_name(name), false, event.name);
   event.attributes.reserve(attribute_names_.size());
   // Attributes whose prefixes name the same namespace must differ in their
   // local names.

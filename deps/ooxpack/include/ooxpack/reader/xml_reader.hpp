@@ -178,12 +178,15 @@ class EventReader {
     std::string key;
     std::uint64_t hash = 0;
     WrittenName name;
+    // The element name that last followed this one as a start tag: a part
+    // repeats its patterns of tags, so the next name is mostly this one,
+    // found with one comparison.
+    NameEntry* next_element = nullptr;
   };
-  // Where a name expat handed was last found. Expat hands each attribute
-  // name in storage of its own for the whole part, and an element's name in
-  // storage that its siblings reuse, so most names are found by where they
-  // are and one comparison, without hashing (and any other is still found by
-  // its hash).
+  // Where an attribute name expat handed was last found. Expat hands each
+  // attribute name in storage of its own for the whole part, so most are
+  // found by where they are and one comparison, without hashing (any other
+  // is still found by its hash).
   struct RecentName {
     const char* text = nullptr;
     const NameEntry* entry = nullptr;
@@ -197,7 +200,8 @@ class EventReader {
   // The next slot of the queue, emptied, its buffers kept.
   Event& slot(EventKind kind);
   const WrittenName& written(const char* expat_name);
-  const NameEntry& find_name(const char* expat_name);
+  const WrittenName& element_name(const char* expat_name);
+  NameEntry& find_name(const char* expat_name);
   NameEntry& add_name(std::string_view key, std::uint64_t hash);
   // Splits a name at its prefix, into views of `key`.
   void split(std::string_view key, WrittenName& name);
@@ -227,6 +231,7 @@ class EventReader {
   std::deque<NameEntry> names_;
   std::vector<NameEntry*> name_slots_;  // open addressing, a power of two long
   std::array<RecentName, RECENT_NAMES> recent_names_{};
+  NameEntry* last_element_ = nullptr;  // the name of the last start tag
   TextMap<std::uint32_t> prefixes_;  // slot 0 is the default namespace
   TextMap<std::int32_t> uris_;
   std::vector<Namespace> uri_namespaces_;
