@@ -3,7 +3,6 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "ooxpack/reader/errors.hpp"
@@ -61,6 +60,14 @@ bool is_white_space(std::string_view text) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
   }
   return true;
+}
+
+// The text, up to its terminating zero, is the key.
+bool is_key(std::string_view key, const char* text) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (text[i] != key[i]) return false;  // a shorter text differs at its end
+  }
+  return text[key.size()] == '\0';
 }
 
 void XMLCALL start_handler(void* data, const XML_Char* name, const XML_Char** attributes) {
@@ -239,13 +246,6 @@ void EventReader::flush_text() {
   text_.clear();
 }
 
-// The text ends where the key does.
-bool is_key(std::string_view key, const char* text) {
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (text[i] != key[i]) return false;  // a shorter text differs at its end
-  }
-  return text[key.size()] == '\0';
-}
 
 const EventReader::WrittenName& EventReader::written(const char* expat_name) {
   RecentName& recent =
