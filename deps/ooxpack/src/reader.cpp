@@ -59,8 +59,12 @@ std::string extension_of(std::string_view path) {
   return std::string(extension);
 }
 
+}  // namespace
+
 // Resolves the pictures and hyperlink targets of the body through the main
-// document's relationships.
+// document's relationships. Named outside the anonymous namespace: the
+// package reader's state, whose type is seen from other sources, holds one
+// in a closure.
 class BodyResolver {
  public:
   BodyResolver(Archive& archive, const Rels& rels) : archive_(archive) {
@@ -133,6 +137,8 @@ class BodyResolver {
   std::unordered_map<std::string_view, const documents::rels::Relationship*> by_id_;
   std::uint64_t counter_ = 1;
 };
+
+namespace {
 
 // Gives the hyperlinks of notes the targets of the notes' relationships.
 template <class Notes>

@@ -192,6 +192,14 @@ TEST(ReaderVocabularies, NamesAreExactAndCaseSensitive) {
   EXPECT_EQ(xml_element::from_str("pBdr"), XMLElement::ParagraphBorders);
   EXPECT_EQ(xml_element::from_str("body"), XMLElement::Body);
   EXPECT_EQ(xml_element::from_str("sectPr"), XMLElement::Unsupported);
+  // Names found by their length and first, middle and last letters are still
+  // compared whole.
+  EXPECT_EQ(xml_element::from_str("rPr"), XMLElement::RunProperty);
+  EXPECT_EQ(xml_element::from_str("rXr"), XMLElement::Unsupported);
+  EXPECT_EQ(xml_element::from_str("tblBorders"), XMLElement::TableBorders);
+  EXPECT_EQ(xml_element::from_str("tblBXrders"), XMLElement::Unsupported);
+  EXPECT_EQ(xml_element::from_str(""), XMLElement::Unsupported);
+  EXPECT_EQ(xml_element::a_from_str(""), xml_element::AXMLElement::Unsupported);
   EXPECT_EQ(xml_element::wp_from_str("anchor"), xml_element::WpXMLElement::Anchor);
   EXPECT_EQ(xml_element::wp_from_str("inline"), xml_element::WpXMLElement::Unsupported);
   EXPECT_EQ(xml_element::a_from_str("blip"), xml_element::AXMLElement::Blip);
@@ -251,6 +259,10 @@ TEST(ReaderPullReader, DeliversSplitNamesMergedTextAndRefusesWhatItMust) {
       {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "!"},
       {"<!DOCTYPE a SYSTEM 'file:///etc/passwd'><a/>", "!"},
       {"<a>&e;</a>", "<:a>!"},
+      // Names that begin alike, in the order that a reader remembering the
+      // name after each would guess wrong.
+      {"<r><ab/><a/><ab/><abc/><ab/><r/></r>",
+       "<:r><:ab></ab><:a></a><:ab></ab><:abc></abc><:ab></ab><:r></r></r>$"},
   };
   for (const auto& [xml, expected] : cases) {
     SCOPED_TRACE(xml);
@@ -322,6 +334,50 @@ TEST(ReaderPullReader, ResolvesPrefixesByTheBindingsInScope) {
   for (const auto& [xml, expected] : cases) {
     SCOPED_TRACE(xml);
     EXPECT_EQ(namespaces_of(xml), expected);
+  }
+}
+
+// An end tag carries the name and namespace of its start tag, the bindings
+// its element made still in force.
+TEST(ReaderPullReader, EndTagsAreNamedAsTheirStartTags) {
+  const std::string xml =
+      "<x:p xmlns:x='http://schemas.openxmlformats.org/wordprocessingml/2006/main'>"
+      "<x:r xmlns:x='http://schemas.openxmlformats.org/officeDocument/2006/math'><q/></x:r>"
+      "<x:t/></x:p>";
+  xml_reader::EventReader reader(xml);
+  std::vector<std::pair<std::string, xml_reader::Namespace>> ends;
+  for (auto e = reader.next(); e.kind != xml_reader::EventKind::EndDocument; e = reader.next()) {
+    ASSERT_NE(e.kind, xml_reader::EventKind::Error);
+    if (e.kind != xml_reader::EventKind::EndElement) continue;
+    ends.emplace_back(std::string(e.name.prefix) + ":" + std::string(e.name.local), e.name.ns);
+  }
+  using xml_reader::Namespace;
+  const std::vector<std::pair<std::string, Namespace>> expected = {
+      {":q", Namespace::None}, {"x:r", Namespace::Math}, {"x:t", Namespace::Word},
+      {"x:p", Namespace::Word}};
+  EXPECT_EQ(ends, expected);
+}
+
+// Far more distinct names than the reader's first table holds: each element
+// and attribute still arrives with its own name.
+TEST(ReaderPullReader, ManyDistinctNamesKeepTheirOwn) {
+  constexpr int NAMES = 5000;
+  std::string xml = "<r>";
+  for (int i = 0; i < NAMES; ++i) {
+    const std::string n = std::to_string(i);
+    xml += "<e" + n + " a" + n + "='" + n + "'/>";
+  }
+  xml += "</r>";
+  xml_reader::EventReader reader(xml);
+  reader.next_in_part();
+  for (int i = 0; i < NAMES; ++i) {
+    const std::string n = std::to_string(i);
+    const auto start = reader.next_inside();
+    ASSERT_EQ(start.name.local, "e" + n);
+    ASSERT_EQ(start.attributes.size(), 1u);
+    EXPECT_EQ(start.attributes[0].name.local, "a" + n);
+    EXPECT_EQ(start.attributes[0].value, n);
+    EXPECT_EQ(reader.next_inside().name.local, "e" + n);
   }
 }
 

@@ -8,8 +8,9 @@ documents::content_types::ContentTypes from_xml(std::string_view bytes) {
   documents::content_types::ContentTypes types;
   xml_reader::EventReader reader(bytes);
   std::size_t depth = 0;
+  xml_reader::Event e;
   for (;;) {
-    xml_reader::Event e = reader.next();
+    reader.next(e);
     switch (e.kind) {
       case xml_reader::EventKind::Error:
       case xml_reader::EventKind::EndDocument:

@@ -8,8 +8,9 @@ namespace ooxpack::reader::document {
 
 void read_each(xml_reader::EventReader::Source source, const AddBlock& add) {
   xml_reader::EventReader reader(std::move(source));
+  xml_reader::Event e;
   for (;;) {
-    xml_reader::Event e = reader.next_in_part();
+    reader.next_in_part(e);
     if (e.kind == xml_reader::EventKind::EndDocument) return;
     if (e.is_start("p")) {
       paragraph::read_with_text_boxes(reader, e.attributes,

@@ -40,8 +40,9 @@ ReadDocumentRels read_document_rels(read_zip::Archive& archive, std::string_view
   const std::string_view folder = folder_of(main_path);
   ReadDocumentRels result;
   xml_reader::EventReader reader(bytes);
+  xml_reader::Event e;
   for (;;) {
-    xml_reader::Event e = reader.next_in_part();
+    reader.next_in_part(e);
     if (e.kind == xml_reader::EventKind::EndDocument) return result;
     if (e.kind == xml_reader::EventKind::EndElement && e.name.local == "Relationships") {
       return result;

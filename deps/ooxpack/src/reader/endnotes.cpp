@@ -10,8 +10,9 @@ namespace ooxpack::reader::endnotes {
 documents::endnotes::Endnotes from_xml(std::string_view bytes) {
   documents::endnotes::Endnotes notes;
   xml_reader::EventReader reader(bytes);
+  xml_reader::Event e;
   for (;;) {
-    xml_reader::Event e = reader.next_in_part();
+    reader.next_in_part(e);
     if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("endnotes")) return notes;
     if (!e.is_start("endnote")) continue;
     auto read = note_text::read_note(reader, e.attributes);

@@ -62,8 +62,9 @@ el::numbering::Numbering read_instance(xml_reader::EventReader& reader,
 documents::numberings::Numberings from_xml(std::string_view bytes) {
   documents::numberings::Numberings numberings;
   xml_reader::EventReader reader(bytes);
+  xml_reader::Event e;
   for (;;) {
-    xml_reader::Event e = reader.next_in_part();
+    reader.next_in_part(e);
     if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("numbering")) return numberings;
     if (e.is_start("abstractNum")) {
       numberings.abstract_numberings.push_back(read_abstract(reader, e.attributes));

@@ -17,8 +17,9 @@ documents::rels::Rels from_xml(std::string_view bytes) {
   documents::rels::Rels rels;
   xml_reader::EventReader reader(bytes);
   std::size_t depth = 0;
+  xml_reader::Event e;
   for (;;) {
-    xml_reader::Event e = reader.next_in_part();
+    reader.next_in_part(e);
     switch (e.kind) {
       case xml_reader::EventKind::EndDocument:
         return rels;

@@ -11,8 +11,9 @@ documents::styles::Styles from_xml(std::string_view bytes) {
   documents::styles::Styles styles;
   auto& defaults = styles.doc_defaults;
   xml_reader::EventReader reader(bytes);
+  xml_reader::Event e;
   for (;;) {
-    xml_reader::Event e = reader.next_in_part();
+    reader.next_in_part(e);
     if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("styles")) return styles;
     if (e.is_start("rPr")) {
       defaults.run_property_default.run_property = run_property::read(reader, e.attributes);

@@ -1,7 +1,7 @@
 #include "ooxpack/reader/xml_element.hpp"
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
 
 namespace ooxpack::reader::xml_element {
@@ -11,23 +11,64 @@ namespace {
 template <class E, std::size_t N>
 using Table = std::array<std::pair<std::string_view, E>, N>;
 
+// Names are found through an index of 2^INDEX_BITS places, each name's
+// place taken from its length and its first, middle and last letters (which
+// tell the names of each table apart) by a multiplier chosen at compile time
+// so that no two names of the table share a place: a lookup is one
+// multiplication and one comparison.
+constexpr std::size_t INDEX_BITS = 10;
+
+constexpr std::uint64_t key_of(std::string_view name) {
+  const auto letter = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(name[i])}; };
+  return name.size() | letter(0) << 8 | letter(name.size() / 2) << 16 | letter(name.size() - 1) << 24;
+}
+
+// splitmix64: a well-mixed odd multiplier for each attempt.
+constexpr std::uint64_t multiplier_of(std::uint64_t attempt) {
+  std::uint64_t x = attempt + 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return (x ^ (x >> 31)) | 1;
+}
+
+struct Index {
+  std::uint64_t multiplier = 0;
+  std::array<std::uint8_t, std::size_t{1} << INDEX_BITS> entries{};  // entry + 1; 0 for none
+
+  constexpr std::size_t place(std::string_view name) const {
+    return static_cast<std::size_t>((key_of(name) * multiplier) >> (64 - INDEX_BITS));
+  }
+};
+
 template <class E, std::size_t N>
-constexpr Table<E, N> sorted(Table<E, N> table) {
-  std::sort(table.begin(), table.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  return table;
+constexpr Index index_of(const Table<E, N>& table) {
+  static_assert(N < 255, "an index entry holds a table position in one byte");
+  for (std::uint64_t attempt = 0;; ++attempt) {
+    // Not a constant expression, so a table no multiplier spreads fails to
+    // compile.
+    if (attempt == 1000) throw "no multiplier gives each name a place of its own";
+    Index index{multiplier_of(attempt)};
+    bool shared = false;
+    for (std::size_t i = 0; i < N && !shared; ++i) {
+      std::uint8_t& entry = index.entries[index.place(table[i].first)];
+      shared = entry != 0;
+      entry = static_cast<std::uint8_t>(i + 1);
+    }
+    if (!shared) return index;
+  }
 }
 
 template <class E, std::size_t N>
-E find(const Table<E, N>& table, std::string_view local, E fallback) {
-  const auto it =
-      std::lower_bound(table.begin(), table.end(), local,
-                       [](const auto& entry, std::string_view name) { return entry.first < name; });
-  return it != table.end() && it->first == local ? it->second : fallback;
+E find(const Table<E, N>& table, const Index& index, std::string_view local, E fallback) {
+  if (local.empty()) return fallback;
+  const std::uint8_t entry = index.entries[index.place(local)];
+  if (entry == 0) return fallback;
+  const auto& [name, value] = table[entry - 1];
+  return name == local ? value : fallback;
 }
 
 using X = XMLElement;
-constexpr auto ELEMENTS = sorted(Table<X, 95>{{
+constexpr Table<X, 95> ELEMENTS{{
     {"body", X::Body},
     {"p", X::Paragraph},
     {"r", X::Run},
@@ -123,10 +164,10 @@ constexpr auto ELEMENTS = sorted(Table<X, 95>{{
     {"contextualSpacing", X::ContextualSpacing},
     {"webHidden", X::WebHidden},
     {"pBdr", X::ParagraphBorders},
-}});
+}};
 
 using W = WpXMLElement;
-constexpr auto WP_ELEMENTS = sorted(Table<W, 9>{{
+constexpr Table<W, 9> WP_ELEMENTS{{
     {"anchor", W::Anchor},
     {"simplePos", W::SimplePos},
     {"positionH", W::PositionH},
@@ -136,10 +177,10 @@ constexpr auto WP_ELEMENTS = sorted(Table<W, 9>{{
     {"effectExtent", W::EffectExtent},
     {"wrapNone", W::WrapNone},
     {"docPr", W::DocProperty},
-}});
+}};
 
 using A = AXMLElement;
-constexpr auto A_ELEMENTS = sorted(Table<A, 9>{{
+constexpr Table<A, 9> A_ELEMENTS{{
     {"blip", A::Blip},
     {"graphic", A::Graphic},
     {"graphicData", A::GraphicData},
@@ -149,18 +190,22 @@ constexpr auto A_ELEMENTS = sorted(Table<A, 9>{{
     {"prstGeom", A::PrstGeom},
     {"solidFill", A::SolidFill},
     {"ln", A::Ln},
-}});
+}};
+
+constexpr Index ELEMENTS_INDEX = index_of(ELEMENTS);
+constexpr Index WP_ELEMENTS_INDEX = index_of(WP_ELEMENTS);
+constexpr Index A_ELEMENTS_INDEX = index_of(A_ELEMENTS);
 
 }  // namespace
 
 XMLElement from_str(std::string_view local) {
-  return find(ELEMENTS, local, X::Unsupported);
+  return find(ELEMENTS, ELEMENTS_INDEX, local, X::Unsupported);
 }
 WpXMLElement wp_from_str(std::string_view local) {
-  return find(WP_ELEMENTS, local, W::Unsupported);
+  return find(WP_ELEMENTS, WP_ELEMENTS_INDEX, local, W::Unsupported);
 }
 AXMLElement a_from_str(std::string_view local) {
-  return find(A_ELEMENTS, local, A::Unsupported);
+  return find(A_ELEMENTS, A_ELEMENTS_INDEX, local, A::Unsupported);
 }
 
 XMLElement from_name(const xml_reader::Name& name) {

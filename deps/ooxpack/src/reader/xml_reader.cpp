@@ -14,8 +14,14 @@ namespace {
 constexpr std::string_view XML_URI = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view XMLNS_URI = "http://www.w3.org/2000/xmlns/";
 constexpr std::string_view XMLNS = "xmlns";
-// Bytes handed to expat at a time, so that the queue of events stays small.
-constexpr std::size_t CHUNK = 64 * 1024;
+// Bytes handed to expat at a time, whatever the size of the source's pieces,
+// so that the queue of events stays small enough to stay in the processor's
+// caches.
+constexpr std::size_t CHUNK = 16 * 1024;
+// FNV-1a, over the bytes of a name.
+constexpr std::uint64_t HASH_START = 14695981039346656037ull;
+constexpr std::uint64_t HASH_FACTOR = 1099511628211ull;
+constexpr std::size_t FIRST_NAME_SLOTS = 256;
 
 XML_Parser parser_of(void* p) {
   return static_cast<XML_Parser>(p);
@@ -39,9 +45,12 @@ Namespace namespace_of(std::string_view uri) {
   return Namespace::Other;
 }
 
-// Two of the (namespace, local name) pairs alike.
-bool has_duplicate(std::vector<std::pair<std::int32_t, std::string_view>>& expanded) {
-  if (expanded.size() < 2) return false;
+// Two of the (namespace, local name) pairs alike. Attributes written with
+// one prefix differ in their local names already (expat refuses a name
+// written twice), so only prefixes bound to one namespace can make two alike.
+bool has_duplicate(std::vector<std::pair<std::int32_t, std::string_view>>& expanded,
+                   bool one_prefix) {
+  if (expanded.size() < 2 || one_prefix) return false;
   std::sort(expanded.begin(), expanded.end());
   return std::adjacent_find(expanded.begin(), expanded.end()) != expanded.end();
 }
@@ -51,6 +60,14 @@ bool is_white_space(std::string_view text) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
   }
   return true;
+}
+
+// The text, up to its terminating zero, is the key.
+bool is_key(std::string_view key, const char* text) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (text[i] != key[i]) return false;  // a shorter text differs at its end
+  }
+  return text[key.size()] == '\0';
 }
 
 void XMLCALL start_handler(void* data, const XML_Char* name, const XML_Char** attributes) {
@@ -82,11 +99,7 @@ void XMLCALL entity_handler(void* data, const XML_Char*, int, const XML_Char*, i
 }  // namespace
 
 EventReader::Source pieces_of(std::string_view bytes) {
-  return [bytes, offset = std::size_t{0}]() mutable {
-    const std::string_view piece = bytes.substr(offset, CHUNK);
-    offset += piece.size();
-    return piece;
-  };
+  return [bytes]() mutable { return std::exchange(bytes, {}); };
 }
 
 EventReader::EventReader(std::string_view bytes) : EventReader(pieces_of(bytes)) {}
@@ -99,6 +112,7 @@ EventReader::EventReader(Source source)
     last_ = EventKind::Error;
     return;
   }
+  name_slots_.assign(FIRST_NAME_SLOTS, nullptr);
   // The default namespace starts unbound; "xml" is bound from the start.
   prefix_slot("");
   bound_[prefix_slot("xml")] = uri_id(XML_URI);
@@ -135,18 +149,31 @@ void EventReader::next(Event& event) {
     head_ = 0;
     feed();
   }
-  if (event.attributes.capacity() == 0 && !spare_attributes_.empty()) {
-    event.attributes.swap(spare_attributes_.back());
-    spare_attributes_.pop_back();
-  }
-  // The slot takes the caller's buffers, which the next chunk's events reuse.
+  // The slot takes the caller's buffer of what the event carries, which the
+  // next chunk's events reuse; what the event does not carry is emptied.
   Event& delivered = queue_[head_++];
   event.kind = delivered.kind;
   event.name = delivered.name;
-  event.attributes.swap(delivered.attributes);
-  event.text.swap(delivered.text);
-  if (event.kind == EventKind::StartElement) ++delivered_depth_;
-  if (event.kind == EventKind::EndElement) --delivered_depth_;
+  switch (event.kind) {
+    case EventKind::StartElement:
+      ++delivered_depth_;
+      if (event.attributes.capacity() == 0 && !spare_attributes_.empty()) {
+        event.attributes.swap(spare_attributes_.back());
+        spare_attributes_.pop_back();
+      }
+      event.attributes.swap(delivered.attributes);
+      event.text.clear();
+      break;
+    case EventKind::EndElement:
+      --delivered_depth_;
+      event.attributes.clear();
+      event.text.clear();
+      break;
+    default:
+      event.attributes.clear();
+      event.text.swap(delivered.text);
+      break;
+  }
 }
 
 void EventReader::recycle(Event& event) {
@@ -156,9 +183,14 @@ void EventReader::recycle(Event& event) {
 }
 
 Event EventReader::next_in_part() {
-  Event event = next();
-  if (event.kind == EventKind::Error) errors::fail_xml();
+  Event event;
+  next_in_part(event);
   return event;
+}
+
+void EventReader::next_in_part(Event& event) {
+  next(event);
+  if (event.kind == EventKind::Error) errors::fail_xml();
 }
 
 Event EventReader::next_inside() {
@@ -173,10 +205,12 @@ void EventReader::next_inside(Event& event) {
 }
 
 void EventReader::feed() {
-  const std::string_view piece = source_();
-  const bool final = piece.empty();
-  const XML_Status status = XML_Parse(parser_of(parser_), piece.data(),
-                                      static_cast<int>(piece.size()), final ? XML_TRUE : XML_FALSE);
+  if (piece_.empty()) piece_ = source_();
+  const bool final = piece_.empty();
+  const std::string_view chunk = piece_.substr(0, CHUNK);
+  piece_.remove_prefix(chunk.size());
+  const XML_Status status = XML_Parse(parser_of(parser_), chunk.data(),
+                                      static_cast<int>(chunk.size()), final ? XML_TRUE : XML_FALSE);
   if (status != XML_STATUS_OK || aborted_) {
     flush_text();
     finished_ = true;
@@ -189,38 +223,94 @@ void EventReader::feed() {
 }
 
 Event& EventReader::push(EventKind kind) {
-  flush_text();
+  if (!text_.empty()) flush_text();
   return slot(kind);
 }
 
+// Each slot keeps the buffers last swapped into it: a start element's
+// attributes are emptied here, a text is swapped in whole by its producer,
+// and each producer names its event.
 Event& EventReader::slot(EventKind kind) {
   if (queued_ == queue_.size()) queue_.emplace_back();
   Event& event = queue_[queued_++];
   event.kind = kind;
-  event.name = {};
-  event.attributes.clear();
-  event.text.clear();
+  if (kind == EventKind::StartElement) event.attributes.clear();
   return event;
 }
 
 void EventReader::flush_text() {
   if (text_.empty()) return;
   Event& event = slot(is_white_space(text_) ? EventKind::Whitespace : EventKind::Characters);
+  event.name = {};
   event.text.swap(text_);
+  text_.clear();
 }
 
+
 const EventReader::WrittenName& EventReader::written(const char* expat_name) {
-  const std::string_view full(expat_name);
-  auto found = names_.find(full);
-  if (found != names_.end()) return found->second;
-  found = names_.emplace(std::string(full), WrittenName{}).first;
-  const std::string_view key = found->first;
-  WrittenName& name = found->second;
+  RecentName& recent =
+      recent_names_[(reinterpret_cast<std::uintptr_t>(expat_name) >> 3) % RECENT_NAMES];
+  if (recent.text != expat_name || !is_key(recent.entry->key, expat_name)) {
+    recent = RecentName{expat_name, &find_name(expat_name)};
+  }
+  return recent.entry->name;
+}
+
+const EventReader::WrittenName& EventReader::element_name(const char* expat_name) {
+  NameEntry* entry = last_element_ == nullptr ? nullptr : last_element_->next_element;
+  if (entry == nullptr || !is_key(entry->key, expat_name)) {
+    entry = &find_name(expat_name);
+    if (last_element_ != nullptr) last_element_->next_element = entry;
+  }
+  last_element_ = entry;
+  return entry->name;
+}
+
+EventReader::NameEntry& EventReader::find_name(const char* expat_name) {
+  std::uint64_t hash = HASH_START;
+  const char* end = expat_name;
+  for (; *end != '\0'; ++end) hash = (hash ^ static_cast<unsigned char>(*end)) * HASH_FACTOR;
+  const std::string_view full(expat_name, static_cast<std::size_t>(end - expat_name));
+  const std::size_t mask = name_slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    NameEntry* entry = name_slots_[i];
+    if (entry == nullptr) break;
+    if (entry->hash == hash && entry->key == full) return *entry;
+  }
+  return add_name(full, hash);
+}
+
+// Kept at most half full, so that a probe meets an empty slot soon.
+void EventReader::grow_name_slots() {
+  std::vector<NameEntry*> slots(name_slots_.size() * 2, nullptr);
+  const std::size_t mask = slots.size() - 1;
+  for (NameEntry& entry : names_) {
+    std::size_t i = entry.hash & mask;
+    while (slots[i] != nullptr) i = (i + 1) & mask;
+    slots[i] = &entry;
+  }
+  name_slots_.swap(slots);
+}
+
+EventReader::NameEntry& EventReader::add_name(std::string_view full, std::uint64_t hash) {
+  if (2 * (names_.size() + 1) > name_slots_.size()) grow_name_slots();
+  NameEntry& entry = names_.emplace_back();
+  entry.key = full;
+  entry.hash = hash;
+  const std::size_t mask = name_slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (name_slots_[i] != nullptr) i = (i + 1) & mask;
+  name_slots_[i] = &entry;
+  split(entry.key, entry.name);
+  return entry;
+}
+
+void EventReader::split(std::string_view key, WrittenName& name) {
   const std::size_t colon = key.find(':');
   if (colon == std::string_view::npos) {
     name.local = key;
     name.form = key == XMLNS ? NameForm::DefaultBinding : NameForm::Plain;
-    return name;
+    return;
   }
   name.prefix = key.substr(0, colon);
   name.local = key.substr(colon + 1);
@@ -233,7 +323,6 @@ const EventReader::WrittenName& EventReader::written(const char* expat_name) {
     name.form = NameForm::Prefixed;
     name.prefix_slot = prefix_slot(name.prefix);
   }
-  return name;
 }
 
 std::uint32_t EventReader::prefix_slot(std::string_view prefix) {
@@ -257,7 +346,7 @@ std::int32_t EventReader::uri_id(std::string_view uri) {
 bool EventReader::bind(const char** attributes, const std::vector<const WrittenName*>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const WrittenName& name = *names[i];
-    if (name.form != NameForm::DefaultBinding && name.form != NameForm::PrefixBinding) continue;
+    if (!name.binds()) continue;
     const std::string_view uri(attributes[2 * i + 1]);
     const bool is_xml = name.form == NameForm::PrefixBinding && name.local == "xml";
     // Namespaces in XML: "xml" is bound to its URI alone and no other prefix
@@ -295,39 +384,48 @@ void EventReader::abort() {
 void EventReader::on_start(const char* name, const char** attributes) {
   if (aborted_) return;
   attribute_names_.clear();
-  for (const char** a = attributes; *a != nullptr; a += 2) attribute_names_.push_back(&written(a[0]));
-  if (++depth_ > MAX_DEPTH || !bind(attributes, attribute_names_)) {
+  bool binds = false;
+  for (const char** a = attributes; *a != nullptr; a += 2) {
+    const WrittenName& attribute_name = written(a[0]);
+    binds = binds || attribute_name.binds();
+    attribute_names_.push_back(&attribute_name);
+  }
+  if (++depth_ > MAX_DEPTH || (binds && !bind(attributes, attribute_names_))) {
     abort();
     return;
   }
   Event& event = push(EventKind::StartElement);
-  bool resolved = resolve(written(name), false, event.name);
+  bool resolved = resolve(element_name(name), false, event.name);
   event.attributes.reserve(attribute_names_.size());
   // Attributes whose prefixes name the same namespace must differ in their
   // local names.
   expanded_.clear();
+  bool one_prefix = true;
+  std::uint32_t first_prefix = 0;
   for (std::size_t i = 0; i < attribute_names_.size(); ++i) {
     const WrittenName& written_name = *attribute_names_[i];
-    if (written_name.form == NameForm::DefaultBinding ||
-        written_name.form == NameForm::PrefixBinding) {
-      continue;
-    }
+    if (written_name.binds()) continue;
     Attribute& attribute = event.attributes.emplace_back();
     resolved = resolve(written_name, true, attribute.name) && resolved;
     attribute.value = attributes[2 * i + 1];
     if (written_name.form == NameForm::Prefixed) {
+      if (expanded_.empty()) first_prefix = written_name.prefix_slot;
+      one_prefix = one_prefix && written_name.prefix_slot == first_prefix;
       expanded_.emplace_back(bound_[written_name.prefix_slot], written_name.local);
     }
   }
-  if (!resolved || has_duplicate(expanded_)) {
+  if (!resolved || has_duplicate(expanded_, one_prefix)) {
     --queued_;
     abort();
+    return;
   }
+  open_names_.push_back(event.name);
 }
 
-void EventReader::on_end(const char* name) {
+void EventReader::on_end(const char*) {
   if (aborted_) return;
-  resolve(written(name), false, push(EventKind::EndElement).name);
+  push(EventKind::EndElement).name = open_names_.back();
+  open_names_.pop_back();
   while (!shadowed_.empty() && shadowed_.back().depth == depth_) {
     bound_[shadowed_.back().prefix_slot] = shadowed_.back().uri;
     shadowed_.pop_back();
@@ -349,7 +447,10 @@ void EventReader::on_cdata_start() {
 void EventReader::on_cdata_end() {
   if (aborted_) return;
   in_cdata_ = false;
-  push(EventKind::CData).text.swap(cdata_);
+  Event& event = push(EventKind::CData);
+  event.name = {};
+  event.text.swap(cdata_);
+  cdata_.clear();
 }
 
 void EventReader::on_processing_instruction(const char* target, const char* data) {

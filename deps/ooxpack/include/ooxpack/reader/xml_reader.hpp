@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -106,6 +108,7 @@ class EventReader {
   // The next event of a part read from its top: an error event fails with
   // XMLReadError, the end of the document is delivered.
   Event next_in_part();
+  void next_in_part(Event& event);
   // The next event inside an element being read: an error event, or the end
   // of the document before the element's end tag, fails with XMLReadError.
   Event next_inside();
@@ -158,6 +161,9 @@ class EventReader {
     std::string_view prefix;
     std::uint32_t prefix_slot = 0;
     NameForm form = NameForm::Plain;
+
+    // A namespace declaration, not an attribute.
+    bool binds() const { return form == NameForm::DefaultBinding || form == NameForm::PrefixBinding; }
   };
   // A binding that an element made, undone at its end tag.
   struct Shadowed {
@@ -165,6 +171,27 @@ class EventReader {
     std::uint32_t prefix_slot;
     std::int32_t uri;
   };
+  // The distinct names of a part, found by a hash taken in the same pass that
+  // finds the end of expat's text, so that a name costs one short scan and
+  // one comparison. Entries never move: the views of the names stay valid.
+  struct NameEntry {
+    std::string key;
+    std::uint64_t hash = 0;
+    WrittenName name;
+    // The element name that last followed this one as a start tag: a part
+    // repeats its patterns of tags, so the next name is mostly this one,
+    // found with one comparison.
+    NameEntry* next_element = nullptr;
+  };
+  // Where an attribute name expat handed was last found. Expat hands each
+  // attribute name in storage of its own for the whole part, so most are
+  // found by where they are and one comparison, without hashing (any other
+  // is still found by its hash).
+  struct RecentName {
+    const char* text = nullptr;
+    const NameEntry* entry = nullptr;
+  };
+  static constexpr std::size_t RECENT_NAMES = 64;
 
   void feed();
   void flush_text();
@@ -173,6 +200,12 @@ class EventReader {
   // The next slot of the queue, emptied, its buffers kept.
   Event& slot(EventKind kind);
   const WrittenName& written(const char* expat_name);
+  const WrittenName& element_name(const char* expat_name);
+  NameEntry& find_name(const char* expat_name);
+  NameEntry& add_name(std::string_view key, std::uint64_t hash);
+  // Splits a name at its prefix, into views of `key`.
+  void split(std::string_view key, WrittenName& name);
+  void grow_name_slots();
   std::uint32_t prefix_slot(std::string_view prefix);
   std::int32_t uri_id(std::string_view uri);
   // Applies the namespace declarations among the attributes; false when one
@@ -183,6 +216,7 @@ class EventReader {
   bool resolve(const WrittenName& name, bool is_attribute, Name& out) const;
 
   Source source_;
+  std::string_view piece_;  // what expat has not been handed of the source's last piece
   void* parser_;
   // The events of the chunk last parsed are the first `queued_` slots; those
   // before `head_` are delivered. Slots are kept from chunk to chunk, so that
@@ -194,7 +228,10 @@ class EventReader {
   // (the whole URI before every local name) cost more to build and look up
   // than the document's own short names. Each table grows only with the
   // distinct names of the part.
-  TextMap<WrittenName> names_;
+  std::deque<NameEntry> names_;
+  std::vector<NameEntry*> name_slots_;  // open addressing, a power of two long
+  std::array<RecentName, RECENT_NAMES> recent_names_{};
+  NameEntry* last_element_ = nullptr;  // the name of the last start tag
   TextMap<std::uint32_t> prefixes_;  // slot 0 is the default namespace
   TextMap<std::int32_t> uris_;
   std::vector<Namespace> uri_namespaces_;
@@ -206,6 +243,10 @@ class EventReader {
   std::vector<std::pair<std::int32_t, std::string_view>> expanded_;
   // The names of the attributes of one start tag, each looked up once.
   std::vector<const WrittenName*> attribute_names_;
+  // The names of the open elements, innermost last: an end tag is the name
+  // of its start tag (expat checks that they match), resolved against the
+  // same bindings.
+  std::vector<Name> open_names_;
   // Attribute buffers handed back by recycle.
   std::vector<Attributes> spare_attributes_;
   std::unordered_set<std::string, TextHash, std::equal_to<>> targets_;  // processing instructions
@@ -219,8 +260,7 @@ class EventReader {
   std::size_t delivered_depth_ = 0;
 };
 
-// The bytes, in pieces of the size handed to expat at a time (so that the
-// queue of events stays small).
+// The bytes as a source of one piece.
 EventReader::Source pieces_of(std::string_view bytes);
 
 // The events inside the element whose start tag was just taken from the
