@@ -10,6 +10,7 @@
 # libraries they pull in: the loader maps none of them before they are used.
 # Both link the C++ runtime in: neither needs the system's libstdc++, nor
 # libm (the runtime's two rounding-mode accessors come from the static one).
+# cmark-gfm, its extensions and PCRE2 are linked in from their archives too.
 # LIB is marked NODELETE (detached flush threads must never outlive its code).
 foreach(file IN ITEMS "${LIB}" "${HOST}")
   execute_process(COMMAND readelf -d "${file}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
@@ -21,7 +22,7 @@ foreach(file IN ITEMS "${LIB}" "${HOST}")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "ldd failed on ${file}")
   endif()
-  foreach(library IN ITEMS libcrypto libcurl libzip libz. libexpat libicuuc libicui18n libbrotli libstdc++ libm.)
+  foreach(library IN ITEMS libcrypto libcurl libzip libz. libexpat libicuuc libicui18n libbrotli libstdc++ libm. libcmark-gfm libpcre2)
     string(FIND "${dynamic}" "Shared library: [${library}" needed)
     if(needed GREATER -1)
       message(FATAL_ERROR "${library} is linked to ${file}:\n${dynamic}")
