@@ -67,27 +67,21 @@ std::variant<Functions, std::string> load(const char* library) {
   if (auto* reason = std::get_if<std::string>(&opened)) {
     return "the Unicode library cannot be loaded: " + *reason;
   }
-  void* handle = std::get<void*>(opened);
-  const char* missing = nullptr;
-  const auto take = [&](auto*& function, const char* name) {
-    if (missing == nullptr && !velmora::shared_library::bind(handle, function, name)) {
-      missing = name;
-    }
-  };
+  velmora::shared_library::Binder binder(std::get<void*>(opened));
   Functions f;
-  take(f.char_type, MIRVEL_ICU_NAME(u_charType));
-  take(f.is_alphabetic, MIRVEL_ICU_NAME(u_isUAlphabetic));
-  take(f.is_white_space, MIRVEL_ICU_NAME(u_isUWhiteSpace));
-  take(f.int_property, MIRVEL_ICU_NAME(u_getIntPropertyValue));
-  take(f.has_binary_property, MIRVEL_ICU_NAME(u_hasBinaryProperty));
-  take(f.from_utf8, MIRVEL_ICU_NAME(u_strFromUTF8WithSub));
-  take(f.to_utf8, MIRVEL_ICU_NAME(u_strToUTF8WithSub));
-  take(f.to_lower, MIRVEL_ICU_NAME(u_strToLower));
-  take(f.to_upper, MIRVEL_ICU_NAME(u_strToUpper));
-  take(f.nfkd_instance, MIRVEL_ICU_NAME(unorm2_getNFKDInstance));
-  take(f.raw_decomposition, MIRVEL_ICU_NAME(unorm2_getRawDecomposition));
-  if (missing != nullptr) {
-    return std::string("the Unicode library ") + library + " lacks " + missing;
+  binder.take(f.char_type, MIRVEL_ICU_NAME(u_charType));
+  binder.take(f.is_alphabetic, MIRVEL_ICU_NAME(u_isUAlphabetic));
+  binder.take(f.is_white_space, MIRVEL_ICU_NAME(u_isUWhiteSpace));
+  binder.take(f.int_property, MIRVEL_ICU_NAME(u_getIntPropertyValue));
+  binder.take(f.has_binary_property, MIRVEL_ICU_NAME(u_hasBinaryProperty));
+  binder.take(f.from_utf8, MIRVEL_ICU_NAME(u_strFromUTF8WithSub));
+  binder.take(f.to_utf8, MIRVEL_ICU_NAME(u_strToUTF8WithSub));
+  binder.take(f.to_lower, MIRVEL_ICU_NAME(u_strToLower));
+  binder.take(f.to_upper, MIRVEL_ICU_NAME(u_strToUpper));
+  binder.take(f.nfkd_instance, MIRVEL_ICU_NAME(unorm2_getNFKDInstance));
+  binder.take(f.raw_decomposition, MIRVEL_ICU_NAME(unorm2_getRawDecomposition));
+  if (binder.missing() != nullptr) {
+    return std::string("the Unicode library ") + library + " lacks " + binder.missing();
   }
   return f;
 }

@@ -39,33 +39,29 @@ std::variant<Functions, std::string> load(const char* library) {
   if (auto* reason = std::get_if<std::string>(&opened)) {
     return "the XML library cannot be loaded: " + *reason;
   }
-  void* handle = std::get<void*>(opened);
-  const char* missing = nullptr;
-  const auto take = [&](auto*& function, const char* name) {
-    if (missing == nullptr && !velmora::shared_library::bind(handle, function, name)) missing = name;
-  };
+  velmora::shared_library::Binder binder(std::get<void*>(opened));
   Functions f;
-  take(f.parser_create, "XML_ParserCreate");
-  take(f.parser_create_ns, "XML_ParserCreateNS");
-  take(f.parser_free, "XML_ParserFree");
-  take(f.parser_reset, "XML_ParserReset");
-  take(f.set_hash_salt, "XML_SetHashSalt");
-  take(f.set_user_data, "XML_SetUserData");
-  take(f.set_element_handler, "XML_SetElementHandler");
-  take(f.set_character_data_handler, "XML_SetCharacterDataHandler");
-  take(f.set_cdata_section_handler, "XML_SetCdataSectionHandler");
-  take(f.set_comment_handler, "XML_SetCommentHandler");
-  take(f.set_processing_instruction_handler, "XML_SetProcessingInstructionHandler");
-  take(f.set_start_doctype_decl_handler, "XML_SetStartDoctypeDeclHandler");
-  take(f.set_entity_decl_handler, "XML_SetEntityDeclHandler");
-  take(f.set_param_entity_parsing, "XML_SetParamEntityParsing");
-  take(f.parse, "XML_Parse");
-  take(f.stop_parser, "XML_StopParser");
-  take(f.get_error_code, "XML_GetErrorCode");
-  take(f.error_string, "XML_ErrorString");
-  take(f.get_current_line_number, "XML_GetCurrentLineNumber");
-  take(f.get_current_column_number, "XML_GetCurrentColumnNumber");
-  if (missing != nullptr) return std::string("the XML library ") + library + " lacks " + missing;
+  binder.take(f.parser_create, "XML_ParserCreate");
+  binder.take(f.parser_create_ns, "XML_ParserCreateNS");
+  binder.take(f.parser_free, "XML_ParserFree");
+  binder.take(f.parser_reset, "XML_ParserReset");
+  binder.take(f.set_hash_salt, "XML_SetHashSalt");
+  binder.take(f.set_user_data, "XML_SetUserData");
+  binder.take(f.set_element_handler, "XML_SetElementHandler");
+  binder.take(f.set_character_data_handler, "XML_SetCharacterDataHandler");
+  binder.take(f.set_cdata_section_handler, "XML_SetCdataSectionHandler");
+  binder.take(f.set_comment_handler, "XML_SetCommentHandler");
+  binder.take(f.set_processing_instruction_handler, "XML_SetProcessingInstructionHandler");
+  binder.take(f.set_start_doctype_decl_handler, "XML_SetStartDoctypeDeclHandler");
+  binder.take(f.set_entity_decl_handler, "XML_SetEntityDeclHandler");
+  binder.take(f.set_param_entity_parsing, "XML_SetParamEntityParsing");
+  binder.take(f.parse, "XML_Parse");
+  binder.take(f.stop_parser, "XML_StopParser");
+  binder.take(f.get_error_code, "XML_GetErrorCode");
+  binder.take(f.error_string, "XML_ErrorString");
+  binder.take(f.get_current_line_number, "XML_GetCurrentLineNumber");
+  binder.take(f.get_current_column_number, "XML_GetCurrentColumnNumber");
+  if (binder.missing() != nullptr) return std::string("the XML library ") + library + " lacks " + binder.missing();
   return f;
 }
 

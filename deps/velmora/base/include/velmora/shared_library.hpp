@@ -28,4 +28,23 @@ bool bind(void* library, F*& function, const char* name) {
   return function != nullptr;
 }
 
+// Looks up a library's functions one after another and remembers the first
+// that is missing, so a loader binds its whole table and then says which one
+// the library lacks.
+class Binder {
+ public:
+  explicit Binder(void* library) : library_(library) {}
+
+  template <typename F>
+  void take(F*& function, const char* name) {
+    if (missing_ == nullptr && !bind(library_, function, name)) missing_ = name;
+  }
+  // The first function not found; null when every one was.
+  const char* missing() const { return missing_; }
+
+ private:
+  void* library_;
+  const char* missing_ = nullptr;
+};
+
 }  // namespace velmora::shared_library
