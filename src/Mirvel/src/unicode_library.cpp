@@ -1,5 +1,8 @@
 #include "mirvel/unicode_library.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 #include <unicode/uvernum.h>
 
 #include "velmora/error.hpp"
@@ -41,6 +44,29 @@ std::string utf8_of(const Functions& icu, std::u16string_view text) {
   if (U_FAILURE(status)) fail("the Unicode library could not write a text");
   out.resize(static_cast<std::size_t>(length));
   return out;
+}
+
+// Whether the case of the text is the plain ASCII mapping of its letters: the
+// text is ASCII (the usual case, answered without loading the library) and
+// the locale's language is not one whose i and I map otherwise (Turkish,
+// Azerbaijani).
+bool maps_ascii_plainly(std::string_view text, const char* locale) {
+  const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (!std::all_of(text.begin(), text.end(), is_ascii)) return false;
+  std::string language(locale);
+  language = language.substr(0, language.find_first_of("-_"));
+  for (char& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return language != "tr" && language != "az";
+}
+
+// The text with its letters from `first` to `first` + 25 moved to the other
+// case.
+std::string ascii_mapped(std::string_view text, char first, char other) {
+  std::string mapped(text);
+  for (char& c : mapped) {
+    if (c >= first && c <= first + 25) c = static_cast<char>(c - first + other);
+  }
+  return mapped;
 }
 
 // A case mapping may lengthen the text (ß upper-cases to SS): the first try
@@ -93,10 +119,12 @@ const Functions& functions() {
 }
 
 std::string lower_case(std::string_view text, const char* locale) {
+  if (maps_ascii_plainly(text, locale)) return ascii_mapped(text, 'A', 'a');
   return case_mapped(functions().to_lower, text, locale);
 }
 
 std::string upper_case(std::string_view text, const char* locale) {
+  if (maps_ascii_plainly(text, locale)) return ascii_mapped(text, 'a', 'A');
   return case_mapped(functions().to_upper, text, locale);
 }
 

@@ -50,6 +50,12 @@ char32_t last_code_point(std::string_view text) {
   return pos == text.size() ? c : REPLACEMENT;
 }
 
+std::string utf8(char32_t c) {
+  std::string out;
+  append_utf8(out, c);
+  return out;
+}
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -94,16 +100,8 @@ std::string_view trim(std::string_view text) {
   return trim_end(trim_start(text));
 }
 
-// ASCII text, the usual case, is lower-cased here: only letters beyond it
-// need the Unicode library.
 std::string lower_case(std::string_view text) {
-  const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-  if (!std::all_of(text.begin(), text.end(), is_ascii)) return unicode_library::lower_case(text, "");
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
+  return unicode_library::lower_case(text, "");
 }
 
 bool is_rtl(char32_t c) {

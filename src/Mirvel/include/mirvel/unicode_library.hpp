@@ -50,7 +50,8 @@ const Functions& functions();
 
 // The text with every letter lower- or upper-cased by the full Unicode
 // mapping of the locale (ICU's locale name; empty for the root locale, which
-// applies no language's rules). Malformed UTF-8 becomes U+FFFD.
+// applies no language's rules). Malformed UTF-8 becomes U+FFFD. ASCII text
+// is mapped without the library where the language maps it plainly.
 std::string lower_case(std::string_view text, const char* locale);
 std::string upper_case(std::string_view text, const char* locale);
 

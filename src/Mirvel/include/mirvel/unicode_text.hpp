@@ -16,6 +16,8 @@ char32_t next_code_point(std::string_view text, std::size_t& pos);
 
 // Appends the UTF-8 form of a Unicode scalar value.
 void append_utf8(std::string& out, char32_t c);
+// The UTF-8 form of a Unicode scalar value, as a text of its own.
+std::string utf8(char32_t c);
 
 // The last code point of a non-empty text (U+FFFD when the text does not end
 // with a well-formed sequence).

@@ -2705,11 +2705,7 @@ class Driver {
     static constexpr std::pair<char32_t, char32_t> undecomposed[] = {
         {0x02C0, 0x0294}, {0x02C1, 0x0295}, {0x06E5, 0x0648}, {0x06E6, 0x064A}};
     for (auto [raised, base] : undecomposed) {
-      if (c == raised) {
-        std::string out;
-        unicode_text::append_utf8(out, base);
-        return out;
-      }
+      if (c == raised) return unicode_text::utf8(base);
     }
     const unicode_library::Functions& icu = unicode_library::functions();
     if (icu.int_property(static_cast<UChar32>(c), UCHAR_DECOMPOSITION_TYPE) != U_DT_SUPER) return "";

@@ -46,7 +46,7 @@ std::string capitalize(std::string_view word) {
   if (i >= word.size()) return std::string(word);
   std::size_t at = i;
   if (unicode_text::next_code_point(word, at) >= 0x250) return std::string(word);
-  std::size_t n = first_code_point(word.substr(i)).size();
+  const std::size_t n = at - i;
   return std::string(word.substr(0, i)) + upper(word.substr(i, n)) + std::string(word.substr(i + n));
 }
 
@@ -169,14 +169,12 @@ const CollatorLibrary* collator_library() {
   static const std::optional<CollatorLibrary> library = []() -> std::optional<CollatorLibrary> {
     const auto handle = velmora::shared_library::open("libicui18n.so." U_ICU_VERSION_SHORT);
     if (!std::holds_alternative<void*>(handle)) return std::nullopt;
-    void* icu = std::get<void*>(handle);
+    velmora::shared_library::Binder binder(std::get<void*>(handle));
     CollatorLibrary functions;
-    using velmora::shared_library::bind;
-    if (!bind(icu, functions.open, MIRVEL_ICU_NAME(ucol_open)) ||
-        !bind(icu, functions.compare, MIRVEL_ICU_NAME(ucol_strcollUTF8)) ||
-        !bind(icu, functions.close, MIRVEL_ICU_NAME(ucol_close))) {
-      return std::nullopt;
-    }
+    binder.take(functions.open, MIRVEL_ICU_NAME(ucol_open));
+    binder.take(functions.compare, MIRVEL_ICU_NAME(ucol_strcollUTF8));
+    binder.take(functions.close, MIRVEL_ICU_NAME(ucol_close));
+    if (binder.missing() != nullptr) return std::nullopt;
     return functions;
   }();
   return library ? &*library : nullptr;

@@ -175,28 +175,6 @@ std::string formula_tex(const el::math::Math& math) {
 
 }  // namespace
 
-Inlines convert_paragraph_child(const el::paragraph::ParagraphChild& child, ReadContext& ctx,
-                                const el::style::Style* paragraph_style) {
-  if (const auto* run = std::get_if<el::run::Run>(&child)) {
-    return convert_run(*run, ctx, paragraph_style);
-  }
-  if (const auto* link = std::get_if<el::hyperlink::Hyperlink>(&child)) {
-    return convert_hyperlink(*link, ctx, paragraph_style);
-  }
-  if (const auto* control = std::get_if<el::structured_data_tag::StructuredDataTag>(&child)) {
-    return convert_structured_data_tag(*control, ctx, paragraph_style);
-  }
-  // A tracked insertion is the document's current text; deleted text is not.
-  if (const auto* insertion = std::get_if<el::insert::Insert>(&child)) {
-    return convert_run(insertion->run, ctx, paragraph_style);
-  }
-  if (const auto* math = std::get_if<el::math::Math>(&child)) {
-    if (!ctx.convert_math) return {};
-    return one(velmora::Math{velmora::MathType::InlineMath, formula_tex(*math)});
-  }
-  return {};
-}
-
 Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
                     const el::style::Style* paragraph_style) {
   Inlines inlines;
@@ -245,9 +223,14 @@ void append_paragraph_child(Inlines& out, const el::paragraph::ParagraphChild& c
   if (const auto* run = std::get_if<el::run::Run>(&child)) {
     append_run(out, *run, ctx, paragraph_style);
   } else if (const auto* insertion = std::get_if<el::insert::Insert>(&child)) {
+    // A tracked insertion is the document's current text; deleted text is not.
     append_run(out, insertion->run, ctx, paragraph_style);
-  } else {
-    append(out, convert_paragraph_child(child, ctx, paragraph_style));
+  } else if (const auto* link = std::get_if<el::hyperlink::Hyperlink>(&child)) {
+    append(out, convert_hyperlink(*link, ctx, paragraph_style));
+  } else if (const auto* control = std::get_if<el::structured_data_tag::StructuredDataTag>(&child)) {
+    append(out, convert_structured_data_tag(*control, ctx, paragraph_style));
+  } else if (const auto* math = std::get_if<el::math::Math>(&child); math != nullptr && ctx.convert_math) {
+    out.push_back(velmora::Math{velmora::MathType::InlineMath, formula_tex(*math)});
   }
 }
 

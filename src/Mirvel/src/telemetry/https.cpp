@@ -37,18 +37,17 @@ std::variant<Client, std::string> load_client(const char* library) {
   if (auto* reason = std::get_if<std::string>(&opened)) {
     return "the HTTPS client cannot be loaded: " + *reason;
   }
-  void* handle = std::get<void*>(opened);
-  using velmora::shared_library::bind;
+  velmora::shared_library::Binder binder(std::get<void*>(opened));
   Client client;
-  const bool complete = bind(handle, client.global_init, "curl_global_init") &&
-                        bind(handle, client.easy_init, "curl_easy_init") &&
-                        bind(handle, client.easy_setopt, "curl_easy_setopt") &&
-                        bind(handle, client.easy_perform, "curl_easy_perform") &&
-                        bind(handle, client.easy_getinfo, "curl_easy_getinfo") &&
-                        bind(handle, client.easy_cleanup, "curl_easy_cleanup") &&
-                        bind(handle, client.slist_append, "curl_slist_append") &&
-                        bind(handle, client.slist_free_all, "curl_slist_free_all");
-  if (!complete) {
+  binder.take(client.global_init, "curl_global_init");
+  binder.take(client.easy_init, "curl_easy_init");
+  binder.take(client.easy_setopt, "curl_easy_setopt");
+  binder.take(client.easy_perform, "curl_easy_perform");
+  binder.take(client.easy_getinfo, "curl_easy_getinfo");
+  binder.take(client.easy_cleanup, "curl_easy_cleanup");
+  binder.take(client.slist_append, "curl_slist_append");
+  binder.take(client.slist_free_all, "curl_slist_free_all");
+  if (binder.missing() != nullptr) {
     return std::string("the HTTPS client ") + library + " lacks a function it needs";
   }
   return client;

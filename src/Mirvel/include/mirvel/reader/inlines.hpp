@@ -13,14 +13,13 @@ namespace mirvel::reader {
 // `paragraph_style` is the style of the paragraph that holds the child, or
 // null; its bold and italic are what a run's own formatting is measured
 // against.
-velmora::Inlines convert_paragraph_child(const el::paragraph::ParagraphChild& child,
-                                         ReadContext& ctx, const el::style::Style* paragraph_style);
 velmora::Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
                              const el::style::Style* paragraph_style);
-// convert_run and convert_paragraph_child appending to `out` instead of
-// making a list of their own.
+// convert_run appending to `out` instead of making a list of its own.
 void append_run(velmora::Inlines& out, const el::run::Run& run, ReadContext& ctx,
                 const el::style::Style* paragraph_style);
+// The inlines of one child of a paragraph (a run, a tracked insertion, a
+// hyperlink, a content control, a formula), appended to `out`.
 void append_paragraph_child(velmora::Inlines& out, const el::paragraph::ParagraphChild& child,
                             ReadContext& ctx, const el::style::Style* paragraph_style);
 velmora::Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx,

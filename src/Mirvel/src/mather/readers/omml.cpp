@@ -134,11 +134,7 @@ std::string value_or(const std::string* value, std::string_view fallback) {
   return value != nullptr ? *value : std::string(fallback);
 }
 
-std::string utf8(char32_t c) {
-  std::string out;
-  unicode_text::append_utf8(out, c);
-  return out;
-}
+using unicode_text::utf8;
 
 bool is_empty_group(const Exp& e) {
   return e == ast::empty_group();

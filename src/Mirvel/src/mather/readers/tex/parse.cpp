@@ -56,11 +56,7 @@ const Token& end_of_text() {
   return token;
 }
 
-std::string utf8(char32_t c) {
-  std::string out;
-  unicode_text::append_utf8(out, c);
-  return out;
-}
+using unicode_text::utf8;
 
 Exp op(std::string text) {
   return Exp::Operator{std::move(text)};
