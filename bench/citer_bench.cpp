@@ -28,9 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const FAMILIES[] = {"Smith", "Jones", "Garcia", "Nguyen", "Okafor", "Muller", "Rossi", "Kim",
-                                "Silva", "Novak", "Haddad", "Larsen", "Tanaka", "Ivanova", "Brown"};
-const char* const GIVEN[] = {"Anna", "Ben", "Chen", "Dana", "Emil", "Fatima", "Gil", "Hana", "Ivo", "Jun"};
+const char* const FAMILIES[] = {"Smith",  "Jones",  "Garcia", "Nguyen",  "Okafor",
+                                "Muller", "Rossi",  "Kim",    "Silva",   "Novak",
+                                "Haddad", "Larsen", "Tanaka", "Ivanova", "Brown"};
+const char* const GIVEN[] = {"Anna",   "Ben", "Chen", "Dana", "Emil",
+                             "Fatima", "Gil", "Hana", "Ivo",  "Jun"};
 
 // Entries come in pairs by one author in one year (an entry of the first
 // half and its twin in the second), and ten authors of a family publish in
@@ -46,12 +48,14 @@ std::string bibliography(int entries) {
     const char* family = FAMILIES[pair % 15];
     const char* given = GIVEN[(pair / 15) % 10];
     int year = 1990 + pair / 150;
-    out += "{\"id\": \"e" + std::to_string(i) + "\", \"type\": \"" + (i % 3 ? "article-journal" : "book") +
-           "\", \"title\": \"Title of work number " + std::to_string(i) + "\", \"author\": [{\"family\": \"" +
-           family + "\", \"given\": \"" + given + "\"}], \"issued\": {\"date-parts\": [[" + std::to_string(year) +
-           "]]}, \"container-title\": \"Journal " + std::to_string(i % 40) + "\", \"volume\": " +
-           std::to_string(i % 50 + 1) + ", \"page\": \"" + std::to_string(i % 300 + 1) + "-" +
-           std::to_string(i % 300 + 12) + "\", \"publisher\": \"Press\"}";
+    out += "{\"id\": \"e" + std::to_string(i) + "\", \"type\": \"" +
+           (i % 3 ? "article-journal" : "book") + "\", \"title\": \"Title of work number " +
+           std::to_string(i) + "\", \"author\": [{\"family\": \"" + family + "\", \"given\": \"" +
+           given + "\"}], \"issued\": {\"date-parts\": [[" + std::to_string(year) +
+           "]]}, \"container-title\": \"Journal " + std::to_string(i % 40) +
+           "\", \"volume\": " + std::to_string(i % 50 + 1) + ", \"page\": \"" +
+           std::to_string(i % 300 + 1) + "-" + std::to_string(i % 300 + 12) +
+           "\", \"publisher\": \"Press\"}";
   }
   return out + "\n]\n";
 }
@@ -87,7 +91,8 @@ Times run_write(const fs::path& folder, const char* style) {
   std::string input = (folder / "input.md").string();
   std::string output = (folder / "out.docx").string();
   std::string dir = folder.string();
-  const char* argv[] = {"mirvel", "write", input.c_str(), output.c_str(), dir.c_str(), "--citation-style", style};
+  const char* argv[] = {"mirvel",           "write", input.c_str(), output.c_str(), dir.c_str(),
+                        "--citation-style", style};
   auto start = std::chrono::steady_clock::now();
   double processor_start = bench::processor_seconds(CLOCK_PROCESS_CPUTIME_ID);
   if (mirvel_run(argv, 7) != 0) {
@@ -96,7 +101,8 @@ Times run_write(const fs::path& folder, const char* style) {
     std::fprintf(stderr, "write failed: %s\n", message);
     std::exit(1);
   }
-  return {bench::seconds_since(start), bench::processor_seconds(CLOCK_PROCESS_CPUTIME_ID) - processor_start};
+  return {bench::seconds_since(start),
+          bench::processor_seconds(CLOCK_PROCESS_CPUTIME_ID) - processor_start};
 }
 
 // The best wall and processor times of `runs` writes.
@@ -110,8 +116,10 @@ double measure(const char* style, int citations, int entries, int runs = 2) {
     Times times = run_write(folder, style);
     best = {std::min(best.wall, times.wall), std::min(best.processor, times.processor)};
   }
-  std::printf("write --citation-style %s, %d citations, %d entries: %.3f s (processor %.3f s), peak memory %.1f MiB\n",
-              style, citations, entries, best.wall, best.processor, bench::peak_memory_mib());
+  std::printf(
+      "write --citation-style %s, %d citations, %d entries: %.3f s (processor %.3f s), peak memory "
+      "%.1f MiB\n",
+      style, citations, entries, best.wall, best.processor, bench::peak_memory_mib());
   fs::remove_all(folder);
   return best.processor;
 }
@@ -126,7 +134,8 @@ int main(int argc, char** argv) {
   for (const char* style : {"apa", "ieee"}) {
     double small = measure(style, 1000, 2500);
     double large = measure(style, 2000, 5000);
-    std::printf("%s: processor time ratio for twice the citations and entries: %.2f\n", style, large / small);
+    std::printf("%s: processor time ratio for twice the citations and entries: %.2f\n", style,
+                large / small);
   }
   return 0;
 }

@@ -106,9 +106,10 @@ void report_formula_speed(const char* name, const char* input_kind,
   const double s = seconds_for_all(base, convert);
   const double d = seconds_for_all(doubled, convert);
   const double kb = static_cast<double>(total_bytes(base)) / 1024.0;
-  std::printf("%s: %zu formulas, %.0f KB of %s: %.0f formulas/s, %.1f us per KB, peak memory %.1f MiB\n",
-              name, base.size(), kb, input_kind, static_cast<double>(base.size()) / s, s * 1e6 / kb,
-              peak_memory_mib());
+  std::printf(
+      "%s: %zu formulas, %.0f KB of %s: %.0f formulas/s, %.1f us per KB, peak memory %.1f MiB\n",
+      name, base.size(), kb, input_kind, static_cast<double>(base.size()) / s, s * 1e6 / kb,
+      peak_memory_mib());
   std::printf("time ratio doubled/base formulas (size ratio %.2f): %.2f\n",
               static_cast<double>(total_bytes(doubled)) / static_cast<double>(total_bytes(base)),
               d / s);

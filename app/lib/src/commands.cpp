@@ -11,8 +11,8 @@
 #include "tavlore_lib/diagnostics.hpp"
 #include "tavlore_lib/opening.hpp"
 #include "tavlore_lib/pasting.hpp"
-#include "tavlore_lib/saving.hpp"
 #include "tavlore_lib/pending_files.hpp"
+#include "tavlore_lib/saving.hpp"
 #include "tavlore_lib/storage.hpp"
 #include "velmora/json.hpp"
 
@@ -28,7 +28,9 @@ struct Answer {
   std::string json = "null";
 };
 
-Answer succeed(std::string json) { return {true, std::move(json)}; }
+Answer succeed(std::string json) {
+  return {true, std::move(json)};
+}
 
 using Handler = Answer (*)(Application& app, const args::Arguments& args);
 

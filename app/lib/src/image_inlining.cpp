@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 9> IMAGE_EXTENSIONS = {
-    "png", "jpg", "jpeg", "gif", "svg", "webp", "bmp", "tif", "tiff"};
+constexpr std::array<std::string_view, 9> IMAGE_EXTENSIONS = {"png",  "jpg", "jpeg", "gif", "svg",
+                                                              "webp", "bmp", "tif",  "tiff"};
 
 bool has_image_extension(const fs::path& path) {
   const std::string extension = lower_extension(path);

@@ -5,12 +5,12 @@
 #include <system_error>
 #include <utility>
 
+#include "mirvel/analysis.hpp"
 #include "mirvel/conversions.hpp"
 #include "mirvel/encoding.hpp"
 #include "mirvel/md_scan.hpp"
 #include "mirvel/mirvel.hpp"
 #include "mirvel/telemetry.hpp"
-#include "mirvel/analysis.hpp"
 #include "tavlore_lib/image_inlining.hpp"
 #include "tavlore_lib/paths.hpp"
 #include "tavlore_lib/storage.hpp"

@@ -38,8 +38,8 @@ Outcome<std::optional<fs::path>> choose_path(Application& app, const SaveKind& k
                                              const std::optional<std::string>& suggested_name) {
   const std::vector<FileFilter> filters = {
       {std::string(kind.filter_name), {std::string(kind.extension)}}};
-  const DialogAnswer answer = app.shell().pick_file_to_save(
-      filters, default_file_name(suggested_name, kind.extension));
+  const DialogAnswer answer =
+      app.shell().pick_file_to_save(filters, default_file_name(suggested_name, kind.extension));
   if (answer.is_cancelled()) return std::nullopt;
   if (!answer.path()) {
     return UserError(MirvelError::user_error("Invalid path: " + answer.unusable().value_or("")));
@@ -66,7 +66,8 @@ Outcome<std::optional<std::string>> finish(const SaveKind& kind, const std::stri
 // The document of the page's JSON, its statistics recorded.
 std::variant<velmora::Pandoc, MirvelError> read_document(const std::string& ast_json) {
   auto document = catch_mirvel_panic([&] { return cv::pandoc_from_json(ast_json); });
-  if (auto* parsed = std::get_if<velmora::Pandoc>(&document)) mirvel::analysis::record_pandoc(*parsed);
+  if (auto* parsed = std::get_if<velmora::Pandoc>(&document))
+    mirvel::analysis::record_pandoc(*parsed);
   return document;
 }
 
@@ -77,10 +78,9 @@ std::optional<MirvelError> write_markdown(const fs::path& path, const fs::path& 
   if (auto* error = std::get_if<MirvelError>(&document)) return std::move(*error);
   velmora::Pandoc extracted = convert_base64_to_images(
       std::move(std::get<velmora::Pandoc>(document)), base_dir, settings.media_path);
-  const mirvel::formatter::Options options{settings.wrap_paragraphs == "Enabled",
-                                           settings.lists_style == "Tight",
-                                           settings.code_blocks_style == "Backticks",
-                                           settings.indent_style == "Compact"};
+  const mirvel::formatter::Options options{
+      settings.wrap_paragraphs == "Enabled", settings.lists_style == "Tight",
+      settings.code_blocks_style == "Backticks", settings.indent_style == "Compact"};
   auto text = catch_mirvel_panic([&, document = std::move(extracted)]() mutable {
     return cv::format_markdown(std::move(document), options);
   });
@@ -111,8 +111,8 @@ std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& docu
   if (auto* error = std::get_if<MirvelError>(&document)) return std::move(*error);
   std::optional<std::string> citation_style;
   if (!settings.citation_style.empty()) citation_style = settings.citation_style;
-  auto package = catch_mirvel_panic(
-      [&, document = std::move(std::get<velmora::Pandoc>(document))]() mutable {
+  auto package =
+      catch_mirvel_panic([&, document = std::move(std::get<velmora::Pandoc>(document))]() mutable {
         return cv::write_document(std::move(document), document_dir.string(), std::nullopt, true,
                                   citation_style);
       });
@@ -127,8 +127,8 @@ std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& docu
     return MirvelError::user_error("Failed to write DOCX: " + with_error_kind(error->text));
   }
   if (auto error = file.commit()) {
-    return MirvelError::user_error("Failed to write DOCX: " + error->display() + " (kind: " +
-                                   std::string(error->kind) + ")");
+    return MirvelError::user_error("Failed to write DOCX: " + error->display() +
+                                   " (kind: " + std::string(error->kind) + ")");
   }
   return std::nullopt;
 }
@@ -167,8 +167,9 @@ std::string default_file_name(const std::optional<std::string>& suggested_name,
   return stem + "." + std::string(extension);
 }
 
-Outcome<std::optional<std::string>> save_markdown(Application& app, const std::string& ast_json,
-                                                  const std::optional<std::string>& suggested_name) {
+Outcome<std::optional<std::string>> save_markdown(
+    Application& app, const std::string& ast_json,
+    const std::optional<std::string>& suggested_name) {
   return save_as(app, MARKDOWN, ast_json, suggested_name,
                  [&](const fs::path& path, std::vector<fs::path>& folders) {
                    const storage::Settings settings = storage::get_settings();
@@ -183,7 +184,8 @@ Outcome<std::optional<std::string>> save_docx(Application& app, const std::strin
                                               const std::optional<std::string>& suggested_name) {
   return save_as(app, DOCX, ast_json, suggested_name,
                  [&](const fs::path& path, std::vector<fs::path>& folders) {
-                   const fs::path document_dir = source_dir ? fs::path(*source_dir) : folder_of(path);
+                   const fs::path document_dir =
+                       source_dir ? fs::path(*source_dir) : folder_of(path);
                    folders = {document_dir, folder_of(path)};
                    const storage::Settings settings = storage::get_settings();
                    return write_docx(path, document_dir, ast_json, settings);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdlib>
 #include <memory>
 
@@ -144,15 +143,15 @@ std::optional<std::string> write_macos_default(std::string_view key, std::string
            "no absolute folder)";
   }
   KeyFile store = load_store();
-  g_key_file_set_string(store.get(), std::string(APP_IDENTIFIER).c_str(),
-                        std::string(key).c_str(), std::string(value).c_str());
+  g_key_file_set_string(store.get(), std::string(APP_IDENTIFIER).c_str(), std::string(key).c_str(),
+                        std::string(value).c_str());
   gsize length = 0;
   gchar* data = g_key_file_to_data(store.get(), &length, nullptr);
   const std::string text(data, length);
   g_free(data);
   if (std::optional<mirvel::io::IoError> error = write_private_file(*path, text)) {
-    return "Failed to write preference: " + error->display() + " (kind: " +
-           std::string(error->kind) + ")";
+    return "Failed to write preference: " + error->display() +
+           " (kind: " + std::string(error->kind) + ")";
   }
   return std::nullopt;
 }

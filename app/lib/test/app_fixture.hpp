@@ -89,6 +89,8 @@ inline std::string text_of(const json::Object& object, std::string_view name) {
 namespace tavlore_lib::storage {
 
 // Shows settings in failure messages by their JSON form.
-inline void PrintTo(const Settings& settings, std::ostream* out) { *out << settings_json(settings); }
+inline void PrintTo(const Settings& settings, std::ostream* out) {
+  *out << settings_json(settings);
+}
 
 }  // namespace tavlore_lib::storage

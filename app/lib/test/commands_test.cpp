@@ -25,8 +25,8 @@ std::string text_answer(const Reply& reply) {
 }
 
 TEST_F(CommandsTest, UnknownNamesAreLeftToTheShell) {
-  for (const char* name : {"Frontend_ready", "get_settings ", "getSettings", "", "plugin:app|version",
-                           "open_file_paths"}) {
+  for (const char* name : {"Frontend_ready", "get_settings ", "getSettings", "",
+                           "plugin:app|version", "open_file_paths"}) {
     const std::shared_ptr<Call> call = shell_.invoke(app_, name);
     EXPECT_FALSE(call->dispatched) << name;
     const std::optional<Reply> reply = call->wait();
@@ -62,8 +62,8 @@ TEST_F(CommandsTest, RefusedArgumentsNameKeyCommandAndReason) {
        R"(invalid type: string "3", expected u64)", "inputSizeBytes"},
       {"track_render_failed", R"({"error":"x","stack":5})",
        "invalid type: integer `5`, expected a string", "stack"},
-      {"track_render_failed", R"({"error":true})", "invalid type: boolean `true`, expected a string",
-       "error"},
+      {"track_render_failed", R"({"error":true})",
+       "invalid type: boolean `true`, expected a string", "error"},
       {"save_markdown", R"({"suggestedName":"a"})",
        "command save_markdown missing required key astJson", "astJson"},
       {"save_markdown", R"({"astJson":"{}","suggestedName":7})",
@@ -96,8 +96,7 @@ TEST_F(CommandsTest, RefusedArgumentsNameKeyCommandAndReason) {
 }
 
 TEST_F(CommandsTest, BytesPayloadIsRefusedForCommandsWithArguments) {
-  const std::optional<Reply> refused =
-      shell_.invoke(app_, "parse_markdown", "", true)->wait();
+  const std::optional<Reply> refused = shell_.invoke(app_, "parse_markdown", "", true)->wait();
   ASSERT_TRUE(refused);
   EXPECT_EQ(text_answer(*refused),
             "invalid args `markdown` for command `parse_markdown`: command parse_markdown "
@@ -126,8 +125,9 @@ TEST_F(CommandsTest, HostileArgumentTextsEndInARefusal) {
 }
 
 TEST_F(CommandsTest, ExtraMembersAndNullOptionalsAreIgnored) {
-  EXPECT_TRUE(shell_.call(app_, "track_render_failed",
-                          R"({"error":"e","stack":null,"inputSizeBytes":null,"other":[1]})")
+  EXPECT_TRUE(shell_
+                  .call(app_, "track_render_failed",
+                        R"({"error":"e","stack":null,"inputSizeBytes":null,"other":[1]})")
                   .ok);
   const json::Object properties = last_event("preview_render_failed");
   EXPECT_EQ(text_of(properties, "error"), "e");

@@ -1,10 +1,11 @@
 // The diagnostics commands: render failures as usage events, the usage-data switch and the
 // acknowledgments text.
 
+#include "tavlore_lib/diagnostics.hpp"
+
 #include <fstream>
 
 #include "app_fixture.hpp"
-#include "tavlore_lib/diagnostics.hpp"
 
 namespace tavlore_lib::testing {
 namespace {

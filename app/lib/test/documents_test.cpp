@@ -44,14 +44,15 @@ TEST_F(DocumentsTest, MarkdownToDocxAndBackKeepsTextAndPicture) {
   EXPECT_EQ(text_of(properties, "file_extension"), "docx");
   EXPECT_EQ(number(measurements, "input_size_bytes"), static_cast<double>(ast_json.size()));
   EXPECT_EQ(shell_.dialogs().back().suggested_name, "notes.docx");
-  EXPECT_EQ(shell_.dialogs().back().filters, (std::vector<FileFilter>{{"Word Document", {"docx"}}}));
+  EXPECT_EQ(shell_.dialogs().back().filters,
+            (std::vector<FileFilter>{{"Word Document", {"docx"}}}));
 
   const fs::path copy = work() / "out" / "copy.md";
   const Reply saved_md = save("save_markdown", ast_json, copy, R"(,"suggestedName":"notes.md")");
   EXPECT_EQ(saved_md.json, quoted(copy.string()));
   const std::string picture_name = "media/" + [&] {
-    const std::vector<std::string> urls = image_urls(convert_base64_to_images(
-        velmora::Pandoc::from_json(ast_json), work() / "scratch", ""));
+    const std::vector<std::string> urls = image_urls(
+        convert_base64_to_images(velmora::Pandoc::from_json(ast_json), work() / "scratch", ""));
     return urls.front();
   }();
   EXPECT_EQ(read_file(work() / "out" / picture_name), picture_);

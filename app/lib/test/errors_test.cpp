@@ -1,12 +1,13 @@
 // The conversion guard and the user errors: what a caught failure becomes, the forced failure, and
 // failure texts of the application's own.
 
+#include "tavlore_lib/errors.hpp"
+
 #include <stdlib.h>
 
 #include <stdexcept>
 
 #include "app_fixture.hpp"
-#include "tavlore_lib/errors.hpp"
 #include "tavlore_lib/usage.hpp"
 #include "velmora/error.hpp"
 
@@ -58,8 +59,8 @@ TEST_F(GuardTest, CaughtFailuresBecomeTheSupportHintWithTheirCategory) {
     EXPECT_EQ(stderr_text, "Mirvel panic: " + c.message + "\n");
     EXPECT_EQ(UserError(error), UserError(support_hint(), c.category));
   }
-  EXPECT_TRUE(support_hint().starts_with(
-      "Something went wrong. Please contact us via website or email "));
+  EXPECT_TRUE(
+      support_hint().starts_with("Something went wrong. Please contact us via website or email "));
   EXPECT_TRUE(support_hint().ends_with("."));
 }
 
@@ -82,8 +83,7 @@ TEST_F(GuardTest, ForcedFailureReplacesTheOperation) {
     ASSERT_EQ(outcome.index(), 1u);
     EXPECT_EQ(std::get<MirvelError>(outcome).message, FORCED_FAILURE);
     EXPECT_EQ(std::get<MirvelError>(outcome).category, "unknown");
-    EXPECT_EQ(stderr_text,
-              "Mirvel panic: Simulated conversion failure for diagnostics testing\n");
+    EXPECT_EQ(stderr_text, "Mirvel panic: Simulated conversion failure for diagnostics testing\n");
   }
 }
 
@@ -92,8 +92,9 @@ TEST(UserErrors, OwnFailuresShowTheirTextAndClassifyIt) {
   EXPECT_EQ(error.message, "Failed to parse DOCX: ZipError(x)");
   EXPECT_EQ(error.user_message, error.message);
   EXPECT_EQ(error.category, "invalid-docx-format");
-  EXPECT_EQ(UserError(error).to_json(),
-            R"j({"category":"invalid-docx-format","message":"Failed to parse DOCX: ZipError(x)"})j");
+  EXPECT_EQ(
+      UserError(error).to_json(),
+      R"j({"category":"invalid-docx-format","message":"Failed to parse DOCX: ZipError(x)"})j");
   EXPECT_EQ(MirvelError::user_error("Unsupported file type: txt").category, "unknown");
 }
 
@@ -105,13 +106,16 @@ TEST(UsageTexts, FoldersOfTheUserAreLeftOut) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"Failed to read image /home/ann/My Docs/pic.png", {"/home/ann/My Docs"},
+      {"Failed to read image /home/ann/My Docs/pic.png",
+       {"/home/ann/My Docs"},
        "Failed to read image pic.png"},
       {"Failed to read image /srv/share/x/pic.png: gone", {}, "Failed to read image pic.png: gone"},
       {"No such file (path: \"/data/a b/c.bib\")", {"/data/a b"}, "No such file (path: \"c.bib\")"},
       {"see ~/notes/a.md", {}, "see a.md"},
       {"Unknown citation style: apa/x", {}, "Unknown citation style: apa/x"},
-      {"at tavlore://localhost/assets/index.js:1:2", {}, "at tavlore://localhost/assets/index.js:1:2"},
+      {"at tavlore://localhost/assets/index.js:1:2",
+       {},
+       "at tavlore://localhost/assets/index.js:1:2"},
       {"at file:///home/ann/x/y.md", {}, "at file:y.md"},
       {"ratio 1/2 done", {}, "ratio 1/2 done"},
       {"", {}, ""},

@@ -35,7 +35,8 @@ inline std::string image_json(const std::string& url, const std::string& alt = "
 // A document of one paragraph with one image.
 inline velmora::Pandoc document_with_image(const std::string& url) {
   return velmora::Pandoc::from_json(R"({"pandoc-api-version":[1,20],"meta":{},"blocks":[)"
-                                    R"({"t":"Para","c":[)" + image_json(url) + "]}]}");
+                                    R"({"t":"Para","c":[)" +
+                                    image_json(url) + "]}]}");
 }
 
 // The number of images of document_with_images.
@@ -55,8 +56,8 @@ inline velmora::Pandoc document_with_images(const std::string& url) {
       R"(],["https://example.com",""]]}]},)" +
       R"({"t":"Para","c":[{"t":"Cite","c":[[{"citationId":"k","citationPrefix":[)" + image +
       R"(],"citationSuffix":[],"citationMode":{"t":"NormalCitation"},"citationNoteNum":0,)" +
-      R"("citationHash":0}],[]]}]},)" + R"({"t":"Para","c":[)" + image_json(url, "[" + image + "]") +
-      "]}]}";
+      R"("citationHash":0}],[]]}]},)" + R"({"t":"Para","c":[)" +
+      image_json(url, "[" + image + "]") + "]}]}";
   return velmora::Pandoc::from_json(json);
 }
 

@@ -30,8 +30,8 @@ class ImagesTest : public ::testing::Test {
 
 TEST(Base64, EncodesWithPadding) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-      {std::string("\xFF\x00\xFE", 3), "/wD+"}};
+      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\xFF\x00\xFE", 3), "/wD+"}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(base64_encode(bytes), text);
 }
 
@@ -66,11 +66,11 @@ TEST_F(ImagesTest, LocalImageFilesBecomeDataUrls) {
       {"x.bmp", "data:application/octet-stream;base64,Ym1wIQ=="},
       {"x.TIFF", "data:application/octet-stream;base64,dGlmZg=="},
       {(dir() / "pic.PNG").string(), "data:image/png;base64,cG5nIQ=="},  // absolute
-      {"notes.txt", "notes.txt"},            // not an image: never read
-      {"picture", "picture"},                // no extension
-      {"folder.png", "folder.png"},          // a folder
-      {"pipe.png", "pipe.png"},              // a FIFO: neither read nor waited on
-      {"huge.png", "huge.png"},              // over the size limit
+      {"notes.txt", "notes.txt"},                                        // not an image: never read
+      {"picture", "picture"},                                            // no extension
+      {"folder.png", "folder.png"},                                      // a folder
+      {"pipe.png", "pipe.png"},  // a FIFO: neither read nor waited on
+      {"huge.png", "huge.png"},  // over the size limit
       {"missing.png", "missing.png"},
       {"https://example.com/a.png", "https://example.com/a.png"},
       {"http://example.com/a.png", "http://example.com/a.png"},
@@ -88,12 +88,13 @@ TEST_F(ImagesTest, InliningReachesEveryPlaceAndKeepsTitleAndAlt) {
   const std::vector<std::string> urls = image_urls(document);
   ASSERT_EQ(urls.size(), IMAGES_IN_EVERY_PLACE);
   for (const std::string& url : urls) EXPECT_EQ(url, "data:image/png;base64,cG5nIQ==");
-  const auto& image = std::get<velmora::Image>(
-      std::get<velmora::Para>(document.blocks.back()).content.front());
+  const auto& image =
+      std::get<velmora::Image>(std::get<velmora::Para>(document.blocks.back()).content.front());
   EXPECT_EQ(image.target->title, "title");
   EXPECT_EQ(image.content.size(), 1u);
   // A link's own target is never changed.
-  const auto& link = std::get<velmora::Link>(std::get<velmora::Para>(document.blocks[2]).content[0]);
+  const auto& link =
+      std::get<velmora::Link>(std::get<velmora::Para>(document.blocks[2]).content[0]);
   EXPECT_EQ(link.target->url, "https://example.com");
 }
 
@@ -119,7 +120,7 @@ TEST_F(ImagesTest, ExtractionWritesFilesNamedByDigest) {
       {"data:application/octet-stream;base64,cG5nIQ==", "m",
        "m/f94300e0540066bdb32c7c1d29c073e8.png"},
       {"data:image/png,cG5nIQ==", "m", "m/f94300e0540066bdb32c7c1d29c073e8.png"},  // no marker
-      {"data:image/png;base64,", "m", "m/d41d8cd98f00b204e9800998ecf8427e.png"},    // empty
+      {"data:image/png;base64,", "m", "m/d41d8cd98f00b204e9800998ecf8427e.png"},   // empty
       {"data:image/png;base64,cG5n\nIQ==", "m", "data:image/png;base64,cG5n\nIQ=="},
       {"data:image/png;base64,cG5nIQ", "m", "data:image/png;base64,cG5nIQ"},
       {"data:image/png;base64,cG5nI*==", "m", "data:image/png;base64,cG5nI*=="},

@@ -1,9 +1,10 @@
 // The pending-file queue: paths wait until the page is ready, then arrive as "open-file" events.
 
+#include "tavlore_lib/pending_files.hpp"
+
 #include <thread>
 
 #include "app_fixture.hpp"
-#include "tavlore_lib/pending_files.hpp"
 
 namespace tavlore_lib::testing {
 namespace {

@@ -1,12 +1,13 @@
 // Saving as Markdown and as DOCX, and pasting: dialog names and answers, the settings that shape
 // the output, citations, failures with their texts and events, and what is left on disk.
 
+#include "tavlore_lib/saving.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "documents_fixture.hpp"
 #include "tavlore_lib/errors.hpp"
-#include "tavlore_lib/saving.hpp"
 #include "tavlore_lib/storage.hpp"
 
 namespace tavlore_lib::testing {
@@ -42,12 +43,18 @@ TEST(DefaultFileName, StemOfTheSuggestedName) {
     const char* name;
   };
   const Case cases[] = {
-      {"Report.docx", "md", "Report.md"},     {"a/b/notes.md", "md", "notes.md"},
-      {"archive.tar.gz", "md", "archive.tar.md"}, {"Pasted Content", "md", "Pasted Content.md"},
-      {".profile", "md", ".profile.md"},       {"", "md", "document.md"},
-      {std::nullopt, "md", "document.md"},     {"Notes.md", "docx", "Notes.docx"},
-      {"a/b/c.markdown", "docx", "c.docx"},    {std::nullopt, "docx", "document.docx"},
-      {"a/b/", "md", "b.md"},                  {"..", "md", "document.md"},
+      {"Report.docx", "md", "Report.md"},
+      {"a/b/notes.md", "md", "notes.md"},
+      {"archive.tar.gz", "md", "archive.tar.md"},
+      {"Pasted Content", "md", "Pasted Content.md"},
+      {".profile", "md", ".profile.md"},
+      {"", "md", "document.md"},
+      {std::nullopt, "md", "document.md"},
+      {"Notes.md", "docx", "Notes.docx"},
+      {"a/b/c.markdown", "docx", "c.docx"},
+      {std::nullopt, "docx", "document.docx"},
+      {"a/b/", "md", "b.md"},
+      {"..", "md", "document.md"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(default_file_name(c.suggested, c.extension), c.name) << c.suggested.value_or("-");
@@ -58,10 +65,10 @@ TEST_F(SavingTest, DialogNamesCancellingAndUnusableAnswers) {
   const std::string ast = pasted(*this, shell_, app_, "x");
   for (const char* command : {"save_markdown", "save_docx"}) {
     shell_.answer_dialog(DialogAnswer::cancelled());
-    EXPECT_EQ(shell_.call(app_, command, R"({"astJson":)" + quoted(ast) +
-                                             R"(,"suggestedName":null})")
-                  .json,
-              "null");
+    EXPECT_EQ(
+        shell_.call(app_, command, R"({"astJson":)" + quoted(ast) + R"(,"suggestedName":null})")
+            .json,
+        "null");
     shell_.answer_dialog(DialogAnswer::unusable("no local path"));
     EXPECT_EQ(failure_message(shell_.call(app_, command, R"({"astJson":)" + quoted(ast) + "}")),
               "Invalid path: no local path");
@@ -74,10 +81,9 @@ TEST_F(SavingTest, DialogNamesCancellingAndUnusableAnswers) {
 }
 
 TEST_F(SavingTest, MarkdownFollowsTheStyleSettings) {
-  const std::string ast = pasted(
-      *this, shell_, app_,
-      std::string(30, 'w') + " " + std::string(30, 'w') + " " + std::string(30, 'w') +
-          "\n\n- one\n- two\n\n```\ncode\n```\n");
+  const std::string ast = pasted(*this, shell_, app_,
+                                 std::string(30, 'w') + " " + std::string(30, 'w') + " " +
+                                     std::string(30, 'w') + "\n\n- one\n- two\n\n```\ncode\n```\n");
   ASSERT_TRUE(save("save_markdown", ast, work() / "default.md").ok);
   storage::Settings all_on;
   all_on.wrap_paragraphs = "Enabled";
@@ -129,16 +135,14 @@ TEST_F(SavingTest, FailedSavesRecordTheirFailureAndLeaveNoFile) {
        "file-not-found",
        "Failed to create file: No such file or directory (os error 2) (kind: NotFound)"},
       {"save_docx", ast, "/dev/full",
-       "Failed to write DOCX: No space left on device (os error 28) (kind: StorageFull)",
-       "unknown",
+       "Failed to write DOCX: No space left on device (os error 28) (kind: StorageFull)", "unknown",
        "Failed to write DOCX: No space left on device (os error 28) (kind: StorageFull)"},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();
     const Reply reply = save(c.command, c.ast_json, c.target);
     const std::string stderr_text = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(failure_message(reply), c.message.empty() ? support_hint() : c.message)
-        << c.target;
+    EXPECT_EQ(failure_message(reply), c.message.empty() ? support_hint() : c.message) << c.target;
     EXPECT_EQ(failure_category(reply), c.category);
     const bool markdown = std::string_view(c.command) == "save_markdown";
     json::Object measurements;
@@ -184,13 +188,12 @@ bool save_is_refused(AppTest& test, FakeShell& shell, Application& app, const fs
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
   }
   shell.answer_dialog(DialogAnswer::chosen(folder / "a.md"));
-  const Reply reply =
-      shell.call(app, "save_markdown", R"({"astJson":)" + quoted(ast) + "}");
+  const Reply reply = shell.call(app, "save_markdown", R"({"astJson":)" + quoted(ast) + "}");
   return !reply.ok &&
-         reply.json.find("Failed to write file: Permission denied (os error 13) "
-                         "(kind: PermissionDenied)") != std::string::npos &&
-         reply.json.find("permission-denied") != std::string::npos &&
-         !fs::exists(folder / "a.md");
+         reply.json.find(
+             "Failed to write file: Permission denied (os error 13) "
+             "(kind: PermissionDenied)") != std::string::npos &&
+         reply.json.find("permission-denied") != std::string::npos && !fs::exists(folder / "a.md");
 }
 
 TEST_F(SavingTest, ReadOnlyFolderIsAPermissionFailure) {

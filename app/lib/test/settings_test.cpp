@@ -33,9 +33,11 @@ TEST_F(SettingsTest, SavedSettingsReadBackInFieldOrder) {
 }
 
 TEST_F(SettingsTest, ArrayFormSavesLikeTheObject) {
-  ASSERT_TRUE(shell_.call(app_, "save_settings",
-                          R"({"settings":["Enabled","Loose","Compact","Tildes","Enabled","pics","apa"]})")
-                  .ok);
+  ASSERT_TRUE(
+      shell_
+          .call(app_, "save_settings",
+                R"({"settings":["Enabled","Loose","Compact","Tildes","Enabled","pics","apa"]})")
+          .ok);
   storage::Settings expected{"Enabled", "Loose", "Compact", "Tildes", "Enabled", "pics", "apa"};
   EXPECT_EQ(storage::get_settings(), expected);
 }
@@ -47,11 +49,11 @@ TEST_F(SettingsTest, StoredValuesAndWhatTheyReadAs) {
     std::string read;
   };
   const std::vector<Case> cases = {
-      {"media_path", "", "media"},              // empty reads as missing: the default
+      {"media_path", "", "media"},  // empty reads as missing: the default
       {"wrap_paragraphs", "", "Disabled"},
       {"citation_style", "", ""},
-      {"lists_style", "  Loose \t", "Loose"},   // trimmed
-      {"lists_style", "tight", "tight"},        // stored unchanged, whatever it means
+      {"lists_style", "  Loose \t", "Loose"},  // trimmed
+      {"lists_style", "tight", "tight"},       // stored unchanged, whatever it means
       {"media_path", "-x", "-x"},
       {"media_path", "a\nb", "a\nb"},
       {"citation_style", "\u00A0chicago\u2003", "chicago"},  // Unicode white space
@@ -73,9 +75,10 @@ TEST_F(SettingsTest, StoredValuesAndWhatTheyReadAs) {
 
 TEST_F(SettingsTest, ValuesWrittenByOtherMeans) {
   fs::create_directories(settings_ini().parent_path());
-  std::ofstream(settings_ini()) << "# kept\n[" << APP_IDENTIFIER << "]\n"
-                                << "TavloreListsStyle=12\nTavloreMediaPath=true\n"
-                                << "TavloreIndentStyle=caf\xE9\n[other]\nTavloreWrapParagraphs=Enabled\n";
+  std::ofstream(settings_ini())
+      << "# kept\n[" << APP_IDENTIFIER << "]\n"
+      << "TavloreListsStyle=12\nTavloreMediaPath=true\n"
+      << "TavloreIndentStyle=caf\xE9\n[other]\nTavloreWrapParagraphs=Enabled\n";
   const storage::Settings settings = storage::get_settings();
   EXPECT_EQ(settings.lists_style, "12");
   EXPECT_EQ(settings.media_path, "true");
@@ -124,8 +127,8 @@ TEST_F(SettingsTest, WithoutAConfigurationFolderSavingFailsAndReadingGivesDefaul
   const Reply reply = shell_.call(app_, "save_settings", ALL_SET);
   setenv("HOME", home.c_str(), 1);
   EXPECT_FALSE(reply.ok);
-  EXPECT_TRUE(json::parse(reply.json).get_if<std::string>()->starts_with(
-      "Failed to write preference: "));
+  EXPECT_TRUE(
+      json::parse(reply.json).get_if<std::string>()->starts_with("Failed to write preference: "));
   EXPECT_TRUE(event_names().empty());
 }
 
@@ -163,7 +166,8 @@ storage::Settings save_under_size_limit(const storage::Settings& settings, rlim_
 // The store's size after each write grows, so a file-size limit between the second and third
 // write makes the third one fail: the first two keys keep their new values, the rest stay.
 TEST_F(SettingsTest, WritesStopAtTheFirstFailure) {
-  const storage::Settings changed{"Enabled", "Loose", "Compact", "Tildes", "Enabled", "pics", "apa"};
+  const storage::Settings changed{"Enabled", "Loose", "Compact", "Tildes",
+                                  "Enabled", "pics",  "apa"};
   storage::Settings two = storage::Settings();
   two.wrap_paragraphs = changed.wrap_paragraphs;
   two.lists_style = changed.lists_style;

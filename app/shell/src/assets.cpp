@@ -25,7 +25,8 @@ std::optional<std::string> AssetSet::look_up(std::string_view key) const {
   std::size_t size = out.size();
   // A stream that inflates past the recorded size does not fit the buffer
   // and fails.
-  if (BrotliDecoderDecompress(asset->size, blob_ + asset->offset, &size, reinterpret_cast<uint8_t*>(out.data())) !=
+  if (BrotliDecoderDecompress(asset->size, blob_ + asset->offset, &size,
+                              reinterpret_cast<uint8_t*>(out.data())) !=
           BROTLI_DECODER_RESULT_SUCCESS ||
       size != asset->raw_size) {
     return std::nullopt;
@@ -37,7 +38,9 @@ std::vector<std::pair<std::string_view, std::string_view>> AssetSet::enumerate()
   std::vector<std::pair<std::string_view, std::string_view>> out;
   out.reserve(entries_.size());
   for (const StoredAsset& asset : entries_) {
-    out.emplace_back(asset.key, std::string_view(reinterpret_cast<const char*>(blob_) + asset.offset, asset.size));
+    out.emplace_back(
+        asset.key,
+        std::string_view(reinterpret_cast<const char*>(blob_) + asset.offset, asset.size));
   }
   return out;
 }
@@ -73,7 +76,8 @@ std::string extension_of(std::string_view key) {
   std::size_t dot = key.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
   std::string ext(key.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext;
 }
 
@@ -124,7 +128,8 @@ std::optional<Served> resolve(const AssetSet& set, std::string_view path) {
   } else if (name.front() == '/') {
     name.erase(0, 1);
   }
-  for (std::string key : {"/" + name, "/" + name + ".html", "/" + name + "/index.html", std::string("/index.html")}) {
+  for (std::string key :
+       {"/" + name, "/" + name + ".html", "/" + name + "/index.html", std::string("/index.html")}) {
     if (std::optional<std::string> bytes = set.look_up(key)) {
       std::string mime = mime_type_of(key, *bytes);
       return Served{std::move(key), std::move(*bytes), std::move(mime)};

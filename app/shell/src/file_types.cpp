@@ -15,8 +15,8 @@ bool same_text_any_case(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool add_missing_extension(std::filesystem::path& path, const std::vector<tavlore_lib::FileFilter>& types,
-                           std::size_t chosen) {
+bool add_missing_extension(std::filesystem::path& path,
+                           const std::vector<tavlore_lib::FileFilter>& types, std::size_t chosen) {
   if (types.empty() || path.filename().empty()) return false;
   std::string ext = path.extension().string();
   if (!ext.empty()) ext.erase(0, 1);

@@ -69,7 +69,8 @@ class Handover {
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
   // The last holder may be a task thread: WebKit's objects are let go on the main thread.
   ~PendingReply() {
     auto* held = new std::pair<WebKitScriptMessageReply*, JSCContext*>(reply_, context_);
@@ -111,7 +112,11 @@ struct DialogRequest {
 class GtkShell : public tavlore_lib::Shell {
  public:
   GtkShell(GtkApplication* app, Context context, std::vector<std::string> args, RunOptions options)
-      : app_(app), context_(context), args_(std::move(args)), options_(std::move(options)), core_(*this) {
+      : app_(app),
+        context_(context),
+        args_(std::move(args)),
+        options_(std::move(options)),
+        core_(*this) {
     g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(app_, "open", G_CALLBACK(on_open), this);
     g_signal_connect(app_, "shutdown", G_CALLBACK(on_shutdown), this);
@@ -133,8 +138,9 @@ class GtkShell : public tavlore_lib::Shell {
       for (const auto& [id, subscription] : subscriptions_) {
         if (subscription.event != event) continue;
         std::string script = bridge::event_script(subscription.callback, event, id, payload);
-        webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(view_, script.data(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
       }
     });
     return true;
@@ -158,7 +164,8 @@ class GtkShell : public tavlore_lib::Shell {
   // The chooser confirms overwriting the name it was given; when the name
   // lacks the extension of the chosen type, the extension is added and, if
   // that names an existing file, the user is asked again.
-  DialogAnswer pick_file_to_save(const std::vector<FileFilter>& filters, const std::string& suggested_name) override {
+  DialogAnswer pick_file_to_save(const std::vector<FileFilter>& filters,
+                                 const std::string& suggested_name) override {
     std::string name = suggested_name;
     for (;;) {
       auto [answer, filter] = file_dialog(GTK_FILE_CHOOSER_ACTION_SAVE, filters, name);
@@ -177,7 +184,8 @@ class GtkShell : public tavlore_lib::Shell {
       gtk_clipboard_request_text(
           gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
           [](GtkClipboard*, const gchar* text, gpointer data) {
-            auto* waiting = static_cast<std::shared_ptr<Handover<std::optional<std::string>>>*>(data);
+            auto* waiting =
+                static_cast<std::shared_ptr<Handover<std::optional<std::string>>>*>(data);
             (*waiting)->give(text ? std::optional<std::string>(text) : std::nullopt);
             delete waiting;
           },
@@ -198,7 +206,9 @@ class GtkShell : public tavlore_lib::Shell {
  private:
   // ---- application events ----
 
-  static void on_activate(GtkApplication*, gpointer self) { static_cast<GtkShell*>(self)->activate(); }
+  static void on_activate(GtkApplication*, gpointer self) {
+    static_cast<GtkShell*>(self)->activate();
+  }
 
   static void on_open(GtkApplication*, GFile** files, gint count, const gchar*, gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
@@ -251,9 +261,9 @@ class GtkShell : public tavlore_lib::Shell {
     hints.min_width = config::WINDOW_MIN_WIDTH;
     hints.min_height = config::WINDOW_MIN_HEIGHT;
     gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                               WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE * 4, nullptr,
-                                               nullptr);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.window_icon.data(), GDK_COLORSPACE_RGB,
+                                               TRUE, 8, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE,
+                                               WINDOW_ICON_SIZE * 4, nullptr, nullptr);
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);
     add_window_actions();
@@ -275,29 +285,36 @@ class GtkShell : public tavlore_lib::Shell {
     WebKitWebContext* web = webkit_web_context_get_default();
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
     webkit_security_manager_register_uri_scheme_as_secure(security, config::PAGE_SCHEME.data());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, config::PAGE_SCHEME.data());
-    webkit_web_context_register_uri_scheme(web, config::PAGE_SCHEME.data(), on_page_request, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                                config::PAGE_SCHEME.data());
+    webkit_web_context_register_uri_scheme(web, config::PAGE_SCHEME.data(), on_page_request, this,
+                                           nullptr);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, MESSAGE_CHANNEL, nullptr);
-    g_signal_connect(content, "script-message-with-reply-received::tavlore", G_CALLBACK(on_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, MESSAGE_CHANNEL,
+                                                                           nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::tavlore", G_CALLBACK(on_message),
+                     this);
     add_page_script(content, bridge::script(token_));
     if (!options_.page_script.empty()) add_page_script(content, options_.page_script);
 
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,
+                                              "user-content-manager", content, nullptr));
     g_object_unref(content);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
-    g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                                            WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+    g_signal_connect(view, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                    WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                      nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
     // A new page session starts without subscriptions: the old callbacks are gone.
-    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                       if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self)->subscriptions_.clear();
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_COMMITTED)
+                         static_cast<GtkShell*>(self)->subscriptions_.clear();
                      }),
                      this);
     return view;
@@ -323,22 +340,27 @@ class GtkShell : public tavlore_lib::Shell {
     std::string_view uri = webkit_uri_scheme_request_get_uri(request);
     std::optional<assets::Served> served;
     if (config::is_page_url(uri)) {
-      served = assets::resolve(*static_cast<GtkShell*>(self)->context_.page, uri.substr(config::PAGE_ORIGIN.size()));
+      served = assets::resolve(*static_cast<GtkShell*>(self)->context_.page,
+                               uri.substr(config::PAGE_ORIGIN.size()));
     }
     if (!served) {
-      GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not part of the embedded page: %s", uri.data());
+      GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
+                                  "Not part of the embedded page: %s", uri.data());
       webkit_uri_scheme_request_finish_error(request, error);
       g_error_free(error);
       return;
     }
     auto* bytes = new std::string(std::move(served->bytes));
-    GBytes* data = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                              [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+    GBytes* data = g_bytes_new_with_free_func(
+        bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+        bytes);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
     webkit_uri_scheme_response_set_content_type(response, served->mime_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Security-Policy", config::CONTENT_SECURITY_POLICY.data());
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                config::CONTENT_SECURITY_POLICY.data());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -348,19 +370,21 @@ class GtkShell : public tavlore_lib::Shell {
 
   // The page never navigates away: every other address is refused, and a
   // clicked http, https or mailto link goes to the system's opener.
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer self) {
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && config::is_page_url(uri)) {
       webkit_policy_decision_use(decision);
       return TRUE;
     }
     webkit_policy_decision_ignore(decision);
-    bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-    if (link && (uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:"))) {
+    bool link =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (link &&
+        (uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:"))) {
       static_cast<GtkShell*>(self)->open_url(std::string(uri));
     }
     return TRUE;
@@ -389,8 +413,12 @@ class GtkShell : public tavlore_lib::Shell {
     const GActionEntry own[] = {
         {"about", on_menu_item, nullptr, nullptr, nullptr, {}},
         {"settings", on_menu_item, nullptr, nullptr, nullptr, {}},
-        {"quit", +[](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); }, nullptr,
-         nullptr, nullptr, {}},
+        {"quit",
+         +[](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(app_), own, 2, this);
     g_action_map_add_action_entries(G_ACTION_MAP(app_), own + 2, 1, app_);
@@ -413,27 +441,46 @@ class GtkShell : public tavlore_lib::Shell {
         {"copy", on_editing, nullptr, nullptr, nullptr, {}},
         {"paste", on_editing, nullptr, nullptr, nullptr, {}},
         {"select-all", on_editing, nullptr, nullptr, nullptr, {}},
-        {"minimize", +[](GSimpleAction*, GVariant*, gpointer self) { gtk_window_iconify(static_cast<GtkShell*>(self)->window_); },
-         nullptr, nullptr, nullptr, {}},
-        {"maximize", +[](GSimpleAction*, GVariant*, gpointer self) {
+        {"minimize",
+         +[](GSimpleAction*, GVariant*, gpointer self) {
+           gtk_window_iconify(static_cast<GtkShell*>(self)->window_);
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"maximize",
+         +[](GSimpleAction*, GVariant*, gpointer self) {
            GtkWindow* window = static_cast<GtkShell*>(self)->window_;
-           gtk_window_is_maximized(window) ? gtk_window_unmaximize(window) : gtk_window_maximize(window);
-         }, nullptr, nullptr, nullptr, {}},
-        {"close", +[](GSimpleAction*, GVariant*, gpointer self) { gtk_window_close(static_cast<GtkShell*>(self)->window_); },
-         nullptr, nullptr, nullptr, {}},
+           gtk_window_is_maximized(window) ? gtk_window_unmaximize(window)
+                                           : gtk_window_maximize(window);
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"close",
+         +[](GSimpleAction*, GVariant*, gpointer self) {
+           gtk_window_close(static_cast<GtkShell*>(self)->window_);
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(window_), entries, G_N_ELEMENTS(entries), this);
   }
 
   static void on_editing(GSimpleAction* action, GVariant*, gpointer self) {
     std::string_view name = g_action_get_name(G_ACTION(action));
-    const char* command = name == "undo"         ? WEBKIT_EDITING_COMMAND_UNDO
-                          : name == "redo"       ? WEBKIT_EDITING_COMMAND_REDO
-                          : name == "cut"        ? WEBKIT_EDITING_COMMAND_CUT
-                          : name == "copy"       ? WEBKIT_EDITING_COMMAND_COPY
-                          : name == "paste"      ? WEBKIT_EDITING_COMMAND_PASTE
-                                                 : WEBKIT_EDITING_COMMAND_SELECT_ALL;
-    if (WebKitWebView* view = static_cast<GtkShell*>(self)->view_) webkit_web_view_execute_editing_command(view, command);
+    const char* command = name == "undo"    ? WEBKIT_EDITING_COMMAND_UNDO
+                          : name == "redo"  ? WEBKIT_EDITING_COMMAND_REDO
+                          : name == "cut"   ? WEBKIT_EDITING_COMMAND_CUT
+                          : name == "copy"  ? WEBKIT_EDITING_COMMAND_COPY
+                          : name == "paste" ? WEBKIT_EDITING_COMMAND_PASTE
+                                            : WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    if (WebKitWebView* view = static_cast<GtkShell*>(self)->view_)
+      webkit_web_view_execute_editing_command(view, command);
   }
 
   // ---- the command bridge ----
@@ -459,22 +506,24 @@ class GtkShell : public tavlore_lib::Shell {
 
   // One call of the page: {token, command, args, bytes}. It is answered
   // exactly once, on the main thread.
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                             gpointer self) {
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
     bool is_object = jsc_value_is_object(message);
     std::string command = is_object ? text_property(message, "command") : std::string();
     std::string args = is_object ? text_property(message, "args") : std::string();
     bool bytes = is_object && flag_property(message, "bytes");
-    bool from_page = is_object && text_property(message, "token") == shell->token_ && shell->showing_page();
+    bool from_page =
+        is_object && text_property(message, "token") == shell->token_ && shell->showing_page();
     shell->handle(tavlore_lib::Invocation{command, args.empty() && !bytes ? "{}" : args, bytes,
                                           shell->responder(pending, command, args)},
                   from_page);
     return TRUE;
   }
 
-  tavlore_lib::Responder responder(std::shared_ptr<PendingReply> pending, std::string command, std::string args) {
+  tavlore_lib::Responder responder(std::shared_ptr<PendingReply> pending, std::string command,
+                                   std::string args) {
     return tavlore_lib::Responder([this, pending, command, args](bool ok, std::string json) {
       run_on_main_thread([this, pending, command, args, ok, json] {
         if (options_.on_answer) options_.on_answer(AnsweredCall{command, args, ok, json});
@@ -492,8 +541,9 @@ class GtkShell : public tavlore_lib::Shell {
       // The dispatcher answers what it takes; a name it does not know comes back unanswered.
       auto unknown = std::make_shared<tavlore_lib::Responder>(std::move(call.responder));
       std::string command = call.command;
-      call.responder = tavlore_lib::Responder(
-          [unknown](bool ok, std::string json) { ok ? unknown->succeed(std::move(json)) : unknown->fail(std::move(json)); });
+      call.responder = tavlore_lib::Responder([unknown](bool ok, std::string json) {
+        ok ? unknown->succeed(std::move(json)) : unknown->fail(std::move(json));
+      });
       if (!tavlore_lib::dispatch(core_, std::move(call))) {
         unknown->fail(bridge::json_string(tavlore_lib::command_not_found(command)));
       }
@@ -529,7 +579,8 @@ class GtkShell : public tavlore_lib::Shell {
       } else if (key == "plugin:clipboard-manager|read_text") {
         read_clipboard_for(std::move(call.responder));
       } else if (key == "plugin:dialog|message") {
-        show_message_for(args.required_string("message"), args.optional_string("title"), std::move(call.responder));
+        show_message_for(args.required_string("message"), args.optional_string("title"),
+                         std::move(call.responder));
       } else {
         call.responder.fail(bridge::json_string(tavlore_lib::command_not_found(key)));
       }
@@ -559,7 +610,8 @@ class GtkShell : public tavlore_lib::Shell {
     gtk_clipboard_request_text(
         gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
         [](GtkClipboard*, const gchar* text, gpointer data) {
-          std::unique_ptr<tavlore_lib::Responder> waiting(static_cast<tavlore_lib::Responder*>(data));
+          std::unique_ptr<tavlore_lib::Responder> waiting(
+              static_cast<tavlore_lib::Responder*>(data));
           if (text != nullptr) {
             waiting->succeed(bridge::json_string(text));
           } else {
@@ -572,16 +624,19 @@ class GtkShell : public tavlore_lib::Shell {
   // A native message box; the call is answered once the user closes it.
   void show_message_for(const std::string& message, const std::optional<std::string>& title,
                         tavlore_lib::Responder responder) {
-    GtkWidget* dialog = gtk_message_dialog_new(window_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", message.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), title ? title->c_str() : std::string(config::PRODUCT_NAME).c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(
+        window_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", message.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog),
+                         title ? title->c_str() : std::string(config::PRODUCT_NAME).c_str());
     g_signal_connect_data(
         dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer data) {
           static_cast<tavlore_lib::Responder*>(data)->succeed("null");
           gtk_widget_destroy(GTK_WIDGET(d));
         }),
         new tavlore_lib::Responder(std::move(responder)),
-        [](gpointer data, GClosure*) { delete static_cast<tavlore_lib::Responder*>(data); }, GConnectFlags{});
+        [](gpointer data, GClosure*) { delete static_cast<tavlore_lib::Responder*>(data); },
+        GConnectFlags{});
     gtk_widget_show(dialog);
   }
 
@@ -589,10 +644,12 @@ class GtkShell : public tavlore_lib::Shell {
 
   // Shows the chooser on the main thread and waits for the answer, with the
   // index of the type the user chose (or filters.size()).
-  std::pair<DialogAnswer, std::size_t> file_dialog(GtkFileChooserAction action, const std::vector<FileFilter>& filters,
+  std::pair<DialogAnswer, std::size_t> file_dialog(GtkFileChooserAction action,
+                                                   const std::vector<FileFilter>& filters,
                                                    const std::string& name) {
     using Result = std::pair<DialogAnswer, std::size_t>;
-    if (stopping_ || g_main_context_is_owner(g_main_context_default())) return {DialogAnswer::cancelled(), 0};
+    if (stopping_ || g_main_context_is_owner(g_main_context_default()))
+      return {DialogAnswer::cancelled(), 0};
     auto handover = std::make_shared<Handover<Result>>();
     run_on_main_thread([this, action, filters, name, handover] {
       open_chooser(action, filters, name, [handover](DialogAnswer answer, std::size_t filter) {
@@ -602,17 +659,19 @@ class GtkShell : public tavlore_lib::Shell {
     return handover->wait(stopping_, Result{DialogAnswer::cancelled(), 0});
   }
 
-  void open_chooser(GtkFileChooserAction action, const std::vector<FileFilter>& filters, const std::string& name,
-                    std::function<void(DialogAnswer, std::size_t)> done) {
+  void open_chooser(GtkFileChooserAction action, const std::vector<FileFilter>& filters,
+                    const std::string& name, std::function<void(DialogAnswer, std::size_t)> done) {
     if (stopping_) return done(DialogAnswer::cancelled(), 0);
     bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(nullptr, window_, action, save ? "_Save" : "_Open", "_Cancel");
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(nullptr, window_, action, save ? "_Save" : "_Open", "_Cancel");
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     auto* request = new DialogRequest{this, chooser, filters, {}, std::move(done)};
     for (const FileFilter& filter : filters) {
       GtkFileFilter* gtk_filter = gtk_file_filter_new();
       gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
-      for (const std::string& ext : filter.extensions) gtk_file_filter_add_pattern(gtk_filter, ("*." + ext).c_str());
+      for (const std::string& ext : filter.extensions)
+        gtk_file_filter_add_pattern(gtk_filter, ("*." + ext).c_str());
       gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), gtk_filter);
       request->gtk_filters.push_back(gtk_filter);
     }
@@ -648,7 +707,8 @@ class GtkShell : public tavlore_lib::Shell {
       answer = DialogAnswer::chosen(path);
     } else {
       gchar* uri = g_file_get_uri(file);
-      answer = DialogAnswer::unusable(std::string("The chosen file is not on this computer: ") + uri);
+      answer =
+          DialogAnswer::unusable(std::string("The chosen file is not on this computer: ") + uri);
       g_free(uri);
     }
     g_free(path);
@@ -665,24 +725,31 @@ class GtkShell : public tavlore_lib::Shell {
   }
 
   void cancel_open_dialogs() {
-    while (!open_dialogs_.empty()) finish_dialog(*open_dialogs_.begin(), DialogAnswer::cancelled(), 0);
+    while (!open_dialogs_.empty())
+      finish_dialog(*open_dialogs_.begin(), DialogAnswer::cancelled(), 0);
   }
 
   // Asks, on the main thread, whether to replace an existing file.
   bool confirm_replace(const fs::path& path) {
     auto handover = std::make_shared<Handover<bool>>();
     run_on_main_thread([this, path, handover] {
-      GtkWidget* dialog = gtk_message_dialog_new(window_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                                 "A file named \u201c%s\u201d already exists. Do you want to replace it?",
-                                                 path.filename().c_str());
-      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT, nullptr);
+      GtkWidget* dialog = gtk_message_dialog_new(
+          window_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+          "A file named \u201c%s\u201d already exists. Do you want to replace it?",
+          path.filename().c_str());
+      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace",
+                             GTK_RESPONSE_ACCEPT, nullptr);
       g_signal_connect_data(
           dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
-            (*static_cast<std::shared_ptr<Handover<bool>>*>(data))->give(response == GTK_RESPONSE_ACCEPT);
+            (*static_cast<std::shared_ptr<Handover<bool>>*>(data))
+                ->give(response == GTK_RESPONSE_ACCEPT);
             gtk_widget_destroy(GTK_WIDGET(d));
           }),
           new std::shared_ptr(handover),
-          [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Handover<bool>>*>(data); }, GConnectFlags{});
+          [](gpointer data, GClosure*) {
+            delete static_cast<std::shared_ptr<Handover<bool>>*>(data);
+          },
+          GConnectFlags{});
       gtk_widget_show(dialog);
     });
     return handover->wait(stopping_, false);
@@ -714,7 +781,8 @@ class GtkShell : public tavlore_lib::Shell {
 // running application, or only brings its window forward.
 void hand_over_to_running(GtkApplication* app, const std::vector<std::string>& args) {
   std::error_code error;
-  if (args.size() >= 2 && !args[1].empty() && args[1].front() != '-' && fs::exists(args[1], error)) {
+  if (args.size() >= 2 && !args[1].empty() && args[1].front() != '-' &&
+      fs::exists(args[1], error)) {
     GFile* file = g_file_new_for_commandline_arg(args[1].c_str());
     g_application_open(G_APPLICATION(app), &file, 1, "");
     g_object_unref(file);
@@ -734,7 +802,8 @@ int run(int argc, char** argv, const assets::AssetSet& page, RunOptions options)
     std::cerr << "tavlore: " << failure.what() << "\n";
     return START_FAILURE_STATUS;
   }
-  GtkApplication* app = gtk_application_new(tavlore_lib::APP_IDENTIFIER.data(), G_APPLICATION_HANDLES_OPEN);
+  GtkApplication* app =
+      gtk_application_new(tavlore_lib::APP_IDENTIFIER.data(), G_APPLICATION_HANDLES_OPEN);
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
     std::cerr << "tavlore: building the application failed: " << error->message << "\n";

@@ -81,7 +81,9 @@ GMenuModel* build_menubar() {
   return G_MENU_MODEL(bar);
 }
 
-std::span<const Accelerator> accelerators() { return ACCELERATORS; }
+std::span<const Accelerator> accelerators() {
+  return ACCELERATORS;
+}
 
 void handle_menu_event(tavlore_lib::Shell& shell, std::string_view identifier) {
   if (identifier == "about") {

@@ -11,25 +11,29 @@ namespace {
 // Sorted by key: the page's version request, its event subscriptions, its
 // clipboard read (for pasting), its alert box, its links, and the window title.
 constexpr std::array<std::string_view, 7> GRANTED = {
-    "plugin:app|version",
-    "plugin:clipboard-manager|read_text",
-    "plugin:dialog|message",
-    "plugin:event|listen",
-    "plugin:event|unlisten",
-    "plugin:opener|open_url",
+    "plugin:app|version",    "plugin:clipboard-manager|read_text",
+    "plugin:dialog|message", "plugin:event|listen",
+    "plugin:event|unlisten", "plugin:opener|open_url",
     "plugin:window|title",
 };
 
 // The opener's scope: the URLs it opens with the system's default handler.
-constexpr std::array<std::string_view, 4> OPENER_ALLOW = {"mailto:*", "tel:*", "http://*", "https://*"};
+constexpr std::array<std::string_view, 4> OPENER_ALLOW = {"mailto:*", "tel:*", "http://*",
+                                                          "https://*"};
 
-std::string not_allowed(std::string_view command) { return "Command " + std::string(command) + " not allowed by ACL"; }
+std::string not_allowed(std::string_view command) {
+  return "Command " + std::string(command) + " not allowed by ACL";
+}
 
 }  // namespace
 
-std::span<const std::string_view> granted_commands() { return GRANTED; }
+std::span<const std::string_view> granted_commands() {
+  return GRANTED;
+}
 
-bool is_builtin(std::string_view command) { return command.starts_with("plugin:"); }
+bool is_builtin(std::string_view command) {
+  return command.starts_with("plugin:");
+}
 
 std::optional<std::string> refusal(std::string_view command, const Caller& caller) {
   if (!caller.embedded_page) return not_allowed(command);
@@ -64,7 +68,8 @@ bool glob_match(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-std::optional<std::string> open_url_refusal(std::string_view url, const std::optional<std::string>& program) {
+std::optional<std::string> open_url_refusal(std::string_view url,
+                                            const std::optional<std::string>& program) {
   bool in_scope = std::any_of(OPENER_ALLOW.begin(), OPENER_ALLOW.end(),
                               [&](std::string_view pattern) { return glob_match(pattern, url); });
   if (in_scope && !program) return std::nullopt;

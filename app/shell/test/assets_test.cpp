@@ -13,7 +13,7 @@
 namespace tavlore::assets {
 const AssetSet& fixture_assets();
 const AssetSet& many_assets();
-}
+}  // namespace tavlore::assets
 
 namespace tavlore::assets {
 namespace {
@@ -46,7 +46,9 @@ void expect_round_trip(const AssetSet& set, const fs::path& dir) {
   }
 }
 
-TEST(AssetTableTest, EveryFileOfThePageFolderRoundTrips) { expect_round_trip(page_assets(), TAVLORE_PAGE_DIR); }
+TEST(AssetTableTest, EveryFileOfThePageFolderRoundTrips) {
+  expect_round_trip(page_assets(), TAVLORE_PAGE_DIR);
+}
 
 TEST(AssetTableTest, EveryFileOfTheFixtureRoundTrips) {
   expect_round_trip(fixture_assets(), TAVLORE_FIXTURE_PAGE_DIR);
@@ -55,7 +57,8 @@ TEST(AssetTableTest, EveryFileOfTheFixtureRoundTrips) {
 TEST(AssetTableTest, EveryKeyOfALargeTableIsFound) {
   ASSERT_EQ(many_assets().enumerate().size(), 301u);
   for (int i = 1; i <= 300; ++i) {
-    EXPECT_EQ(many_assets().look_up("/f" + std::to_string(i) + ".txt"), "file " + std::to_string(i)) << i;
+    EXPECT_EQ(many_assets().look_up("/f" + std::to_string(i) + ".txt"), "file " + std::to_string(i))
+        << i;
   }
   EXPECT_FALSE(many_assets().look_up("/f301.txt"));
 }
@@ -74,7 +77,8 @@ TEST(AssetTableTest, AFileStoredLargerThanItselfStillInflatesExactly) {
 TEST(AssetTableTest, LookupIsAnExactCaseSensitiveMatch) {
   const AssetSet& set = fixture_assets();
   EXPECT_TRUE(set.look_up("/index.html"));
-  for (const char* key : {"/INDEX.HTML", "index.html", "/index.html ", "/index", "", "/", "/assets"}) {
+  for (const char* key :
+       {"/INDEX.HTML", "index.html", "/index.html ", "/index", "", "/", "/assets"}) {
     EXPECT_FALSE(set.look_up(key)) << key;
   }
 }
@@ -143,8 +147,9 @@ TEST(AssetResolutionTest, ThePageOfTheProgramAnswersItsRoot) {
 std::string brotli(std::string_view raw) {
   std::string out(BrotliEncoderMaxCompressedSize(raw.size()), '\0');
   std::size_t size = out.size();
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
-                        reinterpret_cast<const uint8_t*>(raw.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                        raw.size(), reinterpret_cast<const uint8_t*>(raw.data()), &size,
+                        reinterpret_cast<uint8_t*>(out.data()));
   out.resize(size);
   return out;
 }
@@ -189,7 +194,8 @@ TEST(AssetMimeTypeTest, ExtensionFirstThenSignature) {
       {"/blob", "plain", "application/octet-stream"},
       {"/blob.unknown", "", "application/octet-stream"},
   };
-  for (const auto& row : rows) EXPECT_EQ(mime_type_of(row.key, row.bytes), row.mime_type) << row.key;
+  for (const auto& row : rows)
+    EXPECT_EQ(mime_type_of(row.key, row.bytes), row.mime_type) << row.key;
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ TEST(BridgeTest, EachAnswerIsOneJsonTextKeepingTheValueAsGiven) {
   } rows[] = {
       {true, "null", R"({"ok":true,"value":null})"},
       {true, R"({"b":1,"a":2})", R"({"ok":true,"value":{"b":1,"a":2}})"},
-      {false, R"({"category":"unknown","message":"m"})", R"({"ok":false,"error":{"category":"unknown","message":"m"}})"},
+      {false, R"({"category":"unknown","message":"m"})",
+       R"({"ok":false,"error":{"category":"unknown","message":"m"}})"},
       {false, R"("Command x not found")", R"({"ok":false,"error":"Command x not found"})"},
   };
   for (const auto& row : rows) {
@@ -29,12 +30,14 @@ TEST(BridgeTest, EachAnswerIsOneJsonTextKeepingTheValueAsGiven) {
 TEST(BridgeTest, TextsBecomeJsonStrings) {
   EXPECT_EQ(json_string("a\"b\\c\n"), R"("a\"b\\c\n")");
   EXPECT_EQ(json_string(""), R"("")");
-  EXPECT_EQ(velmora::json::parse(json_string("</script>\x01")), velmora::json::Value("</script>\x01"));
+  EXPECT_EQ(velmora::json::parse(json_string("</script>\x01")),
+            velmora::json::Value("</script>\x01"));
 }
 
 TEST(BridgeTest, EventsGoToTheSubscribedCallbackWithTheirPayload) {
-  EXPECT_EQ(event_script(3, "open-file", 7, R"("/a \"b\".md")"),
-            R"(window.__TAVLORE_DELIVER__(3,{"event":"open-file","id":7,"payload":"/a \"b\".md"});)");
+  EXPECT_EQ(
+      event_script(3, "open-file", 7, R"("/a \"b\".md")"),
+      R"(window.__TAVLORE_DELIVER__(3,{"event":"open-file","id":7,"payload":"/a \"b\".md"});)");
   EXPECT_EQ(event_script(1, "show-about", 2, "null"),
             R"(window.__TAVLORE_DELIVER__(1,{"event":"show-about","id":2,"payload":null});)");
 }

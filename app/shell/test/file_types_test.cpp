@@ -6,7 +6,8 @@ namespace tavlore::file_types {
 namespace {
 
 TEST(SaveExtensionTest, TheChosenTypesExtensionIsAddedWhenMissing) {
-  const std::vector<tavlore_lib::FileFilter> types = {{"Markdown", {"md", "markdown"}}, {"Text", {"txt"}}};
+  const std::vector<tavlore_lib::FileFilter> types = {{"Markdown", {"md", "markdown"}},
+                                                      {"Text", {"txt"}}};
   const struct {
     const char* chosen_name;
     std::size_t type;

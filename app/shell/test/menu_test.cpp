@@ -38,11 +38,13 @@ TEST(MenuTest, TheBarHoldsThreeSubmenusWithTheirItemsInOrder) {
   GMenuModel* bar = build_menubar();
   ASSERT_EQ(g_menu_model_get_n_items(bar), 3);
   const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-      {"Tavlore", {"About Tavlore -> app.about", "Settings... -> app.settings", "--", "Quit -> app.quit"}},
+      {"Tavlore",
+       {"About Tavlore -> app.about", "Settings... -> app.settings", "--", "Quit -> app.quit"}},
       {"Edit",
-       {"Undo -> win.undo", "Redo -> win.redo", "--", "Cut -> win.cut", "Copy -> win.copy", "Paste -> win.paste",
-        "Select All -> win.select-all"}},
-      {"Window", {"Minimize -> win.minimize", "Maximize -> win.maximize", "--", "Close Window -> win.close"}},
+       {"Undo -> win.undo", "Redo -> win.redo", "--", "Cut -> win.cut", "Copy -> win.copy",
+        "Paste -> win.paste", "Select All -> win.select-all"}},
+      {"Window",
+       {"Minimize -> win.minimize", "Maximize -> win.maximize", "--", "Close Window -> win.close"}},
   };
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(attribute(bar, i, G_MENU_ATTRIBUTE_LABEL), expected[i].first);
@@ -56,27 +58,31 @@ TEST(MenuTest, TheBarHoldsThreeSubmenusWithTheirItemsInOrder) {
 
 TEST(MenuTest, SettingsHasControlCommaAndAboutNoShortcut) {
   std::vector<std::string> rows;
-  for (const Accelerator& a : accelerators()) rows.push_back(std::string(a.action) + " " + a.accelerator);
-  EXPECT_EQ(rows, (std::vector<std::string>{
-                      "app.settings <Primary>comma", "app.quit <Primary>q", "win.undo <Primary>z",
-                      "win.redo <Primary><Shift>z", "win.cut <Primary>x", "win.copy <Primary>c",
-                      "win.paste <Primary>v", "win.select-all <Primary>a", "win.minimize <Primary>m",
-                      "win.close <Primary>w"}));
+  for (const Accelerator& a : accelerators())
+    rows.push_back(std::string(a.action) + " " + a.accelerator);
+  EXPECT_EQ(rows, (std::vector<std::string>{"app.settings <Primary>comma", "app.quit <Primary>q",
+                                            "win.undo <Primary>z", "win.redo <Primary><Shift>z",
+                                            "win.cut <Primary>x", "win.copy <Primary>c",
+                                            "win.paste <Primary>v", "win.select-all <Primary>a",
+                                            "win.minimize <Primary>m", "win.close <Primary>w"}));
   // Every shortcut is one GTK reads (the key alone: modifiers need a display).
   for (const Accelerator& a : accelerators()) {
     guint key = 0;
-    gtk_accelerator_parse(std::string(a.accelerator).substr(std::string(a.accelerator).rfind('>') + 1).c_str(), &key,
-                          nullptr);
+    gtk_accelerator_parse(
+        std::string(a.accelerator).substr(std::string(a.accelerator).rfind('>') + 1).c_str(), &key,
+        nullptr);
     EXPECT_NE(key, 0u) << a.action;
   }
 }
 
 TEST(MenuTest, OwnItemsEmitTheirEventsAndOthersNothing) {
   tavlore_lib::testing::FakeShell shell;
-  for (const char* id : {"about", "settings", "about", "quit", "About", "settings ", ""}) handle_menu_event(shell, id);
+  for (const char* id : {"about", "settings", "about", "quit", "About", "settings ", ""})
+    handle_menu_event(shell, id);
   using tavlore_lib::testing::EmittedEvent;
-  EXPECT_EQ(shell.events(), (std::vector<EmittedEvent>{
-                                {"show-about", "null"}, {"show-settings", "null"}, {"show-about", "null"}}));
+  EXPECT_EQ(shell.events(),
+            (std::vector<EmittedEvent>{
+                {"show-about", "null"}, {"show-settings", "null"}, {"show-about", "null"}}));
 }
 
 }  // namespace

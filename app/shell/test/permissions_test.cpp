@@ -12,28 +12,17 @@ TEST(PermissionTest, OnlyTheCommandsThePageUsesAreGranted) {
     const char* command;
     bool granted;
   } rows[] = {
-      {"plugin:app|version", true},
-      {"plugin:clipboard-manager|read_text", true},
-      {"plugin:dialog|message", true},
-      {"plugin:event|listen", true},
-      {"plugin:event|unlisten", true},
-      {"plugin:opener|open_url", true},
-      {"plugin:window|title", true},
-      {"plugin:clipboard-manager|write_text", false},
-      {"plugin:window|set_title", false},
-      {"plugin:window|inner_size", false},
-      {"plugin:opener|open_path", false},
-      {"plugin:opener|reveal_item_in_dir", false},
-      {"plugin:dialog|open", false},
-      {"plugin:dialog|save", false},
-      {"plugin:dialog|confirm", false},
-      {"plugin:event|emit", false},
-      {"plugin:app|name", false},
-      {"plugin:webview|internal_toggle_devtools", false},
-      {"plugin:menu|popup", false},
-      {"plugin:APP|version", false},
-      {"plugin:app|version ", false},
-      {"plugin:", false},
+      {"plugin:app|version", true},       {"plugin:clipboard-manager|read_text", true},
+      {"plugin:dialog|message", true},    {"plugin:event|listen", true},
+      {"plugin:event|unlisten", true},    {"plugin:opener|open_url", true},
+      {"plugin:window|title", true},      {"plugin:clipboard-manager|write_text", false},
+      {"plugin:window|set_title", false}, {"plugin:window|inner_size", false},
+      {"plugin:opener|open_path", false}, {"plugin:opener|reveal_item_in_dir", false},
+      {"plugin:dialog|open", false},      {"plugin:dialog|save", false},
+      {"plugin:dialog|confirm", false},   {"plugin:event|emit", false},
+      {"plugin:app|name", false},         {"plugin:webview|internal_toggle_devtools", false},
+      {"plugin:menu|popup", false},       {"plugin:APP|version", false},
+      {"plugin:app|version ", false},     {"plugin:", false},
   };
   for (const auto& row : rows) {
     std::optional<std::string> refused = refusal(row.command, MAIN_PAGE);
@@ -47,9 +36,12 @@ TEST(PermissionTest, OnlyTheCommandsThePageUsesAreGranted) {
 }
 
 TEST(PermissionTest, GrantsHoldOnlyForTheMainWindowShowingTheEmbeddedPage) {
-  EXPECT_EQ(refusal("plugin:app|version", {"other", true}), "Command plugin:app|version not allowed by ACL");
-  EXPECT_EQ(refusal("plugin:app|version", {"main", false}), "Command plugin:app|version not allowed by ACL");
-  EXPECT_EQ(refusal("plugin:app|version", {"", true}), "Command plugin:app|version not allowed by ACL");
+  EXPECT_EQ(refusal("plugin:app|version", {"other", true}),
+            "Command plugin:app|version not allowed by ACL");
+  EXPECT_EQ(refusal("plugin:app|version", {"main", false}),
+            "Command plugin:app|version not allowed by ACL");
+  EXPECT_EQ(refusal("plugin:app|version", {"", true}),
+            "Command plugin:app|version not allowed by ACL");
 }
 
 TEST(PermissionTest, OwnCommandsPassOnlyFromTheEmbeddedPage) {
@@ -80,7 +72,8 @@ TEST(GlobTest, StarMatchesAnyRun) {
       {"", "x", false},
       {"a**", "a", true},
   };
-  for (const auto& row : rows) EXPECT_EQ(glob_match(row.pattern, row.text), row.matches) << row.pattern << " " << row.text;
+  for (const auto& row : rows)
+    EXPECT_EQ(glob_match(row.pattern, row.text), row.matches) << row.pattern << " " << row.text;
 }
 
 TEST(OpenerScopeTest, OnlyWebMailAndPhoneUrlsWithTheDefaultHandler) {
@@ -96,10 +89,12 @@ TEST(OpenerScopeTest, OnlyWebMailAndPhoneUrlsWithTheDefaultHandler) {
       {"file:///etc/passwd", std::nullopt, "Not allowed to open url file:///etc/passwd"},
       {"HTTPS://example.com", std::nullopt, "Not allowed to open url HTTPS://example.com"},
       {"javascript:alert(1)", std::nullopt, "Not allowed to open url javascript:alert(1)"},
-      {"https://example.com", "firefox", "Not allowed to open url https://example.com with firefox"},
+      {"https://example.com", "firefox",
+       "Not allowed to open url https://example.com with firefox"},
       {"", std::nullopt, "Not allowed to open url "},
   };
-  for (const auto& row : rows) EXPECT_EQ(open_url_refusal(row.url, row.program), row.refused) << row.url;
+  for (const auto& row : rows)
+    EXPECT_EQ(open_url_refusal(row.url, row.program), row.refused) << row.url;
 }
 
 }  // namespace

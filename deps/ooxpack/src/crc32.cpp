@@ -22,7 +22,8 @@ std::uint32_t update(std::uint32_t crc, const void* bytes, std::size_t size) {
   if (auto* reason = std::get_if<std::string>(&loaded)) {
     throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) + *reason);
   }
-  return static_cast<std::uint32_t>(std::get<Function>(loaded)(crc, static_cast<const Bytef*>(bytes), size));
+  return static_cast<std::uint32_t>(
+      std::get<Function>(loaded)(crc, static_cast<const Bytef*>(bytes), size));
 }
 
 }  // namespace ooxpack::crc32

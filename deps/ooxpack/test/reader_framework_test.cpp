@@ -352,9 +352,10 @@ TEST(ReaderPullReader, EndTagsAreNamedAsTheirStartTags) {
     ends.emplace_back(std::string(e.name.prefix) + ":" + std::string(e.name.local), e.name.ns);
   }
   using xml_reader::Namespace;
-  const std::vector<std::pair<std::string, Namespace>> expected = {
-      {":q", Namespace::None}, {"x:r", Namespace::Math}, {"x:t", Namespace::Word},
-      {"x:p", Namespace::Word}};
+  const std::vector<std::pair<std::string, Namespace>> expected = {{":q", Namespace::None},
+                                                                   {"x:r", Namespace::Math},
+                                                                   {"x:t", Namespace::Word},
+                                                                   {"x:p", Namespace::Word}};
   EXPECT_EQ(ends, expected);
 }
 

@@ -145,8 +145,8 @@ std::string outcome_from_file(
   char path[] = "/tmp/ooxpack_package_test_XXXXXX";
   const int written = mkstemp(path);
   if (written < 0) return "no temporary file";
-  const bool whole = ::write(written, bytes.data(), bytes.size()) ==
-                     static_cast<ssize_t>(bytes.size());
+  const bool whole =
+      ::write(written, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   ::close(written);
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   ::unlink(path);

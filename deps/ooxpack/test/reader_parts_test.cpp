@@ -94,7 +94,9 @@ TEST(PartReaders, StylesKeepDefaultsAndDefinitions) {
   EXPECT_EQ(table.paragraph_property.shading->fill, "EEEEEE");
 
   const auto only_defaults = r::styles::from_xml(
-      "<w:other xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:docDefaults><w:rPrDefault><w:rPr><w:b/></w:rPr></w:rPrDefault>"
+      "<w:other "
+      "xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/"
+      "main'><w:docDefaults><w:rPrDefault><w:rPr><w:b/></w:rPr></w:rPrDefault>"
       "</w:docDefaults></w:other>");
   EXPECT_TRUE(only_defaults.styles.empty());
   EXPECT_EQ(only_defaults.doc_defaults.run_property_default.run_property.bold, true);

@@ -1192,10 +1192,9 @@ class OnePass {
   // items are pushed above those of the lists that hold it and moved into a
   // vector of the exact size once it is complete.
   std::tuple<std::vector<Inline>, std::vector<Block>, std::vector<MetaValue>, std::vector<Blocks>,
-             std::vector<Inlines>, std::vector<Row>, std::vector<Definition>,
-             std::vector<Citation>, std::vector<std::string>,
-             std::vector<std::pair<std::string, std::string>>, std::vector<Alignment>,
-             std::vector<double>, std::vector<std::uint32_t>>
+             std::vector<Inlines>, std::vector<Row>, std::vector<Definition>, std::vector<Citation>,
+             std::vector<std::string>, std::vector<std::pair<std::string, std::string>>,
+             std::vector<Alignment>, std::vector<double>, std::vector<std::uint32_t>>
       stacks_;
 
   void expect(char opening) {
@@ -1342,8 +1341,7 @@ class OnePass {
   }
 
   template <typename E>
-    requires std::is_enum_v<E>
-  E decode(As<E>, Mode mode) {
+  requires std::is_enum_v<E> E decode(As<E>, Mode mode) {
     const auto& table = NAME_TABLE<names_of(As<E>{})>;
     std::optional<std::size_t> index;
     if (in_.peek() == '{') {

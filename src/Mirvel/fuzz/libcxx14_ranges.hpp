@@ -16,10 +16,9 @@ namespace std::ranges {
 
 template <class Range, class Value, class Projection>
 auto lower_bound(Range&& range, const Value& value, std::ranges::less, Projection projection) {
-  return std::lower_bound(std::ranges::begin(range), std::ranges::end(range), value,
-                          [&](const auto& element, const Value& v) {
-                            return std::invoke(projection, element) < v;
-                          });
+  return std::lower_bound(
+      std::ranges::begin(range), std::ranges::end(range), value,
+      [&](const auto& element, const Value& v) { return std::invoke(projection, element) < v; });
 }
 
 }  // namespace std::ranges

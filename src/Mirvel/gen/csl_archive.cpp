@@ -29,7 +29,8 @@ struct File {
   fs::path path;
 };
 
-std::vector<File> files_in(const fs::path& dir, const std::string& prefix, const std::string& extension) {
+std::vector<File> files_in(const fs::path& dir, const std::string& prefix,
+                           const std::string& extension) {
   std::vector<File> out;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;
@@ -38,7 +39,8 @@ std::vector<File> files_in(const fs::path& dir, const std::string& prefix, const
         file.compare(file.size() - extension.size(), extension.size(), extension) != 0) {
       continue;
     }
-    out.push_back(File{file.substr(prefix.size(), file.size() - prefix.size() - extension.size()), e.path()});
+    out.push_back(
+        File{file.substr(prefix.size(), file.size() - prefix.size() - extension.size()), e.path()});
   }
   std::sort(out.begin(), out.end(), [](const File& a, const File& b) { return a.name < b.name; });
   return out;
@@ -69,22 +71,24 @@ struct Names {
 
   // The name's place in the text, as the index row writes it: {offset, size}.
   std::string add(const std::string& name) {
-    std::string place = "{" + std::to_string(text.size()) + "u, " + std::to_string(name.size()) + "u}";
+    std::string place =
+        "{" + std::to_string(text.size()) + "u, " + std::to_string(name.size()) + "u}";
     text += name;
     return place;
   }
 };
 
 // Appends each file to the blob and its index row to the table text.
-void write_table(const char* table, const std::vector<File>& files, std::ofstream& blob, std::size_t& offset,
-                 Names& names, std::ostringstream& index) {
-  index << "inline constexpr std::array<ArchivedFile, " << files.size() << "> " << table << " = {{\n";
+void write_table(const char* table, const std::vector<File>& files, std::ofstream& blob,
+                 std::size_t& offset, Names& names, std::ostringstream& index) {
+  index << "inline constexpr std::array<ArchivedFile, " << files.size() << "> " << table
+        << " = {{\n";
   for (const auto& f : files) {
     std::string raw = read(f.path);
     std::string packed = compress(raw);
     blob.write(packed.data(), static_cast<std::streamsize>(packed.size()));
-    index << "    {" << names.add(f.name) << ", " << offset << "u, " << packed.size() << "u, " << raw.size()
-          << "u},\n";
+    index << "    {" << names.add(f.name) << ", " << offset << "u, " << packed.size() << "u, "
+          << raw.size() << "u},\n";
     offset += packed.size();
   }
   index << "}};\n";
@@ -121,8 +125,10 @@ int main(int argc, char** argv) {
     write_table("STYLES", files_in(styles, "", ".csl"), blob, offset, names, index);
     write_table("LOCALES", files_in(locales, "locales-", ".xml"), blob, offset, names, index);
     std::vector<File> dependent;
-    if (fs::is_directory(styles / "dependent")) dependent = files_in(styles / "dependent", "", ".csl");
-    index << "inline constexpr std::array<TextPlace, " << dependent.size() << "> DEPENDENT_STYLES = {{\n";
+    if (fs::is_directory(styles / "dependent"))
+      dependent = files_in(styles / "dependent", "", ".csl");
+    index << "inline constexpr std::array<TextPlace, " << dependent.size()
+          << "> DEPENDENT_STYLES = {{\n";
     for (const auto& f : dependent) index << "    " << names.add(f.name) << ",\n";
     index << "}};\n";
     write_names(names, index);

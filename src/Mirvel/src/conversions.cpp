@@ -23,7 +23,8 @@ namespace {
 
 // The value of a package read, or its ReaderError in debug form.
 template <typename T>
-std::variant<T, ReaderError> debug_form(std::variant<T, ooxpack::reader::errors::ReaderError> read) {
+std::variant<T, ReaderError> debug_form(
+    std::variant<T, ooxpack::reader::errors::ReaderError> read) {
   if (auto* error = std::get_if<ooxpack::reader::errors::ReaderError>(&read)) {
     return ReaderError{ooxpack::reader::errors::debug_text(*error)};
   }
@@ -34,11 +35,11 @@ std::variant<T, ReaderError> debug_form(std::variant<T, ooxpack::reader::errors:
 // package.
 template <typename Convert>
 auto read_package(io::InputFile file, Convert convert)
-    -> std::variant<std::variant_alternative_t<0, decltype(convert(
-                        std::declval<ooxpack::reader::PackageReader&>()))>,
+    -> std::variant<std::variant_alternative_t<
+                        0, decltype(convert(std::declval<ooxpack::reader::PackageReader&>()))>,
                     ReaderError> {
-  auto opened = ooxpack::reader::PackageReader::open(
-      ooxpack::reader::read_zip::ArchiveFile{file.release()});
+  auto opened =
+      ooxpack::reader::PackageReader::open(ooxpack::reader::read_zip::ArchiveFile{file.release()});
   if (auto* error = std::get_if<ooxpack::reader::errors::ReaderError>(&opened)) {
     return ReaderError{ooxpack::reader::errors::debug_text(*error)};
   }
@@ -65,20 +66,21 @@ std::variant<std::string, ReaderError> read_docx_markdown(io::InputFile file,
                                                           const std::string& media,
                                                           bool convert_math,
                                                           const formatter::Options& options) {
-  return read_package(std::move(file), [&](ooxpack::reader::PackageReader& package)
-                                           -> reader::PackageRead<std::string> {
-    formatter::Writer writer(options);
-    analysis::AstCounts counts;
-    if (auto error = reader::read_each(package, directory, media, convert_math,
-                                       [&](velmora::Block block) {
-                                         counts.observe_top_level(block);
-                                         writer.add(std::move(block));
-                                       })) {
-      return *error;
-    }
-    counts.record();
-    return std::move(writer).finish();
-  });
+  return read_package(
+      std::move(file),
+      [&](ooxpack::reader::PackageReader& package) -> reader::PackageRead<std::string> {
+        formatter::Writer writer(options);
+        analysis::AstCounts counts;
+        if (auto error = reader::read_each(package, directory, media, convert_math,
+                                           [&](velmora::Block block) {
+                                             counts.observe_top_level(block);
+                                             writer.add(std::move(block));
+                                           })) {
+          return *error;
+        }
+        counts.record();
+        return std::move(writer).finish();
+      });
 }
 
 std::variant<std::vector<std::string>, ReaderError> read_docx_images(io::InputFile file,

@@ -52,7 +52,9 @@ std::optional<Utf8Error> validate_utf8(std::string_view bytes) {
   return Utf8Error{valid, step.truncated ? std::nullopt : std::optional(step.length)};
 }
 
-bool is_valid_utf8(std::string_view bytes) { return velmora::utf8::is_valid(bytes); }
+bool is_valid_utf8(std::string_view bytes) {
+  return velmora::utf8::is_valid(bytes);
+}
 
 std::string decode_lossy(std::string_view bytes) {
   std::string text;

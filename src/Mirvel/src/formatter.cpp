@@ -220,7 +220,8 @@ bool needs_escape(std::string_view text, std::size_t start, std::size_t pos) {
 void escape_into(std::string_view text, std::string& out) {
   static constexpr auto SYNTAX = [] {
     std::array<bool, 256> bytes{};
-    for (const char c : std::string_view("\\*`$~#^<>|&[_")) bytes[static_cast<unsigned char>(c)] = true;
+    for (const char c : std::string_view("\\*`$~#^<>|&[_"))
+      bytes[static_cast<unsigned char>(c)] = true;
     return bytes;
   }();
   std::size_t copied = 0;

@@ -77,8 +77,8 @@ std::optional<Size> jpeg_size(Bytes bytes) {
     if (marker == 0xD9 || at + 2 > bytes.size()) return std::nullopt;
     const std::uint32_t length = big_endian(bytes, at, 2);
     if (length < 2) return std::nullopt;
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       if (length < 7 || at + 7 > bytes.size()) return std::nullopt;
       return nonzero(big_endian(bytes, at + 5, 2), big_endian(bytes, at + 3, 2));

@@ -87,7 +87,8 @@ std::variant<std::string, TexError> tex_omml(std::string_view tex) {
 // that would keep it.
 std::string omml_tex(std::string_view omml) {
   auto read = readers::omml::parse(omml);
-  if (auto* error = std::get_if<readers::omml::ParseError>(&read)) throw velmora::Failure(error->message);
+  if (auto* error = std::get_if<readers::omml::ParseError>(&read))
+    throw velmora::Failure(error->message);
   return writers::tex::format(std::get<ast::Exps>(read));
 }
 

@@ -16,7 +16,8 @@ const std::array<Word, 64>& sine_table() {
   static const std::array<Word, 64> table = [] {
     std::array<Word, 64> t{};
     for (std::size_t i = 0; i < t.size(); ++i) {
-      t[i] = static_cast<Word>(std::floor(std::fabs(std::sin(static_cast<double>(i + 1))) * 4294967296.0));
+      t[i] = static_cast<Word>(
+          std::floor(std::fabs(std::sin(static_cast<double>(i + 1))) * 4294967296.0));
     }
     return t;
   }();
@@ -24,7 +25,8 @@ const std::array<Word, 64>& sine_table() {
 }
 
 // Left rotations of each round, by step within the round.
-constexpr std::array<std::array<int, 4>, 4> SHIFTS{{{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}}};
+constexpr std::array<std::array<int, 4>, 4> SHIFTS{
+    {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}}};
 
 struct State {
   Word a = 0x67452301, b = 0xefcdab89, c = 0x98badcfe, d = 0x10325476;
@@ -33,19 +35,27 @@ struct State {
 // One step's function of b, c, d and the word of the block it reads.
 Word mix(int round, Word b, Word c, Word d) {
   switch (round) {
-    case 0: return (b & c) | (~b & d);
-    case 1: return (b & d) | (c & ~d);
-    case 2: return b ^ c ^ d;
-    default: return c ^ (b | ~d);
+    case 0:
+      return (b & c) | (~b & d);
+    case 1:
+      return (b & d) | (c & ~d);
+    case 2:
+      return b ^ c ^ d;
+    default:
+      return c ^ (b | ~d);
   }
 }
 
 std::size_t word_index(int round, std::size_t step) {
   switch (round) {
-    case 0: return step;
-    case 1: return (5 * step + 1) % 16;
-    case 2: return (3 * step + 5) % 16;
-    default: return (7 * step) % 16;
+    case 0:
+      return step;
+    case 1:
+      return (5 * step + 1) % 16;
+    case 2:
+      return (3 * step + 5) % 16;
+    default:
+      return (7 * step) % 16;
   }
 }
 
@@ -92,12 +102,14 @@ Digest digest(std::span<const std::uint8_t> bytes) {
   last[tail] = 0x80;
   const std::size_t length = tail < 56 ? 64 : 128;
   const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-  for (std::size_t i = 0; i < 8; ++i) last[length - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t i = 0; i < 8; ++i)
+    last[length - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
   for (std::size_t at = 0; at < length; at += 64) transform(state, last.data() + at);
 
   Digest out{};
   const std::array<Word, 4> words{state.a, state.b, state.c, state.d};
-  for (std::size_t i = 0; i < 16; ++i) out[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
+  for (std::size_t i = 0; i < 16; ++i)
+    out[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
   return out;
 }
 

@@ -83,9 +83,8 @@ formatter::Options format_options(const Opts& opts) {
 
 // Steps 1 to 3 of "read": the document of a DOCX file, its statistics recorded.
 velmora::Pandoc read_docx_document(const Opts& opts) {
-  velmora::Pandoc document =
-      parsed_docx(cv::read_docx_document(open_docx_file(opts.input), opts.directory,
-                                         opts.media.value_or(""), opts.convert_math));
+  velmora::Pandoc document = parsed_docx(cv::read_docx_document(
+      open_docx_file(opts.input), opts.directory, opts.media.value_or(""), opts.convert_math));
   cv::record_pandoc(document);
   return document;
 }
@@ -110,9 +109,9 @@ std::string read_markdown_file(const std::string& input) {
 void write_command(const Opts& opts) {
   const std::string text = opts.input == STANDARD_STREAM ? read_utf8_unchecked(opts.input)
                                                          : read_markdown_file(opts.input);
-  cv::Package package = cv::write_markdown(text, opts.preserve_html, opts.directory,
-                                           opts.template_path, opts.convert_math,
-                                           opts.citation_style);
+  cv::Package package =
+      cv::write_markdown(text, opts.preserve_html, opts.directory, opts.template_path,
+                         opts.convert_math, opts.citation_style);
   io::OutputFile file = value_or_unchecked(io::OutputFile::create(opts.output));
   if (auto error = cv::zip_package(std::move(package), file)) fail_unchecked(error->debug);
   if (auto error = file.commit()) fail_unchecked(error->debug());
@@ -187,9 +186,9 @@ void read_command(const Opts& opts) {
 }
 
 void read_format_command(const Opts& opts) {
-  const std::string text = parsed_docx(cv::read_docx_markdown(
-      open_docx_file(opts.input), opts.directory, opts.media.value_or(""), opts.convert_math,
-      format_options(opts)));
+  const std::string text = parsed_docx(
+      cv::read_docx_markdown(open_docx_file(opts.input), opts.directory, opts.media.value_or(""),
+                             opts.convert_math, format_options(opts)));
   write_text_or_io_failure(opts.output, text);
 }
 

@@ -244,7 +244,9 @@ velmora::Pandoc read(ooxpack::documents::Docx docx, const std::string& media_dir
                      const std::string& media_url, bool convert_math) {
   ReadContext ctx(docx, media_dir, media_url, true, convert_math);
   velmora::Pandoc document;
-  const BlockSink gather = [&](velmora::Block block) { document.blocks.push_back(std::move(block)); };
+  const BlockSink gather = [&](velmora::Block block) {
+    document.blocks.push_back(std::move(block));
+  };
   Assembly assembly(ctx, gather);
   convert_body(docx.document(), ctx, assembly);
   assembly.finish();
@@ -264,9 +266,9 @@ PackageRead<velmora::Pandoc> read(ooxpack::reader::PackageReader& package,
                                   const std::string& media_dir, const std::string& media_url,
                                   bool convert_math) {
   velmora::Pandoc document;
-  if (auto error = read_each(package, media_dir, media_url, convert_math, [&](velmora::Block block) {
-        document.blocks.push_back(std::move(block));
-      })) {
+  if (auto error =
+          read_each(package, media_dir, media_url, convert_math,
+                    [&](velmora::Block block) { document.blocks.push_back(std::move(block)); })) {
     return *error;
   }
   return document;
@@ -306,7 +308,8 @@ velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx) {
   result.alignments.assign(columns, velmora::Alignment::AlignDefault);
   result.widths.assign(columns, 0.0);
   result.header = std::move(rows.front());
-  result.rows.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+  result.rows.assign(std::make_move_iterator(rows.begin() + 1),
+                     std::make_move_iterator(rows.end()));
   return result;
 }
 

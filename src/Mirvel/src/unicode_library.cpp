@@ -1,9 +1,9 @@
 #include "mirvel/unicode_library.hpp"
 
+#include <unicode/uvernum.h>
+
 #include <algorithm>
 #include <cctype>
-
-#include <unicode/uvernum.h>
 
 #include "velmora/error.hpp"
 #include "velmora/shared_library.hpp"
@@ -28,8 +28,8 @@ std::u16string utf16_of(const Functions& icu, std::string_view text) {
   std::u16string out(text.size(), u'\0');
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
-  icu.from_utf8(out.data(), length_of(out.size()), &length, text.data(), length_of(text.size()), REPLACEMENT,
-                nullptr, &status);
+  icu.from_utf8(out.data(), length_of(out.size()), &length, text.data(), length_of(text.size()),
+                REPLACEMENT, nullptr, &status);
   if (U_FAILURE(status)) fail("the Unicode library could not read a text");
   out.resize(static_cast<std::size_t>(length));
   return out;
@@ -39,8 +39,8 @@ std::string utf8_of(const Functions& icu, std::u16string_view text) {
   std::string out(text.size() * 3, '\0');
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
-  icu.to_utf8(out.data(), length_of(out.size()), &length, text.data(), length_of(text.size()), REPLACEMENT,
-              nullptr, &status);
+  icu.to_utf8(out.data(), length_of(out.size()), &length, text.data(), length_of(text.size()),
+              REPLACEMENT, nullptr, &status);
   if (U_FAILURE(status)) fail("the Unicode library could not write a text");
   out.resize(static_cast<std::size_t>(length));
   return out;
@@ -113,7 +113,8 @@ std::variant<Functions, std::string> load(const char* library) {
 }
 
 const Functions& functions() {
-  static const std::variant<Functions, std::string> loaded = load("libicuuc.so." U_ICU_VERSION_SHORT);
+  static const std::variant<Functions, std::string> loaded =
+      load("libicuuc.so." U_ICU_VERSION_SHORT);
   if (auto* reason = std::get_if<std::string>(&loaded)) fail(*reason);
   return std::get<Functions>(loaded);
 }

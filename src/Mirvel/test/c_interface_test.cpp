@@ -295,8 +295,9 @@ TEST_F(Folder, ConcurrentReformatsMatchTheirLoneOutput) {
     std::string markdown;
     for (int i = 0; i <= t; ++i) {
       const std::string n = std::to_string(i);
-      markdown += "# Part " + n + "\n\nText $x_" + n + "$ and \\(y\\) with ~~gone~~, _a_~~b~~, a note^[inline " +
-                  n + "] and[^" + n + "] `$code$`.\n\n| a | b |\n|---|---|\n| $m$ | ~~s~~ |\n\n\\[\nz^" + n +
+      markdown += "# Part " + n + "\n\nText $x_" + n +
+                  "$ and \\(y\\) with ~~gone~~, _a_~~b~~, a note^[inline " + n + "] and[^" + n +
+                  "] `$code$`.\n\n| a | b |\n|---|---|\n| $m$ | ~~s~~ |\n\n\\[\nz^" + n +
                   "\n\\]\n\n[^" + n + "]: Note " + n + ".\n\n";
     }
     inputs[t] = put("in" + std::to_string(t) + ".md", markdown);

@@ -54,11 +54,21 @@ TEST(BibTexRead, LatexToUnicode) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {R"(G{\"o}del)", "Gödel"},        {R"(\'{e}t\'e)", "été"},        {R"(\c{c}a \c c)", "ça ç"},
-      {R"(Stra{\ss}e)", "Straße"},      {R"({\o}re \AE)", "øre Æ"},     {R"(\v{S}koda)", "Škoda"},
-      {R"(a--b---c)", "a–b—c"},         {R"(``q'')", "“q”"},            {R"(50\% \& \$)", "50% & $"},
-      {R"(\emph{Word} \textbf{x})", "Word x"}, {R"(a~b)", "a\u00A0b"}, {R"(\'\i)", "í"},
-      {R"(\"{\i}n)", "ïn"},  {R"(\={o})", "ō"},              {R"(\k{a})", "ą"},
+      {R"(G{\"o}del)", "Gödel"},
+      {R"(\'{e}t\'e)", "été"},
+      {R"(\c{c}a \c c)", "ça ç"},
+      {R"(Stra{\ss}e)", "Straße"},
+      {R"({\o}re \AE)", "øre Æ"},
+      {R"(\v{S}koda)", "Škoda"},
+      {R"(a--b---c)", "a–b—c"},
+      {R"(``q'')", "“q”"},
+      {R"(50\% \& \$)", "50% & $"},
+      {R"(\emph{Word} \textbf{x})", "Word x"},
+      {R"(a~b)", "a\u00A0b"},
+      {R"(\'\i)", "í"},
+      {R"(\"{\i}n)", "ïn"},
+      {R"(\={o})", "ō"},
+      {R"(\k{a})", "ą"},
   };
   for (const auto& c : cases) EXPECT_EQ(latex_to_unicode(c.latex), c.text) << c.latex;
 }
@@ -77,7 +87,8 @@ TEST(BibTexRead, Names) {
       {"{World Health Organization}", {{"World Health Organization", {}, {}, {}, {}}}},
       {"Doe, Jane and others", {{"Doe", "Jane", {}, {}, {}}}},
       {"Jean de La Fontaine", {{"La Fontaine", "Jean", "de", {}, {}}}},
-      {"Kurt G{\\\"o}del AND Alan Turing", {{"Gödel", "Kurt", {}, {}, {}}, {"Turing", "Alan", {}, {}, {}}}},
+      {"Kurt G{\\\"o}del AND Alan Turing",
+       {{"Gödel", "Kurt", {}, {}, {}}, {"Turing", "Alan", {}, {}, {}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_names(c.names), c.persons) << c.names;
 }
@@ -115,14 +126,16 @@ TEST(BibTexRead, ManyErrorsStayBounded) {
 
 // The biblatex example database of Debian's texlive-bibtex-extra.
 TEST(BibTexRead, BiblatexExamples) {
-  const std::filesystem::path path = "/usr/share/texlive/texmf-dist/bibtex/bib/biblatex/biblatex/biblatex-examples.bib";
+  const std::filesystem::path path =
+      "/usr/share/texlive/texmf-dist/bibtex/bib/biblatex/biblatex/biblatex-examples.bib";
   if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << "biblatex-examples.bib is absent";
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   auto entries = parse_ok(text.str());
   std::size_t declared = 0;
-  for (std::size_t at = text.str().find("\n@"); at != std::string::npos; at = text.str().find("\n@", at + 1)) {
+  for (std::size_t at = text.str().find("\n@"); at != std::string::npos;
+       at = text.str().find("\n@", at + 1)) {
     if (text.str().compare(at + 2, 6, "string") != 0) ++declared;
   }
   EXPECT_EQ(entries.size(), declared);
@@ -142,21 +155,27 @@ TEST(BibTexRead, BiblatexExamples) {
     std::string container;
   };
   const std::vector<Case> cases = {
-      {"aksin", Kind::Article, "Effect of immobilization on catalytic characteristics of saturated "
-                               "Pd-N-heterocyclic carbenes in Mizoroki-Heck reactions", "Aksın", 2006,
-       "J.\u00A0Organomet. Chem."},
-      {"angenendt", Kind::Article, "In Honore Salvatoris\u00A0– Vom Sinn und Unsinn der Patrozinienkunde", "Angenendt",
-       2002, "Revue d'Histoire Ecclésiastique"},
+      {"aksin", Kind::Article,
+       "Effect of immobilization on catalytic characteristics of saturated "
+       "Pd-N-heterocyclic carbenes in Mizoroki-Heck reactions",
+       "Aksın", 2006, "J.\u00A0Organomet. Chem."},
+      {"angenendt", Kind::Article,
+       "In Honore Salvatoris\u00A0– Vom Sinn und Unsinn der Patrozinienkunde", "Angenendt", 2002,
+       "Revue d'Histoire Ecclésiastique"},
       {"kastenholz", Kind::Article,
-       "Computation of methodology-independent ionic solvation free energies from molecular simulations",
+       "Computation of methodology-independent ionic solvation free energies from molecular "
+       "simulations",
        "Kastenholz", 2006, "J.\u00A0Chem. Phys."},
       {"knuth:ct", Kind::Book, "Computers & Typesetting", "Knuth", 1984, ""},
       {"vangennep", Kind::Book, "Les rites de passage", "Gennep", 1909, ""},
       {"cicero", Kind::Book, "De natura deorum. Über das Wesen der Götter", "Cicero", 1995, ""},
       {"iliad", Kind::Book, "Die Ilias", "Homer", 2004, ""},
-      {"glashow", Kind::Article, "Partial Symmetries of Weak Interactions", "Glashow", 1961, "Nucl.\u00A0Phys."},
-      {"shore", Kind::Article, "Twice-Born, Once Conceived", "Shore", 1991, "American Anthropologist"},
-      {"weinberg", Kind::Article, "A Model of Leptons", "Weinberg", 1967, "Phys.\u00A0Rev.\u00A0Lett."},
+      {"glashow", Kind::Article, "Partial Symmetries of Weak Interactions", "Glashow", 1961,
+       "Nucl.\u00A0Phys."},
+      {"shore", Kind::Article, "Twice-Born, Once Conceived", "Shore", 1991,
+       "American Anthropologist"},
+      {"weinberg", Kind::Article, "A Model of Leptons", "Weinberg", 1967,
+       "Phys.\u00A0Rev.\u00A0Lett."},
       {"companion", Kind::Book, "The LaTeX Companion", "Goossens", 1994, ""},
       {"reese", Kind::Article, "Georgia in Anglo-Spanish Diplomacy, 1736–1739", "Reese", 1958,
        "William and Mary Quarterly"},
@@ -175,7 +194,9 @@ TEST(BibTexRead, BiblatexExamples) {
       EXPECT_EQ(e->parents[0].title, c.container) << c.key;
     }
   }
-  if (const Entry* e = find("vangennep")) { EXPECT_EQ(e->authors[0].prefix, "van"); }
+  if (const Entry* e = find("vangennep")) {
+    EXPECT_EQ(e->authors[0].prefix, "van");
+  }
   if (const Entry* e = find("kastenholz")) {
     EXPECT_EQ(e->doi, "10.1063/1.2172593");
     EXPECT_EQ(e->volume, entry::MaybeNumeric(entry::Numeric{"124"}));

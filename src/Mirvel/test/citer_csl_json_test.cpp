@@ -37,18 +37,21 @@ TEST(CslJsonLoad, RefusesBadTextsWholeWithTheReadersDescription) {
   const std::vector<Case> cases = {
       {"{}", "Error(\"invalid type: map, expected a sequence\", line: 1, column: 2)"},
       {"[{\"title\": \"x\"}]", "Error(\"missing field `id`\", line: 1, column: 15)"},
-      {"[{\"id\": 17}]", "Error(\"invalid type: integer `17`, expected a string\", line: 1, column: 10)"},
+      {"[{\"id\": 17}]",
+       "Error(\"invalid type: integer `17`, expected a string\", line: 1, column: 10)"},
       {"[{\"id\": \"a\", \"title\": null, \"title\": \"x\"}]",
        "Error(\"duplicate field `title`\", line: 1, column: 40)"},
       {"[{\"id\": \"a\", \"author\": {\"family\": \"Doe\"}}]",
        "Error(\"invalid type: map, expected a sequence\", line: 1, column: 40)"},
       {"[{\"id\": \"a\", \"issued\": \"2020\"}]",
-       "Error(\"invalid type: string \\\"2020\\\", expected struct CslDate\", line: 1, column: 29)"},
+       "Error(\"invalid type: string \\\"2020\\\", expected struct CslDate\", line: 1, column: "
+       "29)"},
       {"[{\"id\": \"a\", \"issued\": {\"date-parts\": [2020]}}]",
        "Error(\"invalid type: integer `2020`, expected a sequence\", line: 1, column: 43)"},
       {"[{\"id\": \"a\", \"accessed\": \"x\"}]",
        "Error(\"invalid type: string \\\"x\\\", expected struct CslDate\", line: 1, column: 28)"},
-      {"[3]", "Error(\"invalid type: integer `3`, expected struct CslJsonItem\", line: 1, column: 2)"},
+      {"[3]",
+       "Error(\"invalid type: integer `3`, expected struct CslJsonItem\", line: 1, column: 2)"},
       {"[{\"id\": \"a\", \"author\": [\"Doe\"]}]",
        "Error(\"invalid type: string \\\"Doe\\\", expected struct CslName\", line: 1, column: 29)"},
       {"\xEF\xBB\xBF[]", "Error(\"expected value\", line: 1, column: 1)"},
@@ -66,8 +69,10 @@ TEST(CslJsonLoad, ReadsFieldsAsWritten) {
   EXPECT_TRUE(load_ok("[]").empty());
   auto items = load_ok(
       "[{\"id\": \"a\"},"
-      " {\"id\": \"b\", \"title\": \"\", \"doi\": \"x\", \"volume\": 12, \"issue\": \"12\", \"edition\": true,"
-      "  \"author\": [], \"extra\": {\"deep\": [1, {\"x\": null}]}, \"issued\": {\"date-parts\": [[\"2020\", \"3\"]]}},"
+      " {\"id\": \"b\", \"title\": \"\", \"doi\": \"x\", \"volume\": 12, \"issue\": \"12\", "
+      "\"edition\": true,"
+      "  \"author\": [], \"extra\": {\"deep\": [1, {\"x\": null}]}, \"issued\": {\"date-parts\": "
+      "[[\"2020\", \"3\"]]}},"
       " {\"id\": \"c\", \"title\": null, \"volume\": null}]");
   ASSERT_EQ(items.size(), 3u);
   CslJsonItem only_id;
@@ -80,8 +85,9 @@ TEST(CslJsonLoad, ReadsFieldsAsWritten) {
   EXPECT_EQ(items[1].edition, velmora::json::Value(true));
   EXPECT_EQ(items[1].author, std::vector<CslName>{});
   ASSERT_TRUE(items[1].issued && items[1].issued->date_parts);
-  EXPECT_EQ((*items[1].issued->date_parts)[0],
-            (std::vector<velmora::json::Value>{velmora::json::Value("2020"), velmora::json::Value("3")}));
+  EXPECT_EQ(
+      (*items[1].issued->date_parts)[0],
+      (std::vector<velmora::json::Value>{velmora::json::Value("2020"), velmora::json::Value("3")}));
   CslJsonItem only_c;
   only_c.id = "c";
   EXPECT_EQ(items[2], only_c);
@@ -99,10 +105,12 @@ TEST(CslJsonConvert, KindsAndParents) {
     Kind kind;
     Kind parent;
   };
-  for (const auto& c : std::vector<Case>{{"paper-conference", Kind::ConferencePaper, Kind::Proceedings},
-                                         {"chapter", Kind::Chapter, Kind::Book},
-                                         {"book", Kind::Book, Kind::Periodical}}) {
-    Entry e = convert_one("{\"id\": \"a1\", \"type\": \"" + c.type + "\", \"container-title\": \"C\"}");
+  for (const auto& c :
+       std::vector<Case>{{"paper-conference", Kind::ConferencePaper, Kind::Proceedings},
+                         {"chapter", Kind::Chapter, Kind::Book},
+                         {"book", Kind::Book, Kind::Periodical}}) {
+    Entry e =
+        convert_one("{\"id\": \"a1\", \"type\": \"" + c.type + "\", \"container-title\": \"C\"}");
     EXPECT_EQ(e.kind, c.kind) << c.type;
     ASSERT_EQ(e.parents.size(), 1u) << c.type;
     Entry parent("_parent_a1", c.parent);
@@ -110,7 +118,8 @@ TEST(CslJsonConvert, KindsAndParents) {
     EXPECT_EQ(e.parents[0], parent) << c.type;
   }
 
-  Entry nested = convert_one("{\"id\": \"a\", \"container-title\": \"C\", \"collection-title\": \"S\"}");
+  Entry nested =
+      convert_one("{\"id\": \"a\", \"container-title\": \"C\", \"collection-title\": \"S\"}");
   ASSERT_EQ(nested.parents.size(), 1u);
   ASSERT_EQ(nested.parents[0].parents.size(), 1u);
   EXPECT_EQ(nested.parents[0].parents[0].key, "_grandparent_a");
@@ -144,7 +153,8 @@ TEST(CslJsonConvert, Dates) {
       {"{}", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(convert_one("{\"id\": \"a\", \"issued\": " + c.issued + "}").date, c.date) << c.issued;
+    EXPECT_EQ(convert_one("{\"id\": \"a\", \"issued\": " + c.issued + "}").date, c.date)
+        << c.issued;
   }
 }
 
@@ -152,7 +162,8 @@ TEST(CslJsonConvert, Names) {
   Entry e = convert_one(
       "{\"id\": \"a\", \"author\": [{\"given\": \"No\"}, {\"family\": \"Doe\", \"given\": \"J\", "
       "\"non-dropping-particle\": \"van\", \"dropping-particle\": \"de\", \"suffix\": \"Jr\"}, "
-      "{\"family\": \"X\", \"literal\": \"ACME Corp\"}, {\"family\": \"Y\", \"dropping-particle\": \"de\"}],"
+      "{\"family\": \"X\", \"literal\": \"ACME Corp\"}, {\"family\": \"Y\", \"dropping-particle\": "
+      "\"de\"}],"
       " \"editor\": [{\"given\": \"Only\"}]}");
   EXPECT_EQ(e.authors, (std::vector<Person>{{"Doe", "J", "van", "Jr", {}},
                                             {"ACME Corp", {}, {}, {}, {}},
@@ -162,9 +173,12 @@ TEST(CslJsonConvert, Names) {
 
 TEST(CslJsonConvert, FieldsNumbersAndAliases) {
   Entry e = convert_one(
-      "{\"id\": \"a\", \"publisher-place\": \"Oslo\", \"volume\": true, \"issue\": \"12\", \"edition\": 2,"
-      " \"page\": \"33-45\", \"URL\": \" https://example.org/x \", \"language\": \"en-US\", \"number\": \"7\","
-      " \"DOI\": \"10.1/x\", \"genre\": \"g\", \"note\": \"n\", \"abstract\": \"ab\", \"ISBN\": \"i\"}");
+      "{\"id\": \"a\", \"publisher-place\": \"Oslo\", \"volume\": true, \"issue\": \"12\", "
+      "\"edition\": 2,"
+      " \"page\": \"33-45\", \"URL\": \" https://example.org/x \", \"language\": \"en-US\", "
+      "\"number\": \"7\","
+      " \"DOI\": \"10.1/x\", \"genre\": \"g\", \"note\": \"n\", \"abstract\": \"ab\", \"ISBN\": "
+      "\"i\"}");
   EXPECT_EQ(e.publisher, (entry::Publisher{std::nullopt, "Oslo"}));
   EXPECT_EQ(e.volume, entry::MaybeNumeric(std::string("true")));
   EXPECT_EQ(e.issue, entry::MaybeNumeric(Numeric{"12"}));
@@ -189,7 +203,9 @@ TEST(CslJsonConvert, FieldsNumbersAndAliases) {
 }
 
 TEST(CslJsonConvert, NumericParser) {
-  for (const char* text : {"12", "12-15", "1, 3 & 5", "2nd", "A3", "12\xE2\x80\x93" "13"}) {
+  for (const char* text : {"12", "12-15", "1, 3 & 5", "2nd", "A3",
+                           "12\xE2\x80\x93"
+                           "13"}) {
     EXPECT_TRUE(entry::parse_numeric(text).has_value()) << text;
   }
   for (const char* text : {"", "true", "twelve", "12 pages", "1-", "-"}) {

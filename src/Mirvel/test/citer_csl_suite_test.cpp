@@ -27,9 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace json = velmora::json;
+using processor::CitationRequest;
 using processor::CiteForm;
 using processor::CiteItem;
-using processor::CitationRequest;
 
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -106,7 +106,8 @@ item::DateValue date_of(const json::Value& v) {
       date.parts.push_back(d);
     }
   }
-  if (auto season = v.find("season"); season && !date.parts.empty()) date.parts[0].season = int_of(*season);
+  if (auto season = v.find("season"); season && !date.parts.empty())
+    date.parts[0].season = int_of(*season);
   if (auto literal = v.find("literal")) date.literal = text_of(*literal);
   if (auto raw = v.find("raw"); raw && date.parts.empty()) {
     if (auto d = entry::parse_date_text(text_of(*raw))) {
@@ -120,11 +121,14 @@ item::DateValue date_of(const json::Value& v) {
       date.literal = text_of(*raw);
     }
   }
-  if (auto circa = v.find("circa")) date.circa = text_of(*circa) != "" && text_of(*circa) != "false";
+  if (auto circa = v.find("circa"))
+    date.circa = text_of(*circa) != "" && text_of(*circa) != "false";
   return date;
 }
 
-bool starts_lower(const std::string& word) { return !word.empty() && std::islower(static_cast<unsigned char>(word[0])); }
+bool starts_lower(const std::string& word) {
+  return !word.empty() && std::islower(static_cast<unsigned char>(word[0]));
+}
 
 // The fixtures' names follow the suite's input conventions: a family name in
 // double quotes is kept whole; otherwise lower-case words before the family
@@ -316,7 +320,8 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
       by_citation_id[id] = std::move(r);
       document.clear();
       auto add_ids = [&](const json::Value& list) {
-        for (const auto& pair : *list.get_if<json::Array>()) document.push_back(text_of((*pair.get_if<json::Array>())[0]));
+        for (const auto& pair : *list.get_if<json::Array>())
+          document.push_back(text_of((*pair.get_if<json::Array>())[0]));
       };
       add_ids(parts[1]);
       document.push_back(id);
@@ -408,8 +413,10 @@ TEST(CslSuite, EveryFixtureMatchesTheExpectedFailures) {
     if (passed) ++counts.first;
     if (!passed) failures.push_back(category + " " + name);
     if (passed == static_cast<bool>(expected.count(name))) {
-      surprises.push_back(name + (passed ? ": passes now" : ": fails\n  expected: " + normalized(sections["RESULT"]) +
-                                                              "\n  got:      " + normalized(got)));
+      surprises.push_back(name + (passed
+                                      ? ": passes now"
+                                      : ": fails\n  expected: " + normalized(sections["RESULT"]) +
+                                            "\n  got:      " + normalized(got)));
     }
   }
   int passed = 0;

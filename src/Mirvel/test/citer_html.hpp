@@ -35,7 +35,8 @@ inline void append_escaped(std::string& out, std::string_view text) {
 inline std::vector<std::pair<std::string, std::string>> tags_of(const output::Formatting& f) {
   std::vector<std::pair<std::string, std::string>> tags;
   auto span = [](const char* style) {
-    return std::pair<std::string, std::string>(std::string("<span style=\"") + style + "\">", "</span>");
+    return std::pair<std::string, std::string>(std::string("<span style=\"") + style + "\">",
+                                               "</span>");
   };
   if (f.font_style == output::FontStyle::Italic) tags.emplace_back("<i>", "</i>");
   if (f.font_style == output::FontStyle::Normal) {
@@ -47,12 +48,14 @@ inline std::vector<std::pair<std::string, std::string>> tags_of(const output::Fo
     tags.emplace_back("<b>", "</b>");
     tags.push_back(span("font-weight:normal;"));
   }
-  if (f.font_variant == output::FontVariant::SmallCaps) tags.push_back(span("font-variant:small-caps;"));
+  if (f.font_variant == output::FontVariant::SmallCaps)
+    tags.push_back(span("font-variant:small-caps;"));
   if (f.font_variant == output::FontVariant::Normal) {
     tags.push_back(span("font-variant:small-caps;"));
     tags.push_back(span("font-variant:normal;"));
   }
-  if (f.text_decoration == output::TextDecoration::Underline) tags.push_back(span("text-decoration:underline;"));
+  if (f.text_decoration == output::TextDecoration::Underline)
+    tags.push_back(span("text-decoration:underline;"));
   if (f.vertical_align == output::VerticalAlign::Superscript) tags.emplace_back("<sup>", "</sup>");
   if (f.vertical_align == output::VerticalAlign::Subscript) tags.emplace_back("<sub>", "</sub>");
   return tags;

@@ -291,7 +291,9 @@ void check_linear(std::initializer_list<std::string (*)(std::size_t)> texts) {
       Inlines inlines = {str(text)};
       process_citation_inlines(inlines);
     });
-    if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND) << make(1).substr(0, 10); }
+    if (ratio) {
+      EXPECT_LT(*ratio, growth::LINEAR_BOUND) << make(1).substr(0, 10);
+    }
   }
 }
 

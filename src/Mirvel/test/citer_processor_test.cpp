@@ -22,8 +22,10 @@ namespace {
 std::string style_text(const std::string& inner, const std::string& outer) {
   return R"(<style xmlns="http://purl.org/net/xbiblio/csl" class="in-text" version="1.0">
   <info><id/><title/></info>
-  <macro name="title"><text variable="title" suffix=")" + inner + R"("/></macro>
-  <citation><layout><text macro="title" suffix=")" + outer + R"("/><text value="next"/></layout></citation>
+  <macro name="title"><text variable="title" suffix=")" +
+         inner + R"("/></macro>
+  <citation><layout><text macro="title" suffix=")" +
+         outer + R"("/><text value="next"/></layout></citation>
 </style>)";
 }
 
@@ -53,15 +55,12 @@ TEST(CslPunctuation, MarksMeetingAcrossAffixesAreNotDoubled) {
   };
   const std::vector<Case> cases = {
       {". ", ". ", "Title. next"},  // the fault once seen in iso-690: "Title. . next"
-      {".", ". ", "Title. next"},
-      {"?", ". ", "Title? next"},
-      {";", ": ", "Title; next"},
-      {":", "! ", "Title! next"},
-      {".", ", ", "Title., next"},
-      {"", ". ", "Title. next"},
+      {".", ". ", "Title. next"},  {"?", ". ", "Title? next"},  {";", ": ", "Title; next"},
+      {":", "! ", "Title! next"},  {".", ", ", "Title., next"}, {"", ". ", "Title. next"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(citation_of(style_text(c.inner, c.outer)), c.expected) << "inner " << c.inner << " outer " << c.outer;
+    EXPECT_EQ(citation_of(style_text(c.inner, c.outer)), c.expected)
+        << "inner " << c.inner << " outer " << c.outer;
   }
 }
 
@@ -91,20 +90,25 @@ TEST(CslNames, GivenNamesBecomeInitials) {
     name.family = "Doe";
     name.given = c.given;
     item.names["author"].push_back(name);
-    std::string style = std::string(R"(<style xmlns="http://purl.org/net/xbiblio/csl" class="in-text" version="1.0" )") +
-                        c.style_attributes + R"(><info><id/><title/></info><citation><layout><names variable="author"><name )" +
-                        c.name_attributes + "/></names></layout></citation></style>";
-    EXPECT_EQ(cite_html(style, item), c.expected) << c.given << " " << c.name_attributes << " " << c.style_attributes;
+    std::string style =
+        std::string(
+            R"(<style xmlns="http://purl.org/net/xbiblio/csl" class="in-text" version="1.0" )") +
+        c.style_attributes +
+        R"(><info><id/><title/></info><citation><layout><names variable="author"><name )" +
+        c.name_attributes + "/></names></layout></citation></style>";
+    EXPECT_EQ(cite_html(style, item), c.expected)
+        << c.given << " " << c.name_attributes << " " << c.style_attributes;
   }
 }
 
 TEST(CslPunctuation, DelimiterBeforeAPrefixKeepsBothMarks) {
-  EXPECT_EQ(citation_of(R"(<style xmlns="http://purl.org/net/xbiblio/csl" class="in-text" version="1.0">
+  EXPECT_EQ(
+      citation_of(R"(<style xmlns="http://purl.org/net/xbiblio/csl" class="in-text" version="1.0">
   <info><id/><title/></info>
   <citation><layout><group delimiter=", "><text variable="title"/><text variable="title" prefix=", "/></group>
   </layout></citation>
 </style>)"),
-            "Title, , Title");
+      "Title, , Title");
 }
 
 // Works of k × 200 authors, one each, all of 2000.
@@ -133,20 +137,24 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 // authors are told apart once each, not each against every later one.
 TEST(CiterGrowth, CitationOfManyAuthorsRendersInLinearTime) {
   const style::Style style = style::parse_style(archive::find_style("apa")->text);
-  const auto ratio = growth::doubling_ratio(works_of_authors, [&](const std::vector<item::Item>& items) {
-    std::vector<CitationRequest> requests(1);
-    std::vector<const item::Item*> cited;
-    for (const auto& item : items) {
-      CiteItem cite;
-      cite.item = &item;
-      requests[0].items.push_back(cite);
-      cited.push_back(&item);
-    }
-    auto rendered = render(style, archive::find_locale, requests, cited);
-    // Every author is a group of its own, between the layout's delimiters.
-    EXPECT_EQ(occurrences(citer_html::html_of(rendered.citations.at(0)), "; "), items.size() - 1);
-  });
-  if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND); }
+  const auto ratio =
+      growth::doubling_ratio(works_of_authors, [&](const std::vector<item::Item>& items) {
+        std::vector<CitationRequest> requests(1);
+        std::vector<const item::Item*> cited;
+        for (const auto& item : items) {
+          CiteItem cite;
+          cite.item = &item;
+          requests[0].items.push_back(cite);
+          cited.push_back(&item);
+        }
+        auto rendered = render(style, archive::find_locale, requests, cited);
+        // Every author is a group of its own, between the layout's delimiters.
+        EXPECT_EQ(occurrences(citer_html::html_of(rendered.citations.at(0)), "; "),
+                  items.size() - 1);
+      });
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  }
 }
 
 }  // namespace

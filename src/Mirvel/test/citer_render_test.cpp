@@ -28,7 +28,8 @@ const char* const JSON_BIB = R"json([
    "page": "10-20", "DOI": "10.1000/xyz", "URL": "javascript:alert(1)"}
 ])json";
 
-const char* const BIB_BIB = R"(@book{smith04, author = {Smith, Sam}, title = {Bib Book}, year = 2004, publisher = {Pub}})";
+const char* const BIB_BIB =
+    R"(@book{smith04, author = {Smith, Sam}, title = {Bib Book}, year = 2004, publisher = {Pub}})";
 
 // A folder with bibliography files, removed at the end of the test.
 class RenderTest : public ::testing::Test {
@@ -80,7 +81,8 @@ std::string text_of(const std::vector<el::paragraph::ParagraphChild>& children) 
   return out;
 }
 
-const el::paragraph::Paragraph& paragraph(const ooxpack::documents::document::DocumentChild& child) {
+const el::paragraph::Paragraph& paragraph(
+    const ooxpack::documents::document::DocumentChild& child) {
   return std::get<el::paragraph::Paragraph>(child);
 }
 
@@ -125,7 +127,8 @@ TEST_F(RenderTest, MissingKeys) {
   ASSERT_EQ(none.citations[0].size(), 1u);
   EXPECT_EQ(text_of(none.citations[0]), "[@x; -@y, p. 3]");
   EXPECT_EQ(std::get<el::run::Run>(none.citations[0][0]).run_property.style(), "MissingCitation");
-  EXPECT_EQ(none.warnings, (std::vector<std::string>{"Missing citation key: x", "Missing citation key: y"}));
+  EXPECT_EQ(none.warnings,
+            (std::vector<std::string>{"Missing citation key: x", "Missing citation key: y"}));
   EXPECT_TRUE(none.bibliography.empty());
 
   // A key with a sentence-final ending that is not in the bibliography
@@ -157,7 +160,8 @@ TEST_F(RenderTest, ReferenceList) {
   const auto& second = paragraph(apa.bibliography[2]);
   std::vector<std::string> targets;
   for (const auto& c : second.children) {
-    if (auto* h = std::get_if<el::hyperlink::Hyperlink>(&c)) targets.push_back(h->target.value_or(""));
+    if (auto* h = std::get_if<el::hyperlink::Hyperlink>(&c))
+      targets.push_back(h->target.value_or(""));
   }
   EXPECT_EQ(targets, std::vector<std::string>{"https://doi.org/10.1000/xyz"});
 
@@ -225,14 +229,16 @@ TEST_F(RenderTest, BibliographyFilesThatCannotBeUsedAreSkipped) {
   }
   testing::internal::CaptureStderr();
   CitationResults r = render("[@doe99]", "apa",
-                             {capital, bare, broken, bad_utf8, path("dir.json"), fifo, big, path("missing.json"),
-                              path("references.json")});
+                             {capital, bare, broken, bad_utf8, path("dir.json"), fifo, big,
+                              path("missing.json"), path("references.json")});
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(text_of(r.citations.at(0)), "(Doe, 1999)");
   for (const char* expected : {
-           "Warning: Unsupported bibliography format: .BIB. Use .json (CSL JSON) or .bib (BibTeX)\n",
+           "Warning: Unsupported bibliography format: .BIB. Use .json (CSL JSON) or .bib "
+           "(BibTeX)\n",
            "Warning: Unsupported bibliography format: .. Use .json (CSL JSON) or .bib (BibTeX)\n",
-           "Warning: Failed to parse CSL JSON: Error(\"invalid type: map, expected a sequence\", line: 1, column: 2)\n",
+           "Warning: Failed to parse CSL JSON: Error(\"invalid type: map, expected a sequence\", "
+           "line: 1, column: 2)\n",
            "Warning: Cannot read bibliography file: stream did not contain valid UTF-8\n",
            "Warning: Cannot read bibliography file: Is a directory (os error 21)\n",
            "Warning: Cannot read bibliography file: not a regular file\n",
@@ -246,7 +252,8 @@ TEST_F(RenderTest, BibliographyFilesThatCannotBeUsedAreSkipped) {
 TEST_F(RenderTest, StylesAreCheckedOnlyWhenThereAreCitations) {
   velmora::Blocks plain;
   plain.push_back(velmora::Para{{str("no citations")}});
-  CitationResults empty = render_citations(plain, {path("nothing.bib")}, "Heading1", "MissingCitation", "no-such");
+  CitationResults empty =
+      render_citations(plain, {path("nothing.bib")}, "Heading1", "MissingCitation", "no-such");
   EXPECT_TRUE(empty.citations.empty() && empty.bibliography.empty() && empty.warnings.empty());
 
   auto message = [&](const std::string& style) {
@@ -258,7 +265,8 @@ TEST_F(RenderTest, StylesAreCheckedOnlyWhenThereAreCitations) {
     return std::string("no failure");
   };
   EXPECT_EQ(message("no-such-style"), "Unknown citation style: no-such-style");
-  EXPECT_EQ(message("nature-biotechnology"), "Dependent styles are not supported: nature-biotechnology");
+  EXPECT_EQ(message("nature-biotechnology"),
+            "Dependent styles are not supported: nature-biotechnology");
   EXPECT_EQ(message("iso-690-author-date"), "no failure");
 }
 

@@ -22,9 +22,9 @@
 namespace mirvel::citer {
 namespace {
 
+using processor::CitationRequest;
 using processor::CiteForm;
 using processor::CiteItem;
-using processor::CitationRequest;
 
 const char* const BIBLIOGRAPHY = R"json([
   {"id": "article", "type": "article-journal", "title": "The structure of scientific revolutions in data",
@@ -70,7 +70,8 @@ std::string render_style(const std::string& name, const std::vector<item::Item>&
   if (!archived || archived->dependent) return "no style";
   style::Style style = style::parse_style(archived->text);
   std::vector<CitationRequest> requests;
-  for (const auto& it : its) requests.push_back({{CiteItem{&it, "", "", "", "", CiteForm::Normal}}});
+  for (const auto& it : its)
+    requests.push_back({{CiteItem{&it, "", "", "", "", CiteForm::Normal}}});
   CitationRequest all;
   for (const auto& it : its) all.items.push_back(CiteItem{&it, "", "", "", "", CiteForm::Normal});
   requests.push_back(all);
@@ -112,7 +113,8 @@ TEST(CiterStyles, EveryIndependentStyleRenders) {
   // Styles whose citations show nothing for these entries: one cites only an
   // archive location, the other only the generated citation label, which
   // the processor does not make.
-  const std::vector<std::string> empty_citations = {"national-archives-of-australia", "din-1505-2-alphanumeric"};
+  const std::vector<std::string> empty_citations = {"national-archives-of-australia",
+                                                    "din-1505-2-alphanumeric"};
   auto its = items();
   std::vector<std::string> failures;
   std::size_t count = 0;
@@ -121,8 +123,10 @@ TEST(CiterStyles, EveryIndependentStyleRenders) {
     try {
       std::string out = render_style(name, its);
       bool empty = out.find("citations:\n\n") != std::string::npos;
-      bool known = std::find(empty_citations.begin(), empty_citations.end(), name) != empty_citations.end();
-      if (empty != known) failures.push_back(name + (empty ? ": an empty citation" : ": renders a citation now"));
+      bool known =
+          std::find(empty_citations.begin(), empty_citations.end(), name) != empty_citations.end();
+      if (empty != known)
+        failures.push_back(name + (empty ? ": an empty citation" : ": renders a citation now"));
     } catch (const std::exception& e) {
       failures.push_back(name + ": " + e.what());
     }

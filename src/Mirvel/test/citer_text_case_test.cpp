@@ -1,10 +1,10 @@
-#include "mirvel/citer/text_case.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "mirvel/citer/text_case.hpp"
 
 namespace {
 
@@ -19,10 +19,10 @@ struct Order {
 // Rows where the root collation and byte order disagree, so a comparison that
 // fell back to bytes fails them.
 constexpr Order ORDERS[] = {
-    {"apple", "Banana", -1},    // letters before case
-    {"\xc3\x89mile", "Fabre", -1},  // an accented capital sorts with its letter
+    {"apple", "Banana", -1},                 // letters before case
+    {"\xc3\x89mile", "Fabre", -1},           // an accented capital sorts with its letter
     {"resume", "r\xc3\xa9sum\xc3\xa9", -1},  // accents count after the letters
-    {"a", "A", -1},             // lower case first when all else is equal
+    {"a", "A", -1},                          // lower case first when all else is equal
     {"Zeta", "alpha", 1},
     {"same", "same", 0},
 };

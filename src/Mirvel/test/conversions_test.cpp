@@ -43,9 +43,9 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
 
   // A template that cannot be read fails before any block is written.
   telemetry::clear_analysis();
-  EXPECT_THROW(write_markdown(MARKDOWN, false, "", "/nonexistent/template.docx", false,
-                              std::nullopt),
-               velmora::Failure);
+  EXPECT_THROW(
+      write_markdown(MARKDOWN, false, "", "/nonexistent/template.docx", false, std::nullopt),
+      velmora::Failure);
   EXPECT_EQ(telemetry::take_analysis(), expected);
 }
 

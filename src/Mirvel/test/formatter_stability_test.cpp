@@ -170,9 +170,9 @@ std::vector<MarkdownCase> markdown_cases() {
       {"footnote references without definitions", "a[^1] b [^x] c[^]\n"},
       {"spaces beside hard breaks", "a <br> b\n\nc<br>  d\n\ne \\\nf\n\ng <br>\nh\n"},
       {"wrapping keeps code spans whole", filler + " `a b  c` d `x  y` " + filler + "\n"},
-      {"wrapping never starts a line with block syntax",
-       filler + " ``` ``x ``` " + filler + " ~~~~~~~~~z~~~~~~~~~ y\n\n" + filler +
-           " a [^1]: b\n\n[^1]: note\n"},
+      {"wrapping never starts a line with block syntax", filler + " ``` ``x ``` " + filler +
+                                                             " ~~~~~~~~~z~~~~~~~~~ y\n\n" + filler +
+                                                             " a [^1]: b\n\n[^1]: note\n"},
       {"byte-order mark after a space", " \xEF\xBB\xBFx\n"},
   };
 }
@@ -184,9 +184,10 @@ TEST(FormatterStability, MarkdownReadWrittenAndReadAgainKeepsItsMeaning) {
       const std::string once = format(first, options);
       const velmora::Pandoc second = mirvel::parser::parse(once, false);
       EXPECT_EQ(meaning(second.blocks), meaning(first.blocks))
-          << "case: " << c.name << ", flags " << flags_of(options) << "\n" << once;
-      EXPECT_EQ(format(second, options), once) << "case: " << c.name << ", flags "
-                                               << flags_of(options);
+          << "case: " << c.name << ", flags " << flags_of(options) << "\n"
+          << once;
+      EXPECT_EQ(format(second, options), once)
+          << "case: " << c.name << ", flags " << flags_of(options);
     }
   }
 }

@@ -92,9 +92,11 @@ TEST(FormatterDocument, EscapesLineStartsOfParagraphs) {
        "$$\na\n{}- b\n{}+ c\n{}* d\n{}3. e\n{}4) f\n{}=\n$$\n"},
       // Mend: every line that could start a block of its own is protected.
       {"lone formula lines that would start other blocks get braces",
-       {para(Inlines{math("a\n# b\n> c\n<div>\n```\n~~~\n|x|\n:-\n___\n[^1]: d\n  # e\n\\]\nf # g")})},
+       {para(Inlines{
+           math("a\n# b\n> c\n<div>\n```\n~~~\n|x|\n:-\n___\n[^1]: d\n  # e\n\\]\nf # g")})},
        {},
-       "$$\na\n{}# b\n{}> c\n{}<div>\n{}```\n{}~~~\n{}|x|\n{}:-\n{}___\n{}[^1]: d\n{}  # e\n{}\\]\nf # "
+       "$$\na\n{}# b\n{}> c\n{}<div>\n{}```\n{}~~~\n{}|x|\n{}:-\n{}___\n{}[^1]: d\n{}  # "
+       "e\n{}\\]\nf # "
        "g\n$$\n"},
       {"lone formula is not wrapped",
        {para(Inlines{math(std::string(60, 'x') + " " + std::string(60, 'y'))})},
@@ -160,7 +162,9 @@ TEST(FormatterDocument, QuotesEveryLineOfEachInnerBlock) {
        {quote({bullets({{plain(words("a"))}, {plain(words("b"))}})})},
        TIGHT,
        ">   -   a\n>\n>   -   b\n"},
-      {"quote after a quote stays apart", {quote({para("a")}), quote({para("b")})}, {},
+      {"quote after a quote stays apart",
+       {quote({para("a")}), quote({para("b")})},
+       {},
        ">   a\n\n>   b\n"},
       {"wrapped paragraph inside a quote uses width minus 4",
        {quote({para(std::string(38, 'a') + " " + std::string(38, 'b'))})},
@@ -356,12 +360,15 @@ TEST(FormatterInlines, KeepsTheSpacesAtBothEndsOfCode) {
 // where a bare destination would not, and escapes the reader would take.
 TEST(FormatterInlines, WritesLinkDestinationsThatReadBackAlike) {
   check_inlines({
-      {"relative link with its own text", {hyperlink({str("docs/a.md")}, "docs/a.md")},
+      {"relative link with its own text",
+       {hyperlink({str("docs/a.md")}, "docs/a.md")},
        "[docs/a.md](docs/a.md)"},
       {"address", {hyperlink({str("me@x.org")}, "mailto:me@x.org")}, "<me@x.org>"},
-      {"address shown otherwise", {hyperlink({str("mail")}, "mailto:me@x.org")},
+      {"address shown otherwise",
+       {hyperlink({str("mail")}, "mailto:me@x.org")},
        "[mail](mailto:me@x.org)"},
-      {"uri holding an ampersand", {hyperlink({str("a")}, "http://x.org/?a=1&b=2")},
+      {"uri holding an ampersand",
+       {hyperlink({str("a")}, "http://x.org/?a=1&b=2")},
        "[a](http://x.org/?a=1&b=2)"},
       {"empty link", {hyperlink({}, "")}, "[]()"},
       {"link without text", {hyperlink({}, "http://x.org")}, "[](http://x.org)"},
@@ -717,26 +724,29 @@ TEST(FormatterBadInput, FormatsAMillionCharacterParagraphInLinearTime) {
     Options options;
   };
   const Case cases[] = {
-      {"one long Str", [](std::size_t k) { return only(para(Inlines{str(escaped_text(500'000 * k))})); },
-       WRAP},
+      {"one long Str",
+       [](std::size_t k) { return only(para(Inlines{str(escaped_text(500'000 * k))})); }, WRAP},
       {"one long word",
        [](std::size_t k) { return only(para(Inlines{str(std::string(500'000 * k, 'a'))})); }, WRAP},
       {"one long code line",
        [](std::size_t k) { return only(code_block(std::string(500'000 * k, '`'))); }, BACKTICKS},
-      {"one long cell", [](std::size_t k) { return only(table({cell(escaped_text(500'000 * k))}, {})); },
-       Options{}},
+      {"one long cell",
+       [](std::size_t k) { return only(table({cell(escaped_text(500'000 * k))}, {})); }, Options{}},
   };
   for (const Case& c : cases) {
     const auto ratio = growth::doubling_ratio(
         c.make, [&](const Blocks& blocks) { format_blocks(blocks, c.options); });
-    if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND) << c.name; }
+    if (ratio) {
+      EXPECT_LT(*ratio, growth::LINEAR_BOUND) << c.name;
+    }
   }
   const std::string start_of_text = "word\\_ \\*x\\* 中文 word\\_";
   EXPECT_EQ(format_blocks(cases[0].make(2), WRAP).substr(0, start_of_text.size()), start_of_text);
   EXPECT_EQ(format_blocks(cases[1].make(2), WRAP), std::string(1'000'000, 'a') + "\n");
   // Three line feeds.
   EXPECT_EQ(format_blocks(cases[2].make(2), BACKTICKS).size(), 1'000'000 + 2 * 1'000'001 + 3);
-  EXPECT_EQ(format_blocks(cases[3].make(2)).substr(0, 2 + start_of_text.size()), "| " + start_of_text);
+  EXPECT_EQ(format_blocks(cases[3].make(2)).substr(0, 2 + start_of_text.size()),
+            "| " + start_of_text);
 }
 
 Blocks many_inlines(std::size_t k) {
@@ -749,13 +759,16 @@ Blocks many_inlines(std::size_t k) {
 }
 
 TEST(FormatterBadInput, FormatsManyInlinesExactly) {
-  EXPECT_EQ(format_blocks(many_inlines(2), WRAP).substr(0, 82), repeat_words("w", 40) + "\n" + "w ");
+  EXPECT_EQ(format_blocks(many_inlines(2), WRAP).substr(0, 82),
+            repeat_words("w", 40) + "\n" + "w ");
 }
 
 TEST(FormatterBadInput, FormatsManyInlinesInLinearTime) {
   const auto ratio = growth::doubling_ratio(
       many_inlines, [](Blocks blocks) { format_blocks(std::move(blocks), WRAP); });
-  if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND); }
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  }
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ TEST(ImageHeader, TellsTypeAndSizeFromTheHeader) {
     const Case& c = cases[i];
     const auto type = image_header::identify(c.bytes);
     EXPECT_EQ(type, c.type) << i;
-    if (type) { EXPECT_EQ(image_header::read_size(*type, c.bytes), c.size) << i; }
+    if (type) {
+      EXPECT_EQ(image_header::read_size(*type, c.bytes), c.size) << i;
+    }
   }
 }
 
@@ -52,15 +54,25 @@ TEST(Base64, DecodesOnlyStrictStandardText) {
     std::optional<std::string> bytes;
   };
   const Case cases[] = {
-      {"", ""},           {"TWFu", "Man"},   {"TWE=", "Ma"},   {"TQ==", "M"},
-      {"TWF", std::nullopt}, {"TW\nFu", std::nullopt}, {"TWE", std::nullopt},
-      {"TQ=A", std::nullopt}, {"T===", std::nullopt}, {"TR==", std::nullopt},
-      {"TWF-", std::nullopt}, {"====", std::nullopt},
+      {"", ""},
+      {"TWFu", "Man"},
+      {"TWE=", "Ma"},
+      {"TQ==", "M"},
+      {"TWF", std::nullopt},
+      {"TW\nFu", std::nullopt},
+      {"TWE", std::nullopt},
+      {"TQ=A", std::nullopt},
+      {"T===", std::nullopt},
+      {"TR==", std::nullopt},
+      {"TWF-", std::nullopt},
+      {"====", std::nullopt},
   };
   for (const Case& c : cases) {
     const auto decoded = base64::decode(c.text);
     ASSERT_EQ(decoded.has_value(), c.bytes.has_value()) << c.text;
-    if (decoded) { EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *c.bytes) << c.text; }
+    if (decoded) {
+      EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *c.bytes) << c.text;
+    }
   }
 }
 

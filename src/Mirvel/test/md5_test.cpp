@@ -1,4 +1,6 @@
 // The MD5 digest that names extracted pictures.
+#include "mirvel/md5.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,14 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "mirvel/md5.hpp"
 #include "temp_dir.hpp"
 
 namespace {
 
 std::string hex_of(std::string_view text) {
-  return mirvel::md5::hex_digest(
-      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return mirvel::md5::hex_digest({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 // The test suite of RFC 1321.
@@ -31,7 +31,8 @@ TEST(Md5, DigestsTheReferenceMessages) {
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57edf4a22be3c955ac49da2e2107b67a"},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(hex_of(text), expected) << '"' << text << '"';
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(hex_of(text), expected) << '"' << text << '"';
 }
 
 // Every length from 0 to 300 bytes (so every way the padding can fall across
@@ -52,7 +53,8 @@ TEST(Md5, AgreesWithTheSystemToolOnEveryPaddingCase) {
   ASSERT_NE(tool, nullptr);
   std::string listing;
   char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, tool)) > 0;) listing.append(buffer, got);
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, tool)) > 0;)
+    listing.append(buffer, got);
   if (pclose(tool) != 0) GTEST_SKIP() << "md5sum is not available";
   std::istringstream lines(listing);
   std::size_t checked = 0;

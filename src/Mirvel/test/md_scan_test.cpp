@@ -46,7 +46,9 @@ TEST(MdScan, LargeTextIsScannedInLinearTime) {
   };
   const auto ratio = growth::doubling_ratio(
       items, [](const std::string& text) { mirvel::md_scan::count_task_items(text); });
-  if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND); }
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  }
   EXPECT_EQ(mirvel::md_scan::count_task_items(items(2)), 200000u);
 }
 
@@ -60,7 +62,8 @@ std::string repeated_items(std::size_t copies) {
 // JIT-compiled expression: both count alike.
 TEST(MdScan, ShortAndLongTextsCountAlike) {
   for (std::size_t copies : {1, 700, 800, 5000}) {
-    EXPECT_EQ(mirvel::md_scan::count_task_items(repeated_items(copies)), copies) << copies << " copies";
+    EXPECT_EQ(mirvel::md_scan::count_task_items(repeated_items(copies)), copies)
+        << copies << " copies";
   }
 }
 
@@ -69,10 +72,13 @@ TEST(MdScan, ThreadsMeetingLongTextsAtOnceCountAlike) {
   std::vector<std::thread> threads;
   std::vector<std::uint64_t> counts(8);
   for (std::size_t t = 0; t < counts.size(); ++t) {
-    threads.emplace_back([&counts, t] { counts[t] = mirvel::md_scan::count_task_items(repeated_items(1000 * (t + 1))); });
+    threads.emplace_back([&counts, t] {
+      counts[t] = mirvel::md_scan::count_task_items(repeated_items(1000 * (t + 1)));
+    });
   }
   for (auto& thread : threads) thread.join();
-  for (std::size_t t = 0; t < counts.size(); ++t) EXPECT_EQ(counts[t], 1000 * (t + 1)) << "thread " << t;
+  for (std::size_t t = 0; t < counts.size(); ++t)
+    EXPECT_EQ(counts[t], 1000 * (t + 1)) << "thread " << t;
 }
 
 TEST(MdScan, ThreadsShareTheCompiledExpression) {

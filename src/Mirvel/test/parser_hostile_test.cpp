@@ -93,7 +93,9 @@ void check_hostile(const Hostile (&inputs)[N]) {
     });
     Shape shape;
     measure(document.blocks, 0, shape);
-    if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND) << input.name; }
+    if (ratio) {
+      EXPECT_LT(*ratio, growth::LINEAR_BOUND) << input.name;
+    }
     EXPECT_LE(shape.depth, mirvel::parser::MAX_NESTING + 4) << input.name;
     EXPECT_NE(shape.text.find(input.must_keep), std::string::npos) << input.name;
   }
@@ -152,9 +154,7 @@ TEST(ParserHostile, StaysLinearShallowAndKeepsTheText) {
       {"whitespace runs in tex",
        [](std::size_t k) { return "\\(" + repeat(" ", 500000 * k) + "x"; }, "x"},
       {"many table rows",
-       [](std::size_t k) {
-         return "| a | b |\n|---|---|\n" + repeat("| $x | ^[y |\n", 50000 * k);
-       },
+       [](std::size_t k) { return "| a | b |\n|---|---|\n" + repeat("| $x | ^[y |\n", 50000 * k); },
        "y"},
       {"many cells in one table row",
        [](std::size_t k) { return "|a|\n|-|\n" + repeat("|*a", 25000 * k) + "\n"; }, "a"},
@@ -200,8 +200,8 @@ TEST(ParserHostile, StaysLinearShallowAndKeepsTheText) {
 // A long run of "$$" that never pairs up.
 TEST(ParserHostile, UnbalancedDisplayDollarsStayLinear) {
   const Hostile inputs[] = {
-      {"unbalanced display dollars",
-       [](std::size_t k) { return repeat("$$a ", 150000 * k + 1); }, "$$a"},
+      {"unbalanced display dollars", [](std::size_t k) { return repeat("$$a ", 150000 * k + 1); },
+       "$$a"},
   };
   check_hostile(inputs);
 }
@@ -219,11 +219,14 @@ TEST(ParserHostile, FootnoteExpansionStaysBounded) {
     return markdown;
   };
   velmora::Pandoc document;
-  const auto ratio = growth::doubling_ratio(
-      chain, [&](const std::string& markdown) { document = mirvel::parser::parse(markdown, false); });
+  const auto ratio = growth::doubling_ratio(chain, [&](const std::string& markdown) {
+    document = mirvel::parser::parse(markdown, false);
+  });
   Shape shape;
   measure(document.blocks, 0, shape);
-  if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND); }
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  }
   EXPECT_LT(shape.text.size(), 2000000u);
   EXPECT_NE(shape.text.find("startx"), std::string::npos);
 }
@@ -247,7 +250,9 @@ TEST(ParserHostile, TimeGrowsLinearly) {
   };
   const auto ratio = growth::doubling_ratio(
       mix, [](const std::string& markdown) { mirvel::parser::parse(markdown, false); });
-  if (ratio) { EXPECT_LT(*ratio, growth::LINEAR_BOUND); }
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  }
 }
 
 }  // namespace

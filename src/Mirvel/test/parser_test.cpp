@@ -211,7 +211,9 @@ TEST(ParserInlines, MapsEachInlineKind) {
       {"spaces beside breaks",
        "a <br> b \\\nc <br>\n  d\n",
        {P({S("a"), Br(), S("b"), Br(), S("c"), Br(), S("d")})}},
-      {"a break between spaces only", "a  <br>  *b*\n", {P({S("a"), Br(), velmora::Emph{{S("b")}}})}},
+      {"a break between spaces only",
+       "a  <br>  *b*\n",
+       {P({S("a"), Br(), velmora::Emph{{S("b")}}})}},
       {"code span", "x `a  b` y\n", {P({S("x "), C("a  b"), S(" y")})}},
       {"link with title",
        "[a *b*](http://x.org \"T\")\n",
@@ -309,7 +311,9 @@ TEST(ParserPrepass, RewritesTexDelimiters) {
       {"parentheses in a heading", "# \\(x\\)\n", {H(1, {M("x")})}},
       {"a bracket alone in a heading is text", "# \\[\n", {H(1, {S("[")})}},
       {"bracket lines of a setext heading", "\\[\nx\n\\]\n===\n", {H(1, {DM("\nx\n")})}},
-      {"html blocks are left alone", "<div>\n\\(x\\)\n</div>\n", {Raw("html", "<div>\n\\(x\\)\n</div>")},
+      {"html blocks are left alone",
+       "<div>\n\\(x\\)\n</div>\n",
+       {Raw("html", "<div>\n\\(x\\)\n</div>")},
        true},
       {"rule with trailing blanks",
        "a\n\n---   \nb\n",
@@ -434,7 +438,8 @@ TEST(ParserDocument, SurvivesTheJsonForm) {
 
 TEST(ParserConcurrency, ParsesOnManyThreadsAlike) {
   const std::string markdown =
-      "# T\n\n$a$ ^[n] \\(b\\) x[^1] `\\(c\\)` ~~s~~ _a_~~b~~ *c*~d\n\n- [ ] t\n\n| a |\n|---|\n| $m$ "
+      "# T\n\n$a$ ^[n] \\(b\\) x[^1] `\\(c\\)` ~~s~~ _a_~~b~~ *c*~d\n\n- [ ] t\n\n| a |\n|---|\n| "
+      "$m$ "
       "|\n\n\\[\nx\n\\]\n\n[^1]: f\n";
   const Blocks expected = mirvel::parser::parse(markdown, false).blocks;
   for (const char* kind : {"Strikeout", "InlineMath", "DisplayMath", "Note", "Table"}) {

@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace xml_reader = ooxpack::reader::xml_reader;
-using ooxpack::documents::elements::math::Math;
 using mirvel::test::TempDir;
+using ooxpack::documents::elements::math::Math;
 
 constexpr const char* MATH_NS = "http://schemas.openxmlformats.org/officeDocument/2006/math";
 constexpr const char* WORD_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -180,7 +180,8 @@ TEST(ReaderFormulaTree, CraftedMarkupGivesTheSameTex) {
       "<m:d><m:dPr><m:begChr val=\"[\"/><m:endChr m:val=\"&#9;&#10;&#13;&quot;\"/></m:dPr>"
       "<m:e><m:r><m:t>x</m:t></m:r></m:e></m:d>",
       // White space kept exactly.
-      "<m:r><m:t xml:space=\"preserve\"> a\tb </m:t></m:r>\n  <m:r>\n    <m:t>&#13;&lt;&amp;&#x3B1;</m:t>\n  </m:r>\n",
+      "<m:r><m:t xml:space=\"preserve\"> a\tb </m:t></m:r>\n  <m:r>\n    "
+      "<m:t>&#13;&lt;&amp;&#x3B1;</m:t>\n  </m:r>\n",
       // Empty elements.
       "<m:r><m:t/></m:r><m:e/><m:f><m:num/><m:den/></m:f><m:r/>",
       // Other prefixes, and none, for Office Math.
@@ -209,7 +210,8 @@ TEST(ReaderFormulaTree, OddMarkupReadsLikeItsPlainForm) {
        "<m:r><m:t>ab</m:t></m:r>"},
       // So is an empty drawing, one with attributes and one of another prefix.
       {"<m:r><m:t><w:drawing/>x</m:t></m:r>", "<m:r><m:t>x</m:t></m:r>"},
-      {"<m:r><m:t><w:drawing x:id=\"1\"><x:a/></w:drawing>x</m:t></m:r>", "<m:r><m:t>x</m:t></m:r>"},
+      {"<m:r><m:t><w:drawing x:id=\"1\"><x:a/></w:drawing>x</m:t></m:r>",
+       "<m:r><m:t>x</m:t></m:r>"},
       {"<m:r><m:t><ww:drawing xmlns:ww=\"" + std::string(WORD_NS) + "\"/>x</m:t></m:r>",
        "<m:r><m:t>x</m:t></m:r>"},
       // CDATA is text, whatever it holds.

@@ -2,7 +2,6 @@
 // its own message, in time that grows linearly, writing nothing outside the
 // media folder.
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -84,7 +83,8 @@ TEST(ReaderHostile, ManyParagraphsConvertInLinearTime) {
 std::string numbering_part(std::size_t levels) {
   std::string xml = "<w:abstractNum w:abstractNumId='1'>";
   for (std::size_t i = 0; i < levels; ++i) {
-    xml += "<w:lvl w:ilvl='" + std::to_string(i) + "'><w:numFmt w:val='bullet'/><w:lvlText w:val='*'/></w:lvl>";
+    xml += "<w:lvl w:ilvl='" + std::to_string(i) +
+           "'><w:numFmt w:val='bullet'/><w:lvlText w:val='*'/></w:lvl>";
   }
   return xml + "</w:abstractNum><w:num w:numId='1'><w:abstractNumId w:val='1'/></w:num>";
 }
@@ -95,10 +95,11 @@ TEST(ReaderHostile, DeepAndUnknownNumberingStaysShallow) {
     body += "<w:p><w:pPr><w:numPr><w:ilvl w:val='" + std::to_string(i) +
             "'/><w:numId w:val='1'/></w:numPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
   }
-  body += "<w:p><w:pPr><w:numPr><w:ilvl w:val='18446744073709551615'/><w:numId w:val='1'/>"
-          "</w:numPr></w:pPr><w:r><w:t>far</w:t></w:r></w:p>"
-          "<w:p><w:pPr><w:numPr><w:ilvl w:val='0'/><w:numId w:val='99'/></w:numPr></w:pPr>"
-          "<w:r><w:t>unknown</w:t></w:r></w:p>";
+  body +=
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val='18446744073709551615'/><w:numId w:val='1'/>"
+      "</w:numPr></w:pPr><w:r><w:t>far</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val='0'/><w:numId w:val='99'/></w:numPr></w:pPr>"
+      "<w:r><w:t>unknown</w:t></w:r></w:p>";
   TempDir dir;
   const auto numbering = reader_support::stored(
       "word/numbering.xml", reader_support::part("numbering", numbering_part(10000)));
@@ -113,7 +114,8 @@ TEST(ReaderHostile, DeepAndUnknownNumberingStaysShallow) {
 
 TEST(ReaderHostile, PicturesAndLinksWithBrokenParts) {
   const std::string picture =
-      "<w:p><w:r><w:drawing><wp:inline><a:blip r:embed='rIdP'/></wp:inline></w:drawing></w:r></w:p>";
+      "<w:p><w:r><w:drawing><wp:inline><a:blip "
+      "r:embed='rIdP'/></wp:inline></w:drawing></w:r></w:p>";
   {
     TempDir dir;
     const Result result = convert(dir, picture, {{"rIdP", IMAGE_TYPE, "media/image1.png"}},
@@ -125,9 +127,10 @@ TEST(ReaderHostile, PicturesAndLinksWithBrokenParts) {
   }
   TempDir dir;
   EXPECT_EQ(convert(dir, picture).failure, "image missing in rels");
-  EXPECT_EQ(convert(dir, "<w:p><w:hyperlink r:id='rId9'><w:r><w:t>x</w:t></w:r></w:hyperlink></w:p>")
-                .failure,
-            "hyperlink target missing in rels");
+  EXPECT_EQ(
+      convert(dir, "<w:p><w:hyperlink r:id='rId9'><w:r><w:t>x</w:t></w:r></w:hyperlink></w:p>")
+          .failure,
+      "hyperlink target missing in rels");
   EXPECT_FALSE(fs::exists(dir.path() / "out.md"));
 }
 
@@ -177,14 +180,13 @@ TEST(ReaderHostile, PackageFilesThatCannotBeReadFailWithTheirTexts) {
        },
        not_regular},
       // As the empty archive that no bytes make.
-      {"empty file", bytes(""), "Failed to parse DOCX: ZipError(No such file: [Content_Types].xml)"},
+      {"empty file", bytes(""),
+       "Failed to parse DOCX: ZipError(No such file: [Content_Types].xml)"},
       {"truncated archive", bytes(valid.substr(0, valid.size() / 2)),
        "Failed to parse DOCX: ZipError(Not a zip archive)"},
-      {"entry larger than declared",
-       [&](const fs::path& path) { write_package(path, lying(-10)); },
+      {"entry larger than declared", [&](const fs::path& path) { write_package(path, lying(-10)); },
        "Failed to parse DOCX: ZipError(Entry larger than declared: word/document.xml)"},
-      {"entry shorter than declared",
-       [&](const fs::path& path) { write_package(path, lying(10)); },
+      {"entry shorter than declared", [&](const fs::path& path) { write_package(path, lying(10)); },
        "Failed to parse DOCX: ZipError(Entry shorter than declared: word/document.xml)"},
       {"valid", bytes(valid), ""},
   };
@@ -238,7 +240,8 @@ TEST(ReaderHostile, APackageFileIsNeverHeldWhole) {
     body = std::string();
     EXPECT_GT(fs::file_size(dir.path() / "in.docx"), mebibytes << 20);
     Result result;
-    const std::size_t rise = resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
+    const std::size_t rise =
+        resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.markdown, "word\n");
     return rise;
@@ -262,10 +265,11 @@ TEST(ReaderHostile, ABodyWithoutInternalLinksIsNeverHeldWhole) {
     TempDir dir;
     write_package(dir.path() / "in.docx", reader_support::minimal_entries(paragraphs(count)));
     Result result;
-    const std::size_t rise = resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
+    const std::size_t rise =
+        resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
     EXPECT_EQ(result.failure, "");
-    EXPECT_TRUE(result.markdown.ends_with("\n\nParagraph " + std::to_string(count - 1) +
-                                          " of the body\n"));
+    EXPECT_TRUE(
+        result.markdown.ends_with("\n\nParagraph " + std::to_string(count - 1) + " of the body\n"));
     return rise;
   };
   const std::size_t small = rise_for(1u << 16);
@@ -288,7 +292,8 @@ TEST(ReaderHostile, EmptyParagraphsHoldNextToNothing) {
     write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
     body = std::string();
     Result result;
-    const std::size_t rise = resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
+    const std::size_t rise =
+        resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.markdown, "");
     return rise;

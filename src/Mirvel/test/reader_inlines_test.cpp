@@ -75,7 +75,8 @@ TEST(ReaderRuns, FormattingThatDiffersFromTheParagraphWraps) {
     auto p = style("P", "Body");
     p.run_property.bold = c.paragraph_bold;
     docx.styles().styles.push_back(p);
-    auto& run = std::get<el::run::Run>(std::get<Paragraph>(docx.document().children[0]).children[0]);
+    auto& run =
+        std::get<el::run::Run>(std::get<Paragraph>(docx.document().children[0]).children[0]);
     run.run_property.bold = c.bold;
     run.run_property.italic = c.italic;
     run.run_property.strike = c.strike;
@@ -129,10 +130,12 @@ TEST(ReaderRuns, TrackedInsertionsAreReadAndDeletionsLeftOut) {
 TEST(ReaderHyperlinks, SpacesMoveOutsideAndAnchorsJoinTheUrl) {
   el::hyperlink::Hyperlink external({text_run(" link ")});
   external.target = "https://example.org/";
-  EXPECT_EQ(paragraph_of({external}),
-            show(Blocks{para({space(), hyperlink({str("link")}, "https://example.org/"), space()})}));
-  auto anchored = el::hyperlink::Hyperlink({text_run("x").add_break(el::br::BreakType::TextWrapping)})
-                      .anchor("part");
+  EXPECT_EQ(
+      paragraph_of({external}),
+      show(Blocks{para({space(), hyperlink({str("link")}, "https://example.org/"), space()})}));
+  auto anchored =
+      el::hyperlink::Hyperlink({text_run("x").add_break(el::br::BreakType::TextWrapping)})
+          .anchor("part");
   anchored.target = "https://example.org/";
   EXPECT_EQ(paragraph_of({anchored}),
             show(Blocks{para({hyperlink({str("x")}, "https://example.org/#part")})}));
@@ -147,15 +150,18 @@ TEST(ReaderCheckBoxes, ContentControlsGiveBallotBoxes) {
 }
 
 TEST(ReaderNotes, NotesExpandOnceAndMissingNotesAreEmpty) {
-  Docx docx = with_body({paragraph({el::run::Run().add_footnote_reference(1), el::run::Run().add_footnote_reference(9)})});
+  Docx docx = with_body({paragraph(
+      {el::run::Run().add_footnote_reference(1), el::run::Run().add_footnote_reference(9)})});
   el::footnote::Footnote note;
   note.id = 1;
   // The note refers to itself: it is converted once, not again inside itself.
-  note.children.push_back(paragraph({text_run("note text"), el::run::Run().add_footnote_reference(1)}));
+  note.children.push_back(
+      paragraph({text_run("note text"), el::run::Run().add_footnote_reference(1)}));
   docx.footnotes().footnotes.push_back(note);
   EXPECT_EQ(first_block(std::move(docx)),
-            show(Blocks{para({ast_build::note({para({str("note"), space(), str("text"), ast_build::note({})})}),
-                              ast_build::note({})})}));
+            show(Blocks{para(
+                {ast_build::note({para({str("note"), space(), str("text"), ast_build::note({})})}),
+                 ast_build::note({})})}));
 }
 
 TEST(ReaderNotes, AChainOfNotesStaysShallow) {
@@ -190,7 +196,8 @@ TEST(ReaderMath, FormulasAreDroppedOnlyWhenConversionIsOff) {
     ASSERT_EQ(inlines.size(), 2u);
     EXPECT_TRUE(std::holds_alternative<velmora::Math>(inlines[1]));
   } catch (const velmora::Failure& failure) {
-    EXPECT_TRUE(std::string_view(failure.what()).starts_with("Error parsing XML: ")) << failure.what();
+    EXPECT_TRUE(std::string_view(failure.what()).starts_with("Error parsing XML: "))
+        << failure.what();
   }
 }
 

@@ -12,8 +12,8 @@
 #include "mirvel/reader.hpp"
 #include "mirvel/reader/pictures.hpp"
 #include "reader_model.hpp"
-#include "velmora/error.hpp"
 #include "temp_dir.hpp"
+#include "velmora/error.hpp"
 
 namespace {
 
@@ -28,7 +28,8 @@ constexpr std::string_view MD5_ABC = "900150983cd24fb0d6963f7d28e17f72";
 
 el::drawing::Drawing picture(std::string_view bytes, std::string_view extension = "png",
                              std::string_view name = "p") {
-  el::pic::Pic pic(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), extension, 100, 100, name);
+  el::pic::Pic pic(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), extension, 100, 100,
+                   name);
   return el::drawing::Drawing().pic(pic);
 }
 
@@ -42,7 +43,8 @@ Docx with_pictures(std::vector<el::drawing::Drawing> drawings) {
 std::vector<std::string> urls(const velmora::Pandoc& document) {
   std::vector<std::string> out;
   for (const auto& inline_ : std::get<velmora::Para>(document.blocks.at(0)).content) {
-    if (const auto* image = std::get_if<velmora::Image>(&inline_)) out.push_back(image->target->url);
+    if (const auto* image = std::get_if<velmora::Image>(&inline_))
+      out.push_back(image->target->url);
   }
   return out;
 }
@@ -57,12 +59,13 @@ TEST(ReaderPictures, MediaUrlPrefix) {
 TEST(ReaderPictures, PicturesAreWrittenOnceUnderTheirDigest) {
   TempDir dir;
   const std::string expected = "media/" + std::string(MD5_ABC) + ".png";
-  auto document = reader::read(with_pictures({picture("abc"), picture("abc")}), dir.path(),
-                               "media", false);
+  auto document =
+      reader::read(with_pictures({picture("abc"), picture("abc")}), dir.path(), "media", false);
   EXPECT_EQ(urls(document), (std::vector<std::string>{expected, expected}));
   EXPECT_EQ(mirvel::test::read_file(dir.path() / expected), "abc");
   // A second reading finds the file and lists nothing.
-  EXPECT_TRUE(reader::read_images_list(with_pictures({picture("abc")}), dir.path(), "media").empty());
+  EXPECT_TRUE(
+      reader::read_images_list(with_pictures({picture("abc")}), dir.path(), "media").empty());
 
   document = reader::read(with_pictures({picture("abc")}), dir.path(), "", false);
   EXPECT_EQ(urls(document), (std::vector<std::string>{std::string(MD5_ABC) + ".png"}));
@@ -90,8 +93,8 @@ TEST(ReaderPictures, UnsafeNamesAndExtensionsAreNotUsed) {
       {"p", "abcdefghijk", digest + ".bin"},
   };
   for (const Case& c : cases) {
-    const auto document = reader::read(with_pictures({picture("abc", c.extension, c.name)}),
-                                       dir.path(), "", false);
+    const auto document =
+        reader::read(with_pictures({picture("abc", c.extension, c.name)}), dir.path(), "", false);
     EXPECT_EQ(urls(document), (std::vector<std::string>{c.url})) << c.name << " " << c.extension;
   }
   EXPECT_EQ(mirvel::test::read_file(dir.path() / "figure.png"), "mine");
@@ -147,8 +150,9 @@ TEST(ReaderPictures, DescriptionsTitlesRemoteAndUnresolvedPictures) {
   const auto document =
       reader::read(with_pictures({described, remote, unresolved}), dir.path(), "m", false);
   EXPECT_EQ(show(document.blocks),
-            show(Blocks{para({velmora::Image{{}, {str("Line one Line two end")},
-                                            {"m/d41d8cd98f00b204e9800998ecf8427e.png", "T"}},
+            show(Blocks{para({velmora::Image{{},
+                                             {str("Line one Line two end")},
+                                             {"m/d41d8cd98f00b204e9800998ecf8427e.png", "T"}},
                               image({}, "https://example.org/a.png")})}));
   // The empty picture is written as an empty file.
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "m" / "d41d8cd98f00b204e9800998ecf8427e.png"));

@@ -1,10 +1,11 @@
 // DOCX models as Pandoc documents: paragraph roles, lists, tables, code,
 // front matter, heading ids and internal links, and the image list.
+#include "mirvel/reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include "ast_build.hpp"
 #include "ast_show.hpp"
-#include "mirvel/reader.hpp"
 #include "mirvel/reader/headings.hpp"
 #include "reader_model.hpp"
 
@@ -23,17 +24,27 @@ std::string blocks_of(Docx docx) {
 // 3 (task and marker-less levels), 5 (levels defined twice, out of order).
 Docx styled(std::vector<Paragraph> body) {
   Docx docx = with_body(std::move(body));
-  for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
-           {"H1", "heading 1"}, {"H2", "Heading 2"}, {"H7", "heading 7"}, {"Q", "Quote"},
-           {"BT", "Block Text"}, {"MQ", "My Quote"}, {"M", "Metadata"}, {"R", "Raw HTML"},
-           {"SC", "Source Code"}, {"SCL", "Source Code Language"}, {"T", "Title"}}) {
+  for (const auto& [id, name] :
+       std::vector<std::pair<std::string, std::string>>{{"H1", "heading 1"},
+                                                        {"H2", "Heading 2"},
+                                                        {"H7", "heading 7"},
+                                                        {"Q", "Quote"},
+                                                        {"BT", "Block Text"},
+                                                        {"MQ", "My Quote"},
+                                                        {"M", "Metadata"},
+                                                        {"R", "Raw HTML"},
+                                                        {"SC", "Source Code"},
+                                                        {"SCL", "Source Code Language"},
+                                                        {"T", "Title"}}) {
     docx.styles().styles.push_back(style(id, name));
   }
   add_list(docx, 1, {level(0, "decimal", "%1."), level(1, "decimal", "%2.")});
-  add_list(docx, 2, {level(0, "bullet", "\u2022"), level(1, "bullet", "o"), level(2, "bullet", "-")});
+  add_list(docx, 2,
+           {level(0, "bullet", "\u2022"), level(1, "bullet", "o"), level(2, "bullet", "-")});
   add_list(docx, 3, {level(0, "bullet", ""), level(1, "bullet", " ")});
-  add_list(docx, 5, {level(1, "bullet", "\u2022"), level(0, "decimal", "%1."), level(1, "decimal", "%2."),
-                     level(0, "bullet", "\u2022")});
+  add_list(docx, 5,
+           {level(1, "bullet", "\u2022"), level(0, "decimal", "%1."), level(1, "decimal", "%2."),
+            level(0, "bullet", "\u2022")});
   return docx;
 }
 
@@ -84,22 +95,24 @@ TEST(ReaderParagraphs, NumberingDecidesListMembership) {
 }
 
 TEST(ReaderLists, NestingFollowsLevelsAndKinds) {
-  const Docx docx = styled({numbered(text_paragraph("a"), 2, 0), numbered(text_paragraph("b"), 2, 2),
-                            numbered(text_paragraph("c"), 1, 0), numbered(text_paragraph("d"), 77, 0),
-                            [] {
-                              Paragraph p = text_paragraph("e");
-                              p.property.indent = el::indent::Indent{720, {}, {}, {}};
-                              return p;
-                            }(),
-                            text_paragraph("f")});
+  const Docx docx =
+      styled({numbered(text_paragraph("a"), 2, 0), numbered(text_paragraph("b"), 2, 2),
+              numbered(text_paragraph("c"), 1, 0), numbered(text_paragraph("d"), 77, 0),
+              [] {
+                Paragraph p = text_paragraph("e");
+                p.property.indent = el::indent::Indent{720, {}, {}, {}};
+                return p;
+              }(),
+              text_paragraph("f")});
   EXPECT_EQ(blocks_of(docx),
             show(Blocks{bullets({{para("a"), bullets({{para("b")}})}}),
                         ordered(1, {{para("c"), para("d"), para("e")}}), para("f")}));
 }
 
 TEST(ReaderLists, InterruptedOrderedListsContinueTheirNumbers) {
-  const Docx docx = styled({numbered(text_paragraph("1"), 1, 0), numbered(text_paragraph("2"), 1, 0),
-                            text_paragraph("between"), numbered(text_paragraph("3"), 1, 0)});
+  const Docx docx =
+      styled({numbered(text_paragraph("1"), 1, 0), numbered(text_paragraph("2"), 1, 0),
+              text_paragraph("between"), numbered(text_paragraph("3"), 1, 0)});
   EXPECT_EQ(blocks_of(docx), show(Blocks{ordered(1, {{para("1")}, {para("2")}}), para("between"),
                                          ordered(3, {{para("3")}})}));
 }
@@ -124,8 +137,9 @@ TEST(ReaderLists, DeepLevelsNestNoDeeperThanNine) {
 
 TEST(ReaderAssembly, CodeFrontMatterRulesAndTables) {
   Paragraph ruled = text_paragraph("above");
-  ruled.property.borders = el::paragraph_borders::ParagraphBorders().set(
-      el::paragraph_borders::ParagraphBorder(el::paragraph_borders::ParagraphBorderPosition::Bottom));
+  ruled.property.borders =
+      el::paragraph_borders::ParagraphBorders().set(el::paragraph_borders::ParagraphBorder(
+          el::paragraph_borders::ParagraphBorderPosition::Bottom));
   Docx docx = styled({text_paragraph("a: 1", "M"), text_paragraph("b: 2", "M"),
                       text_paragraph("diff", "SCL"), text_paragraph("a = 1", "SC"),
                       text_paragraph("b = 2", "SC"), ruled, text_paragraph("c: 3", "M")});
@@ -142,8 +156,10 @@ TEST(ReaderAssembly, CodeFrontMatterRulesAndTables) {
   docx.document().children.emplace_back(table);
   docx.document().children.emplace_back(el::table::Table());
 
-  velmora::Table expected{{}, std::vector(3, velmora::Alignment::AlignDefault),
-                          std::vector(3, 0.0), {{para("h1")}, {para("h2")}, {para("h3")}},
+  velmora::Table expected{{},
+                          std::vector(3, velmora::Alignment::AlignDefault),
+                          std::vector(3, 0.0),
+                          {{para("h1")}, {para("h2")}, {para("h3")}},
                           {{{para("in cell")}}}};
   EXPECT_EQ(blocks_of(std::move(docx)),
             show(Blocks{raw("latex", "---\na: 1\nb: 2\n---"), code_block("a = 1\nb = 2", {"diff"}),
@@ -155,15 +171,14 @@ TEST(ReaderAssembly, CodeFrontMatterRulesAndTables) {
 // it keeps them apart, and it ends an open list.
 TEST(ReaderAssembly, EmptyParagraphsKeepTheirPlaces) {
   const Paragraph empty;
-  const Docx docx = styled({empty, empty, text_paragraph("a", "SC"), empty,
-                            text_paragraph("b", "SC"), text_paragraph("c", "SC"),
-                            numbered(text_paragraph("x"), 1, 0), empty, empty, empty,
-                            numbered(text_paragraph("y"), 1, 0), empty});
+  const Docx docx =
+      styled({empty, empty, text_paragraph("a", "SC"), empty, text_paragraph("b", "SC"),
+              text_paragraph("c", "SC"), numbered(text_paragraph("x"), 1, 0), empty, empty, empty,
+              numbered(text_paragraph("y"), 1, 0), empty});
   const velmora::Block nothing = velmora::Para{};
-  EXPECT_EQ(blocks_of(docx),
-            show(Blocks{nothing, nothing, code_block("a"), nothing, code_block("b\nc"),
-                        ordered(1, {{para("x")}}), nothing, nothing, nothing,
-                        ordered(2, {{para("y")}}), nothing}));
+  EXPECT_EQ(blocks_of(docx), show(Blocks{nothing, nothing, code_block("a"), nothing,
+                                         code_block("b\nc"), ordered(1, {{para("x")}}), nothing,
+                                         nothing, nothing, ordered(2, {{para("y")}}), nothing}));
 }
 
 TEST(ReaderAssembly, AnEmptyBodyGivesAnEmptyDocument) {
@@ -175,9 +190,12 @@ TEST(ReaderAssembly, AnEmptyBodyGivesAnEmptyDocument) {
 
 TEST(ReaderHeadings, IdsComeFromTheText) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Hello, World!", "hello-world"},     {"\u00DCber Gr\u00F6\u00DFe 2", "\u00FCber-gr\u00F6\u00DFe-2"},
-      {"A + B & C", "a--b--c"},             {"\u65E5\u672C\u8A9E", "\u65E5\u672C\u8A9E"},
-      {"???", ""},                          {"  snake_case-x  ", "snake_case-x"},
+      {"Hello, World!", "hello-world"},
+      {"\u00DCber Gr\u00F6\u00DFe 2", "\u00FCber-gr\u00F6\u00DFe-2"},
+      {"A + B & C", "a--b--c"},
+      {"\u65E5\u672C\u8A9E", "\u65E5\u672C\u8A9E"},
+      {"???", ""},
+      {"  snake_case-x  ", "snake_case-x"},
   };
   for (const auto& [text, id] : cases) {
     EXPECT_EQ(reader::get_heading_id(words(text)), id) << text;
@@ -193,9 +211,9 @@ TEST(ReaderHeadings, LinksToHeadingBookmarksPointAtUniqueIds) {
   const auto link_to = [](std::string_view anchor) {
     return paragraph({el::hyperlink::Hyperlink({text_run("go")}).anchor(anchor)});
   };
-  Docx docx = styled({link_to("a"), heading("Intro", "a"), heading("Intro 1", "b"),
-                      heading("Intro", "c"), heading("Intro-1", "d"), link_to("b"), link_to("c"),
-                      link_to("d"), link_to("_Toc9")});
+  Docx docx =
+      styled({link_to("a"), heading("Intro", "a"), heading("Intro 1", "b"), heading("Intro", "c"),
+              heading("Intro-1", "d"), link_to("b"), link_to("c"), link_to("d"), link_to("_Toc9")});
   el::footnote::Footnote note;
   note.id = 1;
   note.children.push_back(link_to("c"));
@@ -221,9 +239,9 @@ TEST(ReaderHeadings, LinksAfterHandedOnBlocksAreRewritten) {
   const auto link_to = [](std::string_view anchor) {
     return paragraph({el::hyperlink::Hyperlink({text_run("go")}).anchor(anchor)});
   };
-  const Docx docx = styled({heading("Intro", "a"), text_paragraph("plain"),
-                            numbered(text_paragraph("one"), 2, 0), numbered(link_to("a"), 2, 0),
-                            heading("End", "z"), link_to("z")});
+  const Docx docx =
+      styled({heading("Intro", "a"), text_paragraph("plain"), numbered(text_paragraph("one"), 2, 0),
+              numbered(link_to("a"), 2, 0), heading("End", "z"), link_to("z")});
   const auto link = [](std::string url) { return para({hyperlink({str("go")}, std::move(url))}); };
   EXPECT_EQ(blocks_of(docx), show(Blocks{header(1, {str("Intro")}), para("plain"),
                                          bullets({{para("one")}, {link("#intro")}}),

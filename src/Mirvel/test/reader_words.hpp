@@ -25,8 +25,8 @@ inline void count_words(std::string_view text, WordCounts& counts) {
   std::size_t pos = 0;
   while (pos <= text.size()) {
     const std::size_t start = pos;
-    const bool letter =
-        pos < text.size() && u_isalnum(static_cast<UChar32>(unicode_text::next_code_point(text, pos)));
+    const bool letter = pos < text.size() &&
+                        u_isalnum(static_cast<UChar32>(unicode_text::next_code_point(text, pos)));
     if (letter) {
       word.append(text, start, pos - start);
       continue;

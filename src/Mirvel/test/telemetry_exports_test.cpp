@@ -1,9 +1,8 @@
 // The C entries of telemetry: how the host's texts become an event.
 
-#include "mirvel/c_interface.h"
-
 #include <string>
 
+#include "mirvel/c_interface.h"
 #include "telemetry_fixture.hpp"
 
 namespace mirvel::telemetry {

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "mirvel/telemetry.hpp"
-#include "temp_dir.hpp"
 #include "mirvel/telemetry/storage.hpp"
+#include "temp_dir.hpp"
 #include "velmora/json.hpp"
 
 namespace mirvel::telemetry::testing {

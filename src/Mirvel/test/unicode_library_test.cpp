@@ -28,10 +28,12 @@ TEST(UnicodeLibrary, AnUnusableLibraryIsNamedWithItsReason) {
     std::string reason;
   } rows[] = {
       {"libicuuc-absent.so.0",
-       "the Unicode library cannot be loaded: libicuuc-absent.so.0: cannot open shared object file: "
+       "the Unicode library cannot be loaded: libicuuc-absent.so.0: cannot open shared object "
+       "file: "
        "No such file or directory"},
       // A library that loads but is not ICU.
-      {"libz.so.1", std::string("the Unicode library libz.so.1 lacks ") + MIRVEL_ICU_NAME(u_charType)},
+      {"libz.so.1",
+       std::string("the Unicode library libz.so.1 lacks ") + MIRVEL_ICU_NAME(u_charType)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.library);
@@ -59,7 +61,13 @@ TEST(UnicodeLibrary, CaseMappingFollowsTheLocaleAndMayChangeTheLength) {
       {"İ", "", "i\xCC\x87", "İ"},
       {"ΣΟΦΟΣ", "", "σοφος", "ΣΟΦΟΣ"},
       // A malformed byte reads as U+FFFD.
-      {"a\xFF" "b", "", "a\xEF\xBF\xBD" "b", "A\xEF\xBF\xBD" "B"},
+      {"a\xFF"
+       "b",
+       "",
+       "a\xEF\xBF\xBD"
+       "b",
+       "A\xEF\xBF\xBD"
+       "B"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text + " / " + row.locale);
@@ -74,11 +82,11 @@ TEST(UnicodeLibrary, CompatibilityDecompositionOfOneCodePoint) {
     std::string decomposed;
   } rows[] = {
       {U'²', "2"},
-      {0x1D43, "a"},             // modifier letter small a
+      {0x1D43, "a"},  // modifier letter small a
       {U'ﬁ', "fi"},
-      {0x2075, "5"},             // superscript five
-      {U'a', ""},                // no decomposition
-      {U'é', "e\xCC\x81"},       // the canonical one counts too
+      {0x2075, "5"},                   // superscript five
+      {U'a', ""},                      // no decomposition
+      {U'é', "e\xCC\x81"},             // the canonical one counts too
       {0xFDFA, "صلى الله عليه وسلم"},  // the longest
   };
   for (const auto& row : rows) {

@@ -1,13 +1,12 @@
 // Block conversion of the DOCX writer: paragraphs, code, raw blocks, headings,
 // quotes, rules, tables and the right-to-left test.
 
-#include "mirvel/writer/blocks.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "ast_build.hpp"
+#include "mirvel/writer/blocks.hpp"
 #include "writer_support.hpp"
 
 namespace mirvel::writer {
@@ -32,7 +31,8 @@ std::string texts_of(const Paragraph& paragraph) {
   std::string text;
   for (const auto& child : paragraph.children) {
     const auto& run = std::get<el::run::Run>(child);
-    const bool line_break = !run.children.empty() && std::holds_alternative<el::br::Break>(run.children[0]);
+    const bool line_break =
+        !run.children.empty() && std::holds_alternative<el::br::Break>(run.children[0]);
     text += line_break ? "|" : "[" + run_text(run) + "]";
   }
   return text;
@@ -45,7 +45,10 @@ TEST(WriterBlocks, CodeBlocksGiveOneParagraphPerLine) {
   };
   const Case cases[] = {
       {code_block("a\n\nb\n\n", {"py", "extra"}),
-       {{"SourceCodeLanguage", "[py]"}, {"SourceCode", "[a]"}, {"SourceCode", "[]"}, {"SourceCode", "[b]"}}},
+       {{"SourceCodeLanguage", "[py]"},
+        {"SourceCode", "[a]"},
+        {"SourceCode", "[]"},
+        {"SourceCode", "[b]"}}},
       {code_block(""), {{"SourceCode", "[]"}}},
       {code_block("x\r\ny"), {{"SourceCode", "[x\r]"}, {"SourceCode", "[y]"}}},
       {raw("yaml", "k: 1\nv: 2"), {{"Metadata", "[k: 1]|[v: 2]"}}},
@@ -76,7 +79,8 @@ TEST(WriterBlocks, HeadingsTakeTheirLevelsStyleAndADistinctBookmark) {
   const auto& start = std::get<el::bookmark_start::BookmarkStart>(heading.children[0]);
   EXPECT_EQ(start.name, "intro");
   EXPECT_EQ(std::get<el::bookmark_end::BookmarkEnd>(heading.children[1]).id, start.id);
-  const auto& other = std::get<el::bookmark_start::BookmarkStart>(paragraph_of(second.at(0)).children[0]);
+  const auto& other =
+      std::get<el::bookmark_start::BookmarkStart>(paragraph_of(second.at(0)).children[0]);
   EXPECT_NE(other.id, start.id);
 
   EXPECT_EQ(style_of(convert_block(header(7, words("deep")), fixture.context).at(0)), "Normal");
@@ -115,7 +119,8 @@ TEST(WriterBlocks, HeadingsWithoutIdentifierGetBookmarksNamedByTheirText) {
     const auto children = convert_block(c.heading, fixture.context);
     EXPECT_EQ(bookmark_of(children.at(0)), c.bookmark) << c.bookmark;
     if (!c.bookmark.empty()) {
-      const auto& start = std::get<el::bookmark_start::BookmarkStart>(paragraph_of(children[0]).children[0]);
+      const auto& start =
+          std::get<el::bookmark_start::BookmarkStart>(paragraph_of(children[0]).children[0]);
       EXPECT_TRUE(ids.insert(start.id).second) << c.bookmark;
     }
   }

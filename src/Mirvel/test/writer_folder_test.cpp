@@ -1,7 +1,5 @@
 // Folder import and the image list of the DOCX writer.
 
-#include "mirvel/writer/folder.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <fstream>
 
 #include "image_bytes.hpp"
+#include "mirvel/writer/folder.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::writer {
@@ -45,12 +44,12 @@ class WriterFolder : public testing::Test {
 };
 
 TEST_F(WriterFolder, FindsMarkdownFilesByPathWithoutRegardToLetterCase) {
-  for (const char* name : {"B.md", "a.md", "notes.txt", "x.MD", ".md", "a/b.md", "A2/c.markdown",
-                           "z/deep/d.mdx"}) {
+  for (const char* name :
+       {"B.md", "a.md", "notes.txt", "x.MD", ".md", "a/b.md", "A2/c.markdown", "z/deep/d.mdx"}) {
     write(name, "text");
   }
-  EXPECT_EQ(found(), (std::vector<std::string>{"a.md", "a/b.md", "A2/c.markdown", "B.md",
-                                               "z/deep/d.mdx"}));
+  EXPECT_EQ(found(),
+            (std::vector<std::string>{"a.md", "a/b.md", "A2/c.markdown", "B.md", "z/deep/d.mdx"}));
   EXPECT_TRUE(find_markdown_files((dir_ / "missing").string()).empty());
   EXPECT_TRUE(find_markdown_files((dir_ / "a.md").string()).empty());
 }
@@ -68,11 +67,13 @@ TEST_F(WriterFolder, FilesFollowEachOtherOnNewPages) {
   write("c.md", "Third \xFF\n");
   write("sub/d.md", "![pic](pic.png)\n");
   write("sub/pic.png", test::as_text(test::png(2, 2)));
-  ooxpack::documents::Docx docx = write_folder(dir_.string(), std::nullopt, true, std::nullopt, false);
+  ooxpack::documents::Docx docx =
+      write_folder(dir_.string(), std::nullopt, true, std::nullopt, false);
   const auto& body = docx.document().children;
   ASSERT_EQ(body.size(), 7u);  // four documents and three page breaks
   for (std::size_t at : {1u, 3u, 5u}) {
-    const auto& run = std::get<el::run::Run>(std::get<el::paragraph::Paragraph>(body[at]).children.at(0));
+    const auto& run =
+        std::get<el::run::Run>(std::get<el::paragraph::Paragraph>(body[at]).children.at(0));
     EXPECT_EQ(run.children.at(0), el::run::RunChild(el::br::Break{el::br::BreakType::Page})) << at;
   }
   EXPECT_EQ(docx.footnotes().footnotes.size(), 2u);

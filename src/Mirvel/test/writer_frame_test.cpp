@@ -2,8 +2,6 @@
 // styles, several documents in one package, the numbering pass and the
 // separation of adjacent tables.
 
-#include "mirvel/writer.hpp"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include "ast_build.hpp"
 #include "image_bytes.hpp"
 #include "mirvel/parser.hpp"
+#include "mirvel/writer.hpp"
 #include "mirvel/writer/reference_docx.hpp"
 #include "ooxpack/reader.hpp"
 #include "ooxpack/zipper.hpp"
@@ -27,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace el = ooxpack::documents::elements;
 using namespace ast_build;
-using ooxpack::documents::Docx;
 using el::paragraph::Paragraph;
+using ooxpack::documents::Docx;
 
 velmora::Pandoc document_of(velmora::Blocks blocks) {
   velmora::Pandoc document;
@@ -69,14 +68,47 @@ TEST(WriterReference, ReadsWithItsStylesInOrderAndItsTheme) {
   auto read = ooxpack::reader::read_docx(reference_docx());
   ASSERT_TRUE(std::holds_alternative<Docx>(read));
   const Docx& docx = std::get<Docx>(read);
-  const Shown expected = {
-      "Normal", "BodyText", "FirstParagraph", "Compact", "Title", "Subtitle", "Author", "Date",
-      "Abstract", "Bibliography", "Heading1", "Heading2", "Heading3", "Heading4", "Heading5",
-      "Heading6", "Heading7", "Heading8", "Heading9", "BlockText", "Quote", "FootnoteText",
-      "DefaultParagraphFont", "Table", "DefinitionTerm", "Definition", "Caption", "TableCaption",
-      "ImageCaption", "Figure", "CaptionedFigure", "BodyTextChar", "VerbatimChar",
-      "FootnoteReference", "Hyperlink", "TOCHeading", "SourceCode", "InlineMath", "DisplayMath",
-      "Metadata", "SourceCodeLanguage"};
+  const Shown expected = {"Normal",
+                          "BodyText",
+                          "FirstParagraph",
+                          "Compact",
+                          "Title",
+                          "Subtitle",
+                          "Author",
+                          "Date",
+                          "Abstract",
+                          "Bibliography",
+                          "Heading1",
+                          "Heading2",
+                          "Heading3",
+                          "Heading4",
+                          "Heading5",
+                          "Heading6",
+                          "Heading7",
+                          "Heading8",
+                          "Heading9",
+                          "BlockText",
+                          "Quote",
+                          "FootnoteText",
+                          "DefaultParagraphFont",
+                          "Table",
+                          "DefinitionTerm",
+                          "Definition",
+                          "Caption",
+                          "TableCaption",
+                          "ImageCaption",
+                          "Figure",
+                          "CaptionedFigure",
+                          "BodyTextChar",
+                          "VerbatimChar",
+                          "FootnoteReference",
+                          "Hyperlink",
+                          "TOCHeading",
+                          "SourceCode",
+                          "InlineMath",
+                          "DisplayMath",
+                          "Metadata",
+                          "SourceCodeLanguage"};
   EXPECT_EQ(style_ids(docx), expected);
   const auto& heading = docx.styles().styles[10];
   EXPECT_EQ(heading.name(), "Heading 1");
@@ -125,7 +157,8 @@ TEST(WriterStyles, RolesAreFoundByLowerCasedName) {
       el::style::Style("Berschrift2", el::style::StyleType::Paragraph).name("Heading 2"),
       el::style::Style("Early", el::style::StyleType::Character).name("Hyperlink"),
       el::style::Style("Late", el::style::StyleType::Character).name("HYPERLINK"),
-      el::style::Style("Greek", el::style::StyleType::Paragraph).name("\u039C\u0395\u03A4\u0391DATA")};
+      el::style::Style("Greek", el::style::StyleType::Paragraph)
+          .name("\u039C\u0395\u03A4\u0391DATA")};
   const StyleMapping mapping = build_style_mapping(styles);
   EXPECT_EQ(mapping.quote, "Zitat");
   EXPECT_EQ(mapping.headings[1], "Berschrift2");
@@ -146,16 +179,22 @@ TEST(WriterNumbering, InstancesFollowTheListsOfTheBody) {
   velmora::Blocks outer = item("outer");
   outer.push_back(ordered(1, {item("inner")}));
   std::vector<Case> cases;
-  cases.push_back({"two bullet lists", {bullets({item("a")}), para("x"), bullets({item("b")})}, {"100", "p", "101"}});
-  cases.push_back({"one item of two paragraphs", {bullets({two_paras, item("c")})}, {"100", "1000", "100"}});
-  cases.push_back({"ordered lists continue", {ordered(1, {item("a")}), para("x"), ordered(4, {item("b")})},
+  cases.push_back({"two bullet lists",
+                   {bullets({item("a")}), para("x"), bullets({item("b")})},
+                   {"100", "p", "101"}});
+  cases.push_back(
+      {"one item of two paragraphs", {bullets({two_paras, item("c")})}, {"100", "1000", "100"}});
+  cases.push_back({"ordered lists continue",
+                   {ordered(1, {item("a")}), para("x"), ordered(4, {item("b")})},
                    {"100", "p", "100"}});
   cases.push_back({"continued first starts its own",
                    {ordered(3, {item("a"), item("b")}), para("x"), ordered(1, {item("c")})},
                    {"100", "100", "p", "101"}});
   cases.push_back({"nested other kind", {bullets({outer})}, {"100", "100"}});
-  cases.push_back({"tables separate", {table({cell("a")}, {}), table({cell("b")}, {}), para("p"), table({cell("c")}, {})},
-                   {"t", "p", "t", "p", "t"}});
+  cases.push_back(
+      {"tables separate",
+       {table({cell("a")}, {}), table({cell("b")}, {}), para("p"), table({cell("c")}, {})},
+       {"t", "p", "t", "p", "t"}});
   for (Case& c : cases) {
     Docx docx = write_blocks(std::move(c.blocks));
     EXPECT_EQ(body_numbering(docx), c.numbering) << c.name;
@@ -207,13 +246,17 @@ TEST_F(WriterTemplate, KeepsStylesAndTheListsTheyUseButNotTheBody) {
   Docx source;
   el::style::Style numbered("Numbered", el::style::StyleType::Paragraph);
   numbered = std::move(numbered).name("Numbered Heading");
-  numbered.paragraph_property.numbering_property = el::numbering_property::NumberingProperty{100, 0};
-  source.styles().styles = {el::style::Style("Zitat", el::style::StyleType::Paragraph).name("Quote"),
-                            numbered};
-  source.numberings().abstract_numberings = {ooxpack::documents::numberings::Numberings::create_numbering_decimal(1),
-                                             ooxpack::documents::numberings::Numberings::create_numbering_bullet(7)};
-  source.numberings().numberings = {el::numbering::Numbering(100, 1), el::numbering::Numbering(5, 7)};
-  source.document().children.emplace_back(Paragraph().add_run(el::run::Run().add_text("template body")));
+  numbered.paragraph_property.numbering_property =
+      el::numbering_property::NumberingProperty{100, 0};
+  source.styles().styles = {
+      el::style::Style("Zitat", el::style::StyleType::Paragraph).name("Quote"), numbered};
+  source.numberings().abstract_numberings = {
+      ooxpack::documents::numberings::Numberings::create_numbering_decimal(1),
+      ooxpack::documents::numberings::Numberings::create_numbering_bullet(7)};
+  source.numberings().numberings = {el::numbering::Numbering(100, 1),
+                                    el::numbering::Numbering(5, 7)};
+  source.document().children.emplace_back(
+      Paragraph().add_run(el::run::Run().add_text("template body")));
   const std::string path = save(std::move(source));
 
   velmora::Blocks blocks = only(quote(only(para("q"))));
@@ -225,7 +268,8 @@ TEST_F(WriterTemplate, KeepsStylesAndTheListsTheyUseButNotTheBody) {
   ASSERT_EQ(numberings.numberings.size(), 3u);
   EXPECT_EQ(numberings.numberings[0].num_id, 100u);
   EXPECT_GT(numberings.numberings[0].abstract_num_id, 1000u);  // moved off the built-in id 1
-  EXPECT_EQ(numberings.abstract_numberings[0].abstract_num_id, numberings.numberings[0].abstract_num_id);
+  EXPECT_EQ(numberings.abstract_numberings[0].abstract_num_id,
+            numberings.numberings[0].abstract_num_id);
   const auto built = docx.build();
   EXPECT_EQ(built.document.find("template body"), std::string::npos);
 }
@@ -293,9 +337,9 @@ TEST(WriterDocuments, LaterDocumentsStartOnANewPageAndContinueTheCounters) {
 // Every part of a built package, one after another, and its media.
 std::string package_text(const ooxpack::documents::xml_docx::XMLDocx& p) {
   std::string all = p.content_type + p.rels + p.doc_props.app + p.doc_props.core + p.styles +
-                    p.document + (p.document_spool ? p.document_spool->read() : "") + p.comments + p.document_rels + p.settings + p.font_table +
-                    p.numberings + p.footnotes + p.footnote_rels.value_or("-") + p.endnotes +
-                    p.theme.value_or("-");
+                    p.document + (p.document_spool ? p.document_spool->read() : "") + p.comments +
+                    p.document_rels + p.settings + p.font_table + p.numberings + p.footnotes +
+                    p.footnote_rels.value_or("-") + p.endnotes + p.theme.value_or("-");
   for (const auto& [name, bytes] : p.media) all += name + std::string(bytes.begin(), bytes.end());
   return all;
 }
@@ -334,7 +378,8 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
 }
 
 TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {
-  EXPECT_NO_THROW(write(document_of(only(para("no citations here"))), "", std::nullopt, true, "apa"));
+  EXPECT_NO_THROW(
+      write(document_of(only(para("no citations here"))), "", std::nullopt, true, "apa"));
   try {
     write(document_of(only(para("see [@doe99]"))), "", std::nullopt, true, "nonesuch");
     ADD_FAILURE();
@@ -345,7 +390,8 @@ TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {
 
 TEST(WriterMath, FormulasBecomeOfficeMathOrTeXInTheMathStyle) {
   telemetry::clear_analysis();
-  velmora::Inlines inlines = only<velmora::Inline>(velmora::Math{velmora::MathType::InlineMath, " x^{2 "});
+  velmora::Inlines inlines =
+      only<velmora::Inline>(velmora::Math{velmora::MathType::InlineMath, " x^{2 "});
   inlines.push_back(velmora::Math{velmora::MathType::DisplayMath, "y^2"});
   inlines.push_back(velmora::Math{velmora::MathType::InlineMath, "  "});
   inlines.push_back(velmora::Math{velmora::MathType::DisplayMath, "\\frac{1"});
@@ -362,11 +408,12 @@ TEST(WriterMath, FormulasBecomeOfficeMathOrTeXInTheMathStyle) {
   EXPECT_EQ(test::count_of("e_math"), 2u);
 
   telemetry::clear_analysis();
-  const Docx off = write(document_of(only(para(only(math("\\frac{1"))))), "", std::nullopt, false,
-                         std::nullopt);
-  EXPECT_EQ(std::get<el::run::Run>(std::get<Paragraph>(off.document().children.at(0)).children.at(0))
-                .run_property.style(),
-            "InlineMath");
+  const Docx off =
+      write(document_of(only(para(only(math("\\frac{1"))))), "", std::nullopt, false, std::nullopt);
+  EXPECT_EQ(
+      std::get<el::run::Run>(std::get<Paragraph>(off.document().children.at(0)).children.at(0))
+          .run_property.style(),
+      "InlineMath");
   EXPECT_EQ(test::count_of("e_math"), 0u);
 }
 

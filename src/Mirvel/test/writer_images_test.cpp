@@ -1,8 +1,6 @@
 // Images in the DOCX writer: data URIs and files embedded as pictures, every
 // other source written as Markdown image text, each outcome counted.
 
-#include "mirvel/writer/images.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include "analysis_support.hpp"
 #include "ast_build.hpp"
 #include "image_bytes.hpp"
+#include "mirvel/writer/images.hpp"
 #include "writer_support.hpp"
 
 namespace mirvel::writer {
@@ -91,7 +90,8 @@ TEST_F(WriterImages, DataUrisEmbedTheirPictureScaledToTheWidthLimit) {
 TEST_F(WriterImages, BrokenDataUrisFallBackToText) {
   for (const std::string& src :
        {"data:image/png," + base64(test::png(1, 1)), std::string("data:image/png;base64"),
-        std::string("data:image/png;base64,not*base64"), "data:image/png;base64," + base64({'x', 'y', 'z'}),
+        std::string("data:image/png;base64,not*base64"),
+        "data:image/png;base64," + base64({'x', 'y', 'z'}),
         "data:image/png;base64," + base64(test::png(0, 0))}) {
     const auto run = convert(src);
     EXPECT_EQ(run_text(run), "![alt](" + src + ")");
@@ -108,7 +108,8 @@ TEST_F(WriterImages, FilesAreEmbeddedByTheirContentAndListed) {
     std::string src;
     std::string extension;
   };
-  for (const Case& c : {Case{"pics/photo.JPG", "jpg"}, Case{"a.png", "jpeg"}, Case{"plain", "gif"}}) {
+  for (const Case& c :
+       {Case{"pics/photo.JPG", "jpg"}, Case{"a.png", "jpeg"}, Case{"plain", "gif"}}) {
     const auto run = convert(c.src);
     const auto* pic = picture_of(run);
     ASSERT_NE(pic, nullptr) << c.src;
@@ -117,8 +118,8 @@ TEST_F(WriterImages, FilesAreEmbeddedByTheirContentAndListed) {
   }
   const auto absolute = convert((dir_ / "plain").string());
   EXPECT_NE(picture_of(absolute), nullptr);
-  EXPECT_EQ(fixture_.image_sources,
-            (std::vector<std::string>{"pics/photo.JPG", "a.png", "plain", (dir_ / "plain").string()}));
+  EXPECT_EQ(fixture_.image_sources, (std::vector<std::string>{"pics/photo.JPG", "a.png", "plain",
+                                                              (dir_ / "plain").string()}));
   EXPECT_EQ(count_of("e_images"), 0u);
 }
 

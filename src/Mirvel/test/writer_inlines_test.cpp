@@ -1,11 +1,10 @@
 // Inline conversion of the DOCX writer: runs and their formatting, links,
 // notes and rendered citations.
 
-#include "mirvel/writer/inlines.hpp"
-
 #include <gtest/gtest.h>
 
 #include "ast_build.hpp"
+#include "mirvel/writer/inlines.hpp"
 #include "writer_support.hpp"
 
 namespace mirvel::writer {
@@ -41,7 +40,8 @@ TEST(WriterInlines, EveryStrSpaceAndBreakIsItsOwnRun) {
   EXPECT_EQ(run_text(run_of(children[1])), " ");
   EXPECT_EQ(run_text(run_of(children[2])), "b");
   EXPECT_EQ(run_text(run_of(children[3])), " ");
-  EXPECT_EQ(run_of(children[4]).children.at(0), el::run::RunChild(el::br::Break{el::br::BreakType::TextWrapping}));
+  EXPECT_EQ(run_of(children[4]).children.at(0),
+            el::run::RunChild(el::br::Break{el::br::BreakType::TextWrapping}));
   EXPECT_EQ(run_of(children[5]).run_property.style(), "RawHTMLChar");
   EXPECT_FALSE(run_of(children[0]).run_property.rtl);
 }
@@ -50,10 +50,11 @@ TEST(WriterInlines, FormattingAccumulatesOnDirectRunsOnly) {
   WriterFixture fixture;
   const auto nested = convert_inlines(only(strong(only(emph(only(str("x")))))), fixture.context);
   const auto& property = run_of(nested.at(0)).run_property;
-  EXPECT_TRUE(property.bold.value_or(false) && property.bold_cs && property.italic.value_or(false) &&
-              property.italic_cs);
+  EXPECT_TRUE(property.bold.value_or(false) && property.bold_cs &&
+              property.italic.value_or(false) && property.italic_cs);
 
-  const auto linked = convert_inlines(only(strong(only(hyperlink(words("l"), "u")))), fixture.context);
+  const auto linked =
+      convert_inlines(only(strong(only(hyperlink(words("l"), "u")))), fixture.context);
   EXPECT_FALSE(std::get<Hyperlink>(linked.at(0)).children.at(0).run_property.bold);
 
   const auto struck = convert_inlines(only(strike(only(code("c")))), fixture.context);

@@ -1,11 +1,10 @@
 // List conversion of the DOCX writer: placeholders, levels, list paragraph
 // style and the check boxes of task items.
 
-#include "mirvel/writer/lists.hpp"
-
 #include <gtest/gtest.h>
 
 #include "ast_build.hpp"
+#include "mirvel/writer/lists.hpp"
 #include "writer_support.hpp"
 
 namespace mirvel::writer {
@@ -37,7 +36,8 @@ std::vector<std::string> numbering_of(const std::vector<DocumentChild>& children
       continue;
     }
     const auto& numbering = paragraph->property.numbering_property;
-    shown.push_back(numbering ? std::to_string(*numbering->num_id) + "/" + std::to_string(*numbering->ilvl)
+    shown.push_back(numbering ? std::to_string(*numbering->num_id) + "/" +
+                                    std::to_string(*numbering->ilvl)
                               : "none");
   }
   return shown;
@@ -56,16 +56,17 @@ TEST(WriterLists, PlaceholdersNameTheKindAndLevels) {
   velmora::Blocks with_code = only(code_block("x\ny", {"py"}));
   velmora::Blocks table_item = only(table({cell("t")}, {}));
   velmora::Blocks three_deep = only(plain(words("outer")));
-  three_deep.push_back(bullets(only(
-      [] {
-        velmora::Blocks middle = only(plain(words("middle")));
-        velmora::Blocks innermost = only(plain(words("inner")));
-        innermost.push_back(para("continued"));
-        middle.push_back(ordered(1, only(std::move(innermost))));
-        return middle;
-      }())));
+  three_deep.push_back(bullets(only([] {
+    velmora::Blocks middle = only(plain(words("middle")));
+    velmora::Blocks innermost = only(plain(words("inner")));
+    innermost.push_back(para("continued"));
+    middle.push_back(ordered(1, only(std::move(innermost))));
+    return middle;
+  }())));
   Case cases[] = {
-      {"ordered from 1", ordered(1, {only(plain(words("a"))), only(plain(words("b")))}), {"1/0", "1/0"}},
+      {"ordered from 1",
+       ordered(1, {only(plain(words("a"))), only(plain(words("b")))}),
+       {"1/0", "1/0"}},
       {"ordered from 5", ordered(5, {only(plain(words("a")))}), {"3/0"}},
       {"bullets", bullets({only(plain(words("a")))}), {"2/0"}},
       {"two paragraphs", bullets({two_paras}), {"2/0", "1000/0"}},
@@ -88,12 +89,14 @@ TEST(WriterLists, PlaceholdersNameTheKindAndLevels) {
 
 TEST(WriterLists, TaskItemsStartWithCheckBoxes) {
   WriterFixture fixture;
-  const auto children = convert_block(
-      bullets({task(UNTICKED, "one"), task(TICKED, "two"), task(UNTICKED, "three")}), fixture.context);
+  const auto children =
+      convert_block(bullets({task(UNTICKED, "one"), task(TICKED, "two"), task(UNTICKED, "three")}),
+                    fixture.context);
   EXPECT_EQ(numbering_of(children), (Shown{"4/0", "4/0", "4/0"}));
   for (std::size_t i = 0; i < 3; ++i) {
     const auto& paragraph = std::get<Paragraph>(children[i]);
-    const auto& box = std::get<el::structured_data_tag::StructuredDataTag>(paragraph.children.at(0));
+    const auto& box =
+        std::get<el::structured_data_tag::StructuredDataTag>(paragraph.children.at(0));
     EXPECT_EQ(box.id, i + 1);
     EXPECT_EQ(box.check_box->checked, i == 1);
     EXPECT_EQ(run_text(box.children.at(0)), i == 1 ? TICKED : UNTICKED);

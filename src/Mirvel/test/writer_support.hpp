@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "mirvel/citer/render.hpp"
-#include "mirvel/writer/context.hpp"
 #include "mirvel/writer.hpp"
+#include "mirvel/writer/context.hpp"
 
 namespace mirvel::test {
 

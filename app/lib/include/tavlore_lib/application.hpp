@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "mirvel/io.hpp"
-
 #include "tavlore_lib/pending_files.hpp"
 #include "tavlore_lib/shell.hpp"
 

@@ -13,7 +13,6 @@
 #include <utility>
 #include <variant>
 
-
 namespace tavlore_lib {
 
 // The text the page shows for every failure caught inside the library.

@@ -26,12 +26,14 @@ inline constexpr std::string_view PAGE_URL = "tavlore://localhost/";
 // Sent with every served file: the page shows untrusted documents, so nothing
 // but its own files may load and nothing may be fetched from elsewhere.
 inline constexpr std::string_view CONTENT_SECURITY_POLICY =
-    "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
+    "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' "
+    "data:; "
     "connect-src 'none'; object-src 'none'; base-uri 'none'";
 
 // Whether a URL lies on the embedded page's origin.
 constexpr bool is_page_url(std::string_view url) {
-  return url.starts_with(PAGE_ORIGIN) && (url.size() == PAGE_ORIGIN.size() || url[PAGE_ORIGIN.size()] == '/');
+  return url.starts_with(PAGE_ORIGIN) &&
+         (url.size() == PAGE_ORIGIN.size() || url[PAGE_ORIGIN.size()] == '/');
 }
 
 }  // namespace tavlore::config

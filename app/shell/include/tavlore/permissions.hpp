@@ -39,6 +39,7 @@ bool glob_match(std::string_view pattern, std::string_view text);
 // is named): "Not allowed to open url " + url [+ " with " + program]; nothing
 // when the URL is within the opener's scope ("mailto:*", "tel:*", "http://*",
 // "https://*") and no program is named.
-std::optional<std::string> open_url_refusal(std::string_view url, const std::optional<std::string>& program);
+std::optional<std::string> open_url_refusal(std::string_view url,
+                                            const std::optional<std::string>& program);
 
 }  // namespace tavlore::permissions

@@ -11,7 +11,8 @@ const AssetSet& smoke_assets();
 int main(int argc, char** argv) {
   tavlore::RunOptions options;
   options.on_answer = [](const tavlore::AnsweredCall& call) {
-    std::cout << "answer " << call.command << (call.ok ? " ok " : " fail ") << call.answer_json << "\n";
+    std::cout << "answer " << call.command << (call.ok ? " ok " : " fail ") << call.answer_json
+              << "\n";
     if (call.command == "smoke_done") {
       std::cout << "report " << call.args_json << "\n";
       tavlore::quit();

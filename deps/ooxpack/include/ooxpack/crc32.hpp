@@ -4,12 +4,12 @@
 // entry's CRC is taken rather than at start-up, so that a run that writes no
 // package never maps it; only its header is used at build time.
 
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
-
-#include <zlib.h>
 
 namespace ooxpack::crc32 {
 

@@ -43,10 +43,10 @@ class PackageReader {
   // Opens the package over bytes that outlive the reader, or over a file
   // whose descriptor the reader takes over; the ReaderError of a structural
   // failure otherwise.
-  static std::variant<PackageReader, errors::ReaderError> open(
-      std::string_view bytes, const read_zip::Limits& limits = {});
-  static std::variant<PackageReader, errors::ReaderError> open(
-      read_zip::ArchiveFile file, const read_zip::Limits& limits = {});
+  static std::variant<PackageReader, errors::ReaderError> open(std::string_view bytes,
+                                                               const read_zip::Limits& limits = {});
+  static std::variant<PackageReader, errors::ReaderError> open(read_zip::ArchiveFile file,
+                                                               const read_zip::Limits& limits = {});
   PackageReader(PackageReader&&) noexcept;
   PackageReader& operator=(PackageReader&&) noexcept;
   ~PackageReader();

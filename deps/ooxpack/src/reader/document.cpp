@@ -13,10 +13,9 @@ void read_each(xml_reader::EventReader::Source source, const AddBlock& add) {
     reader.next_in_part(e);
     if (e.kind == xml_reader::EventKind::EndDocument) return;
     if (e.is_start("p")) {
-      paragraph::read_with_text_boxes(reader, e.attributes,
-                                      [&](documents::elements::paragraph::Paragraph p) {
-                                        add(std::move(p));
-                                      });
+      paragraph::read_with_text_boxes(
+          reader, e.attributes,
+          [&](documents::elements::paragraph::Paragraph p) { add(std::move(p)); });
     } else if (e.is_start("tbl")) {
       add(table::read(reader, e.attributes));
     }

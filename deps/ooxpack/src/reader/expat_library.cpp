@@ -61,7 +61,8 @@ std::variant<Functions, std::string> load(const char* library) {
   binder.take(f.error_string, "XML_ErrorString");
   binder.take(f.get_current_line_number, "XML_GetCurrentLineNumber");
   binder.take(f.get_current_column_number, "XML_GetCurrentColumnNumber");
-  if (binder.missing() != nullptr) return std::string("the XML library ") + library + " lacks " + binder.missing();
+  if (binder.missing() != nullptr)
+    return std::string("the XML library ") + library + " lacks " + binder.missing();
   return f;
 }
 
@@ -117,7 +118,8 @@ void XML_SetUserData(XML_Parser parser, void* data) {
   expat().set_user_data(parser, data);
 }
 
-void XML_SetElementHandler(XML_Parser parser, XML_StartElementHandler start, XML_EndElementHandler end) {
+void XML_SetElementHandler(XML_Parser parser, XML_StartElementHandler start,
+                           XML_EndElementHandler end) {
   expat().set_element_handler(parser, start, end);
 }
 
@@ -134,7 +136,8 @@ void XML_SetCommentHandler(XML_Parser parser, XML_CommentHandler handler) {
   expat().set_comment_handler(parser, handler);
 }
 
-void XML_SetProcessingInstructionHandler(XML_Parser parser, XML_ProcessingInstructionHandler handler) {
+void XML_SetProcessingInstructionHandler(XML_Parser parser,
+                                         XML_ProcessingInstructionHandler handler) {
   expat().set_processing_instruction_handler(parser, handler);
 }
 

@@ -10,10 +10,10 @@ namespace ooxpack::reader::math {
 
 namespace {
 
-using xml_reader::Event;
-using xml_reader::EventKind;
 using velmora::xml_tree::Node;
 using velmora::xml_tree::NodeKind;
+using xml_reader::Event;
+using xml_reader::EventKind;
 namespace xml_text = velmora::xml_text;
 
 void append_name(std::string& out, const xml_reader::Name& name) {

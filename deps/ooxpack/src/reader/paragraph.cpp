@@ -41,7 +41,8 @@ void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader:
       p.property = paragraph_property::read(reader, e.attributes);
       break;
     case XMLElement::Insert:
-      for (auto& change : insert::read(reader, e.attributes)) p.children.emplace_back(std::move(change));
+      for (auto& change : insert::read(reader, e.attributes))
+        p.children.emplace_back(std::move(change));
       break;
     case XMLElement::Delete:
       p.children.emplace_back(delete_::read(reader, e.attributes));

@@ -125,9 +125,8 @@ Archive::Archive(ArchiveFile file, Limits limits) : archive_(nullptr), size_(0),
   zip().error_init(&error);
   // libzip refuses an empty file as no archive, while it opens no bytes in
   // memory as an empty archive: an empty file reads as its bytes would.
-  zip_source_t* source = size_ == 0
-                             ? zip().source_buffer_create(nullptr, 0, 0, &error)
-                             : zip().source_filep_create(stream.get(), 0, -1, &error);
+  zip_source_t* source = size_ == 0 ? zip().source_buffer_create(nullptr, 0, 0, &error)
+                                    : zip().source_filep_create(stream.get(), 0, -1, &error);
   if (source == nullptr) errors::fail_zip(libzip_message(&error));
   // A file source closes the stream from now on.
   if (size_ != 0) stream.release();
@@ -196,7 +195,8 @@ std::string Archive::read(std::string path) {
   bytes.reserve(static_cast<std::size_t>(room));
   std::size_t filled = 0;
   while (filled < size) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(CHUNK, size - filled));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(CHUNK, size - filled));
     bytes.resize(filled + want);
     filled += read_piece(file.get(), bytes.data() + filled, want, name);
   }

@@ -19,8 +19,11 @@ using Table = std::array<std::pair<std::string_view, E>, N>;
 constexpr std::size_t INDEX_BITS = 10;
 
 constexpr std::uint64_t key_of(std::string_view name) {
-  const auto letter = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(name[i])}; };
-  return name.size() | letter(0) << 8 | letter(name.size() / 2) << 16 | letter(name.size() - 1) << 24;
+  const auto letter = [&](std::size_t i) {
+    return std::uint64_t{static_cast<unsigned char>(name[i])};
+  };
+  return name.size() | letter(0) << 8 | letter(name.size() / 2) << 16 |
+         letter(name.size() - 1) << 24;
 }
 
 // splitmix64: a well-mixed odd multiplier for each attempt.

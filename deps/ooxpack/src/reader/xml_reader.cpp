@@ -246,7 +246,6 @@ void EventReader::flush_text() {
   text_.clear();
 }
 
-
 const EventReader::WrittenName& EventReader::written(const char* expat_name) {
   RecentName& recent =
       recent_names_[(reinterpret_cast<std::uintptr_t>(expat_name) >> 3) % RECENT_NAMES];
@@ -337,7 +336,8 @@ std::uint32_t EventReader::prefix_slot(std::string_view prefix) {
 std::int32_t EventReader::uri_id(std::string_view uri) {
   auto found = uris_.find(uri);
   if (found == uris_.end()) {
-    found = uris_.emplace(std::string(uri), static_cast<std::int32_t>(uri_namespaces_.size())).first;
+    found =
+        uris_.emplace(std::string(uri), static_cast<std::int32_t>(uri_namespaces_.size())).first;
     uri_namespaces_.push_back(namespace_of(uri));
   }
   return found->second;

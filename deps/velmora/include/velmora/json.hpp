@@ -115,11 +115,21 @@ inline Object::Object(Object&& other) noexcept = default;
 inline Object& Object::operator=(const Object& other) = default;
 inline Object& Object::operator=(Object&& other) noexcept = default;
 inline Object::~Object() = default;
-inline std::vector<Member>::const_iterator Object::begin() const { return members_.begin(); }
-inline std::vector<Member>::const_iterator Object::end() const { return members_.end(); }
-inline std::size_t Object::size() const { return members_.size(); }
-inline bool Object::empty() const { return members_.empty(); }
-inline const Member& Object::operator[](std::size_t index) const { return members_[index]; }
+inline std::vector<Member>::const_iterator Object::begin() const {
+  return members_.begin();
+}
+inline std::vector<Member>::const_iterator Object::end() const {
+  return members_.end();
+}
+inline std::size_t Object::size() const {
+  return members_.size();
+}
+inline bool Object::empty() const {
+  return members_.empty();
+}
+inline const Member& Object::operator[](std::size_t index) const {
+  return members_[index];
+}
 
 // Line (from 1) and column (bytes from the start of the line up to and
 // including the last byte consumed; 0 when none on that line) of a place in

@@ -16,7 +16,9 @@ struct TextPlace {
   std::uint32_t size;
 
   // The text at this place of `text`.
-  constexpr std::string_view in(const char* text) const { return std::string_view(text + offset, size); }
+  constexpr std::string_view in(const char* text) const {
+    return std::string_view(text + offset, size);
+  }
 };
 
 }  // namespace mirvel::text_place

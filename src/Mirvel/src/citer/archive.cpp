@@ -17,7 +17,8 @@ asm(".section .rodata\n"
     ".hidden citer_csl_archive_blob\n"
     ".balign 16\n"
     "citer_csl_archive_blob:\n"
-    ".incbin \"" MIRVEL_CSL_ARCHIVE_BIN "\"\n"
+    ".incbin \"" MIRVEL_CSL_ARCHIVE_BIN
+    "\"\n"
     ".byte 0\n"
     ".previous\n");
 extern "C" const unsigned char citer_csl_archive_blob[];
@@ -62,7 +63,8 @@ std::variant<Decompress, std::string> load_decoder() {
     return "the Brotli decoder cannot be loaded: " + *reason;
   }
   Decompress decompress = nullptr;
-  if (!velmora::shared_library::bind(std::get<void*>(opened), decompress, "BrotliDecoderDecompress")) {
+  if (!velmora::shared_library::bind(std::get<void*>(opened), decompress,
+                                     "BrotliDecoderDecompress")) {
     return "the Brotli decoder " MIRVEL_BROTLI_DECODER_SONAME " lacks BrotliDecoderDecompress";
   }
   return decompress;
@@ -93,7 +95,8 @@ std::string inflate(const ArchivedFile& file) {
 std::optional<ArchivedStyle> find_style(std::string_view name) {
   if (name == "iso-690-author-date") name = "iso690-author-date-en";
   if (const ArchivedFile* f = find_in(STYLES, name)) return ArchivedStyle{false, inflate(*f)};
-  if (std::ranges::binary_search(DEPENDENT_STYLES, name, {}, name_at)) return ArchivedStyle{true, {}};
+  if (std::ranges::binary_search(DEPENDENT_STYLES, name, {}, name_at))
+    return ArchivedStyle{true, {}};
   return std::nullopt;
 }
 

@@ -14,7 +14,9 @@ using entry::Person;
 // Braces nested deeper than this fail the entry: no real value comes close.
 constexpr int MAX_BRACE_DEPTH = 500;
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lowercase(std::string_view text) {
   std::string out(text);
@@ -22,11 +24,13 @@ std::string lowercase(std::string_view text) {
   return out;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool is_name_char(char c) {
-  return !is_space(c) && c != '{' && c != '}' && c != '(' && c != ')' && c != ',' && c != '=' && c != '"' &&
-         c != '#' && c != '%' && c != '\'';
+  return !is_space(c) && c != '{' && c != '}' && c != '(' && c != ')' && c != ',' && c != '=' &&
+         c != '"' && c != '#' && c != '%' && c != '\'';
 }
 
 std::string collapse_spaces(std::string_view text) {
@@ -53,8 +57,9 @@ class Reader {
   explicit Reader(std::string_view text) : text_(text) {
     static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                          "jul", "aug", "sep", "oct", "nov", "dec"};
-    static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
+    static const char* const names[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
     for (int i = 0; i < 12; ++i) strings_[months[i]] = names[i];
   }
 
@@ -82,9 +87,16 @@ class Reader {
   std::vector<Entry> entries_;
   std::vector<BibError> errors_;
 
-  std::size_t line() const { return static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + static_cast<long>(std::min(pos_, text_.size())), '\n')) + 1; }
+  std::size_t line() const {
+    return static_cast<std::size_t>(
+               std::count(text_.begin(),
+                          text_.begin() + static_cast<long>(std::min(pos_, text_.size())), '\n')) +
+           1;
+  }
 
-  [[noreturn]] void fail(std::string message) { throw Failed{BibError{line(), std::move(message)}}; }
+  [[noreturn]] void fail(std::string message) {
+    throw Failed{BibError{line(), std::move(message)}};
+  }
 
   bool skip_to_entry() {
     std::size_t at = text_.find('@', pos_);
@@ -207,7 +219,9 @@ class Reader {
     }
     skip_space();
     std::size_t key_start = pos_;
-    while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != close && !is_space(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != close &&
+           !is_space(text_[pos_]))
+      ++pos_;
     std::string key(text_.substr(key_start, pos_ - key_start));
     if (key.empty()) fail("entry without a key");
     std::vector<std::pair<std::string, std::string>> fields;
@@ -223,7 +237,8 @@ class Reader {
       std::string field = lowercase(read_name());
       expect('=');
       std::string value = read_value();
-      if (std::none_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == field; })) {
+      if (std::none_of(fields.begin(), fields.end(),
+                       [&](const auto& f) { return f.first == field; })) {
         fields.emplace_back(std::move(field), std::move(value));
       }
     }
@@ -236,26 +251,46 @@ class Reader {
 
 Kind kind_of(const std::string& type) {
   static const std::map<std::string, Kind> kinds = {
-      {"article", Kind::Article},          {"book", Kind::Book},
-      {"mvbook", Kind::Book},              {"booklet", Kind::Book},
-      {"collection", Kind::Book},          {"mvcollection", Kind::Book},
-      {"proceedings", Kind::Book},         {"mvproceedings", Kind::Book},
-      {"reference", Kind::Book},           {"mvreference", Kind::Book},
-      {"inbook", Kind::Chapter},           {"incollection", Kind::Chapter},
-      {"bookinbook", Kind::Chapter},       {"suppbook", Kind::Chapter},
-      {"suppcollection", Kind::Chapter},   {"inreference", Kind::Entry},
-      {"inproceedings", Kind::ConferencePaper}, {"conference", Kind::ConferencePaper},
-      {"manual", Kind::Report},            {"report", Kind::Report},
-      {"techreport", Kind::Report},        {"thesis", Kind::Thesis},
-      {"phdthesis", Kind::Thesis},         {"mastersthesis", Kind::Thesis},
-      {"online", Kind::Web},               {"www", Kind::Web},
-      {"electronic", Kind::Web},           {"patent", Kind::Patent},
-      {"periodical", Kind::Periodical},    {"unpublished", Kind::Manuscript},
-      {"artwork", Kind::Artwork},          {"image", Kind::Artwork},
-      {"audio", Kind::Audio},              {"music", Kind::Audio},
-      {"video", Kind::Video},              {"movie", Kind::Video},
-      {"standard", Kind::Standard},        {"legislation", Kind::Legislation},
-      {"jurisdiction", Kind::Case},        {"performance", Kind::Performance},
+      {"article", Kind::Article},
+      {"book", Kind::Book},
+      {"mvbook", Kind::Book},
+      {"booklet", Kind::Book},
+      {"collection", Kind::Book},
+      {"mvcollection", Kind::Book},
+      {"proceedings", Kind::Book},
+      {"mvproceedings", Kind::Book},
+      {"reference", Kind::Book},
+      {"mvreference", Kind::Book},
+      {"inbook", Kind::Chapter},
+      {"incollection", Kind::Chapter},
+      {"bookinbook", Kind::Chapter},
+      {"suppbook", Kind::Chapter},
+      {"suppcollection", Kind::Chapter},
+      {"inreference", Kind::Entry},
+      {"inproceedings", Kind::ConferencePaper},
+      {"conference", Kind::ConferencePaper},
+      {"manual", Kind::Report},
+      {"report", Kind::Report},
+      {"techreport", Kind::Report},
+      {"thesis", Kind::Thesis},
+      {"phdthesis", Kind::Thesis},
+      {"mastersthesis", Kind::Thesis},
+      {"online", Kind::Web},
+      {"www", Kind::Web},
+      {"electronic", Kind::Web},
+      {"patent", Kind::Patent},
+      {"periodical", Kind::Periodical},
+      {"unpublished", Kind::Manuscript},
+      {"artwork", Kind::Artwork},
+      {"image", Kind::Artwork},
+      {"audio", Kind::Audio},
+      {"music", Kind::Audio},
+      {"video", Kind::Video},
+      {"movie", Kind::Video},
+      {"standard", Kind::Standard},
+      {"legislation", Kind::Legislation},
+      {"jurisdiction", Kind::Case},
+      {"performance", Kind::Performance},
   };
   auto it = kinds.find(type);
   return it == kinds.end() ? Kind::Misc : it->second;
@@ -290,7 +325,8 @@ std::optional<entry::Date> date_of(const std::map<std::string, std::string>& f) 
   return parsed;
 }
 
-std::optional<std::string> field(const std::map<std::string, std::string>& f, std::initializer_list<const char*> names) {
+std::optional<std::string> field(const std::map<std::string, std::string>& f,
+                                 std::initializer_list<const char*> names) {
   for (const char* n : names) {
     auto it = f.find(n);
     if (it != f.end() && !it->second.empty()) return it->second;
@@ -326,7 +362,8 @@ Entry Reader::make_entry(const std::string& type, const std::string& key,
   auto location = field(f, {"location", "address"});
   if (publisher || location) e.publisher = entry::Publisher{publisher, location};
   if (auto v = field(f, {"volume"})) e.volume = numeric_of(*v);
-  if (auto v = field(f, {"number", "issue"}); v && (e.kind == Kind::Article || e.kind == Kind::Periodical)) {
+  if (auto v = field(f, {"number", "issue"});
+      v && (e.kind == Kind::Article || e.kind == Kind::Periodical)) {
     e.issue = numeric_of(*v);
   } else if (v) {
     e.serial_numbers["number"] = *v;
@@ -341,12 +378,13 @@ Entry Reader::make_entry(const std::string& type, const std::string& key,
   e.note = field(f, {"note", "addendum"});
   if (auto lang = field(f, {"langid"})) e.language = entry::parse_language(*lang);
   e.genre = field(f, {"type"});
-  if (f.count("howpublished") && !e.publisher) e.publisher = entry::Publisher{f["howpublished"], std::nullopt};
+  if (f.count("howpublished") && !e.publisher)
+    e.publisher = entry::Publisher{f["howpublished"], std::nullopt};
   auto container = field(f, {"journaltitle", "journal", "booktitle", "maintitle"});
   if (container) {
-    Kind parent_kind = e.kind == Kind::ConferencePaper ? Kind::Proceedings
+    Kind parent_kind = e.kind == Kind::ConferencePaper                    ? Kind::Proceedings
                        : e.kind == Kind::Chapter || e.kind == Kind::Entry ? Kind::Book
-                                                                           : Kind::Periodical;
+                                                                          : Kind::Periodical;
     Entry parent("_parent_" + key, parent_kind);
     parent.title = container;
     if (auto series = field(f, {"series"})) {
@@ -378,12 +416,18 @@ const std::map<std::string, std::string>& precomposed() {
   static const std::map<std::string, std::string> table = [] {
     std::map<std::string, std::string> t;
     const char* const rows[][3] = {
-        {"`", "aeiouAEIOU", "àèìòùÀÈÌÒÙ"},   {"'", "aeiouyAEIOUYcnszCNSZ", "áéíóúýÁÉÍÓÚÝćńśźĆŃŚŹ"},
-        {"^", "aeiouAEIOU", "âêîôûÂÊÎÔÛ"},   {"~", "anoANO", "ãñõÃÑÕ"},
-        {"\"", "aeiouyAEIOUY", "äëïöüÿÄËÏÖÜŸ"}, {"c", "csCS", "çşÇŞ"},
-        {"v", "cszrnCSZRNe", "čšžřňČŠŽŘŇě"}, {"r", "uaUA", "ůåŮÅ"},
-        {"H", "ouOU", "őűŐŰ"},               {"=", "aeiouAEIOU", "āēīōūĀĒĪŌŪ"},
-        {"u", "agAG", "ăğĂĞ"},               {".", "zeZI", "żėŻİ"},
+        {"`", "aeiouAEIOU", "àèìòùÀÈÌÒÙ"},
+        {"'", "aeiouyAEIOUYcnszCNSZ", "áéíóúýÁÉÍÓÚÝćńśźĆŃŚŹ"},
+        {"^", "aeiouAEIOU", "âêîôûÂÊÎÔÛ"},
+        {"~", "anoANO", "ãñõÃÑÕ"},
+        {"\"", "aeiouyAEIOUY", "äëïöüÿÄËÏÖÜŸ"},
+        {"c", "csCS", "çşÇŞ"},
+        {"v", "cszrnCSZRNe", "čšžřňČŠŽŘŇě"},
+        {"r", "uaUA", "ůåŮÅ"},
+        {"H", "ouOU", "őűŐŰ"},
+        {"=", "aeiouAEIOU", "āēīōūĀĒĪŌŪ"},
+        {"u", "agAG", "ăğĂĞ"},
+        {".", "zeZI", "żėŻİ"},
         {"k", "aeAE", "ąęĄĘ"},
     };
     for (const auto& row : rows) {
@@ -404,15 +448,52 @@ const std::map<std::string, std::string>& precomposed() {
 
 const std::map<std::string, std::string>& letter_commands() {
   static const std::map<std::string, std::string> table = {
-      {"ss", "ß"}, {"o", "ø"},  {"O", "Ø"},  {"ae", "æ"}, {"AE", "Æ"}, {"oe", "œ"}, {"OE", "Œ"},
-      {"aa", "å"}, {"AA", "Å"}, {"l", "ł"},  {"L", "Ł"},  {"i", "ı"},  {"j", "ȷ"},  {"dh", "ð"},
-      {"DH", "Ð"}, {"th", "þ"}, {"TH", "Þ"}, {"dag", "†"}, {"S", "§"}, {"P", "¶"}, {"copyright", "©"},
-      {"textendash", "–"}, {"textemdash", "—"}, {"textquoteleft", "‘"}, {"textquoteright", "’"},
-      {"textquotedblleft", "“"}, {"textquotedblright", "”"}, {"ldots", "…"}, {"dots", "…"},
-      {"textellipsis", "…"}, {"LaTeX", "LaTeX"}, {"TeX", "TeX"}, {"BibTeX", "BibTeX"},
-      {"textdegree", "°"}, {"pounds", "£"}, {"euro", "€"}, {"textregistered", "®"},
-      {"texttrademark", "™"}, {"guillemotleft", "«"}, {"guillemotright", "»"}, {"quad", " "},
-      {"qquad", " "}, {"textasciitilde", "~"}, {"textbackslash", "\\"}, {"textbar", "|"}, {"hyphen", "-"},
+      {"ss", "ß"},
+      {"o", "ø"},
+      {"O", "Ø"},
+      {"ae", "æ"},
+      {"AE", "Æ"},
+      {"oe", "œ"},
+      {"OE", "Œ"},
+      {"aa", "å"},
+      {"AA", "Å"},
+      {"l", "ł"},
+      {"L", "Ł"},
+      {"i", "ı"},
+      {"j", "ȷ"},
+      {"dh", "ð"},
+      {"DH", "Ð"},
+      {"th", "þ"},
+      {"TH", "Þ"},
+      {"dag", "†"},
+      {"S", "§"},
+      {"P", "¶"},
+      {"copyright", "©"},
+      {"textendash", "–"},
+      {"textemdash", "—"},
+      {"textquoteleft", "‘"},
+      {"textquoteright", "’"},
+      {"textquotedblleft", "“"},
+      {"textquotedblright", "”"},
+      {"ldots", "…"},
+      {"dots", "…"},
+      {"textellipsis", "…"},
+      {"LaTeX", "LaTeX"},
+      {"TeX", "TeX"},
+      {"BibTeX", "BibTeX"},
+      {"textdegree", "°"},
+      {"pounds", "£"},
+      {"euro", "€"},
+      {"textregistered", "®"},
+      {"texttrademark", "™"},
+      {"guillemotleft", "«"},
+      {"guillemotright", "»"},
+      {"quad", " "},
+      {"qquad", " "},
+      {"textasciitilde", "~"},
+      {"textbackslash", "\\"},
+      {"textbar", "|"},
+      {"hyphen", "-"},
   };
   return table;
 }
@@ -472,8 +553,9 @@ std::string latex_to_unicode(std::string_view text) {
       if (a.command == next) accent = &a;
     }
     bool letter_accent = accent && std::isalpha(static_cast<unsigned char>(next));
-    if (accent && (!letter_accent || i + 2 >= text.size() || !std::isalpha(static_cast<unsigned char>(text[i + 2])) ||
-                   text[i + 2] == ' ' || text[i + 2] == '{')) {
+    if (accent && (!letter_accent || i + 2 >= text.size() ||
+                   !std::isalpha(static_cast<unsigned char>(text[i + 2])) || text[i + 2] == ' ' ||
+                   text[i + 2] == '{')) {
       // \"o, \"{o}, \c c, \c{c}, \'\i.
       std::size_t j = i + 2;
       while (letter_accent && j < text.size() && text[j] == ' ') ++j;
@@ -584,7 +666,8 @@ bool is_von(const std::string& word) {
     char c = word[i];
     if (c == '{') return false;
     if (c == '\\') continue;
-    if (std::isalpha(static_cast<unsigned char>(c))) return std::islower(static_cast<unsigned char>(c)) != 0;
+    if (std::isalpha(static_cast<unsigned char>(c)))
+      return std::islower(static_cast<unsigned char>(c)) != 0;
   }
   return false;
 }

@@ -37,8 +37,8 @@ class RecordReader {
   std::size_t pos_ = 0;
 
   void skip_space() {
-    while (pos_ < text_.size() &&
-           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r')) {
       ++pos_;
     }
   }
@@ -68,8 +68,9 @@ class RecordReader {
         ++pos_;
       } while (depth > 0);
     } else {
-      while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ']' && text_[pos_] != '}' &&
-             text_[pos_] != ' ' && text_[pos_] != '\n' && text_[pos_] != '\t' && text_[pos_] != '\r') {
+      while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ']' &&
+             text_[pos_] != '}' && text_[pos_] != ' ' && text_[pos_] != '\n' &&
+             text_[pos_] != '\t' && text_[pos_] != '\r') {
         ++pos_;
       }
     }
@@ -110,7 +111,8 @@ class RecordReader {
   }
 
   [[noreturn]] void fail_type(std::string_view value_text, std::string_view expected) {
-    fail("invalid type: " + unexpected(json::parse(value_text)) + ", expected " + std::string(expected));
+    fail("invalid type: " + unexpected(json::parse(value_text)) + ", expected " +
+         std::string(expected));
   }
 
   bool take_null() {
@@ -181,13 +183,14 @@ class RecordReader {
   CslName read_name() {
     CslName name;
     read_object("struct CslName", [&](const std::string& key) {
-      std::optional<std::string>* field = key == "family"                  ? &name.family
-                                          : key == "given"                 ? &name.given
-                                          : key == "literal"               ? &name.literal
-                                          : key == "non-dropping-particle" ? &name.non_dropping_particle
-                                          : key == "dropping-particle"     ? &name.dropping_particle
-                                          : key == "suffix"                ? &name.suffix
-                                                                           : nullptr;
+      std::optional<std::string>* field = key == "family"    ? &name.family
+                                          : key == "given"   ? &name.given
+                                          : key == "literal" ? &name.literal
+                                          : key == "non-dropping-particle"
+                                              ? &name.non_dropping_particle
+                                          : key == "dropping-particle" ? &name.dropping_particle
+                                          : key == "suffix"            ? &name.suffix
+                                                                       : nullptr;
       if (!field) return false;
       read_text(*field);
       return true;
@@ -409,7 +412,8 @@ Entry convert_item(const CslJsonItem& item) {
   if (item.author) e.authors = persons_of(*item.author);
   if (item.editor) e.editors = persons_of(*item.editor);
   if (item.issued) e.date = date_of(*item.issued);
-  if (item.publisher || item.publisher_place) e.publisher = entry::Publisher{item.publisher, item.publisher_place};
+  if (item.publisher || item.publisher_place)
+    e.publisher = entry::Publisher{item.publisher, item.publisher_place};
   if (item.volume) e.volume = json_value_to_maybe_numeric(*item.volume);
   if (item.issue) e.issue = json_value_to_maybe_numeric(*item.issue);
   e.page_range = item.page;
@@ -459,13 +463,15 @@ Converted convert_csl_json(const std::vector<CslJsonItem>& items) {
   out.entries.reserve(items.size());
   for (const auto& item : items) {
     out.entries.push_back(convert_item(item));
-    if (item.citation_key && *item.citation_key != item.id) out.aliases[*item.citation_key] = item.id;
+    if (item.citation_key && *item.citation_key != item.id)
+      out.aliases[*item.citation_key] = item.id;
   }
   return out;
 }
 
 entry::MaybeNumeric json_value_to_maybe_numeric(const json::Value& value) {
-  std::string text = value.get_if<std::string>() ? *value.get_if<std::string>() : json::write_compact(value);
+  std::string text =
+      value.get_if<std::string>() ? *value.get_if<std::string>() : json::write_compact(value);
   if (auto number = entry::parse_numeric(text)) return *number;
   return text;
 }

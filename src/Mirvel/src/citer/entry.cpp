@@ -5,8 +5,12 @@
 namespace mirvel::citer::entry {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_alpha(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::string_view trim_spaces(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
@@ -61,13 +65,17 @@ bool all_of(std::string_view text, bool (*pred)(char)) {
   return true;
 }
 
-bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
+bool is_alnum(char c) {
+  return is_alpha(c) || is_digit(c);
+}
 
 bool is_language_subtag(std::string_view t) {
   return ((t.size() >= 2 && t.size() <= 3) || (t.size() >= 5 && t.size() <= 8)) &&
          all_of(t, is_alpha);
 }
-bool is_script_subtag(std::string_view t) { return t.size() == 4 && all_of(t, is_alpha); }
+bool is_script_subtag(std::string_view t) {
+  return t.size() == 4 && all_of(t, is_alpha);
+}
 bool is_region_subtag(std::string_view t) {
   return (t.size() == 2 && all_of(t, is_alpha)) || (t.size() == 3 && all_of(t, is_digit));
 }

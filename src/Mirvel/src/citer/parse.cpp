@@ -253,9 +253,8 @@ bool has_key_mark(const Inlines& inlines) {
 
 bool has_key_marks(std::span<const velmora::Block> blocks) {
   bool found = false;
-  for_each_searched_inlines(blocks, [&found](const Inlines& inlines) {
-    found = found || has_key_mark(inlines);
-  });
+  for_each_searched_inlines(
+      blocks, [&found](const Inlines& inlines) { found = found || has_key_mark(inlines); });
   return found;
 }
 

@@ -26,7 +26,7 @@ using style::Node;
 struct Term {
   std::string single;
   std::string multiple;
-  std::string match;  // for ordinals: last-digit, last-two-digits, whole-number
+  std::string match;   // for ordinals: last-digit, last-two-digits, whole-number
   std::string gender;  // of a noun term: masculine or feminine
 };
 
@@ -53,7 +53,8 @@ Locale read_locale(const Node& node) {
   for (const auto& child : node.children) {
     if (child.name == "style-options") {
       if (auto v = child.attr("punctuation-in-quote")) locale.punctuation_in_quote = *v == "true";
-      if (auto v = child.attr("limit-day-ordinals-to-day-1")) locale.limit_day_ordinals = *v == "true";
+      if (auto v = child.attr("limit-day-ordinals-to-day-1"))
+        locale.limit_day_ordinals = *v == "true";
     } else if (child.name == "date") {
       locale.dates[child.attr_or("form", "text")] = child;
     } else if (child.name == "terms") {
@@ -66,8 +67,8 @@ Locale read_locale(const Node& node) {
         term.multiple = multiple ? multiple->text : term.single;
         term.match = t.attr_or("match", "");
         term.gender = t.attr_or("gender", "");
-        locale.terms[term_key(t.attr_or("name", ""), t.attr_or("form", "long"), t.attr_or("gender-form", ""))] =
-            std::move(term);
+        locale.terms[term_key(t.attr_or("name", ""), t.attr_or("form", "long"),
+                              t.attr_or("gender-form", ""))] = std::move(term);
       }
     }
   }
@@ -84,7 +85,8 @@ class Locales {
     // those without a language.
     for (const auto* wanted : {&lang, &primary}) {
       for (const auto& c : style.root.children) {
-        if (c.name == "locale" && c.attr_or("lang", "") == *wanted) chain_.push_back(read_locale(c));
+        if (c.name == "locale" && c.attr_or("lang", "") == *wanted)
+          chain_.push_back(read_locale(c));
       }
     }
     for (const auto& c : style.root.children) {
@@ -97,7 +99,8 @@ class Locales {
     }
   }
 
-  const Term* term(std::string_view name, std::string_view form = "long", std::string_view gender = "") const {
+  const Term* term(std::string_view name, std::string_view form = "long",
+                   std::string_view gender = "") const {
     static const std::map<std::string_view, std::vector<std::string_view>> fallbacks = {
         {"long", {"long"}},
         {"short", {"short", "long"}},
@@ -129,7 +132,8 @@ class Locales {
     return nullptr;
   }
 
-  std::string term_text(std::string_view name, std::string_view form = "long", bool plural = false) const {
+  std::string term_text(std::string_view name, std::string_view form = "long",
+                        bool plural = false) const {
     const Term* t = term(name, form);
     if (!t) return "";
     return plural ? t->multiple : t->single;
@@ -172,8 +176,8 @@ struct Piece {
   std::string display;
   std::string url;
   bool leaf = false;
-  bool nocase = false;  // text that text-case leaves alone
-  bool quoted = false;  // set in quotes, outer or inner by nesting
+  bool nocase = false;            // text that text-case leaves alone
+  bool quoted = false;            // set in quotes, outer or inner by nesting
   bool plain_decoration = false;  // formatting reset to normal
 };
 
@@ -225,7 +229,9 @@ Piece join(std::vector<Piece> pieces, const std::string& delimiter) {
 
 // ---------------------------------------------------------------- helpers
 
-bool is_punct(char c) { return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?'; }
+bool is_punct(char c) {
+  return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?';
+}
 
 enum class Meeting { KeepBoth, DropNext, ReplacePrevious };
 
@@ -237,7 +243,8 @@ Meeting punctuation_meeting(char previous, char next) {
   if (previous == next) return Meeting::DropNext;
   if (next == ':' && strong(previous)) return Meeting::DropNext;
   if (next == '.' && (previous == ':' || strong(previous))) return Meeting::DropNext;
-  if ((next == '!' || next == '?') && (previous == ':' || previous == ';')) return Meeting::ReplacePrevious;
+  if ((next == '!' || next == '?') && (previous == ':' || previous == ';'))
+    return Meeting::ReplacePrevious;
   return Meeting::KeepBoth;
 }
 
@@ -354,10 +361,13 @@ class RichText {
   bool curly_quotes_;
   std::vector<Frame> stack_;
 
-  static bool opens_after(char c) { return c == ' ' || c == '(' || c == '[' || c == '{' || c == '-' || c == '/'; }
+  static bool opens_after(char c) {
+    return c == ' ' || c == '(' || c == '[' || c == '{' || c == '-' || c == '/';
+  }
   static bool closes_before(char c) {
-    return c == ' ' || c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')' ||
-           c == ']' || c == '}' || c == '"' || c == '\'' || c == '<' || c == '-' || c == '/';
+    return c == ' ' || c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' ||
+           c == ')' || c == ']' || c == '}' || c == '"' || c == '\'' || c == '<' || c == '-' ||
+           c == '/';
   }
 
   // Whether the character before `i` allows a quotation to open there.
@@ -395,7 +405,8 @@ class RichText {
   bool close(Kind kind, const Tag* tag) {
     std::size_t at = stack_.size();
     while (at-- > 1) {
-      if (stack_[at].kind == kind && (kind != Kind::Tag || stack_[at].tag->close == tag->close)) break;
+      if (stack_[at].kind == kind && (kind != Kind::Tag || stack_[at].tag->close == tag->close))
+        break;
     }
     if (at == 0) return false;
     while (stack_.size() - 1 > at) fold();
@@ -422,7 +433,8 @@ class RichText {
     stack_.pop_back();
     Frame& below = stack_.back();
     flush();
-    std::string opener = done.kind == Kind::Single && done.opener == "'" ? "\xE2\x80\x99" : done.opener;
+    std::string opener =
+        done.kind == Kind::Single && done.opener == "'" ? "\xE2\x80\x99" : done.opener;
     below.piece.kids.push_back(leaf(opener));
     below.piece.kids.push_back(std::move(done.piece));
   }
@@ -513,9 +525,13 @@ class RichText {
   }
 };
 
-Piece rich_text(std::string_view text, bool curly_quotes = true) { return RichText::parse(text, curly_quotes); }
+Piece rich_text(std::string_view text, bool curly_quotes = true) {
+  return RichText::parse(text, curly_quotes);
+}
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
 std::vector<std::string> split_words(std::string_view text) {
   std::vector<std::string> out;
@@ -529,7 +545,6 @@ std::vector<std::string> split_words(std::string_view text) {
   return out;
 }
 
-
 bool is_digits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -540,7 +555,9 @@ bool is_digits(std::string_view s) {
 
 // The numeric test of CSL: numbers, optionally with letter affixes, joined
 // by "-", "&", "," or "and".
-bool is_numeric(std::string_view text) { return entry::parse_numeric(text).has_value(); }
+bool is_numeric(std::string_view text) {
+  return entry::parse_numeric(text).has_value();
+}
 
 long leading_number(std::string_view text) {
   long n = 0;
@@ -559,10 +576,9 @@ long leading_number(std::string_view text) {
 
 std::string roman(long n) {
   if (n <= 0 || n > 3999) return std::to_string(n);
-  static const std::pair<int, const char*> table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                      {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                      {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                                      {1, "i"}};
+  static const std::pair<int, const char*> table[] = {
+      {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+      {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
   std::string out;
   for (auto [value, text] : table) {
     while (n >= value) {
@@ -588,7 +604,8 @@ std::vector<NumberToken> number_tokens(std::string_view value) {
   while (i < value.size()) {
     bool word = std::isalnum(static_cast<unsigned char>(value[i])) != 0;
     std::size_t start = i;
-    while (i < value.size() && (std::isalnum(static_cast<unsigned char>(value[i])) != 0) == word) ++i;
+    while (i < value.size() && (std::isalnum(static_cast<unsigned char>(value[i])) != 0) == word)
+      ++i;
     NumberToken t{std::string(value.substr(start, i - start)), word, false};
     if (word) {
       bool digits = t.text.find_first_of("0123456789") != std::string::npos;
@@ -669,10 +686,10 @@ void inherit(Options& options, const Node* node) {
 
 struct ItemState {
   int citation_number = 0;
-  int year_suffix = 0;        // 1 for "a"
-  int add_names = 0;          // names shown beyond et-al-use-first
+  int year_suffix = 0;           // 1 for "a"
+  int add_names = 0;             // names shown beyond et-al-use-first
   std::vector<int> name_levels;  // per name position: 1 initials, 2 full given names
-  bool disambiguate = false;  // the condition disambiguate="true"
+  bool disambiguate = false;     // the condition disambiguate="true"
 };
 
 enum class Mode { Citation, Bibliography, Sort };
@@ -684,7 +701,7 @@ struct Context {
   Mode mode = Mode::Citation;
   Options options;
   CiteForm form = CiteForm::Normal;
-  bool author_done = false;  // the first names have been met
+  bool author_done = false;     // the first names have been met
   std::optional<Piece> author;  // those names, for AuthorOnly
   std::set<std::string> substituted;
   int vars_called = 0;
@@ -788,12 +805,12 @@ class Engine {
   }
 
  private:
-
   std::string variable(const std::string& name, Context& ctx, bool short_form = false) {
     if (ctx.substituted.count(name)) return "";
     if (name == "locator") return ctx.cite ? ctx.cite->locator : "";
     if (name == "citation-number") {
-      return ctx.state && ctx.state->citation_number ? std::to_string(ctx.state->citation_number) : "";
+      return ctx.state && ctx.state->citation_number ? std::to_string(ctx.state->citation_number)
+                                                     : "";
     }
     if (name == "year-suffix") {
       return ctx.state && ctx.state->year_suffix ? year_suffix_text(ctx.state->year_suffix) : "";
@@ -844,10 +861,12 @@ class Engine {
   static Formatting formatting_of(const Node& node) {
     Formatting f;
     if (auto v = node.attr("font-style")) {
-      f.font_style = *v == "italic" || *v == "oblique" ? output::FontStyle::Italic : output::FontStyle::Normal;
+      f.font_style =
+          *v == "italic" || *v == "oblique" ? output::FontStyle::Italic : output::FontStyle::Normal;
     }
     if (auto v = node.attr("font-variant")) {
-      f.font_variant = *v == "small-caps" ? output::FontVariant::SmallCaps : output::FontVariant::Normal;
+      f.font_variant =
+          *v == "small-caps" ? output::FontVariant::SmallCaps : output::FontVariant::Normal;
     }
     if (auto v = node.attr("font-weight")) {
       f.font_weight = *v == "bold"    ? output::FontWeight::Bold
@@ -855,7 +874,8 @@ class Engine {
                                       : output::FontWeight::Normal;
     }
     if (auto v = node.attr("text-decoration")) {
-      f.text_decoration = *v == "underline" ? output::TextDecoration::Underline : output::TextDecoration::None;
+      f.text_decoration =
+          *v == "underline" ? output::TextDecoration::Underline : output::TextDecoration::None;
     }
     if (auto v = node.attr("vertical-align")) {
       f.vertical_align = *v == "sup"   ? output::VerticalAlign::Superscript
@@ -920,7 +940,8 @@ class Engine {
     Piece p = rich_text(text);
     if (variable_name == "URL" || variable_name == "DOI") {
       Piece link = leaf(text);
-      link.url = variable_name == "DOI" && text.rfind("http", 0) != 0 ? "https://doi.org/" + text : text;
+      link.url =
+          variable_name == "DOI" && text.rfind("http", 0) != 0 ? "https://doi.org/" + text : text;
       return link;
     }
     return p;
@@ -1062,7 +1083,8 @@ class Engine {
 
   // Renders each number of a numeric value in a form, keeping the
   // separators between them.
-  std::string format_numbers(const std::string& value, const std::string& form, const std::string& gender) {
+  std::string format_numbers(const std::string& value, const std::string& form,
+                             const std::string& gender) {
     std::string out;
     std::size_t i = 0;
     while (i < value.size()) {
@@ -1070,7 +1092,8 @@ class Engine {
         std::size_t start = i;
         while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
         long n = std::stol(value.substr(start, std::min<std::size_t>(i - start, 9)));
-        bool letters_follow = i < value.size() && std::isalpha(static_cast<unsigned char>(value[i]));
+        bool letters_follow =
+            i < value.size() && std::isalpha(static_cast<unsigned char>(value[i]));
         if (letters_follow || form == "numeric") {
           out += value.substr(start, i - start);
         } else if (form == "ordinal" || form == "long-ordinal") {
@@ -1158,8 +1181,8 @@ class Engine {
         continue;
       }
       std::string between = trimmed(t.text);
-      bool range = i > 0 && i + 1 < tokens.size() && tokens[i - 1].numeric && tokens[i + 1].numeric &&
-                   is_range_separator(between);
+      bool range = i > 0 && i + 1 < tokens.size() && tokens[i - 1].numeric &&
+                   tokens[i + 1].numeric && is_range_separator(between);
       if (range) {
         std::string last = tokens[i + 1].text;
         std::string first = tokens[i - 1].text;
@@ -1222,7 +1245,9 @@ class Engine {
 
   Piece date_part(const Node& part, const DateParts& date, Context& ctx) {
     std::string name = part.attr_or("name", "");
-    std::string form = part.attr_or("form", name == "year" ? "long" : name == "month" ? "long" : "numeric");
+    std::string form = part.attr_or("form", name == "year"    ? "long"
+                                            : name == "month" ? "long"
+                                                              : "numeric");
     std::string text;
     if (name == "year") {
       if (!date.has_year) return {};
@@ -1235,7 +1260,8 @@ class Engine {
         text = form == "short" ? std::to_string(year % 100) : std::to_string(year);
         if (form == "short" && year % 100 < 10) text = "0" + text;
       }
-      if (ctx.implicit_year_suffix && !ctx.year_suffix_done && ctx.state && ctx.state->year_suffix) {
+      if (ctx.implicit_year_suffix && !ctx.year_suffix_done && ctx.state &&
+          ctx.state->year_suffix) {
         text += year_suffix_text(ctx.state->year_suffix);
         ctx.year_suffix_done = true;
       }
@@ -1320,7 +1346,8 @@ class Engine {
     const DateValue& value = it->second;
     Piece content;
     const Node* format = node.attr("form") ? locales_.date_format(*node.attr("form")) : nullptr;
-    std::string delimiter = format ? format->attr_or("delimiter", "") : node.attr_or("delimiter", "");
+    std::string delimiter =
+        format ? format->attr_or("delimiter", "") : node.attr_or("delimiter", "");
     if (!value.literal.empty() && value.parts.empty()) {
       content = leaf(value.literal);
     } else if (value.parts.empty() || !value.parts[0].has_year) {
@@ -1353,21 +1380,25 @@ class Engine {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.season == b.season;
   }
 
-  Piece render_range(const std::vector<Node>& all_parts, const DateParts& a, const DateParts& b, Context& ctx,
-                     const std::string& delimiter) {
+  Piece render_range(const std::vector<Node>& all_parts, const DateParts& a, const DateParts& b,
+                     Context& ctx, const std::string& delimiter) {
     // Parts that neither date has play no part in the range.
     std::vector<Node> parts;
     for (const auto& p : all_parts) {
       std::string name = p.attr_or("name", "");
       if (name == "day" && a.day == 0 && b.day == 0) continue;
-      if (name == "month" && a.month == 0 && b.month == 0 && a.season == 0 && b.season == 0) continue;
+      if (name == "month" && a.month == 0 && b.month == 0 && a.season == 0 && b.season == 0)
+        continue;
       parts.push_back(p);
     }
     // The largest part that differs decides which parts are shared.
-    std::string largest = a.year != b.year ? "year" : (a.month != b.month || a.season != b.season) ? "month" : "day";
+    std::string largest = a.year != b.year                               ? "year"
+                          : (a.month != b.month || a.season != b.season) ? "month"
+                                                                         : "day";
     std::string range_delimiter = "\xE2\x80\x93";
     for (const auto& p : parts) {
-      if (p.attr_or("name", "") == largest) range_delimiter = p.attr_or("range-delimiter", range_delimiter);
+      if (p.attr_or("name", "") == largest)
+        range_delimiter = p.attr_or("range-delimiter", range_delimiter);
     }
     if (!b.has_year) {
       // An open range: "1987–".
@@ -1394,7 +1425,8 @@ class Engine {
       }
       std::size_t j = i;
       while (j < parts.size() && differs(parts[j].attr_or("name", ""))) ++j;
-      std::vector<Node> run(parts.begin() + static_cast<long>(i), parts.begin() + static_cast<long>(j));
+      std::vector<Node> run(parts.begin() + static_cast<long>(i),
+                            parts.begin() + static_cast<long>(j));
       // The affixes at the run's edges go outside the range.
       Node first_node = run.front();
       Node last_node = run.back();
@@ -1410,8 +1442,8 @@ class Engine {
       strip(run, false);
       Piece left = render_one_date(run, a, ctx, delimiter);
       Piece right = render_one_date(run, b, ctx, delimiter);
-      pieces.push_back(group_of({leaf(outer_prefix), std::move(left), leaf(range_delimiter), std::move(right),
-                                 leaf(outer_suffix)}));
+      pieces.push_back(group_of({leaf(outer_prefix), std::move(left), leaf(range_delimiter),
+                                 std::move(right), leaf(outer_suffix)}));
       i = j;
     }
     return join(std::move(pieces), delimiter);
@@ -1421,7 +1453,8 @@ class Engine {
   // The sort key of a date: fixed-width digits, years before the common
   // era first. A date element in a macro keys only on the parts it shows
   // (`with_month`, `with_day`).
-  static std::string sort_key_of(const DateValue& value, bool with_month = true, bool with_day = true) {
+  static std::string sort_key_of(const DateValue& value, bool with_month = true,
+                                 bool with_day = true) {
     if (value.parts.empty()) return value.literal;
     auto key_of = [&](const DateParts& d) {
       char buf[32];
@@ -1520,7 +1553,8 @@ class Engine {
       bool abbreviated = end < given.size() && given[end] == '.';
       bool hyphenated = separator == '-' && !out.empty();
       bool lower = text_case::starts_lower(word);
-      bool initial = !lower && (abbreviated || initialize || text_case::code_point_count(word) == 1);
+      bool initial =
+          !lower && (abbreviated || initialize || text_case::code_point_count(word) == 1);
       i = end;
       separator = ' ';
       if (lower && hyphenated && initialize) continue;
@@ -1536,7 +1570,9 @@ class Engine {
         }
         continue;
       }
-      out += (abbreviated || text_case::code_point_count(word) == 1 ? word : text_case::initial_of(word)) + with;
+      out += (abbreviated || text_case::code_point_count(word) == 1 ? word
+                                                                    : text_case::initial_of(word)) +
+             with;
     }
     trim_end();
     return out;
@@ -1556,13 +1592,15 @@ class Engine {
     Piece p = leaf(std::move(text));
     if (!part) return p;
     Node bare = *part;
-    std::erase_if(bare.attributes, [](const auto& a) { return a.first == "prefix" || a.first == "suffix"; });
+    std::erase_if(bare.attributes,
+                  [](const auto& a) { return a.first == "prefix" || a.first == "suffix"; });
     return decorate(std::move(p), bare, ctx);
   }
 
   static Piece with_part_affixes(Piece p, const Node* part) {
     if (!part || is_empty(p)) return p;
-    return group_of({leaf(part->attr_or("prefix", "")), std::move(p), leaf(part->attr_or("suffix", ""))});
+    return group_of(
+        {leaf(part->attr_or("prefix", "")), std::move(p), leaf(part->attr_or("suffix", ""))});
   }
 
   // Joins name parts with spaces, except after a particle that ends in an
@@ -1572,7 +1610,8 @@ class Engine {
     std::string before;
     for (auto& p : parts) {
       if (is_empty(p)) continue;
-      bool glued = before.ends_with("\xE2\x80\x99") || before.ends_with("'") || before.ends_with("-");
+      bool glued =
+          before.ends_with("\xE2\x80\x99") || before.ends_with("'") || before.ends_with("-");
       if (!out.kids.empty() && !glued) out.kids.push_back(leaf(" "));
       before = plain(p);
       out.kids.push_back(std::move(p));
@@ -1593,13 +1632,15 @@ class Engine {
   }
 
   // Renders one name; `inverted` puts the family name first.
-  Piece render_name(const Name& original, const NameOptions& o, bool inverted, int givenname_level, Context& ctx) {
+  Piece render_name(const Name& original, const NameOptions& o, bool inverted, int givenname_level,
+                    Context& ctx) {
     Name name = original;
-    for (std::string* part : {&name.family, &name.given, &name.non_dropping_particle, &name.dropping_particle,
-                              &name.suffix, &name.literal}) {
+    for (std::string* part : {&name.family, &name.given, &name.non_dropping_particle,
+                              &name.dropping_particle, &name.suffix, &name.literal}) {
       *part = typographic_apostrophes(*part);
     }
-    if (!name.literal.empty()) return with_part_affixes(name_part(name.literal, o.family, ctx), o.family);
+    if (!name.literal.empty())
+      return with_part_affixes(name_part(name.literal, o.family, ctx), o.family);
     if (name.family.empty()) return with_part_affixes(name_part(name.given, o.given, ctx), o.given);
     std::string given = name.given;
     std::string form = o.form;
@@ -1607,21 +1648,24 @@ class Engine {
     bool init = o.initialize_with.has_value() && givenname_level < 2;
     if (init) given = initialize_given(given, *o.initialize_with, o.initialize);
     if (ctx.sort_names_for_key) {
-      std::string key = name.family + " " + name.dropping_particle + " " + name.non_dropping_particle + " " + name.given;
+      std::string key = name.family + " " + name.dropping_particle + " " +
+                        name.non_dropping_particle + " " + name.given;
       if (demote_ == "never") key = name.non_dropping_particle + " " + key;
       return leaf(key);
     }
     bool cjk = is_cjk(name.family);
     Piece ndp = name_part(name.non_dropping_particle, o.family, ctx);
     Piece family = name_part(name.family, o.family, ctx);
-    if (form == "short") return with_part_affixes(join_name_parts({std::move(ndp), std::move(family)}), o.family);
+    if (form == "short")
+      return with_part_affixes(join_name_parts({std::move(ndp), std::move(family)}), o.family);
     Piece giv = name_part(given, o.given, ctx);
     Piece dp = name_part(name.dropping_particle, o.given, ctx);
     if (cjk) return join({std::move(family), std::move(giv)}, "");
     if (inverted) {
       // "van Gogh, Vincent" or, demoted, "Gogh, Vincent van".
       bool demote = demote_ == "display-and-sort";
-      Piece family_group = demote ? std::move(family) : join_name_parts({std::move(ndp), std::move(family)});
+      Piece family_group =
+          demote ? std::move(family) : join_name_parts({std::move(ndp), std::move(family)});
       std::vector<Piece> given_parts;
       given_parts.push_back(std::move(giv));
       given_parts.push_back(std::move(dp));
@@ -1634,13 +1678,17 @@ class Engine {
       return out;
     }
     Piece family_group = join_name_parts({std::move(dp), std::move(ndp), std::move(family)});
-    if (!name.suffix.empty()) family_group = join({std::move(family_group), leaf(name.suffix)}, name.comma_suffix ? ", " : " ");
-    return join({with_part_affixes(std::move(giv), o.given), with_part_affixes(std::move(family_group), o.family)}, " ");
+    if (!name.suffix.empty())
+      family_group =
+          join({std::move(family_group), leaf(name.suffix)}, name.comma_suffix ? ", " : " ");
+    return join({with_part_affixes(std::move(giv), o.given),
+                 with_part_affixes(std::move(family_group), o.family)},
+                " ");
   }
 
   // Renders the names of one variable with et-al, "and" and delimiters.
-  Piece render_name_list(const std::vector<Name>& names, const NameOptions& o, const Node* et_al_node,
-                         Context& ctx, int* count_out) {
+  Piece render_name_list(const std::vector<Name>& names, const NameOptions& o,
+                         const Node* et_al_node, Context& ctx, int* count_out) {
     int total = static_cast<int>(names.size());
     int shown = total;
     bool et_al = false;
@@ -1662,7 +1710,8 @@ class Engine {
     std::vector<Piece> rendered;
     for (int i = 0; i < shown; ++i) {
       bool inverted = o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && i == 0);
-      rendered.push_back(render_name(names[static_cast<std::size_t>(i)], o, inverted, level_of(i), ctx));
+      rendered.push_back(
+          render_name(names[static_cast<std::size_t>(i)], o, inverted, level_of(i), ctx));
     }
     std::string and_text;
     if (o.and_ == "text") and_text = locales_.term_text("and");
@@ -1696,7 +1745,8 @@ class Engine {
     if (et_al) {
       if (o.et_al_use_last && shown + 1 < total) {
         out.kids.push_back(leaf(o.delimiter + "\xE2\x80\xA6 "));
-        out.kids.push_back(render_name(names.back(), o, o.name_as_sort_order == "all", level_of(total - 1), ctx));
+        out.kids.push_back(
+            render_name(names.back(), o, o.name_as_sort_order == "all", level_of(total - 1), ctx));
         return out;
       }
       std::string term = "et-al";
@@ -1708,10 +1758,11 @@ class Engine {
         et_al_piece = leaf(locales_.term_text(term));
       }
       if (!is_empty(et_al_piece) && !ctx.sort_names_for_key) {
-        bool with_delimiter = o.delimiter_precedes_et_al == "always" ||
-                              (o.delimiter_precedes_et_al == "contextual" && shown >= 2) ||
-                              (o.delimiter_precedes_et_al == "after-inverted-name" &&
-                               (o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && shown == 1)));
+        bool with_delimiter =
+            o.delimiter_precedes_et_al == "always" ||
+            (o.delimiter_precedes_et_al == "contextual" && shown >= 2) ||
+            (o.delimiter_precedes_et_al == "after-inverted-name" &&
+             (o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && shown == 1)));
         out.kids.push_back(leaf(with_delimiter ? o.delimiter : " "));
         out.kids.push_back(std::move(et_al_piece));
       }
@@ -1736,9 +1787,10 @@ class Engine {
               if (a.first != "variable") copy.attributes.push_back(a);
             }
             for (const auto& a : c.attributes) copy.attributes.push_back(a);
-            copy.children.erase(std::remove_if(copy.children.begin(), copy.children.end(),
-                                               [](const Node& n) { return n.name == "substitute"; }),
-                                copy.children.end());
+            copy.children.erase(
+                std::remove_if(copy.children.begin(), copy.children.end(),
+                               [](const Node& n) { return n.name == "substitute"; }),
+                copy.children.end());
             s = names_content(copy, ctx);
           } else {
             int rendered = ctx.vars_rendered;
@@ -1799,7 +1851,8 @@ class Engine {
     const Node* label_node = node.child("label");
     NameOptions o = name_options(name_node, ctx);
     auto vars = split_words(node.attr_or("variable", ""));
-    std::string delimiter = node.attr_or("delimiter", ctx.options.count("names-delimiter") ? ctx.options.at("names-delimiter") : "");
+    std::string delimiter = node.attr_or(
+        "delimiter", ctx.options.count("names-delimiter") ? ctx.options.at("names-delimiter") : "");
     std::vector<Piece> pieces;
     int count = 0;
     // Editor and translator that are the same persons render once, with the
@@ -1809,7 +1862,8 @@ class Engine {
         std::find(vars.begin(), vars.end(), "translator") != vars.end()) {
       auto e = ctx.item->names.find("editor");
       auto t = ctx.item->names.find("translator");
-      if (e != ctx.item->names.end() && t != ctx.item->names.end() && same_names(e->second, t->second)) {
+      if (e != ctx.item->names.end() && t != ctx.item->names.end() &&
+          same_names(e->second, t->second)) {
         combined = true;
       }
     }
@@ -1830,7 +1884,8 @@ class Engine {
         std::string label_var = combined && var == "editor" ? "editortranslator" : var;
         Piece label = render_label_for_names(*label_node, ctx, label_var, it->second.size() > 1);
         bool before = name_node && &*label_node < &*name_node;
-        list = before ? group_of({std::move(label), std::move(list)}) : group_of({std::move(list), std::move(label)});
+        list = before ? group_of({std::move(label), std::move(list)})
+                      : group_of({std::move(list), std::move(label)});
       }
       pieces.push_back(std::move(list));
     }
@@ -1844,12 +1899,14 @@ class Engine {
   static bool same_names(const std::vector<Name>& a, const std::vector<Name>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-      if (a[i].family != b[i].family || a[i].given != b[i].given || a[i].literal != b[i].literal) return false;
+      if (a[i].family != b[i].family || a[i].given != b[i].given || a[i].literal != b[i].literal)
+        return false;
     }
     return true;
   }
 
-  Piece render_label_for_names(const Node& node, Context& ctx, const std::string& var, bool plural_value) {
+  Piece render_label_for_names(const Node& node, Context& ctx, const std::string& var,
+                               bool plural_value) {
     std::string form = node.attr_or("form", "long");
     std::string rule = node.attr_or("plural", "contextual");
     bool plural = rule == "always" || (rule == "contextual" && plural_value);
@@ -1866,8 +1923,8 @@ class Engine {
       if (!n.literal.empty()) {
         key += n.literal;
       } else {
-        key += n.family + " " + n.dropping_particle + " " + (demote_ == "never" ? "" : n.non_dropping_particle) + " " +
-               n.given;
+        key += n.family + " " + n.dropping_particle + " " +
+               (demote_ == "never" ? "" : n.non_dropping_particle) + " " + n.given;
       }
       key += '\x1e';
     }
@@ -1913,7 +1970,8 @@ int compare_keys(const std::vector<SortKey>& a, const std::vector<SortKey>& b) {
 
 class Driver {
  public:
-  Driver(const style::Style& style, const Locales& locales) : style_(style), engine_(style, locales) {
+  Driver(const style::Style& style, const Locales& locales)
+      : style_(style), engine_(style, locales) {
     bool explicit_suffix = false;
     for (const Node* element : {style.citation(), style.bibliography()}) {
       if (element) explicit_suffix = explicit_suffix || engine_.renders_year_suffix(*element);
@@ -1921,7 +1979,8 @@ class Driver {
     implicit_year_suffix_ = !explicit_suffix;
   }
 
-  Rendered run(const std::vector<CitationRequest>& requests, const std::vector<const Item*>& bib_items) {
+  Rendered run(const std::vector<CitationRequest>& requests,
+               const std::vector<const Item*>& bib_items) {
     const Node* citation = style_.citation();
     const Node* bibliography = style_.bibliography();
     for (const Item* item : bib_items) add_entry(item);
@@ -1963,7 +2022,8 @@ class Driver {
 
   // ------------------------------------------------------------ sorting
 
-  std::vector<SortKey> sort_keys(const Node& sort, const Entry& e, const Node* element, const CiteItem* cite) {
+  std::vector<SortKey> sort_keys(const Node& sort, const Entry& e, const Node* element,
+                                 const CiteItem* cite) {
     std::vector<SortKey> keys;
     for (const auto& key : sort.children) {
       if (key.name != "key") continue;
@@ -2021,12 +2081,14 @@ class Driver {
     if (sort) {
       std::vector<std::vector<SortKey>> keys;
       for (const auto& e : entries_) keys.push_back(sort_keys(*sort, e, bibliography, nullptr));
-      std::stable_sort(bib_order_.begin(), bib_order_.end(),
-                       [&](std::size_t a, std::size_t b) { return compare_keys(keys[a], keys[b]) < 0; });
+      std::stable_sort(bib_order_.begin(), bib_order_.end(), [&](std::size_t a, std::size_t b) {
+        return compare_keys(keys[a], keys[b]) < 0;
+      });
       // A descending sort on citation-number numbers the entries backwards.
       bool reversed_numbers = false;
       for (const auto& key : sort->children) {
-        if (key.attr_or("variable", "") == "citation-number" && key.attr_or("sort", "") == "descending") {
+        if (key.attr_or("variable", "") == "citation-number" &&
+            key.attr_or("sort", "") == "descending") {
           reversed_numbers = true;
         }
       }
@@ -2036,7 +2098,8 @@ class Driver {
       }
       return;
     }
-    for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].state.citation_number = static_cast<int>(i + 1);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      entries_[i].state.citation_number = static_cast<int>(i + 1);
   }
 
   // ------------------------------------------------------------ disambiguation
@@ -2062,7 +2125,8 @@ class Driver {
 
   // Groups the entries whose citations read the same; returns the groups of
   // two or more.
-  std::vector<std::vector<std::size_t>> ambiguous_groups(const Node& citation, const std::vector<std::size_t>& among) {
+  std::vector<std::vector<std::size_t>> ambiguous_groups(const Node& citation,
+                                                         const std::vector<std::size_t>& among) {
     std::unordered_map<std::string, std::vector<std::size_t>> by_text;
     std::vector<std::string> order;
     for (std::size_t i : among) {
@@ -2127,7 +2191,8 @@ class Driver {
   // Adds names one by one and, with each count, expands given names one
   // name at a time; a change is kept for the members whose citation it set
   // apart from more others, and undone for the rest.
-  void widen_cites(const Node& citation, const std::vector<std::size_t>& group, bool add_names, bool add_given) {
+  void widen_cites(const Node& citation, const std::vector<std::size_t>& group, bool add_names,
+                   bool add_given) {
     std::size_t most = 0;
     for (std::size_t i : group) most = std::max(most, name_count(*entries_[i].item));
     std::vector<int> best = conflicts(citation, group);
@@ -2219,7 +2284,9 @@ class Driver {
       return out;
     };
     std::map<std::string, std::set<std::string>> given_by_family;
-    auto family_of = [](const Name& n) { return n.literal.empty() ? n.non_dropping_particle + " " + n.family : n.literal; };
+    auto family_of = [](const Name& n) {
+      return n.literal.empty() ? n.non_dropping_particle + " " + n.family : n.literal;
+    };
     for (const auto& e : entries_) {
       for (const auto& [variable_name, names] : e.item->names) {
         for (std::size_t i = 0; i < names.size() && (!primary || i == 0); ++i) {
@@ -2298,11 +2365,13 @@ class Driver {
     std::vector<CiteItem> cites = request.items;
     if (const Node* sort = citation.child("sort")) {
       std::vector<std::vector<SortKey>> keys;
-      for (const auto& c : cites) keys.push_back(sort_keys(*sort, entries_[index_.at(c.item)], &citation, &c));
+      for (const auto& c : cites)
+        keys.push_back(sort_keys(*sort, entries_[index_.at(c.item)], &citation, &c));
       std::vector<std::size_t> order(cites.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::stable_sort(order.begin(), order.end(),
-                       [&](std::size_t a, std::size_t b) { return compare_keys(keys[a], keys[b]) < 0; });
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return compare_keys(keys[a], keys[b]) < 0;
+      });
       std::vector<CiteItem> sorted;
       for (std::size_t i : order) sorted.push_back(cites[i]);
       cites = std::move(sorted);
@@ -2313,7 +2382,8 @@ class Driver {
       author = render_cite(citation, cites.front(), CiteForm::AuthorOnly);
       if (is_empty(author)) author = prose_author(citation, cites.front());
       for (auto& c : cites) {
-        if (c.form == CiteForm::Prose) c.form = is_empty(author) ? CiteForm::Normal : CiteForm::SuppressAuthor;
+        if (c.form == CiteForm::Prose)
+          c.form = is_empty(author) ? CiteForm::Normal : CiteForm::SuppressAuthor;
       }
     }
     std::string delimiter = layout->attr_or("delimiter", "");
@@ -2329,7 +2399,9 @@ class Driver {
       }
     }
     if (prose && !is_empty(author)) {
-      decorated = is_empty(decorated) ? std::move(author) : group_of({std::move(author), leaf(" "), std::move(decorated)});
+      decorated = is_empty(decorated)
+                      ? std::move(author)
+                      : group_of({std::move(author), leaf(" "), std::move(decorated)});
     }
     return to_output(decorated);
   }
@@ -2341,7 +2413,8 @@ class Driver {
     static const Node names = [] {
       Node n = style::parse_xml(
           "<names variable=\"author\"><name form=\"short\" and=\"text\" et-al-min=\"3\" "
-          "et-al-use-first=\"1\"/><substitute><names variable=\"editor\"/><names variable=\"translator\"/>"
+          "et-al-use-first=\"1\"/><substitute><names variable=\"editor\"/><names "
+          "variable=\"translator\"/>"
           "</substitute></names>");
       return n;
     }();
@@ -2352,11 +2425,13 @@ class Driver {
 
   // Joins the cites of a citation, collapsing numbers into ranges and
   // repeated authors into one.
-  Piece collapse(const Node& citation, const std::vector<CiteItem>& cites, const std::string& delimiter) {
+  Piece collapse(const Node& citation, const std::vector<CiteItem>& cites,
+                 const std::string& delimiter) {
     std::string mode = citation.attr_or("collapse", "");
     std::string after = citation.attr_or("after-collapse-delimiter", delimiter);
     bool any_affix = false;
-    for (const auto& c : cites) any_affix = any_affix || !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty();
+    for (const auto& c : cites)
+      any_affix = any_affix || !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty();
     Piece out;
     auto add = [&](Piece p, const std::string& delim) {
       if (is_empty(p)) return;
@@ -2388,11 +2463,12 @@ class Driver {
       // Cites with the same author share it: the later ones are moved up to
       // the first and shown without the author.
       std::string group_delimiter = citation.attr_or("cite-group-delimiter", ", ");
-      std::string suffix_delimiter =
-          citation.attr_or("year-suffix-delimiter", citation.attr_or("cite-group-delimiter", delimiter));
+      std::string suffix_delimiter = citation.attr_or(
+          "year-suffix-delimiter", citation.attr_or("cite-group-delimiter", delimiter));
       std::string pending_delimiter = delimiter;
       for (const auto& members : cites_by_author(citation, cites)) {
-        add(collapse_years(citation, cites, members, {group_delimiter, suffix_delimiter, after, delimiter}),
+        add(collapse_years(citation, cites, members,
+                           {group_delimiter, suffix_delimiter, after, delimiter}),
             pending_delimiter);
         pending_delimiter = members.size() > 1 ? after : delimiter;
       }
@@ -2405,7 +2481,8 @@ class Driver {
   // The cites grouped by the text of their author, in the order of each
   // author's first cite; a cite without an author stands alone. Each
   // author is rendered once, so a citation of many works stays linear.
-  std::vector<std::vector<std::size_t>> cites_by_author(const Node& citation, const std::vector<CiteItem>& cites) {
+  std::vector<std::vector<std::size_t>> cites_by_author(const Node& citation,
+                                                        const std::vector<CiteItem>& cites) {
     std::vector<std::vector<std::size_t>> groups;
     std::unordered_map<std::string, std::size_t> group_of_author;
     for (std::size_t i = 0; i < cites.size(); ++i) {
@@ -2421,23 +2498,27 @@ class Driver {
     return groups;
   }
 
-  static bool has_affixes(const CiteItem& c) { return !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty(); }
+  static bool has_affixes(const CiteItem& c) {
+    return !c.prefix.empty() || !c.suffix.empty() || !c.locator.empty();
+  }
 
   // One author's cites: the first in full, the others without the author;
   // with year-suffix collapsing, a cite of the same year as the one before
   // shows its suffix alone, and with ranges three or more suffixes in a row
   // become "a–c".
   struct CollapseDelimiters {
-    std::string group;         // between the years of one author
-    std::string suffix;        // between suffixes shown alone
-    std::string after_locator; // after a cite with a locator
+    std::string group;           // between the years of one author
+    std::string suffix;          // between suffixes shown alone
+    std::string after_locator;   // after a cite with a locator
     std::string after_suffixes;  // after suffixes shown alone: the layout's
   };
 
-  Piece collapse_years(const Node& citation, const std::vector<CiteItem>& cites, const std::vector<std::size_t>& members,
+  Piece collapse_years(const Node& citation, const std::vector<CiteItem>& cites,
+                       const std::vector<std::size_t>& members,
                        const CollapseDelimiters& delimiters) {
     std::string mode = citation.attr_or("collapse", "");
-    Piece group = with_affixes(render_cite(citation, cites[members[0]], cites[members[0]].form), cites[members[0]]);
+    Piece group = with_affixes(render_cite(citation, cites[members[0]], cites[members[0]].form),
+                               cites[members[0]]);
     // Suffixes in a row, beginning with the one the cite before them shows
     // itself; the others are shown alone.
     std::vector<int> suffix_run;
@@ -2464,8 +2545,8 @@ class Driver {
       const CiteItem& cite = cites[members[m]];
       const Entry& prev = entries_[index_.at(prev_cite.item)];
       const Entry& cur = entries_[index_.at(cite.item)];
-      bool suffix_only = mode != "year" && !has_affixes(cite) && !has_affixes(prev_cite) && prev.state.year_suffix &&
-                         cur.state.year_suffix && same_year(prev, cur);
+      bool suffix_only = mode != "year" && !has_affixes(cite) && !has_affixes(prev_cite) &&
+                         prev.state.year_suffix && cur.state.year_suffix && same_year(prev, cur);
       if (suffix_only) {
         if (suffix_run.empty()) suffix_run.push_back(prev.state.year_suffix);
         suffix_run.push_back(cur.state.year_suffix);
@@ -2473,10 +2554,11 @@ class Driver {
       }
       bool after_suffixes = !suffix_run.empty();
       if (after_suffixes) flush_run();
-      group.kids.push_back(leaf(after_suffixes           ? delimiters.after_suffixes
+      group.kids.push_back(leaf(after_suffixes              ? delimiters.after_suffixes
                                 : prev_cite.locator.empty() ? delimiters.group
                                                             : delimiters.after_locator));
-      group.kids.push_back(with_affixes(render_cite(citation, cite, CiteForm::SuppressAuthor), cite));
+      group.kids.push_back(
+          with_affixes(render_cite(citation, cite, CiteForm::SuppressAuthor), cite));
     }
     if (!suffix_run.empty()) flush_run();
     return group;
@@ -2492,7 +2574,8 @@ class Driver {
 
   // ------------------------------------------------------------ bibliography
 
-  Bibliography render_bibliography(const Node& bibliography, const std::vector<const Item*>& items) {
+  Bibliography render_bibliography(const Node& bibliography,
+                                   const std::vector<const Item*>& items) {
     Bibliography out;
     out.hanging_indent = bibliography.attr_or("hanging-indent", "false") == "true";
     bool second_field = bibliography.attr("second-field-align") != nullptr;
@@ -2519,7 +2602,8 @@ class Driver {
       if (second_field) {
         std::vector<Piece> pieces;
         for (const auto& c : layout->children) pieces.push_back(engine_.render(c, ctx));
-        pieces.erase(std::remove_if(pieces.begin(), pieces.end(), [](const Piece& p) { return is_empty(p); }),
+        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                    [](const Piece& p) { return is_empty(p); }),
                      pieces.end());
         if (!pieces.empty()) {
           Piece first = std::move(pieces.front());
@@ -2568,7 +2652,8 @@ class Driver {
       }
     };
     flip(into.font_style, f.font_style, output::FontStyle::Italic, output::FontStyle::Normal);
-    flip(into.font_variant, f.font_variant, output::FontVariant::SmallCaps, output::FontVariant::Normal);
+    flip(into.font_variant, f.font_variant, output::FontVariant::SmallCaps,
+         output::FontVariant::Normal);
     flip(into.font_weight, f.font_weight, output::FontWeight::Bold, output::FontWeight::Normal);
     if (f.font_weight == output::FontWeight::Light) into.font_weight = f.font_weight;
     if (f.text_decoration) into.text_decoration = f.text_decoration;
@@ -2588,13 +2673,15 @@ class Driver {
     int quote_depth = 0;
   };
 
-  static void flatten(const Piece& p, Formatting fmt, const std::string& display, FlattenState& st) {
+  static void flatten(const Piece& p, Formatting fmt, const std::string& display,
+                      FlattenState& st) {
     merge(fmt, p.fmt);
     if (p.plain_decoration) reset_decoration(fmt);
     std::string d = p.display.empty() ? display : p.display;
     if (p.quoted) {
       bool inner = st.quote_depth % 2 == 1;
-      st.out.push_back(Flat{st.locales.term_text(inner ? "open-inner-quote" : "open-quote"), fmt, "", d});
+      st.out.push_back(
+          Flat{st.locales.term_text(inner ? "open-inner-quote" : "open-quote"), fmt, "", d});
       ++st.quote_depth;
     }
     if (p.leaf) {
@@ -2605,7 +2692,8 @@ class Driver {
     if (p.quoted) {
       --st.quote_depth;
       bool inner = st.quote_depth % 2 == 1;
-      st.out.push_back(Flat{st.locales.term_text(inner ? "close-inner-quote" : "close-quote"), fmt, "", d, true});
+      st.out.push_back(Flat{st.locales.term_text(inner ? "close-inner-quote" : "close-quote"), fmt,
+                            "", d, true});
     }
   }
 
@@ -2708,14 +2796,16 @@ class Driver {
       if (c == raised) return unicode_text::utf8(base);
     }
     const unicode_library::Functions& icu = unicode_library::functions();
-    if (icu.int_property(static_cast<UChar32>(c), UCHAR_DECOMPOSITION_TYPE) != U_DT_SUPER) return "";
+    if (icu.int_property(static_cast<UChar32>(c), UCHAR_DECOMPOSITION_TYPE) != U_DT_SUPER)
+      return "";
     return unicode_library::compatibility_decomposition(c);
   }
 };
 
 }  // namespace
 
-Rendered render(const style::Style& style, const LocaleSource& locales, const std::vector<CitationRequest>& citations,
+Rendered render(const style::Style& style, const LocaleSource& locales,
+                const std::vector<CitationRequest>& citations,
                 const std::vector<const item::Item*>& bibliography_items) {
   Locales chain(style, locales, style.root.attr_or("default-locale", "en-US"));
   Driver driver(style, chain);

@@ -68,7 +68,8 @@ std::string extension_of(const std::string& path) {
 // Adds the entries of one file, or returns the warning that skips it.
 std::optional<std::string> add_file(const std::string& path, Library& library) {
   auto read = read_bibliography(path);
-  if (auto* error = std::get_if<io::IoError>(&read)) return "Cannot read bibliography file: " + error->display();
+  if (auto* error = std::get_if<io::IoError>(&read))
+    return "Cannot read bibliography file: " + error->display();
   const std::string& text = std::get<std::string>(read);
   std::string ext = extension_of(path);
   if (ext == "bib") {
@@ -82,7 +83,8 @@ std::optional<std::string> add_file(const std::string& path, Library& library) {
   if (ext == "json") {
     auto loaded = csl_json::load_csl_json(text);
     if (auto* message = std::get_if<std::string>(&loaded)) return *message;
-    auto converted = csl_json::convert_csl_json(std::get<std::vector<csl_json::CslJsonItem>>(loaded));
+    auto converted =
+        csl_json::convert_csl_json(std::get<std::vector<csl_json::CslJsonItem>>(loaded));
     for (auto& e : converted.entries) library.add(std::move(e));
     for (auto& [alias, key] : converted.aliases) library.aliases[alias] = key;
     return std::nullopt;
@@ -127,7 +129,8 @@ struct CiteWork {
 };
 
 // Sentence-final punctuation that the key syntax takes into the key.
-const std::size_t* find_with_ending(const Library& library, const std::string& key, std::string& ending) {
+const std::size_t* find_with_ending(const Library& library, const std::string& key,
+                                    std::string& ending) {
   if (const std::size_t* found = library.find(key)) return found;
   if (key.size() > 1 && (key.back() == '.' || key.back() == ':' || key.back() == '/')) {
     if (const std::size_t* found = library.find(key.substr(0, key.size() - 1))) {
@@ -164,11 +167,13 @@ el::paragraph::Paragraph add_children(el::paragraph::Paragraph paragraph,
   return paragraph;
 }
 
-std::vector<ooxpack::documents::document::DocumentChild> bibliography_of(const processor::Bibliography& bib,
-                                                                         std::string_view heading_style) {
+std::vector<ooxpack::documents::document::DocumentChild> bibliography_of(
+    const processor::Bibliography& bib, std::string_view heading_style) {
   std::vector<ooxpack::documents::document::DocumentChild> out;
   if (bib.items.empty()) return out;
-  out.emplace_back(el::paragraph::Paragraph().style(heading_style).add_run(el::run::Run().add_text("References")));
+  out.emplace_back(el::paragraph::Paragraph()
+                       .style(heading_style)
+                       .add_run(el::run::Run().add_text("References")));
   for (const auto& item : bib.items) {
     el::paragraph::Paragraph p;
     if (bib.hanging_indent) {
@@ -200,8 +205,10 @@ el::run::Run formatted_to_run(const output::Text& text) {
     run.run_property.bold_cs = true;
   }
   if (f.text_decoration == output::TextDecoration::Underline) run.run_property.underline = "single";
-  if (f.vertical_align == output::VerticalAlign::Superscript) run = std::move(run).vert_align("superscript");
-  if (f.vertical_align == output::VerticalAlign::Subscript) run = std::move(run).vert_align("subscript");
+  if (f.vertical_align == output::VerticalAlign::Superscript)
+    run = std::move(run).vert_align("superscript");
+  if (f.vertical_align == output::VerticalAlign::Subscript)
+    run = std::move(run).vert_align("subscript");
   return run;
 }
 
@@ -226,7 +233,8 @@ std::vector<el::paragraph::ParagraphChild> elem_child_to_docx(const output::Elem
   return out;
 }
 
-CitationResults render_citations(const velmora::Blocks& blocks, const std::vector<std::string>& bibliography_paths,
+CitationResults render_citations(const velmora::Blocks& blocks,
+                                 const std::vector<std::string>& bibliography_paths,
                                  std::string_view heading_style, std::string_view missing_style,
                                  std::string_view style_name) {
   std::vector<parse::CitationRefs> cites;
@@ -243,7 +251,8 @@ CitationResults render_citations(const velmora::Blocks& blocks, const std::vecto
 
   auto archived = archive::find_style(style_name);
   if (!archived) throw velmora::Failure("Unknown citation style: " + std::string(style_name));
-  if (archived->dependent) throw velmora::Failure("Dependent styles are not supported: " + std::string(style_name));
+  if (archived->dependent)
+    throw velmora::Failure("Dependent styles are not supported: " + std::string(style_name));
   style::Style style = style::parse_style(archived->text);
 
   CitationResults results;
@@ -275,7 +284,8 @@ CitationResults render_citations(const velmora::Blocks& blocks, const std::vecto
   // Items no longer move: point the cites at them.
   std::vector<processor::CitationRequest> requests;
   for (auto& w : work) {
-    for (std::size_t i = 0; i < w.request.items.size(); ++i) w.request.items[i].item = &items[w.item_indices[i]];
+    for (std::size_t i = 0; i < w.request.items.size(); ++i)
+      w.request.items[i].item = &items[w.item_indices[i]];
     w.registered = !w.request.items.empty();
     if (w.registered) requests.push_back(w.request);
   }
@@ -291,13 +301,15 @@ CitationResults render_citations(const velmora::Blocks& blocks, const std::vecto
     if (work[c].registered) {
       runs = children_of(rendered.citations.at(next++));
       if (!work[c].trailing.empty()) runs.emplace_back(el::run::Run().add_text(work[c].trailing));
-      for (const auto& key : work[c].missing) runs.emplace_back(missing_run("[@" + key + "]", missing_style));
+      for (const auto& key : work[c].missing)
+        runs.emplace_back(missing_run("[@" + key + "]", missing_style));
     } else {
       runs.emplace_back(missing_run(parse::format_cite(cites[c]), missing_style));
     }
     results.citations.push_back(std::move(runs));
   }
-  if (rendered.bibliography) results.bibliography = bibliography_of(*rendered.bibliography, heading_style);
+  if (rendered.bibliography)
+    results.bibliography = bibliography_of(*rendered.bibliography, heading_style);
   return results;
 }
 

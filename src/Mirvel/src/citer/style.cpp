@@ -39,7 +39,8 @@ Node parse_xml(std::string_view text) {
       case xml::EventKind::StartElement: {
         Node node;
         node.name = std::move(event.name.local);
-        for (auto& a : event.attributes) node.attributes.emplace_back(std::move(a.name.local), std::move(a.value));
+        for (auto& a : event.attributes)
+          node.attributes.emplace_back(std::move(a.name.local), std::move(a.value));
         open.push_back(std::move(node));
         break;
       }

@@ -19,10 +19,12 @@ namespace {
 // Words that title case leaves in lower case inside a title: articles,
 // conjunctions, short prepositions and the particles of names.
 constexpr std::array<std::string_view, 48> STOP_WORDS = {
-    "a",     "about", "above", "across", "after", "against", "along", "among", "an",   "and",   "around", "as",
-    "at",    "before", "behind", "below", "beneath", "beside", "between", "but", "by", "d'", "de",  "down",
-    "during", "for",  "from",  "in",     "into",  "nor",   "of",    "on",    "onto", "or",    "over",   "since",
-    "so",    "the",   "till",  "to",     "up",    "upon",  "van",   "via",   "von",  "with",  "within", "yet"};
+    "a",       "about",  "above",   "across", "after", "against", "along",  "among",
+    "an",      "and",    "around",  "as",     "at",    "before",  "behind", "below",
+    "beneath", "beside", "between", "but",    "by",    "d'",      "de",     "down",
+    "during",  "for",    "from",    "in",     "into",  "nor",     "of",     "on",
+    "onto",    "or",     "over",    "since",  "so",    "the",     "till",   "to",
+    "up",      "upon",   "van",     "via",    "von",   "with",    "within", "yet"};
 
 // The language's rules apply as ICU's case mappings read a locale name:
 // by its language subtag, whichever separator follows it.
@@ -47,11 +49,16 @@ std::string capitalize(std::string_view word) {
   std::size_t at = i;
   if (unicode_text::next_code_point(word, at) >= 0x250) return std::string(word);
   const std::size_t n = at - i;
-  return std::string(word.substr(0, i)) + upper(word.substr(i, n)) + std::string(word.substr(i + n));
+  return std::string(word.substr(0, i)) + upper(word.substr(i, n)) +
+         std::string(word.substr(i + n));
 }
 
-bool has_upper(std::string_view word) { return word != lower(word); }
-bool has_lower(std::string_view word) { return word != upper(word); }
+bool has_upper(std::string_view word) {
+  return word != lower(word);
+}
+bool has_lower(std::string_view word) {
+  return word != upper(word);
+}
 
 // An upper-case letter after the first: an acronym or a mixed-case name.
 bool has_inner_upper(std::string_view word) {
@@ -61,7 +68,8 @@ bool has_inner_upper(std::string_view word) {
 
 bool is_stop_word(std::string_view word) {
   std::string bare = lower(word);
-  while (!bare.empty() && std::ispunct(static_cast<unsigned char>(bare.back())) && bare.back() != '\'') {
+  while (!bare.empty() && std::ispunct(static_cast<unsigned char>(bare.back())) &&
+         bare.back() != '\'') {
     bare.pop_back();
   }
   return std::find(STOP_WORDS.begin(), STOP_WORDS.end(), bare) != STOP_WORDS.end();
@@ -103,8 +111,11 @@ void map_words(const std::vector<CasePiece>& pieces, Each each) {
   std::vector<std::string> replaced(words.size());
   bool after_colon = false;
   for (std::size_t w = 0; w < words.size(); ++w) {
-    std::string_view word = std::string_view(*pieces[words[w].piece].text).substr(words[w].start, words[w].end - words[w].start);
-    replaced[w] = pieces[words[w].piece].frozen ? std::string(word) : each(word, w == 0, after_colon, w + 1 == words.size());
+    std::string_view word = std::string_view(*pieces[words[w].piece].text)
+                                .substr(words[w].start, words[w].end - words[w].start);
+    replaced[w] = pieces[words[w].piece].frozen
+                      ? std::string(word)
+                      : each(word, w == 0, after_colon, w + 1 == words.size());
     after_colon = word.back() == ':' || word.back() == '?' || word.back() == '!';
   }
   // Rebuild each piece from the back so that earlier offsets stay valid.
@@ -122,7 +133,8 @@ std::string title_word(std::string_view word, bool edge) {
   for (std::string_view apostrophe : {"'", "\xE2\x80\x99"}) {
     if (word.size() > 1 + apostrophe.size() && std::islower(static_cast<unsigned char>(word[0])) &&
         word.substr(1, apostrophe.size()) == apostrophe) {
-      return std::string(word.substr(0, 1 + apostrophe.size())) + title_word(word.substr(1 + apostrophe.size()), true);
+      return std::string(word.substr(0, 1 + apostrophe.size())) +
+             title_word(word.substr(1 + apostrophe.size()), true);
     }
   }
   if (has_inner_upper(word)) return std::string(word);
@@ -186,7 +198,8 @@ struct CollatorCloser {
 
 }  // namespace
 
-void apply(const std::vector<CasePiece>& pieces, std::string_view text_case, std::string_view language) {
+void apply(const std::vector<CasePiece>& pieces, std::string_view text_case,
+           std::string_view language) {
   auto each_piece = [&](auto change) {
     for (const auto& p : pieces) {
       if (!p.frozen) *p.text = change(*p.text);
@@ -228,8 +241,9 @@ int collate(std::string_view a, std::string_view b) {
   }();
   if (!collator) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
   UErrorCode status = U_ZERO_ERROR;
-  UCollationResult r = collator_library()->compare(collator.get(), a.data(), static_cast<int32_t>(a.size()),
-                                                   b.data(), static_cast<int32_t>(b.size()), &status);
+  UCollationResult r =
+      collator_library()->compare(collator.get(), a.data(), static_cast<int32_t>(a.size()),
+                                  b.data(), static_cast<int32_t>(b.size()), &status);
   return r == UCOL_LESS ? -1 : r == UCOL_EQUAL ? 0 : 1;
 }
 

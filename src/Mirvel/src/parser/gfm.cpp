@@ -625,8 +625,7 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
   // extensions in its list around its inline pass, in a table shared by the
   // whole process: with the list empty at those two moments it leaves the
   // table alone, and the list is put in place for the pass itself.
-  InlinePass pass{parser, std::exchange(parser->inline_syntax_extensions, nullptr),
-                  before_inlines};
+  InlinePass pass{parser, std::exchange(parser->inline_syntax_extensions, nullptr), before_inlines};
   memo = SubjectMemo{};
   cmark_parser_feed(parser, text.data(), text.size());
   cmark_node_set_syntax_extension(parser->root, s.hook);

@@ -56,8 +56,8 @@ Scanner::~Scanner() {
 
 bool Scanner::find(std::size_t offset) {
   if (offset > subject_.size()) return false;
-  int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject_.data()),
-                       subject_.size(), offset, PCRE2_NO_UTF_CHECK, match_, nullptr);
+  int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject_.data()), subject_.size(),
+                       offset, PCRE2_NO_UTF_CHECK, match_, nullptr);
   return rc > 0;
 }
 

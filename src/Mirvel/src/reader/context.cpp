@@ -35,7 +35,8 @@ ReadContext::ReadContext(const ooxpack::documents::Docx& docx, std::string_view 
       convert_math(convert_math) {
   index_first(styles_by_id_, styles.styles, [](const auto& s) { return s.style_id; });
   role_names_.reserve(styles.styles.size());
-  for (const auto& style : styles.styles) role_names_.push_back(unicode_text::lower_case(style.name()));
+  for (const auto& style : styles.styles)
+    role_names_.push_back(unicode_text::lower_case(style.name()));
   index_first(numberings_by_id_, numberings.numberings, [](const auto& n) { return n.num_id; });
   index_first(abstract_numberings_by_id_, numberings.abstract_numberings,
               [](const auto& a) { return a.abstract_num_id; });
@@ -63,7 +64,8 @@ const el::abstract_numbering::AbstractNumbering* ReadContext::find_abstract_numb
 
 void ReadContext::index_levels() {
   for (const auto& [id, definition] : abstract_numberings_by_id_) {
-    for (const auto& level : definition->levels) levels_.push_back({definition, level.ilvl, &level});
+    for (const auto& level : definition->levels)
+      levels_.push_back({definition, level.ilvl, &level});
   }
   // Sorted stably, the levels of one number keep their document order, so
   // that the first of them is kept.

@@ -10,7 +10,8 @@ namespace {
 // Hyphens, underscores, letters and decimal digits.
 bool is_kept(char32_t c) {
   if (c < 0x80) {
-    return c == '-' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return c == '-' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= '0' && c <= '9');
   }
   const unicode_library::Functions& icu = unicode_library::functions();
   const auto code = static_cast<UChar32>(c);
@@ -37,8 +38,7 @@ std::string get_heading_id(const velmora::Inlines& inlines) {
   return id;
 }
 
-std::string unique_heading_id(const std::string& base,
-                              std::map<std::string, std::uint32_t>& counts,
+std::string unique_heading_id(const std::string& base, std::map<std::string, std::uint32_t>& counts,
                               std::set<std::string>& taken) {
   std::string id = base;
   const auto [count, first] = counts.try_emplace(base, 0);

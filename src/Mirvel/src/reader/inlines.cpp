@@ -121,7 +121,9 @@ bool next_is_white_space(std::string_view text, std::size_t& pos) {
 void append_words(Inlines& out, std::string_view text) {
   const std::size_t first = out.size();
   const bool after_space = !out.empty() && is_space(out.back());
-  const auto last_is_space = [&] { return out.size() > first ? is_space(out.back()) : after_space; };
+  const auto last_is_space = [&] {
+    return out.size() > first ? is_space(out.back()) : after_space;
+  };
   const auto add_segment = [&](std::string_view segment) {
     if (segment.empty()) {
       if (out.size() == first || !is_space(out.back())) {
@@ -227,9 +229,11 @@ void append_paragraph_child(Inlines& out, const el::paragraph::ParagraphChild& c
     append_run(out, insertion->run, ctx, paragraph_style);
   } else if (const auto* link = std::get_if<el::hyperlink::Hyperlink>(&child)) {
     append(out, convert_hyperlink(*link, ctx, paragraph_style));
-  } else if (const auto* control = std::get_if<el::structured_data_tag::StructuredDataTag>(&child)) {
+  } else if (const auto* control =
+                 std::get_if<el::structured_data_tag::StructuredDataTag>(&child)) {
     append(out, convert_structured_data_tag(*control, ctx, paragraph_style));
-  } else if (const auto* math = std::get_if<el::math::Math>(&child); math != nullptr && ctx.convert_math) {
+  } else if (const auto* math = std::get_if<el::math::Math>(&child);
+             math != nullptr && ctx.convert_math) {
     out.push_back(velmora::Math{velmora::MathType::InlineMath, formula_tex(*math)});
   }
 }
@@ -238,7 +242,8 @@ Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx
                           const el::style::Style* paragraph_style) {
   Inlines content;
   for (const auto& run : link.children) append_run(content, run, ctx, paragraph_style);
-  std::erase_if(content, [](const Inline& i) { return std::holds_alternative<velmora::LineBreak>(i); });
+  std::erase_if(content,
+                [](const Inline& i) { return std::holds_alternative<velmora::LineBreak>(i); });
   content = normalize_inlines(std::move(content));
 
   std::string url = link.target.value_or("");
@@ -276,7 +281,8 @@ Inlines normalize_inlines(Inlines inlines) {
     if (auto* str = std::get_if<velmora::Str>(&inline_)) {
       append_words(out, str->text);
     } else if (auto* math = std::get_if<velmora::Math>(&inline_);
-               math != nullptr && !out.empty() && std::holds_alternative<velmora::Math>(out.back())) {
+               math != nullptr && !out.empty() &&
+               std::holds_alternative<velmora::Math>(out.back())) {
       std::get<velmora::Math>(out.back()).text += math->text;
     } else {
       out.push_back(std::move(inline_));

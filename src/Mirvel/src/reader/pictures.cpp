@@ -50,8 +50,8 @@ bool is_regular_file(const std::string& path) {
 
 [[noreturn]] void fail_media(std::string_view action, const std::string& path, int code) {
   const io::IoError error = io::IoError::from_errno(code);
-  throw velmora::Failure("Failed to " + std::string(action) + " " + path + ": " +
-                         error.display() + " (kind: " + std::string(error.kind) + ")");
+  throw velmora::Failure("Failed to " + std::string(action) + " " + path + ": " + error.display() +
+                         " (kind: " + std::string(error.kind) + ")");
 }
 
 void create_parent(const std::string& file) {
@@ -102,7 +102,8 @@ std::string picture_url(const el::pic::Pic& picture, ReadContext& ctx) {
     return picture.name;
   }
   const std::string prefix = media_url_prefix(ctx.media_url);
-  std::string url = md5::hex_digest(picture.image) + "." + std::string(safe_extension(picture.extension));
+  std::string url =
+      md5::hex_digest(picture.image) + "." + std::string(safe_extension(picture.extension));
   if (!prefix.empty()) url = prefix + "/" + url;
   const std::string file = join(ctx.media_dir, url);
   if (is_regular_file(file)) return url;

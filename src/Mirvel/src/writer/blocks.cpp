@@ -84,16 +84,17 @@ std::string bookmark_name(const velmora::Header& heading, HeadingBookmarks& book
 
 Children header(const velmora::Header& heading, ConvertContext& context) {
   const auto& levels = context.style_mapping.headings;
-  const bool known = heading.level >= 1 && heading.level <= static_cast<std::int64_t>(levels.size());
+  const bool known =
+      heading.level >= 1 && heading.level <= static_cast<std::int64_t>(levels.size());
   Paragraph paragraph = inline_paragraph(heading.content, context)
                             .style(known ? std::string_view(levels[heading.level - 1]) : "Normal");
   const std::string name = bookmark_name(heading, context.heading_bookmarks);
   if (!name.empty()) {
     // An empty bookmark before the text; internal links point at its name.
     const std::uint64_t id = context.heading_bookmarks.next_id++;
-    paragraph.children.insert(paragraph.children.begin(),
-                              {el::bookmark_start::BookmarkStart{name, id},
-                               el::bookmark_end::BookmarkEnd{id}});
+    paragraph.children.insert(
+        paragraph.children.begin(),
+        {el::bookmark_start::BookmarkStart{name, id}, el::bookmark_end::BookmarkEnd{id}});
   }
   return one(std::move(paragraph));
 }
@@ -103,8 +104,8 @@ Children horizontal_rule() {
       el::paragraph_borders::ParagraphBorderPosition::Bottom);
   bottom.size = 6;
   Paragraph line;
-  line.property = std::move(line.property)
-                      .set_borders(el::paragraph_borders::ParagraphBorders().set(bottom));
+  line.property =
+      std::move(line.property).set_borders(el::paragraph_borders::ParagraphBorders().set(bottom));
   Children children;
   children.emplace_back(std::move(line));
   children.emplace_back(Paragraph());
@@ -242,7 +243,8 @@ Paragraphs convert_blocks_to_paragraphs(const velmora::Blocks& content, ConvertC
   Paragraphs paragraphs;
   for (const velmora::Block& block : content) {
     for (DocumentChild& child : convert_block(block, context)) {
-      if (auto* paragraph = std::get_if<Paragraph>(&child)) paragraphs.push_back(std::move(*paragraph));
+      if (auto* paragraph = std::get_if<Paragraph>(&child))
+        paragraphs.push_back(std::move(*paragraph));
     }
   }
   return paragraphs;

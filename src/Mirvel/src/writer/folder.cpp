@@ -92,7 +92,8 @@ citer::render::CitationResults render_all(DocumentList& documents, const std::st
   for (auto& [document, base_dir] : documents) {
     citer::parse::process_citations(document.blocks);
     for (std::string& file : bibliography_files(base_dir)) {
-      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
+      if (std::find(files.begin(), files.end(), file) == files.end())
+        files.push_back(std::move(file));
     }
     all_blocks.insert(all_blocks.end(), document.blocks.begin(), document.blocks.end());
   }
@@ -141,8 +142,8 @@ std::vector<std::string> write_images_list(std::string_view text, const std::str
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
   HeadingBookmarks heading_bookmarks;
-  ConvertContext context{base_dir,  footnotes,   image_sources, convert_math,
-                         style_mapping, citations, checkbox_id, heading_bookmarks};
+  ConvertContext context{base_dir,      footnotes, image_sources, convert_math,
+                         style_mapping, citations, checkbox_id,   heading_bookmarks};
   for (const velmora::Block& block : document.blocks) convert_block(block, context);
   return image_sources;
 }

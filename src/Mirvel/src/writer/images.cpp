@@ -131,8 +131,8 @@ Run file_image(const std::string& src, const velmora::Target& target, const std:
   if (!type) return image_fallback(src, alt, std::nullopt);
   const auto size = image_header::read_size(*type, bytes);
   if (!size) return image_fallback(src, alt, std::nullopt);
-  return image_drawing(std::move(bytes), extension_for(path, *type), src, size->width,
-                       size->height, target, alt);
+  return image_drawing(std::move(bytes), extension_for(path, *type), src, size->width, size->height,
+                       target, alt);
 }
 
 }  // namespace

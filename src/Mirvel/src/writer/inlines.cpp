@@ -44,7 +44,8 @@ void append_formatted(const velmora::Inlines& content, ConvertContext& context,
 void append_cite(ConvertContext& context, ParagraphChildren& out) {
   const std::uint64_t index = context.citation_index++;
   const auto& rendered = context.citations.citations;
-  if (index < rendered.size()) out.insert(out.end(), rendered[index].begin(), rendered[index].end());
+  if (index < rendered.size())
+    out.insert(out.end(), rendered[index].begin(), rendered[index].end());
 }
 
 // Citations in content that is not converted (an image's description) still

@@ -166,9 +166,10 @@ namespace {
 // The package of the blocks that `feed` hands to a writer, each written into
 // the package as soon as it is converted; the document part waits for the
 // ZIP writer in a spool, out of memory.
-ooxpack::documents::xml_docx::XMLDocx package_of(
-    const std::optional<std::string>& template_path, bool convert_math,
-    const citer::render::CitationResults& citations, const std::function<void(Writer&)>& feed) {
+ooxpack::documents::xml_docx::XMLDocx package_of(const std::optional<std::string>& template_path,
+                                                 bool convert_math,
+                                                 const citer::render::CitationResults& citations,
+                                                 const std::function<void(Writer&)>& feed) {
   ooxpack::documents::PackageWriter package(
       ooxpack::documents::PackageWriter::DocumentPart::Spooled);
   Writer writer(template_path, convert_math, citations,
@@ -212,8 +213,8 @@ Writer::Writer(const std::optional<std::string>& template_path, bool convert_mat
       style_mapping_(build_style_mapping(docx_.styles().styles)),
       citations_(citations),
       convert_math_(convert_math),
-      context_{base_dir_,      footnotes_, image_sources_,  convert_math_,
-               style_mapping_, citations_, checkbox_id_,    heading_bookmarks_},
+      context_{base_dir_,      footnotes_, image_sources_, convert_math_,
+               style_mapping_, citations_, checkbox_id_,   heading_bookmarks_},
       numbering_(docx_.numberings(), replace_numbering(docx_)),
       sink_(std::move(sink)) {}
 

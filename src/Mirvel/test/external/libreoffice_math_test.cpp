@@ -41,10 +41,14 @@ const std::pair<const char*, std::string_view> FORMULAS[] = {
 std::string xml_escape(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
   return out;
 }
@@ -53,11 +57,13 @@ std::string flat_odt() {
   std::string paragraphs;
   int i = 0;
   for (const auto& [starmath, tex] : FORMULAS) {
-    paragraphs += "<text:p>F" + std::to_string(i) + ": <draw:frame draw:name=\"f" + std::to_string(i) +
-                  "\" text:anchor-type=\"as-char\" svg:width=\"2cm\" svg:height=\"1cm\"><draw:object>"
-                  "<math:math><math:semantics><math:mrow/><math:annotation math:encoding=\"StarMath 5.0\">" +
-                  xml_escape(starmath) + "</math:annotation></math:semantics></math:math></draw:object>"
-                  "</draw:frame></text:p>\n";
+    paragraphs +=
+        "<text:p>F" + std::to_string(i) + ": <draw:frame draw:name=\"f" + std::to_string(i) +
+        "\" text:anchor-type=\"as-char\" svg:width=\"2cm\" svg:height=\"1cm\"><draw:object>"
+        "<math:math><math:semantics><math:mrow/><math:annotation math:encoding=\"StarMath 5.0\">" +
+        xml_escape(starmath) +
+        "</math:annotation></math:semantics></math:math></draw:object>"
+        "</draw:frame></text:p>\n";
     ++i;
   }
   return R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -67,7 +73,8 @@ std::string flat_odt() {
  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
  xmlns:math="http://www.w3.org/1998/Math/MathML" office:version="1.2"
  office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>
-)" + paragraphs + "</office:text></office:body></office:document>\n";
+)" + paragraphs +
+         "</office:text></office:body></office:document>\n";
 }
 
 std::string parse_error(const std::string& tex) {
@@ -80,17 +87,19 @@ std::string parse_error(const std::string& tex) {
 }
 
 TEST(LibreOfficeMath, FormulasWrittenByLibreOfficeReadBackAsTex) {
-  if (run_command("command -v soffice >/dev/null 2>&1").first != 0) GTEST_SKIP() << "no LibreOffice";
+  if (run_command("command -v soffice >/dev/null 2>&1").first != 0)
+    GTEST_SKIP() << "no LibreOffice";
   const fs::path dir = fs::temp_directory_path() / ("mirvel_lo_math_" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "formulas.fodt") << flat_odt();
-  const auto [status, log] = run_command("soffice -env:UserInstallation=file://" + (dir / "profile").string() +
-                                         " --headless --convert-to docx --outdir " + dir.string() + " " +
-                                         (dir / "formulas.fodt").string() + " 2>&1");
+  const auto [status, log] =
+      run_command("soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                  " --headless --convert-to docx --outdir " + dir.string() + " " +
+                  (dir / "formulas.fodt").string() + " 2>&1");
   ASSERT_TRUE(fs::exists(dir / "formulas.docx")) << log;
-  const auto [read_status, markdown] = run_command(std::string(MIRVEL_HOST) + " read-format " +
-                                                   (dir / "formulas.docx").string() + " - " +
-                                                   (dir / "media").string() + " 2>&1");
+  const auto [read_status, markdown] =
+      run_command(std::string(MIRVEL_HOST) + " read-format " + (dir / "formulas.docx").string() +
+                  " - " + (dir / "media").string() + " 2>&1");
   ASSERT_EQ(read_status, 0) << markdown;
   int i = 0;
   for (const auto& [starmath, expected] : FORMULAS) {

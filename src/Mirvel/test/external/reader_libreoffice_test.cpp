@@ -68,13 +68,14 @@ std::string convert(const TempDir& dir, const std::string& name, const char* sou
   ooxpack::reader::read_zip::Archive archive(bytes, {});
   auto expected = mirvel::test::visible_words(archive.read("word/document.xml"));
   if (archive.contains("word/footnotes.xml")) {
-    for (const auto& [word, count] : mirvel::test::visible_words(archive.read("word/footnotes.xml"))) {
+    for (const auto& [word, count] :
+         mirvel::test::visible_words(archive.read("word/footnotes.xml"))) {
       expected[word] += count;
     }
   }
   EXPECT_GT(expected.size(), 10u);
-  return mirvel::test::missing_words(expected,
-                                     mirvel::test::markdown_words(mirvel::test::read_file(markdown)));
+  return mirvel::test::missing_words(
+      expected, mirvel::test::markdown_words(mirvel::test::read_file(markdown)));
 }
 
 TEST(ReaderLibreOffice, PackagesFromOdtAndHtmlConvertWithAllTheirWords) {

@@ -1,14 +1,13 @@
 // The Office Math reader: preparing the text, the XML reader's refusals, and
 // every element reader, checked on the expressions it builds.
 
-#include "mirvel/mather/readers/omml.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 
 #include "math_build.hpp"
+#include "mirvel/mather/readers/omml.hpp"
 #include "mirvel/mather/writers/tex.hpp"
 
 namespace {
@@ -48,8 +47,10 @@ struct Case {
 void check(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     const Exps got = read(c.omml);
-    EXPECT_EQ(got, c.expected) << c.name << "\n  got TeX: " << mirvel::mather::writers::tex::format(got)
-                               << "\n  expected TeX: " << mirvel::mather::writers::tex::format(c.expected);
+    EXPECT_EQ(got, c.expected) << c.name
+                               << "\n  got TeX: " << mirvel::mather::writers::tex::format(got)
+                               << "\n  expected TeX: "
+                               << mirvel::mather::writers::tex::format(c.expected);
   }
 }
 
@@ -69,8 +70,9 @@ TEST(OmmlPrepare, DeclaresEveryPrefixOnTheWrapperAndEachFormula) {
 }
 
 TEST(OmmlPrepare, SkipsReservedPrefixesAndLeavesOtherStartTags) {
-  EXPECT_EQ(omml::prepare("<m:oMathPara><m:t xml:space=\"preserve\" xmlns:w=\"u\">x</m:t></m:oMathPara>"),
-            "<m:oMathPara " + M + "><m:t xml:space=\"preserve\" xmlns:w=\"u\">x</m:t></m:oMathPara>");
+  EXPECT_EQ(
+      omml::prepare("<m:oMathPara><m:t xml:space=\"preserve\" xmlns:w=\"u\">x</m:t></m:oMathPara>"),
+      "<m:oMathPara " + M + "><m:t xml:space=\"preserve\" xmlns:w=\"u\">x</m:t></m:oMathPara>");
   const std::string own = "<m:oMathPara xmlns:m=\"u\"><m:oMath ><m:r/></m:oMath ></m:oMathPara>";
   EXPECT_EQ(omml::prepare(own), own);
   EXPECT_EQ(read("<m:oMath>" + run("x") + "</m:oMath>"), Exps{id("x")});
@@ -89,8 +91,9 @@ TEST(OmmlPrepare, RemovesDrawingsWithTheirContent) {
   // The prefixes are collected before the drawings go.
   EXPECT_EQ(omml::prepare("<m:oMathPara><w:drawing><wp:inline/></w:drawing></m:oMathPara>"),
             "<m:oMathPara " + M + " " + W + " xmlns:wp=\"urn:tavlore:omml:wp\"></m:oMathPara>");
-  EXPECT_EQ(read(run("a") + "<w:drawing><wp:inline>" + run("b") + "</wp:inline></w:drawing>" + run("c")),
-            (Exps{id("a"), id("c")}));
+  EXPECT_EQ(
+      read(run("a") + "<w:drawing><wp:inline>" + run("b") + "</wp:inline></w:drawing>" + run("c")),
+      (Exps{id("a"), id("c")}));
 }
 
 TEST(OmmlParse, RefusesWhatTheXmlReaderRefuses) {
@@ -116,7 +119,8 @@ TEST(OmmlParse, RefusesWhatTheXmlReaderRefuses) {
     EXPECT_EQ(message.rfind("Error parsing XML: ", 0), 0u) << r.name << ": " << message;
     EXPECT_NE(message.find(r.reason), std::string::npos) << r.name << ": " << message;
   }
-  EXPECT_EQ(error_of(wrap("<m:r>\n<_x:y/>")), "Error parsing XML: an unknown namespace prefix at 2:1");
+  EXPECT_EQ(error_of(wrap("<m:r>\n<_x:y/>")),
+            "Error parsing XML: an unknown namespace prefix at 2:1");
   // Predefined entities and character references are text like any other.
   EXPECT_EQ(read(run("&lt;&#x3B1;")), (Exps{op("<"), id("\u03B1")}));
 }
@@ -126,20 +130,26 @@ TEST(OmmlParse, RefusesNestingDeeperThanFiveHundredLevels) {
   const std::string deepest = repeat("<m:e>", 497) + run("x") + repeat("</m:e>", 497);
   EXPECT_EQ(omml::parse(wrap(deepest)), (std::variant<Exps, omml::ParseError>(Exps{id("x")})));
   const std::string deeper = "<m:e>" + deepest + "</m:e>";
-  EXPECT_EQ(error_of(wrap(deeper)).rfind("Error parsing XML: elements nested deeper than 500 levels", 0), 0u);
-  EXPECT_EQ(error_of(wrap(repeat("<m:e>", 100000))).rfind("Error parsing XML: elements nested deeper", 0), 0u);
+  EXPECT_EQ(
+      error_of(wrap(deeper)).rfind("Error parsing XML: elements nested deeper than 500 levels", 0),
+      0u);
+  EXPECT_EQ(
+      error_of(wrap(repeat("<m:e>", 100000))).rfind("Error parsing XML: elements nested deeper", 0),
+      0u);
 }
 
 TEST(OmmlReader, ContainersAndUnknownElements) {
   check({
-      {"two formulas in one paragraph", "<m:oMath>" + run("x") + "</m:oMath><m:oMath>" + run("y") + "</m:oMath>",
+      {"two formulas in one paragraph",
+       "<m:oMath>" + run("x") + "</m:oMath><m:oMath>" + run("y") + "</m:oMath>",
        {id("x"), id("y")}},
       {"text outside runs is ignored", "  x " + run("y") + "<!-- c --><?pi d?>", {id("y")}},
       {"pre-scripts, bookmarks and insertions vanish",
-       el("sPre", el("e", run("a"))) + "<w:bookmarkStart w:id=\"0\"/>" + "<w:ins>" + run("b") + "</w:ins>" +
-           run("c"),
+       el("sPre", el("e", run("a"))) + "<w:bookmarkStart w:id=\"0\"/>" + "<w:ins>" + run("b") +
+           "</w:ins>" + run("c"),
        {id("c")}},
-      {"hyperlinks are read like math", "<w:hyperlink><w:r><w:t>ab</w:t></w:r></w:hyperlink>",
+      {"hyperlinks are read like math",
+       "<w:hyperlink><w:r><w:t>ab</w:t></w:r></w:hyperlink>",
        {id("a"), id("b")}},
       {"names are local, whatever the namespace",
        "<q:f xmlns:q=\"other\"><q:num>" + run("1") + "</q:num><den>" + run("2") + "</den></q:f>",
@@ -152,25 +162,33 @@ TEST(OmmlReader, FractionsBoxesAndScripts) {
   const std::string n = el("num", run("a")), d = el("den", run("b"));
   check({
       {"fraction", el("f", n + d), {frac(id("a"), id("b"))}},
-      {"no bar", el("f", el("fPr", val("type", "noBar")) + n + d), {frac(id("a"), id("b"), FracKind::NoLine)}},
-      {"linear fraction is a fraction", el("f", el("fPr", val("type", "lin")) + n + d), {frac(id("a"), id("b"))}},
+      {"no bar",
+       el("f", el("fPr", val("type", "noBar")) + n + d),
+       {frac(id("a"), id("b"), FracKind::NoLine)}},
+      {"linear fraction is a fraction",
+       el("f", el("fPr", val("type", "lin")) + n + d),
+       {frac(id("a"), id("b"))}},
       {"type without value", el("f", el("fPr", el("type")) + n + d), {frac(id("a"), id("b"))}},
       {"without a denominator", el("f", n), {}},
-      {"two runs in the numerator", el("f", el("num", run("x") + run("y")) + d),
+      {"two runs in the numerator",
+       el("f", el("num", run("x") + run("y")) + d),
        {frac(group({id("x"), id("y")}), id("b"))}},
       {"empty numerator", el("f", el("num") + d), {frac(group(), id("b"))}},
       {"box", el("box", el("e", run("x"))), {id("x")}},
       {"border box", el("borderBox", el("e", run("x"))), {boxed(id("x"))}},
       {"empty border box", el("borderBox", el("e")), {boxed(group())}},
       {"border box without content", el("borderBox"), {}},
-      {"superscript", el("sSup", el("e", run("x")) + el("sup", run("2"))), {sup(id("x"), num("2"))}},
+      {"superscript",
+       el("sSup", el("e", run("x")) + el("sup", run("2"))),
+       {sup(id("x"), num("2"))}},
       {"superscript without sup", el("sSup", el("e", run("x"))), {}},
       {"subscript", el("sSub", el("e", run("x")) + el("sub", run("i"))), {sub(id("x"), id("i"))}},
       {"sub-superscript in any order",
        el("sSubSup", el("sup", run("2")) + el("e", run("x")) + el("sub", run("i"))),
        {subsup(id("x"), id("i"), num("2"))}},
       {"only the first operand of a name counts",
-       el("sSup", el("e", run("x")) + el("e", run("y")) + el("sup", run("2"))), {sup(id("x"), num("2"))}},
+       el("sSup", el("e", run("x")) + el("e", run("y")) + el("sup", run("2"))),
+       {sup(id("x"), num("2"))}},
   });
 }
 
@@ -182,13 +200,19 @@ TEST(OmmlReader, RunsAndText) {
       {"letters and digits", run("x12"), {id("x"), num("1"), num("2")}},
       {"other numerals", run("\u0663\u00B2"), {num("\u0663\u00B2")}},
       {"numeral among letters", run("x\u00B2"), {id("x"), op("\u00B2")}},
-      {"function names", run("sin") + run("sinh") + run("limsup"), {fn("sin"), fn("sinh"), fn("limsup")}},
-      {"not function names", run("Sin") + run("Lim"), {id("S"), id("i"), id("n"), id("L"), id("i"), id("m")}},
+      {"function names",
+       run("sin") + run("sinh") + run("limsup"),
+       {fn("sin"), fn("sinh"), fn("limsup")}},
+      {"not function names",
+       run("Sin") + run("Lim"),
+       {id("S"), id("i"), id("n"), id("L"), id("i"), id("m")}},
       {"a command kept from TeX", run("\\foo"), {id("\\foo")}},
-      {"spaces", run(" ") + run("\u2003") + run("\u200B") + run("\u2009") + run("\u2000"),
+      {"spaces",
+       run(" ") + run("\u2003") + run("\u200B") + run("\u2009") + run("\u2000"),
        {space(2, 9), space(1, 1), space(0, 1), space(1, 6), space(1, 2)}},
       {"space and letter", run(" a"), {space(2, 9), id("a")}},
-      {"letters, operators, accents", run("\u03B1+\u0302\u23DE\u23DF"),
+      {"letters, operators, accents",
+       run("\u03B1+\u0302\u23DE\u23DF"),
        {id("\u03B1"), op("+"), acc("\u0302"), over_bracket("\u23DE"), under_bracket("\u23DF")}},
       {"styled letter stays as it is", run("\U0001D44E"), {id("\U0001D44E")}},
       {"unknown character is an operator", run("\u2603"), {op("\u2603")}},
@@ -196,12 +220,17 @@ TEST(OmmlReader, RunsAndText) {
       {"text starting with a comment", "<m:r><m:t><!--c-->x</m:t></m:r>", {}},
       {"bold run", "<m:r>" + bold + "<m:t>x</m:t></m:r>", {styled({id("x")}, MathFont::Bold)}},
       {"plain run", "<m:r><m:rPr>" + val("sty", "p") + "</m:rPr><m:t>x</m:t></m:r>", {id("x")}},
-      {"later style wins", "<m:r><m:rPr>" + val("sty", "b") + val("sty", "i") + "</m:rPr><m:t>x</m:t></m:r>",
+      {"later style wins",
+       "<m:r><m:rPr>" + val("sty", "b") + val("sty", "i") + "</m:rPr><m:t>x</m:t></m:r>",
        {styled({id("x")}, MathFont::Italic)}},
-      {"word-processing properties first", "<m:r><w:rPr/>" + bold + "<m:t>x</m:t></m:r>", {id("x")}},
-      {"normal text", "<m:r><m:rPr><m:nor/></m:rPr><m:t>a b</m:t><m:t>c</m:t><m:t/></m:r>", {text("a bc")}},
-      {"normal text with an off value", "<m:r><m:rPr><m:nor m:val=\"0\"/>" + val("sty", "b") +
-                                            "</m:rPr><m:t>x</m:t></m:r>",
+      {"word-processing properties first",
+       "<m:r><w:rPr/>" + bold + "<m:t>x</m:t></m:r>",
+       {id("x")}},
+      {"normal text",
+       "<m:r><m:rPr><m:nor/></m:rPr><m:t>a b</m:t><m:t>c</m:t><m:t/></m:r>",
+       {text("a bc")}},
+      {"normal text with an off value",
+       "<m:r><m:rPr><m:nor m:val=\"0\"/>" + val("sty", "b") + "</m:rPr><m:t>x</m:t></m:r>",
        {text("x", MathFont::Bold)}},
       {"normal text without text", "<m:r><m:rPr><m:nor/></m:rPr></m:r>", {text("")}},
   });
@@ -214,16 +243,24 @@ TEST(OmmlReader, RunFonts) {
     MathFont font;
   };
   const Font fonts[] = {
-      {"script", "b", MathFont::BoldScript},       {"script", "bi", MathFont::Script},
-      {"fraktur", "b", MathFont::BoldFraktur},     {"fraktur", "p", MathFont::Fraktur},
-      {"monospace", "b", MathFont::Monospace},     {"sans-serif", "b", MathFont::SansSerifBold},
-      {"sans-serif", "i", MathFont::SansSerifItalic}, {"sans-serif", "bi", MathFont::SansSerifBoldItalic},
-      {"sans-serif", "p", MathFont::SansSerif},    {"double-struck", "b", MathFont::DoubleStruck},
-      {"roman", "bi", MathFont::BoldItalic},       {"roman", "i", MathFont::Italic},
-      {"", "b", MathFont::Bold},                   {"Script", "b", MathFont::Bold},
+      {"script", "b", MathFont::BoldScript},
+      {"script", "bi", MathFont::Script},
+      {"fraktur", "b", MathFont::BoldFraktur},
+      {"fraktur", "p", MathFont::Fraktur},
+      {"monospace", "b", MathFont::Monospace},
+      {"sans-serif", "b", MathFont::SansSerifBold},
+      {"sans-serif", "i", MathFont::SansSerifItalic},
+      {"sans-serif", "bi", MathFont::SansSerifBoldItalic},
+      {"sans-serif", "p", MathFont::SansSerif},
+      {"double-struck", "b", MathFont::DoubleStruck},
+      {"roman", "bi", MathFont::BoldItalic},
+      {"roman", "i", MathFont::Italic},
+      {"", "b", MathFont::Bold},
+      {"Script", "b", MathFont::Bold},
   };
   for (const Font& f : fonts) {
-    const std::string r = "<m:r><m:rPr>" + val("scr", f.script) + val("sty", f.style) + "</m:rPr><m:t>x</m:t></m:r>";
+    const std::string r =
+        "<m:r><m:rPr>" + val("scr", f.script) + val("sty", f.style) + "</m:rPr><m:t>x</m:t></m:r>";
     EXPECT_EQ(read(r), Exps{styled({id("x")}, f.font)}) << f.script << " " << f.style;
   }
 }
@@ -232,16 +269,26 @@ TEST(OmmlReader, BarsAccentsLimitsPhantomsFunctions) {
   const std::string e = el("e", run("x"));
   check({
       {"bar below by default", el("bar", e), {under(id("x"), under_bracket("\u0332"), 0)}},
-      {"bar on top", el("bar", el("barPr", val("pos", "top")) + e), {over(id("x"), over_bracket("\u0305"), 0)}},
-      {"bar TOP is below", el("bar", el("barPr", val("pos", "TOP")) + e), {under(id("x"), under_bracket("\u0332"), 0)}},
+      {"bar on top",
+       el("bar", el("barPr", val("pos", "top")) + e),
+       {over(id("x"), over_bracket("\u0305"), 0)}},
+      {"bar TOP is below",
+       el("bar", el("barPr", val("pos", "TOP")) + e),
+       {under(id("x"), under_bracket("\u0332"), 0)}},
       {"accent by default", el("acc", e), {over(id("x"), acc("\u0302"), 0)}},
-      {"accent chr without value", el("acc", el("accPr", el("chr")) + e), {over(id("x"), acc("\u0302"), 0)}},
+      {"accent chr without value",
+       el("acc", el("accPr", el("chr")) + e),
+       {over(id("x"), acc("\u0302"), 0)}},
       {"empty accent", el("acc", el("accPr", val("chr", "")) + e), {over(id("x"), acc(""), 0)}},
-      {"accent of two characters", el("acc", el("accPr", val("chr", "~~")) + e), {over(id("x"), acc("~~"), 0)}},
+      {"accent of two characters",
+       el("acc", el("accPr", val("chr", "~~")) + e),
+       {over(id("x"), acc("~~"), 0)}},
       {"accent without operand", el("acc"), {}},
-      {"group character on top", el("groupChr", el("groupChrPr", val("chr", "\u23DE") + val("pos", "top")) + e),
+      {"group character on top",
+       el("groupChr", el("groupChrPr", val("chr", "\u23DE") + val("pos", "top")) + e),
        {over(id("x"), over_bracket("\u23DE"), 0)}},
-      {"second chr wins", el("groupChr", el("groupChrPr", val("chr", "a") + val("chr", "b") + el("pos")) + e),
+      {"second chr wins",
+       el("groupChr", el("groupChrPr", val("chr", "a") + val("chr", "b") + el("pos")) + e),
        {under(id("x"), under_bracket("b"), 0)}},
       {"lower limit", el("limLow", e + el("lim", run("n"))), {under(id("x"), id("n"), 1)}},
       {"upper limit", el("limUpp", e + el("lim", run("n"))), {over(id("x"), id("n"), 1)}},
@@ -249,7 +296,9 @@ TEST(OmmlReader, BarsAccentsLimitsPhantomsFunctions) {
       {"phantom", el("phant", el("phantPr", val("show", "0")) + e), {phantom(id("x"))}},
       {"function", el("func", el("fName", run("sin")) + e), {fn("sin"), id("x")}},
       {"function without argument", el("func", el("fName", run("sin"))), {}},
-      {"operand of two expressions", el("acc", el("e", run("ab"))), {over(group({id("a"), id("b")}), acc("\u0302"), 0)}},
+      {"operand of two expressions",
+       el("acc", el("e", run("ab"))),
+       {over(group({id("a"), id("b")}), acc("\u0302"), 0)}},
       {"empty operand", el("phant", el("e")), {phantom(group())}},
   });
 }
@@ -260,11 +309,14 @@ TEST(OmmlReader, GroupCharacterTakesTheFormatsDefaults) {
   const std::string e = el("e", run("x"));
   check({
       {"no properties", el("groupChr", e), {under(id("x"), under_bracket("\u23DF"), 0)}},
-      {"only the vertical alignment", el("groupChr", el("groupChrPr", val("vertJc", "top")) + e),
+      {"only the vertical alignment",
+       el("groupChr", el("groupChrPr", val("vertJc", "top")) + e),
        {under(id("x"), under_bracket("\u23DF"), 0)}},
-      {"only pos top", el("groupChr", el("groupChrPr", val("pos", "top")) + e),
+      {"only pos top",
+       el("groupChr", el("groupChrPr", val("pos", "top")) + e),
        {over(id("x"), over_bracket("\u23DF"), 0)}},
-      {"only a character", el("groupChr", el("groupChrPr", val("chr", "\u2192")) + e),
+      {"only a character",
+       el("groupChr", el("groupChrPr", val("chr", "\u2192")) + e),
        {under(id("x"), under_bracket("\u2192"), 0)}},
   });
 }
@@ -273,23 +325,33 @@ TEST(OmmlReader, RadicalsDelimitersNaryOperators) {
   const std::string e = el("e", run("x"));
   check({
       {"square root", el("rad", el("deg") + e), {sqrt_of(id("x"))}},
-      {"hidden empty degree", el("rad", el("radPr", val("degHide", "1")) + el("deg") + e), {sqrt_of(id("x"))}},
+      {"hidden empty degree",
+       el("rad", el("radPr", val("degHide", "1")) + el("deg") + e),
+       {sqrt_of(id("x"))}},
       {"cube root", el("rad", el("deg", run("3")) + e), {root(num("3"), id("x"))}},
       {"root without degree", el("rad", e), {sqrt_of(id("x"))}},
       {"root without radicand", el("rad", el("deg", run("3"))), {}},
       {"parentheses", el("d", e), {delimited("(", ")", {item(id("x"))})}},
-      {"begChr without value", el("d", el("dPr", el("begChr") + val("endChr", "]")) + e),
+      {"begChr without value",
+       el("d", el("dPr", el("begChr") + val("endChr", "]")) + e),
        {delimited("", "]", {item(id("x"))})}},
       {"no content", el("d"), {delimited("(", ")", {})}},
-      {"three expressions", el("d", el("e", run("a+b"))), {delimited("(", ")", {item(id("a")), item(op("+")), item(id("b"))})}},
-      {"one group is opened", el("d", el("e", el("box", el("e", run("ab"))))),
+      {"three expressions",
+       el("d", el("e", run("a+b"))),
+       {delimited("(", ")", {item(id("a")), item(op("+")), item(id("b"))})}},
+      {"one group is opened",
+       el("d", el("e", el("box", el("e", run("ab"))))),
        {delimited("(", ")", {item(id("a")), item(id("b"))})}},
-      {"integral", el("nary", el("sub", run("0")) + el("sup", run("1")) + e),
+      {"integral",
+       el("nary", el("sub", run("0")) + el("sup", run("1")) + e),
        {subsup(op("\u222B"), num("0"), num("1")), id("x")}},
       {"sum with limits under and over",
-       el("nary", el("naryPr", val("chr", "\u2211") + val("limLoc", "undOvr")) + el("sub", run("i")) + el("sup", run("n")) + e),
+       el("nary", el("naryPr", val("chr", "\u2211") + val("limLoc", "undOvr")) +
+                      el("sub", run("i")) + el("sup", run("n")) + e),
        {under_over(op("\u2211"), id("i"), id("n"), 1), id("x")}},
-      {"empty operand", el("nary", el("sub") + el("sup") + el("e")), {subsup(op("\u222B"), group(), group())}},
+      {"empty operand",
+       el("nary", el("sub") + el("sup") + el("e")),
+       {subsup(op("\u222B"), group(), group())}},
       {"only a lower limit", el("nary", el("sub", run("i")) + e), {under(id("x"), id("i"), 1)}},
       {"only an upper limit", el("nary", el("sup", run("n")) + e), {over(id("x"), id("n"), 1)}},
       {"no limits", el("nary", e), {}},
@@ -301,11 +363,16 @@ TEST(OmmlReader, RadicalsDelimitersNaryOperators) {
 // separator character.
 TEST(OmmlReader, DelimiterKeepsEveryArgument) {
   check({
-      {"default separator", el("d", el("e", run("a")) + el("e", run("b")) + el("e", run("c"))),
-       {delimited("(", ")", {item(id("a")), separator("|"), item(id("b")), separator("|"), item(id("c"))})}},
-      {"own separator", el("d", el("dPr", val("sepChr", ",")) + el("e", run("a")) + el("e", run("b+c"))),
-       {delimited("(", ")", {item(id("a")), separator(","), item(id("b")), item(op("+")), item(id("c"))})}},
-      {"empty separator and argument", el("d", el("dPr", val("sepChr", "")) + el("e", run("a")) + el("e")),
+      {"default separator",
+       el("d", el("e", run("a")) + el("e", run("b")) + el("e", run("c"))),
+       {delimited("(", ")",
+                  {item(id("a")), separator("|"), item(id("b")), separator("|"), item(id("c"))})}},
+      {"own separator",
+       el("d", el("dPr", val("sepChr", ",")) + el("e", run("a")) + el("e", run("b+c"))),
+       {delimited("(", ")",
+                  {item(id("a")), separator(","), item(id("b")), item(op("+")), item(id("c"))})}},
+      {"empty separator and argument",
+       el("d", el("dPr", val("sepChr", "")) + el("e", run("a")) + el("e")),
        {delimited("(", ")", {item(id("a")), separator("")})}},
   });
 }
@@ -316,18 +383,24 @@ TEST(OmmlReader, MatricesAndEquationArrays) {
   };
   const auto column = [](const std::string& jc) { return el("mc", el("mcPr", val("mcJc", jc))); };
   check({
-      {"without properties", el("m", row("a", "b") + row("c", "d")),
+      {"without properties",
+       el("m", row("a", "b") + row("c", "d")),
        {matrix({1}, {{{id("a")}, {id("b")}}, {{id("c")}, {id("d")}}})}},
       {"column alignments",
-       el("m", el("mPr", el("mcs", column("left") + column("center") + el("mc", el("mcPr", el("mcJc")))) +
-                             el("mcs", column("right") + column("Center"))) + row("a", "b")),
+       el("m", el("mPr",
+                  el("mcs", column("left") + column("center") + el("mc", el("mcPr", el("mcJc")))) +
+                      el("mcs", column("right") + column("Center"))) +
+                   row("a", "b")),
        {matrix({0, 1, 2, 0}, {{{id("a")}, {id("b")}}})}},
       {"properties without columns", el("m", el("mPr") + el("mr")), {matrix({}, {{}})}},
-      {"zero-width space is an empty cell", el("m", row("\u200B", "\u200Bx")),
+      {"zero-width space is an empty cell",
+       el("m", row("\u200B", "\u200Bx")),
        {matrix({1}, {{{}, {space(0, 1), id("x")}}})}},
-      {"equation array", el("eqArr", el("e", run("a&amp;=b")) + el("e", run("c")) + el("e", run("&amp;")) + el("e")),
+      {"equation array",
+       el("eqArr", el("e", run("a&amp;=b")) + el("e", run("c")) + el("e", run("&amp;")) + el("e")),
        {matrix({2, 0}, {{{id("a")}, {op("="), id("b")}}, {{id("c")}}, {{}, {}}, {{}}})}},
-      {"nested ampersand stays", el("eqArr", el("e", el("d", el("e", run("&amp;"))))),
+      {"nested ampersand stays",
+       el("eqArr", el("e", el("d", el("e", run("&amp;"))))),
        {matrix({2, 0}, {{{delimited("(", ")", {item(op("&"))})}}})}},
   });
 }

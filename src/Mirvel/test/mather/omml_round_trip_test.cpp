@@ -71,10 +71,12 @@ TEST(OmmlRoundTrip, FormulasOfOurOwnWriterComeBack) {
       {"\\sum_{i=1}^{n} x_{i}", "\\sum_{i = 1}^{n} x_{i}"},
       {"\\int_{0}^{1} f(x) \\, dx", "\\int_{0}^{1} f ( x ) \\, d x"},
       {"\\lim_{n \\to \\infty} a_{n}", "\\lim_{n \\rightarrow \\infty} a_{n}"},
-      {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}", "\\begin{pmatrix}a & b \\\\ c & d\\end{pmatrix}"},
+      {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}",
+       "\\begin{pmatrix}a & b \\\\ c & d\\end{pmatrix}"},
       {"\\begin{cases} 1 & x > 0 \\\\ 0 & x \\le 0 \\end{cases}",
        "\\begin{cases}1 & x > 0 \\\\ 0 & x \\leq 0\\end{cases}"},
-      {"\\begin{aligned} a &= b \\\\ c &= d \\end{aligned}", "\\begin{aligned}a & = b \\\\ c & = d\\end{aligned}"},
+      {"\\begin{aligned} a &= b \\\\ c &= d \\end{aligned}",
+       "\\begin{aligned}a & = b \\\\ c & = d\\end{aligned}"},
       {"\\left( \\frac{a}{b} \\middle| c \\right)", "\\left( \\frac{a}{b} | c \\right)"},
       {"\\hat{x} \\bar{y} \\vec{v} \\dot{a}", "\\hat{x} \\bar{y} \\overrightarrow{v} \\dot{a}"},
       {"\\mathbf{x} \\mathbb{R} \\mathcal{L}", "\\mathbf{x} \\mathbb{R} \\mathcal{L}"},
@@ -87,7 +89,8 @@ TEST(OmmlRoundTrip, FormulasOfOurOwnWriterComeBack) {
       // A labelled brace is written as a brace under (over) its label, which
       // comes back stacked that way.
       {"\\overbrace{a+b}^{n} \\underbrace{c}_{m}",
-       "\\overset{\\overset{n}{\\overbrace{}}}{a + b} \\underset{\\underset{m}{\\underbrace{}}}{c}"},
+       "\\overset{\\overset{n}{\\overbrace{}}}{a + b} "
+       "\\underset{\\underset{m}{\\underbrace{}}}{c}"},
       {"\\alpha \\leq \\beta \\neq \\gamma", "\\alpha \\leq \\beta \\neq \\gamma"},
   };
   for (const auto& [tex, expected] : formulas) {

@@ -1,12 +1,12 @@
 // The XML tree under the Office Math reader: local names, text, comments,
 // and the refusals that keep hostile input out.
 
-#include "mirvel/mather/readers/omml/tree.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
+
+#include "mirvel/mather/readers/omml/tree.hpp"
 
 namespace {
 
@@ -31,7 +31,8 @@ std::string error_of(const std::string& xml) {
 
 TEST(OmmlTree, ElementsByLocalNameWithTheirAttributes) {
   const Node root = read(
-      "<a:r xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" b:val=\"1\" val=\"2\"><b:t/><t xmlns=\"urn:c\"/></a:r>");
+      "<a:r xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" b:val=\"1\" val=\"2\"><b:t/><t "
+      "xmlns=\"urn:c\"/></a:r>");
   EXPECT_TRUE(root.is_element("r"));
   ASSERT_EQ(root.attributes.size(), 2u);  // the declarations are not attributes
   EXPECT_EQ(*root.attribute("val"), "1");
@@ -42,7 +43,8 @@ TEST(OmmlTree, ElementsByLocalNameWithTheirAttributes) {
 }
 
 TEST(OmmlTree, TextCommentsAndInstructions) {
-  const Node root = read("<?pi before?><t>a &amp; <![CDATA[<b>]]>&#x3B1;<!--c--><?p d?>z</t><!--after-->");
+  const Node root =
+      read("<?pi before?><t>a &amp; <![CDATA[<b>]]>&#x3B1;<!--c--><?p d?>z</t><!--after-->");
   ASSERT_EQ(root.children.size(), 4u);
   EXPECT_EQ(root.children[0].kind, NodeKind::Text);
   EXPECT_EQ(root.children[0].value, "a & <b>\u03B1");
@@ -68,10 +70,11 @@ TEST(OmmlTree, RefusesNestingBeyondTheLimit) {
   for (std::size_t i = 0; i < tree::MAX_DEPTH; ++i) ok += "</e>";
   EXPECT_TRUE(std::holds_alternative<Node>(tree::read(ok)));
   // The position is the end of the start tag one level too deep.
-  EXPECT_EQ(error_of("<e>" + ok + "</e>"),
-            "elements nested deeper than 500 levels at 1:" + std::to_string(3 * tree::MAX_DEPTH + 4));
+  EXPECT_EQ(error_of("<e>" + ok + "</e>"), "elements nested deeper than 500 levels at 1:" +
+                                               std::to_string(3 * tree::MAX_DEPTH + 4));
   // An empty element past the limit is refused the same way.
-  EXPECT_EQ(error_of(ok.substr(0, 3 * tree::MAX_DEPTH) + "<e/>" + ok.substr(3 * tree::MAX_DEPTH)).rfind("elements nested deeper than 500 levels at ", 0),
+  EXPECT_EQ(error_of(ok.substr(0, 3 * tree::MAX_DEPTH) + "<e/>" + ok.substr(3 * tree::MAX_DEPTH))
+                .rfind("elements nested deeper than 500 levels at ", 0),
             0u);
 }
 
@@ -82,8 +85,8 @@ TEST(OmmlTree, EachTextReadsAsOnItsOwnWhateverCameBefore) {
   const std::string text = "<a:r xmlns:a=\"urn:a\" a:v=\"1\"><t>x<?p?>y</t></a:r>";
   std::string deep;
   for (std::size_t i = 0; i <= tree::MAX_DEPTH; ++i) deep += "<e>";
-  const std::string before[] = {"<!DOCTYPE r><r/>", "<r>&e;</r>", "<r>\n<t></r>", deep,
-                                "<p:r/>", "<r/>", ""};
+  const std::string before[] = {
+      "<!DOCTYPE r><r/>", "<r>&e;</r>", "<r>\n<t></r>", deep, "<p:r/>", "<r/>", ""};
   const Node leaf_x{NodeKind::Text, "x", {}, {}};
   const Node leaf_p{NodeKind::ProcessingInstruction, "p", {}, {}};
   const Node leaf_y{NodeKind::Text, "y", {}, {}};

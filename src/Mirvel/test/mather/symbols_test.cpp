@@ -20,7 +20,8 @@ TEST(MathSymbols, TablesHaveTheListedSizes) {
     spelled += !row.spellings().empty();
     several += row.spellings().size() > 1;
     spellings += row.spellings().size();
-    backslashed += std::ranges::count_if(row.spellings(), [](auto s) { return s.starts_with('\\'); });
+    backslashed +=
+        std::ranges::count_if(row.spellings(), [](auto s) { return s.starts_with('\\'); });
   }
   EXPECT_EQ(spelled, 852u);
   EXPECT_EQ(spellings, 982u);

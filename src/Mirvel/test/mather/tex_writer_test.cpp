@@ -1,12 +1,11 @@
 // The TeX writer: expressions and characters to TeX, byte for byte.
 
-#include "mirvel/mather/writers/tex.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "math_build.hpp"
+#include "mirvel/mather/writers/tex.hpp"
 
 namespace {
 
@@ -33,15 +32,25 @@ TEST(TexWriter, WorkedExamples) {
       {"fraction", {frac(group({id("a"), op("+"), id("b")}), num("2"))}, "\\frac{a + b}{2}"},
       {"sum with limits", {sum_over_i(1), sub(id("x"), id("i"))}, "\\sum_{i = 1}^{n} x_{i}"},
       {"sum, limits asked for", {sum_over_i(0)}, "\\sum\\limits_{i = 1}^{n}"},
-      {"limit", {under(fn("lim"), group({id("n"), op("\u2192"), op("\u221E")}), 1)}, "\\lim_{n \\rightarrow \\infty}"},
-      {"substack", {under(op("\u2211"), matrix({1}, {{{id("i"), op("<"), id("n")}}, {{id("j")}}}), 1)},
+      {"limit",
+       {under(fn("lim"), group({id("n"), op("\u2192"), op("\u221E")}), 1)},
+       "\\lim_{n \\rightarrow \\infty}"},
+      {"substack",
+       {under(op("\u2211"), matrix({1}, {{{id("i"), op("<"), id("n")}}, {{id("j")}}}), 1)},
        "\\sum_{\\substack{i < n \\\\ j}}"},
       {"accent", {over(id("x"), acc("\u0302"), 0)}, "\\widehat{x}"},
-      {"sized parentheses", {delimited("(", ")", {item(frac(id("a"), id("b")))})}, "\\left( \\frac{a}{b} \\right)"},
-      {"plain parentheses", {delimited("(", ")", {item(id("a")), separator(","), item(id("b"))})}, "( a , b )"},
-      {"cases", {delimited("{", "", {item(matrix({0, 0}, {{{id("x")}, {id("y")}}, {{id("z")}, {id("w")}}}))})},
+      {"sized parentheses",
+       {delimited("(", ")", {item(frac(id("a"), id("b")))})},
+       "\\left( \\frac{a}{b} \\right)"},
+      {"plain parentheses",
+       {delimited("(", ")", {item(id("a")), separator(","), item(id("b"))})},
+       "( a , b )"},
+      {"cases",
+       {delimited("{", "",
+                  {item(matrix({0, 0}, {{{id("x")}, {id("y")}}, {{id("z")}, {id("w")}}}))})},
        "\\begin{cases}x & y \\\\ z & w\\end{cases}"},
-      {"aligned", {matrix({2, 0}, {{{id("x")}, {op("="), num("1")}}, {{id("y")}, {op("="), num("2")}}})},
+      {"aligned",
+       {matrix({2, 0}, {{{id("x")}, {op("="), num("1")}}, {{id("y")}, {op("="), num("2")}}})},
        "\\begin{aligned}x & = 1 \\\\ y & = 2\\end{aligned}"},
       {"root", {root(num("3"), id("x"))}, "\\sqrt[3]{x}"},
       {"bold text", {text("a & b", MathFont::Bold)}, "\\textbf{a \\& b}"},
@@ -56,7 +65,8 @@ TEST(TexWriter, ListsAndSpaces) {
       {"spaces only", {space(2, 9), space(1, 1)}, ""},
       {"zero space in the middle", {id("a"), space(0, 1), id("b")}, "a  b"},
       {"leading space", {space(1, 1), id("x")}, "\\quad x"},
-      {"named spaces", {space(1, 4), space(-1, 6), space(1, 6), space(5, 18), space(2, 1), id("x")},
+      {"named spaces",
+       {space(1, 4), space(-1, 6), space(1, 6), space(5, 18), space(2, 1), id("x")},
        "\\  \\! \\, \\; \\qquad x"},
       {"unreduced", {space(4, 18), id("x")}, "\\  x"},
   });
@@ -69,23 +79,23 @@ TEST(TexWriter, OtherSpacesAreSumsOfNamedOnes) {
     std::int32_t numerator, denominator;
     const char* tex;
   } spaces[] = {
-      {1, 2, "\\;\\:"},        // 9 mu
-      {1, 3, "\\,\\,"},        // 6 mu
-      {1, 9, "\\;\\!"},        // 2 mu
-      {1, 18, "\\:\\!"},       // 1 mu
-      {7, 18, "\\:\\,"},       // 7 mu
-      {8, 18, "\\;\\,"},       // 8 mu
-      {11, 18, "\\;\\,\\,"},   // 11 mu
-      {3, 2, "\\quad\\;\\:"},  // 27 mu
+      {1, 2, "\\;\\:"},         // 9 mu
+      {1, 3, "\\,\\,"},         // 6 mu
+      {1, 9, "\\;\\!"},         // 2 mu
+      {1, 18, "\\:\\!"},        // 1 mu
+      {7, 18, "\\:\\,"},        // 7 mu
+      {8, 18, "\\;\\,"},        // 8 mu
+      {11, 18, "\\;\\,\\,"},    // 11 mu
+      {3, 2, "\\quad\\;\\:"},   // 27 mu
       {5, 2, "\\qquad\\;\\:"},  // 45 mu
       {-1, 4, "\\!\\!\\!\\;"},  // -4 mu
-      {-1, 9, "\\!\\!\\:"},    // -2 mu
-      {-1, 3, "\\!\\!"},       // -6 mu
-      {100, 1, "\\mkern1800mu"},
-      {1, 0, ""},
+      {-1, 9, "\\!\\!\\:"},     // -2 mu
+      {-1, 3, "\\!\\!"},        // -6 mu
+      {100, 1, "\\mkern1800mu"}, {1, 0, ""},
   };
   for (const auto& s : spaces) {
-    EXPECT_EQ(tex::format_exp(space(s.numerator, s.denominator)), s.tex) << s.numerator << "/" << s.denominator;
+    EXPECT_EQ(tex::format_exp(space(s.numerator, s.denominator)), s.tex)
+        << s.numerator << "/" << s.denominator;
   }
 }
 
@@ -98,14 +108,19 @@ TEST(TexWriter, GroupsFunctionsAndScripts) {
       {"known function", {fn("arctan")}, "\\arctan"},
       {"group base", {sup(group({id("a"), id("b")}), num("2"))}, "{a b}^{2}"},
       {"sub-superscript", {subsup(id("x"), id("i"), num("2"))}, "x_{i}^{2}"},
-      {"phantom and box", {phantom(id("x")), boxed(group({id("a"), id("b")}))}, "\\phantom{x} \\boxed{a b}"},
+      {"phantom and box",
+       {phantom(id("x")), boxed(group({id("a"), id("b")}))},
+       "\\phantom{x} \\boxed{a b}"},
       {"fraction kinds",
        {frac(id("a"), id("b"), FracKind::Display), frac(id("a"), id("b"), FracKind::Inline),
         frac(id("a"), id("b"), FracKind::NoLine)},
        "\\dfrac{a}{b} \\tfrac{a}{b} \\binom{a}{b}"},
       {"square root", {sqrt_of(group({id("x"), op("+"), num("1")}))}, "\\sqrt{x + 1}"},
-      {"styled", {styled({id("x"), id("y")}, MathFont::Bold), styled({}, MathFont::Normal)}, "\\mathbf{x y} \\mathrm{}"},
-      {"texts", {text("\\"), text(""), text("~#", MathFont::Italic), text("x", MathFont::Script)},
+      {"styled",
+       {styled({id("x"), id("y")}, MathFont::Bold), styled({}, MathFont::Normal)},
+       "\\mathbf{x y} \\mathrm{}"},
+      {"texts",
+       {text("\\"), text(""), text("~#", MathFont::Italic), text("x", MathFont::Script)},
        "\\text{\\textbackslash} \\text{} \\textit{\\textasciitilde\\#} \\text{x}"},
       {"command kept from TeX", {id("\\foo")}, "\\foo"},
       // The size of a delimiter is not written ("\scalebox" is unknown to the preview).
@@ -115,17 +130,23 @@ TEST(TexWriter, GroupsFunctionsAndScripts) {
 
 TEST(TexWriter, LimitsAccentsAndArrows) {
   check({
-      {"under and over a letter", {under_over(id("x"), id("a"), id("b"), 1)}, "\\underset{a}{\\overset{b}{x}}"},
+      {"under and over a letter",
+       {under_over(id("x"), id("a"), id("b"), 1)},
+       "\\underset{a}{\\overset{b}{x}}"},
       {"limits on an operator", {under_over(op("="), id("a"), id("b"), 0)}, "=\\limits_{a}^{b}"},
       {"function limits", {under_over(fn("max"), id("a"), id("b"), 1)}, "\\max_{a}^{b}"},
-      {"arrow over and under", {under_over(op("\u2192"), id("a"), id("b"), 1)}, "\\xrightarrow[{a}]{b}"},
+      {"arrow over and under",
+       {under_over(op("\u2192"), id("a"), id("b"), 1)},
+       "\\xrightarrow[{a}]{b}"},
       {"arrow over", {over(op("\u2190"), id("f"), 1)}, "\\xleftarrow{f}"},
       {"arrow takes the arrow rule", {over(op("\u2192"), acc("^"), 0)}, "\\xrightarrow{\\hat{}}"},
       {"no under arrow", {under(op("\u2192"), id("a"), 1)}, "\\underset{a}{\\rightarrow}"},
       {"accent without over command", {over(id("x"), acc("~"), 0)}, "\\overset{\\sim}{x}"},
       {"over bar", {over(id("x"), over_bracket("\u0305"), 0)}, "\\overline{x}"},
       {"under bar", {under(id("x"), under_bracket("\u0332"), 0)}, "\\underline{x}"},
-      {"underbrace", {under(group({id("a"), op("+"), id("b")}), under_bracket("\u23DF"), 0)}, "\\underbrace{a + b}"},
+      {"underbrace",
+       {under(group({id("a"), op("+"), id("b")}), under_bracket("\u23DF"), 0)},
+       "\\underbrace{a + b}"},
       {"overbrace", {over(id("x"), over_bracket("\u23DE"), 0)}, "\\overbrace{x}"},
       {"large operator over", {over(op("\u222B"), id("b"), 1)}, "\\int^{b}"},
       {"over a letter", {over(id("x"), id("n"), 1)}, "\\overset{n}{x}"},
@@ -141,15 +162,21 @@ TEST(TexWriter, MatricesAndDelimiters) {
       {"centred", {matrix({1, 1}, one_by_two)}, "\\begin{matrix}a & b\\end{matrix}"},
       {"left and right", {matrix({0, 2}, one_by_two)}, "\\begin{array}{lr}a & b\\end{array}"},
       {"right", {matrix({2}, one_by_two)}, "\\begin{array}{r}a & b\\end{array}"},
-      {"empty cells and rows", {matrix({1}, {{{}, {}}, {}})}, "\\begin{matrix} &  \\\\ \\end{matrix}"},
-      {"binomial in brackets", {delimited("[", "]", {item(frac(id("a"), id("b"), FracKind::NoLine))})},
+      {"empty cells and rows",
+       {matrix({1}, {{{}, {}}, {}})},
+       "\\begin{matrix} &  \\\\ \\end{matrix}"},
+      {"binomial in brackets",
+       {delimited("[", "]", {item(frac(id("a"), id("b"), FracKind::NoLine))})},
        "\\left\\lbrack \\binom{a}{b} \\right\\rbrack"},
-      {"binomial in parentheses", {delimited("(", ")", {item(frac(id("a"), id("b"), FracKind::NoLine))})},
+      {"binomial in parentheses",
+       {delimited("(", ")", {item(frac(id("a"), id("b"), FracKind::NoLine))})},
        "\\binom{a}{b}"},
-      {"binomial in braces", {delimited("{", "}", {item(frac(id("a"), id("b"), FracKind::NoLine))})},
+      {"binomial in braces",
+       {delimited("{", "}", {item(frac(id("a"), id("b"), FracKind::NoLine))})},
        "\\genfrac{\\{}{\\}}{0pt}{}{a}{b}"},
       {"matrix environments",
-       {delimited("(", ")", {item(matrix({0}, one_by_two))}), delimited("[", "]", {item(matrix({}, one_by_two))}),
+       {delimited("(", ")", {item(matrix({0}, one_by_two))}),
+        delimited("[", "]", {item(matrix({}, one_by_two))}),
         delimited("{", "}", {item(matrix({}, one_by_two))}),
         delimited("\u2223", "\u2223", {item(matrix({}, one_by_two))}),
         delimited("\u2225", "\u2225", {item(matrix({}, one_by_two))})},
@@ -157,16 +184,20 @@ TEST(TexWriter, MatricesAndDelimiters) {
        "\\begin{Bmatrix}a & b\\end{Bmatrix} \\begin{vmatrix}a & b\\end{vmatrix} "
        "\\begin{Vmatrix}a & b\\end{Vmatrix}"},
       {"open right side", {delimited("(", "", {item(id("x"))})}, "\\left( x \\right."},
-      {"middle bar", {delimited("(", ")", {item(id("a")), separator("|"), item(id("b"))})},
+      {"middle bar",
+       {delimited("(", ")", {item(id("a")), separator("|"), item(id("b"))})},
        "\\left( a \\middle| b \\right)"},
       {"bars", {delimited("|", "|", {item(id("x"))})}, "| x |"},
       {"empty", {delimited("(", ")", {})}, "(  )"},
       {"braces", {delimited("{", "}", {item(id("x"))})}, "\\left\\{ x \\right\\}"},
-      {"angles", {delimited("\u27E8", "\u27E9", {item(id("a")), separator("|"), item(id("b"))})},
+      {"angles",
+       {delimited("\u27E8", "\u27E9", {item(id("a")), separator("|"), item(id("b"))})},
        "\\left\\langle a \\middle| b \\right\\rangle"},
       {"no side", {delimited("", "", {item(id("x"))})}, "\\left. x \\right."},
       {"sides of other classes", {delimited("+", "x", {item(id("y"))})}, "\\left. + y \\right. x"},
-      {"empty separator", {delimited("(", ")", {item(id("a")), separator(""), item(id("b"))})}, "( a  b )"},
+      {"empty separator",
+       {delimited("(", ")", {item(id("a")), separator(""), item(id("b"))})},
+       "( a  b )"},
   });
 }
 
@@ -174,35 +205,52 @@ TEST(TexWriter, MatricesAndDelimiters) {
 // (KaTeX): where one of them refuses a spelling, a plain one both take.
 TEST(TexWriter, SpellingsTheReaderAndThePreviewBothTake) {
   check({
-      {"spellings the preview lacks", {id("a"), op("\u2215"), id("b"), op("\u2A0C")}, "a \u2215 b \u2A0C"},
-      {"delimiter that does not grow", {delimited("\u27E6", "\u27E7", {item(frac(id("a"), id("b")))})},
+      {"spellings the preview lacks",
+       {id("a"), op("\u2215"), id("b"), op("\u2A0C")},
+       "a \u2215 b \u2A0C"},
+      {"delimiter that does not grow",
+       {delimited("\u27E6", "\u27E7", {item(frac(id("a"), id("b")))})},
        "\\left. \u27E6 \\frac{a}{b} \\right. \u27E7"},
-      {"double bar", {delimited("\u2016", "\u2016", {item(frac(id("a"), id("b")))})},
+      {"double bar",
+       {delimited("\u2016", "\u2016", {item(frac(id("a"), id("b")))})},
        "\\left. \\| \\frac{a}{b} \\right. \\|"},
-      {"corners", {delimited("\u231C", "\u231D", {item(id("x"))})}, "\\left. \\ulcorner x \\right. \\urcorner"},
-      {"only a bar in the middle", {delimited("(", ")", {item(id("a")), separator("\u2016"), item(id("b"))})},
+      {"corners",
+       {delimited("\u231C", "\u231D", {item(id("x"))})},
+       "\\left. \\ulcorner x \\right. \\urcorner"},
+      {"only a bar in the middle",
+       {delimited("(", ")", {item(id("a")), separator("\u2016"), item(id("b"))})},
        "( a \\| b )"},
-      {"growing delimiters", {delimited("\u2308", "\u230B", {item(frac(id("a"), id("b")))})},
+      {"growing delimiters",
+       {delimited("\u2308", "\u230B", {item(frac(id("a"), id("b")))})},
        "\\left\\lceil \\frac{a}{b} \\right\\rfloor"},
-      {"script on a script", {sup(sup(id("x"), num("2")), num("3")), sub(sub(id("x"), id("i")), id("j"))},
+      {"script on a script",
+       {sup(sup(id("x"), num("2")), num("3")), sub(sub(id("x"), id("i")), id("j"))},
        "{x^{2}}^{3} {x_{i}}_{j}"},
-      {"script on limits", {sup(under_over(op("\u2211"), id("i"), id("n"), 1), num("2"))}, "{\\sum_{i}^{n}}^{2}"},
-      {"script on primes", {sub(op("\u2033"), id("a")), sup(op("\u2032"), id("a"))}, "{''}_{a} \\prime^{a}"},
-      {"degree sign", {num("90"), op("\u00B0"), sup(op("\u00B0"), num("2"))}, "90 {}^{\\circ} {{}^{\\circ}}^{2}"},
+      {"script on limits",
+       {sup(under_over(op("\u2211"), id("i"), id("n"), 1), num("2"))},
+       "{\\sum_{i}^{n}}^{2}"},
+      {"script on primes",
+       {sub(op("\u2033"), id("a")), sup(op("\u2032"), id("a"))},
+       "{''}_{a} \\prime^{a}"},
+      {"degree sign",
+       {num("90"), op("\u00B0"), sup(op("\u00B0"), num("2"))},
+       "90 {}^{\\circ} {{}^{\\circ}}^{2}"},
       {"script on an invisible operator", {subsup(op("\u2061"), id("a"), id("b"))}, "{}_{a}^{b}"},
-      {"math-only characters in text", {text("a\u2260b"), text("\u2211"), text("\u2211 x", MathFont::Bold)},
+      {"math-only characters in text",
+       {text("a\u2260b"), text("\u2211"), text("\u2211 x", MathFont::Bold)},
        "\\text{a}\\neq\\text{b} \\sum \\sum\\textbf{ x}"},
       {"limits on primes", {under_over(op("\u2034"), id("a"), id("b"), 1)}, "{'''}_{a}^{b}"},
       {"escaped script sign is no script", {sup(op("_"), num("2"))}, "\\_^{2}"},
-      {"script inside braces is no script", {sup(group({sub(id("x"), id("i"))}), num("2"))}, "{x_{i}}^{2}"},
+      {"script inside braces is no script",
+       {sup(group({sub(id("x"), id("i"))}), num("2"))},
+       "{x_{i}}^{2}"},
   });
 }
 
 TEST(TexWriterSymbols, EnsureBraces) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", "{}"},     {"{", "{{}"},           {"{a}{b}", "{{a}{b}}"}, {"{{a}}", "{{a}}"},
-      {"{}", "{}"},   {"{a b}", "{a b}"},     {"a", "{a}"},           {"\\{x\\}", "{\\{x\\}}"},
-      {"{a}}", "{{a}}}"},
+      {"", "{}"},         {"{", "{{}"}, {"{a}{b}", "{{a}{b}}"},   {"{{a}}", "{{a}}"}, {"{}", "{}"},
+      {"{a b}", "{a b}"}, {"a", "{a}"}, {"\\{x\\}", "{\\{x\\}}"}, {"{a}}", "{{a}}}"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(tex::ensure_braces(text), expected) << text;
 }
@@ -242,14 +290,35 @@ TEST(TexWriterSymbols, Symbols) {
 
 TEST(TexWriterSymbols, EscapesForText) {
   const std::pair<char32_t, const char*> cases[] = {
-      {'#', "\\#"},    {'$', "\\$"},    {'%', "\\%"},   {'&', "\\&"},   {'_', "\\_"},
-      {'{', "\\{"},    {'}', "\\}"},    {'\\', "\\textbackslash"},     {'^', "\\textasciicircum"},
-      {'~', "\\textasciitilde"},       {0x00A0, "~"},  {0x2001, "\\quad"}, {0x2003, "\\quad"},
-      {0x2004, "\\;"}, {0x2005, "\\:"}, {0x2006, "\\,"}, {0x200A, "\\,"}, {0x200B, "\\!"},
-      {0x2032, "'"},   {0x2033, "''"},  {0x2034, "'''"}, {0x2061, ""},   {0x2064, ""},
-      {' ', " "},      {'a', "a"},      {0x00E9, "\u00E9"},
+      {'#', "\\#"},
+      {'$', "\\$"},
+      {'%', "\\%"},
+      {'&', "\\&"},
+      {'_', "\\_"},
+      {'{', "\\{"},
+      {'}', "\\}"},
+      {'\\', "\\textbackslash"},
+      {'^', "\\textasciicircum"},
+      {'~', "\\textasciitilde"},
+      {0x00A0, "~"},
+      {0x2001, "\\quad"},
+      {0x2003, "\\quad"},
+      {0x2004, "\\;"},
+      {0x2005, "\\:"},
+      {0x2006, "\\,"},
+      {0x200A, "\\,"},
+      {0x200B, "\\!"},
+      {0x2032, "'"},
+      {0x2033, "''"},
+      {0x2034, "'''"},
+      {0x2061, ""},
+      {0x2064, ""},
+      {' ', " "},
+      {'a', "a"},
+      {0x00E9, "\u00E9"},
   };
-  for (const auto& [c, expected] : cases) EXPECT_EQ(tex::escape_character(c), expected) << std::hex << static_cast<std::uint32_t>(c);
+  for (const auto& [c, expected] : cases)
+    EXPECT_EQ(tex::escape_character(c), expected) << std::hex << static_cast<std::uint32_t>(c);
 }
 
 TEST(TexWriterSymbols, OverAndUnderCommands) {
@@ -268,13 +337,20 @@ TEST(TexWriterSymbols, OverAndUnderCommands) {
 
 TEST(TexWriterSymbols, FontCommands) {
   const std::pair<MathFont, const char*> fonts[] = {
-      {MathFont::Normal, "\\mathrm"},       {MathFont::Bold, "\\mathbf"},
-      {MathFont::Italic, "\\mathit"},       {MathFont::Monospace, "\\mathtt"},
-      {MathFont::SansSerif, "\\mathsf"},    {MathFont::DoubleStruck, "\\mathbb"},
-      {MathFont::Script, "\\mathcal"},      {MathFont::Fraktur, "\\mathfrak"},
-      {MathFont::BoldItalic, "\\mathbf"},   {MathFont::SansSerifBold, "\\mathbf"},
-      {MathFont::SansSerifBoldItalic, "\\mathbf"}, {MathFont::BoldScript, "\\mathcal"},
-      {MathFont::BoldFraktur, "\\mathfrak"}, {MathFont::SansSerifItalic, "\\mathsf"},
+      {MathFont::Normal, "\\mathrm"},
+      {MathFont::Bold, "\\mathbf"},
+      {MathFont::Italic, "\\mathit"},
+      {MathFont::Monospace, "\\mathtt"},
+      {MathFont::SansSerif, "\\mathsf"},
+      {MathFont::DoubleStruck, "\\mathbb"},
+      {MathFont::Script, "\\mathcal"},
+      {MathFont::Fraktur, "\\mathfrak"},
+      {MathFont::BoldItalic, "\\mathbf"},
+      {MathFont::SansSerifBold, "\\mathbf"},
+      {MathFont::SansSerifBoldItalic, "\\mathbf"},
+      {MathFont::BoldScript, "\\mathcal"},
+      {MathFont::BoldFraktur, "\\mathfrak"},
+      {MathFont::SansSerifItalic, "\\mathsf"},
   };
   for (const auto& [font, command] : fonts) EXPECT_EQ(tex::font_command(font), command);
 }

@@ -17,8 +17,8 @@ struct XMLDocx {
   std::string content_type;  // [Content_Types].xml
   std::string rels;          // _rels/.rels
   doc_props::XMLDocProps doc_props;
-  std::string styles;         // word/styles.xml
-  std::string document;       // word/document.xml, unless spooled
+  std::string styles;    // word/styles.xml
+  std::string document;  // word/document.xml, unless spooled
   // word/document.xml instead of `document`, when it was written to a spool.
   std::optional<spool::Spool> document_spool;
   std::string comments;       // word/comments.xml

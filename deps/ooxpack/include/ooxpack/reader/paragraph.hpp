@@ -20,8 +20,8 @@ documents::elements::paragraph::Paragraph read(
 // Reads a paragraph and hands `add` the paragraph and then the paragraphs of
 // its text boxes, which thus follow the paragraph that holds them.
 template <class Add>
-void read_with_text_boxes(xml_reader::EventReader& reader,
-                          const xml_reader::Attributes& attributes, Add add) {
+void read_with_text_boxes(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes,
+                          Add add) {
   std::vector<documents::elements::paragraph::Paragraph> text_boxes;
   add(read(reader, attributes, text_boxes));
   for (auto& p : text_boxes) add(std::move(p));

@@ -148,11 +148,11 @@ class EventReader {
 
   // What a name written in the part is, by its form alone.
   enum class NameForm : std::uint8_t {
-    Plain,            // no prefix
-    Prefixed,         // prefix:local
-    DefaultBinding,   // xmlns
-    PrefixBinding,    // xmlns:prefix
-    Malformed,        // an empty prefix or local name, or more than one colon
+    Plain,           // no prefix
+    Prefixed,        // prefix:local
+    DefaultBinding,  // xmlns
+    PrefixBinding,   // xmlns:prefix
+    Malformed,       // an empty prefix or local name, or more than one colon
   };
   // A name as written, split once: views into its key in `names_`, and the
   // prefix it binds or is bound by (an index into `bound_`).
@@ -163,7 +163,9 @@ class EventReader {
     NameForm form = NameForm::Plain;
 
     // A namespace declaration, not an attribute.
-    bool binds() const { return form == NameForm::DefaultBinding || form == NameForm::PrefixBinding; }
+    bool binds() const {
+      return form == NameForm::DefaultBinding || form == NameForm::PrefixBinding;
+    }
   };
   // A binding that an element made, undone at its end tag.
   struct Shadowed {
@@ -232,7 +234,7 @@ class EventReader {
   std::vector<NameEntry*> name_slots_;  // open addressing, a power of two long
   std::array<RecentName, RECENT_NAMES> recent_names_{};
   NameEntry* last_element_ = nullptr;  // the name of the last start tag
-  TextMap<std::uint32_t> prefixes_;  // slot 0 is the default namespace
+  TextMap<std::uint32_t> prefixes_;    // slot 0 is the default namespace
   TextMap<std::int32_t> uris_;
   std::vector<Namespace> uri_namespaces_;
   // The URI each prefix is bound to in scope; -1 when it is not.

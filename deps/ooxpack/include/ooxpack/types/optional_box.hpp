@@ -80,10 +80,10 @@ class OptionalBox {
   }
   // Equal to a value when it holds one equal to it, as std::optional is.
   template <typename U>
-    requires(!std::is_same_v<std::remove_cvref_t<U>, OptionalBox> &&
-             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
-             !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>)
-  friend bool operator==(const OptionalBox& a, const U& value) {
+  requires(!std::is_same_v<std::remove_cvref_t<U>, OptionalBox> &&
+           !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+           !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>) friend bool
+  operator==(const OptionalBox& a, const U& value) {
     return a.value_ && *a.value_ == value;
   }
 

@@ -18,8 +18,8 @@ class Box {
   // Builds the value from its fields, so that a braced list of them
   // initialises a Box as it would the value.
   template <typename... Fields>
-    requires(sizeof...(Fields) > 1)
-  Box(Fields&&... fields) : value_(std::make_unique<T>(T{std::forward<Fields>(fields)...})) {}
+  requires(sizeof...(Fields) > 1) Box(Fields&&... fields)
+      : value_(std::make_unique<T>(T{std::forward<Fields>(fields)...})) {}
   Box(const Box& other) : value_(std::make_unique<T>(*other.value_)) {}
   Box(Box&& other) noexcept = default;
   Box& operator=(const Box& other) {

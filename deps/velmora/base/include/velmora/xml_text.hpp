@@ -39,15 +39,24 @@ inline bool needs_escaping(std::string_view text) {
 inline std::string_view reference_for(char c, WhiteSpace white_space) {
   const bool attribute = white_space == WhiteSpace::ExactAttribute;
   switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    case '\'': return "&apos;";
-    case '\n': return white_space == WhiteSpace::ExactText ? "" : "&#xA;";
-    case '\r': return white_space == WhiteSpace::Package ? "" : "&#xD;";
-    case '\t': return attribute ? "&#x9;" : "";
-    default: return "";
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return "&apos;";
+    case '\n':
+      return white_space == WhiteSpace::ExactText ? "" : "&#xA;";
+    case '\r':
+      return white_space == WhiteSpace::Package ? "" : "&#xD;";
+    case '\t':
+      return attribute ? "&#x9;" : "";
+    default:
+      return "";
   }
 }
 

@@ -22,7 +22,8 @@ struct CasePiece {
 // first piece counts as the text's first word. Title and sentence case apply
 // only to English (an empty language or one beginning with "en"); upper and
 // lower case follow the language's rules.
-void apply(const std::vector<CasePiece>& pieces, std::string_view text_case, std::string_view language);
+void apply(const std::vector<CasePiece>& pieces, std::string_view text_case,
+           std::string_view language);
 
 // Compares two sort keys in the root collation order (case and accents
 // matter only when all else is equal); negative, zero or positive.

@@ -54,7 +54,8 @@ struct SymbolRow {
 
   // TeX spellings in their fixed order; the first is the preferred one.
   auto spellings() const {
-    return std::views::iota(std::size_t{first_spelling}, std::size_t{first_spelling} + spelling_count) |
+    return std::views::iota(std::size_t{first_spelling},
+                            std::size_t{first_spelling} + spelling_count) |
            std::views::transform(spelling_at);
   }
 };

@@ -21,8 +21,7 @@ std::string get_heading_id(const velmora::Inlines& inlines);
 // The id of a heading whose text gives `base`: `base` itself the first time,
 // later `base` + "-" + the next number whose id no earlier heading took.
 // `counts` holds the number each base reached, `taken` every id handed out.
-std::string unique_heading_id(const std::string& base,
-                              std::map<std::string, std::uint32_t>& counts,
+std::string unique_heading_id(const std::string& base, std::map<std::string, std::uint32_t>& counts,
                               std::set<std::string>& taken);
 
 // Gives the heading a unique id and maps the bookmark to it.

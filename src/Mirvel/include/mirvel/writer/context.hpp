@@ -36,15 +36,16 @@ struct StyleMapping {
 
 // Each role's id, looked up by the full Unicode lower-casing of the style
 // names; of two names equal after lower-casing the later style wins.
-StyleMapping build_style_mapping(const std::vector<ooxpack::documents::elements::style::Style>& styles);
+StyleMapping build_style_mapping(
+    const std::vector<ooxpack::documents::elements::style::Style>& styles);
 
 // Placeholder list ids set on list paragraphs, replaced by the numbering pass
 // of the top-level body.
-inline constexpr std::uint64_t DECIMAL_NEW = 1;     // ordered list starting at 1
-inline constexpr std::uint64_t BULLET = 2;          // bullet list
+inline constexpr std::uint64_t DECIMAL_NEW = 1;       // ordered list starting at 1
+inline constexpr std::uint64_t BULLET = 2;            // bullet list
 inline constexpr std::uint64_t DECIMAL_CONTINUE = 3;  // ordered list starting elsewhere
-inline constexpr std::uint64_t TASK = 4;            // task list
-inline constexpr std::uint64_t IN_ITEM = 1000;      // paragraph inside an item, no marker
+inline constexpr std::uint64_t TASK = 4;              // task list
+inline constexpr std::uint64_t IN_ITEM = 1000;        // paragraph inside an item, no marker
 
 // The bookmarks of the headings of one write: distinct ids, and distinct
 // names. A heading without an identifier of its own is named by the id the

@@ -28,12 +28,9 @@ ooxpack::documents::elements::run::Run convert_image(const velmora::Inlines& alt
                                                      ConvertContext& context);
 
 // A run holding an inline drawing of the bytes, at most 560 pixels wide.
-ooxpack::documents::elements::run::Run image_drawing(std::vector<std::uint8_t> bytes,
-                                                     std::string_view extension,
-                                                     std::string_view name, std::uint32_t width,
-                                                     std::uint32_t height,
-                                                     const velmora::Target& target,
-                                                     std::string_view alt);
+ooxpack::documents::elements::run::Run image_drawing(
+    std::vector<std::uint8_t> bytes, std::string_view extension, std::string_view name,
+    std::uint32_t width, std::uint32_t height, const velmora::Target& target, std::string_view alt);
 
 // The run "![alt](src)"; counts "e_images" and the counter of the cause.
 ooxpack::documents::elements::run::Run image_fallback(std::string_view src, std::string_view alt,

@@ -20,15 +20,14 @@ struct ListKind {
 
 // The body children of all items of an OrderedList or BulletList, the list
 // depth raised while they are converted.
-std::vector<DocumentChild> convert_list_block(const velmora::Block& block,
-                                              ConvertContext& context);
+std::vector<DocumentChild> convert_list_block(const velmora::Block& block, ConvertContext& context);
 
 // The body children of one item.
 std::vector<DocumentChild> convert_list(const velmora::Blocks& item, const ListKind& kind,
                                         ConvertContext& context);
 
 // A check-box content control showing "☒" (checked) or "☐" in MS Gothic.
-ooxpack::documents::elements::structured_data_tag::StructuredDataTag checkbox_tag(
-    bool checked, std::uint64_t id);
+ooxpack::documents::elements::structured_data_tag::StructuredDataTag checkbox_tag(bool checked,
+                                                                                  std::uint64_t id);
 
 }  // namespace mirvel::writer

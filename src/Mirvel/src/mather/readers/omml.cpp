@@ -59,7 +59,8 @@ Prefixes collect_prefixes(std::string_view text) {
     } else if (is_pattern_space(text[i])) {
       start = i + 1;
       end = prefix_end(text, start);
-      if (end != std::string_view::npos && !(end + 1 < text.size() && is_ascii_letter(text[end + 1]))) {
+      if (end != std::string_view::npos &&
+          !(end + 1 < text.size() && is_ascii_letter(text[end + 1]))) {
         end = std::string_view::npos;
       }
       next = end + 2;
@@ -70,7 +71,8 @@ Prefixes collect_prefixes(std::string_view text) {
     }
     const std::string_view prefix = text.substr(start, end - start);
     // A prefix is met at every tag; only the first meeting makes a copy.
-    if (prefix != "xml" && prefix != "xmlns" && !prefixes.contains(prefix)) prefixes.emplace(prefix);
+    if (prefix != "xml" && prefix != "xmlns" && !prefixes.contains(prefix))
+      prefixes.emplace(prefix);
     i = next;
   }
   return prefixes;
@@ -237,10 +239,9 @@ bool is_numeric(std::string_view text) {
 
 // The function names a text may hold whole to become a function.
 constexpr auto FUNCTION_NAMES = std::to_array<std::string_view>({
-    "lg",     "ln",     "Pr",     "arg",    "cos",    "cot",    "csc",    "deg",
-    "det",    "dim",    "exp",    "gcd",    "hom",    "inf",    "ker",    "lim",
-    "log",    "max",    "min",    "sec",    "sin",    "sup",    "tan",    "cosh",
-    "coth",   "sinh",   "tanh",   "arccos", "arcsin", "arctan", "liminf", "limsup",
+    "lg",  "ln",   "Pr",   "arg",  "cos",  "cot",    "csc",    "deg",    "det",    "dim",    "exp",
+    "gcd", "hom",  "inf",  "ker",  "lim",  "log",    "max",    "min",    "sec",    "sin",    "sup",
+    "tan", "cosh", "coth", "sinh", "tanh", "arccos", "arcsin", "arctan", "liminf", "limsup",
 });
 
 struct SpaceWidth {
@@ -251,9 +252,21 @@ struct SpaceWidth {
 
 // The width of each space character, in em, kept unreduced.
 constexpr auto SPACE_WIDTHS = std::to_array<SpaceWidth>({
-    {0x0020, 2, 9}, {0x00A0, 2, 9}, {0x2005, 2, 9}, {0x205F, 2, 9}, {0x2000, 1, 2},
-    {0x2002, 1, 2}, {0x2001, 1, 1}, {0x2003, 1, 1}, {0x2004, 1, 3}, {0x2007, 1, 3},
-    {0x2006, 1, 6}, {0x2008, 1, 6}, {0x2009, 1, 6}, {0x202F, 1, 6}, {0x200A, 1, 9},
+    {0x0020, 2, 9},
+    {0x00A0, 2, 9},
+    {0x2005, 2, 9},
+    {0x205F, 2, 9},
+    {0x2000, 1, 2},
+    {0x2002, 1, 2},
+    {0x2001, 1, 1},
+    {0x2003, 1, 1},
+    {0x2004, 1, 3},
+    {0x2007, 1, 3},
+    {0x2006, 1, 6},
+    {0x2008, 1, 6},
+    {0x2009, 1, 6},
+    {0x202F, 1, 6},
+    {0x200A, 1, 9},
     {0x200B, 0, 1},
 });
 
@@ -452,7 +465,8 @@ Exps parse_fraction(const Node& node) {
   auto den = parse_child_node(node, "den");
   if (!num || !den) return {};
   const std::string* type = property_value(node, "fPr", "type");
-  const auto kind = type != nullptr && *type == "noBar" ? ast::FracKind::NoLine : ast::FracKind::Normal;
+  const auto kind =
+      type != nullptr && *type == "noBar" ? ast::FracKind::NoLine : ast::FracKind::Normal;
   return one(Exp::Frac{std::move(*num), std::move(*den), kind});
 }
 
@@ -519,7 +533,8 @@ Exps parse_group_chr(const Node& node) {
   }
   auto base = parse_child_node(node, "e");
   if (!base) return {};
-  if (pos == "bot") return one(Exp::Under{std::move(*base), Exp(Exp::UnderBracket{std::move(chr)}), 0});
+  if (pos == "bot")
+    return one(Exp::Under{std::move(*base), Exp(Exp::UnderBracket{std::move(chr)}), 0});
   return one(Exp::Over{std::move(*base), Exp(Exp::OverBracket{std::move(chr)}), 0});
 }
 

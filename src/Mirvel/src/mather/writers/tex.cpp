@@ -32,15 +32,32 @@ struct CharCommand {
 };
 
 constexpr auto OVER_COMMANDS = std::to_array<CharCommand>({
-    {0x005E, "\\hat"},          {0x0060, "\\grave"},          {0x00AF, "\\overline"},
-    {0x00B0, "\\mathring"},     {0x00B4, "\\acute"},          {0x02C6, "\\widehat"},
-    {0x02C7, "\\check"},        {0x02D8, "\\breve"},          {0x02DC, "\\widetilde"},
-    {0x0300, "\\grave"},        {0x0301, "\\acute"},          {0x0302, "\\widehat"},
-    {0x0303, "\\widetilde"},    {0x0304, "\\bar"},            {0x0305, "\\overline"},
-    {0x0306, "\\breve"},        {0x0307, "\\dot"},            {0x0308, "\\ddot"},
-    {0x030A, "\\mathring"},     {0x030C, "\\check"},          {0x203E, "\\bar"},
-    {0x20D6, "\\overleftarrow"}, {0x20D7, "\\overrightarrow"}, {0x20DB, "\\dddot"},
-    {0x20DC, "\\ddddot"},       {0x23DE, "\\overbrace"},
+    {0x005E, "\\hat"},
+    {0x0060, "\\grave"},
+    {0x00AF, "\\overline"},
+    {0x00B0, "\\mathring"},
+    {0x00B4, "\\acute"},
+    {0x02C6, "\\widehat"},
+    {0x02C7, "\\check"},
+    {0x02D8, "\\breve"},
+    {0x02DC, "\\widetilde"},
+    {0x0300, "\\grave"},
+    {0x0301, "\\acute"},
+    {0x0302, "\\widehat"},
+    {0x0303, "\\widetilde"},
+    {0x0304, "\\bar"},
+    {0x0305, "\\overline"},
+    {0x0306, "\\breve"},
+    {0x0307, "\\dot"},
+    {0x0308, "\\ddot"},
+    {0x030A, "\\mathring"},
+    {0x030C, "\\check"},
+    {0x203E, "\\bar"},
+    {0x20D6, "\\overleftarrow"},
+    {0x20D7, "\\overrightarrow"},
+    {0x20DB, "\\dddot"},
+    {0x20DC, "\\ddddot"},
+    {0x23DE, "\\overbrace"},
 });
 
 constexpr auto UNDER_COMMANDS = std::to_array<CharCommand>({
@@ -111,28 +128,40 @@ constexpr auto PLAIN_SPELLINGS = std::to_array<CharCommand>({
 // and the preview; any other one stands beside an invisible "\left." or
 // "\right.".
 constexpr auto GROWING_DELIMITERS = std::to_array<std::string_view>({
-    "(",        ")",        "[",       "]",       "|",        "\\{",      "\\}",
-    "\\lbrack", "\\rbrack", "\\langle", "\\rangle", "\\lceil", "\\rceil", "\\lfloor",
-    "\\rfloor", "\\lgroup", "\\rgroup",
+    "(",
+    ")",
+    "[",
+    "]",
+    "|",
+    "\\{",
+    "\\}",
+    "\\lbrack",
+    "\\rbrack",
+    "\\langle",
+    "\\rangle",
+    "\\lceil",
+    "\\rceil",
+    "\\lfloor",
+    "\\rfloor",
+    "\\lgroup",
+    "\\rgroup",
 });
 
 // Characters the preview sets only in math: a text is closed before each of
 // them and opened again after it.
 constexpr auto MATH_ONLY_CHARACTERS = std::to_array<char32_t>({
-    0x203C, 0x210B, 0x210C, 0x2110, 0x2112, 0x211B, 0x2128, 0x212C, 0x212D, 0x2130, 0x2131,
-    0x2133, 0x2209, 0x220C, 0x220F, 0x2210, 0x2211, 0x222B, 0x222C, 0x222D, 0x222E, 0x222F,
-    0x2230, 0x2237, 0x2239, 0x2254, 0x2255, 0x2258, 0x2259, 0x225A, 0x225B, 0x225D, 0x225E,
-    0x225F, 0x2260, 0x22C0, 0x22C1, 0x22C2, 0x22C3, 0x231C, 0x231D, 0x231E, 0x231F, 0x27C2,
-    0x27E6, 0x27E7, 0x2983, 0x2984, 0x29B5, 0x2A00, 0x2A01, 0x2A02, 0x2A04, 0x2A06, 0x2A74,
-    0x1D6A4,
+    0x203C, 0x210B, 0x210C, 0x2110, 0x2112, 0x211B, 0x2128, 0x212C,  0x212D, 0x2130, 0x2131, 0x2133,
+    0x2209, 0x220C, 0x220F, 0x2210, 0x2211, 0x222B, 0x222C, 0x222D,  0x222E, 0x222F, 0x2230, 0x2237,
+    0x2239, 0x2254, 0x2255, 0x2258, 0x2259, 0x225A, 0x225B, 0x225D,  0x225E, 0x225F, 0x2260, 0x22C0,
+    0x22C1, 0x22C2, 0x22C3, 0x231C, 0x231D, 0x231E, 0x231F, 0x27C2,  0x27E6, 0x27E7, 0x2983, 0x2984,
+    0x29B5, 0x2A00, 0x2A01, 0x2A02, 0x2A04, 0x2A06, 0x2A74, 0x1D6A4,
 });
 
 // The function names written as their own commands.
 constexpr auto FUNCTION_NAMES = std::to_array<std::string_view>({
-    "lg",     "ln",     "Pr",     "arg",    "cos",    "cot",    "csc",    "deg",
-    "det",    "dim",    "exp",    "gcd",    "hom",    "inf",    "ker",    "lim",
-    "log",    "max",    "min",    "sec",    "sin",    "sup",    "tan",    "cosh",
-    "coth",   "sinh",   "tanh",   "arccos", "arcsin", "arctan", "liminf", "limsup",
+    "lg",  "ln",   "Pr",   "arg",  "cos",  "cot",    "csc",    "deg",    "det",    "dim",    "exp",
+    "gcd", "hom",  "inf",  "ker",  "lim",  "log",    "max",    "min",    "sec",    "sin",    "sup",
+    "tan", "cosh", "coth", "sinh", "tanh", "arccos", "arcsin", "arctan", "liminf", "limsup",
 });
 
 const CharCommand* find(const auto& table, char32_t c) {
@@ -228,14 +257,22 @@ std::string join_exps(const Exps& exps) {
 // Spaces the table names, in mu (18 to the em).
 std::optional<std::string_view> named_space(std::int64_t mu) {
   switch (mu) {
-    case -3: return "\\!";
-    case 0: return "";
-    case 3: return "\\,";
-    case 4: return "\\ ";
-    case 5: return "\\;";
-    case 18: return "\\quad";
-    case 36: return "\\qquad";
-    default: return std::nullopt;
+    case -3:
+      return "\\!";
+    case 0:
+      return "";
+    case 3:
+      return "\\,";
+    case 4:
+      return "\\ ";
+    case 5:
+      return "\\;";
+    case 18:
+      return "\\quad";
+    case 36:
+      return "\\qquad";
+    default:
+      return std::nullopt;
   }
 }
 
@@ -268,11 +305,20 @@ std::string summed_space(std::int64_t mu) {
   std::int64_t fives = mu / 5;
   std::string rest;
   switch (mu % 5) {
-    case 1: --fives, rest = "\\,\\,"; break;
-    case 2: --fives, rest = "\\:\\,"; break;
-    case 3: rest = "\\,"; break;
-    case 4: rest = "\\:"; break;
-    default: break;
+    case 1:
+      --fives, rest = "\\,\\,";
+      break;
+    case 2:
+      --fives, rest = "\\:\\,";
+      break;
+    case 3:
+      rest = "\\,";
+      break;
+    case 4:
+      rest = "\\:";
+      break;
+    default:
+      break;
   }
   for (std::int64_t i = 0; i < fives; ++i) out += "\\;";
   return out + rest;
@@ -318,7 +364,8 @@ const std::string* accent_text(const Exp& script) {
 std::string format_over(const Exp& base, const Exp& above) {
   if (const auto arrow = arrow_command(base)) return std::string(*arrow) + format_exp_group(above);
   if (const std::string* accent = accent_text(above)) {
-    if (const auto command = get_symbol_over_command(*accent)) return *command + format_exp_group(base);
+    if (const auto command = get_symbol_over_command(*accent))
+      return *command + format_exp_group(base);
   }
   if (is_large_operator(base)) return script_base(base) + "^" + format_substack(above);
   return "\\overset" + format_substack(above) + format_exp_group(base);
@@ -328,7 +375,8 @@ std::string format_over(const Exp& base, const Exp& above) {
 // is a large operator.
 std::string format_under(std::string base, bool large, const Exp& below) {
   if (const std::string* accent = accent_text(below)) {
-    if (const auto command = get_symbol_under_command(*accent)) return *command + ensure_braces(std::move(base));
+    if (const auto command = get_symbol_under_command(*accent))
+      return *command + ensure_braces(std::move(base));
   }
   if (large) return base + "_" + format_substack(below);
   return "\\underset" + format_substack(below) + ensure_braces(std::move(base));
@@ -338,9 +386,10 @@ std::string format_under_over(const Exp::UnderOver& e) {
   if (const auto arrow = arrow_command(*e.base)) {
     return std::string(*arrow) + "[" + format_exp_group(*e.under) + "]" + format_exp_group(*e.over);
   }
-  if (std::holds_alternative<Exp::Function>(*e.base) || std::holds_alternative<Exp::Operator>(*e.base)) {
-    return script_base(*e.base) + (e.flag == 0 ? "\\limits" : "") + "_" + format_substack(*e.under) +
-           "^" + format_substack(*e.over);
+  if (std::holds_alternative<Exp::Function>(*e.base) ||
+      std::holds_alternative<Exp::Operator>(*e.base)) {
+    return script_base(*e.base) + (e.flag == 0 ? "\\limits" : "") + "_" +
+           format_substack(*e.under) + "^" + format_substack(*e.over);
   }
   return format_under(format_over(*e.base, *e.over), false, *e.under);
 }
@@ -356,11 +405,16 @@ std::string format_matrix(const Exp::Matrix& m) {
 
 std::string_view text_command(ast::MathFont font) {
   switch (font) {
-    case ast::MathFont::Bold: return "\\textbf";
-    case ast::MathFont::Italic: return "\\textit";
-    case ast::MathFont::Monospace: return "\\texttt";
-    case ast::MathFont::SansSerif: return "\\textsf";
-    default: return "\\text";
+    case ast::MathFont::Bold:
+      return "\\textbf";
+    case ast::MathFont::Italic:
+      return "\\textit";
+    case ast::MathFont::Monospace:
+      return "\\texttt";
+    case ast::MathFont::SansSerif:
+      return "\\textsf";
+    default:
+      return "\\text";
   }
 }
 
@@ -389,10 +443,14 @@ std::string format_text(const Exp::Text& e) {
 
 std::string_view frac_command(ast::FracKind kind) {
   switch (kind) {
-    case ast::FracKind::Display: return "\\dfrac";
-    case ast::FracKind::Inline: return "\\tfrac";
-    case ast::FracKind::NoLine: return "\\binom";
-    default: return "\\frac";
+    case ast::FracKind::Display:
+      return "\\dfrac";
+    case ast::FracKind::Inline:
+      return "\\tfrac";
+    case ast::FracKind::NoLine:
+      return "\\binom";
+    default:
+      return "\\frac";
   }
 }
 
@@ -422,8 +480,10 @@ std::optional<std::string_view> delimited_matrix_environment(std::string_view op
 // The special forms of a delimiter around one expression.
 std::optional<std::string> format_delimited_single(std::string_view open, std::string_view close,
                                                    const Exp& only) {
-  if (const auto* frac = std::get_if<Exp::Frac>(&only); frac && frac->kind == ast::FracKind::NoLine) {
-    const std::string parts = format_exp_group(*frac->numerator) + format_exp_group(*frac->denominator);
+  if (const auto* frac = std::get_if<Exp::Frac>(&only);
+      frac && frac->kind == ast::FracKind::NoLine) {
+    const std::string parts =
+        format_exp_group(*frac->numerator) + format_exp_group(*frac->denominator);
     if (open == "{" && close == "}") return "\\genfrac{\\{}{\\}}{0pt}{}" + parts;
     if (open == "(" && close == ")") return "\\binom" + parts;
   }
@@ -490,17 +550,21 @@ std::string format_exp(const Exp& exp) {
           [](const Exp::UnderBracket& e) { return format_symbol(e.text); },
           [](const Exp::Function& e) { return format_function(e.text); },
           [](const Exp::Space& e) { return format_space(e); },
-          [](const Exp::Subscript& e) { return script_base(*e.base) + "_" + format_exp_group(*e.sub); },
+          [](const Exp::Subscript& e) {
+            return script_base(*e.base) + "_" + format_exp_group(*e.sub);
+          },
           [](const Exp::Superscript& e) {
             return script_base(*e.base) + "^" + format_exp_group(*e.sup);
           },
           [](const Exp::SubSup& e) {
-            return script_base(*e.base) + "_" + format_exp_group(*e.sub) + "^" + format_exp_group(*e.sup);
+            return script_base(*e.base) + "_" + format_exp_group(*e.sub) + "^" +
+                   format_exp_group(*e.sup);
           },
           [](const Exp::Over& e) { return format_over(*e.base, *e.over); },
           [](const Exp::Under& e) {
             const bool large = is_large_operator(*e.base);
-            return format_under(large ? script_base(*e.base) : format_exp(*e.base), large, *e.under);
+            return format_under(large ? script_base(*e.base) : format_exp(*e.base), large,
+                                *e.under);
           },
           [](const Exp::UnderOver& e) { return format_under_over(e); },
           [](const Exp::Phantom& e) { return "\\phantom" + format_exp_group(*e.content); },
@@ -565,7 +629,8 @@ std::string format_array(std::string_view name, const std::vector<std::uint8_t>*
 std::string format_delimited(std::string_view open, std::string_view close,
                              const std::vector<Either>& items) {
   if (items.size() == 1 && std::holds_alternative<Either::Right>(items.front())) {
-    if (auto special = format_delimited_single(open, close, std::get<Either::Right>(items.front()).exp)) {
+    if (auto special =
+            format_delimited_single(open, close, std::get<Either::Right>(items.front()).exp)) {
       return std::move(*special);
     }
   }
@@ -578,7 +643,8 @@ std::string format_delimited(std::string_view open, std::string_view close,
     return "\\middle" + format_symbol(text);
   });
   const bool simple = std::all_of(items.begin(), items.end(), is_simple_item);
-  if (simple && !middle && is_plain_delimiter(open, "(", "[") && is_plain_delimiter(close, ")", "]")) {
+  if (simple && !middle && is_plain_delimiter(open, "(", "[") &&
+      is_plain_delimiter(close, ")", "]")) {
     return std::string(open) + " " + inner + " " + std::string(close);
   }
   return sized_side("\\left", open, SymbolClass::Opening) + " " + inner + " " +
@@ -605,7 +671,8 @@ std::string format_symbol(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) {
     const std::string piece = format_symbol_char(unicode_text::next_code_point(text, pos));
-    if (!piece.empty() && is_ascii_letter(piece.front()) && ends_in_control_word(out)) out.push_back(' ');
+    if (!piece.empty() && is_ascii_letter(piece.front()) && ends_in_control_word(out))
+      out.push_back(' ');
     out += piece;
   }
   return count == 1 ? out : ensure_braces(std::move(out));
