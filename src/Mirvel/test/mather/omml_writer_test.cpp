@@ -102,7 +102,7 @@ TEST(OmmlMapping, ConstructsOfTeX) {
       {"\\sqrt[3]x",
        "<m:rad><m:deg><m:r><m:t>3</m:t></m:r></m:deg><m:e><m:r><m:t>x</m:t></m:r></m:e></m:rad>"},
       {"()",
-       "<m:d><m:dPr><m:begChr m:val=\"(\" /><m:endChr m:val=\")\" /><m:sepChr m:val=\"\" /><m:grow "
+       "<m:d><m:dPr><m:begChr m:val=\"(\" /><m:sepChr m:val=\"\" /><m:endChr m:val=\")\" /><m:grow "
        "/></m:dPr><m:e><m:r><m:t>\u200B</m:t></m:r></m:e></m:d>"},
       {"\\sum_{i}^{n} x",
        "<m:nary><m:naryPr><m:chr m:val=\"∑\" /><m:limLoc m:val=\"undOvr\" /><m:subHide "
@@ -143,24 +143,23 @@ TEST(OmmlMapping, ConstructsOfTeX) {
        "m:t></m:r></m:e></m:borderBox>"},
       {"\\begin{matrix}x&\\end{matrix}",
        "<m:m><m:mPr><m:baseJc m:val=\"center\" /><m:plcHide m:val=\"on\" "
-       "/><m:mcs><m:mc><m:mcPr><m:mcJc m:val=\"center\" /><m:count m:val=\"1\" /></m:mcPr></m:mc>"
-       "<m:mc><m:mcPr><m:mcJc m:val=\"center\" /><m:count m:val=\"1\" "
+       "/><m:mcs><m:mc><m:mcPr><m:count m:val=\"1\" /><m:mcJc m:val=\"center\" /></m:mcPr></m:mc>"
+       "<m:mc><m:mcPr><m:count m:val=\"1\" /><m:mcJc m:val=\"center\" "
        "/></m:mcPr></m:mc></m:mcs></m:mPr><m:mr><m:e><m:r><m:t>x</m:t></m:r></"
        "m:e><m:e><m:r><m:t>\u200B</m:t></m:r></m:e></m:mr></m:m>"},
-      {"\\text{if}", "<m:r><m:rPr><m:nor /><m:sty m:val=\"p\" /></m:rPr><m:t>if</m:t></m:r>"},
+      {"\\text{if}", "<m:r><m:rPr><m:nor /></m:rPr><m:t>if</m:t></m:r>"},
       {"\\textbf{a}", "<m:r><m:rPr><m:nor /><m:sty m:val=\"b\" /></m:rPr><m:t>a</m:t></m:r>"},
       {"\\mathbf{x^2}",
        "<m:sSup><m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup>"},
       {"\\mathbf{x y}",
        "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>x</m:t></m:r><m:r><m:rPr><m:sty m:val=\"b\" "
        "/></m:rPr><m:t>y</m:t></m:r>"},
-      // One m:rPr per run: the newer font replaces the old style; m:nor stays.
+      // One m:rPr per run: the newer font replaces the old style; m:nor stays,
+      // and beside it neither a script nor the plain style.
       {"\\mathbf{+}", "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>+</m:t></m:r>"},
       {"\\mathbfcal{\\mathsf{x}}",
-       "<m:r><m:rPr><m:sty m:val=\"b\" /><m:scr m:val=\"script\" /></m:rPr><m:t>x</m:t></m:r>"},
-      {"\\mathbb{\\text{a}}",
-       "<m:r><m:rPr><m:nor /><m:sty m:val=\"p\" /><m:scr m:val=\"double-struck\" "
-       "/></m:rPr><m:t>a</m:t></m:r>"},
+       "<m:r><m:rPr><m:scr m:val=\"script\" /><m:sty m:val=\"b\" /></m:rPr><m:t>x</m:t></m:r>"},
+      {"\\mathbb{\\text{a}}", "<m:r><m:rPr><m:nor /></m:rPr><m:t>a</m:t></m:r>"},
       {"\\mathbf{\\foo}",
        "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><w:rPr><w:color w:val=\"FF0000\" "
        "/></w:rPr><m:t>\\foo</m:t></m:r>"},
