@@ -274,6 +274,59 @@ TEST_F(WriterTemplate, KeepsStylesAndTheListsTheyUseButNotTheBody) {
   EXPECT_EQ(built.document.find("template body"), std::string::npos);
 }
 
+// The styles part of the reference, the built-in one or a template, is
+// written byte for byte, the added styles before its end: every property the
+// style model does not carry survives.
+std::string with_added_styles(const std::string& source, const Docx& written, std::size_t count) {
+  std::string added;
+  const auto& styles = written.styles().styles;
+  for (std::size_t i = styles.size() - count; i < styles.size(); ++i) added += styles[i].build();
+  const std::size_t end = source.rfind("</w:styles>");
+  return source.substr(0, end) + added + source.substr(end);
+}
+
+TEST(WriterReference, StylesPartIsTheReferencesWithTheAddedStyles) {
+  const Docx reference = std::get<Docx>(ooxpack::reader::read_docx(reference_docx()));
+  ASSERT_TRUE(reference.styles().source);
+  const std::string& source = reference.styles().source->xml;
+  for (const char* kept : {"<w:szCs w:val=\"24\"/>", "<w:lang w:val=\"en-US\"", "<w:keepNext/>",
+                           "<w:outlineLvl w:val=\"1\"/>", "<w:latentStyles", "<w:tblCellMar>"}) {
+    EXPECT_NE(source.find(kept), std::string::npos) << kept;
+  }
+  Docx docx = write_blocks(only(para("hello")));
+  EXPECT_EQ(docx.build().styles, with_added_styles(source, docx, 4));
+}
+
+TEST_F(WriterTemplate, KeepsEveryElementAndAttributeOfTheTemplatesStyles) {
+  const std::string styles =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+      "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
+      "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "mc:Ignorable=\"w14\"><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts "
+      "w:cs=\"Arial\"/><w:szCs w:val=\"28\"/><w:lang w:val=\"de-DE\" w:bidi=\"he-IL\"/></w:rPr>"
+      "</w:rPrDefault></w:docDefaults><w:latentStyles w:defQFormat=\"0\" w:count=\"371\">"
+      "<w:lsdException w:name=\"heading 1\" w:uiPriority=\"9\" w:qFormat=\"1\"/></w:latentStyles>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
+      "w:val=\"Normal\"/><w:qFormat/><w:rsid w:val=\"00AB12\"/><w:rPr><w:szCs "
+      "w:val=\"30\"/><w14:ligatures w14:val=\"standard\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"berschrift1\"><w:name w:val=\"heading "
+      "1\"/><w:basedOn w:val=\"Normal\"/><w:uiPriority w:val=\"9\"/><w:pPr><w:keepNext/>"
+      "<w:keepLines/><w:outlineLvl w:val=\"0\"/></w:pPr></w:style><w:style w:type=\"table\" "
+      "w:styleId=\"Tabelle\"><w:name w:val=\"Table Grid\"/><w:tblPr><w:tblCellMar><w:top "
+      "w:w=\"57\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>"
+      "</w:tblPr></w:style></w:styles>";
+  auto built = Docx().build();
+  built.styles = styles;
+  const std::string path = (dir_ / "template.docx").string();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_FALSE(ooxpack::zipper::zip(fd, std::move(built)));
+
+  Docx docx = write_blocks(only(header(1, words("Kopf"))), path);
+  EXPECT_EQ(std::get<Paragraph>(docx.document().children[0]).property.style(), "berschrift1");
+  EXPECT_EQ(docx.build().styles, with_added_styles(styles, docx, 5));
+}
+
 TEST_F(WriterTemplate, WithoutRoleStylesEveryRoleIsNormal) {
   const std::string path = save(Docx());
   Docx docx = write_blocks(only(code_block("x")), path);
