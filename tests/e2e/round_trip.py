@@ -17,16 +17,6 @@ import subprocess
 import sys
 import tempfile
 
-# The code of two fenced blocks in a row: the reader joins consecutive code
-# paragraphs into one block, so the blocks come back as one, each later
-# block's first line after an empty one (the paragraph of its language), and
-# their languages are dropped but the first.
-TILDES = "~" * 80
-CODE_BLOCKS_JOINED = [
-    (TILDES + "\n\n" + TILDES + "\n", "\n"),
-    (TILDES + "\n\n" + "~" * 77 + " md\n", "\n"),
-]
-
 # Formulas come back in the spelling of the Office Math to TeX conversion:
 # scripts and arguments in braces, symbols separated by blanks, its own names
 # for some commands ("\ge" as "\geq", "\vec" as "\overrightarrow"), and
@@ -36,20 +26,11 @@ SAMPLE_FORMULAS = [
     ("\\int_0^1 x^2 \\, dx = \\frac{1}{3}", "\\int_{0}^{1} x^{2} \\, d x = \\frac{1}{3}"),
 ]
 
-# An ordered list's start number is not read back: a list starts at 1 unless
-# it continues the numbering of an earlier list, and the writer numbers a list
-# that does not start at 1 on from the last decimal list.
-LIST_STARTS = [("3.  third\n", "1.  third\n"), ("4.  fourth\n", "2.  fourth\n")]
-
 # A quotation comes back as one quoted paragraph per paragraph of the package:
 # the writer gives every paragraph inside a quote the quote style, so quotes
 # inside quotes, and the lists and code inside them, come back flat.
 LOSSES = {
-    "reformat-code": CODE_BLOCKS_JOINED,
-    "reformat-code-backticks": CODE_BLOCKS_JOINED,
     "reformat-inlines": [(">\n>   >   nested quote\n", "\n>   nested quote\n")],
-    "reformat-lists": LIST_STARTS,
-    "reformat-lists-tight-narrow": LIST_STARTS,
     "reformat-math": [
         ("$$a^2 + b^2$$ and TeX $$x_1$$", "$$a^{2} + b^{2}$$ and TeX $$x_{1}$$"),
         ("E = mc^2\n", "E = m c^{2}\n"),
@@ -65,8 +46,6 @@ LOSSES = {
     "reformat-sample": SAMPLE_FORMULAS,
     "reformat-sample-again": SAMPLE_FORMULAS,
     "write-inlines": [("$$x^2$$", "$$x^{2}$$")],
-    # The writer numbers "4." on from the list before it, which ended at 2.
-    "write-lists": [("4.  continues the count\n", "3.  continues the count\n")],
     "write-math": [
         ("$$x_i^2$$", "$$x_{i}^{2}$$"),
         ("\\sum_{k=1}^{n} k = \\frac{n(n+1)}{2}", "\\sum_{k = 1}^{n} k = \\frac{n ( n + 1 )}{2}"),

@@ -167,46 +167,78 @@ TEST(WriterStyles, RolesAreFoundByLowerCasedName) {
   EXPECT_EQ(mapping.source_code, "Normal");
 }
 
-TEST(WriterNumbering, InstancesFollowTheListsOfTheBody) {
+// The numbering format and the start override of a list instance.
+struct InstanceShown {
+  std::string num_fmt;
+  std::uint64_t level;
+  std::uint64_t start;
+  friend bool operator==(const InstanceShown&, const InstanceShown&) = default;
+};
+
+InstanceShown instance_of(const Docx& docx, const std::string& num_id) {
+  const auto& part = docx.numberings();
+  for (const auto& instance : part.numberings) {
+    if (std::to_string(instance.num_id) != num_id) continue;
+    for (const auto& definition : part.abstract_numberings) {
+      if (definition.abstract_num_id != instance.abstract_num_id) continue;
+      const auto& override = instance.level_overrides.at(0);
+      return {definition.levels.at(override.ilvl).num_fmt, override.ilvl,
+              override.start_override.value_or(0)};
+    }
+  }
+  return {"none", 0, 0};
+}
+
+// Every list is numbered by an instance of its own that restarts at the
+// list's start number on the list's level, nested lists included, so that no
+// list continues another and a nested list shows its own kind.
+TEST(WriterNumbering, EveryListHasAnInstanceOfItsOwn) {
   struct Case {
     std::string name;
     velmora::Blocks blocks;
     Shown numbering;
+    std::vector<std::pair<std::string, InstanceShown>> instances;
   };
   auto item = [](std::string_view text) { return only(plain(words(text))); };
+  auto with = [&](std::string_view text, velmora::Block list) {
+    velmora::Blocks blocks = item(text);
+    blocks.push_back(std::move(list));
+    return blocks;
+  };
   velmora::Blocks two_paras = only(para("a"));
   two_paras.push_back(para("b"));
-  velmora::Blocks outer = item("outer");
-  outer.push_back(ordered(1, {item("inner")}));
   std::vector<Case> cases;
   cases.push_back({"two bullet lists",
                    {bullets({item("a")}), para("x"), bullets({item("b")})},
-                   {"100", "p", "101"}});
+                   {"100", "p", "101"},
+                   {{"100", {"bullet", 0, 1}}, {"101", {"bullet", 0, 1}}}});
+  cases.push_back({"one item of two paragraphs",
+                   {bullets({two_paras, item("c")})},
+                   {"100", "1000", "100"},
+                   {{"100", {"bullet", 0, 1}}}});
+  cases.push_back({"ordered lists each count on their own",
+                   {ordered(1, {item("a"), item("b")}), para("x"), ordered(1, {item("c")})},
+                   {"100", "100", "p", "101"},
+                   {{"100", {"decimal", 0, 1}}, {"101", {"decimal", 0, 1}}}});
+  cases.push_back({"start numbers kept",
+                   {ordered(10, {item("a")}), para("x"), ordered(3, {item("b")})},
+                   {"100", "p", "101"},
+                   {{"100", {"decimal", 0, 10}}, {"101", {"decimal", 0, 3}}}});
   cases.push_back(
-      {"one item of two paragraphs", {bullets({two_paras, item("c")})}, {"100", "1000", "100"}});
-  cases.push_back({"ordered lists continue",
-                   {ordered(1, {item("a")}), para("x"), ordered(4, {item("b")})},
-                   {"100", "p", "100"}});
-  cases.push_back({"continued first starts its own",
-                   {ordered(3, {item("a"), item("b")}), para("x"), ordered(1, {item("c")})},
-                   {"100", "100", "p", "101"}});
-  cases.push_back({"nested other kind", {bullets({outer})}, {"100", "100"}});
+      {"sub-lists keep their kind",
+       {bullets({with("a", ordered(1, {item("x")})), with("b", bullets({item("y")}))})},
+       {"100", "101", "100", "102"},
+       {{"100", {"bullet", 0, 1}}, {"101", {"decimal", 1, 1}}, {"102", {"bullet", 1, 1}}}});
   cases.push_back(
       {"tables separate",
        {table({cell("a")}, {}), table({cell("b")}, {}), para("p"), table({cell("c")}, {})},
-       {"t", "p", "t", "p", "t"}});
+       {"t", "p", "t", "p", "t"},
+       {}});
   for (Case& c : cases) {
     Docx docx = write_blocks(std::move(c.blocks));
     EXPECT_EQ(body_numbering(docx), c.numbering) << c.name;
-    if (c.name == "nested other kind") {
-      const auto& level = docx.numberings().abstract_numberings.back().levels[1];
-      EXPECT_EQ(level.num_fmt, "decimal");
-      EXPECT_EQ(level.lvl_text, "%2.");
-    }
-    if (c.name == "continued first starts its own") {
-      const auto& instance = docx.numberings().numberings.at(1);
-      ASSERT_EQ(instance.level_overrides.size(), 1u);
-      EXPECT_EQ(instance.level_overrides[0].start_override, 3u);
+    for (const auto& [id, shown] : c.instances) {
+      EXPECT_EQ(instance_of(docx, id), shown) << c.name << ": " << id;
     }
   }
 }

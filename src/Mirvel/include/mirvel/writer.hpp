@@ -43,11 +43,11 @@ ooxpack::documents::Docx write_impl(DocumentList documents,
                                     bool convert_math,
                                     const citer::render::CitationResults& citations);
 
-// Receives each body child of a write once it is converted and numbered.
+// Receives each body child of a write once it is converted.
 using ChildSink = std::function<void(ooxpack::documents::document::DocumentChild&)>;
 
 // One write fed block by block, as `write_impl` converts its documents: each
-// block's body children are numbered and handed to the sink at once, so that
+// block's body children are handed to the sink at once, so that
 // neither the documents nor the model of the whole body need to be held.
 // Throws velmora::Failure for an unreadable template.
 class Writer {
@@ -79,9 +79,8 @@ class Writer {
   std::vector<std::string> image_sources_;
   std::uint64_t checkbox_id_ = 0;
   HeadingBookmarks heading_bookmarks_;
+  ListInstances lists_;
   ConvertContext context_;
-  NumberingPass numbering_;
-  bool list_start_known_ = false;
   bool after_table_ = false;
   std::size_t documents_ = 0;
   ChildSink sink_;

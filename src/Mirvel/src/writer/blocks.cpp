@@ -252,7 +252,10 @@ Paragraphs convert_blocks_to_paragraphs(const velmora::Blocks& content, ConvertC
 
 el::table_cell::TableCell convert_pandoc_table_cell(const velmora::Cell& cell,
                                                     ConvertContext& context) {
+  // A list in a cell starts at the outermost level, whatever holds the table.
+  const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
   Paragraphs paragraphs = convert_blocks_to_paragraphs(cell, context);
+  context.list_depth = list_depth;
   if (paragraphs.empty()) paragraphs.emplace_back();
   el::table_cell::TableCell converted;
   for (Paragraph& paragraph : paragraphs) converted.children.emplace_back(std::move(paragraph));

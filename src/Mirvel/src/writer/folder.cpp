@@ -16,6 +16,7 @@
 #include "mirvel/unicode_text.hpp"
 #include "mirvel/writer.hpp"
 #include "mirvel/writer/blocks.hpp"
+#include "mirvel/writer/numbering.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::writer {
@@ -142,8 +143,9 @@ std::vector<std::string> write_images_list(std::string_view text, const std::str
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
   HeadingBookmarks heading_bookmarks;
-  ConvertContext context{base_dir,      footnotes, image_sources, convert_math,
-                         style_mapping, citations, checkbox_id,   heading_bookmarks};
+  ListInstances lists({});
+  ConvertContext context{base_dir,  footnotes,   image_sources,     convert_math, style_mapping,
+                         citations, checkbox_id, heading_bookmarks, lists};
   for (const velmora::Block& block : document.blocks) convert_block(block, context);
   return image_sources;
 }

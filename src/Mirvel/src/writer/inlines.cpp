@@ -151,7 +151,10 @@ ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target&
 }
 
 ParagraphChild convert_note(const velmora::Blocks& blocks, ConvertContext& context) {
+  // A list in a note starts at the outermost level, whatever holds the note.
+  const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
   Paragraphs paragraphs = convert_blocks_to_paragraphs(blocks, context);
+  context.list_depth = list_depth;
   const std::uint64_t id = context.footnotes.size() + 1;
   context.footnotes.push_back(el::footnote::Footnote{id, std::move(paragraphs)});
   return Run().add_footnote_reference(id).style(context.style_mapping.footnote_reference);
