@@ -46,7 +46,8 @@ TEST(WriterInlines, EveryStrSpaceAndBreakIsItsOwnRun) {
   EXPECT_FALSE(run_of(children[0]).run_property.rtl);
 }
 
-TEST(WriterInlines, FormattingAccumulatesOnDirectRunsOnly) {
+// Formatting reaches the runs of its content, a link's text included.
+TEST(WriterInlines, FormattingAccumulatesOnTheRunsOfItsContent) {
   WriterFixture fixture;
   const auto nested = convert_inlines(only(strong(only(emph(only(str("x")))))), fixture.context);
   const auto& property = run_of(nested.at(0)).run_property;
@@ -55,7 +56,9 @@ TEST(WriterInlines, FormattingAccumulatesOnDirectRunsOnly) {
 
   const auto linked =
       convert_inlines(only(strong(only(hyperlink(words("l"), "u")))), fixture.context);
-  EXPECT_FALSE(std::get<Hyperlink>(linked.at(0)).children.at(0).run_property.bold);
+  const auto& linked_run = std::get<Hyperlink>(linked.at(0)).children.at(0);
+  EXPECT_TRUE(linked_run.run_property.bold.value_or(false) && linked_run.run_property.bold_cs);
+  EXPECT_EQ(linked_run.run_property.style(), "Hyperlink");
 
   const auto struck = convert_inlines(only(strike(only(code("c")))), fixture.context);
   EXPECT_TRUE(run_of(struck.at(0)).run_property.strike.value_or(false));
@@ -83,7 +86,9 @@ TEST(WriterInlines, LinksAreInternalForAHashAndExternalOtherwise) {
     EXPECT_EQ(link.anchor(), c.anchor) << c.url;
     EXPECT_EQ(link.target, c.target) << c.url;
     ASSERT_EQ(link.children.size(), 2u) << c.url;
-    EXPECT_EQ(link.children[0].run_property.style(), "Hyperlink");
+    // A code span keeps its style; every other run takes the link's.
+    EXPECT_EQ(link.children[0].run_property.style(), "VerbatimChar");
+    EXPECT_EQ(link.children[1].run_property.style(), "Hyperlink");
   }
 }
 

@@ -29,15 +29,20 @@ Run directional_run(std::string_view text) {
 void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
                     ParagraphChildren& out);
 
-// Sets a property on the runs the content gives directly; runs inside
-// hyperlinks and content controls, and formulas, stay as they are.
+// Sets a property on the runs the content gives, also those of a link's
+// text, so that emphasis around a link is kept; runs inside content controls,
+// and formulas, stay as they are.
 template <typename Apply>
 void append_formatted(const velmora::Inlines& content, ConvertContext& context,
                       ParagraphChildren& out, Apply apply) {
   const std::size_t start = out.size();
   append_inlines(content, context, out);
   for (std::size_t i = start; i < out.size(); ++i) {
-    if (auto* run = std::get_if<Run>(&out[i])) apply(run->run_property);
+    if (auto* run = std::get_if<Run>(&out[i])) {
+      apply(run->run_property);
+    } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&out[i])) {
+      for (Run& linked : link->children) apply(linked.run_property);
+    }
   }
 }
 
@@ -138,10 +143,14 @@ ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContex
 
 ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,
                             ConvertContext& context) {
+  // A code span keeps its own style, so that it reads back as code.
+  const std::string& code = context.style_mapping.verbatim_char;
   std::vector<Run> runs;
   for (ParagraphChild& child : convert_inlines(text, context)) {
     if (auto* run = std::get_if<Run>(&child)) {
-      runs.push_back(std::move(*run).style(context.style_mapping.hyperlink));
+      const bool is_code = run->run_property.style() && *run->run_property.style() == code;
+      runs.push_back(is_code ? std::move(*run)
+                             : std::move(*run).style(context.style_mapping.hyperlink));
     }
   }
   el::hyperlink::Hyperlink link(std::move(runs));
