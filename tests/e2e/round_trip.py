@@ -29,8 +29,17 @@ SAMPLE_FORMULAS = [
 # A quotation comes back as one quoted paragraph per paragraph of the package:
 # the writer gives every paragraph inside a quote the quote style, so quotes
 # inside quotes, and the lists and code inside them, come back flat.
+# A note inside a note is written as its text in parentheses in the outer
+# note, since word processors have no notes inside notes; the later notes
+# are numbered one less.
+NESTED_NOTE = [("reference[^4].\n\nSecond paragraph[^5] reuses a note.\n\n[^4]: The nested note."
+                "\n\n[^5]: First note.",
+                "reference (The nested note.).\n\nSecond paragraph[^4] reuses a note.\n\n"
+                "[^4]: First note.")]
+
 LOSSES = {
     "reformat-inlines": [(">\n>   >   nested quote\n", "\n>   nested quote\n")],
+    "reformat-notes": NESTED_NOTE,
     "reformat-math": [
         ("$$a^2 + b^2$$ and TeX $$x_1$$", "$$a^{2} + b^{2}$$ and TeX $$x_{1}$$"),
         ("E = mc^2\n", "E = m c^{2}\n"),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ast_build.hpp"
 #include "mirvel/writer/inlines.hpp"
 #include "writer_support.hpp"
@@ -92,25 +94,42 @@ TEST(WriterInlines, LinksAreInternalForAHashAndExternalOtherwise) {
   }
 }
 
-TEST(WriterInlines, NotesAreNumberedInnerFirst) {
+// A note inside a note becomes its text in parentheses inside the outer
+// note, at the place of its reference: word processors have no notes inside
+// notes (LibreOffice stops laying out the body at such a reference).
+TEST(WriterInlines, NotesAreNumberedInOrderAndANoteInANoteIsText) {
   WriterFixture fixture;
   velmora::Inlines inner_text = words("outer");
-  inner_text.push_back(note(only(para("inner"))));
+  velmora::Blocks inner_blocks = only(para(words("inner")));
+  inner_blocks.push_back(para(only(emph(words("more")))));
+  inner_text.push_back(note(std::move(inner_blocks)));
   velmora::Blocks outer;
   outer.push_back(table({cell("dropped")}, {}));
   outer.push_back(para(std::move(inner_text)));
   velmora::Inlines inlines = only(note(only(para("first"))));
   inlines.push_back(note(std::move(outer)));
+  inlines.push_back(note(only(para("last"))));
   const auto children = convert_inlines(inlines, fixture.context);
   ASSERT_EQ(fixture.footnotes.size(), 3u);
-  EXPECT_EQ(fixture.footnotes[0].id, 1u);
-  EXPECT_EQ(fixture.footnotes[1].id, 2u);  // the inner note
-  EXPECT_EQ(fixture.footnotes[2].id, 3u);
-  ASSERT_EQ(fixture.footnotes[2].children.size(), 1u);  // the table is dropped
+  for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(fixture.footnotes[i].id, i + 1);
+  ASSERT_EQ(fixture.footnotes[1].children.size(), 1u);  // the table is dropped
+  std::string text;
+  bool more_in_italics = false;
+  for (const auto& child : fixture.footnotes[1].children[0].children) {
+    const auto& run = run_of(child);
+    EXPECT_TRUE(std::none_of(run.children.begin(), run.children.end(), [](const auto& c) {
+      return std::holds_alternative<el::footnote_reference::FootnoteReference>(c);
+    }));
+    text += run_text(run);
+    if (run_text(run) == "more") more_in_italics = run.run_property.italic.value_or(false);
+  }
+  EXPECT_EQ(text, "outer (inner more)");
+  EXPECT_TRUE(more_in_italics);
   const auto& reference = run_of(children.at(1));
   EXPECT_EQ(reference.run_property.style(), "FootnoteReference");
   EXPECT_EQ(reference.children.at(0),
-            el::run::RunChild(el::footnote_reference::FootnoteReference{3}));
+            el::run::RunChild(el::footnote_reference::FootnoteReference{2}));
+  EXPECT_FALSE(fixture.context.in_note);
 }
 
 TEST(WriterInlines, CitationsAreTakenInOrderAndSkippedOnesKeepTheirPlace) {

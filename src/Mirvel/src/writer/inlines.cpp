@@ -69,6 +69,45 @@ void append_quoted(const velmora::Quoted& quote, ConvertContext& context, Paragr
   out.emplace_back(text_run(single ? "\u2019" : "\u201D"));
 }
 
+// The inline content of blocks, each block's after the one before it with a
+// blank between; code as a code run, tables left out.
+void append_block_text(const velmora::Blocks& blocks, ConvertContext& context,
+                       ParagraphChildren& out) {
+  for (const velmora::Block& block : blocks) {
+    if (!out.empty()) out.emplace_back(text_run(" "));
+    std::visit(
+        [&context, &out](const auto& node) {
+          using T = std::decay_t<decltype(node)>;
+          if constexpr (std::is_same_v<T, velmora::Plain> || std::is_same_v<T, velmora::Para> ||
+                        std::is_same_v<T, velmora::Header>) {
+            append_inlines(node.content, context, out);
+          } else if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
+            out.emplace_back(directional_run(node.text).style(context.style_mapping.verbatim_char));
+          } else if constexpr (std::is_same_v<T, velmora::BlockQuote> ||
+                               std::is_same_v<T, velmora::Div>) {
+            append_block_text(node.content, context, out);
+          } else if constexpr (std::is_same_v<T, velmora::OrderedList> ||
+                               std::is_same_v<T, velmora::BulletList>) {
+            for (const velmora::Blocks& item : node.items) append_block_text(item, context, out);
+          } else if constexpr (std::is_same_v<T, velmora::LineBlock>) {
+            for (const velmora::Inlines& line : node.lines) append_inlines(line, context, out);
+          }
+        },
+        static_cast<const velmora::BlockVariant&>(block));
+  }
+}
+
+// A note inside a note, which word processors cannot show as a note: its
+// text in parentheses where its reference would be.
+void append_note_text(const velmora::Blocks& blocks, ConvertContext& context,
+                      ParagraphChildren& out) {
+  ParagraphChildren text;
+  append_block_text(blocks, context, text);
+  out.emplace_back(text_run(" ("));
+  for (ParagraphChild& child : text) out.push_back(std::move(child));
+  out.emplace_back(text_run(")"));
+}
+
 // Appends the children of one inline.
 void append_inline(const velmora::Inline& element, ConvertContext& context,
                    ParagraphChildren& out) {
@@ -121,7 +160,11 @@ void append_inline(const velmora::Inline& element, ConvertContext& context,
           out.emplace_back(convert_image(node.content, *node.target, context));
         } else {
           static_assert(std::is_same_v<T, velmora::Note>);
-          out.push_back(convert_note(node.content, context));
+          if (context.in_note) {
+            append_note_text(node.content, context, out);
+          } else {
+            out.push_back(convert_note(node.content, context));
+          }
         }
       },
       static_cast<const velmora::InlineVariant&>(element));
@@ -162,7 +205,9 @@ ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target&
 ParagraphChild convert_note(const velmora::Blocks& blocks, ConvertContext& context) {
   // A list in a note starts at the outermost level, whatever holds the note.
   const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
+  context.in_note = true;
   Paragraphs paragraphs = convert_blocks_to_paragraphs(blocks, context);
+  context.in_note = false;
   context.list_depth = list_depth;
   const std::uint64_t id = context.footnotes.size() + 1;
   context.footnotes.push_back(el::footnote::Footnote{id, std::move(paragraphs)});

@@ -72,6 +72,7 @@ struct ConvertContext {
   ListInstances& lists;
   std::uint64_t citation_index = 0;
   std::uint64_t list_depth = 0;
+  bool in_note = false;  // while a note's blocks are converted
 };
 
 }  // namespace mirvel::writer
