@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,7 +53,7 @@ struct Attribute {
 // src/xml_builder/drawing.cpp and the picture in src/xml_builder/pic.cpp.
 class XMLBuilder {
  public:
-  XMLBuilder() : marks_{Mark::Nothing} {}
+  XMLBuilder() : state_(std::make_unique<State>()) {}
   XMLBuilder(XMLBuilder&&) noexcept = default;
   XMLBuilder& operator=(XMLBuilder&&) noexcept = default;
   XMLBuilder(const XMLBuilder&) = delete;
@@ -321,7 +322,7 @@ class XMLBuilder {
   void finish_pending_start();
   void insert_fragment_in_place(const std::string& bytes);
   // The number of elements open in the fragment being written.
-  std::size_t depth() const { return names_.size() - fragment_.names; }
+  std::size_t depth() const { return state_->names.size() - state_->fragment.names; }
   // Around a child written into this buffer: the child starts as a fresh
   // builder would, and once it ends its bytes count as inserted text.
   void begin_fragment();
@@ -337,12 +338,19 @@ class XMLBuilder {
     bool declared = false;
   };
 
-  std::string buf_;
-  std::vector<Mark> marks_;  // per fragment: one for its top level, one per open element
-  std::vector<std::string_view> names_;  // names of the open elements: the writers' literals
-  Fragment fragment_;
-  std::vector<Fragment> enclosing_;  // the fragments the current one is written in
-  bool start_pending_ = false;
+  // Everything a build writes lives behind one pointer, so that passing the
+  // builder along a chain (every operation takes and returns it by value)
+  // moves a pointer, not the buffer and its stacks.
+  struct State {
+    std::string buf;
+    std::vector<Mark> marks{Mark::Nothing};  // per fragment: one for its top level, one per open
+                                             // element
+    std::vector<std::string_view> names;     // names of the open elements: the writers' literals
+    Fragment fragment;
+    std::vector<Fragment> enclosing;  // the fragments the current one is written in
+    bool start_pending = false;
+  };
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace ooxpack::xml_builder
