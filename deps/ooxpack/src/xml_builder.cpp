@@ -1,5 +1,7 @@
 #include "ooxpack/xml_builder.hpp"
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 #include "velmora/error.hpp"
@@ -16,14 +18,24 @@ constexpr std::string_view INDENT_UNIT = "  ";
 
 }  // namespace
 
+// Doubles the capacity (at least 256 bytes), so that appending is amortised
+// constant time.
+void XMLBuilder::Buffer::grow(std::size_t more) {
+  const std::size_t wanted = std::max({capacity_ * 2, size_ + more, std::size_t{256}});
+  char* data = static_cast<char*>(std::realloc(data_, wanted));
+  if (data == nullptr) throw std::bad_alloc();
+  data_ = data;
+  capacity_ = wanted;
+}
+
 XMLBuilder XMLBuilder::declaration(std::optional<bool> standalone) && {
   if (state_->fragment.declared) {
     fail("should write to buf", "the XML declaration has already been written");
   }
   line_break_before_markup();
-  state_->buf += R"(<?xml version="1.0" encoding="UTF-8")";
-  if (standalone) state_->buf += *standalone ? R"( standalone="yes")" : R"( standalone="no")";
-  state_->buf += "?>";
+  state_->buf.append(R"(<?xml version="1.0" encoding="UTF-8")");
+  if (standalone) state_->buf.append(*standalone ? R"( standalone="yes")" : R"( standalone="no")");
+  state_->buf.append("?>");
   state_->fragment.declared = true;
   state_->marks.back() = Mark::Markup;
   return std::move(*this);
@@ -35,12 +47,12 @@ XMLBuilder XMLBuilder::close() && {
 }
 
 std::string XMLBuilder::into_bytes() && {
-  return std::move(state_->buf);
+  return std::string(state_->buf.view());
 }
 
 void XMLBuilder::drain_into(spool::Spool& spool) {
   if (!state_->enclosing.empty()) fail("should drain", "a child is being written");
-  spool.append(state_->buf);
+  spool.append(state_->buf.view());
   state_->buf.clear();
 }
 
@@ -104,8 +116,7 @@ void XMLBuilder::begin_fragment() {
 // What a child leaves open is dropped with its builder; its bytes, checked
 // once by the outermost child that holds them, count as inserted text.
 void XMLBuilder::end_fragment() {
-  if (state_->enclosing.size() == 1)
-    check_utf8(std::string_view(state_->buf).substr(state_->fragment.bytes));
+  if (state_->enclosing.size() == 1) check_utf8(state_->buf.view().substr(state_->fragment.bytes));
   state_->start_pending = false;
   state_->marks.resize(state_->fragment.marks);
   state_->names.resize(state_->fragment.names);
@@ -121,14 +132,14 @@ void XMLBuilder::line_break_before_markup() {
   const std::size_t depth = this->depth();
   if (state_->marks.back() == Mark::Text) return;
   if (depth == 0 && state_->marks.back() != Mark::Markup) return;
-  state_->buf += '\n';
-  for (std::size_t level = 0; level < depth; ++level) state_->buf += INDENT_UNIT;
+  state_->buf.append('\n');
+  for (std::size_t level = 0; level < depth; ++level) state_->buf.append(INDENT_UNIT);
   if (depth > 0) state_->marks.back() = Mark::Markup;
 }
 
 void XMLBuilder::finish_pending_start() {
   if (!state_->start_pending) return;
-  state_->buf += '>';
+  state_->buf.append('>');
   state_->start_pending = false;
 }
 
@@ -137,14 +148,14 @@ void XMLBuilder::start_tag(std::string_view name, std::span<const Attribute> att
   line_break_before_markup();
   state_->marks.push_back(Mark::Nothing);
   state_->names.emplace_back(name);
-  state_->buf += '<';
-  state_->buf += name;
+  state_->buf.append('<');
+  state_->buf.append(name);
   for (const Attribute& attribute : attributes) {
-    state_->buf += ' ';
-    state_->buf += attribute.name;
-    state_->buf += "=\"";
-    state_->buf += attribute.value;
-    state_->buf += '"';
+    state_->buf.append(' ');
+    state_->buf.append(attribute.name);
+    state_->buf.append("=\"");
+    state_->buf.append(attribute.value);
+    state_->buf.append('"');
   }
   state_->marks.back() = Mark::Markup;
   state_->start_pending = true;
@@ -152,24 +163,24 @@ void XMLBuilder::start_tag(std::string_view name, std::span<const Attribute> att
 
 void XMLBuilder::characters(std::string_view text) {
   finish_pending_start();
-  state_->buf += text;
+  state_->buf.append(text);
   state_->marks.back() = Mark::Text;
 }
 
 void XMLBuilder::end_tag() {
   if (depth() == 0) fail("should end", "no element is open");
   if (state_->start_pending) {
-    state_->buf += " />";
+    state_->buf.append(" />");
     state_->start_pending = false;
   } else {
     const std::size_t depth = this->depth();
     if (state_->marks.back() == Mark::Markup) {
-      state_->buf += '\n';
-      for (std::size_t level = 0; level + 1 < depth; ++level) state_->buf += INDENT_UNIT;
+      state_->buf.append('\n');
+      for (std::size_t level = 0; level + 1 < depth; ++level) state_->buf.append(INDENT_UNIT);
     }
-    state_->buf += "</";
-    state_->buf += state_->names.back();
-    state_->buf += '>';
+    state_->buf.append("</");
+    state_->buf.append(state_->names.back());
+    state_->buf.append('>');
   }
   state_->names.pop_back();
   state_->marks.pop_back();

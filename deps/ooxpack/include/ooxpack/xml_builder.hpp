@@ -2,6 +2,8 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -338,11 +340,43 @@ class XMLBuilder {
     bool declared = false;
   };
 
+  // The bytes written so far. Most writes are a few bytes (a bracket, a
+  // name, an attribute), for which an inlined copy costs less than
+  // std::string's out-of-line append.
+  class Buffer {
+   public:
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer() { std::free(data_); }
+
+    void append(std::string_view bytes) {
+      if (bytes.empty()) return;
+      if (bytes.size() > capacity_ - size_) grow(bytes.size());
+      std::memcpy(data_ + size_, bytes.data(), bytes.size());
+      size_ += bytes.size();
+    }
+    void append(char byte) {
+      if (size_ == capacity_) grow(1);
+      data_[size_++] = byte;
+    }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data_, size_}; }
+    void clear() { size_ = 0; }
+
+   private:
+    void grow(std::size_t more);
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
   // Everything a build writes lives behind one pointer, so that passing the
   // builder along a chain (every operation takes and returns it by value)
   // moves a pointer, not the buffer and its stacks.
   struct State {
-    std::string buf;
+    Buffer buf;
     std::vector<Mark> marks{Mark::Nothing};  // per fragment: one for its top level, one per open
                                              // element
     std::vector<std::string_view> names;     // names of the open elements: the writers' literals
