@@ -17,7 +17,7 @@ using mirvel::test::show;
 namespace reader = mirvel::reader;
 
 std::string blocks_of(Docx docx) {
-  return show(reader::read(std::move(docx), "", "", false).blocks);
+  return show(reader::read(std::move(docx), {"", "", false}).blocks);
 }
 
 // A document with the role styles and the lists 1 (ordered), 2 (bullet),
@@ -125,7 +125,7 @@ TEST(ReaderLists, DeepLevelsNestNoDeeperThanNine) {
   for (std::uint64_t i = 0; i < 10000; ++i) {
     docx.document().children.emplace_back(numbered(text_paragraph("x"), 4, i));
   }
-  const auto document = reader::read(std::move(docx), "", "", false);
+  const auto document = reader::read(std::move(docx), {"", "", false});
   std::size_t depth = 0;
   const velmora::Block* block = &document.blocks.at(0);
   while (const auto* list = std::get_if<velmora::BulletList>(block)) {
@@ -182,7 +182,7 @@ TEST(ReaderAssembly, EmptyParagraphsKeepTheirPlaces) {
 }
 
 TEST(ReaderAssembly, AnEmptyBodyGivesAnEmptyDocument) {
-  const auto document = reader::read(Docx(), "", "", true);
+  const auto document = reader::read(Docx(), {"", "", true});
   EXPECT_TRUE(document.blocks.empty());
   EXPECT_TRUE(document.meta.empty());
   EXPECT_EQ(document.pandoc_api_version, (std::vector<std::uint32_t>{1, 20}));

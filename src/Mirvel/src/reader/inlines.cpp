@@ -177,13 +177,6 @@ std::string formula_tex(const el::math::Math& math) {
 
 }  // namespace
 
-Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
-                    const el::style::Style* paragraph_style) {
-  Inlines inlines;
-  append_run(inlines, run, ctx, paragraph_style);
-  return inlines;
-}
-
 void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
                 const el::style::Style* paragraph_style) {
   const auto& property = run.run_property;

@@ -13,9 +13,7 @@ namespace mirvel::reader {
 // `paragraph_style` is the style of the paragraph that holds the child, or
 // null; its bold and italic are what a run's own formatting is measured
 // against.
-velmora::Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
-                             const el::style::Style* paragraph_style);
-// convert_run appending to `out` instead of making a list of its own.
+// The inlines of a run, appended to `out`.
 void append_run(velmora::Inlines& out, const el::run::Run& run, ReadContext& ctx,
                 const el::style::Style* paragraph_style);
 // The inlines of one child of a paragraph (a run, a tracked insertion, a

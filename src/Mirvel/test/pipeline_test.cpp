@@ -1,18 +1,19 @@
 // "write" of Markdown text as the dispatcher runs it: parsed, counted and
 // written in one pass, with the statistics of the whole document recorded.
 
-#include "mirvel/conversions.hpp"
+#include "mirvel/pipeline.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "mirvel/analysis.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/telemetry.hpp"
 #include "velmora/error.hpp"
 
-namespace mirvel::conversions {
+namespace mirvel::pipeline {
 namespace {
 
 constexpr std::string_view MARKDOWN =
@@ -22,7 +23,7 @@ constexpr std::string_view MARKDOWN =
 // The analysis properties that recording the parsed document whole leaves.
 telemetry::json::Object counts_of_whole_document() {
   telemetry::clear_analysis();
-  record_pandoc(parse_markdown(MARKDOWN, false));
+  analysis::record_pandoc(parse_markdown(MARKDOWN, false));
   return telemetry::take_analysis();
 }
 
@@ -31,7 +32,7 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
   ASSERT_FALSE(expected.empty());
 
   telemetry::clear_analysis();
-  const Package package = write_markdown(MARKDOWN, false, "", std::nullopt, false, std::nullopt);
+  const Package package = write_markdown(MARKDOWN, false, {"", std::nullopt, false, std::nullopt});
   EXPECT_NE(package.document_spool->read().find("Title"), std::string::npos);
   telemetry::json::Object recorded = telemetry::take_analysis();
   // The writer adds its own counters (the missing picture) to the document's.
@@ -44,10 +45,10 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
   // A template that cannot be read fails before any block is written.
   telemetry::clear_analysis();
   EXPECT_THROW(
-      write_markdown(MARKDOWN, false, "", "/nonexistent/template.docx", false, std::nullopt),
+      write_markdown(MARKDOWN, false, {"", "/nonexistent/template.docx", false, std::nullopt}),
       velmora::Failure);
   EXPECT_EQ(telemetry::take_analysis(), expected);
 }
 
 }  // namespace
-}  // namespace mirvel::conversions
+}  // namespace mirvel::pipeline
