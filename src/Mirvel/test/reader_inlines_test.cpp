@@ -3,6 +3,7 @@
 
 #include "ast_build.hpp"
 #include "ast_show.hpp"
+#include "mirvel/inline_text.hpp"
 #include "mirvel/reader.hpp"
 #include "mirvel/reader/inlines.hpp"
 #include "reader_model.hpp"
@@ -42,14 +43,15 @@ TEST(ReaderNormalize, SplitsTextIntoWordsAndSpaces) {
       {{math("x"), math("^2")}, {math("x^2")}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(show(reader::normalize_inlines(c.input)), show(c.expected)) << show(c.input);
+    EXPECT_EQ(show(mirvel::inline_text::normalize_inlines(c.input)), show(c.expected))
+        << show(c.input);
   }
 }
 
 TEST(ReaderNormalize, PlainTextFlattensFormatting) {
   const Inlines inlines = {strong({str("a"), space()}), code("b"), line_break(),
                            hyperlink({str("c")}, "#x"), math("m"), note({})};
-  EXPECT_EQ(reader::plain_text(inlines), "a b\nc");
+  EXPECT_EQ(mirvel::inline_text::plain_text(inlines), "a b\nc");
 }
 
 // Bold, italic and strike of a run in a paragraph whose style is bold.

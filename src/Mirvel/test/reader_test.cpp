@@ -6,6 +6,7 @@
 
 #include "ast_build.hpp"
 #include "ast_show.hpp"
+#include "mirvel/inline_text.hpp"
 #include "mirvel/reader/headings.hpp"
 #include "reader_model.hpp"
 
@@ -198,7 +199,7 @@ TEST(ReaderHeadings, IdsComeFromTheText) {
       {"  snake_case-x  ", "snake_case-x"},
   };
   for (const auto& [text, id] : cases) {
-    EXPECT_EQ(reader::get_heading_id(words(text)), id) << text;
+    EXPECT_EQ(mirvel::inline_text::get_heading_id(words(text)), id) << text;
   }
 }
 
