@@ -38,8 +38,8 @@ class PackageFault : public velmora::Failure {
 // cannot be read fails the conversion. Blocks are handed on while the body is
 // still being read: after a failure (a ReaderError returned or an exception
 // thrown) the caller drops what it has gathered. A failure of the package
-// reader other than its ReaderError is thrown as a PackageFault. The metadata, always empty,
-// is not handed on.
+// reader other than its ReaderError is thrown as a PackageFault. The
+// metadata, always empty, is not handed on.
 std::optional<ooxpack::reader::errors::ReaderError> read_each(
     ooxpack::reader::PackageReader& package, const ReadOptions& options, const BlockSink& each);
 
