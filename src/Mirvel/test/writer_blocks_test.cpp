@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "ast_build.hpp"
@@ -144,6 +145,42 @@ TEST(WriterBlocks, RightToLeftTextMarksTheParagraph) {
     WriterFixture fixture;
     const auto children = convert_block(para(c.inlines), fixture.context);
     EXPECT_EQ(paragraph_of(children.at(0)).property.bidi.value_or(false), c.rtl);
+  }
+}
+
+// A display formula alone in its paragraph is written displayed (one
+// m:oMathPara); among words, or an inline formula, it stays in the line.
+TEST(WriterBlocks, DisplayFormulaAloneInItsParagraphIsDisplayed) {
+  const velmora::Inline display = velmora::Math{velmora::MathType::DisplayMath, "x^2"};
+  struct Case {
+    std::string name;
+    velmora::Inlines inlines;
+    bool displayed;
+  };
+  velmora::Inlines with_blanks = only(str(" "));
+  with_blanks.push_back(display);
+  with_blanks.push_back(space());
+  velmora::Inlines among_words = words("see");
+  among_words.push_back(space());
+  among_words.push_back(display);
+  const Case cases[] = {{"alone", only(display), true},
+                        {"between blanks", with_blanks, true},
+                        {"among words", among_words, false},
+                        {"inline", only(math("x^2")), false}};
+  for (const Case& c : cases) {
+    WriterFixture fixture;
+    const auto children = convert_block(para(c.inlines), fixture.context);
+    ASSERT_EQ(children.size(), 1u) << c.name;
+    const auto& paragraph = std::get<Paragraph>(children[0]);
+    const auto formula = std::find_if(
+        paragraph.children.begin(), paragraph.children.end(),
+        [](const auto& child) { return std::holds_alternative<el::math::Math>(child); });
+    ASSERT_NE(formula, paragraph.children.end()) << c.name;
+    const auto& math = std::get<el::math::Math>(*formula);
+    EXPECT_EQ(math.display, c.displayed) << c.name;
+    const std::string built = math.build();
+    EXPECT_EQ(built.starts_with("<m:oMathPara>"), c.displayed) << c.name << built;
+    EXPECT_NE(built.find("<m:oMath>"), std::string::npos) << c.name << built;
   }
 }
 

@@ -28,9 +28,25 @@ const std::string& required(const xml_reader::Attributes& attributes, std::strin
   return *value;
 }
 
+// The formulas of a display block, each marked as displayed.
+void read_display_math(Paragraph& p, xml_reader::EventReader& reader) {
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (!e.is_start(xml_reader::Namespace::Math, "oMath")) continue;
+    el::math::Math formula = math::read(reader, e.attributes);
+    formula.display = true;
+    p.children.emplace_back(std::move(formula));
+  }
+}
+
 void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader::Event& e) {
   if (e.is_start(xml_reader::Namespace::Math, "oMath")) {
     p.children.emplace_back(math::read(reader, e.attributes));
+    return;
+  }
+  if (e.is_start(xml_reader::Namespace::Math, "oMathPara")) {
+    read_display_math(p, reader);
     return;
   }
   switch (xml_element::from_name(e.name)) {

@@ -164,7 +164,9 @@ void append_paragraph_child(Inlines& out, const el::paragraph::ParagraphChild& c
     append(out, convert_structured_data_tag(*control, ctx, paragraph_style));
   } else if (const auto* math = std::get_if<el::math::Math>(&child);
              math != nullptr && ctx.convert_math) {
-    out.push_back(velmora::Math{velmora::MathType::InlineMath, formula_tex(*math)});
+    const auto type =
+        math->display ? velmora::MathType::DisplayMath : velmora::MathType::InlineMath;
+    out.push_back(velmora::Math{type, formula_tex(*math)});
   }
 }
 

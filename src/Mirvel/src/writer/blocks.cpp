@@ -34,6 +34,35 @@ Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& cont
   return paragraph;
 }
 
+bool is_display_math(const velmora::Inline& element) {
+  const auto* math = std::get_if<velmora::Math>(&element);
+  return math != nullptr && math->math_type == velmora::MathType::DisplayMath;
+}
+
+// A blank between words: what a text loses at its ends.
+bool is_blank(const velmora::Inline& element) {
+  if (const auto* text = std::get_if<velmora::Str>(&element)) return text->text == " ";
+  return std::holds_alternative<velmora::Space>(element) ||
+         std::holds_alternative<velmora::SoftBreak>(element) ||
+         std::holds_alternative<velmora::LineBreak>(element);
+}
+
+// A paragraph of its inlines. A display formula that stands alone in its
+// paragraph is written as a displayed formula, which word processors centre
+// at display size; one among words stays in the line, as the sentence has it.
+Paragraph prose_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
+  Paragraph paragraph = inline_paragraph(inlines, context);
+  auto begin = inlines.begin();
+  auto end = inlines.end();
+  while (begin != end && is_blank(*begin)) ++begin;
+  while (end != begin && is_blank(*(end - 1))) --end;
+  if (end - begin != 1 || !is_display_math(*begin)) return paragraph;
+  for (auto& child : paragraph.children) {
+    if (auto* math = std::get_if<el::math::Math>(&child)) math->display = true;
+  }
+  return paragraph;
+}
+
 // One paragraph per line, after the trailing line feeds; the first class, when
 // there is one, in a paragraph of its own before them.
 Children code_block(const velmora::CodeBlock& code, const StyleMapping& styles) {
@@ -209,7 +238,7 @@ std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertCon
       [&](const auto& node) -> Children {
         using T = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<T, velmora::Plain> || std::is_same_v<T, velmora::Para>) {
-          return one(inline_paragraph(node.content, context));
+          return one(prose_paragraph(node.content, context));
         } else if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
           return code_block(node, context.style_mapping);
         } else if constexpr (std::is_same_v<T, velmora::RawBlock>) {
