@@ -26,9 +26,10 @@ SAMPLE_FORMULAS = [
     ("\\int_0^1 x^2 \\, dx = \\frac{1}{3}", "\\int_{0}^{1} x^{2} \\, d x = \\frac{1}{3}"),
 ]
 
-# A quotation comes back as one quoted paragraph per paragraph of the package:
-# the writer gives every paragraph inside a quote the quote style, so quotes
-# inside quotes, and the lists and code inside them, come back flat.
+# A quotation comes back as one quoted paragraph per paragraph of the package,
+# and the lists and code inside it, which keep their kind in the package
+# inside the quote's indentation, come back after it; a quote inside a quote
+# comes back flat.
 # A note inside a note is written as its text in parentheses in the outer
 # note, since word processors have no notes inside notes; the later notes
 # are numbered one less.
@@ -47,7 +48,8 @@ LOSSES = {
     ],
     "reformat-meaning-kept": [
         (">\n>   -   one\n>\n>   -   two\n>\n>   " + "~" * 76 + "\n>   code\n>   " + "~" * 76 +
-         "\n>\n>   >   nested\n", "\n>   one\n\n>   two\n\n>   code\n\n>   nested\n"),
+         "\n>\n>   >   nested\n", "\n-   one\n\n-   two\n\n" + "~" * 80 + "\ncode\n" + "~" * 80 +
+         "\n\n>   nested\n"),
         ("{}#\n", "\\#\n"),
         ("{}<div\n", "{}< d i v\n"),
         ("{}> quoted\n", "{}> q u o t e d\n"),

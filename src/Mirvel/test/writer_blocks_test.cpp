@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "ast_build.hpp"
@@ -184,16 +185,33 @@ TEST(WriterBlocks, DisplayFormulaAloneInItsParagraphIsDisplayed) {
   }
 }
 
-TEST(WriterBlocks, QuotesRestyleEveryParagraphAndKeepTables) {
+// A quote's text takes the quote style; its code, headings, lists and inner
+// quotes keep their kind and move in by the quote's indentation.
+TEST(WriterBlocks, QuotesKeepTheKindOfTheirBlocksInsideTheirIndentation) {
   WriterFixture fixture;
   velmora::Blocks content;
+  content.push_back(para("text"));
   content.push_back(header(1, words("Title")));
   content.push_back(code_block("x", {"c"}));
+  content.push_back(ordered(1, {only(plain(words("item")))}));
+  content.push_back(quote(only(para("inner"))));
   content.push_back(table({cell("a")}, {}));
   const auto children = convert_block(quote(std::move(content)), fixture.context);
-  ASSERT_EQ(children.size(), 4u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(style_of(children[i]), "Quote") << i;
-  EXPECT_TRUE(std::holds_alternative<el::table::Table>(children[3]));
+  ASSERT_EQ(children.size(), 7u);
+  struct Expected {
+    std::string style;
+    std::optional<std::int32_t> indent;
+  };
+  const Expected expected[] = {{"Quote", std::nullopt},       {"Heading1", 480},
+                               {"SourceCodeLanguage", 480},   {"SourceCode", 480},
+                               {"ListParagraph", 480 + 480}, {"Quote", 960}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(style_of(children[i]), expected[i].style) << i;
+    const auto& indent = paragraph_of(children[i]).property.indent;
+    EXPECT_EQ(indent ? indent->start : std::nullopt, expected[i].indent) << i;
+  }
+  EXPECT_TRUE(paragraph_of(children[4]).property.numbering_property);
+  EXPECT_TRUE(std::holds_alternative<el::table::Table>(children[6]));
 }
 
 TEST(WriterBlocks, RulesAreABottomBorderAndAnEmptyParagraph) {

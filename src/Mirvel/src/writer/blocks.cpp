@@ -164,13 +164,46 @@ Children table(const velmora::Table& source, ConvertContext& context) {
   return one(el::table::Table(std::move(rows)));
 }
 
-// The blocks converted in order, their paragraphs restyled as quotes.
+// How far a quote moves its content in: the indentation of the reference
+// document's quote style.
+constexpr std::int32_t QUOTE_INDENT = 480;
+// The indentation of list text at a level, as the writer's lists have it.
+constexpr std::int32_t LIST_INDENT = 480;
+constexpr std::int32_t LIST_LEVEL_STEP = 720;
+
+// Moves a paragraph of a quote one quote step in: its own indentation, or
+// that of its list level, or that of the quote style it has, grows by a
+// step.
+void indent_for_quote(Paragraph& paragraph, const std::string& quote_style) {
+  auto& indent = paragraph.property.indent;
+  if (!indent) {
+    indent.emplace();
+    if (const auto& numbering = paragraph.property.numbering_property) {
+      indent->start =
+          LIST_INDENT + LIST_LEVEL_STEP * static_cast<std::int32_t>(numbering->ilvl.value_or(0));
+      indent->special_indent = el::indent::SpecialIndent::hanging(LIST_INDENT);
+    } else if (paragraph.property.style() == quote_style) {
+      indent->start = QUOTE_INDENT;
+    }
+  }
+  indent->start = indent->start.value_or(0) + QUOTE_INDENT;
+}
+
+// The blocks converted in order: their paragraphs of text take the quote
+// style, every other paragraph (code, heading, list item, a quote inside the
+// quote) keeps its own and moves in by the quote's indentation; tables stay
+// as they are.
 Children block_quote(const velmora::BlockQuote& quote, ConvertContext& context) {
+  const std::string& quote_style = context.style_mapping.quote;
   Children children;
   for (const velmora::Block& block : quote.content) {
     for (DocumentChild& child : convert_block(block, context)) {
       if (auto* paragraph = std::get_if<Paragraph>(&child)) {
-        paragraph->property = std::move(paragraph->property).style(context.style_mapping.quote);
+        if (!paragraph->property.style() && !paragraph->property.numbering_property) {
+          paragraph->property = std::move(paragraph->property).style(quote_style);
+        } else {
+          indent_for_quote(*paragraph, quote_style);
+        }
       }
       children.push_back(std::move(child));
     }
