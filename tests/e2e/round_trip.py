@@ -57,6 +57,13 @@ LOSSES = {
     "reformat-sample": SAMPLE_FORMULAS,
     "reformat-sample-again": SAMPLE_FORMULAS,
     "write-inlines": [("$$x^2$$", "$$x^{2}$$")],
+    "write-structure": [
+        (">   ## Quoted heading\n>\n>   " + "~" * 73 + " sh\n>   quoted code\n>   " + "~" * 76 + "\n",
+         "## Quoted heading\n\n" + "~" * 77 + " sh\nquoted code\n" + "~" * 80 + "\n"),
+        ("x^2 + y^2", "x^{2} + y^{2}"),
+        ("one[^2] and words after it.", "one (Inner words.) and words after it."),
+        ("\n\n[^2]: Inner words.\n", "\n"),
+    ],
     "write-math": [
         ("$$x_i^2$$", "$$x_{i}^{2}$$"),
         ("\\sum_{k=1}^{n} k = \\frac{n(n+1)}{2}", "\\sum_{k = 1}^{n} k = \\frac{n ( n + 1 )}{2}"),
