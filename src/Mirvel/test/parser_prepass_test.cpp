@@ -74,8 +74,8 @@ TEST(Prepass, SplitsFrontMatter) {
        "---\n# c\nauthors:\n- A\n- B\n\"k: 1\": x\nmeta:\n  deep: 2\n---\n", "b"},
       // What is not a mapping is Markdown: a rule, the text, another rule.
       {"a scalar", "---\na\n---\n", "", "---\na\n---\n"},
-      {"headings and prose between rules", "---\n# Title\n\nSome words.\nkey: value\n---\n",
-       "", "---\n# Title\n\nSome words.\nkey: value\n---\n"},
+      {"headings and prose between rules", "---\n# Title\n\nSome words.\nkey: value\n---\n", "",
+       "---\n# Title\n\nSome words.\nkey: value\n---\n"},
       {"a list", "---\n- a\n- b\n---\n", "", "---\n- a\n- b\n---\n"},
       {"a colon without a blank after it", "---\nhttp://x\n---\n", "", "---\nhttp://x\n---\n"},
       {"empty block", "---\n---\nb", "---\n---\n", "b"},

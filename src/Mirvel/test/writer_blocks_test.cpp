@@ -202,8 +202,8 @@ TEST(WriterBlocks, QuotesKeepTheKindOfTheirBlocksInsideTheirIndentation) {
     std::string style;
     std::optional<std::int32_t> indent;
   };
-  const Expected expected[] = {{"Quote", std::nullopt},       {"Heading1", 480},
-                               {"SourceCodeLanguage", 480},   {"SourceCode", 480},
+  const Expected expected[] = {{"Quote", std::nullopt},      {"Heading1", 480},
+                               {"SourceCodeLanguage", 480},  {"SourceCode", 480},
                                {"ListParagraph", 480 + 480}, {"Quote", 960}};
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(style_of(children[i]), expected[i].style) << i;
