@@ -11,26 +11,14 @@
 // The document is the Pandoc JSON of the generated ~5 MB Markdown corpus, made
 // with the C++ build's bench tools (build/bench/corpus_gen and markdown_json),
 // or taken from PREVIEW_BENCH_JSON.
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { loadavg, tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { answer, available, launch, openPage, resultPath, serveDist, UI_DIR, type StaticServer } from "../test/browser/harness";
+import { answer, available, launch, openPage, resultPath, serveDist, type StaticServer } from "../test/browser/harness";
+import { corpusJson } from "./corpus";
 
-const BENCH_TOOLS = resolve(UI_DIR, process.env.BENCH_BUILD_DIR ?? "../../build", "bench");
 const RUNS = Number(process.env.PREVIEW_BENCH_RUNS ?? 3);
-
-function corpusJson(bytes: number): string | null {
-  if (process.env.PREVIEW_BENCH_JSON) return readFileSync(process.env.PREVIEW_BENCH_JSON, "utf8");
-  const generate = join(BENCH_TOOLS, "corpus_gen");
-  const toJson = join(BENCH_TOOLS, "markdown_json");
-  if (!existsSync(generate) || !existsSync(toJson)) return null;
-  const markdown = join(mkdtempSync(join(tmpdir(), "preview-bench-")), "corpus.md");
-  execFileSync(generate, ["--markdown", markdown, String(bytes)]);
-  return execFileSync(toJson, [markdown], { maxBuffer: 1 << 30 }).toString("utf8");
-}
 
 const json = available ? corpusJson(5_000_000) : null;
 let server: StaticServer;
