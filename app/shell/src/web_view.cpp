@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tavlore/config.hpp"
+#include "tavlore/permissions.hpp"
 
 namespace tavlore::web_view {
 namespace {
@@ -41,8 +42,29 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer page) {
   g_bytes_unref(data);
 }
 
-// The page never navigates away: every other address is refused, and a
-// clicked http, https or mailto link goes to the system's opener.
+// Hands the address to the system's opener when it lies within the opener's scope.
+void open_in_scope(std::string_view uri) {
+  if (!permissions::open_url_refusal(uri, std::nullopt)) open_externally(std::string(uri));
+}
+
+// A request for a new window on an https address (the error dialog's report
+// page) goes to the system's opener; every other is refused.
+void open_new_window_externally(std::string_view uri) {
+  if (uri.starts_with("https://")) open_in_scope(uri);
+}
+
+// No second window is ever made: the page's request for one (window.open)
+// is answered without a view.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  open_new_window_externally(
+      webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  return nullptr;
+}
+
+// The page never navigates away and never gets a second window: every other
+// address is refused, a clicked http, https or mailto link goes to the
+// system's opener, and so does a link's request for a new window on an
+// https address.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -54,11 +76,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return TRUE;
   }
   webkit_policy_decision_ignore(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    open_new_window_externally(uri);
+    return TRUE;
+  }
   bool link =
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   if (link &&
       (uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:"))) {
-    open_externally(std::string(uri));
+    open_in_scope(uri);
   }
   return TRUE;
 }
@@ -88,6 +114,7 @@ WebKitWebView* create(const assets::AssetSet& page, WebKitUserContentManager* co
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "context-menu",
                    G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),

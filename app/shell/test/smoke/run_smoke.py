@@ -16,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 SETTINGS = {"wrap_paragraphs", "lists_style", "indent_style", "code_blocks_style",
             "preserve_html", "media_path", "citation_style"}
@@ -38,12 +39,15 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tavlore-smoke-") as home:
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                    XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime",
-                   NO_AT_BRIDGE="1", GTK_A11Y="none")
+                   NO_AT_BRIDGE="1", GTK_A11Y="none",
+                   # Core pointer events, which the test build's simulated clicks are.
+                   GDK_CORE_DEVICE_EVENTS="1")
         env.pop("DISPLAY", None)
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         for key in ("MIRVEL_TELEMETRY_HOST", "MIRVEL_TELEMETRY_KEY"):
             env.pop(key, None)
         os.mkdir(f"{home}/runtime", 0o700)
+        add_opener(home)
         with open(f"{home}/doc.md", "w") as f:
             f.write("# Document\n\nGiven on the command line, with $x^2$.\n")
         # A guard against a hang, not a time budget: the start takes seconds.
@@ -62,6 +66,33 @@ def main():
             print(run.stderr[-4000:])
         print(f"{len(checks) - len(failures)} passed, {len(failures)} failed")
         return 1 if failures else 0
+
+
+def add_opener(home):
+    """The desktop's default handler of https, http and mailto addresses in the
+    temporary folders: a script that notes each address in opened.txt."""
+    script = f"{home}/opener.sh"
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\necho "$1" >> "$(dirname "$0")/opened.txt"\n')
+    os.chmod(script, 0o755)
+    os.makedirs(f"{home}/data/applications")
+    with open(f"{home}/data/applications/tavlore-smoke-opener.desktop", "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Smoke opener\nNoDisplay=true\n"
+                f"Exec={script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n")
+    os.makedirs(f"{home}/config", exist_ok=True)
+    with open(f"{home}/config/mimeapps.list", "w") as f:
+        f.write("[Default Applications]\n" + "".join(
+            f"x-scheme-handler/{s}=tavlore-smoke-opener.desktop\n" for s in ("https", "http", "mailto")))
+
+
+def opened_urls(home):
+    """What the system's opener was handed, once its handlers have run."""
+    path = f"{home}/opened.txt"
+    for _ in range(50):
+        if os.path.exists(path):
+            break
+        time.sleep(0.1)
+    return open(path).read().split() if os.path.exists(path) else []
 
 
 def reports_of(run):
@@ -132,6 +163,10 @@ def check(run, home):
         ("the content security policy blocks inline scripts", report.get("inlineScriptRan") is False),
         ("the page did not navigate away", report.get("location") == "tavlore://localhost/"),
         ("the window kept its title", report.get("titleAfter") == {"ok": True, "value": "Tavlore"}),
+        ("each new-window button was clicked and no window was made",
+         report.get("newWindowClicks") == [True, True, True]),
+        ("only the https new window went to the system's opener",
+         opened_urls(home) == ["https://example.invalid/error/?message=smoke"]),
     ]
 
 
