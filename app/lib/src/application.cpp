@@ -31,13 +31,13 @@ json::Object launch_properties(const storage::Settings& settings) {
 }
 
 // The document named on the command line: the first argument after the program's own path, unless
-// it begins with "-" or nothing exists at that path (links followed; a folder counts).
+// it is empty or begins with "-". A path that names nothing, or nothing readable, is queued too:
+// the page's open of it then shows why it failed, where ignoring it would show no document and
+// no reason.
 std::optional<std::string> command_line_document(const std::vector<std::string>& args) {
   if (args.size() < 2) return std::nullopt;
   const std::string& candidate = args[1];
   if (candidate.empty() || candidate.front() == '-') return std::nullopt;
-  std::error_code error;
-  if (!std::filesystem::exists(candidate, error)) return std::nullopt;
   return candidate;
 }
 

@@ -172,9 +172,7 @@ class GtkShell : public tavlore_lib::Shell {
 // A second start hands its document, by the command-line rule, to the
 // running application, or only brings its window forward.
 void hand_over_to_running(GtkApplication* app, const std::vector<std::string>& args) {
-  std::error_code error;
-  if (args.size() >= 2 && !args[1].empty() && args[1].front() != '-' &&
-      fs::exists(args[1], error)) {
+  if (args.size() >= 2 && !args[1].empty() && args[1].front() != '-') {
     GFile* file = g_file_new_for_commandline_arg(args[1].c_str());
     g_application_open(G_APPLICATION(app), &file, 1, "");
     g_object_unref(file);

@@ -37,8 +37,9 @@ class Application {
   // The body of the set-up hook, called once on the main thread when the event loop starts, after
   // the main window exists: starts telemetry, records "app_launched" with six settings, calls
   // install_menu, then queues the document named by the first argument after the program's path
-  // (args is the whole argument vector) when it does not begin with "-" and names something that
-  // exists. A failure of install_menu propagates to the caller, and nothing is queued then.
+  // (args is the whole argument vector) when it is not empty and does not begin with "-", whether
+  // or not anything exists there: opening a path that names nothing shows the page's error. A
+  // failure of install_menu propagates to the caller, and nothing is queued then.
   void set_up(const std::vector<std::string>& args, const std::function<void()>& install_menu);
 
   // The system asks to open these URLs: each that is a local file URL goes to the queue, in order;

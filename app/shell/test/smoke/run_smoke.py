@@ -6,7 +6,8 @@ temporary one, and checks what its page saw and that it ended cleanly with
 
 Usage: run_smoke.py TAVLORE_SMOKE_PROGRAM
        run_smoke.py --page EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM
-The second form checks the real page: the build embeds the page from
+The second form checks the real page, started once with a document and once
+with a path that names nothing: the build embeds the page from
 EMBEDDED_PAGE_DIR, and the check is skipped when that is not the page's build
 output (app/ui/dist was absent when tavlore was configured).
 """
@@ -36,6 +37,17 @@ def main():
         checks_of = check_page
         sys.argv[1:3] = []
     program = os.path.abspath(sys.argv[1])
+    runs = [("doc.md", checks_of)]
+    if checks_of is check_page:
+        runs.append(("missing.md", check_page_missing))
+    failed = 0
+    for argument, checks_of_run in runs:
+        failed += run_once(program, argument, checks_of_run)
+    return 1 if failed else 0
+
+
+def run_once(program, argument, checks_of):
+    """Runs the program with the argument in fresh temporary folders; the number of failed checks."""
     with tempfile.TemporaryDirectory(prefix="tavlore-smoke-") as home:
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                    XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime",
@@ -52,7 +64,7 @@ def main():
             f.write("# Document\n\nGiven on the command line, with $x^2$.\n")
         # A guard against a hang, not a time budget: the start takes seconds.
         try:
-            run = subprocess.run(["xvfb-run", "-a", "dbus-run-session", "--", program, "doc.md"], cwd=home,
+            run = subprocess.run(["xvfb-run", "-a", "dbus-run-session", "--", program, argument], cwd=home,
                                  env=env, capture_output=True, text=True, timeout=240, start_new_session=True)
         except subprocess.TimeoutExpired as e:
             print("tavlore did not end; its output:\n", e.stdout, e.stderr)
@@ -64,8 +76,8 @@ def main():
             print("FAILED:", failure)
         if failures:
             print(run.stderr[-4000:])
-        print(f"{len(checks) - len(failures)} passed, {len(failures)} failed")
-        return 1 if failures else 0
+        print(f"{argument}: {len(checks) - len(failures)} passed, {len(failures)} failed")
+        return len(failures)
 
 
 def add_opener(home):
@@ -129,6 +141,19 @@ def check_page(run, home):
         ("its formula is typeset", report.get("formula") == "x^2"),
         ("KaTeX's fonts are loaded", {"KaTeX_Main", "KaTeX_Math"} <= set(report.get("katexFonts", []))),
         ("no console error, failure or policy refusal", report.get("problems") == []),
+    ]
+
+
+def check_page_missing(run, home):
+    """The real page started with a path that names nothing."""
+    reports = reports_of(run)
+    report = reports[0] if reports else {}
+    answered = run.stdout.splitlines()
+    return ended_cleanly(run, home, reports) + [
+        ("the page asked to open the missing path", any(a.startswith("answer open_file_path fail") for a in answered)),
+        ("the error dialog says the file is missing",
+         report.get("error") == "The file could not be found. It may have been moved or deleted."),
+        ("no document is on the paper", report.get("heading") is None),
     ]
 
 
