@@ -147,9 +147,9 @@ export function AppShell() {
           )}
         </div>
         <div className="toolbar-right">
-          <button type="button" className="btn btn-primary" disabled={busy} onClick={openFromDialog}>
+          <button type="button" className="btn btn-primary" disabled={busy} onClick={openFromDialog} title="Open">
             <FolderIcon />
-            Open
+            <span className="btn-label">Open</span>
           </button>
           <button
             type="button"
@@ -159,20 +159,26 @@ export function AppShell() {
             title="Paste Markdown from clipboard"
           >
             <ClipboardIcon />
-            Paste Markdown
+            <span className="btn-label">Paste Markdown</span>
           </button>
-          <button type="button" className="btn btn-secondary" disabled={busy || !ast} onClick={saveAsMarkdown}>
+          <button
+            type="button"
+            className="btn btn-secondary"
+            disabled={busy || !ast}
+            onClick={saveAsMarkdown}
+            title="Save as Markdown"
+          >
             <FloppyDiskIcon />
-            Save as Markdown
+            <span className="btn-label">Save as Markdown</span>
           </button>
-          <button type="button" className="btn btn-secondary" disabled={busy || !ast} onClick={saveAsDocx}>
+          <button type="button" className="btn btn-secondary" disabled={busy || !ast} onClick={saveAsDocx} title="Save as DOCX">
             <DocumentIcon />
-            Save as DOCX
+            <span className="btn-label">Save as DOCX</span>
           </button>
           <div className="toolbar-separator" />
           <button type="button" className="btn btn-secondary" onClick={() => setSettingsOpen(true)} title="Settings">
             <GearIcon />
-            Settings
+            <span className="btn-label">Settings</span>
           </button>
         </div>
       </header>

@@ -9,7 +9,8 @@ import { chromium, type Browser, type Page } from "playwright-core";
 
 export const UI_DIR = resolve(import.meta.dirname, "../..");
 export const DIST = join(UI_DIR, "dist");
-export const RESULTS = join(UI_DIR, "test-results");
+// Screenshots and bench figures; scripts/test-ui keeps them under the build folder.
+export const RESULTS = process.env.TAVLORE_UI_RESULTS ? resolve(process.env.TAVLORE_UI_RESULTS) : join(UI_DIR, "test-results");
 export const CHROMIUM = process.env.CHROMIUM_PATH || "/usr/bin/chromium";
 export const available = existsSync(CHROMIUM) && existsSync(join(DIST, "index.html"));
 
