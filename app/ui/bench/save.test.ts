@@ -4,9 +4,13 @@
 // SAVE_BENCH_RUNS times (3 by default) and prints the best and the median of
 // each figure with the load average. Asserts no time.
 //
-// Memory is read twice once the whole document is in the page: the page's
-// script heap as Chromium counts it (after a collection), and the peak
-// resident size of the page's renderer process (VmHWM).
+// Memory is read twice once the document is shown (no chunk left to fill) and
+// the user has gone to its end: the
+// page's script heap as Chromium counts it (after a collection), and the peak
+// resident size of the page's renderer process (VmHWM) since it started. The
+// stand-in shell answers the open with the document fetched from the test's
+// server, as the shell's answer reaches the page, not through the driver,
+// whose own copy of a 20 MB text would count in the page's peak.
 //
 // The document is the Pandoc JSON of the generated ~5 MB Markdown corpus, made
 // with the C++ build's bench tools (build/bench/corpus_gen and markdown_json),
@@ -25,7 +29,7 @@ let browser: Browser;
 
 beforeAll(async () => {
   if (!json) return;
-  server = await serveDist();
+  server = await serveDist({ "/bench/corpus.json": json });
   browser = await launch();
 });
 
@@ -73,6 +77,10 @@ type SaveWindow = Window & {
 async function runOnce(page: Page): Promise<Figures> {
   const before = new Set(rendererPeaks().keys());
   await page.evaluate(() => (window as unknown as SaveWindow).__emit("open-file", "/bench/corpus.md"));
+  await page.waitForSelector(".ast-content:not([aria-busy]) > .ast-chunk", { timeout: 600_000 });
+  // The user then goes to the end of the document, and the page shows it.
+  await page.$eval(".document-preview-container", (e) => e.scrollTo(0, e.scrollHeight));
+  await page.waitForTimeout(500);
   await page.waitForSelector(".ast-content:not([aria-busy]) > .ast-chunk", { timeout: 600_000 });
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("HeapProfiler.collectGarbage");
@@ -124,15 +132,16 @@ it.skipIf(!json)("holds and saves the generated 5 MB document", async () => {
   const load = loadavg()[0];
   for (let run = 0; run < RUNS; run++) {
     // A page of its own for each run, so each renderer's peak is its own.
-    const { page } = await openPage(browser, server.origin, { viewport: { width: 1280, height: 900 } });
-    await answer(page, "open_file_path", { value: { ast_json: json, file_name: "corpus.md", file_path: "/bench/corpus.md" } });
+    // The page fetches the document from the test server, which its policy would refuse.
+    const { page } = await openPage(browser, server.origin, { viewport: { width: 1280, height: 900 }, bypassCSP: true });
+    await answer(page, "open_file_path", { value: { file_name: "corpus.md", file_path: "/bench/corpus.md" }, astJsonFrom: "/bench/corpus.json" });
     await answer(page, "save_docx", { value: null });
     runs.push(await runOnce(page));
     await page.close();
   }
   const lines = [
     `save bench: document JSON ${(json!.length / 1e6).toFixed(1)} M characters; ${RUNS} runs, load average ${load.toFixed(1)} before, ${loadavg()[0].toFixed(1)} after`,
-    summary("script heap with the whole document in the page", runs.map((r) => r.heapBytes), mb),
+    summary("script heap with the document shown", runs.map((r) => r.heapBytes), mb),
     summary("renderer's peak resident size", runs.map((r) => r.rendererPeakBytes), mb),
     summary("Save as DOCX click to the shell's command", runs.map((r) => r.toCommand), ms),
     summary("characters sent with the command", runs.map((r) => r.sentChars), (v) => `${(v / 1e6).toFixed(2)} M`),

@@ -1,7 +1,8 @@
 // The frame in Chromium: text that does not break, the toolbar at the
 // window's narrowest, the citation-style list in both appearances (with
 // screenshots kept in the results folder), the desk's scroll position when a
-// document replaces another, and a long save's busy overlay.
+// document replaces another, the chunks a long document keeps on the page,
+// and a long save's busy overlay.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { answer, available, calls, launch, openPage, resultPath, serveDist, showDocument, type StaticServer } from "./harness";
@@ -189,6 +190,31 @@ describe.skipIf(!available)("the frame in Chromium", () => {
     await showDocument(page, long("second"), "/docs/second.md");
     await page.waitForSelector("text=second 0");
     expect(await page.$eval(".document-preview-container", (e) => e.scrollTop)).toBe(0);
+    await page.close();
+  });
+
+  it("keeps only the chunks around the visible part of a long document on the page", async () => {
+    const { page } = await openPage(browser, server.origin, { viewport: { width: 1024, height: 700 } });
+    await showDocument(page, { blocks: Array.from({ length: 3000 }, (_, i) => para(str(`line ${i}`))) }, "/docs/long.md");
+    const settled = async () => {
+      await page.waitForTimeout(300);
+      await page.waitForSelector(".ast-content:not([aria-busy]) > .ast-chunk");
+      return page.evaluate(() => ({
+        chunks: document.querySelectorAll(".ast-content > .ast-chunk").length,
+        filled: document.querySelectorAll(".ast-content > .ast-chunk:not(.ast-chunk-pending)").length,
+      }));
+    };
+    const visible = (text: string) => page.isVisible(`.ast-content p:text-is("${text}")`);
+    const start = await settled();
+    expect(start.chunks).toBe(30);
+    expect(start.filled).toBeLessThanOrEqual(3);
+    await page.$eval(".document-preview-container", (e) => e.scrollTo(0, e.scrollHeight));
+    expect((await settled()).filled).toBeLessThanOrEqual(3);
+    await page.$eval(".document-preview-container", (e) => e.scrollTo(0, e.scrollHeight));
+    expect(await visible("line 2999")).toBe(true);
+    await page.$eval(".document-preview-container", (e) => e.scrollTo(0, 0));
+    expect((await settled()).filled).toBeLessThanOrEqual(3);
+    expect(await visible("line 0")).toBe(true);
     await page.close();
   });
 
