@@ -158,6 +158,23 @@ std::variant<std::filesystem::path, mirvel::io::IoError> Application::media_dir(
   return *media_dir_;
 }
 
+std::uint64_t Application::hold_document(std::string ast_json) {
+  constexpr std::size_t KEPT = 2;
+  auto text = std::make_shared<const std::string>(std::move(ast_json));
+  std::lock_guard guard(held_lock_);
+  held_.emplace_back(++last_held_, std::move(text));
+  if (held_.size() > KEPT) held_.pop_front();
+  return last_held_;
+}
+
+std::shared_ptr<const std::string> Application::held_document(std::uint64_t number) {
+  std::lock_guard guard(held_lock_);
+  for (const auto& [held, text] : held_) {
+    if (held == number) return text;
+  }
+  return nullptr;
+}
+
 void Application::remove_media_dir() {
   std::lock_guard guard(media_lock_);
   if (!media_dir_) return;

@@ -134,7 +134,8 @@ it.skipIf(!json)("holds and saves the generated 5 MB document", async () => {
     // A page of its own for each run, so each renderer's peak is its own.
     // The page fetches the document from the test server, which its policy would refuse.
     const { page } = await openPage(browser, server.origin, { viewport: { width: 1280, height: 900 }, bypassCSP: true });
-    await answer(page, "open_file_path", { value: { file_name: "corpus.md", file_path: "/bench/corpus.md" }, astJsonFrom: "/bench/corpus.json" });
+    // As the shell answers an open: with the number it holds the document under.
+    await answer(page, "open_file_path", { value: { file_name: "corpus.md", file_path: "/bench/corpus.md", document: 1 }, astJsonFrom: "/bench/corpus.json" });
     await answer(page, "save_docx", { value: null });
     runs.push(await runOnce(page));
     await page.close();
@@ -144,7 +145,7 @@ it.skipIf(!json)("holds and saves the generated 5 MB document", async () => {
     summary("script heap with the document shown", runs.map((r) => r.heapBytes), mb),
     summary("renderer's peak resident size", runs.map((r) => r.rendererPeakBytes), mb),
     summary("Save as DOCX click to the shell's command", runs.map((r) => r.toCommand), ms),
-    summary("characters sent with the command", runs.map((r) => r.sentChars), (v) => `${(v / 1e6).toFixed(2)} M`),
+    summary("characters sent with the command", runs.map((r) => r.sentChars), (v) => String(v)),
   ];
   console.log(lines.join("\n"));
   writeFileSync(resultPath("save-bench.txt"), `${lines.join("\n")}\n`);

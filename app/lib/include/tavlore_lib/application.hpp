@@ -7,12 +7,16 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -58,6 +62,13 @@ class Application {
   // later open; removed at exit. A failure to make it is its I/O error.
   std::variant<std::filesystem::path, mirvel::io::IoError> media_dir();
 
+  // The documents last opened for the page, as the JSON text it was sent, by number (from 1), so
+  // that a save names the document on show instead of sending the whole of it back. The latest
+  // two are kept: two opens finishing together may reach the page in either order.
+  std::uint64_t hold_document(std::string ast_json);
+  // The held document of that number; null once two later opens have replaced it.
+  std::shared_ptr<const std::string> held_document(std::uint64_t number);
+
  private:
   Shell& shell_;
   PendingFiles pending_files_;
@@ -67,6 +78,9 @@ class Application {
   std::size_t running_tasks_ = 0;
   std::mutex media_lock_;
   std::optional<std::filesystem::path> media_dir_;
+  std::mutex held_lock_;
+  std::uint64_t last_held_ = 0;
+  std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> held_;
   void remove_media_dir();
 };
 
