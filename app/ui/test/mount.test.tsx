@@ -130,6 +130,32 @@ describe("keeping a long document's page small", () => {
     });
   });
 
+  it("copies an emptied chunk as the text of its blocks, so a copy of everything takes the whole document", async () => {
+    new FakeShell().install();
+    await withFakeObserver(async (_near, far) => {
+      const { container } = render(<DocumentPreview ast={long(CHUNK_BLOCKS * 3)} fileExtension="md" />);
+      await mounted(container);
+      const chunks = () => [...content(container).querySelectorAll(":scope > .ast-chunk")];
+      far(chunks()[1]);
+      const range = document.createRange();
+      range.selectNodeContents(content(container));
+      window.getSelection()!.removeAllRanges();
+      window.getSelection()!.addRange(range);
+      let copied = "";
+      const event = new Event("copy", { bubbles: true, cancelable: true });
+      Object.defineProperty(event, "clipboardData", { value: { setData: (_type: string, text: string) => (copied = text) } });
+      document.dispatchEvent(event);
+      expect(event.defaultPrevented).toBe(true);
+      // The emptied chunk's paragraphs, each with its note's number and formula, in their place.
+      const second = Array.from({ length: CHUNK_BLOCKS }, (_, i) => `p${CHUNK_BLOCKS + i}${CHUNK_BLOCKS + i + 1}x_{${CHUNK_BLOCKS + i}}`);
+      expect(copied).toContain(second.join("\n\n"));
+      expect(copied.indexOf("p0")).toBeLessThan(copied.indexOf(`p${CHUNK_BLOCKS}`));
+      expect(copied.indexOf(`p${CHUNK_BLOCKS * 2 - 1}`)).toBeLessThan(copied.indexOf(`p${CHUNK_BLOCKS * 2}`));
+      expect(copied).toContain(`n${CHUNK_BLOCKS * 3 - 1}`);
+      window.getSelection()!.removeAllRanges();
+    });
+  });
+
   it("leaves chunks beyond the keep margin empty until they come within it", async () => {
     new FakeShell().install();
     await withFakeObserver(async (near, far) => {

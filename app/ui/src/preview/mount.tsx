@@ -5,6 +5,7 @@ import { renderBlock, renderFootnote, renderFootnotes } from "./blocks";
 import { RenderContext, type TypesetCache } from "./context";
 import { TypesetContext } from "./inlines";
 import { collectBlocksNotes } from "./notes";
+import { PlainText } from "./plainText";
 
 // A document longer than this many top-level blocks is shown in chunks of
 // this many blocks (or notes). The first chunk shows at once; in the next
@@ -135,6 +136,7 @@ export class DocumentMount {
     };
     if (!this.chunked) return () => undefined;
     this.changed = changed;
+    document.addEventListener("copy", this.copy);
     this.timer = setTimeout(() => {
       this.planWanted = true;
       changed();
@@ -150,7 +152,41 @@ export class DocumentMount {
       this.observer = null;
       this.keeper?.disconnect();
       this.keeper = null;
+      document.removeEventListener("copy", this.copy);
     };
+  }
+
+  // A copy of a selection that takes in emptied chunks puts each of them on
+  // the clipboard as the text of its blocks, and the filled ones as the page
+  // copies them, so that Select All and Copy still take the whole document.
+  private readonly copy = (event: ClipboardEvent) => {
+    const selection = window.getSelection();
+    if (!selection || selection.rangeCount === 0 || !event.clipboardData) return;
+    const range = selection.getRangeAt(0);
+    const chunks = [...this.indexOf.entries()].filter(([element]) => range.intersectsNode(element)).sort((a, b) => a[1] - b[1]);
+    if (!chunks.some(([, index]) => !this.filled[index])) return;
+    const parts = chunks.map(([element, index]) => {
+      const part = document.createRange();
+      part.selectNodeContents(element);
+      const startsInside = range.compareBoundaryPoints(Range.START_TO_START, part) > 0;
+      const endsInside = range.compareBoundaryPoints(Range.END_TO_END, part) < 0;
+      if (!this.filled[index] || (!startsInside && !endsInside)) return this.textOf(index);
+      if (startsInside) part.setStart(range.startContainer, range.startOffset);
+      if (endsInside) part.setEnd(range.endContainer, range.endOffset);
+      return renderedText(part);
+    });
+    event.clipboardData.setData("text/plain", parts.filter((part) => part !== "").join("\n\n"));
+    event.preventDefault();
+  };
+
+  // The text of a chunk's blocks or note entries, as a copy takes it.
+  private textOf(index: number): string {
+    const chunk = this.chunks[index];
+    const text = new PlainText(chunk.firstNote);
+    if (!chunk.notes) return text.blocks(this.ast.blocks.slice(chunk.from, chunk.to));
+    const entries: string[] = [];
+    for (let i = chunk.from; i < chunk.to; i++) entries.push(`${i + 1}. ${text.blocks(this.notes[i])}`);
+    return entries.join("\n");
   }
 
   // Fills again once a chunk waits to be filled, and tells the renderer
@@ -317,6 +353,19 @@ export class DocumentMount {
     }
     this.resume();
   }
+}
+
+// The text of part of the page with its line breaks, as a copy takes it: laid
+// out for a moment out of sight.
+function renderedText(range: Range): string {
+  const holder = document.createElement("div");
+  holder.className = "ast-content";
+  holder.style.cssText = "position: fixed; left: -100000px; top: 0; width: 672px";
+  holder.append(range.cloneContents());
+  document.body.append(holder);
+  const text = holder.innerText;
+  holder.remove();
+  return text;
 }
 
 // A chunk's element: an empty stand-in until filled, then its blocks, made

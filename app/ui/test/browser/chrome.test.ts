@@ -215,6 +215,19 @@ describe.skipIf(!available)("the frame in Chromium", () => {
     await page.$eval(".document-preview-container", (e) => e.scrollTo(0, 0));
     expect((await settled()).filled).toBeLessThanOrEqual(3);
     expect(await visible("line 0")).toBe(true);
+    // Copying everything still takes every line, emptied chunks included.
+    const copied = await page.evaluate(() => {
+      let text = "";
+      window.addEventListener("copy", (event) => (text = event.clipboardData!.getData("text/plain")));
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector(".ast-content")!);
+      getSelection()!.removeAllRanges();
+      getSelection()!.addRange(range);
+      document.execCommand("copy");
+      return text;
+    });
+    const lines = copied.split("\n").filter((line) => line !== "");
+    expect(lines).toEqual(Array.from({ length: 3000 }, (_, i) => `line ${i}`));
     await page.close();
   });
 
