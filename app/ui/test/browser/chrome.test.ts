@@ -216,18 +216,22 @@ describe.skipIf(!available)("the frame in Chromium", () => {
     expect((await settled()).filled).toBeLessThanOrEqual(3);
     expect(await visible("line 0")).toBe(true);
     // Copying everything still takes every line, emptied chunks included.
-    const copied = await page.evaluate(() => {
-      let text = "";
-      window.addEventListener("copy", (event) => (text = event.clipboardData!.getData("text/plain")));
-      const range = document.createRange();
-      range.selectNodeContents(document.querySelector(".ast-content")!);
-      getSelection()!.removeAllRanges();
-      getSelection()!.addRange(range);
-      document.execCommand("copy");
-      return text;
-    });
-    const lines = copied.split("\n").filter((line) => line !== "");
-    expect(lines).toEqual(Array.from({ length: 3000 }, (_, i) => `line ${i}`));
+    // Copying everything still takes every line, emptied chunks included, and
+    // a selection from the middle of a filled chunk starts where it starts.
+    const copy = (fromLine: number | null) =>
+      page.evaluate((from) => {
+        let text = "";
+        window.addEventListener("copy", (event) => (text = event.clipboardData!.getData("text/plain")), { once: true });
+        const range = document.createRange();
+        range.selectNodeContents(document.querySelector(".ast-content")!);
+        if (from !== null) range.setStartBefore(document.querySelectorAll(".ast-content p")[from]);
+        getSelection()!.removeAllRanges();
+        getSelection()!.addRange(range);
+        document.execCommand("copy");
+        return text.split("\n").filter((line) => line !== "");
+      }, fromLine);
+    expect(await copy(null)).toEqual(Array.from({ length: 3000 }, (_, i) => `line ${i}`));
+    expect(await copy(50)).toEqual(Array.from({ length: 2950 }, (_, i) => `line ${i + 50}`));
     await page.close();
   });
 
