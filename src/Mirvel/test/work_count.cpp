@@ -1,6 +1,8 @@
-// The counting operator new of the test program: every allocation of C++ code
-// in it (the library under test included, which is linked in) counts to the
-// thread that makes it.
+// The allocation count of the test program: every allocation of C++ code in it
+// (the library under test included, which is linked in) counts to the thread
+// that makes it. A plain build counts in its own operator new; under
+// AddressSanitizer, whose operator new checks how each block is freed, the
+// sanitizer's allocation hook counts instead (C allocations too).
 #include "work_count.hpp"
 
 #include <linux/perf_event.h>
@@ -12,10 +14,38 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define WORK_COUNT_BY_HOOK 1
+// The sanitizer runtime's interface (GCC ships no header of it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_allocate)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*on_free)(const volatile void*));
+#endif
+
 namespace work_count {
 namespace {
 
 thread_local Allocations thread_allocations;
+
+#if defined(WORK_COUNT_BY_HOOK)
+
+void count_allocation(const volatile void*, std::size_t size) {
+  ++thread_allocations.count;
+  thread_allocations.bytes += size;
+}
+
+void count_free(const volatile void*) {}
+
+}  // namespace
+
+Allocations allocations() {
+  static const int installed =
+      __sanitizer_install_malloc_and_free_hooks(count_allocation, count_free);
+  static_cast<void>(installed);
+  return thread_allocations;
+}
+
+#else
 
 void* counted_new(std::size_t size) {
   ++thread_allocations.count;
@@ -39,6 +69,8 @@ void* counted_aligned_new(std::size_t size, std::align_val_t align) {
 Allocations allocations() {
   return thread_allocations;
 }
+
+#endif
 
 InstructionCounter::InstructionCounter() {
   perf_event_attr attr;
@@ -70,6 +102,8 @@ std::uint64_t InstructionCounter::stop() {
 }
 
 }  // namespace work_count
+
+#if !defined(WORK_COUNT_BY_HOOK)
 
 void* operator new(std::size_t size) {
   return work_count::counted_new(size);
@@ -107,3 +141,5 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
 }
+
+#endif
