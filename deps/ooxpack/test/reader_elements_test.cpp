@@ -94,7 +94,7 @@ TEST(RunReader, ChildrenInOrder) {
       // WordprocessingML is known by its namespace, whatever the prefix.
       {"<ns0:r><ns0:rPr><ns0:b/></ns0:rPr><ns0:t>x</ns0:t></ns0:r>", "T[x]"},
       {"<w:r><w:delText>gone</w:delText></w:r>", "D[gone]"},
-      {"<w:r><w:t>a</w:t><w:object><w:t>in</w:t></w:object></w:r>", "T[a] T[in]"},
+      {"<w:r><w:t>a</w:t><w:ruby><w:t>in</w:t></w:ruby></w:r>", "T[a] T[in]"},
   };
   for (const auto& [xml, expected] : cases) {
     SCOPED_TRACE(xml);
@@ -147,9 +147,9 @@ TEST(RunReader, Properties) {
   // Value elements without any attribute are skipped, not a crash.
   p = run_of("<w:r><w:rPr><w:sz/><w:color/><w:rStyle/><w:u/></w:rPr></w:r>").run_property;
   EXPECT_EQ(p, el::run_property::RunProperty());
-  EXPECT_EQ(
-      failure_of<el::run::Run>("<w:r><w:rPr><w:sz w:val='12.5'/></w:rPr></w:r>", "r", r::run::read),
-      "NumError(ParseIntError { kind: InvalidDigit })");
+  EXPECT_EQ(failure_of<el::run::Run>("<w:r><w:rPr><w:sz w:val='12.5x'/></w:rPr></w:r>", "r",
+                                     r::run::read),
+            "NumError(ParseIntError { kind: InvalidDigit })");
 }
 
 TEST(ParagraphReader, Properties) {
@@ -252,7 +252,7 @@ TEST(ParagraphReader, ChildrenInOrder) {
        "run[T[a]] run[T[b]]"},
       // Paragraphs and runs inside unknown run content are looked through;
       // their end tags do not end the outer run or paragraph.
-      {"<w:p><w:r><w:object><w:p><w:r><w:t>in</w:t></w:r></w:p></w:object><w:t>x</w:t></w:r>"
+      {"<w:p><w:r><w:ruby><w:p><w:r><w:t>in</w:t></w:r></w:p></w:ruby><w:t>x</w:t></w:r>"
        "<w:r><w:t>after</w:t></w:r></w:p>",
        "run[T[in] T[x]] run[T[after]]"},
   };
@@ -266,7 +266,7 @@ TEST(ParagraphReader, ChildrenInOrder) {
       {"<w:p><w:bookmarkEnd/></w:p>", "XMLReadError"},
       {"<w:p><w:bookmarkEnd w:id='-1'/></w:p>", "NumError(ParseIntError { kind: InvalidDigit })"},
       {"<w:p><w:commentRangeEnd w:id=''/></w:p>", "NumError(ParseIntError { kind: Empty })"},
-      {"<w:p><w:pPr><w:ind w:left='1.5'/></w:pPr></w:p>",
+      {"<w:p><w:pPr><w:ind w:left='1.5.0'/></w:pPr></w:p>",
        "NumError(ParseIntError { kind: InvalidDigit })"},
       {"<w:p><w:r><w:t>x</w:t></w:p>", "XMLReadError"},
   };
@@ -446,7 +446,8 @@ TEST(TableReader, RowsCellsAndProperties) {
   EXPECT_FALSE(cell.borders->left);
   EXPECT_EQ(table.rows[0].cells[0].children.size(), 1u);
   const auto& second = table.rows[0].cells[1].property;
-  EXPECT_EQ(second.width, (Width{0, WidthType::Dxa}));
+  // A fractional width is rounded, as every measure is.
+  EXPECT_EQ(second.width, (Width{51, WidthType::Dxa}));
   EXPECT_EQ(second.vertical_merge->merge_type, el::vertical_merge::VMergeType::Restart);
   EXPECT_EQ(table.rows[1].cells[0].property.width, (Width{0, WidthType::Auto}));
 

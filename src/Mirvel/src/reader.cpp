@@ -22,7 +22,8 @@ std::vector<velmora::Blocks>& items_of(velmora::Block& list) {
 // and hands each top-level block to `emit` once it is complete.
 class ListNesting {
  public:
-  explicit ListNesting(const BlockSink& emit) : emit_(emit) {}
+  ListNesting(const BlockSink& emit, std::map<std::uint64_t, std::uint64_t>& counters)
+      : emit_(emit), counters_(counters) {}
 
   void add(Part part) {
     switch (part.role) {
@@ -102,7 +103,7 @@ class ListNesting {
   // pointers to the others stay valid.
   std::optional<velmora::Block> top_list_;
   std::vector<velmora::Block*> stack_;
-  std::map<std::uint64_t, std::uint64_t> counters_;
+  std::map<std::uint64_t, std::uint64_t>& counters_;
 };
 
 bool is_yaml(const velmora::Block& block) {
@@ -163,7 +164,7 @@ class Assembly {
         }),
         front_matter_(rewrite_links_),
         to_front_matter_([this](velmora::Block block) { front_matter_.add(std::move(block)); }),
-        nesting_(to_front_matter_),
+        nesting_(to_front_matter_, ctx.list_counters),
         nest_([this](Part part) { nesting_.add(std::move(part)); }) {}
   Assembly(const Assembly&) = delete;
   Assembly& operator=(const Assembly&) = delete;
@@ -236,6 +237,16 @@ velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragr
   PartList parts;
   for (const auto* paragraph : paragraphs) parts.add(convert_paragraph(*paragraph, ctx));
   return flatten_parts(std::move(parts));
+}
+
+// The blocks of parts with their list items nested into lists.
+velmora::Blocks nest_parts(PartList parts, ReadContext& ctx) {
+  velmora::Blocks blocks;
+  const BlockSink gather = [&blocks](velmora::Block block) { blocks.push_back(std::move(block)); };
+  ListNesting nesting(gather, ctx.list_counters);
+  parts.drain([&nesting](Part part) { nesting.add(std::move(part)); });
+  nesting.finish();
+  return blocks;
 }
 
 }  // namespace
@@ -313,11 +324,18 @@ velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx) {
   return result;
 }
 
+// A cell's paragraphs and tables, its numbered paragraphs nested into lists
+// as in the body.
 velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx) {
-  std::vector<const el::paragraph::Paragraph*> paragraphs;
-  paragraphs.reserve(cell.children.size());
-  for (const auto& content : cell.children) paragraphs.push_back(&std::get<0>(content));
-  return convert_paragraphs(paragraphs, ctx);
+  PartList parts;
+  for (const auto& content : cell.children) {
+    if (const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content)) {
+      parts.add(convert_paragraph(*paragraph, ctx));
+    } else {
+      parts.add(block_part(convert_table(*std::get<el::table_cell::NestedTable>(content), ctx)));
+    }
+  }
+  return nest_parts(std::move(parts), ctx);
 }
 
 velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,

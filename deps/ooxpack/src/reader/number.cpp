@@ -92,7 +92,70 @@ bool is_decimal(std::string_view text) {
   return i == text.size();
 }
 
+// A decimal number written with a fraction or an exponent, rounded; none
+// when the text is not such a number.
+std::optional<double> rounded_decimal(std::string_view text) {
+  std::string_view body = text;
+  if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
+  if (body.find_first_of(".eE") == std::string_view::npos || !is_decimal(body)) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    // A tiny exponent rounds to 0; a huge one overflows below.
+    const std::size_t e = body.find_first_of("eE");
+    value = e + 1 < body.size() && body[e + 1] == '-' ? 0.0 : HUGE_VAL;
+  }
+  return std::round(text.front() == '-' ? -value : value);
+}
+
+// An integer within [-min_magnitude, max], or a decimal number rounded into
+// it (a rounded value must also stay below 2^63); the integer parser's
+// failure when the text is neither.
+std::int64_t parse_measure(std::string_view text, bool is_signed, std::uint64_t max,
+                           std::uint64_t min_magnitude) {
+  IntErrorKind kind{};
+  if (const auto value = parse_bounded(text, is_signed, max, min_magnitude, kind)) return *value;
+  // A minus sign stays invalid on an unsigned measure, as on an integer.
+  const bool minus_on_unsigned = !is_signed && text.front() == '-';
+  if (kind != IntErrorKind::InvalidDigit || minus_on_unsigned) {
+    errors::fail(errors::NumError{{kind}});
+  }
+  const auto rounded = rounded_decimal(text);
+  if (!rounded) errors::fail(errors::NumError{{kind}});
+  constexpr double LIMIT = 9223372036854775807.0;  // 2^63
+  if (*rounded >= LIMIT || *rounded > static_cast<double>(max)) {
+    errors::fail(errors::NumError{{IntErrorKind::PosOverflow}});
+  }
+  if (*rounded < -static_cast<double>(min_magnitude)) {
+    errors::fail(errors::NumError{{IntErrorKind::NegOverflow}});
+  }
+  return static_cast<std::int64_t>(*rounded);
+}
+
 }  // namespace
+
+std::int32_t parse_measure_i32(std::string_view text) {
+  return static_cast<std::int32_t>(
+      parse_measure(text, true, std::numeric_limits<std::int32_t>::max(), std::uint64_t{1} << 31));
+}
+
+std::uint32_t parse_measure_u32(std::string_view text) {
+  return static_cast<std::uint32_t>(
+      parse_measure(text, false, std::numeric_limits<std::uint32_t>::max(), 0));
+}
+
+std::uint64_t parse_measure_u64(std::string_view text) {
+  return static_cast<std::uint64_t>(
+      parse_measure(text, false, std::numeric_limits<std::uint64_t>::max(), 0));
+}
+
+std::optional<std::uint64_t> try_parse_measure_u64(std::string_view text) {
+  try {
+    return parse_measure_u64(text);
+  } catch (const errors::ReaderFailure&) {
+    return std::nullopt;
+  }
+}
 
 std::uint64_t parse_u64(std::string_view text) {
   return parse_unsigned(text, std::numeric_limits<std::uint64_t>::max());

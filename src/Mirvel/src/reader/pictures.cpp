@@ -130,7 +130,10 @@ std::optional<velmora::Inline> convert_drawing(const el::drawing::Drawing& drawi
                                                ReadContext& ctx) {
   if (!drawing.drawing_data) return std::nullopt;
   if (const auto* ref = std::get_if<el::drawing::PicId>(&*drawing.drawing_data)) {
-    if (!ref->rid.starts_with("http://") && !ref->rid.starts_with("https://")) return std::nullopt;
+    // A linked picture, or a web address in place of an embedded one, is an
+    // image of its target; nothing is fetched or read.
+    const bool web = ref->rid.starts_with("http://") || ref->rid.starts_with("https://");
+    if (!ref->external && !web) return std::nullopt;
     return velmora::Image{{}, {}, {ref->rid, ""}};
   }
   const auto& picture = std::get<el::pic::Pic>(*drawing.drawing_data);
