@@ -328,10 +328,17 @@ velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx) {
 // as in the body.
 velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx) {
   PartList parts;
+  bool after_table = false;
   for (const auto& content : cell.children) {
     if (const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content)) {
-      parts.add(convert_paragraph(*paragraph, ctx));
+      // A cell must not end in a table: the empty paragraph that follows one
+      // is the format's, not the document's.
+      if (!(after_table && paragraph->children.empty())) {
+        parts.add(convert_paragraph(*paragraph, ctx));
+      }
+      after_table = false;
     } else {
+      after_table = true;
       parts.add(block_part(convert_table(*std::get<el::table_cell::NestedTable>(content), ctx)));
     }
   }

@@ -92,24 +92,34 @@ bool is_decimal(std::string_view text) {
   return i == text.size();
 }
 
-// A decimal number written with a fraction or an exponent, rounded; none
-// when the text is not such a number.
-std::optional<double> rounded_decimal(std::string_view text) {
+// A decimal number written with a fraction or an exponent; none when the
+// text is not such a number.
+std::optional<double> decimal_value(std::string_view text) {
   std::string_view body = text;
   if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
   if (body.find_first_of(".eE") == std::string_view::npos || !is_decimal(body)) return std::nullopt;
   double value = 0;
   const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
   if (ec == std::errc::result_out_of_range) {
-    // A tiny exponent rounds to 0; a huge one overflows below.
+    // A tiny exponent gives 0; a huge one overflows below.
     const std::size_t e = body.find_first_of("eE");
     value = e + 1 < body.size() && body[e + 1] == '-' ? 0.0 : HUGE_VAL;
   }
-  return std::round(text.front() == '-' ? -value : value);
+  return text.front() == '-' ? -value : value;
+}
+
+// Rounds to the nearest integer, halves away from zero, for a value below
+// 2^62 in magnitude (the library's round would bring in the maths library).
+std::int64_t round_half_away(double value) {
+  auto whole = static_cast<std::int64_t>(value);
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  return whole;
 }
 
 // An integer within [-min_magnitude, max], or a decimal number rounded into
-// it (a rounded value must also stay below 2^63); the integer parser's
+// it (a rounded value must also stay below 2^62); the integer parser's
 // failure when the text is neither.
 std::int64_t parse_measure(std::string_view text, bool is_signed, std::uint64_t max,
                            std::uint64_t min_magnitude) {
@@ -120,16 +130,19 @@ std::int64_t parse_measure(std::string_view text, bool is_signed, std::uint64_t 
   if (kind != IntErrorKind::InvalidDigit || minus_on_unsigned) {
     errors::fail(errors::NumError{{kind}});
   }
-  const auto rounded = rounded_decimal(text);
-  if (!rounded) errors::fail(errors::NumError{{kind}});
-  constexpr double LIMIT = 9223372036854775807.0;  // 2^63
-  if (*rounded >= LIMIT || *rounded > static_cast<double>(max)) {
+  const auto value = decimal_value(text);
+  if (!value) errors::fail(errors::NumError{{kind}});
+  constexpr double LIMIT = 4611686018427387904.0;  // 2^62
+  if (!(*value < LIMIT)) errors::fail(errors::NumError{{IntErrorKind::PosOverflow}});
+  if (!(*value > -LIMIT)) errors::fail(errors::NumError{{IntErrorKind::NegOverflow}});
+  const std::int64_t rounded = round_half_away(*value);
+  if (rounded > 0 && static_cast<std::uint64_t>(rounded) > max) {
     errors::fail(errors::NumError{{IntErrorKind::PosOverflow}});
   }
-  if (*rounded < -static_cast<double>(min_magnitude)) {
+  if (rounded < 0 && static_cast<std::uint64_t>(-rounded) > min_magnitude) {
     errors::fail(errors::NumError{{IntErrorKind::NegOverflow}});
   }
-  return static_cast<std::int64_t>(*rounded);
+  return rounded;
 }
 
 }  // namespace
