@@ -4,6 +4,7 @@
 
 #include "ooxpack/reader/document.hpp"
 #include "ooxpack/reader/drawing.hpp"
+#include "ooxpack/reader/field.hpp"
 #include "ooxpack/reader/hyperlink.hpp"
 #include "ooxpack/reader/math.hpp"
 #include "ooxpack/reader/paragraph.hpp"
@@ -95,6 +96,12 @@ TEST(RunReader, ChildrenInOrder) {
       {"<ns0:r><ns0:rPr><ns0:b/></ns0:rPr><ns0:t>x</ns0:t></ns0:r>", "T[x]"},
       {"<w:r><w:delText>gone</w:delText></w:r>", "D[gone]"},
       {"<w:r><w:t>a</w:t><w:ruby><w:t>in</w:t></w:ruby></w:r>", "T[a] T[in]"},
+      // Hyphens are characters; an embedded object shows its preview picture.
+      {"<w:r><w:t>a</w:t><w:noBreakHyphen/><w:t>b</w:t><w:softHyphen/></w:r>",
+       "T[a] T[\u2011] T[b] T[\u00AD]"},
+      {"<w:r><w:object><v:shape><v:imagedata r:id='rId4' o:title='Chart'/></v:shape>"
+       "<o:OLEObject r:id='rId5'/></w:object><w:t>x</w:t></w:r>",
+       "pic(rId4,Chart) T[x]"},
   };
   for (const auto& [xml, expected] : cases) {
     SCOPED_TRACE(xml);
@@ -228,6 +235,104 @@ std::string kinds_of(const el::paragraph::Paragraph& p) {
     if (auto* run = std::get_if<el::run::Run>(&c)) out += "[" + children_of(*run) + "]";
   }
   return out;
+}
+
+// A link's compact form: its target, anchor and runs.
+std::string link_of(const el::paragraph::Paragraph& p) {
+  std::string out;
+  for (const auto& c : p.children) {
+    if (!out.empty()) out += " ";
+    if (auto* run = std::get_if<el::run::Run>(&c)) {
+      out += "[" + children_of(*run) + "]";
+    } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&c)) {
+      out += "link(" + link->target.value_or("") + "#" + link->anchor().value_or("") + ")[";
+      for (const auto& r : link->children) out += children_of(r) + ";";
+      out += "]";
+    } else if (std::holds_alternative<el::delete_::Delete>(c)) {
+      out += "del";
+    } else if (auto* ins = std::get_if<el::insert::Insert>(&c)) {
+      out += "ins[" + children_of(ins->run) + "]";
+    } else {
+      out += "other";
+    }
+  }
+  return out;
+}
+
+TEST(ParagraphReader, FieldsAndMovedText) {
+  const auto field = [](std::string instruction, std::string result) {
+    return "<w:r><w:fldChar w:fldCharType='begin'/><w:instrText>" + instruction +
+           "</w:instrText><w:fldChar w:fldCharType='separate'/></w:r>" + result +
+           "<w:r><w:fldChar w:fldCharType='end'/></w:r>";
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<w:p><w:fldSimple w:instr=' HYPERLINK \"http://a\" '><w:r><w:t>a</w:t></w:r>"
+       "</w:fldSimple></w:p>",
+       "link(http://a#)[T[a];]"},
+      {"<w:p>" + field("HYPERLINK \\l \"b\"", "<w:r><w:t>x</w:t></w:r><w:r><w:t>y</w:t></w:r>") +
+           "<w:r><w:t>z</w:t></w:r></w:p>",
+       "link(#b)[T[x];T[y];] [T[z]]"},
+      // A field inside a link's result is part of it; a link inside a link
+      // starts its own, and the outer one goes on after it.
+      {"<w:p>" +
+           field("HYPERLINK http://o", "<w:r><w:t>1</w:t></w:r>" +
+                                           field("HYPERLINK http://i", "<w:r><w:t>2</w:t></w:r>") +
+                                           field("PAGE", "<w:r><w:t>3</w:t></w:r>")) +
+           "</w:p>",
+       "link(http://o#)[T[1];] link(http://i#)[T[2];] link(http://o#)[T[3];]"},
+      // The instruction is never text, nor a field nested in it.
+      {"<w:p><w:r><w:fldChar w:fldCharType='begin'/></w:r><w:r><w:instrText>IF </w:instrText>"
+       "</w:r>" +
+           field("MERGEFIELD x", "<w:r><w:t>code</w:t></w:r>") +
+           "<w:r><w:fldChar w:fldCharType='separate'/></w:r><w:r><w:t>shown</w:t></w:r>"
+           "<w:r><w:fldChar w:fldCharType='end'/></w:r></w:p>",
+       "[T[shown]]"},
+      // A field left open ends with its paragraph; an end without a begin is
+      // nothing.
+      {"<w:p>" + std::string("<w:r><w:fldChar w:fldCharType='end'/><w:t>a</w:t></w:r>") +
+           "<w:r><w:fldChar w:fldCharType='begin'/><w:instrText>HYPERLINK h</w:instrText>"
+           "<w:fldChar w:fldCharType='separate'/><w:t>b</w:t></w:r></w:p>",
+       "[T[a]] link(h#)[T[b];]"},
+      // Content that is not a run inside a link's result keeps its place.
+      {"<w:p>" +
+           field("HYPERLINK h",
+                 "<w:r><w:t>a</w:t></w:r><w:ins><w:r><w:t>i</w:t></w:r></w:ins>"
+                 "<w:r><w:t>b</w:t></w:r>") +
+           "</w:p>",
+       "link(h#)[T[a];] ins[T[i]] link(h#)[T[b];]"},
+      {"<w:p><w:moveFrom w:id='1'><w:r><w:t>old</w:t></w:r></w:moveFrom>"
+       "<w:moveTo w:id='2'><w:r><w:t>new</w:t></w:r></w:moveTo></w:p>",
+       "del ins[T[new]]"},
+  };
+  for (const auto& [xml, expected] : cases) {
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(link_of(paragraph_of(xml)), expected);
+  }
+}
+
+TEST(FieldInstructions, HyperlinkTargetsAndBookmarks) {
+  struct Case {
+    std::string instruction;
+    std::string expected;  // "none", or target "#" anchor
+  };
+  const std::vector<Case> cases = {
+      {" HYPERLINK \"https://example.org/a b\" ", "https://example.org/a b#"},
+      {"hyperlink https://x \\o \"tip\" \\t \"_blank\"", "https://x#"},
+      {"HYPERLINK \\l \"_Toc12\"", "#_Toc12"},
+      {"HYPERLINK \"doc.docx\" \\l \"part\" \\n", "doc.docx#part"},
+      {"HYPERLINK \\m \"https://y\"", "https://y#"},
+      {"HYPERLINK", "#"},
+      {"HYPERLINK \"unclosed", "unclosed#"},
+      {"PAGEREF _Toc12 \\h", "none"},
+      {"HYPERLINKS x", "none"},
+      {"", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instruction);
+    const auto link = r::field::hyperlink_of(c.instruction);
+    EXPECT_EQ(link ? link->target.value_or("") + "#" + link->anchor.value_or("") : "none",
+              c.expected);
+  }
 }
 
 TEST(ParagraphReader, ChildrenInOrder) {

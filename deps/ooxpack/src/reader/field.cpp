@@ -108,50 +108,52 @@ void FieldRuns::add_content(el::paragraph::ParagraphChild child) {
 }
 
 void FieldRuns::add_piece(el::run::Run piece) {
-  for (const Field& field : fields_) {
-    // An instruction is not shown, nor what is nested in it.
-    if (!field.in_result) return;
-  }
-  const LinkTarget* link = open_link();
-  if (link == nullptr) {
+  // An instruction is not shown, nor what is nested in it.
+  if (in_instruction_ > 0) return;
+  const std::size_t link_field = fields_.empty() ? NONE : fields_.back().link_field;
+  if (link_field == NONE) {
     children_.emplace_back(std::move(piece));
     return;
   }
   if (!link_child_) {
     link_child_ = children_.size();
-    children_.emplace_back(link_to(*link, {}));
+    children_.emplace_back(link_to(*fields_[link_field].link, {}));
   }
   std::get<el::hyperlink::Hyperlink>(children_[*link_child_]).children.push_back(std::move(piece));
 }
 
 void FieldRuns::apply(const Mark& mark) {
   switch (mark.kind) {
-    case MarkKind::Begin:
-      fields_.emplace_back();
+    case MarkKind::Begin: {
+      Field field;
+      field.link_field = fields_.empty() ? NONE : fields_.back().link_field;
+      fields_.push_back(std::move(field));
+      ++in_instruction_;
       break;
+    }
     case MarkKind::Instruction:
       if (!fields_.empty() && !fields_.back().in_result) fields_.back().instruction += mark.text;
       break;
-    case MarkKind::Separate:
+    case MarkKind::Separate: {
       if (fields_.empty() || fields_.back().in_result) break;
-      fields_.back().in_result = true;
-      fields_.back().link = hyperlink_of(fields_.back().instruction);
-      // A link nested in another's result starts a hyperlink of its own.
-      if (fields_.back().link) link_child_.reset();
+      Field& field = fields_.back();
+      field.in_result = true;
+      --in_instruction_;
+      field.link = hyperlink_of(field.instruction);
+      if (field.link) {
+        field.link_field = fields_.size() - 1;
+        // A link nested in another's result starts a hyperlink of its own.
+        link_child_.reset();
+      }
       break;
+    }
     case MarkKind::End:
       if (fields_.empty()) break;
+      if (!fields_.back().in_result) --in_instruction_;
       if (fields_.back().link) link_child_.reset();
       fields_.pop_back();
       break;
   }
-}
-
-const LinkTarget* FieldRuns::open_link() const {
-  for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
-    if (field->link) return &*field->link;
-  }
-  return nullptr;
 }
 
 }  // namespace ooxpack::reader::field

@@ -50,19 +50,25 @@ class FieldRuns {
   void add_content(documents::elements::paragraph::ParagraphChild child);
 
  private:
+  static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
   struct Field {
     std::string instruction;
     bool in_result = false;
     std::optional<LinkTarget> link;
+    // The innermost hyperlink field around this one's result, itself
+    // included, as an index into the open fields; NONE when there is none.
+    std::size_t link_field = NONE;
   };
 
   void add_piece(documents::elements::run::Run piece);
   void apply(const Mark& mark);
-  // The innermost field whose result is shown, if it is a hyperlink.
-  const LinkTarget* open_link() const;
 
   std::vector<documents::elements::paragraph::ParagraphChild>& children_;
+  // The open fields, innermost last, and how many of them are still in their
+  // instruction: both kept as the marks come, so that placing a run costs
+  // the same however deep fields nest.
   std::vector<Field> fields_;
+  std::size_t in_instruction_ = 0;
   // The child that receives the runs of the open hyperlink, once one came.
   std::optional<std::size_t> link_child_;
 };
