@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "mirvel/commands.hpp"
 #include "mirvel/md5.hpp"
-#include "mirvel/mirvel.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
 
@@ -34,8 +34,9 @@ Result read_format(const std::vector<rs::Entry>& entries) {
   Result result;
   testing::internal::CaptureStderr();
   try {
-    mirvel::run({"mirvel", "read-format", (dir.path() / "in.docx").string(),
-                 (dir.path() / "out.md").string(), dir.path().string(), "--media", "media"});
+    mirvel::commands::run({"mirvel", "read-format", (dir.path() / "in.docx").string(),
+                           (dir.path() / "out.md").string(), dir.path().string(), "--media",
+                           "media"});
     result.markdown = mirvel::test::read_file(dir.path() / "out.md");
   } catch (const velmora::Failure& failure) {
     result.failure = failure.what();
@@ -292,8 +293,8 @@ TEST(ReaderWordFiles, OptionalPartsAndEncryptedDocuments) {
     out << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(1024, '\0');
   }
   try {
-    mirvel::run({"mirvel", "read-format", (dir.path() / "secret.docx").string(),
-                 (dir.path() / "out.md").string(), dir.path().string()});
+    mirvel::commands::run({"mirvel", "read-format", (dir.path() / "secret.docx").string(),
+                           (dir.path() / "out.md").string(), dir.path().string()});
     ADD_FAILURE() << "an encrypted document was read";
   } catch (const velmora::Failure& failure) {
     EXPECT_EQ(std::string(failure.what()),
