@@ -8,6 +8,7 @@
 #include "mirvel/citer/archive.hpp"
 #include "mirvel/citer/bibtex.hpp"
 #include "mirvel/citer/csl_json.hpp"
+#include "mirvel/citer/locator.hpp"
 #include "mirvel/citer/parse.hpp"
 #include "mirvel/citer/processor.hpp"
 #include "mirvel/encoding.hpp"
@@ -276,7 +277,10 @@ CitationResults render_citations(const velmora::Blocks& blocks,
       work[c].item_indices.push_back(it->second);
       processor::CiteItem cite;
       cite.prefix = inline_text(citation.citationPrefix);
-      cite.suffix = inline_text(citation.citationSuffix);
+      auto locator = locator::parse_locator(inline_text(citation.citationSuffix));
+      cite.label = std::move(locator.label);
+      cite.locator = std::move(locator.locator);
+      cite.suffix = std::move(locator.suffix);
       cite.form = form_of(citation.citationMode);
       work[c].request.items.push_back(std::move(cite));
     }
