@@ -191,6 +191,7 @@ class Engine {
   static Piece with_part_affixes(Piece p, const Node* part);
   static Piece join_name_parts(std::vector<Piece> parts);
   static std::string typographic_apostrophes(std::string text);
+  std::string sort_key_of_name(const Name& name) const;
   Piece render_name(const Name& original, const NameOptions& o, bool inverted, int givenname_level,
                     Context& ctx);
   Piece render_name_list(const std::vector<Name>& names, const NameOptions& o,

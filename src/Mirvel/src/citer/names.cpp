@@ -145,6 +145,27 @@ std::string Engine::typographic_apostrophes(std::string text) {
 }
 
 // Renders one name; `inverted` puts the family name first.
+// The parts of a name in the order it sorts, joined by single spaces (no
+// part left empty, so that a short name never sorts by a leading space):
+// the non-dropping particle with the family name when the style never
+// demotes it, otherwise after the dropping particle.
+std::string Engine::sort_key_of_name(const Name& name) const {
+  std::string key;
+  auto add = [&](const std::string& part) {
+    if (part.empty()) return;
+    if (!key.empty()) key += ' ';
+    key += part;
+  };
+  bool never = demote_ == "never";
+  if (never) add(name.non_dropping_particle);
+  add(name.family);
+  add(name.dropping_particle);
+  if (!never) add(name.non_dropping_particle);
+  add(name.given);
+  add(name.suffix);
+  return key;
+}
+
 Piece Engine::render_name(const Name& original, const NameOptions& o, bool inverted,
                           int givenname_level, Context& ctx) {
   Name name = original;
@@ -160,12 +181,7 @@ Piece Engine::render_name(const Name& original, const NameOptions& o, bool inver
   if (givenname_level >= 1 && form == "short") form = "long";
   bool init = o.initialize_with.has_value() && givenname_level < 2;
   if (init) given = initialize_given(given, *o.initialize_with, o.initialize);
-  if (ctx.sort_names_for_key) {
-    std::string key = name.family + " " + name.dropping_particle + " " +
-                      name.non_dropping_particle + " " + name.given;
-    if (demote_ == "never") key = name.non_dropping_particle + " " + key;
-    return leaf(key);
-  }
+  if (ctx.sort_names_for_key) return leaf(sort_key_of_name(name));
   bool cjk = is_cjk(name.family);
   Piece ndp = name_part(name.non_dropping_particle, o.family, ctx);
   Piece family = name_part(name.family, o.family, ctx);
@@ -431,12 +447,7 @@ std::string Engine::names_sort_key(const Item& item, const std::string& variable
   if (it == item.names.end()) return "";
   std::string key;
   for (const auto& n : it->second) {
-    if (!n.literal.empty()) {
-      key += n.literal;
-    } else {
-      key += n.family + " " + n.dropping_particle + " " +
-             (demote_ == "never" ? "" : n.non_dropping_particle) + " " + n.given;
-    }
+    key += n.literal.empty() ? sort_key_of_name(n) : n.literal;
     key += '\x1e';
   }
   return key;
