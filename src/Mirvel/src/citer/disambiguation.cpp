@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <set>
+#include <tuple>
+
 #include "driver.hpp"
 
 namespace mirvel::citer::processor {
@@ -86,9 +90,66 @@ std::size_t Driver::name_count(const Item& item) const {
   return n;
 }
 
-// Adds names one by one and, with each count, expands given names one
-// name at a time; a change is kept for the members whose citation it set
-// apart from more others, and undone for the rest.
+namespace {
+
+bool same_name(const Name& a, const Name& b) {
+  return a.family == b.family && a.given == b.given && a.literal == b.literal &&
+         a.non_dropping_particle == b.non_dropping_particle &&
+         a.dropping_particle == b.dropping_particle && a.suffix == b.suffix;
+}
+
+bool name_less(const Name& a, const Name& b) {
+  return std::tie(a.family, a.given, a.literal, a.non_dropping_particle, a.dropping_particle,
+                  a.suffix) < std::tie(b.family, b.given, b.literal, b.non_dropping_particle,
+                                       b.dropping_particle, b.suffix);
+}
+
+std::size_t common_names(const std::vector<Name>& a, const std::vector<Name>& b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && same_name(a[n], b[n])) ++n;
+  return n;
+}
+
+}  // namespace
+
+// For each member of a group, how many names of one of its name variables
+// it shares, from the first on, with some other member: the names that
+// must be shown before its citation can read apart from the others. The
+// members are sorted by their names, so that only neighbours are compared.
+std::vector<std::size_t> Driver::shared_names(const std::vector<std::size_t>& group) const {
+  std::vector<std::size_t> shared(group.size(), 0);
+  std::set<std::string> variables;
+  for (std::size_t i : group) {
+    for (const auto& [variable_name, names] : entries_[i].item->names)
+      variables.insert(variable_name);
+  }
+  static const std::vector<Name> none;
+  for (const auto& variable_name : variables) {
+    auto names_of = [&](std::size_t k) -> const std::vector<Name>& {
+      auto it = entries_[group[k]].item->names.find(variable_name);
+      return it == entries_[group[k]].item->names.end() ? none : it->second;
+    };
+    std::vector<std::size_t> order(group.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return std::lexicographical_compare(names_of(a).begin(), names_of(a).end(),
+                                          names_of(b).begin(), names_of(b).end(), name_less);
+    });
+    for (std::size_t r = 0; r + 1 < order.size(); ++r) {
+      std::size_t n = common_names(names_of(order[r]), names_of(order[r + 1]));
+      shared[order[r]] = std::max(shared[order[r]], n);
+      shared[order[r + 1]] = std::max(shared[order[r + 1]], n);
+    }
+  }
+  return shared;
+}
+
+// Adds names and, with each count, expands given names one name at a time;
+// a change is kept for the members whose citation it set apart from more
+// others, and undone for the rest. Only the counts at which a member's
+// names first differ from another's are tried (and those beside them), so
+// that long lists of shared names cost one rendering per count tried, not
+// one per name; past the last of them names are added one by one.
 void Driver::widen_cites(const Node& citation, const std::vector<std::size_t>& group,
                          bool add_names, bool add_given) {
   std::size_t most = 0;
@@ -96,7 +157,21 @@ void Driver::widen_cites(const Node& citation, const std::vector<std::size_t>& g
   std::vector<int> best = conflicts(citation, group);
   auto unresolved = [&](std::size_t k) { return best[k] > 0; };
   int extra_limit = add_names ? static_cast<int>(most) : 0;
-  for (int extra = 0; extra <= extra_limit; ++extra) {
+  std::set<int> counts{0};
+  if (add_names) {
+    Options options = options_for(&citation);
+    auto first = options.find("et-al-use-first");
+    int use_first = first == options.end() ? 0 : std::atoi(first->second.c_str());
+    for (std::size_t shared : shared_names(group)) {
+      int wanted = static_cast<int>(shared) + 1 - use_first;
+      for (int extra : {wanted - 1, wanted, wanted + 1}) {
+        if (extra >= 0 && extra <= extra_limit) counts.insert(extra);
+      }
+    }
+  }
+  int last_tried = -1;
+  auto try_count = [&](int extra) {
+    last_tried = extra;
     std::vector<ItemState> saved;
     for (std::size_t i : group) saved.push_back(entries_[i].state);
     std::vector<int> before = best;
@@ -115,7 +190,13 @@ void Driver::widen_cites(const Node& citation, const std::vector<std::size_t>& g
       }
       any_unresolved = any_unresolved || best[k] > 0;
     }
-    if (!any_unresolved) break;
+    return any_unresolved;
+  };
+  for (int extra : counts) {
+    if (!try_count(extra)) return;
+  }
+  for (int extra = last_tried + 1; extra <= extra_limit; ++extra) {
+    if (!try_count(extra)) return;
   }
 }
 

@@ -24,6 +24,7 @@ Rendered Driver::run(const std::vector<CitationRequest>& requests,
     for (const auto& r : requests) out.citations.push_back(render_citation(*citation, r));
   }
   if (bibliography) out.bibliography = render_bibliography(*bibliography, bib_items);
+  out.names_rendered = engine_.names_rendered();
   return out;
 }
 

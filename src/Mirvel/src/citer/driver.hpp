@@ -67,6 +67,7 @@ class Driver {
   void disambiguate(const Node& citation);
   std::size_t name_count(const Item& item) const;
 
+  std::vector<std::size_t> shared_names(const std::vector<std::size_t>& group) const;
   void widen_cites(const Node& citation, const std::vector<std::size_t>& group, bool add_names,
                    bool add_given);
   std::vector<int> expand_given_names(const Node& citation, const std::vector<std::size_t>& group,

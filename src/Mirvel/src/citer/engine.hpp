@@ -76,6 +76,7 @@ class Engine {
   Piece render_layout(const Node& layout, Context& ctx);
   const Locales& locales() const;
   const Options& style_options() const;
+  std::size_t names_rendered() const { return names_rendered_; }
 
   Piece render_children(const Node& node, Context& ctx, const std::string& delimiter);
   void render_into(const Node& node, Context& ctx, std::vector<Piece>& pieces);
@@ -88,6 +89,7 @@ class Engine {
   bool initialize_with_hyphen_ = true;
   std::string page_range_format_;
   Options style_options_;
+  std::size_t names_rendered_ = 0;  // the work done, counted for growth checks
 
   Piece dispatch(const Node& node, Context& ctx);
 

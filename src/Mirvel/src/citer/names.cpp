@@ -168,6 +168,7 @@ std::string Engine::sort_key_of_name(const Name& name) const {
 
 Piece Engine::render_name(const Name& original, const NameOptions& o, bool inverted,
                           int givenname_level, Context& ctx) {
+  ++names_rendered_;
   Name name = original;
   for (std::string* part : {&name.family, &name.given, &name.non_dropping_particle,
                             &name.dropping_particle, &name.suffix, &name.literal}) {
