@@ -188,7 +188,7 @@ void Engine::strip_periods(Piece& p) {
 
 // Applies text-case, strip-periods, quotes, formatting, affixes and
 // display of an element to its rendered content.
-Piece Engine::decorate(Piece content, const Node& node, Context& ctx) {
+Piece Engine::decorate(Piece content, const Node& node, Context& ctx, bool with_prefix) {
   if (is_empty(content)) return {};
   if (node.attr_or("strip-periods", "false") == "true") strip_periods(content);
   if (auto tc = node.attr("text-case")) {
@@ -210,7 +210,7 @@ Piece Engine::decorate(Piece content, const Node& node, Context& ctx) {
     wrapped.kids.push_back(std::move(inner));
     inner = std::move(wrapped);
   }
-  std::string prefix = node.attr_or("prefix", "");
+  std::string prefix = with_prefix ? node.attr_or("prefix", "") : "";
   std::string suffix = node.attr_or("suffix", "");
   meet_nested_suffix(inner, suffix);
   Piece out;
@@ -258,6 +258,14 @@ Piece Engine::render_text(const Node& node, Context& ctx) {
       content.nocase = true;
     } else {
       content = text_piece(value, *var);
+      // An address the style prints in two pieces ("https://doi.org/" as
+      // the prefix, then the DOI) is linked whole.
+      std::string prefix = node.attr_or("prefix", "");
+      if (!content.url.empty() && prefix.rfind("http", 0) == 0 && value.rfind("http", 0) != 0) {
+        content.text = prefix + value;
+        content.url = content.text;
+        return decorate(std::move(content), node, ctx, false);
+      }
     }
   } else if (auto macro = node.attr("macro")) {
     const Node* m = style_.macro(*macro);

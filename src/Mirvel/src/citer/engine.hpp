@@ -114,7 +114,7 @@ class Engine {
 
  private:
   static void strip_periods(Piece& p);
-  Piece decorate(Piece content, const Node& node, Context& ctx);
+  Piece decorate(Piece content, const Node& node, Context& ctx, bool with_prefix = true);
   std::string language(Context& ctx);
 
   // ------------------------------------------------------------ text

@@ -308,8 +308,11 @@ CitationResults render_citations(const velmora::Blocks& blocks,
     if (work[c].registered) {
       runs = children_of(rendered.citations.at(next++));
       if (!work[c].trailing.empty()) runs.emplace_back(el::run::Run().add_text(work[c].trailing));
-      for (const auto& key : work[c].missing)
+      // A key that is not found follows the rendered citation after a space.
+      for (const auto& key : work[c].missing) {
+        runs.emplace_back(el::run::Run().add_text(" "));
         runs.emplace_back(missing_run("[@" + key + "]", missing_style));
+      }
     } else {
       runs.emplace_back(missing_run(parse::format_cite(cites[c]), missing_style));
     }
