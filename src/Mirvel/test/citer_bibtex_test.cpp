@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "growth.hpp"
 #include "mirvel/citer/bibtex.hpp"
 
 namespace mirvel::citer::bibtex {
@@ -402,6 +403,30 @@ TEST(BibTexFields, TypesSubtitlesEprintsAndVariables) {
     Parsed parsed = parse_bibtex(c.text);
     ASSERT_EQ(parsed.entries.size(), 1u) << "row: " << c.text;
     EXPECT_EQ(c.get(parsed.entries[0]), c.expected) << "row: " << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::citer::bibtex
+
+namespace mirvel::citer::bibtex {
+namespace {
+
+// Many bad entries cost one pass over the text, not one per entry: twice
+// the entries take about twice the time.
+TEST(BibTexRead, ManyBadEntriesAreReadInLinearTime) {
+  auto make = [](int k) {
+    std::string text;
+    for (int i = 0; i < 20000 * k; ++i) text += "@book{x" + std::to_string(i) + ", title = y}\n";
+    return text;
+  };
+  const auto ratio = growth::doubling_ratio(make, [](const std::string& text) {
+    Parsed parsed = parse_bibtex(text);
+    EXPECT_TRUE(parsed.entries.empty());
+    EXPECT_EQ(parsed.errors.size(), 100u);
+  });
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
   }
 }
 

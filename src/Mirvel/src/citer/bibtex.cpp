@@ -86,15 +86,15 @@ class Reader {
   Parsed read() {
     while (skip_to_entry()) {
       std::size_t start = pos_ - 1;
+      std::size_t entry_line = line();
       try {
         if (auto raw = read_entry()) {
           check_rest_of_entry(raw->key);
           raw_.push_back(std::move(*raw));
         }
       } catch (const Failed& failed) {
-        pos_ = start;
         warn(failed.error.line, failed.error.message + "; the entry at line " +
-                                    std::to_string(line()) + " is skipped");
+                                    std::to_string(entry_line) + " is skipped");
         pos_ = next_entry_start(start);
       }
     }
@@ -106,6 +106,8 @@ class Reader {
   std::size_t pos_ = 0;
   std::map<std::string, std::string> strings_;
   std::vector<RawEntry> raw_;
+  std::size_t counted_to_ = 0;     // the position up to which lines were counted
+  std::size_t counted_lines_ = 1;  // the line at that position
   std::unordered_map<std::string, std::size_t> by_key_;  // lower-case key -> first entry
   std::vector<BibError> errors_;
 
@@ -144,11 +146,19 @@ class Reader {
   std::vector<Entry> make_entries();
   std::optional<Fields> inherited(std::size_t index, int depth, std::vector<std::size_t>& chain);
 
-  std::size_t line() const {
-    return static_cast<std::size_t>(
-               std::count(text_.begin(),
-                          text_.begin() + static_cast<long>(std::min(pos_, text_.size())), '\n')) +
-           1;
+  // The line of the current position, counted on from the last position
+  // asked for, so that the lines of many errors cost one pass over the text.
+  std::size_t line() {
+    std::size_t to = std::min(pos_, text_.size());
+    if (to < counted_to_) {
+      counted_to_ = 0;
+      counted_lines_ = 1;
+    }
+    counted_lines_ +=
+        static_cast<std::size_t>(std::count(text_.begin() + static_cast<long>(counted_to_),
+                                            text_.begin() + static_cast<long>(to), '\n'));
+    counted_to_ = to;
+    return counted_lines_;
   }
 
   [[noreturn]] void fail(std::string message) {
