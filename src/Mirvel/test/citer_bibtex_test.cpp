@@ -348,6 +348,9 @@ TEST(BibTexFields, TypesSubtitlesEprintsAndVariables) {
     };
   };
   const std::vector<Case> cases = {
+      {"@suppperiodical{a, title = {T}}",
+       [](const Entry& e) { return std::string(e.kind == Kind::Article ? "article" : "other"); },
+       "article"},
       {"@thesis{a, type = {phdthesis}}", genre, "PhD thesis"},
       {"@thesis{a, type = {mathesis}}", genre, "Master\u2019s thesis"},
       {"@report{a, type = {resreport}}", genre, "Research report"},

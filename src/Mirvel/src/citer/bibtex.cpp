@@ -317,6 +317,8 @@ class Reader {
 Kind kind_of(const std::string& type) {
   static const std::map<std::string, Kind> kinds = {
       {"article", Kind::Article},
+      {"suppperiodical", Kind::Article},
+      {"review", Kind::Article},
       {"book", Kind::Book},
       {"mvbook", Kind::Book},
       {"booklet", Kind::Book},
