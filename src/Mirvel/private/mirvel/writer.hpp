@@ -1,0 +1,124 @@
+#pragma once
+
+// Pandoc documents to one DOCX model on a reference document: the user's
+// template or the built-in one. The styles and theme of the reference are
+// kept; its body, notes and list definitions are replaced by the converted
+// documents, their footnotes and the lists they number.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "mirvel/citer/render.hpp"
+#include "mirvel/options.hpp"
+#include "mirvel/writer/context.hpp"
+#include "mirvel/writer/numbering.hpp"
+#include "ooxpack/documents.hpp"
+#include "velmora/pandoc.hpp"
+
+namespace mirvel::writer {
+
+// The styles of rendered citations: the bibliography's heading and the mark
+// of a citation with no entry.
+inline constexpr std::string_view HEADING_STYLE = "Heading1";
+inline constexpr std::string_view MISSING_CITATION_STYLE = "MissingCitation";
+
+// Documents with the folder their images are resolved against.
+using DocumentList = std::vector<std::pair<velmora::Pandoc, std::string>>;
+
+// The citations of one document rendered in `options.citation_style`, with
+// the bibliographies "references.bib" and "references.json" of
+// `options.directory`; none without a style. The document's citations are
+// numbered first. Throws velmora::Failure for an unknown citation style.
+citer::render::CitationResults render_citations(velmora::Pandoc& document,
+                                                const WriteOptions& options);
+
+// The citations of all documents rendered at once in `style`, with each
+// folder's bibliographies taken once, in the order their folders first appear.
+citer::render::CitationResults render_citations(DocumentList& documents, const std::string& style);
+
+// Receives each body child of a write once it is converted and numbered.
+using ChildSink = std::function<void(ooxpack::documents::document::DocumentChild&)>;
+
+// One write fed block by block: each block's body children are numbered and
+// handed to the sink at once, so that neither the documents nor the model of
+// the whole body need to be held. Throws velmora::Failure for an unreadable
+// template.
+class Writer {
+ public:
+  Writer(const WriteOptions& options, const citer::render::CitationResults& citations,
+         ChildSink sink);
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Starts the next document, whose images are resolved against `base_dir`:
+  // every document but the first starts after a page break.
+  void start_document(const std::string& base_dir);
+  // Converts one top-level block of the current document.
+  void add(const velmora::Block& block);
+  // Appends the bibliography and prints the citation warnings; the model
+  // returned holds the footnotes and lists of the write, its body is what the
+  // sink received.
+  ooxpack::documents::Docx finish() &&;
+
+ private:
+  void emit(ooxpack::documents::document::DocumentChild child);
+
+  ooxpack::documents::Docx docx_;
+  StyleMapping style_mapping_;
+  const citer::render::CitationResults& citations_;
+  bool convert_math_;
+  std::string base_dir_;
+  std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes_;
+  std::vector<std::string> image_sources_;
+  std::uint64_t checkbox_id_ = 0;
+  HeadingBookmarks heading_bookmarks_;
+  ConvertContext context_;
+  NumberingPass numbering_;
+  bool list_start_known_ = false;
+  bool after_table_ = false;
+  std::size_t documents_ = 0;
+  ChildSink sink_;
+};
+
+// The whole model of a write, for callers that hold it: the documents in
+// order through one Writer, each after a page break but the first.
+ooxpack::documents::Docx write(DocumentList documents, const WriteOptions& options,
+                               const citer::render::CitationResults& citations);
+
+// One document with its citations rendered (render_citations), as a model.
+ooxpack::documents::Docx write(velmora::Pandoc document, const WriteOptions& options);
+
+// The sources, as written, of the images that a write of the blocks fed to it
+// would embed, for images that name existing files below `base_dir`, in
+// document order, one entry per occurrence. Nothing is built.
+class ImageSources {
+ public:
+  explicit ImageSources(std::string base_dir);
+  ImageSources(const ImageSources&) = delete;
+  ImageSources& operator=(const ImageSources&) = delete;
+
+  void add(const velmora::Block& block);
+  std::vector<std::string> finish() &&;
+
+ private:
+  const std::string base_dir_;
+  const StyleMapping style_mapping_;
+  const citer::render::CitationResults citations_;
+  const bool convert_math_ = false;
+  std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes_;
+  std::vector<std::string> image_sources_;
+  std::uint64_t checkbox_id_ = 0;
+  HeadingBookmarks heading_bookmarks_;
+  ConvertContext context_;
+};
+
+// The bibliography files of a folder that exist, ".bib" before ".json".
+std::vector<std::string> bibliography_files(const std::string& directory);
+
+}  // namespace mirvel::writer
