@@ -107,6 +107,18 @@ TEST(WriterLists, InstancesNameTheKindStartAndLevels) {
   }
 }
 
+// Headings inside an item stay headings: the first block keeps its heading
+// style beside the item's marker, a later one is indented with the item.
+TEST(WriterLists, HeadingsInsideItemsStayHeadings) {
+  WriterFixture fixture;
+  velmora::Blocks item = only(header(2, words("Step")));
+  item.push_back(header(3, words("Detail")));
+  const auto children = convert_block(ordered(1, {item}), fixture.context);
+  EXPECT_EQ(numbering_of(children, fixture), (Shown{"decimal1/0", "1000/0"}));
+  EXPECT_EQ(std::get<Paragraph>(children.at(0)).property.style(), "Heading2");
+  EXPECT_EQ(std::get<Paragraph>(children.at(1)).property.style(), "Heading3");
+}
+
 TEST(WriterLists, TaskItemsStartWithCheckBoxes) {
   WriterFixture fixture;
   const auto children =

@@ -97,7 +97,13 @@ std::vector<DocumentChild> convert_list(const velmora::Blocks& item, const ListK
   auto* first = children.empty() ? nullptr : std::get_if<Paragraph>(&children.front());
   if (first == nullptr) return children;
   first->property.numbering_property = NumberingProperty{kind.num_id, 0};
-  first->property = std::move(first->property).style(context.style_mapping.list_paragraph);
+  // A heading that opens the item stays a heading; any other first
+  // paragraph takes the list paragraph style.
+  const auto& headings = context.style_mapping.headings;
+  const auto& style = first->property.style();
+  if (!style || std::find(headings.begin(), headings.end(), *style) == headings.end()) {
+    first->property = std::move(first->property).style(context.style_mapping.list_paragraph);
+  }
   if (marker != TaskMarker::NoMarker) {
     first->children.insert(first->children.begin(),
                            checkbox_tag(marker == TaskMarker::Ticked, ++context.checkbox_id));
