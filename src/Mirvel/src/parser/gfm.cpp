@@ -16,7 +16,6 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -213,16 +212,17 @@ namespace {
 // first (no lock, and the memory it touched last); what its cache cannot
 // hold, and all of it when the thread ends, goes to a pool of the process,
 // so that a host running each conversion on a thread of its own reuses them
-// too. The pool holds as much as the caches of one thread per hardware
-// thread; the rest goes back to the heap. The caches are small: a large
-// document's tree (about 35 bytes per byte of Markdown) is given back when
-// its parse ends instead of staying beside what the conversion builds next.
+// too; the rest goes back to the heap. Both are small, whatever the number
+// of processors: a large document's tree (about 35 bytes per byte of
+// Markdown) is given back when its parse ends instead of staying beside what
+// the conversion builds next.
 constexpr std::size_t SLAB_CACHE_BYTES = std::size_t{8} << 20;
+constexpr std::size_t SLAB_POOL_BYTES = std::size_t{64} << 20;
 constexpr std::size_t CACHED_SLABS = SLAB_CACHE_BYTES / Arena::SLAB_SIZE;
 
 class SlabPool {
  public:
-  SlabPool() : capacity_(CACHED_SLABS * std::max(1U, std::thread::hardware_concurrency())) {
+  SlabPool() : capacity_(SLAB_POOL_BYTES / Arena::SLAB_SIZE) {
     slabs_.reserve(capacity_);  // giving back never allocates
   }
   SlabPool(const SlabPool&) = delete;
