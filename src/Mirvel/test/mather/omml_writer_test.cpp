@@ -151,9 +151,8 @@ TEST(OmmlMapping, ConstructsOfTeX) {
       {"\\textbf{a}", "<m:r><m:rPr><m:nor /><m:sty m:val=\"b\" /></m:rPr><m:t>a</m:t></m:r>"},
       {"\\mathbf{x^2}",
        "<m:sSup><m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup>"},
-      {"\\mathbf{x y}",
-       "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>x</m:t></m:r><m:r><m:rPr><m:sty m:val=\"b\" "
-       "/></m:rPr><m:t>y</m:t></m:r>"},
+      // Styled letters side by side are one run.
+      {"\\mathbf{x y}", "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>xy</m:t></m:r>"},
       // One m:rPr per run: the newer font replaces the old style; m:nor stays.
       {"\\mathbf{+}", "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>+</m:t></m:r>"},
       {"\\mathbfcal{\\mathsf{x}}",

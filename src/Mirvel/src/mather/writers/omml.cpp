@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <utility>
 
 #include "mirvel/mather/readers/tex/error.hpp"
 
@@ -47,15 +48,26 @@ Exp pair(Exp op, Exp body) {
 // is (the parser never builds trees that deep).
 Exp process_at(Exp exp, int depth);
 
+// An n-ary operator with one limit, as one with both whose other limit is
+// empty: "\int_X" is an n-ary operator like "\int_0^1".
+Exp with_both_limits(Exp item) {
+  const auto nary_base = [](const ast::Child& base) { return nary_symbol(*base).has_value(); };
+  if (auto* e = std::get_if<Exp::Under>(&item); e && nary_base(e->base))
+    return Exp::UnderOver{std::move(e->base), std::move(e->under), Exp(Exp::Group{}), e->flag};
+  if (auto* e = std::get_if<Exp::Over>(&item); e && nary_base(e->base))
+    return Exp::UnderOver{std::move(e->base), Exp(Exp::Group{}), std::move(e->over), e->flag};
+  if (auto* e = std::get_if<Exp::Subscript>(&item); e && nary_base(e->base))
+    return Exp::SubSup{std::move(e->base), std::move(e->sub), Exp(Exp::Group{})};
+  if (auto* e = std::get_if<Exp::Superscript>(&item); e && nary_base(e->base))
+    return Exp::SubSup{std::move(e->base), Exp(Exp::Group{}), std::move(e->sup)};
+  return item;
+}
+
 Exps process_vec_at(Exps exps, int depth) {
   for (Exp& item : exps) item = process_at(std::move(item), depth);
   std::deque<Exp> tail;
   for (auto it = exps.rbegin(); it != exps.rend(); ++it) {
-    Exp item = std::move(*it);
-    if (auto* under = std::get_if<Exp::Under>(&item); under && nary_symbol(*under->base)) {
-      item = Exp::UnderOver{std::move(under->base), std::move(under->under), Exp(Exp::Group{}),
-                            under->flag};
-    }
+    Exp item = with_both_limits(std::move(*it));
     if (is_paired_operator(item) && nary_symbol(limits_base(item))) {
       Exp body = Exp::Group{};
       if (!tail.empty()) {
@@ -73,6 +85,8 @@ std::vector<Either> process_delim_items(std::vector<Either> items) {
   std::deque<Either> tail;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     Either item = std::move(*it);
+    if (auto* right = std::get_if<Either::Right>(&item))
+      right->exp = with_both_limits(std::move(right->exp));
     if (auto* right = std::get_if<Either::Right>(&item); right && is_paired_operator(right->exp)) {
       Exp body = Exp::Group{};
       if (!tail.empty() && std::holds_alternative<Either::Right>(tail.front())) {
@@ -290,9 +304,24 @@ class Mapper {
     return all(g.items);
   }
   std::vector<Node> map(const Exp::Sized& s) { return format(*s.delimiter); }
+  // A styled run of letters is one run ("\mathrm{Tr}" is the run "Tr"), as
+  // an upright name is.
   std::vector<Node> map(const Exp::Styled& s) {
     std::vector<Node> out;
-    for (Node& node : all(s.items)) out.push_back(set_style(s.font, false, std::move(node)));
+    std::string letters;
+    const auto flush = [&] {
+      if (!letters.empty())
+        out.push_back(set_style(s.font, false, plain_run(std::exchange(letters, {}))));
+    };
+    for (const Exp& item : s.items) {
+      if (const auto* i = std::get_if<Exp::Identifier>(&item); i && !i->text.starts_with('\\')) {
+        letters += i->text;
+        continue;
+      }
+      flush();
+      for (Node& node : format(item)) out.push_back(set_style(s.font, false, std::move(node)));
+    }
+    flush();
     return out;
   }
   std::vector<Node> map(const Exp::Number& n) { return one(plain_run(n.text)); }
