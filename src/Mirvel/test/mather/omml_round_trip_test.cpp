@@ -88,9 +88,7 @@ TEST(OmmlRoundTrip, FormulasOfOurOwnWriterComeBack) {
       {"\\binom{n}{k}", "\\binom{n}{k}"},
       // A labelled brace is written as a brace under (over) its label, which
       // comes back stacked that way.
-      {"\\overbrace{a+b}^{n} \\underbrace{c}_{m}",
-       "\\overset{\\overset{n}{\\overbrace{}}}{a + b} "
-       "\\underset{\\underset{m}{\\underbrace{}}}{c}"},
+      {"\\overbrace{a+b}^{n} \\underbrace{c}_{m}", "\\overbrace{a + b}^{n} \\underbrace{c}_{m}"},
       {"\\alpha \\leq \\beta \\neq \\gamma", "\\alpha \\leq \\beta \\neq \\gamma"},
   };
   for (const auto& [tex, expected] : formulas) {

@@ -469,10 +469,11 @@ Exps parse_run(const Node& node) {
   }
   Exps content = parse_grouped(node);
   if (font == ast::MathFont::Normal) {
-    // Upright letters ("\\mathrm{d}") keep their style; a function name is
-    // upright by itself.
-    const bool letters = std::ranges::any_of(
-        content, [](const Exp& e) { return std::holds_alternative<Exp::Identifier>(e); });
+    // Upright letters and digits ("\\mathrm{d}") keep their style; function
+    // names and operators are upright by themselves.
+    const bool letters = std::ranges::any_of(content, [](const Exp& e) {
+      return std::holds_alternative<Exp::Identifier>(e) || std::holds_alternative<Exp::Number>(e);
+    });
     if (!props.has_style || !letters) return content;
   }
   return one(Exp::Styled{std::move(content), font});

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "mirvel/mather/readers/tex/error.hpp"
+#include "mirvel/mather/symbols.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel::mather::writers::omml {
 
@@ -251,13 +253,19 @@ class Mapper {
     return out;
   }
 
- private:
+  // The nodes of a list of expressions; an empty group beside others writes
+  // nothing ("\\mathring{}" is the accent alone), the placeholder of an empty
+  // argument is for a group on its own.
   std::vector<Node> all(const Exps& exps) {
     std::vector<Node> out;
-    for (const Exp& e : exps) std::ranges::move(format(e), std::back_inserter(out));
+    for (const Exp& e : exps) {
+      if (exps.size() > 1 && is_empty_group(e)) continue;
+      std::ranges::move(format(e), std::back_inserter(out));
+    }
     return out;
   }
 
+ private:
   std::vector<Node> cell(const Exps& exps) {
     std::vector<Node> out = all(exps);
     if (out.empty()) out.push_back(placeholder_run());
@@ -451,15 +459,28 @@ class Mapper {
     if (const auto* bracket = std::get_if<Exp::UnderBracket>(&above)) {
       return group_character(bracket->text, "bot", "top", std::move(e));
     }
+    // A bracket character given as a symbol ("\\overset{\u23DC}{x}") is the
+    // bracket.
+    if (is_bracket_symbol(above, symbols::SymbolClass::OverBracket))
+      return group_character(std::get<Exp::Operator>(above).text, "top", "bot", std::move(e));
     return element("m:limUpp").with_child(std::move(e)).with_child(wrap("m:lim", above));
   }
 
   Node under(Node base, const Exp& below) {
     if (const auto* bracket = std::get_if<Exp::UnderBracket>(&below)) {
       const std::string& ch = bracket->text;
-      if (ch == "\u0332" || ch == "\u0333" || ch == "_") return bar("bot", std::move(base));
+      if (ch == "\u0331" || ch == "\u0332" || ch == "\u0333" || ch == "_")
+        return bar("bot", std::move(base));
     }
     return element("m:limLow").with_child(std::move(base)).with_child(wrap("m:lim", below));
+  }
+
+  static bool is_bracket_symbol(const Exp& e, symbols::SymbolClass kind) {
+    const auto* op = std::get_if<Exp::Operator>(&e);
+    if (op == nullptr || op->text.empty()) return false;
+    std::size_t pos = 0;
+    const char32_t c = unicode_text::next_code_point(op->text, pos);
+    return pos == op->text.size() && symbols::get_symbol_type(c) == kind;
   }
 
   static Node bar(const char* position, Node base) {
@@ -601,9 +622,7 @@ std::string element_to_string(const Node& root) {
 
 std::string format_omml(Exps exps) {
   Mapper mapper;
-  std::vector<Node> content;
-  for (const Exp& e : process_vec(std::move(exps)))
-    std::ranges::move(mapper.format(e), std::back_inserter(content));
+  std::vector<Node> content = mapper.all(process_vec(std::move(exps)));
   Node root = element("m:oMathPara")
                   .with_attribute("xmlns:m", std::string(MATH_NAMESPACE))
                   .with_child(element("m:oMathParaPr").with_child(valued("m:jc", "center")))

@@ -61,6 +61,7 @@ constexpr auto OVER_COMMANDS = std::to_array<CharCommand>({
     {0x20DC, "\\ddddot"},
     {0x2190, "\\overleftarrow"},
     {0x2192, "\\overrightarrow"},
+    {0x23B4, "\\overbracket"},
     {0x23DE, "\\overbrace"},
 });
 
@@ -68,6 +69,7 @@ constexpr auto UNDER_COMMANDS = std::to_array<CharCommand>({
     {0x005F, "\\underline"},
     {0x0332, "\\underline"},
     {0x0333, "\\underbar"},
+    {0x23B5, "\\underbracket"},
     {0x23DF, "\\underbrace"},
 });
 
@@ -102,20 +104,20 @@ constexpr auto ESCAPES = std::to_array<CharCommand>({
 });
 
 constexpr auto FONT_COMMANDS = std::to_array<std::string_view>({
-    "\\mathrm",    // Normal
-    "\\mathbf",    // Bold
-    "\\mathit",    // Italic
-    "\\mathtt",    // Monospace
-    "\\mathsf",    // SansSerif
-    "\\mathbb",    // DoubleStruck
-    "\\mathcal",   // Script
-    "\\mathfrak",  // Fraktur
-    "\\mathbf",    // BoldItalic
-    "\\mathbf",    // SansSerifBold
-    "\\mathbf",    // SansSerifBoldItalic
-    "\\mathcal",   // BoldScript
-    "\\mathfrak",  // BoldFraktur
-    "\\mathsf",    // SansSerifItalic
+    "\\mathrm",      // Normal
+    "\\mathbf",      // Bold
+    "\\mathit",      // Italic
+    "\\mathtt",      // Monospace
+    "\\mathsf",      // SansSerif
+    "\\mathbb",      // DoubleStruck
+    "\\mathcal",     // Script
+    "\\mathfrak",    // Fraktur
+    "\\boldsymbol",  // BoldItalic
+    "\\mathbf",      // SansSerifBold
+    "\\mathbf",      // SansSerifBoldItalic
+    "\\mathcal",     // BoldScript
+    "\\mathfrak",    // BoldFraktur
+    "\\mathsf",      // SansSerifItalic
 });
 
 // Characters whose first spelling the preview (KaTeX) or the TeX reader
@@ -144,8 +146,6 @@ constexpr auto GROWING_DELIMITERS = std::to_array<std::string_view>({
     "\\rVert",     "\\lbrace",    "\\rbrace",
     "\\uparrow",   "\\downarrow", "\\updownarrow",
     "\\Uparrow",   "\\Downarrow", "\\Updownarrow",
-    "\\ulcorner",  "\\urcorner",  "\\llcorner",
-    "\\lrcorner",
 });
 
 // Characters the preview sets only in math: a text is closed before each of
@@ -366,6 +366,12 @@ constexpr auto STACKING_OPERATORS =
     std::to_array<std::string_view>({"\u2211", "\u220F", "\u2210", "\u22C2", "\u22C3", "\u22C0",
                                      "\u22C1", "\u2A00", "\u2A01", "\u2A02", "\u2A04", "\u2A06"});
 
+bool is_integral(const Exp& base) {
+  const auto* op = std::get_if<Exp::Operator>(&base);
+  return op != nullptr && (op->text == "\u222B" || op->text == "\u222C" || op->text == "\u222D" ||
+                           op->text == "\u222E");
+}
+
 bool stacks_by_default(const Exp& base) {
   if (const auto* f = std::get_if<Exp::Function>(&base))
     return std::ranges::find(STACKING_NAMES, f->text) != STACKING_NAMES.end();
@@ -376,12 +382,16 @@ bool stacks_by_default(const Exp& base) {
 
 // The base of a large operator's limits with "\\limits" or "\\nolimits" where
 // the TeX reader would place them otherwise by default, or where `asked` (a
-// stacked limit written with \\limits). A base written in a font command
-// ("\\mathbb{\u2211}") takes neither.
+// stacked limit written with \\limits).
 std::string limits_base(const Exp& base, bool stacked, bool asked = false) {
   std::string tex = script_base(base);
   if (!is_large_operator(base)) return tex;
-  if (!std::holds_alternative<Exp::Function>(base) && tex.ends_with('}')) return tex;
+  // Only names, integrals and the big operators of the command table take
+  // them: to the preview, other large symbols (U+2231, "\\Join") are no
+  // operators.
+  if (!std::holds_alternative<Exp::Function>(base) && !stacks_by_default(base) &&
+      !is_integral(base))
+    return tex;
   if (stacked && (asked || !stacks_by_default(base))) return tex + "\\limits";
   if (!stacked && stacks_by_default(base)) return tex + "\\nolimits";
   return tex;
@@ -412,8 +422,27 @@ const std::string* accent_text(const Exp& script) {
   return nullptr;
 }
 
+// A brace with a label on its outer side ("\\overbrace{a+b}^{n}"): the
+// brace command and the label.
+std::optional<std::pair<std::string, const Exp*>> labelled_brace(const Exp& part, bool over) {
+  const Exp* mark = nullptr;
+  const Exp* label = nullptr;
+  if (const auto* e = std::get_if<Exp::Over>(&part); e && over) mark = &*e->base, label = &*e->over;
+  if (const auto* e = std::get_if<Exp::Under>(&part); e && !over)
+    mark = &*e->base, label = &*e->under;
+  if (mark == nullptr) return std::nullopt;
+  const std::string* text = accent_text(*mark);
+  if (const auto* op = std::get_if<Exp::Operator>(mark)) text = &op->text;
+  if (text == nullptr) return std::nullopt;
+  auto command = over ? get_symbol_over_command(*text) : get_symbol_under_command(*text);
+  if (!command || !command->ends_with("brace")) return std::nullopt;
+  return std::pair{std::move(*command), label};
+}
+
 std::string format_over(const Exp& base, const Exp& above) {
   if (const auto arrow = arrow_command(base)) return std::string(*arrow) + format_exp_group(above);
+  if (auto brace = labelled_brace(above, true))
+    return brace->first + format_exp_group(base) + "^" + format_exp_group(*brace->second);
   if (const std::string* accent = accent_text(above)) {
     if (const auto command = get_symbol_over_command(*accent))
       return *command + format_exp_group(base);
@@ -425,6 +454,8 @@ std::string format_over(const Exp& base, const Exp& above) {
 // The under forms of a base already written; `large` tells whether the base
 // is a large operator.
 std::string format_under(std::string base, bool large, const Exp& below) {
+  if (auto brace = labelled_brace(below, false))
+    return brace->first + ensure_braces(std::move(base)) + "_" + format_exp_group(*brace->second);
   if (const std::string* accent = accent_text(below)) {
     if (const auto command = get_symbol_under_command(*accent))
       return *command + ensure_braces(std::move(base));
@@ -438,6 +469,10 @@ std::string format_under_over(const Exp::UnderOver& e) {
     return std::string(*arrow) + "[" + format_exp_group(*e.under) + "]" + format_exp_group(*e.over);
   }
   if (is_large_operator(*e.base)) return limits(*e.base, *e.under, *e.over, true, e.flag == 0);
+  // Any other operator an n-ary element names takes its limits as scripts.
+  if (std::holds_alternative<Exp::Operator>(*e.base)) {
+    return script_base(*e.base) + "_" + format_substack(*e.under) + "^" + format_substack(*e.over);
+  }
   return format_under(format_over(*e.base, *e.over), false, *e.under);
 }
 
@@ -563,15 +598,18 @@ bool is_plain_delimiter(std::string_view text, std::string_view a, std::string_v
   return text == a || text == b || text == "|";
 }
 
-std::string sized_side(std::string_view command, std::string_view text, SymbolClass own) {
+// The spelling of a delimiter: the group brackets that "\\lgroup" and
+// "\\rgroup" give the TeX reader are spelled so.
+std::string delimiter_symbol(std::string_view text) {
+  if (text == "\u2997") return "\\lgroup";
+  if (text == "\u2998") return "\\rgroup";
+  return format_symbol(text);
+}
+
+std::string sized_side(std::string_view command, std::string_view text) {
   if (text.empty()) return std::string(command) + ".";
-  const auto c = first_char_class(text);
-  const std::string symbol = format_symbol(text);
-  // An opening delimiter on the right (or a closing one on the left) stands
-  // beside an invisible one.
-  const SymbolClass other =
-      own == SymbolClass::Opening ? SymbolClass::Closing : SymbolClass::Opening;
-  if (c != other && is_growing(symbol)) return std::string(command) + symbol;
+  const std::string symbol = delimiter_symbol(text);
+  if (is_growing(symbol)) return std::string(command) + symbol;
   return std::string(command) + ". " + symbol;
 }
 
@@ -706,8 +744,7 @@ std::string format_delimited(std::string_view open, std::string_view close,
       is_plain_delimiter(close, ")", "]")) {
     return std::string(open) + " " + inner + " " + std::string(close);
   }
-  return sized_side("\\left", open, SymbolClass::Opening) + " " + inner + " " +
-         sized_side("\\right", close, SymbolClass::Closing);
+  return sized_side("\\left", open) + " " + inner + " " + sized_side("\\right", close);
 }
 
 // ---------------------------------------------------------------------------

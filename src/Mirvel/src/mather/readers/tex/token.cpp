@@ -430,4 +430,8 @@ std::size_t fixed_command_count() {
   return FIXED.size();
 }
 
+std::string_view fixed_command_name(std::size_t index) {
+  return FIXED.at(index).name;
+}
+
 }  // namespace mirvel::mather::readers::tex::token

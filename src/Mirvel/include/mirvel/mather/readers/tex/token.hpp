@@ -92,7 +92,9 @@ struct Token {
 // parentheses ("Paren('(')", "Space(2, 9)", "Lim(\"lim inf\")").
 std::string debug(const Token& token);
 
-// The number of names in the fixed command table.
+// The number of names in the fixed command table, and each name by its
+// index (in byte order).
 std::size_t fixed_command_count();
+std::string_view fixed_command_name(std::size_t index);
 
 }  // namespace mirvel::mather::readers::tex::token
