@@ -5,6 +5,8 @@
 // time so that callers can report, replace or skip what is invalid.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace velmora::utf8 {
@@ -52,8 +54,19 @@ inline Step step_at(std::string_view bytes, std::size_t at) {
 // The number of bytes before the first invalid sequence (the whole size when
 // there is none).
 inline std::size_t valid_up_to(std::string_view bytes) {
+  // Markup and most text are ASCII: eight bytes without a high bit are
+  // passed over at once.
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
   std::size_t at = 0;
   while (at < bytes.size()) {
+    if (bytes.size() - at >= sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if ((word & HIGH_BITS) == 0) {
+        at += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;
