@@ -365,6 +365,18 @@ TEST(OmmlReader, RadicalsDelimitersNaryOperators) {
        el("nary", el("naryPr", val("chr", "\u2211") + val("limLoc", "undOvr")) +
                       el("sub", run("i")) + el("sup", run("n")) + e),
        {under_over(op("\u2211"), id("i"), id("n"), 1), id("x")}},
+      {"sum without a location stacks its limits",
+       el("nary",
+          el("naryPr", val("chr", "\u2211")) + el("sub", run("i")) + el("sup", run("n")) + e),
+       {under_over(op("\u2211"), id("i"), id("n"), 1), id("x")}},
+      {"sum with limits beside",
+       el("nary", el("naryPr", val("chr", "\u2211") + val("limLoc", "subSup")) +
+                      el("sub", run("i")) + el("sup", run("n")) + e),
+       {subsup(op("\u2211"), id("i"), id("n")), id("x")}},
+      {"hidden limit is empty",
+       el("nary",
+          el("naryPr", val("supHide", "on")) + el("sub", run("0")) + el("sup", run("1")) + e),
+       {subsup(op("\u222B"), num("0"), group()), id("x")}},
       {"empty operand",
        el("nary", el("sub") + el("sup") + el("e")),
        {subsup(op("\u222B"), group(), group())}},

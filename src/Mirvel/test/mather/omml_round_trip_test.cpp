@@ -86,6 +86,15 @@ TEST(OmmlRoundTrip, FormulasOfOurOwnWriterComeBack) {
       {"\\sin x + \\log y + \\operatorname{sgn} z", "\\sin x + \\log y + \\mathrm{sgn} z"},
       {"a \\xrightarrow{f} b", "a \\xrightarrow{f} b"},
       {"\\binom{n}{k}", "\\binom{n}{k}"},
+      // Styles, accents, spaces, numbers, delimiters and limits as written.
+      {"\\mathrm{Tr} A + \\mathrm{d}x", "\\mathrm{Tr} A + \\mathrm{d} x"},
+      {"\\tilde a \\vec b \\ddot c", "\\tilde{a} \\vec{b} \\ddot{c}"},
+      {"a \\! b \\qquad c \\; d \\,", "a \\! b \\qquad c \\; d \\,"},
+      {"0.2 + .5", "0.2 + .5"},
+      {"\\bigl( a \\bigr) + \\vert b \\vert", "{(} a ) + \\vert b \\vert"},
+      {"\\not= \\not\\approx a \\sim b", "\\neq \u2249 a \\sim b"},
+      {"\\int_X f + \\sum\\nolimits_i x", "\\int_{X} f + \\sum\\nolimits_{i} x"},
+      {"\\text{(1) a-b $x$}", "\\text{(1) a-b } x"},
       // A labelled brace is written as a brace under (over) its label, which
       // comes back stacked that way.
       {"\\overbrace{a+b}^{n} \\underbrace{c}_{m}", "\\overbrace{a + b}^{n} \\underbrace{c}_{m}"},

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "mirvel/mather/readers/tex/token.hpp"
 #include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_text.hpp"
 
@@ -684,8 +685,16 @@ Exps parse_nary(const Node& node) {
 
   Exp op = Exp::Operator{value_or(property_value(node, "naryPr", "chr"), utf8(0x222B))};
   const std::string* location = property_value(node, "naryPr", "limLoc");
+  // Without a location the limits stand where TeX puts them: below and above
+  // a sum or a union, beside an integral.
+  const auto* symbol = std::get_if<Exp::Operator>(&op);
+  std::size_t pos = 0;
+  const bool stacks =
+      symbol != nullptr && !symbol->text.empty() &&
+      readers::tex::token::is_big_operator(unicode_text::next_code_point(symbol->text, pos)) &&
+      pos == symbol->text.size();
   Exps out;
-  if (location != nullptr && *location == "undOvr") {
+  if (location != nullptr ? *location == "undOvr" : stacks) {
     out.push_back(Exp::UnderOver{std::move(op), std::move(*sub), std::move(*sup), 1});
   } else {
     out.push_back(Exp::SubSup{std::move(op), std::move(*sub), std::move(*sup)});

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "mirvel/mather/readers/tex/token.hpp"
 #include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_text.hpp"
 
@@ -358,13 +359,10 @@ bool is_large_operator(const Exp& base) {
   return op != nullptr && first_char_class(op->text) == SymbolClass::LargeOperator;
 }
 
-// The names and big operators whose limits the TeX reader stacks unless told
-// otherwise.
+// The names whose limits the TeX reader stacks unless told otherwise, as it
+// does those of the big operators of its command table.
 constexpr auto STACKING_NAMES =
     std::to_array<std::string_view>({"lim", "inf", "sup", "max", "min", "lim inf", "lim sup"});
-constexpr auto STACKING_OPERATORS =
-    std::to_array<std::string_view>({"\u2211", "\u220F", "\u2210", "\u22C2", "\u22C3", "\u22C0",
-                                     "\u22C1", "\u2A00", "\u2A01", "\u2A02", "\u2A04", "\u2A06"});
 
 bool is_integral(const Exp& base) {
   const auto* op = std::get_if<Exp::Operator>(&base);
@@ -376,8 +374,8 @@ bool stacks_by_default(const Exp& base) {
   if (const auto* f = std::get_if<Exp::Function>(&base))
     return std::ranges::find(STACKING_NAMES, f->text) != STACKING_NAMES.end();
   const auto* op = std::get_if<Exp::Operator>(&base);
-  return op != nullptr &&
-         std::ranges::find(STACKING_OPERATORS, op->text) != STACKING_OPERATORS.end();
+  const std::optional<char32_t> c = op != nullptr ? only_char(op->text) : std::nullopt;
+  return c && readers::tex::token::is_big_operator(*c);
 }
 
 // The base of a large operator's limits with "\\limits" or "\\nolimits" where
