@@ -272,7 +272,7 @@ constexpr auto SPACE_WIDTHS = std::to_array<SpaceWidth>({
     {0x2002, 1, 2},
     {0x2001, 1, 1},
     {0x2003, 1, 1},
-    // 1/3 em, read as the 5/18 em of "\\;", which is written as this character.
+    // 1/3 em, read as the 5/18 em of "\;", which is written as this character.
     {0x2004, 5, 18},
     {0x2007, 1, 3},
     {0x2006, 1, 6},
@@ -280,7 +280,7 @@ constexpr auto SPACE_WIDTHS = std::to_array<SpaceWidth>({
     {0x2009, 1, 6},
     {0x202F, 1, 6},
     {0x200A, 1, 9},
-    // Zero width: a negative space among other content ("\\!"); alone in an
+    // Zero width: a negative space among other content ("\!"); alone in an
     // argument it stands for nothing (see `lone_placeholder`).
     {0x200B, -1, 6},
 });
@@ -470,7 +470,7 @@ Exps parse_run(const Node& node) {
   }
   Exps content = parse_grouped(node);
   if (font == ast::MathFont::Normal) {
-    // Upright letters and digits ("\\mathrm{d}") keep their style; function
+    // Upright letters and digits ("\mathrm{d}") keep their style; function
     // names and operators are upright by themselves.
     const bool letters = std::ranges::any_of(content, [](const Exp& e) {
       return std::holds_alternative<Exp::Identifier>(e) || std::holds_alternative<Exp::Number>(e);
@@ -494,7 +494,7 @@ Exps parse_text(const Node& node) {
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t c = unicode_text::next_code_point(text, pos);
     Exp* last = out.empty() ? nullptr : &out.back();
-    // A slash overlay negates the symbol before it ("\\not\\approx").
+    // A slash overlay negates the symbol before it ("\not\approx").
     if (c == 0x0338 && last != nullptr &&
         (std::holds_alternative<Exp::Operator>(*last) ||
          std::holds_alternative<Exp::Identifier>(*last))) {

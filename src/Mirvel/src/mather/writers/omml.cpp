@@ -254,7 +254,7 @@ class Mapper {
   }
 
   // The nodes of a list of expressions; an empty group beside others writes
-  // nothing ("\\mathring{}" is the accent alone), the placeholder of an empty
+  // nothing ("\mathring{}" is the accent alone), the placeholder of an empty
   // argument is for a group on its own.
   std::vector<Node> all(const Exps& exps) {
     std::vector<Node> out;
@@ -459,7 +459,7 @@ class Mapper {
     if (const auto* bracket = std::get_if<Exp::UnderBracket>(&above)) {
       return group_character(bracket->text, "bot", "top", std::move(e));
     }
-    // A bracket character given as a symbol ("\\overset{\u23DC}{x}") is the
+    // A bracket character given as a symbol ("\overset{\u23DC}{x}") is the
     // bracket.
     if (is_bracket_symbol(above, symbols::SymbolClass::OverBracket))
       return group_character(std::get<Exp::Operator>(above).text, "top", "bot", std::move(e));

@@ -378,14 +378,14 @@ bool stacks_by_default(const Exp& base) {
   return c && readers::tex::token::is_big_operator(*c);
 }
 
-// The base of a large operator's limits with "\\limits" or "\\nolimits" where
+// The base of a large operator's limits with "\limits" or "\nolimits" where
 // the TeX reader would place them otherwise by default, or where `asked` (a
-// stacked limit written with \\limits).
+// stacked limit written with \limits).
 std::string limits_base(const Exp& base, bool stacked, bool asked = false) {
   std::string tex = script_base(base);
   if (!is_large_operator(base)) return tex;
   // Only names, integrals and the big operators of the command table take
-  // them: to the preview, other large symbols (U+2231, "\\Join") are no
+  // them: to the preview, other large symbols (U+2231, "\Join") are no
   // operators.
   if (!std::holds_alternative<Exp::Function>(base) && !stacks_by_default(base) &&
       !is_integral(base))
@@ -401,7 +401,7 @@ bool is_empty_group(const Exp& e) {
 }
 
 // The limits of an n-ary operator, of which an empty one is left out
-// ("\\int_{X}"), or the two scripts of anything else.
+// ("\int_{X}"), or the two scripts of anything else.
 std::string limits(const Exp& base, const Exp& below, const Exp& above, bool stacked,
                    bool asked = false) {
   const bool large = is_large_operator(base);
@@ -420,7 +420,7 @@ const std::string* accent_text(const Exp& script) {
   return nullptr;
 }
 
-// A brace with a label on its outer side ("\\overbrace{a+b}^{n}"): the
+// A brace with a label on its outer side ("\overbrace{a+b}^{n}"): the
 // brace command and the label.
 std::optional<std::pair<std::string, const Exp*>> labelled_brace(const Exp& part, bool over) {
   const Exp* mark = nullptr;
@@ -580,7 +580,7 @@ bool is_growing(const std::string& symbol) {
          GROWING_DELIMITERS.end();
 }
 
-// A separator that "\\middle" makes grow: one of the growing delimiters.
+// A separator that "\middle" makes grow: one of the growing delimiters.
 bool is_middle_separator(const std::string& text) {
   return !text.empty() && is_growing(format_symbol(text));
 }
@@ -596,8 +596,8 @@ bool is_plain_delimiter(std::string_view text, std::string_view a, std::string_v
   return text == a || text == b || text == "|";
 }
 
-// The spelling of a delimiter: the group brackets that "\\lgroup" and
-// "\\rgroup" give the TeX reader are spelled so.
+// The spelling of a delimiter: the group brackets that "\lgroup" and
+// "\rgroup" give the TeX reader are spelled so.
 std::string delimiter_symbol(std::string_view text) {
   if (text == "\u2997") return "\\lgroup";
   if (text == "\u2998") return "\\rgroup";
@@ -697,7 +697,7 @@ bool is_plain_letter(const Exp& e) {
 
 }  // namespace
 
-// Letters side by side are written as one word ("\\mathrm{Tr}").
+// Letters side by side are written as one word ("\mathrm{Tr}").
 std::string format_styled(ast::MathFont font, const Exps& exps) {
   std::string out;
   for (std::size_t i = 0; i < exps.size(); ++i) {
@@ -760,7 +760,7 @@ std::string ensure_braces(std::string text) {
 
 // An operator: its symbol, where an opening bracket or bar that the TeX
 // reader would pair with a closer after it is written so that it stays a
-// plain character ("\\bigl(" read back).
+// plain character ("\bigl(" read back).
 std::string format_operator(std::string_view text) {
   if (text == "(" || text == "[") return "{" + std::string(text) + "}";
   if (text == "|") return "\\vert";
@@ -770,7 +770,7 @@ std::string format_operator(std::string_view text) {
 std::string format_symbol(std::string_view text) {
   if (text.empty()) return "";
   if (text.size() > 1 && text.front() == '\\') return std::string(text);
-  // A symbol with the slash overlay after it: "\\not" before the symbol.
+  // A symbol with the slash overlay after it: "\not" before the symbol.
   if (text.ends_with(NOT_SLASH) && only_char(text.substr(0, text.size() - NOT_SLASH.size()))) {
     const std::string symbol = format_symbol(text.substr(0, text.size() - NOT_SLASH.size()));
     return "\\not" + std::string(is_ascii_letter(symbol.front()) ? " " : "") + symbol;

@@ -58,7 +58,7 @@ const Token& end_of_text() {
 
 using unicode_text::utf8;
 
-// The combining long solidus overlay, the character of "\\not".
+// The combining long solidus overlay, the character of "\not".
 constexpr char32_t NOT_SLASH = 0x0338;
 // The macron of \overline.
 constexpr char32_t OVERLINE = 0x00AF;

@@ -96,7 +96,7 @@ std::string debug(const Token& token);
 // index (in byte order).
 std::size_t fixed_command_count();
 std::string_view fixed_command_name(std::size_t index);
-// Whether a big-operator command of the fixed table ("\\sum", "\\bigcup")
+// Whether a big-operator command of the fixed table ("\sum", "\bigcup")
 // gives the character: the operators whose limits stack unless told otherwise.
 bool is_big_operator(char32_t c);
 
