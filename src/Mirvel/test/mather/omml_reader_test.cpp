@@ -434,3 +434,25 @@ TEST(OmmlReader, MatricesAndEquationArrays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spaces side by side in one run are summed; a long run of mixed widths
+// keeps its sum in range instead of overflowing.
+TEST(OmmlReader, LongRunsOfSpacesStayInRange) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "\u2009\u2005\u2004";
+  auto read = mirvel::mather::readers::omml::parse("<m:oMathPara><m:r><m:t>" + text +
+                                                   "</m:t></m:r></m:oMathPara>");
+  ASSERT_TRUE(std::holds_alternative<Exps>(read));
+  double width = 0;
+  for (const Exp& e : std::get<Exps>(read)) {
+    const auto* space = std::get_if<Exp::Space>(&e);
+    ASSERT_NE(space, nullptr);
+    ASSERT_GT(space->denominator, 0);
+    width += static_cast<double>(space->numerator) / space->denominator;
+  }
+  EXPECT_NEAR(width, 40.0 * (1.0 / 6 + 2.0 / 9 + 5.0 / 18), 1e-9);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -297,8 +298,19 @@ bool lone_placeholder(const Exps& list) {
 }
 
 // Two widths as one, unreduced.
-Exp::Space add_widths(const Exp::Space& a, const Exp::Space& b) {
-  return {a.numerator * b.denominator + b.numerator * a.denominator, a.denominator * b.denominator};
+// Two widths as one, over their common denominator when they share one;
+// none when the sum leaves the 32-bit range.
+std::optional<Exp::Space> add_widths(const Exp::Space& a, const Exp::Space& b) {
+  std::int64_t numerator = std::int64_t{a.numerator} + b.numerator;
+  std::int64_t denominator = a.denominator;
+  if (a.denominator != b.denominator) {
+    numerator =
+        std::int64_t{a.numerator} * b.denominator + std::int64_t{b.numerator} * a.denominator;
+    denominator = std::int64_t{a.denominator} * b.denominator;
+  }
+  constexpr std::int64_t LIMIT = std::numeric_limits<std::int32_t>::max();
+  if (numerator > LIMIT || numerator < -LIMIT || denominator > LIMIT) return std::nullopt;
+  return Exp::Space{static_cast<std::int32_t>(numerator), static_cast<std::int32_t>(denominator)};
 }
 
 // ---------------------------------------------------------------------------
@@ -508,8 +520,10 @@ Exps parse_text(const Node& node) {
     // Spaces side by side are one space of their summed width.
     if (const auto* space = std::get_if<Exp::Space>(&e); space && last != nullptr) {
       if (const auto* before = std::get_if<Exp::Space>(last)) {
-        *last = add_widths(*before, *space);
-        continue;
+        if (auto sum = add_widths(*before, *space)) {
+          *last = *sum;
+          continue;
+        }
       }
     }
     out.push_back(std::move(e));
