@@ -8,6 +8,7 @@
 
 #include "ast_build.hpp"
 #include "growth.hpp"
+#include "work_count.hpp"
 
 namespace mirvel::formatter {
 namespace {
@@ -326,12 +327,26 @@ TEST(FormatterInlines, WritesEachElementKind) {
       {"soft break", {str("a"), soft_break(), str("b")}, "a b"},
       {"line breaks counted once", {line_break(), line_break(), str("x")}, "  \nx"},
       {"trailing line break dropped", {str("x"), line_break(), line_break()}, "x"},
-      {"not written",
+      // Inlines without a Markdown mark keep their content.
+      {"scripts, small capitals, quotations and spans",
        {velmora::Superscript{{str("a")}}, velmora::Subscript{{str("b")}},
         velmora::SmallCaps{{str("c")}},
         velmora::Quoted{velmora::QuoteType::DoubleQuote, {str("d")}},
         velmora::Span{{}, {str("e")}}},
-       ""},
+       "<sup>a</sup><sub>b</sub>c\u201Cd\u201De"},
+      {"single quotation with emphasis inside",
+       {velmora::Quoted{velmora::QuoteType::SingleQuote, {str("x"), space(), emph({str("y")})}}},
+       "\u2018x *y*\u2019"},
+      {"script content escaped, empty script dropped",
+       {str("m"), velmora::Superscript{{str("2*")}}, velmora::Subscript{{}}},
+       "m<sup>2\\*</sup>"},
+      {"sentence of the issue",
+       {str("He"), space(), str("said"), space(),
+        velmora::Quoted{velmora::QuoteType::DoubleQuote, {str("hello"), space(), str("there")}},
+        space(), str("and"), space(),
+        velmora::Span{velmora::Attr{"", {"x"}, {}}, {str("marked"), space(), str("text")}}, space(),
+        str("and"), space(), str("H"), velmora::Subscript{{str("2")}}, str("O")},
+       "He said \u201Chello there\u201D and marked text and H<sub>2</sub>O"},
       {"citation", {velmora::Cite{{doe}, {str("ignored")}}}, "@doe99"},
   });
 }
@@ -557,10 +572,22 @@ TEST(FormatterTable, PutsEachCellOnOneLine) {
            {})},
        {},
        "| `a\\|b` $$\\|x\\|$$ [t](u\\|v) |\n|----------------------------|\n"},
-      {"list and quote texts",
+      {"list and quote texts: each item behind its marker",
        {table({{bullets({{plain(words("a"))}, {plain(words("b"))}}), quote({para("c")})}}, {})},
        {},
-       "| a b<br>c |\n|----------|\n"},
+       "| - a<br>- b<br>c |\n|-----------------|\n"},
+      {"numbered list with a nested list in a cell",
+       {table({{velmora::OrderedList{velmora::ListAttributes{3},
+                                     {{para("x"), bullets({{plain(words("y"))}})}, {para("z")}}}}},
+              {})},
+       {},
+       "| 3. x<br>- y<br>4. z |\n|---------------------|\n"},
+      {"table in a cell: a row a piece, cells between escaped bars",
+       {table({{para("before"), table({{plain(words("a"))}, {plain(words("b"))}},
+                                      {{{plain(words("c"))}, {plain(words("d"))}}})}},
+              {})},
+       {},
+       "| before<br>a \\| b<br>c \\| d |\n|----------------------------|\n"},
       {"blocks without text",
        {table({{rule(), raw("html", "<b>")}}, {})},
        {},
@@ -765,11 +792,8 @@ TEST(FormatterBadInput, FormatsManyInlinesExactly) {
 }
 
 TEST(FormatterBadInput, FormatsManyInlinesInLinearTime) {
-  const auto ratio = growth::doubling_ratio(
-      many_inlines, [](Blocks blocks) { format_blocks(std::move(blocks), WRAP); });
-  if (ratio) {
-    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
-  }
+  work_count::expect_linear(many_inlines,
+                            [](Blocks blocks) { format_blocks(std::move(blocks), WRAP); });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "ooxpack/reader/delete.hpp"
 #include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/field.hpp"
 #include "ooxpack/reader/hyperlink.hpp"
 #include "ooxpack/reader/insert.hpp"
 #include "ooxpack/reader/math.hpp"
@@ -28,21 +29,35 @@ const std::string& required(const xml_reader::Attributes& attributes, std::strin
   return *value;
 }
 
-void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader::Event& e) {
+// A field whose instruction is an attribute (w:fldSimple): a HYPERLINK field
+// becomes a hyperlink around its runs; the runs of any other field are read
+// as the paragraph's own.
+bool read_simple_field(field::FieldRuns& out, xml_reader::EventReader& reader,
+                       const xml_reader::Event& e) {
+  const std::string* instruction = xml_reader::last_named(e.attributes, "instr");
+  if (instruction == nullptr) return false;
+  const auto target = field::hyperlink_of(*instruction);
+  if (!target) return false;
+  out.add_content(field::link_to(*target, hyperlink::read(reader, e.attributes).children));
+  return true;
+}
+
+void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& reader,
+                const xml_reader::Event& e, field::Marks& marks) {
   if (e.is_start(xml_reader::Namespace::Math, "oMath")) {
-    p.children.emplace_back(math::read(reader, e.attributes));
+    out.add_content(math::read(reader, e.attributes));
     return;
   }
   switch (xml_element::from_name(e.name)) {
     case XMLElement::Run:
-      p.children.emplace_back(run::read(reader, e.attributes));
+      marks.clear();
+      out.add_run(run::read_with_fields(reader, e.attributes, &marks), marks);
       break;
     case XMLElement::ParagraphProperty:
       p.property = paragraph_property::read(reader, e.attributes);
       break;
     case XMLElement::Insert:
-      for (auto& change : insert::read(reader, e.attributes))
-        p.children.emplace_back(std::move(change));
+      for (auto& change : insert::read(reader, e.attributes)) out.add_content(std::move(change));
       break;
     case XMLElement::Delete:
       p.children.emplace_back(delete_::read(reader, e.attributes));
@@ -64,12 +79,22 @@ void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader:
       }
       break;
     case XMLElement::Hyperlink:
-      p.children.emplace_back(hyperlink::read(reader, e.attributes));
+      out.add_content(hyperlink::read(reader, e.attributes));
       break;
     case XMLElement::StructuredDataTag:
-      if (auto control = sdt::read_sdt(reader)) p.children.emplace_back(std::move(*control));
+      if (auto control = sdt::read_sdt(reader)) out.add_content(std::move(*control));
       break;
     default:
+      if (e.name.ns != xml_reader::Namespace::Word) break;
+      // Moved text: its old place is read like a deletion, its new place
+      // like an insertion, so that it appears once.
+      if (e.name.local == "moveFrom") {
+        p.children.emplace_back(delete_::read(reader, e.attributes));
+      } else if (e.name.local == "moveTo") {
+        for (auto& change : insert::read(reader, e.attributes)) out.add_content(std::move(change));
+      } else if (e.name.local == "fldSimple") {
+        read_simple_field(out, reader, e);
+      }
       break;
   }
 }
@@ -80,10 +105,12 @@ Paragraph read(xml_reader::EventReader& reader, const xml_reader::Attributes&,
                std::vector<Paragraph>& text_boxes) {
   Paragraph paragraph;
   auto* enclosing = std::exchange(reader.text_boxes, &text_boxes);
+  field::FieldRuns out(paragraph.children);
+  field::Marks marks;
   xml_reader::ElementEvents events(reader);
   xml_reader::Event e;
   while (events.next(e)) {
-    if (e.kind == xml_reader::EventKind::StartElement) read_child(paragraph, reader, e);
+    if (e.kind == xml_reader::EventKind::StartElement) read_child(paragraph, out, reader, e, marks);
   }
   reader.text_boxes = enclosing;
   // Children are large; a body of many paragraphs should not keep the slack

@@ -609,10 +609,6 @@ std::optional<std::string> nary_symbol(const Exp& exp) {
   return op->text;
 }
 
-Exp process_exp(Exp exp) {
-  return process_at(std::move(exp), 0);
-}
-
 Exps process_vec(Exps exps) {
   return process_vec_at(std::move(exps), 0);
 }
