@@ -53,7 +53,7 @@ LOSSES = {
     "reformat-math": [
         ("$$a^2 + b^2$$ and TeX $$x_1$$", "$$a^{2} + b^{2}$$ and TeX $$x_{1}$$"),
         ("E = mc^2\n", "E = m c^{2}\n"),
-        ("\\sum_i i\n", "\\sum_{i}^{} i\n"),
+        ("\\sum_i i\n", "\\sum_{i} i\n"),
     ],
     "reformat-meaning-kept": [
         (">\n>   -   one\n>\n>   -   two\n>\n>   " + "~" * 76 + "\n>   code\n>   " + "~" * 76 +
@@ -77,8 +77,6 @@ LOSSES = {
          "{}| x | = \\begin{cases}x & x \\geq 0 \\\\ - x & \\text{otherwise}\\end{cases}"),
         ("\\begin{aligned} p &= q + r \\\\ &= s \\end{aligned}",
          "\\begin{aligned}p & = q + r \\\\  & = s\\end{aligned}"),
-        ("\\middle| w", "| w"),
-        ("\\vec{z}", "\\overrightarrow{z}"),
     ],
     # Pictures are written to the media folder under the MD5 digest of their
     # bytes (a file of the picture's own name there would be kept instead).
