@@ -322,7 +322,7 @@ TEST_F(Folder, ConcurrentReformatsMatchTheirLoneOutput) {
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < THREADS; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
   EXPECT_NE(expected[0].find("~~gone~~"), std::string::npos) << expected[0];
-  EXPECT_NE(expected[0].find("$$x_0$$"), std::string::npos) << expected[0];
+  EXPECT_NE(expected[0].find("Text $x_0$ and"), std::string::npos) << expected[0];
 }
 
 }  // namespace
