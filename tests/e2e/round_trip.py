@@ -104,6 +104,15 @@ LOSSES = {
         ("(data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAMAAAADCAIAAADZSiLoAAAAEElEQVR4nGMQETk"
          "BQQxYWAB4WghxyG20zgAAAABJRU5ErkJggg==)", "(07c4ce4aadfe1611997fb82debdb5b54.png)"),
     ],
+    # The same, and a picture in a note is not read back.
+    "write-pictures-shared": [
+        ("Again ![three](red.png).", "Again ."),
+        ("| picture          |\n|------------------|\n| ![four](red.png) |",
+         "| picture                                       |\n"
+         "|-----------------------------------------------|\n"
+         "| ![four](97d52f5b3583c0df3aaa8fbda50dd2d8.png) |"),
+        ("(red.png)", "(97d52f5b3583c0df3aaa8fbda50dd2d8.png)"),
+    ],
 }
 
 # What the second trip still changes in the text of the first.

@@ -334,6 +334,39 @@ TEST(PackageAssembly, RelatesPicturesInEveryKindOfContent) {
   EXPECT_EQ(attribute_values(built.document, "r:embed").size(), 5u);
 }
 
+// Mend: pictures of the same bytes share one media file (and relationship),
+// however often and in whichever parts they stand.
+TEST(PackageAssembly, StoresEachDistinctPictureOnce) {
+  Docx docx;
+  paragraph::Paragraph body = paragraph::Paragraph()
+                                  .add_run(picture_run("png", 1))
+                                  .add_run(picture_run("png", 2))
+                                  .add_run(picture_run("svg", 1));
+  docx.document() = document::Document().add_paragraph(body).add_paragraph(
+      paragraph::Paragraph().add_run(picture_run("png", 1)));
+  docx.footnotes().footnotes.push_back(footnote::Footnote{
+      1, {paragraph::Paragraph().add_run(picture_run("png", 3)).add_run(picture_run("png", 1))}});
+  const xml_docx::XMLDocx built = docx.build();
+  ASSERT_EQ(built.media.size(), 3u);
+  EXPECT_EQ(built.media[0],
+            (std::pair<std::string, std::vector<std::uint8_t>>{"image1.png", {1, 1}}));
+  EXPECT_EQ(built.media[1],
+            (std::pair<std::string, std::vector<std::uint8_t>>{"image2.png", {2, 2}}));
+  EXPECT_EQ(built.media[2],
+            (std::pair<std::string, std::vector<std::uint8_t>>{"image3.png", {3, 3}}));
+  EXPECT_EQ(related_media(built.document, built.document_rels, built),
+            (std::vector<std::string>{"image1.png", "image2.png", "image1.png", "image1.png"}));
+  // The five parts the document relates, and two pictures.
+  EXPECT_EQ(attribute_values(built.document_rels, "Target").size(), 5u + 2u);
+  ASSERT_TRUE(built.footnote_rels);
+  EXPECT_EQ(related_media(built.footnotes, *built.footnote_rels, built),
+            (std::vector<std::string>{"image3.png", "image1.png"}));
+  EXPECT_EQ(docx.footnote_rels->images, (std::vector<std::pair<std::uint64_t, std::string>>{
+                                            {3, "image3.png"}, {1, "image1.png"}}));
+  // The shared file keeps the first picture's extension.
+  EXPECT_FALSE(contains(built.content_type, "svg"));
+}
+
 TEST(PackageAssembly, GathersCommentsInDocumentOrder) {
   Docx docx;
   EXPECT_FALSE(contains(docx.build().document_rels, "rId4"));

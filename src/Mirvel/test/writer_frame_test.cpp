@@ -367,7 +367,8 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
       markdown, false, dir.string(), std::nullopt, true,
       [&observed](const velmora::Block& block) { observed.push_back(block); });
   fs::remove_all(dir);
-  ASSERT_EQ(streamed.media.size(), 3u);
+  // The three references to one picture share its media file.
+  ASSERT_EQ(streamed.media.size(), 1u);
   // The streamed document parts wait in spools.
   EXPECT_TRUE(streamed.document.empty() && streamed.document_spool);
   EXPECT_TRUE(parsed_and_streamed.document.empty() && parsed_and_streamed.document_spool);
