@@ -2,6 +2,9 @@
 
 #include <functional>
 
+#include "ooxpack/zipper.hpp"
+#include "velmora/error.hpp"
+
 namespace ooxpack::documents {
 
 using elements::drawing::Drawing;
@@ -187,6 +190,13 @@ std::size_t PackageWriter::media_index(elements::pic::Pic& picture) {
     if (out_.media[it->second].second == picture.image) return it->second;
   }
   const std::size_t index = out_.media.size();
+  // Refused as soon as it is met, not once the whole document is converted.
+  if (index == zipper::MAX_MEDIA_FILES) {
+    throw velmora::Failure("The document holds more than " +
+                           std::to_string(zipper::MAX_MEDIA_FILES) +
+                           " distinct pictures: a DOCX package holds at most " +
+                           std::to_string(zipper::MAX_ENTRIES) + " parts");
+  }
   const std::uint64_t id = next_picture_++;
   out_.media.emplace_back("image" + std::to_string(id) + "." + picture.extension,
                           std::move(picture.image));

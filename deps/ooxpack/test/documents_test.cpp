@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "golden.hpp"
+#include "ooxpack/zipper.hpp"
+#include "velmora/error.hpp"
 
 namespace {
 
@@ -365,6 +367,36 @@ TEST(PackageAssembly, StoresEachDistinctPictureOnce) {
                                             {3, "image3.png"}, {1, "image1.png"}}));
   // The shared file keeps the first picture's extension.
   EXPECT_FALSE(contains(built.content_type, "svg"));
+}
+
+// Mend: a picture beyond the room a package has for media files is refused
+// as it is met, with the limit, not when the archive is written.
+TEST(PackageAssembly, RefusesMoreDistinctPicturesThanAPackageHolds) {
+  PackageWriter writer;
+  const auto picture = [](std::uint32_t k) {
+    const std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(k),
+                                          static_cast<std::uint8_t>(k >> 8),
+                                          static_cast<std::uint8_t>(k >> 16)};
+    document::DocumentChild child = paragraph::Paragraph().add_run(
+        run::Run().add_drawing(drawing::Drawing().pic(pic::Pic(bytes, "png", 1, 1, "p"))));
+    return child;
+  };
+  for (std::uint32_t k = 0; k < ooxpack::zipper::MAX_MEDIA_FILES; ++k) {
+    document::DocumentChild child = picture(k);
+    writer.add(child);
+  }
+  // The same bytes again need no new file.
+  document::DocumentChild again = picture(0);
+  EXPECT_NO_THROW(writer.add(again));
+  document::DocumentChild one_more = picture(ooxpack::zipper::MAX_MEDIA_FILES);
+  try {
+    writer.add(one_more);
+    ADD_FAILURE() << "no failure";
+  } catch (const velmora::Failure& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "The document holds more than 65514 distinct pictures: a DOCX package holds at "
+                 "most 65535 parts");
+  }
 }
 
 TEST(PackageAssembly, GathersCommentsInDocumentOrder) {

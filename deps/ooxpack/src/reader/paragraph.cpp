@@ -28,6 +28,28 @@ const std::string& required(const xml_reader::Attributes& attributes, std::strin
   return *value;
 }
 
+// Adds a run to the paragraph; with `join`, to the run before it when both
+// have one format, texts that meet joined into one: a paragraph of many runs
+// of one format (as word processors split them) is then held as few.
+void add_run(Paragraph& p, el::run::Run run, bool join) {
+  auto* last =
+      !join || p.children.empty() ? nullptr : std::get_if<el::run::Run>(&p.children.back());
+  if (last == nullptr || !(last->run_property == run.run_property)) {
+    p.children.emplace_back(std::move(run));
+    return;
+  }
+  for (el::run::RunChild& child : run.children) {
+    auto* text = std::get_if<el::text::Text>(&child);
+    auto* last_text =
+        last->children.empty() ? nullptr : std::get_if<el::text::Text>(&last->children.back());
+    if (text != nullptr && last_text != nullptr) {
+      last_text->text += text->text;
+    } else {
+      last->children.push_back(std::move(child));
+    }
+  }
+}
+
 void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader::Event& e) {
   if (e.is_start(xml_reader::Namespace::Math, "oMath")) {
     p.children.emplace_back(math::read(reader, e.attributes));
@@ -35,7 +57,7 @@ void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader:
   }
   switch (xml_element::from_name(e.name)) {
     case XMLElement::Run:
-      p.children.emplace_back(run::read(reader, e.attributes));
+      add_run(p, run::read(reader, e.attributes), reader.join_runs);
       break;
     case XMLElement::ParagraphProperty:
       p.property = paragraph_property::read(reader, e.attributes);
