@@ -6,10 +6,9 @@
 #include <utility>
 
 #include "mirvel/analysis.hpp"
-#include "mirvel/conversions.hpp"
 #include "mirvel/encoding.hpp"
 #include "mirvel/md_scan.hpp"
-#include "mirvel/mirvel.hpp"
+#include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/image_inlining.hpp"
 #include "tavlore_lib/paths.hpp"
@@ -20,7 +19,7 @@ namespace tavlore_lib {
 
 namespace fs = std::filesystem;
 namespace json = velmora::json;
-namespace cv = mirvel::conversions;
+namespace pipeline = mirvel::pipeline;
 
 namespace {
 
@@ -59,7 +58,7 @@ using Converted = std::variant<velmora::Pandoc, MirvelError>;
 std::variant<std::string, MirvelError> read_bytes(const fs::path& path) {
   auto bytes = mirvel::io::read_file(path.string());
   if (auto* error = std::get_if<mirvel::io::IoError>(&bytes)) {
-    return MirvelError::user_error(mirvel::io_failure("read", *error));
+    return MirvelError::user_error(mirvel::io::failure_text("read", *error));
   }
   return std::move(std::get<std::string>(bytes));
 }
@@ -74,40 +73,52 @@ Converted open_markdown(const OpenRequest& request) {
                                             mirvel::encoding::count_replacement_chars(text));
   mirvel::telemetry::record_analysis_number("b_task_list", mirvel::md_scan::count_task_items(text));
   const bool preserve_html = request.settings.preserve_html == "Enabled";
-  auto parsed = catch_mirvel_panic([&] { return cv::parse_markdown(text, preserve_html); });
+  auto parsed = catch_mirvel_panic([&] { return pipeline::parse_markdown(text, preserve_html); });
   if (auto* error = std::get_if<MirvelError>(&parsed)) return std::move(*error);
   return convert_images_to_base64(std::move(std::get<velmora::Pandoc>(parsed)), request.base_dir);
 }
 
-// The package model of a DOCX file; a package the reader refuses (by its answer or by a failure
-// of its own) is "Failed to parse DOCX: " and the reader's error.
-std::variant<cv::Docx, MirvelError> read_package(const std::string& bytes) {
+MirvelError parse_failure(const std::string& reader_text) {
+  return MirvelError::user_error("Failed to parse DOCX: " + reader_text);
+}
+
+// The package of a DOCX file's bytes, which outlive it; a package the reader refuses (by its
+// answer or by a failure of its own) is "Failed to parse DOCX: " and the reader's error.
+std::variant<pipeline::DocxSource, MirvelError> open_package(std::string_view bytes) {
   try {
-    auto docx = cv::read_docx(bytes);
-    if (auto* error = std::get_if<cv::ReaderError>(&docx)) {
-      return MirvelError::user_error("Failed to parse DOCX: " + error->debug);
-    }
-    return std::move(std::get<cv::Docx>(docx));
+    return pipeline::DocxSource::open(bytes);
+  } catch (const pipeline::PackageFailure& failure) {
+    return parse_failure(failure.reader_text());
   } catch (const std::exception& failure) {
-    return MirvelError::user_error("Failed to parse DOCX: " + std::string(failure.what()));
+    return parse_failure(failure.what());
   }
 }
 
 Converted open_docx(Application& app, const OpenRequest& request) {
   auto bytes = read_bytes(request.path);
   if (auto* error = std::get_if<MirvelError>(&bytes)) return std::move(*error);
-  auto docx = read_package(std::get<std::string>(bytes));
-  if (auto* error = std::get_if<MirvelError>(&docx)) return std::move(*error);
+  auto package = open_package(std::get<std::string>(bytes));
+  if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
   auto media = app.media_dir();
   if (auto* error = std::get_if<mirvel::io::IoError>(&media)) {
     return MirvelError::user_error("Failed to create the media folder: " + error->display() +
                                    " (kind: " + std::string(error->kind) + ")");
   }
   const fs::path& media_dir = std::get<fs::path>(media);
-  auto read = catch_mirvel_panic([&, model = std::move(std::get<cv::Docx>(docx))]() mutable {
-    return cv::read_document(std::move(model), media_dir.string(), request.settings.media_path,
-                             true);
-  });
+  // A fault of the package met in its body is the reader's, as when it opened; a failure of
+  // the conversion is caught as one.
+  std::optional<MirvelError> package_fault;
+  auto read = catch_mirvel_panic(
+      [&, source = std::move(std::get<pipeline::DocxSource>(package))]() mutable {
+        try {
+          return pipeline::read_document(std::move(source),
+                                         {media_dir.string(), request.settings.media_path, true});
+        } catch (const pipeline::PackageFailure& failure) {
+          package_fault = parse_failure(failure.reader_text());
+          return velmora::Pandoc();
+        }
+      });
+  if (package_fault) return std::move(*package_fault);
   if (auto* error = std::get_if<MirvelError>(&read)) return std::move(*error);
   return convert_images_to_base64(std::move(std::get<velmora::Pandoc>(read)), media_dir);
 }

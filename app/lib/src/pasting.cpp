@@ -1,7 +1,7 @@
 #include "tavlore_lib/pasting.hpp"
 
 #include "mirvel/analysis.hpp"
-#include "mirvel/conversions.hpp"
+#include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/storage.hpp"
 #include "tavlore_lib/usage.hpp"
@@ -15,8 +15,8 @@ Outcome<std::string> parse_markdown(const std::string& markdown) {
   const bool preserve_html = storage::get_settings().preserve_html == "Enabled";
   json::Object properties;
   properties.set("input_size_bytes", json::Value(static_cast<std::uint64_t>(markdown.size())));
-  auto parsed = catch_mirvel_panic(
-      [&] { return mirvel::conversions::parse_markdown(markdown, preserve_html); });
+  auto parsed =
+      catch_mirvel_panic([&] { return mirvel::pipeline::parse_markdown(markdown, preserve_html); });
   if (auto* error = std::get_if<MirvelError>(&parsed)) {
     usage::track_failure("markdown_paste_failed", std::move(properties), *error, {});
     return UserError(*error);

@@ -6,8 +6,7 @@
 #include <utility>
 
 #include "mirvel/analysis.hpp"
-#include "mirvel/conversions.hpp"
-#include "mirvel/mirvel.hpp"
+#include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/image_extraction.hpp"
 #include "tavlore_lib/paths.hpp"
@@ -18,7 +17,7 @@ namespace tavlore_lib {
 
 namespace fs = std::filesystem;
 namespace json = velmora::json;
-namespace cv = mirvel::conversions;
+namespace pipeline = mirvel::pipeline;
 
 namespace {
 
@@ -65,7 +64,7 @@ Outcome<std::optional<std::string>> finish(const SaveKind& kind, const std::stri
 
 // The document of the page's JSON, its statistics recorded.
 std::variant<velmora::Pandoc, MirvelError> read_document(const std::string& ast_json) {
-  auto document = catch_mirvel_panic([&] { return cv::pandoc_from_json(ast_json); });
+  auto document = catch_mirvel_panic([&] { return velmora::Pandoc::from_json(ast_json); });
   if (auto* parsed = std::get_if<velmora::Pandoc>(&document))
     mirvel::analysis::record_pandoc(*parsed);
   return document;
@@ -78,15 +77,15 @@ std::optional<MirvelError> write_markdown(const fs::path& path, const fs::path& 
   if (auto* error = std::get_if<MirvelError>(&document)) return std::move(*error);
   velmora::Pandoc extracted = convert_base64_to_images(
       std::move(std::get<velmora::Pandoc>(document)), base_dir, settings.media_path);
-  const mirvel::formatter::Options options{
+  const mirvel::FormatOptions options{
       settings.wrap_paragraphs == "Enabled", settings.lists_style == "Tight",
       settings.code_blocks_style == "Backticks", settings.indent_style == "Compact"};
   auto text = catch_mirvel_panic([&, document = std::move(extracted)]() mutable {
-    return cv::format_markdown(std::move(document), options);
+    return pipeline::format_document(std::move(document), options);
   });
   if (auto* error = std::get_if<MirvelError>(&text)) return std::move(*error);
   if (auto error = mirvel::io::write_file(path.string(), std::get<std::string>(text))) {
-    return MirvelError::user_error(mirvel::io_failure("write", *error));
+    return MirvelError::user_error(mirvel::io::failure_text("write", *error));
   }
   return std::nullopt;
 }
@@ -113,18 +112,18 @@ std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& docu
   if (!settings.citation_style.empty()) citation_style = settings.citation_style;
   auto package =
       catch_mirvel_panic([&, document = std::move(std::get<velmora::Pandoc>(document))]() mutable {
-        return cv::write_document(std::move(document), document_dir.string(), std::nullopt, true,
-                                  citation_style);
+        return pipeline::write_document(
+            std::move(document), {document_dir.string(), std::nullopt, true, citation_style});
       });
   if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
 
   auto created = mirvel::io::OutputFile::create(path.string());
   if (auto* error = std::get_if<mirvel::io::IoError>(&created)) {
-    return MirvelError::user_error(mirvel::io_failure("create", *error));
+    return MirvelError::user_error(mirvel::io::failure_text("create", *error));
   }
   mirvel::io::OutputFile& file = std::get<mirvel::io::OutputFile>(created);
-  if (auto error = cv::zip_package(std::move(std::get<cv::Package>(package)), file)) {
-    return MirvelError::user_error("Failed to write DOCX: " + with_error_kind(error->text));
+  if (auto error = pipeline::store(std::move(std::get<pipeline::Package>(package)), file)) {
+    return MirvelError::user_error("Failed to write DOCX: " + with_error_kind(error->message));
   }
   if (auto error = file.commit()) {
     return MirvelError::user_error("Failed to write DOCX: " + error->display() +

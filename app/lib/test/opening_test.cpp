@@ -45,6 +45,15 @@ TEST_F(OpeningTest, FailedOpensAnswerAndRecordTheirFailure) {
   entries[2] = std::move(bomb);
   const std::string bomb_bytes = rs::zip(entries);
   write("bomb.docx", bomb_bytes);
+  // Faults of the package met in its body, after blocks before them were converted: the
+  // reader's, as a fault met when the package is opened.
+  const std::string text = "<w:p><w:r><w:t>before</w:t></w:r></w:p>";
+  const std::string unlinked =
+      rs::zip(rs::minimal_entries(text + "<w:p><w:hyperlink r:id='rId9'><w:r><w:t>x</w:t></w:r>"
+                                         "</w:hyperlink></w:p>"));
+  write("unlinked.docx", unlinked);
+  const std::string broken = rs::zip(rs::minimal_entries(text + "<w:p><w:r></w:p>"));
+  write("broken.docx", broken);
 
   struct Case {
     std::string name;
@@ -67,6 +76,10 @@ TEST_F(OpeningTest, FailedOpensAnswerAndRecordTheirFailure) {
        17},
       {"bomb.docx", "Failed to parse DOCX: ZipError(Entry too large: word/document.xml)",
        "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(bomb_bytes.size())},
+      {"unlinked.docx", "Failed to parse DOCX: hyperlink target missing in rels",
+       "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(unlinked.size())},
+      {"broken.docx", "Failed to parse DOCX: XMLReadError", "invalid-docx-format",
+       "docx_open_failed", "docx", static_cast<double>(broken.size())},
   };
   for (const Case& c : cases) {
     const Failure failure = failure_of(open_path(work() / c.name));

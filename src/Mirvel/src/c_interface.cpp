@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "mirvel/classifier.hpp"
+#include "mirvel/commands.hpp"
 #include "mirvel/encoding.hpp"
-#include "mirvel/mirvel.hpp"
 #include "mirvel/telemetry/properties.hpp"
 #include "velmora/error.hpp"
 
@@ -71,7 +71,7 @@ extern "C" int mirvel_run(const char* const* argv, size_t argc) {
   mirvel::LAST_ERROR_CATEGORY.clear();
   mirvel::telemetry::clear_analysis();
   try {
-    mirvel::run(mirvel::argument_texts(argv, argc));
+    mirvel::commands::run(mirvel::argument_texts(argv, argc));
     return 0;
   } catch (const std::exception& failure) {
     mirvel::store_failure(failure.what());

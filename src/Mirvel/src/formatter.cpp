@@ -938,7 +938,7 @@ std::vector<Line> format_items(std::vector<Blocks> items, std::int32_t width, Wr
 
 }  // namespace
 
-Writer::Writer(Options options) : context_(options) {}
+Writer::Writer(FormatOptions options) : context_(options) {}
 
 void Writer::add(velmora::Block block) {
   std::vector<Line> lines = format_block(std::move(block), DOCUMENT_WIDTH, context_);
@@ -976,7 +976,7 @@ void Writer::append(const std::vector<Line>& lines) {
   }
 }
 
-std::string format(velmora::Pandoc document, Options options) {
+std::string format(velmora::Pandoc document, FormatOptions options) {
   Writer writer(options);
   for (Block& block : document.blocks) writer.add(std::move(block));
   velmora::Blocks().swap(document.blocks);

@@ -159,3 +159,19 @@ std::variant<Opts, HelpRequest> parse(const std::vector<std::string>& arguments)
 }
 
 }  // namespace mirvel::options
+
+namespace mirvel {
+
+ReadOptions Opts::read_options() const {
+  return {directory, media.value_or(""), convert_math};
+}
+
+WriteOptions Opts::write_options() const {
+  return {directory, template_path, convert_math, citation_style};
+}
+
+FormatOptions Opts::format_options() const {
+  return {wrap, tight_lists, code_backticks, narrow_indents};
+}
+
+}  // namespace mirvel

@@ -1,6 +1,7 @@
 #include "mirvel/reader.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
 
@@ -208,27 +209,72 @@ void add_block(const ooxpack::documents::document::DocumentChild& child, ReadCon
   if (has_bottom_border(paragraph)) parts.add(block_part(velmora::HorizontalRule{}));
 }
 
-// Adds the parts of the body, in document order. Each block of the body is
-// released once converted, so that the model and the document built from it
-// are not held whole together.
-template <typename Parts>
-void convert_body(ooxpack::documents::document::Document& document, ReadContext& ctx,
-                  Parts& parts) {
-  for (auto& child : document.children) {
-    add_block(child, ctx, parts);
-    child = el::paragraph::Paragraph{};
-  }
-  document.children.clear();
-  document.children.shrink_to_fit();
+// The body of a model held whole, each block handed to `add` in document
+// order and released once converted, so that the model and the document
+// built from it are not held whole together.
+auto body_of(ooxpack::documents::document::Document& document) {
+  return [&document](const auto& add) -> std::optional<ooxpack::reader::errors::ReaderError> {
+    for (auto& child : document.children) {
+      add(child);
+      child = el::paragraph::Paragraph{};
+    }
+    document.children.clear();
+    document.children.shrink_to_fit();
+    return std::nullopt;
+  };
 }
 
-// Adds the parts of the package's body, each block converted as soon as it
-// is read; the ReaderError of a body that cannot be read.
-template <typename Parts>
-std::optional<ooxpack::reader::errors::ReaderError> convert_body(
-    ooxpack::reader::PackageReader& package, ReadContext& ctx, Parts& parts) {
-  return package.read_body(
-      [&](ooxpack::documents::document::DocumentChild child) { add_block(child, ctx, parts); });
+// The body of a package, each block handed to `add` as soon as it is read;
+// the ReaderError of a body that cannot be read. A failure that the package
+// reader raises itself becomes a PackageFault; one of `add` goes through.
+auto body_of(ooxpack::reader::PackageReader& package) {
+  return [&package](const auto& add) {
+    std::exception_ptr conversion_failure;
+    try {
+      return package.read_body([&](ooxpack::documents::document::DocumentChild child) {
+        try {
+          add(child);
+        } catch (...) {
+          conversion_failure = std::current_exception();
+          throw;
+        }
+      });
+    } catch (const std::exception& failure) {
+      if (std::current_exception() == conversion_failure) throw;
+      throw PackageFault(failure.what());
+    }
+  };
+}
+
+// Converts the body that `body` hands on, with the other parts of `parts`,
+// into top-level blocks handed to `each`.
+template <typename Body>
+std::optional<ooxpack::reader::errors::ReaderError> assemble(const ooxpack::documents::Docx& parts,
+                                                             const ReadOptions& options,
+                                                             const Body& body,
+                                                             const BlockSink& each) {
+  ReadContext ctx(parts, options.media_dir, options.media_url, true, options.convert_math);
+  Assembly assembly(ctx, each);
+  const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
+    add_block(child, ctx, assembly);
+  };
+  if (auto error = body(add)) return error;
+  assembly.finish();
+  return std::nullopt;
+}
+
+// The media names of the pictures of the body that `body` hands on.
+template <typename Body>
+PackageRead<std::vector<std::string>> list_images(const ooxpack::documents::Docx& parts,
+                                                  const std::string& media_dir,
+                                                  const std::string& media_url, const Body& body) {
+  ReadContext ctx(parts, media_dir, media_url, false, false);
+  Discarded discarded;
+  const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
+    add_block(child, ctx, discarded);
+  };
+  if (auto error = body(add)) return *error;
+  return std::move(ctx.images);
 }
 
 velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragraph*>& paragraphs,
@@ -240,57 +286,29 @@ velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragr
 
 }  // namespace
 
-velmora::Pandoc read(ooxpack::documents::Docx docx, const std::string& media_dir,
-                     const std::string& media_url, bool convert_math) {
-  ReadContext ctx(docx, media_dir, media_url, true, convert_math);
-  velmora::Pandoc document;
-  const BlockSink gather = [&](velmora::Block block) {
-    document.blocks.push_back(std::move(block));
-  };
-  Assembly assembly(ctx, gather);
-  convert_body(docx.document(), ctx, assembly);
-  assembly.finish();
-  return document;
-}
-
-std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
-                                          const std::string& media_dir,
-                                          const std::string& media_url) {
-  ReadContext ctx(docx, media_dir, media_url, false, false);
-  Discarded parts;
-  convert_body(docx.document(), ctx, parts);
-  return std::move(ctx.images);
-}
-
-PackageRead<velmora::Pandoc> read(ooxpack::reader::PackageReader& package,
-                                  const std::string& media_dir, const std::string& media_url,
-                                  bool convert_math) {
-  velmora::Pandoc document;
-  if (auto error =
-          read_each(package, media_dir, media_url, convert_math,
-                    [&](velmora::Block block) { document.blocks.push_back(std::move(block)); })) {
-    return *error;
-  }
-  return document;
-}
-
 std::optional<ooxpack::reader::errors::ReaderError> read_each(
-    ooxpack::reader::PackageReader& package, const std::string& media_dir,
-    const std::string& media_url, bool convert_math, const BlockSink& each) {
-  ReadContext ctx(package.docx(), media_dir, media_url, true, convert_math);
-  Assembly assembly(ctx, each);
-  if (auto error = convert_body(package, ctx, assembly)) return error;
-  assembly.finish();
-  return std::nullopt;
+    ooxpack::reader::PackageReader& package, const ReadOptions& options, const BlockSink& each) {
+  return assemble(package.docx(), options, body_of(package), each);
+}
+
+velmora::Pandoc read(ooxpack::documents::Docx docx, const ReadOptions& options) {
+  velmora::Pandoc document;
+  assemble(docx, options, body_of(docx.document()),
+           [&](velmora::Block block) { document.blocks.push_back(std::move(block)); });
+  return document;
 }
 
 PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageReader& package,
                                                        const std::string& media_dir,
                                                        const std::string& media_url) {
-  ReadContext ctx(package.docx(), media_dir, media_url, false, false);
-  Discarded parts;
-  if (auto error = convert_body(package, ctx, parts)) return *error;
-  return std::move(ctx.images);
+  return list_images(package.docx(), media_dir, media_url, body_of(package));
+}
+
+std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
+                                          const std::string& media_dir,
+                                          const std::string& media_url) {
+  return std::get<std::vector<std::string>>(
+      list_images(docx, media_dir, media_url, body_of(docx.document())));
 }
 
 namespace {

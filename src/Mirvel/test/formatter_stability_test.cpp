@@ -60,22 +60,22 @@ std::vector<StabilityCase> stability_cases() {
   };
 }
 
-std::vector<Options> every_flag_combination() {
-  std::vector<Options> all;
+std::vector<FormatOptions> every_flag_combination() {
+  std::vector<FormatOptions> all;
   for (int bits = 0; bits < 16; ++bits) {
     all.push_back({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0});
   }
   return all;
 }
 
-std::string flags_of(const Options& options) {
+std::string flags_of(const FormatOptions& options) {
   return std::to_string(options.wrap) + std::to_string(options.tight_lists) +
          std::to_string(options.code_backticks) + std::to_string(options.narrow_indents);
 }
 
 TEST(FormatterStability, FormattingTheOutputAgainChangesNothing) {
   for (const StabilityCase& c : stability_cases()) {
-    for (const Options& options : every_flag_combination()) {
+    for (const FormatOptions& options : every_flag_combination()) {
       const std::string once = format(velmora::Pandoc{{}, c.blocks, {1, 20}}, options);
       const std::string twice = format(mirvel::parser::parse(once, false), options);
       EXPECT_EQ(twice, once) << "case: " << c.name << ", flags " << flags_of(options);
@@ -180,7 +180,7 @@ std::vector<MarkdownCase> markdown_cases() {
 TEST(FormatterStability, MarkdownReadWrittenAndReadAgainKeepsItsMeaning) {
   for (const MarkdownCase& c : markdown_cases()) {
     const velmora::Pandoc first = mirvel::parser::parse(c.markdown, false);
-    for (const Options& options : every_flag_combination()) {
+    for (const FormatOptions& options : every_flag_combination()) {
       const std::string once = format(first, options);
       const velmora::Pandoc second = mirvel::parser::parse(once, false);
       EXPECT_EQ(meaning(second.blocks), meaning(first.blocks))

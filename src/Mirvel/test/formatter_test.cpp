@@ -18,14 +18,14 @@ std::string tildes(std::size_t n) {
   return std::string(n, '~');
 }
 
-std::string format_blocks(Blocks blocks, Options options = {}) {
+std::string format_blocks(Blocks blocks, FormatOptions options = {}) {
   return format(velmora::Pandoc{{}, std::move(blocks), {1, 20}}, options);
 }
 
 struct DocumentCase {
   std::string name;
   Blocks blocks;
-  Options options;
+  FormatOptions options;
   std::string expected;
 };
 
@@ -35,10 +35,10 @@ void check_documents(const std::vector<DocumentCase>& cases) {
   }
 }
 
-constexpr Options WRAP{true, false, false, false};
-constexpr Options TIGHT{false, true, false, false};
-constexpr Options BACKTICKS{false, false, true, false};
-constexpr Options NARROW_TIGHT{false, true, false, true};
+constexpr FormatOptions WRAP{true, false, false, false};
+constexpr FormatOptions TIGHT{false, true, false, false};
+constexpr FormatOptions BACKTICKS{false, false, true, false};
+constexpr FormatOptions NARROW_TIGHT{false, true, false, true};
 
 // ---- Document and blocks ----
 
@@ -224,7 +224,7 @@ TEST(FormatterDocument, WritesNotesOfNotesOfTheLastBlock) {
 // ---- Inlines ----
 
 std::string inlines_text(Inlines inlines) {
-  WriteContext context(Options{});
+  WriteContext context(FormatOptions{});
   return format_inlines(std::move(inlines), context);
 }
 
@@ -439,7 +439,7 @@ TEST(FormatterInlines, DropsTheSpacesBesideHardBreaks) {
 }
 
 TEST(FormatterInlines, NumbersNotesAndQueuesTheirBlocks) {
-  WriteContext context(Options{});
+  WriteContext context(FormatOptions{});
   EXPECT_TRUE(context.notes.empty());
   EXPECT_EQ(context.note_number, 1u);
   EXPECT_TRUE(context.at_document_start);
@@ -803,7 +803,7 @@ TEST(FormatterBadInput, FormatsAMillionCharacterParagraphInLinearTime) {
   struct Case {
     const char* name;
     std::function<Blocks(std::size_t k)> make;  // k units of input, k is 1 or 2
-    Options options;
+    FormatOptions options;
   };
   const Case cases[] = {
       {"one long Str",
@@ -813,7 +813,8 @@ TEST(FormatterBadInput, FormatsAMillionCharacterParagraphInLinearTime) {
       {"one long code line",
        [](std::size_t k) { return only(code_block(std::string(500'000 * k, '`'))); }, BACKTICKS},
       {"one long cell",
-       [](std::size_t k) { return only(table({cell(escaped_text(500'000 * k))}, {})); }, Options{}},
+       [](std::size_t k) { return only(table({cell(escaped_text(500'000 * k))}, {})); },
+       FormatOptions{}},
   };
   for (const Case& c : cases) {
     const auto ratio = growth::doubling_ratio(

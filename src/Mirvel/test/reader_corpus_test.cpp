@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "mirvel/mirvel.hpp"
+#include "mirvel/commands.hpp"
 #include "ooxpack/reader/read_zip.hpp"
 #include "reader_words.hpp"
 #include "shared_corpus.hpp"
@@ -40,8 +40,9 @@ TEST(ReaderCorpus, EveryWordPackageConvertsWithAllItsWords) {
     ++packages;
     TempDir out;
     const fs::path markdown = out.path() / "out.md";
-    ASSERT_NO_THROW(mirvel::run({"mirvel", "read-format", entry.path().string(), markdown.string(),
-                                 out.path().string(), "--media", "media"}));
+    ASSERT_NO_THROW(
+        mirvel::commands::run({"mirvel", "read-format", entry.path().string(), markdown.string(),
+                               out.path().string(), "--media", "media"}));
     const auto expected = package_words(mirvel::test::read_file(entry.path()));
     EXPECT_EQ(mirvel::test::missing_words(
                   expected, mirvel::test::markdown_words(mirvel::test::read_file(markdown))),

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "mather/omml_samples.hpp"
+#include "mirvel/commands.hpp"
 #include "mirvel/mather.hpp"
-#include "mirvel/mirvel.hpp"
 #include "ooxpack/reader/math.hpp"
 #include "ooxpack/reader/read_zip.hpp"
 #include "ooxpack/reader/xml_reader.hpp"
@@ -141,7 +141,8 @@ TEST(ReaderFormulaTree, OurWrittenPackageGivesTheSameTex) {
     std::fwrite(markdown.data(), 1, markdown.size(), file);
     std::fclose(file);
   }
-  mirvel::run({"mirvel", "write", source.string(), package.string(), dir.path().string()});
+  mirvel::commands::run(
+      {"mirvel", "write", source.string(), package.string(), dir.path().string()});
   EXPECT_GE(expect_same_tex_in_package(mirvel::test::read_file(package)), 4 * std::size(formulas));
 }
 

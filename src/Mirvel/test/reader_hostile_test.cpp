@@ -12,7 +12,7 @@
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
 #include "growth.hpp"
-#include "mirvel/mirvel.hpp"
+#include "mirvel/commands.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
 
@@ -33,8 +33,9 @@ struct Result {
 // media in media/.
 Result read_format(const TempDir& dir, const fs::path& input) {
   try {
-    mirvel::run({"mirvel", "read-format", input.string(), (dir.path() / "out.md").string(),
-                 dir.path().string(), "--media", "media"});
+    mirvel::commands::run({"mirvel", "read-format", input.string(),
+                           (dir.path() / "out.md").string(), dir.path().string(), "--media",
+                           "media"});
   } catch (const velmora::Failure& failure) {
     return {"", failure.what()};
   }

@@ -3,6 +3,7 @@
 
 #include "ast_build.hpp"
 #include "ast_show.hpp"
+#include "mirvel/inline_text.hpp"
 #include "mirvel/reader.hpp"
 #include "mirvel/reader/inlines.hpp"
 #include "reader_model.hpp"
@@ -17,7 +18,7 @@ namespace reader = mirvel::reader;
 
 // The inlines of the first block of the document made from the paragraph.
 std::string first_block(Docx docx) {
-  const auto document = reader::read(std::move(docx), "", "", false);
+  const auto document = reader::read(std::move(docx), {"", "", false});
   if (document.blocks.empty()) return "no blocks";
   return show(Blocks{document.blocks.front()});
 }
@@ -42,14 +43,15 @@ TEST(ReaderNormalize, SplitsTextIntoWordsAndSpaces) {
       {{math("x"), math("^2")}, {math("x^2")}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(show(reader::normalize_inlines(c.input)), show(c.expected)) << show(c.input);
+    EXPECT_EQ(show(mirvel::inline_text::normalize_inlines(c.input)), show(c.expected))
+        << show(c.input);
   }
 }
 
 TEST(ReaderNormalize, PlainTextFlattensFormatting) {
   const Inlines inlines = {strong({str("a"), space()}), code("b"), line_break(),
                            hyperlink({str("c")}, "#x"), math("m"), note({})};
-  EXPECT_EQ(reader::plain_text(inlines), "a b\nc");
+  EXPECT_EQ(mirvel::inline_text::plain_text(inlines), "a b\nc");
 }
 
 // Bold, italic and strike of a run in a paragraph whose style is bold.
@@ -172,7 +174,7 @@ TEST(ReaderNotes, AChainOfNotesStaysShallow) {
     note.children.push_back(paragraph({el::run::Run().add_footnote_reference(id + 1)}));
     docx.footnotes().footnotes.push_back(std::move(note));
   }
-  const auto document = reader::read(std::move(docx), "", "", false);
+  const auto document = reader::read(std::move(docx), {"", "", false});
   std::size_t depth = 0;
   const velmora::Blocks* blocks = &document.blocks;
   while (!blocks->empty()) {
@@ -190,7 +192,7 @@ TEST(ReaderMath, FormulasAreDroppedOnlyWhenConversionIsOff) {
   // With conversion on, the formula goes to the Office Math reader, whose
   // failure ends the conversion rather than losing the formula.
   try {
-    const auto document = reader::read(std::move(docx), "", "", true);
+    const auto document = reader::read(std::move(docx), {"", "", true});
     ASSERT_EQ(document.blocks.size(), 1u);
     const auto& inlines = std::get<velmora::Para>(document.blocks[0]).content;
     ASSERT_EQ(inlines.size(), 2u);

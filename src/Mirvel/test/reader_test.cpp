@@ -6,6 +6,7 @@
 
 #include "ast_build.hpp"
 #include "ast_show.hpp"
+#include "mirvel/inline_text.hpp"
 #include "mirvel/reader/headings.hpp"
 #include "reader_model.hpp"
 
@@ -17,7 +18,7 @@ using mirvel::test::show;
 namespace reader = mirvel::reader;
 
 std::string blocks_of(Docx docx) {
-  return show(reader::read(std::move(docx), "", "", false).blocks);
+  return show(reader::read(std::move(docx), {"", "", false}).blocks);
 }
 
 // A document with the role styles and the lists 1 (ordered), 2 (bullet),
@@ -125,7 +126,7 @@ TEST(ReaderLists, DeepLevelsNestNoDeeperThanNine) {
   for (std::uint64_t i = 0; i < 10000; ++i) {
     docx.document().children.emplace_back(numbered(text_paragraph("x"), 4, i));
   }
-  const auto document = reader::read(std::move(docx), "", "", false);
+  const auto document = reader::read(std::move(docx), {"", "", false});
   std::size_t depth = 0;
   const velmora::Block* block = &document.blocks.at(0);
   while (const auto* list = std::get_if<velmora::BulletList>(block)) {
@@ -230,7 +231,7 @@ TEST(ReaderAssembly, EmptyParagraphsKeepTheirPlaces) {
 }
 
 TEST(ReaderAssembly, AnEmptyBodyGivesAnEmptyDocument) {
-  const auto document = reader::read(Docx(), "", "", true);
+  const auto document = reader::read(Docx(), {"", "", true});
   EXPECT_TRUE(document.blocks.empty());
   EXPECT_TRUE(document.meta.empty());
   EXPECT_EQ(document.pandoc_api_version, (std::vector<std::uint32_t>{1, 20}));
@@ -246,7 +247,7 @@ TEST(ReaderHeadings, IdsComeFromTheText) {
       {"  snake_case-x  ", "snake_case-x"},
   };
   for (const auto& [text, id] : cases) {
-    EXPECT_EQ(reader::get_heading_id(words(text)), id) << text;
+    EXPECT_EQ(mirvel::inline_text::get_heading_id(words(text)), id) << text;
   }
 }
 

@@ -8,10 +8,11 @@
 #include <fstream>
 
 #include "image_bytes.hpp"
-#include "mirvel/writer/folder.hpp"
+#include "mirvel/pipeline.hpp"
+#include "mirvel/pipeline/folder.hpp"
 #include "velmora/error.hpp"
 
-namespace mirvel::writer {
+namespace mirvel::pipeline {
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,7 +69,7 @@ TEST_F(WriterFolder, FilesFollowEachOtherOnNewPages) {
   write("sub/d.md", "![pic](pic.png)\n");
   write("sub/pic.png", test::as_text(test::png(2, 2)));
   ooxpack::documents::Docx docx =
-      write_folder(dir_.string(), std::nullopt, true, std::nullopt, false);
+      folder_docx(dir_.string(), false, {"", std::nullopt, true, std::nullopt});
   const auto& body = docx.document().children;
   ASSERT_EQ(body.size(), 7u);  // four documents and three page breaks
   for (std::size_t at : {1u, 3u, 5u}) {
@@ -88,7 +89,7 @@ TEST_F(WriterFolder, AnUnreadableFileFailsWithItsKind) {
   ::chmod((dir_ / "a.md").c_str(), 0);
   if (::access((dir_ / "a.md").c_str(), R_OK) == 0) GTEST_SKIP() << "permissions do not apply";
   try {
-    write_folder(dir_.string(), std::nullopt, true, std::nullopt, false);
+    folder_docx(dir_.string(), false, {"", std::nullopt, true, std::nullopt});
     ADD_FAILURE();
   } catch (const velmora::Failure& failure) {
     EXPECT_EQ(std::string(failure.what()),
@@ -99,7 +100,7 @@ TEST_F(WriterFolder, AnUnreadableFileFailsWithItsKind) {
 
 TEST_F(WriterFolder, AFolderWithoutMarkdownGivesAnEmptyBody) {
   write("notes.txt", "text");
-  EXPECT_TRUE(write_folder(dir_.string(), std::nullopt, true, std::nullopt, false)
+  EXPECT_TRUE(folder_docx(dir_.string(), false, {"", std::nullopt, true, std::nullopt})
                   .document()
                   .children.empty());
 }
@@ -114,4 +115,4 @@ TEST_F(WriterFolder, ImageListNamesExistingFilesPerOccurrence) {
 }
 
 }  // namespace
-}  // namespace mirvel::writer
+}  // namespace mirvel::pipeline

@@ -13,6 +13,9 @@
 #include "ast_build.hpp"
 #include "image_bytes.hpp"
 #include "mirvel/parser.hpp"
+#include "mirvel/pipeline.hpp"
+#include "mirvel/pipeline/sinks.hpp"
+#include "mirvel/pipeline/sources.hpp"
 #include "mirvel/writer.hpp"
 #include "mirvel/writer/reference_docx.hpp"
 #include "ooxpack/reader.hpp"
@@ -36,7 +39,7 @@ velmora::Pandoc document_of(velmora::Blocks blocks) {
 }
 
 Docx write_blocks(velmora::Blocks blocks, const std::optional<std::string>& template_path = {}) {
-  return write(document_of(std::move(blocks)), "", template_path, true, std::nullopt);
+  return write(document_of(std::move(blocks)), {"", template_path, true, std::nullopt});
 }
 
 std::vector<std::string> style_ids(const Docx& docx) {
@@ -321,7 +324,7 @@ TEST(WriterDocuments, LaterDocumentsStartOnANewPageAndContinueTheCounters) {
   DocumentList documents;
   documents.emplace_back(document_of(blocks()), "");
   documents.emplace_back(document_of(blocks()), "");
-  Docx docx = write_impl(std::move(documents), std::nullopt, true, {});
+  Docx docx = write(std::move(documents), {"", std::nullopt, true, std::nullopt}, {});
   const auto& body = docx.document().children;
   ASSERT_EQ(body.size(), 5u);
   const auto& page_break = std::get<Paragraph>(body[2]);
@@ -360,12 +363,18 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
       "A note.^[With [a link](https://example.org/) and ![n](p.png).] ![body](p.png)\n\n"
       "1. one\n   - [ ] task\n\n> 7. quoted\n";
   const velmora::Pandoc document = parser::parse(markdown, false);
-  const auto expected = write(document, dir.string(), std::nullopt, true, std::nullopt).build();
-  const auto streamed = write_package(document, dir.string(), std::nullopt, true, std::nullopt);
+  const auto expected = write(document, {dir.string(), std::nullopt, true, std::nullopt}).build();
+  const WriteOptions options{dir.string(), std::nullopt, true, std::nullopt};
+  const auto streamed = pipeline::write_document(document, options);
   std::vector<velmora::Block> observed;
-  const auto parsed_and_streamed = write_markdown_package(
-      markdown, false, dir.string(), std::nullopt, true,
-      [&observed](const velmora::Block& block) { observed.push_back(block); });
+  const citer::render::CitationResults no_citations;
+  pipeline::DocxSink sink(options, no_citations);
+  sink.start_document(dir.string());
+  pipeline::markdown_source(markdown, false, [&](velmora::Block block) {
+    observed.push_back(block);
+    sink.add(block);
+  });
+  const auto parsed_and_streamed = std::move(sink).finish();
   fs::remove_all(dir);
   // The three references to one picture share its media file.
   ASSERT_EQ(streamed.media.size(), 1u);
@@ -380,9 +389,9 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
 
 TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {
   EXPECT_NO_THROW(
-      write(document_of(only(para("no citations here"))), "", std::nullopt, true, "apa"));
+      write(document_of(only(para("no citations here"))), {"", std::nullopt, true, "apa"}));
   try {
-    write(document_of(only(para("see [@doe99]"))), "", std::nullopt, true, "nonesuch");
+    write(document_of(only(para("see [@doe99]"))), {"", std::nullopt, true, "nonesuch"});
     ADD_FAILURE();
   } catch (const velmora::Failure& failure) {
     EXPECT_STREQ(failure.what(), "Unknown citation style: nonesuch");
@@ -409,8 +418,8 @@ TEST(WriterMath, FormulasBecomeOfficeMathOrTeXInTheMathStyle) {
   EXPECT_EQ(test::count_of("e_math"), 2u);
 
   telemetry::clear_analysis();
-  const Docx off =
-      write(document_of(only(para(only(math("\\frac{1"))))), "", std::nullopt, false, std::nullopt);
+  const Docx off = write(document_of(only(para(only(math("\\frac{1"))))),
+                         {"", std::nullopt, false, std::nullopt});
   EXPECT_EQ(
       std::get<el::run::Run>(std::get<Paragraph>(off.document().children.at(0)).children.at(0))
           .run_property.style(),

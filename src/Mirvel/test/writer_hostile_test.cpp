@@ -22,7 +22,7 @@ std::string repeated(std::string_view piece, std::size_t times) {
 }
 
 ooxpack::documents::xml_docx::XMLDocx package_of(const std::string& markdown) {
-  auto docx = write(parser::parse(markdown, false), "", std::nullopt, true, std::nullopt);
+  auto docx = write(parser::parse(markdown, false), {"", std::nullopt, true, std::nullopt});
   return docx.build();
 }
 

@@ -17,7 +17,7 @@ namespace el = ooxpack::documents::elements;
 // The styles of a document written without a template: those of the
 // built-in reference document and the ones the writer adds.
 inline std::vector<el::style::Style> written_styles() {
-  return writer::write({}, "", std::nullopt, false, std::nullopt).styles().styles;
+  return writer::write({}, {"", std::nullopt, false, std::nullopt}).styles().styles;
 }
 
 struct WriterFixture {

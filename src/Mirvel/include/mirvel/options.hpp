@@ -7,6 +7,35 @@
 
 namespace mirvel {
 
+// How a DOCX body is read into a document.
+struct ReadOptions {
+  std::string media_dir;  // the folder the pictures are written into
+  std::string media_url;  // the prefix under which the document references them
+  bool convert_math = true;
+
+  bool operator==(const ReadOptions&) const = default;
+};
+
+// How documents are written into a DOCX package.
+struct WriteOptions {
+  std::string directory;                     // the base folder of images and bibliographies
+  std::optional<std::string> template_path;  // the reference document; the built-in one if absent
+  bool convert_math = true;
+  std::optional<std::string> citation_style;  // citations are rendered in this style when given
+
+  bool operator==(const WriteOptions&) const = default;
+};
+
+// How a document is written as Markdown: the four style flags of one run.
+struct FormatOptions {
+  bool wrap = false;            // wrap paragraphs to the available width
+  bool tight_lists = false;     // no blank line between the first lines of list items
+  bool code_backticks = false;  // fence code with backquotes instead of tildes
+  bool narrow_indents = false;  // "- " and "1. " instead of "-   " and "1.  "
+
+  bool operator==(const FormatOptions&) const = default;
+};
+
 // One run's command line: four positional arguments and the long options.
 struct Opts {
   std::string command;
@@ -27,6 +56,11 @@ struct Opts {
   std::optional<std::string> citation_style;
 
   bool operator==(const Opts&) const = default;
+
+  // The options of each kind of job that the command line gives.
+  ReadOptions read_options() const;
+  WriteOptions write_options() const;
+  FormatOptions format_options() const;
 };
 
 }  // namespace mirvel

@@ -105,69 +105,6 @@ bool is_space(const Inline& inline_) {
   return std::holds_alternative<velmora::Space>(inline_);
 }
 
-// Whether the character at `pos` is white space, `pos` moved past it. Most
-// text is ASCII, which is told without decoding.
-bool next_is_white_space(std::string_view text, std::size_t& pos) {
-  const auto byte = static_cast<unsigned char>(text[pos]);
-  if (byte < 0x80) {
-    ++pos;
-    return unicode_text::is_white_space(byte);
-  }
-  return unicode_text::is_white_space(unicode_text::next_code_point(text, pos));
-}
-
-// Splits one text into words and spaces, appended to `out`: a space at the
-// start of the text does not repeat a space that `out` ends with.
-void append_words(Inlines& out, std::string_view text) {
-  const std::size_t first = out.size();
-  const bool after_space = !out.empty() && is_space(out.back());
-  const auto last_is_space = [&] {
-    return out.size() > first ? is_space(out.back()) : after_space;
-  };
-  const auto add_segment = [&](std::string_view segment) {
-    if (segment.empty()) {
-      if (out.size() == first || !is_space(out.back())) {
-        if (!(out.size() == first && after_space)) out.emplace_back(velmora::Space{});
-      }
-      return;
-    }
-    if (out.size() > first && !last_is_space()) out.emplace_back(velmora::Space{});
-    out.emplace_back(velmora::Str{std::string(segment)});
-  };
-  std::size_t start = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t at = pos;
-    if (!next_is_white_space(text, pos)) continue;
-    add_segment(text.substr(start, at - start));
-    start = pos;
-  }
-  add_segment(text.substr(start));
-}
-
-// The most inlines that append_words makes of one text: a Str per word and a
-// Space per stretch of white space (an empty text makes a Space).
-std::size_t word_bound(std::string_view text) {
-  std::size_t stretches = 0;
-  std::optional<bool> in_space;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const bool space = next_is_white_space(text, pos);
-    if (in_space != space) ++stretches;
-    in_space = space;
-  }
-  return std::max<std::size_t>(stretches, 1);
-}
-
-// The most inlines that normalize_inlines makes of `inlines`.
-std::size_t word_bound(const Inlines& inlines) {
-  std::size_t bound = 0;
-  for (const Inline& inline_ : inlines) {
-    const auto* str = std::get_if<velmora::Str>(&inline_);
-    bound += str != nullptr ? word_bound(str->text) : 1;
-  }
-  return bound;
-}
-
 // The TeX of a formula: from the tree the package reader built, or from its
 // text when it has none.
 std::string formula_tex(const el::math::Math& math) {
@@ -176,13 +113,6 @@ std::string formula_tex(const el::math::Math& math) {
 }
 
 }  // namespace
-
-Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
-                    const el::style::Style* paragraph_style) {
-  Inlines inlines;
-  append_run(inlines, run, ctx, paragraph_style);
-  return inlines;
-}
 
 void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
                 const el::style::Style* paragraph_style) {
@@ -270,53 +200,6 @@ Inlines convert_structured_data_tag(const el::structured_data_tag::StructuredDat
   Inlines inlines;
   for (const auto& run : control.children) append_run(inlines, run, ctx, paragraph_style);
   return inlines;
-}
-
-Inlines normalize_inlines(Inlines inlines) {
-  Inlines out;
-  // Reserved at its largest, the list is built without being moved as it
-  // grows, and in most paragraphs it has no slack to give back.
-  out.reserve(word_bound(inlines));
-  for (Inline& inline_ : inlines) {
-    if (auto* str = std::get_if<velmora::Str>(&inline_)) {
-      append_words(out, str->text);
-    } else if (auto* math = std::get_if<velmora::Math>(&inline_);
-               math != nullptr && !out.empty() &&
-               std::holds_alternative<velmora::Math>(out.back())) {
-      std::get<velmora::Math>(out.back()).text += math->text;
-    } else {
-      out.push_back(std::move(inline_));
-    }
-  }
-  // The document keeps the list until it is written, so it should not keep
-  // the slack.
-  out.shrink_to_fit();
-  return out;
-}
-
-std::string plain_text(std::span<const Inline> inlines) {
-  std::string text;
-  for (const Inline& inline_ : inlines) {
-    std::visit(
-        [&](const auto& node) {
-          using T = std::decay_t<decltype(node)>;
-          if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code>) {
-            text += node.text;
-          } else if constexpr (std::is_same_v<T, velmora::Emph> ||
-                               std::is_same_v<T, velmora::Strong> ||
-                               std::is_same_v<T, velmora::Strikeout> ||
-                               std::is_same_v<T, velmora::Link>) {
-            text += plain_text(node.content);
-          } else if constexpr (std::is_same_v<T, velmora::Space>) {
-            text += ' ';
-          } else if constexpr (std::is_same_v<T, velmora::SoftBreak> ||
-                               std::is_same_v<T, velmora::LineBreak>) {
-            text += '\n';
-          }
-        },
-        static_cast<const velmora::InlineVariant&>(inline_));
-  }
-  return text;
 }
 
 }  // namespace mirvel::reader

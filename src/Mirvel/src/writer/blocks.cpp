@@ -5,8 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "mirvel/reader/headings.hpp"
-#include "mirvel/reader/inlines.hpp"
+#include "mirvel/inline_text.hpp"
 #include "mirvel/unicode_text.hpp"
 #include "mirvel/writer/inlines.hpp"
 #include "mirvel/writer/lists.hpp"
@@ -78,9 +77,10 @@ std::string bookmark_name(const velmora::Header& heading, HeadingBookmarks& book
     bookmarks.names.insert(heading.attr.identifier);
     return heading.attr.identifier;
   }
-  const std::string base = reader::get_heading_id(reader::normalize_inlines(heading.content));
+  const std::string base =
+      inline_text::get_heading_id(inline_text::normalize_inlines(heading.content));
   if (base.empty()) return base;
-  return reader::unique_heading_id(base, bookmarks.counts, bookmarks.names);
+  return inline_text::unique_heading_id(base, bookmarks.counts, bookmarks.names);
 }
 
 Children header(const velmora::Header& heading, ConvertContext& context) {

@@ -9,7 +9,6 @@
 
 #include "mirvel/citer/parse.hpp"
 #include "mirvel/io.hpp"
-#include "mirvel/parser.hpp"
 #include "mirvel/writer/blocks.hpp"
 #include "mirvel/writer/numbering.hpp"
 #include "mirvel/writer/reference_docx.hpp"
@@ -107,16 +106,6 @@ std::optional<std::int64_t> first_ordered_start(const velmora::Block& block) {
   return std::nullopt;
 }
 
-// Citations rendered for one document when a style is given.
-citer::render::CitationResults render_document_citations(
-    velmora::Pandoc& document, const std::string& directory,
-    const std::optional<std::string>& citation_style) {
-  if (!citation_style) return {};
-  citer::parse::process_citations(document.blocks);
-  return citer::render::render_citations(document.blocks, bibliography_files(directory),
-                                         HEADING_STYLE, MISSING_CITATION_STYLE, *citation_style);
-}
-
 // Each block is released once converted, so that the document and its
 // model are not held whole at the same time.
 void add_blocks(Writer& writer, velmora::Blocks& blocks) {
@@ -137,20 +126,41 @@ std::vector<std::string> bibliography_files(const std::string& directory) {
   return files;
 }
 
-Docx write(velmora::Pandoc document, const std::string& directory,
-           const std::optional<std::string>& template_path, bool convert_math,
-           const std::optional<std::string>& citation_style) {
-  const citer::render::CitationResults citations =
-      render_document_citations(document, directory, citation_style);
-  DocumentList documents;
-  documents.emplace_back(std::move(document), directory);
-  return write_impl(std::move(documents), template_path, convert_math, citations);
+citer::render::CitationResults render_citations(velmora::Pandoc& document,
+                                                const WriteOptions& options) {
+  if (!options.citation_style) return {};
+  citer::parse::process_citations(document.blocks);
+  return citer::render::render_citations(document.blocks, bibliography_files(options.directory),
+                                         HEADING_STYLE, MISSING_CITATION_STYLE,
+                                         *options.citation_style);
 }
 
-Docx write_impl(DocumentList documents, const std::optional<std::string>& template_path,
-                bool convert_math, const citer::render::CitationResults& citations) {
+citer::render::CitationResults render_citations(DocumentList& documents, const std::string& style) {
+  std::vector<std::string> files;
+  velmora::Blocks all_blocks;
+  for (auto& [document, base_dir] : documents) {
+    citer::parse::process_citations(document.blocks);
+    for (std::string& file : bibliography_files(base_dir)) {
+      if (std::find(files.begin(), files.end(), file) == files.end())
+        files.push_back(std::move(file));
+    }
+    all_blocks.insert(all_blocks.end(), document.blocks.begin(), document.blocks.end());
+  }
+  return citer::render::render_citations(all_blocks, files, HEADING_STYLE, MISSING_CITATION_STYLE,
+                                         style);
+}
+
+Docx write(velmora::Pandoc document, const WriteOptions& options) {
+  const citer::render::CitationResults citations = render_citations(document, options);
+  DocumentList documents;
+  documents.emplace_back(std::move(document), options.directory);
+  return write(std::move(documents), options, citations);
+}
+
+Docx write(DocumentList documents, const WriteOptions& options,
+           const citer::render::CitationResults& citations) {
   std::vector<DocumentChild> body;
-  Writer writer(template_path, convert_math, citations,
+  Writer writer(options, citations,
                 [&body](DocumentChild& child) { body.push_back(std::move(child)); });
   for (auto& [document, base_dir] : documents) {
     writer.start_document(base_dir);
@@ -161,58 +171,12 @@ Docx write_impl(DocumentList documents, const std::optional<std::string>& templa
   return docx;
 }
 
-namespace {
-
-// The package of the blocks that `feed` hands to a writer, each written into
-// the package as soon as it is converted; the document part waits for the
-// ZIP writer in a spool, out of memory.
-ooxpack::documents::xml_docx::XMLDocx package_of(const std::optional<std::string>& template_path,
-                                                 bool convert_math,
-                                                 const citer::render::CitationResults& citations,
-                                                 const std::function<void(Writer&)>& feed) {
-  ooxpack::documents::PackageWriter package(
-      ooxpack::documents::PackageWriter::DocumentPart::Spooled);
-  Writer writer(template_path, convert_math, citations,
-                [&package](DocumentChild& child) { package.add(child); });
-  feed(writer);
-  Docx docx = std::move(writer).finish();
-  return std::move(package).finish(docx);
-}
-
-}  // namespace
-
-ooxpack::documents::xml_docx::XMLDocx write_package(
-    velmora::Pandoc document, const std::string& directory,
-    const std::optional<std::string>& template_path, bool convert_math,
-    const std::optional<std::string>& citation_style) {
-  const citer::render::CitationResults citations =
-      render_document_citations(document, directory, citation_style);
-  return package_of(template_path, convert_math, citations, [&](Writer& writer) {
-    writer.start_document(directory);
-    add_blocks(writer, document.blocks);
-  });
-}
-
-ooxpack::documents::xml_docx::XMLDocx write_markdown_package(
-    std::string_view text, bool preserve_html, const std::string& directory,
-    const std::optional<std::string>& template_path, bool convert_math,
-    const std::function<void(const velmora::Block&)>& observe) {
-  const citer::render::CitationResults no_citations;
-  return package_of(template_path, convert_math, no_citations, [&](Writer& writer) {
-    writer.start_document(directory);
-    parser::parse_each(text, preserve_html, [&](velmora::Block block) {
-      observe(block);
-      writer.add(block);
-    });
-  });
-}
-
-Writer::Writer(const std::optional<std::string>& template_path, bool convert_math,
-               const citer::render::CitationResults& citations, ChildSink sink)
-    : docx_(reference_document(template_path)),
+Writer::Writer(const WriteOptions& options, const citer::render::CitationResults& citations,
+               ChildSink sink)
+    : docx_(reference_document(options.template_path)),
       style_mapping_(build_style_mapping(docx_.styles().styles)),
       citations_(citations),
-      convert_math_(convert_math),
+      convert_math_(options.convert_math),
       context_{base_dir_,      footnotes_, image_sources_, convert_math_,
                style_mapping_, citations_, checkbox_id_,   heading_bookmarks_},
       numbering_(docx_.numberings(), replace_numbering(docx_)),
@@ -259,6 +223,20 @@ Docx Writer::finish() && {
   docx_.footnotes().footnotes = std::move(footnotes_);
   numbering_.add_definitions();
   return std::move(docx_);
+}
+
+ImageSources::ImageSources(std::string base_dir)
+    : base_dir_(std::move(base_dir)),
+      style_mapping_(build_style_mapping({})),
+      context_{base_dir_,      footnotes_, image_sources_, convert_math_,
+               style_mapping_, citations_, checkbox_id_,   heading_bookmarks_} {}
+
+void ImageSources::add(const velmora::Block& block) {
+  convert_block(block, context_);
+}
+
+std::vector<std::string> ImageSources::finish() && {
+  return std::move(image_sources_);
 }
 
 }  // namespace mirvel::writer

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "mirvel/mirvel.hpp"
+#include "mirvel/commands.hpp"
 #include "ooxpack/reader/read_zip.hpp"
 #include "reader_words.hpp"
 #include "temp_dir.hpp"
@@ -62,7 +62,8 @@ std::string convert(const TempDir& dir, const std::string& name, const char* sou
   if (std::system(command.c_str()) != 0) return "LibreOffice failed: " + command;
   const fs::path docx = dir.path() / (input.stem().string() + ".docx");
   const fs::path markdown = dir.path() / (input.stem().string() + ".md");
-  mirvel::run({"mirvel", "read-format", docx.string(), markdown.string(), dir.path().string()});
+  mirvel::commands::run(
+      {"mirvel", "read-format", docx.string(), markdown.string(), dir.path().string()});
 
   const std::string bytes = mirvel::test::read_file(docx);
   ooxpack::reader::read_zip::Archive archive(bytes, {});

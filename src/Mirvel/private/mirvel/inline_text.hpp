@@ -1,18 +1,24 @@
 #pragma once
 
-// Heading identifiers made from heading text, so that internal links to the
-// bookmarks of headings can point at the identifiers Markdown renderers give
-// headings.
+// Text-level helpers over Pandoc inlines that the DOCX reader and the DOCX
+// writer share: words and spaces, the plain text of inlines, and the
+// identifiers of headings, so that both give a heading the same id.
 
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
-#include <string_view>
 
-#include "mirvel/reader/context.hpp"
+#include "velmora/ast.hpp"
 
-namespace mirvel::reader {
+namespace mirvel::inline_text {
+
+// Splits texts into words and spaces and joins adjacent formulas.
+velmora::Inlines normalize_inlines(velmora::Inlines inlines);
+
+// The text of the inlines, formatting dropped.
+std::string plain_text(std::span<const velmora::Inline> inlines);
 
 // Lower-cased text of the inlines, white space as "-", only letters, digits,
 // "-" and "_" kept.
@@ -24,8 +30,4 @@ std::string get_heading_id(const velmora::Inlines& inlines);
 std::string unique_heading_id(const std::string& base, std::map<std::string, std::uint32_t>& counts,
                               std::set<std::string>& taken);
 
-// Gives the heading a unique id and maps the bookmark to it.
-void register_heading(const velmora::Inlines& inlines, std::string_view bookmark_name,
-                      ReadContext& ctx);
-
-}  // namespace mirvel::reader
+}  // namespace mirvel::inline_text

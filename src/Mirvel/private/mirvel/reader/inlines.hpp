@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "mirvel/inline_text.hpp"
 #include "mirvel/reader/context.hpp"
 
 namespace mirvel::reader {
@@ -13,9 +14,7 @@ namespace mirvel::reader {
 // `paragraph_style` is the style of the paragraph that holds the child, or
 // null; its bold and italic are what a run's own formatting is measured
 // against.
-velmora::Inlines convert_run(const el::run::Run& run, ReadContext& ctx,
-                             const el::style::Style* paragraph_style);
-// convert_run appending to `out` instead of making a list of its own.
+// The inlines of a run, appended to `out`.
 void append_run(velmora::Inlines& out, const el::run::Run& run, ReadContext& ctx,
                 const el::style::Style* paragraph_style);
 // The inlines of one child of a paragraph (a run, a tracked insertion, a
@@ -28,10 +27,8 @@ velmora::Inlines convert_structured_data_tag(
     const el::structured_data_tag::StructuredDataTag& control, ReadContext& ctx,
     const el::style::Style* paragraph_style);
 
-// Splits texts into words and spaces and joins adjacent formulas.
-velmora::Inlines normalize_inlines(velmora::Inlines inlines);
-
-// The text of the inlines, formatting dropped.
-std::string plain_text(std::span<const velmora::Inline> inlines);
+// The reader's conversions normalise and flatten inlines as the writer does.
+using inline_text::normalize_inlines;
+using inline_text::plain_text;
 
 }  // namespace mirvel::reader

@@ -1,4 +1,4 @@
-#include "mirvel/writer/folder.hpp"
+#include "mirvel/pipeline/folder.hpp"
 
 #include <sys/stat.h>
 
@@ -9,16 +9,14 @@
 #include <utility>
 
 #include "mirvel/analysis.hpp"
-#include "mirvel/citer/parse.hpp"
 #include "mirvel/encoding.hpp"
 #include "mirvel/io.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/unicode_text.hpp"
 #include "mirvel/writer.hpp"
-#include "mirvel/writer/blocks.hpp"
 #include "velmora/error.hpp"
 
-namespace mirvel::writer {
+namespace mirvel::pipeline {
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,23 +82,6 @@ std::string base_folder_of(const std::string& path) {
   return parent.empty() ? path : parent.string();
 }
 
-// Renders the citations of all documents at once, with each folder's
-// bibliographies taken once, in the order their folders first appear.
-citer::render::CitationResults render_all(DocumentList& documents, const std::string& style) {
-  std::vector<std::string> files;
-  velmora::Blocks all_blocks;
-  for (auto& [document, base_dir] : documents) {
-    citer::parse::process_citations(document.blocks);
-    for (std::string& file : bibliography_files(base_dir)) {
-      if (std::find(files.begin(), files.end(), file) == files.end())
-        files.push_back(std::move(file));
-    }
-    all_blocks.insert(all_blocks.end(), document.blocks.begin(), document.blocks.end());
-  }
-  return citer::render::render_citations(all_blocks, files, HEADING_STYLE, MISSING_CITATION_STYLE,
-                                         style);
-}
-
 }  // namespace
 
 std::vector<std::string> find_markdown_files(const std::string& folder) {
@@ -111,11 +92,8 @@ std::vector<std::string> find_markdown_files(const std::string& folder) {
   return found;
 }
 
-ooxpack::documents::Docx write_folder(const std::string& folder,
-                                      const std::optional<std::string>& template_path,
-                                      bool convert_math,
-                                      const std::optional<std::string>& citation_style,
-                                      bool preserve_html) {
+ooxpack::documents::Docx folder_docx(const std::string& folder, bool preserve_html,
+                                     const WriteOptions& options) {
   std::vector<velmora::Pandoc> parsed;
   std::vector<std::string> folders;
   for (const std::string& file : find_markdown_files(folder)) {
@@ -123,29 +101,14 @@ ooxpack::documents::Docx write_folder(const std::string& folder,
     folders.push_back(base_folder_of(file));
   }
   analysis::record_pandocs(parsed);
-  DocumentList documents;
+  writer::DocumentList documents;
   for (std::size_t i = 0; i < parsed.size(); ++i) {
     documents.emplace_back(std::move(parsed[i]), std::move(folders[i]));
   }
   citer::render::CitationResults citations;
-  if (citation_style) citations = render_all(documents, *citation_style);
-  return write_impl(std::move(documents), template_path, convert_math, citations);
+  if (options.citation_style)
+    citations = writer::render_citations(documents, *options.citation_style);
+  return writer::write(std::move(documents), options, citations);
 }
 
-std::vector<std::string> write_images_list(std::string_view text, const std::string& base_dir,
-                                           bool preserve_html) {
-  const velmora::Pandoc document = parser::parse(text, preserve_html);
-  const StyleMapping style_mapping = build_style_mapping({});
-  const citer::render::CitationResults citations;
-  const bool convert_math = false;
-  std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes;
-  std::vector<std::string> image_sources;
-  std::uint64_t checkbox_id = 0;
-  HeadingBookmarks heading_bookmarks;
-  ConvertContext context{base_dir,      footnotes, image_sources, convert_math,
-                         style_mapping, citations, checkbox_id,   heading_bookmarks};
-  for (const velmora::Block& block : document.blocks) convert_block(block, context);
-  return image_sources;
-}
-
-}  // namespace mirvel::writer
+}  // namespace mirvel::pipeline

@@ -13,18 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "mirvel/options.hpp"
 #include "velmora/ast.hpp"
 #include "velmora/pandoc.hpp"
 
 namespace mirvel::formatter {
-
-// The four style flags of one run.
-struct Options {
-  bool wrap = false;            // wrap paragraphs to the available width
-  bool tight_lists = false;     // no blank line between the first lines of list items
-  bool code_backticks = false;  // fence code with backquotes instead of tildes
-  bool narrow_indents = false;  // "- " and "1. " instead of "-   " and "1.  "
-};
 
 // One output unit of a block; `text` may span several physical lines.
 struct Line {
@@ -42,11 +35,11 @@ struct PendingNote {
 
 // The state of one format run.
 struct WriteContext {
-  explicit WriteContext(Options options) : options(options) {}
+  explicit WriteContext(FormatOptions options) : options(options) {}
 
   std::vector<PendingNote> notes;  // in the order their references were written
   std::uint64_t note_number = 1;   // the number of the next reference
-  Options options;
+  FormatOptions options;
   bool at_document_start = true;  // until the first top-level block is done
   bool in_table_cell = false;     // writing the text of a pipe-table cell
   // Current nesting of blocks and inline containers; content nested deeper
@@ -57,13 +50,13 @@ struct WriteContext {
 // The Markdown text of a document: its blocks (not its metadata), each
 // followed by the definitions of the notes it references; the empty text when
 // nothing is written, otherwise lines joined by "\n" with a final "\n".
-std::string format(velmora::Pandoc document, Options options);
+std::string format(velmora::Pandoc document, FormatOptions options);
 
 // The same text written one top-level block at a time, so that a caller that
 // produces blocks one by one never holds the whole document.
 class Writer {
  public:
-  explicit Writer(Options options);
+  explicit Writer(FormatOptions options);
 
   // Writes the next top-level block and the definitions of its notes.
   void add(velmora::Block block);

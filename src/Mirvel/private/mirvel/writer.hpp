@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mirvel/citer/render.hpp"
+#include "mirvel/options.hpp"
 #include "mirvel/writer/context.hpp"
 #include "mirvel/writer/numbering.hpp"
 #include "ooxpack/documents.hpp"
@@ -30,30 +31,28 @@ inline constexpr std::string_view MISSING_CITATION_STYLE = "MissingCitation";
 // Documents with the folder their images are resolved against.
 using DocumentList = std::vector<std::pair<velmora::Pandoc, std::string>>;
 
-// One document: citations rendered in `citation_style` when it is given, with
-// the bibliographies "references.bib" and "references.json" of `directory`.
-// Throws velmora::Failure for an unreadable template or citation style.
-ooxpack::documents::Docx write(velmora::Pandoc document, const std::string& directory,
-                               const std::optional<std::string>& template_path, bool convert_math,
-                               const std::optional<std::string>& citation_style);
+// The citations of one document rendered in `options.citation_style`, with
+// the bibliographies "references.bib" and "references.json" of
+// `options.directory`; none without a style. The document's citations are
+// numbered first. Throws velmora::Failure for an unknown citation style.
+citer::render::CitationResults render_citations(velmora::Pandoc& document,
+                                                const WriteOptions& options);
 
-// The documents in order, each after a page break but the first.
-ooxpack::documents::Docx write_impl(DocumentList documents,
-                                    const std::optional<std::string>& template_path,
-                                    bool convert_math,
-                                    const citer::render::CitationResults& citations);
+// The citations of all documents rendered at once in `style`, with each
+// folder's bibliographies taken once, in the order their folders first appear.
+citer::render::CitationResults render_citations(DocumentList& documents, const std::string& style);
 
 // Receives each body child of a write once it is converted and numbered.
 using ChildSink = std::function<void(ooxpack::documents::document::DocumentChild&)>;
 
-// One write fed block by block, as `write_impl` converts its documents: each
-// block's body children are numbered and handed to the sink at once, so that
-// neither the documents nor the model of the whole body need to be held.
-// Throws velmora::Failure for an unreadable template.
+// One write fed block by block: each block's body children are numbered and
+// handed to the sink at once, so that neither the documents nor the model of
+// the whole body need to be held. Throws velmora::Failure for an unreadable
+// template.
 class Writer {
  public:
-  Writer(const std::optional<std::string>& template_path, bool convert_math,
-         const citer::render::CitationResults& citations, ChildSink sink);
+  Writer(const WriteOptions& options, const citer::render::CitationResults& citations,
+         ChildSink sink);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -87,23 +86,37 @@ class Writer {
   ChildSink sink_;
 };
 
-// One document written as `write` writes it, straight into a built package:
-// each block is written into the document part as soon as it is converted,
-// and the part waits for the ZIP writer in the package's spool.
-ooxpack::documents::xml_docx::XMLDocx write_package(
-    velmora::Pandoc document, const std::string& directory,
-    const std::optional<std::string>& template_path, bool convert_math,
-    const std::optional<std::string>& citation_style);
+// The whole model of a write, for callers that hold it: the documents in
+// order through one Writer, each after a page break but the first.
+ooxpack::documents::Docx write(DocumentList documents, const WriteOptions& options,
+                               const citer::render::CitationResults& citations);
 
-// Markdown text written as `write_package` writes its parsed document when no
-// citation style is given, parsed and written block by block: each top-level
-// block is converted and written into the package as soon as the parser gives
-// it, so that the document is never held whole. `observe` sees each block
-// before it is written.
-ooxpack::documents::xml_docx::XMLDocx write_markdown_package(
-    std::string_view text, bool preserve_html, const std::string& directory,
-    const std::optional<std::string>& template_path, bool convert_math,
-    const std::function<void(const velmora::Block&)>& observe);
+// One document with its citations rendered (render_citations), as a model.
+ooxpack::documents::Docx write(velmora::Pandoc document, const WriteOptions& options);
+
+// The sources, as written, of the images that a write of the blocks fed to it
+// would embed, for images that name existing files below `base_dir`, in
+// document order, one entry per occurrence. Nothing is built.
+class ImageSources {
+ public:
+  explicit ImageSources(std::string base_dir);
+  ImageSources(const ImageSources&) = delete;
+  ImageSources& operator=(const ImageSources&) = delete;
+
+  void add(const velmora::Block& block);
+  std::vector<std::string> finish() &&;
+
+ private:
+  const std::string base_dir_;
+  const StyleMapping style_mapping_;
+  const citer::render::CitationResults citations_;
+  const bool convert_math_ = false;
+  std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes_;
+  std::vector<std::string> image_sources_;
+  std::uint64_t checkbox_id_ = 0;
+  HeadingBookmarks heading_bookmarks_;
+  ConvertContext context_;
+};
 
 // The bibliography files of a folder that exist, ".bib" before ".json".
 std::vector<std::string> bibliography_files(const std::string& directory);

@@ -1,0 +1,49 @@
+#pragma once
+
+// The sinks of the pipeline's roads. Markdown text is formatter::Writer and
+// an image list writer::ImageSources, both fed block by block; a DOCX package
+// and a whole document are the two below.
+
+#include <optional>
+#include <string>
+
+#include "mirvel/citer/render.hpp"
+#include "mirvel/options.hpp"
+#include "mirvel/pipeline.hpp"
+#include "mirvel/writer.hpp"
+#include "ooxpack/documents.hpp"
+#include "velmora/pandoc.hpp"
+
+namespace mirvel::pipeline {
+
+// A package written block by block: each block is converted and written into
+// the document part at once, and the part waits for the ZIP writer in the
+// package's spool, out of memory. Throws velmora::Failure for an unreadable
+// template.
+class DocxSink {
+ public:
+  DocxSink(const WriteOptions& options, const citer::render::CitationResults& citations);
+  DocxSink(const DocxSink&) = delete;
+  DocxSink& operator=(const DocxSink&) = delete;
+
+  // Starts the next document (writer::Writer::start_document).
+  void start_document(const std::string& base_dir);
+  void add(const velmora::Block& block);
+  Package finish() &&;
+
+ private:
+  ooxpack::documents::PackageWriter package_;
+  writer::Writer writer_;
+};
+
+// The blocks gathered into one document, for the callers that need it whole.
+class DocumentSink {
+ public:
+  void add(velmora::Block block) { document_.blocks.push_back(std::move(block)); }
+  velmora::Pandoc finish() && { return std::move(document_); }
+
+ private:
+  velmora::Pandoc document_;
+};
+
+}  // namespace mirvel::pipeline

@@ -1,0 +1,23 @@
+#pragma once
+
+// The sources of the pipeline's roads that are not a package (DocxSource,
+// in mirvel/pipeline.hpp): each hands the top-level blocks of one document
+// to a sink, in order.
+
+#include <functional>
+#include <string_view>
+
+#include "velmora/pandoc.hpp"
+
+namespace mirvel::pipeline {
+
+// Receives the top-level blocks of a document one by one, in order.
+using BlockSink = std::function<void(velmora::Block)>;
+
+// Markdown text, each block handed on as soon as the parser gives it.
+void markdown_source(std::string_view text, bool preserve_html, const BlockSink& sink);
+
+// A document held whole, each block released once handed on.
+void document_source(velmora::Pandoc document, const BlockSink& sink);
+
+}  // namespace mirvel::pipeline

@@ -1,0 +1,69 @@
+#pragma once
+
+// DOCX to Pandoc: a DOCX model (as the package reader yields it) becomes a
+// Pandoc document, its pictures written into a media folder.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "mirvel/options.hpp"
+#include "mirvel/reader/context.hpp"
+#include "mirvel/reader/parts.hpp"
+#include "ooxpack/documents.hpp"
+#include "ooxpack/reader.hpp"
+#include "velmora/error.hpp"
+#include "velmora/pandoc.hpp"
+
+namespace mirvel::reader {
+
+// Receives the top-level blocks of a document one by one, in order.
+using BlockSink = std::function<void(velmora::Block)>;
+
+// A failure that the package reader raises itself while it reads a body (a
+// part that the body refers to and the package lacks), as opposed to one of
+// the conversion; its text is the reader's.
+class PackageFault : public velmora::Failure {
+ public:
+  using velmora::Failure::Failure;
+};
+
+// The body of a package read block by block, each top-level block handed to
+// `each` as soon as it is assembled, so that neither the model of the whole
+// body nor the whole document is ever held: the one conversion of a DOCX
+// body. Pictures are written below `options.media_dir` and referenced under
+// `options.media_url`; a picture that cannot be written or a formula that
+// cannot be read fails the conversion. Blocks are handed on while the body is
+// still being read: after a failure (a ReaderError returned or an exception
+// thrown) the caller drops what it has gathered. A failure of the package
+// reader other than its ReaderError is thrown as a PackageFault. The
+// metadata, always empty, is not handed on.
+std::optional<ooxpack::reader::errors::ReaderError> read_each(
+    ooxpack::reader::PackageReader& package, const ReadOptions& options, const BlockSink& each);
+
+// The document of a model held whole (empty metadata, API version 1.20): its
+// body converted as `read_each` converts a package's, the blocks gathered.
+velmora::Pandoc read(ooxpack::documents::Docx docx, const ReadOptions& options);
+
+template <typename T>
+using PackageRead = std::variant<T, ooxpack::reader::errors::ReaderError>;
+
+// The media names a read would write, in the order the pictures are met;
+// nothing is written. The ReaderError of a body that cannot be read.
+PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageReader& package,
+                                                       const std::string& media_dir,
+                                                       const std::string& media_url);
+std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
+                                          const std::string& media_dir,
+                                          const std::string& media_url);
+
+velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx);
+velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx);
+
+// The blocks of a footnote or endnote's paragraphs (lists flattened).
+velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,
+                             ReadContext& ctx);
+
+}  // namespace mirvel::reader

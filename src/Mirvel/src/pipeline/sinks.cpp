@@ -1,0 +1,26 @@
+#include "mirvel/pipeline/sinks.hpp"
+
+#include <utility>
+
+namespace mirvel::pipeline {
+
+DocxSink::DocxSink(const WriteOptions& options, const citer::render::CitationResults& citations)
+    : package_(ooxpack::documents::PackageWriter::DocumentPart::Spooled),
+      writer_(options, citations,
+              [this](ooxpack::documents::document::DocumentChild& child) { package_.add(child); }) {
+}
+
+void DocxSink::start_document(const std::string& base_dir) {
+  writer_.start_document(base_dir);
+}
+
+void DocxSink::add(const velmora::Block& block) {
+  writer_.add(block);
+}
+
+Package DocxSink::finish() && {
+  ooxpack::documents::Docx docx = std::move(writer_).finish();
+  return std::move(package_).finish(docx);
+}
+
+}  // namespace mirvel::pipeline

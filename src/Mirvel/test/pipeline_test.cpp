@@ -1,0 +1,117 @@
+// The roads of the pipeline: "write" of Markdown text parsed, counted and
+// written in one pass, with the statistics of the whole document recorded;
+// the failures of a DOCX read.
+
+#include "mirvel/pipeline.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "mirvel/analysis.hpp"
+#include "mirvel/parser.hpp"
+#include "mirvel/telemetry.hpp"
+#include "temp_dir.hpp"
+#include "velmora/error.hpp"
+
+namespace mirvel::pipeline {
+namespace {
+
+constexpr std::string_view MARKDOWN =
+    "# Title\n\nSee [@doe99] and $x$.\n\n- a\n- b\n\n```mermaid\ngraph TD\n```\n\n"
+    "| a |\n|---|\n| \xD7\x90 |\n\nA note.^[With ![p](p.png).]\n";
+
+// The analysis properties that recording the parsed document whole leaves.
+telemetry::json::Object counts_of_whole_document() {
+  telemetry::clear_analysis();
+  analysis::record_pandoc(parse_markdown(MARKDOWN, false));
+  return telemetry::take_analysis();
+}
+
+TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
+  const telemetry::json::Object expected = counts_of_whole_document();
+  ASSERT_FALSE(expected.empty());
+
+  telemetry::clear_analysis();
+  const Package package = write_markdown(MARKDOWN, false, {"", std::nullopt, false, std::nullopt});
+  EXPECT_NE(package.document_spool->read().find("Title"), std::string::npos);
+  telemetry::json::Object recorded = telemetry::take_analysis();
+  // The writer adds its own counters (the missing picture) to the document's.
+  for (const auto& [key, value] : expected) {
+    const telemetry::json::Value* found = recorded.find(key);
+    ASSERT_NE(found, nullptr) << key;
+    EXPECT_EQ(*found, value) << key;
+  }
+
+  // A template that cannot be read fails before any block is written.
+  telemetry::clear_analysis();
+  EXPECT_THROW(
+      write_markdown(MARKDOWN, false, {"", "/nonexistent/template.docx", false, std::nullopt}),
+      velmora::Failure);
+  EXPECT_EQ(telemetry::take_analysis(), expected);
+}
+
+}  // namespace
+}  // namespace mirvel::pipeline
+
+namespace mirvel::pipeline {
+namespace {
+
+// How a DOCX read fails: a fault of the package, met when it is opened or in
+// its body, is one PackageFailure with the boundary's message and the
+// reader's text; a failure of the conversion (a picture that cannot be
+// written) goes through as it is, unless the package has a fault too.
+TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThrough) {
+  const test::TempDir dir;
+  { std::ofstream(dir.path() / "file") << "a file where the media folder would be"; }
+  const std::string blocked_media = (dir.path() / "file" / "media").string();
+  const std::string text = "<w:p><w:r><w:t>before</w:t></w:r></w:p>";
+  const std::string picture =
+      "<w:p><w:r><w:drawing><wp:inline><a:blip r:embed='rIdP'/></wp:inline></w:drawing></w:r>"
+      "</w:p>";
+  const std::string unlinked =
+      "<w:p><w:hyperlink r:id='rId9'><w:r><w:t>x</w:t></w:r></w:hyperlink></w:p>";
+  const auto package = [&](const std::string& body) {
+    auto entries = reader_support::minimal_entries(body, {{"rIdP", "image", "media/image1.png"}});
+    entries.push_back(reader_support::stored("word/media/image1.png", "png"));
+    return reader_support::zip(entries);
+  };
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string media_dir;
+    bool package_failure;
+    std::string message;
+    std::string reader_text;
+  };
+  const std::vector<Case> cases = {
+      {"not a package", "not a zip", "", true, "Failed to parse DOCX: ZipError(Not a zip archive)",
+       "ZipError(Not a zip archive)"},
+      {"broken body", package(text + "<w:p><w:r></w:p>"), "", true,
+       "Failed to parse DOCX: XMLReadError", "XMLReadError"},
+      {"link without its relationship", package(text + unlinked), "", true,
+       "hyperlink target missing in rels", "hyperlink target missing in rels"},
+      {"picture that cannot be written", package(text + picture), blocked_media, false, "", ""},
+      {"both, the package's fault first", package(picture + unlinked), blocked_media, true,
+       "hyperlink target missing in rels", "hyperlink target missing in rels"},
+  };
+  for (const Case& c : cases) {
+    try {
+      read_document(DocxSource::open(c.bytes), {c.media_dir, "media", true});
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const PackageFailure& failure) {
+      EXPECT_TRUE(c.package_failure) << c.name << ": " << failure.what();
+      EXPECT_EQ(std::string(failure.what()), c.message) << c.name;
+      EXPECT_EQ(failure.reader_text(), c.reader_text) << c.name;
+    } catch (const std::exception& failure) {
+      EXPECT_FALSE(c.package_failure) << c.name << ": " << failure.what();
+      EXPECT_NE(std::string(failure.what()), "") << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::pipeline
