@@ -207,7 +207,7 @@ TEST(ReaderAssembly, TableColumnsTakeTheJustificationTheirCellsShare) {
   }
   Docx docx = styled({});
   docx.document().children.emplace_back(table);
-  const auto document = reader::read(std::move(docx), "", "", false);
+  const auto document = reader::read(std::move(docx), {"", "", false});
   const auto& read = std::get<velmora::Table>(document.blocks.at(0));
   ASSERT_EQ(read.alignments.size(), columns.size());
   for (std::size_t column = 0; column < columns.size(); ++column) {
