@@ -196,7 +196,11 @@ TEST(ReaderHostile, PackageFilesThatCannotBeReadFailWithTheirTexts) {
     TempDir dir;
     row.make(dir.path() / "in.docx");
     const Result result = read_format(dir, dir.path() / "in.docx");
-    EXPECT_EQ(result.failure, row.failure);
+    // A file that cannot be opened is named after its text.
+    const bool opened = !row.failure.starts_with("Failed to read file: ");
+    EXPECT_EQ(
+        result.failure,
+        opened ? row.failure : row.failure + " (path: " + (dir.path() / "in.docx").string() + ")");
     EXPECT_EQ(fs::exists(dir.path() / "out.md"), row.failure.empty());
   }
 }

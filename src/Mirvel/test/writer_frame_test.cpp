@@ -394,7 +394,8 @@ TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {
     write(document_of(only(para("see [@doe99]"))), {"", std::nullopt, true, "nonesuch"});
     ADD_FAILURE();
   } catch (const velmora::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Unknown citation style: nonesuch");
+    EXPECT_TRUE(std::string_view(failure.what()).starts_with("Unknown citation style: nonesuch ("))
+        << failure.what();
   }
 }
 
