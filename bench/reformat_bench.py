@@ -3,14 +3,17 @@
 cmark-gfm command-line tool parsing and rendering the same Markdown back to
 CommonMark, the floor of any conversion of that Markdown.
 
-Usage: bench/reformat_bench.py [BUILD_DIR]   (default: build)
+Usage: bench/reformat_bench.py [--start-up] [BUILD_DIR]   (default: build)
 
 For generated documents of about 200 KB and 5 MB it prints, per command, the
 best wall time of a few runs, the throughput in MB/s of Markdown input, the
 peak memory of the process, and the ratios of write and reformat to cmark-gfm.
-First it prints the start-up cost: the best wall and processor time (user +
-system) of many runs of `mirvel --help`, of "reformat" of a one-line file and
-of cmark-gfm on the same file, whole processes.
+First it prints the start-up cost of whole processes: `mirvel --help`,
+"reformat" of a one-line file to a file and to standard output, and cmark-gfm
+on the same file, run in turns many times over, each with the best and the
+median wall and processor time (user + system) and its page faults; then the
+ratios of reformat to standard output against cmark-gfm, the start-up
+target. With --start-up it stops there.
 """
 
 import os
@@ -19,22 +22,28 @@ import sys
 import tempfile
 import time
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
+ARGS = [a for a in sys.argv[1:] if a != "--start-up"]
+START_UP_ONLY = "--start-up" in sys.argv[1:]
+BUILD = ARGS[0] if ARGS else "build"
 HOST = os.path.join(BUILD, "src/Mirvel/host/mirvel")
 CORPUS_GEN = os.path.join(BUILD, "bench/corpus_gen")
 RUNS = 3
-START_UP_RUNS = 50
+START_UP_RUNS = 200
 
 
 def run_once(argv, allowed_status=(0,)):
-    """Wall seconds, peak resident memory (MiB) and processor seconds of one run of argv."""
+    """Wall seconds, peak resident memory (MiB), processor seconds and page faults
+    of one run of argv (its standard output into a pipe that is drained)."""
     start = time.perf_counter()
-    process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    process.stdout.read()
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - start
+    process.stdout.close()
     if os.waitstatus_to_exitcode(status) not in allowed_status:
         sys.exit(f"failed: {' '.join(argv)}")
-    return seconds, usage.ru_maxrss / 1024, usage.ru_utime + usage.ru_stime
+    return (seconds, usage.ru_maxrss / 1024, usage.ru_utime + usage.ru_stime,
+            usage.ru_minflt + usage.ru_majflt)
 
 
 def best(argv):
@@ -51,23 +60,38 @@ def start_up(tmp):
         # The host prints its usage and exits 1 on --help.
         "mirvel --help": ([HOST, "--help"], (0, 1)),
         "reformat": ([HOST, "reformat", one_line, os.path.join(tmp, "one.out.md"), tmp], (0,)),
+        "reformat -": ([HOST, "reformat", one_line, "-", tmp], (0,)),
         "cmark-gfm": (["cmark-gfm", "-e", "table", "-e", "strikethrough", "-e", "tasklist",
                        "-t", "commonmark", one_line], (0,)),
     }
+    # In turns, so that a change of the machine's load falls on every command alike.
+    runs = {name: [] for name in commands}
+    for _ in range(START_UP_RUNS):
+        for name, (argv, allowed) in commands.items():
+            runs[name].append(run_once(argv, allowed))
     figures = {}
-    for name, (argv, allowed) in commands.items():
-        runs = [run_once(argv, allowed) for _ in range(START_UP_RUNS)]
-        figures[name] = (min(r[0] for r in runs), min(r[2] for r in runs))
-        print(f"start-up {name:<14} wall {figures[name][0] * 1000:6.1f} ms  "
-              f"cpu {figures[name][1] * 1000:6.1f} ms")
-    for column, index in (("wall", 0), ("cpu", 1)):
-        ratio = figures["reformat"][index] / max(figures["cmark-gfm"][index], 1e-6)
-        print(f"start-up reformat / cmark-gfm ({column}): {ratio:.2f}")
+    for name, rows in runs.items():
+        wall = sorted(r[0] for r in rows)
+        cpu = sorted(r[2] for r in rows)
+        faults = min(r[3] for r in rows)
+        figures[name] = {"best": (wall[0], cpu[0]),
+                         "median": (wall[len(wall) // 2], cpu[len(cpu) // 2])}
+        print(f"start-up {name:<14} wall best {wall[0] * 1000:5.2f} ms "
+              f"median {wall[len(wall) // 2] * 1000:5.2f} ms  "
+              f"cpu best {cpu[0] * 1000:5.2f} ms median {cpu[len(cpu) // 2] * 1000:5.2f} ms  "
+              f"page faults {faults}")
+    for name in ("reformat -", "reformat"):
+        for which in ("best", "median"):
+            wall, cpu = (figures[name][which][i] / max(figures["cmark-gfm"][which][i], 1e-6)
+                         for i in (0, 1))
+            print(f"start-up {name} / cmark-gfm ({which}): wall {wall:.2f}  cpu {cpu:.2f}")
 
 
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         start_up(tmp)
+        if START_UP_ONLY:
+            return
         results = {}
         for label, size in (("200 KB", 200_000), ("5 MB", 5_000_000)):
             md = os.path.join(tmp, f"doc{size}.md")

@@ -24,9 +24,6 @@ A case folder holds:
   expected_parts/  optional: expected_parts/NAME/PART holds the exact bytes of entry PART
                    of the ZIP file NAME that the run leaves in the work folder (its other
                    entries are not compared); NAME then needs no copy in expected_files/
-  needs            optional: the conversions the case depends on, one per line,
-                   named as in the host's "The NAME is not built yet"; while the
-                   host reports one of them missing, the case is skipped
 
 In cmd, env, expected_stdout and expected_stderr, {case} stands for the case
 folder and {tmp} for the work folder (a fresh empty folder per run).
@@ -36,7 +33,6 @@ permissions, so permission cases behave as for any user.
 """
 
 import os
-import re
 import shlex
 import shutil
 import stat
@@ -44,9 +40,6 @@ import subprocess
 import sys
 import tempfile
 import zipfile
-
-SKIP = 77
-
 
 def read_optional(path, default=None):
     if not os.path.exists(path):
@@ -110,11 +103,6 @@ def package_problems(tmp, parts_folder):
     return packages, problems
 
 
-def missing_conversion(stderr, needs):
-    match = re.match(rb"The (.+) is not built yet\n", stderr)
-    return match and match.group(1).decode() in needs
-
-
 def show(label, data):
     return "%s:\n%s\n" % (label, data.decode("utf-8", "backslashreplace"))
 
@@ -145,11 +133,6 @@ def run(mirvel, case):
         stdin = read_optional(os.path.join(case, "stdin"), b"")
         result = subprocess.run(host_prefix() + args, input=stdin, capture_output=True,
                                 env=env, cwd=tmp, timeout=100)
-
-        needs = read_optional(os.path.join(case, "needs"), b"").decode().splitlines()
-        if needs and missing_conversion(result.stderr, needs):
-            print("skipped: " + result.stderr.decode("utf-8", "backslashreplace").splitlines()[0])
-            return SKIP
 
         expected_stderr = read_optional(os.path.join(case, "expected_stderr"))
         expected_stdout = substitute(read_optional(os.path.join(case, "expected_stdout"), b""),

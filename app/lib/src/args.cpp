@@ -10,35 +10,13 @@ namespace {
 // huge failure text.
 constexpr std::size_t SHOWN_TEXT_CHARS = 64;
 
+// A string is shown up to SHOWN_TEXT_CHARS characters, "…" marking the cut.
 std::string describe(const json::Value& value) {
-  std::string text;
-  switch (value.kind()) {
-    case json::Value::Kind::Null:
-      return "null";
-    case json::Value::Kind::Bool:
-      return std::string("boolean `") + (*value.get_if<bool>() ? "true" : "false") + "`";
-    case json::Value::Kind::Unsigned:
-      return "integer `" + std::to_string(*value.get_if<std::uint64_t>()) + "`";
-    case json::Value::Kind::Negative:
-      return "integer `" + std::to_string(*value.get_if<std::int64_t>()) + "`";
-    case json::Value::Kind::Float:
-      text = "floating point `";
-      json::append_double(text, *value.get_if<double>());
-      return text + "`";
-    case json::Value::Kind::String: {
-      const std::string& string = *value.get_if<std::string>();
-      const std::string_view shown = mirvel::telemetry::truncate_chars(string, SHOWN_TEXT_CHARS);
-      text = "string ";
-      json::append_string(text, shown);
-      if (shown.size() < string.size()) text += "…";
-      return text;
-    }
-    case json::Value::Kind::Array:
-      return "sequence";
-    case json::Value::Kind::Object:
-      return "map";
-  }
-  return text;
+  const std::string* string = value.get_if<std::string>();
+  if (string == nullptr) return json::describe_value(value);
+  const std::string_view shown = mirvel::telemetry::truncate_chars(*string, SHOWN_TEXT_CHARS);
+  if (shown.size() == string->size()) return json::describe_value(value);
+  return json::describe_value(json::Value(std::string(shown))) + "…";
 }
 
 }  // namespace

@@ -156,10 +156,6 @@ std::optional<std::string> write_macos_default(std::string_view key, std::string
   return std::nullopt;
 }
 
-std::optional<std::string> read_macos_default(std::string_view key) {
-  return value_in(load_store().get(), key);
-}
-
 Settings get_settings() {
   // One load of the file for the seven reads: the values belong to one state of the store.
   KeyFile store = load_store();

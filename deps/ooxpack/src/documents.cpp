@@ -116,15 +116,6 @@ Docx Docx::endnotes(endnotes::Endnotes part) && {
   return std::move(*this);
 }
 
-void Docx::update_comments() {
-  std::vector<elements::comment::Comment> gathered;
-  for (document::DocumentChild& child : document_.children) {
-    for_each_paragraph(child, [&](Paragraph& paragraph) { gather_comments(paragraph, gathered); });
-  }
-  if (!gathered.empty()) document_rels.has_comments = true;
-  comments.comments = std::move(gathered);
-}
-
 xml_docx::XMLDocx Docx::build() & {
   return build_package(false);
 }

@@ -1,5 +1,7 @@
 #include "ooxpack/xml_builder.hpp"
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 #include "velmora/error.hpp"
@@ -16,16 +18,26 @@ constexpr std::string_view INDENT_UNIT = "  ";
 
 }  // namespace
 
+// Doubles the capacity (at least 256 bytes), so that appending is amortised
+// constant time.
+void XMLBuilder::Buffer::grow(std::size_t more) {
+  const std::size_t wanted = std::max({capacity_ * 2, size_ + more, std::size_t{256}});
+  char* data = static_cast<char*>(std::realloc(data_, wanted));
+  if (data == nullptr) throw std::bad_alloc();
+  data_ = data;
+  capacity_ = wanted;
+}
+
 XMLBuilder XMLBuilder::declaration(std::optional<bool> standalone) && {
-  if (fragment_.declared) {
+  if (state_->fragment.declared) {
     fail("should write to buf", "the XML declaration has already been written");
   }
   line_break_before_markup();
-  buf_ += R"(<?xml version="1.0" encoding="UTF-8")";
-  if (standalone) buf_ += *standalone ? R"( standalone="yes")" : R"( standalone="no")";
-  buf_ += "?>";
-  fragment_.declared = true;
-  marks_.back() = Mark::Markup;
+  state_->buf.append(R"(<?xml version="1.0" encoding="UTF-8")");
+  if (standalone) state_->buf.append(*standalone ? R"( standalone="yes")" : R"( standalone="no")");
+  state_->buf.append("?>");
+  state_->fragment.declared = true;
+  state_->marks.back() = Mark::Markup;
   return std::move(*this);
 }
 
@@ -35,13 +47,13 @@ XMLBuilder XMLBuilder::close() && {
 }
 
 std::string XMLBuilder::into_bytes() && {
-  return std::move(buf_);
+  return std::string(state_->buf.view());
 }
 
 void XMLBuilder::drain_into(spool::Spool& spool) {
-  if (!enclosing_.empty()) fail("should drain", "a child is being written");
-  spool.append(buf_);
-  buf_.clear();
+  if (!state_->enclosing.empty()) fail("should drain", "a child is being written");
+  spool.append(state_->buf.view());
+  state_->buf.clear();
 }
 
 XMLBuilder XMLBuilder::open(std::string_view name, std::initializer_list<Attribute> attributes) && {
@@ -95,21 +107,22 @@ void XMLBuilder::check_utf8(std::string_view bytes) const {
 // stacks, above this builder's.
 void XMLBuilder::begin_fragment() {
   finish_pending_start();
-  enclosing_.push_back(fragment_);
-  fragment_ = Fragment{buf_.size(), marks_.size(), names_.size(), false};
-  marks_.push_back(Mark::Nothing);
+  state_->enclosing.push_back(state_->fragment);
+  state_->fragment =
+      Fragment{state_->buf.size(), state_->marks.size(), state_->names.size(), false};
+  state_->marks.push_back(Mark::Nothing);
 }
 
 // What a child leaves open is dropped with its builder; its bytes, checked
 // once by the outermost child that holds them, count as inserted text.
 void XMLBuilder::end_fragment() {
-  if (enclosing_.size() == 1) check_utf8(std::string_view(buf_).substr(fragment_.bytes));
-  start_pending_ = false;
-  marks_.resize(fragment_.marks);
-  names_.resize(fragment_.names);
-  fragment_ = enclosing_.back();
-  enclosing_.pop_back();
-  marks_.back() = Mark::Text;
+  if (state_->enclosing.size() == 1) check_utf8(state_->buf.view().substr(state_->fragment.bytes));
+  state_->start_pending = false;
+  state_->marks.resize(state_->fragment.marks);
+  state_->names.resize(state_->fragment.names);
+  state_->fragment = state_->enclosing.back();
+  state_->enclosing.pop_back();
+  state_->marks.back() = Mark::Text;
 }
 
 // Rule for markup: unless text was just written at this level, a start tag
@@ -117,61 +130,61 @@ void XMLBuilder::end_fragment() {
 // very first thing of the document.
 void XMLBuilder::line_break_before_markup() {
   const std::size_t depth = this->depth();
-  if (marks_.back() == Mark::Text) return;
-  if (depth == 0 && marks_.back() != Mark::Markup) return;
-  buf_ += '\n';
-  for (std::size_t level = 0; level < depth; ++level) buf_ += INDENT_UNIT;
-  if (depth > 0) marks_.back() = Mark::Markup;
+  if (state_->marks.back() == Mark::Text) return;
+  if (depth == 0 && state_->marks.back() != Mark::Markup) return;
+  state_->buf.append('\n');
+  for (std::size_t level = 0; level < depth; ++level) state_->buf.append(INDENT_UNIT);
+  if (depth > 0) state_->marks.back() = Mark::Markup;
 }
 
 void XMLBuilder::finish_pending_start() {
-  if (!start_pending_) return;
-  buf_ += '>';
-  start_pending_ = false;
+  if (!state_->start_pending) return;
+  state_->buf.append('>');
+  state_->start_pending = false;
 }
 
 void XMLBuilder::start_tag(std::string_view name, std::span<const Attribute> attributes) {
   finish_pending_start();
   line_break_before_markup();
-  marks_.push_back(Mark::Nothing);
-  names_.emplace_back(name);
-  buf_ += '<';
-  buf_ += name;
+  state_->marks.push_back(Mark::Nothing);
+  state_->names.emplace_back(name);
+  state_->buf.append('<');
+  state_->buf.append(name);
   for (const Attribute& attribute : attributes) {
-    buf_ += ' ';
-    buf_ += attribute.name;
-    buf_ += "=\"";
-    buf_ += attribute.value;
-    buf_ += '"';
+    state_->buf.append(' ');
+    state_->buf.append(attribute.name);
+    state_->buf.append("=\"");
+    state_->buf.append(attribute.value);
+    state_->buf.append('"');
   }
-  marks_.back() = Mark::Markup;
-  start_pending_ = true;
+  state_->marks.back() = Mark::Markup;
+  state_->start_pending = true;
 }
 
 void XMLBuilder::characters(std::string_view text) {
   finish_pending_start();
-  buf_ += text;
-  marks_.back() = Mark::Text;
+  state_->buf.append(text);
+  state_->marks.back() = Mark::Text;
 }
 
 void XMLBuilder::end_tag() {
   if (depth() == 0) fail("should end", "no element is open");
-  if (start_pending_) {
-    buf_ += " />";
-    start_pending_ = false;
+  if (state_->start_pending) {
+    state_->buf.append(" />");
+    state_->start_pending = false;
   } else {
     const std::size_t depth = this->depth();
-    if (marks_.back() == Mark::Markup) {
-      buf_ += '\n';
-      for (std::size_t level = 0; level + 1 < depth; ++level) buf_ += INDENT_UNIT;
+    if (state_->marks.back() == Mark::Markup) {
+      state_->buf.append('\n');
+      for (std::size_t level = 0; level + 1 < depth; ++level) state_->buf.append(INDENT_UNIT);
     }
-    buf_ += "</";
-    buf_ += names_.back();
-    buf_ += '>';
+    state_->buf.append("</");
+    state_->buf.append(state_->names.back());
+    state_->buf.append('>');
   }
-  names_.pop_back();
-  marks_.pop_back();
-  marks_.back() = Mark::Markup;
+  state_->names.pop_back();
+  state_->marks.pop_back();
+  state_->marks.back() = Mark::Markup;
 }
 
 // ---- content types: these writers belong to the builder itself ----

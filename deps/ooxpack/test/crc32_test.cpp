@@ -1,13 +1,11 @@
-// zlib is loaded when the first CRC-32 is taken, not linked: the build's
-// library gives the standard check values, taken whole or piece by piece,
-// and one that cannot be used is named with its reason.
+// The CRC-32 of ZIP entries gives the standard check values, taken whole or
+// piece by piece.
 #include "ooxpack/crc32.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace {
 
@@ -35,25 +33,6 @@ TEST(Crc32, StandardCheckValuesWholeAndInPieces) {
       const std::string_view tail = row.text.substr(cut);
       EXPECT_EQ(crc::update(crc_of(head), tail.data(), tail.size()), row.crc) << "cut at " << cut;
     }
-  }
-}
-
-TEST(Crc32, AnUnusableLibraryIsNamedWithItsReason) {
-  const struct {
-    const char* library;
-    std::string reason;
-  } rows[] = {
-      {"libz-absent.so.0",
-       "the zlib library cannot be loaded: libz-absent.so.0: cannot open shared object file: "
-       "No such file or directory"},
-      // A library that loads but is not zlib.
-      {"libm.so.6", "the zlib library libm.so.6 lacks crc32_z"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.library);
-    const auto loaded = crc::load(row.library);
-    ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
-    EXPECT_EQ(std::get<std::string>(loaded), row.reason);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "velmora/utf8.hpp"
+
 namespace velmora::json {
 
 // ---- Values ----
@@ -118,24 +120,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Length of the well-formed UTF-8 sequence at the start of `bytes`, or 0.
@@ -446,7 +430,7 @@ void Reader::read_unicode_escape(std::string& out) {
   char32_t n = read_hex4();
   if (n >= 0xDC00 && n <= 0xDFFF) fail("invalid unicode code point");
   if (n < 0xD800 || n > 0xDBFF) {
-    append_utf8(out, n);
+    utf8::append_utf8(out, n);
     return;
   }
   // A leading surrogate: a \u escape of a trailing surrogate must follow.
@@ -456,7 +440,7 @@ void Reader::read_unicode_escape(std::string& out) {
   }
   char32_t n2 = read_hex4();
   if (n2 < 0xDC00 || n2 > 0xDFFF) fail("lone leading surrogate in hex escape");
-  append_utf8(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+  utf8::append_utf8(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
 }
 
 // Reads a number whose minus sign, if any, has been consumed. The kinds
@@ -672,6 +656,41 @@ void append_plain_double(std::string& out, double value) {
     return;
   }
   append_plain(out, shortest_digits(magnitude));
+}
+
+std::string describe_value(const Value& value, Spelling spelling) {
+  std::string out;
+  switch (value.kind()) {
+    case Value::Kind::Null:
+      return "null";
+    case Value::Kind::Bool:
+      return *value.get_if<bool>() ? "boolean `true`" : "boolean `false`";
+    case Value::Kind::Unsigned:
+      return "integer `" + std::to_string(*value.get_if<std::uint64_t>()) + "`";
+    case Value::Kind::Negative:
+      return "integer `" + std::to_string(*value.get_if<std::int64_t>()) + "`";
+    case Value::Kind::Float:
+      out = "floating point `";
+      if (spelling == Spelling::Json) {
+        append_double(out, *value.get_if<double>());
+      } else {
+        append_plain_double(out, *value.get_if<double>());
+      }
+      return out + "`";
+    case Value::Kind::String:
+      out = "string ";
+      if (spelling == Spelling::Json) {
+        append_string(out, *value.get_if<std::string>());
+      } else {
+        append_debug_quoted(out, *value.get_if<std::string>());
+      }
+      return out;
+    case Value::Kind::Array:
+      return "sequence";
+    case Value::Kind::Object:
+      return "map";
+  }
+  return out;
 }
 
 namespace {

@@ -363,41 +363,15 @@ struct DecodeError {
   throw DecodeError{std::move(message), std::nullopt};
 }
 
-std::string describe(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::Null:
-      return "null";
-    case Value::Kind::Bool:
-      return *v.get_if<bool>() ? "boolean `true`" : "boolean `false`";
-    case Value::Kind::Unsigned:
-      return "integer `" + std::to_string(*v.get_if<std::uint64_t>()) + "`";
-    case Value::Kind::Negative:
-      return "integer `" + std::to_string(*v.get_if<std::int64_t>()) + "`";
-    case Value::Kind::Float: {
-      std::string out = "floating point `";
-      json::append_plain_double(out, *v.get_if<double>());
-      return out + "`";
-    }
-    case Value::Kind::String: {
-      std::string out = "string ";
-      json::append_debug_quoted(out, *v.get_if<std::string>());
-      return out;
-    }
-    case Value::Kind::Array:
-      return "sequence";
-    case Value::Kind::Object:
-      return "map";
-  }
-  return {};
-}
-
 bool is_container(const Value& v) {
   return v.kind() == Value::Kind::Array || v.kind() == Value::Kind::Object;
 }
 
 [[noreturn]] void invalid_type(const Value& v, Mode mode, std::string_view expected) {
-  fail(mode, "invalid type: " + describe(v) + ", expected " + std::string(expected), v,
-       is_container(v) ? Side::Before : Side::After);
+  fail(mode,
+       "invalid type: " + json::describe_value(v, json::Spelling::Diagnostic) + ", expected " +
+           std::string(expected),
+       v, is_container(v) ? Side::Before : Side::After);
 }
 
 // Where a failure without a place ends up when it leaves child `index` of a

@@ -610,12 +610,6 @@ velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth) {
   return blocks;
 }
 
-velmora::Inlines make_inline(cmark_node* node, ParseContext& context, int depth) {
-  velmora::Inlines inlines;
-  add_inline(node, context, depth, inlines);
-  return inlines;
-}
-
 namespace {
 
 // Converts the document node's children one by one, handing each result to
@@ -639,18 +633,6 @@ void convert_children(cmark_node* document, ParseContext& context, const BlockSi
     blocks.clear();
   }
 }
-
-}  // namespace
-
-velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context) {
-  velmora::Blocks blocks;
-  blocks.reserve(count_children(document));
-  convert_children(document, context,
-                   [&blocks](velmora::Block block) { blocks.push_back(std::move(block)); });
-  return blocks;
-}
-
-namespace {
 
 // Byte ranges of the code blocks in a text, whole lines, from a first parse
 // without tables: a row with very many cells would cost the table parser

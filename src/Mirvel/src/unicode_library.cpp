@@ -6,7 +6,6 @@
 #include <cctype>
 
 #include "velmora/error.hpp"
-#include "velmora/shared_library.hpp"
 
 namespace mirvel::unicode_library {
 namespace {
@@ -87,30 +86,6 @@ std::string case_mapped(decltype(&u_strToLower) map, std::string_view text, cons
 }
 
 }  // namespace
-
-std::variant<Functions, std::string> load(const char* library) {
-  auto opened = velmora::shared_library::open(library);
-  if (auto* reason = std::get_if<std::string>(&opened)) {
-    return "the Unicode library cannot be loaded: " + *reason;
-  }
-  velmora::shared_library::Binder binder(std::get<void*>(opened));
-  Functions f;
-  binder.take(f.char_type, MIRVEL_ICU_NAME(u_charType));
-  binder.take(f.is_alphabetic, MIRVEL_ICU_NAME(u_isUAlphabetic));
-  binder.take(f.is_white_space, MIRVEL_ICU_NAME(u_isUWhiteSpace));
-  binder.take(f.int_property, MIRVEL_ICU_NAME(u_getIntPropertyValue));
-  binder.take(f.has_binary_property, MIRVEL_ICU_NAME(u_hasBinaryProperty));
-  binder.take(f.from_utf8, MIRVEL_ICU_NAME(u_strFromUTF8WithSub));
-  binder.take(f.to_utf8, MIRVEL_ICU_NAME(u_strToUTF8WithSub));
-  binder.take(f.to_lower, MIRVEL_ICU_NAME(u_strToLower));
-  binder.take(f.to_upper, MIRVEL_ICU_NAME(u_strToUpper));
-  binder.take(f.nfkd_instance, MIRVEL_ICU_NAME(unorm2_getNFKDInstance));
-  binder.take(f.raw_decomposition, MIRVEL_ICU_NAME(unorm2_getRawDecomposition));
-  if (binder.missing() != nullptr) {
-    return std::string("the Unicode library ") + library + " lacks " + binder.missing();
-  }
-  return f;
-}
 
 const Functions& functions() {
   static const std::variant<Functions, std::string> loaded =

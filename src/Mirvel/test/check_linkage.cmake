@@ -1,17 +1,31 @@
-# Checks what the shared library LIB and the host HOST load at start-up. Their
-# dynamic sections need neither libcrypto (picture names use our own MD5,
-# identifiers the kernel's random source), nor libcurl (loaded only when
-# telemetry sends), nor libzip (loaded only when a package is read), nor ICU's
-# common library (loaded when a text outside ASCII first needs it) or its i18n
-# library (loaded when citations are first sorted), nor Brotli (loaded when
-# the built-in CSL archive is first read), nor zlib (loaded when a package is
-# first written or read), nor expat (loaded when the first XML parser is
-# created), and neither do the
-# libraries they pull in: the loader maps none of them before they are used.
-# Both link the C++ runtime in: neither needs the system's libstdc++, nor
-# libm (the runtime's two rounding-mode accessors come from the static one).
-# cmark-gfm, its extensions and PCRE2 are linked in from their archives too.
-# LIB is marked NODELETE (detached flush threads must never outlive its code).
+# Checks how the shared library LIB, the host HOST and the desktop program APP
+# are linked:
+# - none of them defines a function of another library's name (expat's
+#   XML_*, zlib's, libzip's zip_*, ICU's, libcurl's, Brotli's): expat, zlib,
+#   libzip and libcrypto are linked, and the libraries loaded on first use are
+#   called through tables of our own names;
+# - LIB and HOST load neither libcurl (loaded only when telemetry sends), nor
+#   ICU's common library (loaded when a text outside ASCII first needs it) or
+#   its i18n library (loaded when citations are first sorted), nor Brotli
+#   (loaded when the built-in CSL archive is first read), and neither do the
+#   libraries they link; cmark-gfm, its extensions and PCRE2 are linked in from
+#   their archives, and so is the library's C++ runtime: neither maps the
+#   system's libstdc++, nor libm (the runtime's two rounding-mode accessors
+#   come from the static one);
+# - LIB is marked NODELETE (detached flush threads must never outlive its code).
+set(foreign_names "XML_|zip_|crc32|adler32|deflate|inflate|gz|zlib|zError|compress|uncompress|get_crc_table|u_|ucol_|unorm2_|curl_|Brotli")
+foreach(file IN ITEMS "${LIB}" "${HOST}" "${APP}")
+  execute_process(COMMAND nm --defined-only "${file}" OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${file}")
+  endif()
+  execute_process(COMMAND nm -D --defined-only "${file}" OUTPUT_VARIABLE dynamic_symbols)
+  string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] (${foreign_names})[^\n]*" foreign "${symbols}\n${dynamic_symbols}")
+  if(foreign)
+    message(FATAL_ERROR "${file} defines functions of another library's name:\n${foreign}")
+  endif()
+endforeach()
+
 foreach(file IN ITEMS "${LIB}" "${HOST}")
   execute_process(COMMAND readelf -d "${file}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -22,7 +36,7 @@ foreach(file IN ITEMS "${LIB}" "${HOST}")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "ldd failed on ${file}")
   endif()
-  foreach(library IN ITEMS libcrypto libcurl libzip libz. libexpat libicuuc libicui18n libbrotli libstdc++ libm. libcmark-gfm libpcre2)
+  foreach(library IN ITEMS libcurl libicuuc libicui18n libbrotli libcmark-gfm libpcre2 libstdc++ libm.)
     string(FIND "${dynamic}" "Shared library: [${library}" needed)
     if(needed GREATER -1)
       message(FATAL_ERROR "${library} is linked to ${file}:\n${dynamic}")
@@ -37,6 +51,12 @@ execute_process(COMMAND readelf -d "${LIB}" OUTPUT_VARIABLE dynamic)
 if(NOT dynamic MATCHES "FLAGS_1[^\n]*NODELETE")
   message(FATAL_ERROR "the library is not marked NODELETE:\n${dynamic}")
 endif()
+foreach(library IN ITEMS libexpat libz. libzip libcrypto)
+  string(FIND "${dynamic}" "Shared library: [${library}" needed)
+  if(needed EQUAL -1)
+    message(FATAL_ERROR "${library} is not linked to the library:\n${dynamic}")
+  endif()
+endforeach()
 
 # A reformat of ASCII text maps no library that only other texts need: the
 # loader's record of every library it maps (LD_DEBUG=files), at start-up and
@@ -49,7 +69,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the reformat failed:\n${record}")
 endif()
-foreach(library IN ITEMS libstdc++ libm. libicuuc libbrotli libz. libexpat)
+foreach(library IN ITEMS libicuuc libicui18n libbrotli libcurl libstdc++ libm.)
   string(FIND "${record}" "file=${library}" mapped)
   if(mapped GREATER -1)
     message(FATAL_ERROR "${library} is loaded by a reformat of ASCII text:\n${record}")

@@ -6,6 +6,7 @@
 #include "ast_build.hpp"
 #include "growth.hpp"
 #include "mirvel/citer/parse.hpp"
+#include "work_count.hpp"
 
 namespace mirvel::citer::parse {
 namespace {
@@ -298,7 +299,19 @@ void check_linear(std::initializer_list<std::string (*)(std::size_t)> texts) {
 }
 
 TEST(CiterBadInput, ScansManyKeysInLinearTime) {
-  check_linear({unclosed_group, unclosed_suffixes});
+  const struct {
+    const char* name;
+    std::string (*make)(std::size_t);
+  } texts[] = {{"unclosed group", unclosed_group}, {"unclosed suffixes", unclosed_suffixes}};
+  for (const auto& [name, make] : texts) {
+    work_count::expect_linear(
+        make,
+        [](const std::string& text) {
+          Inlines inlines = {str(text)};
+          process_citation_inlines(inlines);
+        },
+        name);
+  }
 }
 
 TEST(CiterBadInput, ScansHostileTextInLinearTime) {

@@ -59,6 +59,10 @@ TEST(EncodingValidate, ReportsWhereDecodingStops) {
       {"\xF0\x9F\x98z", Utf8Error{0, 3}},
       {"\xF4\x90\x80\x80", Utf8Error{0, 1}},  // above U+10FFFF
       {"\xED\xBF\xBF", Utf8Error{0, 1}},
+      // Long ASCII stretches are passed over eight bytes at a time.
+      {"abcdefghijklmnop\xFF", Utf8Error{16, 1}},
+      {"abcdefgh\xC3\xA9ijklmnopq\x80rstuvwxyz", Utf8Error{19, 1}},
+      {"abcdefg\xE2\x82\xACijklmnopqrstuvwxyz\xE2\x82", Utf8Error{28, std::nullopt}},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(mirvel::encoding::validate_utf8(row.bytes), row.expected) << row.bytes;

@@ -8,6 +8,7 @@
 
 #include "ast_build.hpp"
 #include "growth.hpp"
+#include "work_count.hpp"
 
 namespace mirvel::formatter {
 namespace {
@@ -847,11 +848,8 @@ TEST(FormatterBadInput, FormatsManyInlinesExactly) {
 }
 
 TEST(FormatterBadInput, FormatsManyInlinesInLinearTime) {
-  const auto ratio = growth::doubling_ratio(
-      many_inlines, [](Blocks blocks) { format_blocks(std::move(blocks), WRAP); });
-  if (ratio) {
-    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
-  }
+  work_count::expect_linear(many_inlines,
+                            [](Blocks blocks) { format_blocks(std::move(blocks), WRAP); });
 }
 
 }  // namespace

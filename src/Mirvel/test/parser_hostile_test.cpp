@@ -11,6 +11,7 @@
 
 #include "growth.hpp"
 #include "mirvel/parser.hpp"
+#include "work_count.hpp"
 
 namespace {
 
@@ -248,11 +249,8 @@ TEST(ParserHostile, TimeGrowsLinearly) {
     return repeat("a $b ^[c \\(d [e `f ", 20000 * k) + "\n\n" +
            repeat("- x\n  > y *z* [^1]\n", 20000 * k) + "[^1]: note\n";
   };
-  const auto ratio = growth::doubling_ratio(
+  work_count::expect_linear(
       mix, [](const std::string& markdown) { mirvel::parser::parse(markdown, false); });
-  if (ratio) {
-    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
-  }
 }
 
 }  // namespace

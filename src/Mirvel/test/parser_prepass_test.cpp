@@ -5,6 +5,7 @@
 
 #include "mirvel/parser/pattern.hpp"
 #include "mirvel/parser/prepass.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace {
 
@@ -16,22 +17,7 @@ TEST(Prepass, SpaceClassMatchesThePatternEngine) {
   static const mirvel::parser::pattern::Pattern space("^\\s$");
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    std::string utf8;
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (c >> 18));
-      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    const std::string utf8 = mirvel::unicode_text::utf8(c);
     bool by_pattern = mirvel::parser::pattern::Scanner(space, utf8).find(0);
     ASSERT_EQ(prepass::is_pattern_space(c), by_pattern)
         << "U+" << std::hex << static_cast<std::uint32_t>(c);

@@ -369,8 +369,7 @@ TEST(HttpsClient, AMissingOrWrongLibraryIsSaidClearly) {
   EXPECT_EQ(missing->rfind("the HTTPS client cannot be loaded: libmirvel-no-such-client.so.4", 0),
             0u)
       << *missing;
-  EXPECT_EQ(https::check_client("libz.so.1"),
-            "the HTTPS client libz.so.1 lacks a function it needs");
+  EXPECT_EQ(https::check_client("libz.so.1"), "the HTTPS client libz.so.1 lacks curl_global_init");
 }
 
 }  // namespace

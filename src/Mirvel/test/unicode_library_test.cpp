@@ -33,7 +33,7 @@ TEST(UnicodeLibrary, AnUnusableLibraryIsNamedWithItsReason) {
        "No such file or directory"},
       // A library that loads but is not ICU.
       {"libz.so.1",
-       std::string("the Unicode library libz.so.1 lacks ") + MIRVEL_ICU_NAME(u_charType)},
+       std::string("the Unicode library libz.so.1 lacks ") + VELMORA_SYMBOL_NAME(u_charType)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.library);

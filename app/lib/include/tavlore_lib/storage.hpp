@@ -53,11 +53,6 @@ std::string settings_json(const Settings& settings);
 // folder.
 std::optional<std::filesystem::path> settings_file();
 
-// One stored value, decoded as UTF-8 (invalid sequences become U+FFFD) and trimmed of white space;
-// nothing when the file, the group or the key is missing or the value is empty after trimming.
-// Never fails. (Named after the preference store of the macOS build.)
-std::optional<std::string> read_macos_default(std::string_view key);
-
 // Stores one value as a string: the key file is read, changed and written anew in one piece (a
 // temporary file renamed over it), readable by the user alone. A failure is
 // "Failed to write preference: " + the system's message and the error's kind.

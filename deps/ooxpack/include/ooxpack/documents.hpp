@@ -101,10 +101,6 @@ class Docx {
   Docx footnotes(footnotes::Footnotes part) &&;
   Docx endnotes(endnotes::Endnotes part) &&;
 
-  // Collects the comments of the body's comment range starts, in document
-  // order, into the comments part.
-  void update_comments();
-
   // Serialises the package. Gathers the comments, numbers the pictures of the
   // body and then of the footnotes, wherever they stand in a paragraph (their
   // image bytes move into the media list; each part relates its own), and

@@ -2,6 +2,9 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,7 +55,7 @@ struct Attribute {
 // src/xml_builder/drawing.cpp and the picture in src/xml_builder/pic.cpp.
 class XMLBuilder {
  public:
-  XMLBuilder() : marks_{Mark::Nothing} {}
+  XMLBuilder() : state_(std::make_unique<State>()) {}
   XMLBuilder(XMLBuilder&&) noexcept = default;
   XMLBuilder& operator=(XMLBuilder&&) noexcept = default;
   XMLBuilder(const XMLBuilder&) = delete;
@@ -321,7 +324,7 @@ class XMLBuilder {
   void finish_pending_start();
   void insert_fragment_in_place(const std::string& bytes);
   // The number of elements open in the fragment being written.
-  std::size_t depth() const { return names_.size() - fragment_.names; }
+  std::size_t depth() const { return state_->names.size() - state_->fragment.names; }
   // Around a child written into this buffer: the child starts as a fresh
   // builder would, and once it ends its bytes count as inserted text.
   void begin_fragment();
@@ -337,12 +340,51 @@ class XMLBuilder {
     bool declared = false;
   };
 
-  std::string buf_;
-  std::vector<Mark> marks_;  // per fragment: one for its top level, one per open element
-  std::vector<std::string_view> names_;  // names of the open elements: the writers' literals
-  Fragment fragment_;
-  std::vector<Fragment> enclosing_;  // the fragments the current one is written in
-  bool start_pending_ = false;
+  // The bytes written so far. Most writes are a few bytes (a bracket, a
+  // name, an attribute), for which an inlined copy costs less than
+  // std::string's out-of-line append.
+  class Buffer {
+   public:
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer() { std::free(data_); }
+
+    void append(std::string_view bytes) {
+      if (bytes.empty()) return;
+      if (bytes.size() > capacity_ - size_) grow(bytes.size());
+      std::memcpy(data_ + size_, bytes.data(), bytes.size());
+      size_ += bytes.size();
+    }
+    void append(char byte) {
+      if (size_ == capacity_) grow(1);
+      data_[size_++] = byte;
+    }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data_, size_}; }
+    void clear() { size_ = 0; }
+
+   private:
+    void grow(std::size_t more);
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
+  // Everything a build writes lives behind one pointer, so that passing the
+  // builder along a chain (every operation takes and returns it by value)
+  // moves a pointer, not the buffer and its stacks.
+  struct State {
+    Buffer buf;
+    std::vector<Mark> marks{Mark::Nothing};  // per fragment: one for its top level, one per open
+                                             // element
+    std::vector<std::string_view> names;     // names of the open elements: the writers' literals
+    Fragment fragment;
+    std::vector<Fragment> enclosing;  // the fragments the current one is written in
+    bool start_pending = false;
+  };
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace ooxpack::xml_builder

@@ -80,12 +80,6 @@ ContentTypes ContentTypes::set_default() && {
   return std::move(*this);
 }
 
-ContentTypes ContentTypes::add_content(std::string_view part_name,
-                                       std::string_view content_type) && {
-  types[std::string(part_name)] = std::string(content_type);
-  return std::move(*this);
-}
-
 std::string ContentTypes::build(const std::vector<std::string>& media_extensions) const {
   xml_builder::XMLBuilder b =
       xml_builder::XMLBuilder()

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <utility>
 
 #include "ooxpack/reader/errors.hpp"
-#include "ooxpack/reader/zip_library.hpp"
 
 namespace ooxpack::reader::read_zip {
 
@@ -20,23 +20,18 @@ namespace {
 constexpr std::size_t CHUNK = 64 * 1024;
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
-// libzip, loaded by the first archive opened.
-const zip_library::Functions& zip() {
-  return zip_library::functions();
-}
-
 zip_t* archive_of(void* a) {
   return static_cast<zip_t*>(a);
 }
 
 std::string libzip_message(zip_error_t* error) {
-  std::string message = zip().error_strerror(error);
-  zip().error_fini(error);
+  std::string message = zip_error_strerror(error);
+  zip_error_fini(error);
   return message;
 }
 
 struct FileCloser {
-  void operator()(zip_file_t* file) const { zip().fclose(file); }
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
 struct StreamCloser {
@@ -64,14 +59,14 @@ std::uint64_t room_for(const zip_stat_t& stat, std::uint64_t archive_size) {
 // Opens the archive of the source, which it takes over (also when it fails),
 // and checks its entry count.
 zip_t* open_archive(zip_source_t* source, zip_error_t* error, std::uint64_t entry_count) {
-  zip_t* archive = zip().open_from_source(source, ZIP_RDONLY, error);
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, error);
   if (archive == nullptr) {
-    zip().source_free(source);
+    zip_source_free(source);
     errors::fail_zip(libzip_message(error));
   }
-  zip().error_fini(error);
-  if (static_cast<std::uint64_t>(zip().get_num_entries(archive, 0)) > entry_count) {
-    zip().discard(archive);
+  zip_error_fini(error);
+  if (static_cast<std::uint64_t>(zip_get_num_entries(archive, 0)) > entry_count) {
+    zip_discard(archive);
     errors::fail_zip("Too many entries");
   }
   return archive;
@@ -111,8 +106,8 @@ std::string entry_name(std::string path) {
 Archive::Archive(std::string_view bytes, Limits limits)
     : archive_(nullptr), size_(bytes.size()), limits_(limits) {
   zip_error_t error;
-  zip().error_init(&error);
-  zip_source_t* source = zip().source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (source == nullptr) errors::fail_zip(libzip_message(&error));
   archive_ = open_archive(source, &error, limits_.entry_count);
 }
@@ -122,11 +117,11 @@ Archive::Archive(std::string_view bytes, Limits limits)
 Archive::Archive(ArchiveFile file, Limits limits) : archive_(nullptr), size_(0), limits_(limits) {
   auto stream = stream_of(file.descriptor, size_);
   zip_error_t error;
-  zip().error_init(&error);
+  zip_error_init(&error);
   // libzip refuses an empty file as no archive, while it opens no bytes in
   // memory as an empty archive: an empty file reads as its bytes would.
-  zip_source_t* source = size_ == 0 ? zip().source_buffer_create(nullptr, 0, 0, &error)
-                                    : zip().source_filep_create(stream.get(), 0, -1, &error);
+  zip_source_t* source = size_ == 0 ? zip_source_buffer_create(nullptr, 0, 0, &error)
+                                    : zip_source_filep_create(stream.get(), 0, -1, &error);
   if (source == nullptr) errors::fail_zip(libzip_message(&error));
   // A file source closes the stream from now on.
   if (size_ != 0) stream.release();
@@ -134,29 +129,29 @@ Archive::Archive(ArchiveFile file, Limits limits) : archive_(nullptr), size_(0),
 }
 
 Archive::~Archive() {
-  if (archive_ != nullptr) zip().discard(archive_of(archive_));
+  if (archive_ != nullptr) zip_discard(archive_of(archive_));
 }
 
 bool Archive::contains(const std::string& path) const {
-  return zip().name_locate(archive_of(archive_), path.c_str(), 0) >= 0;
+  return zip_name_locate(archive_of(archive_), path.c_str(), 0) >= 0;
 }
 
 void* Archive::open_entry(const std::string& name, std::uint64_t& size, std::uint64_t& room) {
   zip_t* archive = archive_of(archive_);
-  const zip_int64_t index = zip().name_locate(archive, name.c_str(), 0);
+  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
   if (index < 0) errors::fail_zip("No such file: " + name);
   zip_stat_t stat;
-  if (zip().stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
       !(stat.valid & ZIP_STAT_SIZE)) {
-    errors::fail_zip(std::string(zip().strerror(archive)));
+    errors::fail_zip(std::string(zip_strerror(archive)));
   }
   if (stat.size > limits_.entry_size) errors::fail_zip("Entry too large: " + name);
   if (stat.size > limits_.total_size - std::min(total_, limits_.total_size)) {
     errors::fail_zip("Archive too large: " + name);
   }
   total_ += stat.size;
-  zip_file_t* file = zip().fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
-  if (file == nullptr) errors::fail_zip(std::string(zip().strerror(archive)));
+  zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+  if (file == nullptr) errors::fail_zip(std::string(zip_strerror(archive)));
   size = stat.size;
   room = room_for(stat, size_);
   return file;
@@ -167,8 +162,8 @@ namespace {
 // Inflates up to `want` bytes of the entry into `into`; an entry that ends
 // before `want` fails.
 std::size_t read_piece(zip_file_t* file, char* into, std::size_t want, const std::string& name) {
-  const zip_int64_t got = zip().fread(file, into, want);
-  if (got < 0) errors::fail_zip(std::string(zip().file_strerror(file)));
+  const zip_int64_t got = zip_fread(file, into, want);
+  if (got < 0) errors::fail_zip(std::string(zip_file_strerror(file)));
   if (got == 0) errors::fail_zip("Entry shorter than declared: " + name);
   return static_cast<std::size_t>(got);
 }
@@ -176,8 +171,8 @@ std::size_t read_piece(zip_file_t* file, char* into, std::size_t want, const std
 // One byte more than the entry declares means that it lies about its size.
 void check_end(zip_file_t* file, const std::string& name) {
   char extra;
-  const zip_int64_t more = zip().fread(file, &extra, 1);
-  if (more < 0) errors::fail_zip(std::string(zip().file_strerror(file)));
+  const zip_int64_t more = zip_fread(file, &extra, 1);
+  if (more < 0) errors::fail_zip(std::string(zip_file_strerror(file)));
   if (more > 0) errors::fail_zip("Entry larger than declared: " + name);
 }
 
@@ -228,7 +223,7 @@ Entry::Entry(Entry&& other) noexcept
       piece_(std::move(other.piece_)) {}
 
 Entry::~Entry() {
-  if (file_ != nullptr) zip().fclose(static_cast<zip_file_t*>(file_));
+  if (file_ != nullptr) zip_fclose(static_cast<zip_file_t*>(file_));
 }
 
 std::string_view Entry::next() {

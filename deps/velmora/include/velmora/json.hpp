@@ -278,4 +278,14 @@ void append_plain_double(std::string& out, double value);
 // other characters that are not printable.
 void append_debug_quoted(std::string& out, std::string_view text);
 
+// How the "invalid type" failures of the readers spell a value's number or
+// text: as JSON (append_double, append_string) or for diagnostics
+// (append_plain_double, append_debug_quoted).
+enum class Spelling { Json, Diagnostic };
+
+// What a value is, in the words of the "invalid type" failures: "null",
+// "boolean `true`", "integer `3`", "floating point `0.5`", "string " and the
+// quoted text, "sequence", "map".
+std::string describe_value(const Value& value, Spelling spelling = Spelling::Json);
+
 }  // namespace velmora::json

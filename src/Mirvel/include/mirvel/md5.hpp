@@ -1,8 +1,8 @@
 #pragma once
 
-// The MD5 message digest (RFC 1321). Extracted pictures are named by it, as
-// the documents we read back expect; it is not used for anything that needs
-// a secure hash.
+// The MD5 message digest (RFC 1321), by OpenSSL's libcrypto. Extracted
+// pictures are named by it, as the documents we read back expect; it is not
+// used for anything that needs a secure hash.
 
 #include <array>
 #include <cstdint>

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "velmora/utf8.hpp"
+
 namespace mirvel::unicode_text {
 
 // Decodes the code point that starts at byte `pos` and moves `pos` past it.
@@ -15,7 +17,7 @@ namespace mirvel::unicode_text {
 char32_t next_code_point(std::string_view text, std::size_t& pos);
 
 // Appends the UTF-8 form of a Unicode scalar value.
-void append_utf8(std::string& out, char32_t c);
+using velmora::utf8::append_utf8;
 // The UTF-8 form of a Unicode scalar value, as a text of its own.
 std::string utf8(char32_t c);
 

@@ -59,13 +59,7 @@ using BlockSink = std::function<void(velmora::Block)>;
 // it is converted, so that the whole document is never held at once.
 void parse_each(std::string_view markdown, bool preserve_html, const BlockSink& sink);
 
-// Converts the parser's document node into the document's blocks.
-velmora::Blocks ast_to_pandoc(cmark_node* document, ParseContext& context);
-
 // The blocks for one node at the given nesting depth (possibly none).
 velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth = 0);
-
-// The inlines for one node at the given nesting depth (possibly none).
-velmora::Inlines make_inline(cmark_node* node, ParseContext& context, int depth = 0);
 
 }  // namespace mirvel::parser

@@ -1,15 +1,13 @@
 #include "mirvel/citer/archive.hpp"
 
-#include <brotli/decode.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <variant>
 
+#include "loaded/brotli_library.hpp"
 #include "mirvel/text_place.hpp"
 #include "velmora/error.hpp"
-#include "velmora/shared_library.hpp"
 
 // The compressed files, one after the other, as the build wrote them.
 asm(".section .rodata\n"
@@ -52,38 +50,22 @@ const ArchivedFile* find_in(const Table& table, std::string_view name) {
   return it != table.end() && name_of(*it) == name ? &*it : nullptr;
 }
 
-using Decompress = decltype(&BrotliDecoderDecompress);
-
 // Brotli's decoder, loaded when the archive is first read rather than at
-// start-up: only runs that render citations need it. Why it cannot be used
-// otherwise.
-std::variant<Decompress, std::string> load_decoder() {
-  auto opened = velmora::shared_library::open(MIRVEL_BROTLI_DECODER_SONAME);
-  if (auto* reason = std::get_if<std::string>(&opened)) {
-    return "the Brotli decoder cannot be loaded: " + *reason;
-  }
-  Decompress decompress = nullptr;
-  if (!velmora::shared_library::bind(std::get<void*>(opened), decompress,
-                                     "BrotliDecoderDecompress")) {
-    return "the Brotli decoder " MIRVEL_BROTLI_DECODER_SONAME " lacks BrotliDecoderDecompress";
-  }
-  return decompress;
-}
-
-Decompress decoder() {
-  static const std::variant<Decompress, std::string> loaded = load_decoder();
+// start-up: only runs that render citations need it.
+const brotli_library::Functions& decoder() {
+  static const auto loaded = brotli_library::load(MIRVEL_BROTLI_DECODER_SONAME);
   if (auto* reason = std::get_if<std::string>(&loaded)) {
     throw velmora::Failure("The built-in CSL archive cannot be read: " + *reason);
   }
-  return std::get<Decompress>(loaded);
+  return std::get<brotli_library::Functions>(loaded);
 }
 
 std::string inflate(const ArchivedFile& file) {
-  const Decompress decompress = decoder();
   std::string out(file.raw_size, '\0');
   std::size_t size = out.size();
-  if (decompress(file.size, citer_csl_archive_blob + file.offset, &size,
-                 reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
+  if (decoder().decompress(file.size, citer_csl_archive_blob + file.offset, &size,
+                           reinterpret_cast<uint8_t*>(out.data())) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
       size != file.raw_size) {
     throw velmora::Failure("The built-in CSL archive is damaged: " + std::string(name_of(file)));
   }

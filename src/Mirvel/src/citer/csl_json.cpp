@@ -85,33 +85,8 @@ class RecordReader {
 
   [[noreturn]] void fail(std::string message) { throw RecordError{std::move(message), pos_}; }
 
-  // What a value is, in the words of the error descriptions.
-  static std::string unexpected(const json::Value& value) {
-    switch (value.kind()) {
-      case json::Value::Kind::Null:
-        return "null";
-      case json::Value::Kind::Bool:
-        return std::string("boolean `") + (*value.get_if<bool>() ? "true" : "false") + "`";
-      case json::Value::Kind::Unsigned:
-      case json::Value::Kind::Negative:
-        return "integer `" + json::write_compact(value) + "`";
-      case json::Value::Kind::Float:
-        return "floating point `" + json::write_compact(value) + "`";
-      case json::Value::Kind::String: {
-        std::string out = "string ";
-        json::append_string(out, *value.get_if<std::string>());
-        return out;
-      }
-      case json::Value::Kind::Array:
-        return "sequence";
-      case json::Value::Kind::Object:
-        return "map";
-    }
-    return "value";
-  }
-
   [[noreturn]] void fail_type(std::string_view value_text, std::string_view expected) {
-    fail("invalid type: " + unexpected(json::parse(value_text)) + ", expected " +
+    fail("invalid type: " + json::describe_value(json::parse(value_text)) + ", expected " +
          std::string(expected));
   }
 

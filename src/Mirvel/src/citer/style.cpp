@@ -69,15 +69,6 @@ Node parse_xml(std::string_view text) {
   }
 }
 
-bool Style::is_dependent() const {
-  const Node* info = root.child("info");
-  if (!info) return false;
-  for (const auto& c : info->children) {
-    if (c.name == "link" && c.attr_or("rel", "") == "independent-parent") return true;
-  }
-  return false;
-}
-
 const Node* Style::macro(std::string_view name) const {
   for (const auto& c : root.children) {
     if (c.name == "macro" && c.attr_or("name", "") == name) return &c;

@@ -9,9 +9,9 @@
 #include <optional>
 #include <variant>
 
+#include "loaded/collator_library.hpp"
 #include "mirvel/unicode_library.hpp"
 #include "mirvel/unicode_text.hpp"
-#include "velmora/shared_library.hpp"
 
 namespace mirvel::citer::text_case {
 namespace {
@@ -169,31 +169,15 @@ std::string title_word(std::string_view word, bool edge) {
 // ICU's collator lives in its i18n library, which only citation sorting
 // needs: it is loaded on the first comparison instead of with this library,
 // as loading and relocating it is a good part of every process's start-up.
-struct CollatorLibrary {
-  decltype(&ucol_open) open = nullptr;
-  decltype(&ucol_strcollUTF8) compare = nullptr;
-  decltype(&ucol_close) close = nullptr;
-};
-
 // The loaded functions, or null when the library or one of them is missing
 // (comparisons then fall back to byte order, as without a collator).
-const CollatorLibrary* collator_library() {
-  static const std::optional<CollatorLibrary> library = []() -> std::optional<CollatorLibrary> {
-    const auto handle = velmora::shared_library::open("libicui18n.so." U_ICU_VERSION_SHORT);
-    if (!std::holds_alternative<void*>(handle)) return std::nullopt;
-    velmora::shared_library::Binder binder(std::get<void*>(handle));
-    CollatorLibrary functions;
-    binder.take(functions.open, MIRVEL_ICU_NAME(ucol_open));
-    binder.take(functions.compare, MIRVEL_ICU_NAME(ucol_strcollUTF8));
-    binder.take(functions.close, MIRVEL_ICU_NAME(ucol_close));
-    if (binder.missing() != nullptr) return std::nullopt;
-    return functions;
-  }();
-  return library ? &*library : nullptr;
+const collator_library::Functions* collator_functions() {
+  static const auto library = collator_library::load("libicui18n.so." U_ICU_VERSION_SHORT);
+  return std::get_if<collator_library::Functions>(&library);
 }
 
 struct CollatorCloser {
-  void operator()(UCollator* collator) const { collator_library()->close(collator); }
+  void operator()(UCollator* collator) const { collator_functions()->close(collator); }
 };
 
 }  // namespace
@@ -232,7 +216,7 @@ void apply(const std::vector<CasePiece>& pieces, std::string_view text_case,
 int collate(std::string_view a, std::string_view b) {
   thread_local std::unique_ptr<UCollator, CollatorCloser> collator = [] {
     std::unique_ptr<UCollator, CollatorCloser> c;
-    if (const CollatorLibrary* library = collator_library()) {
+    if (const collator_library::Functions* library = collator_functions()) {
       UErrorCode status = U_ZERO_ERROR;
       c.reset(library->open("", &status));  // the root collation
       if (U_FAILURE(status)) c.reset();
@@ -242,8 +226,8 @@ int collate(std::string_view a, std::string_view b) {
   if (!collator) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
   UErrorCode status = U_ZERO_ERROR;
   UCollationResult r =
-      collator_library()->compare(collator.get(), a.data(), static_cast<int32_t>(a.size()),
-                                  b.data(), static_cast<int32_t>(b.size()), &status);
+      collator_functions()->compare(collator.get(), a.data(), static_cast<int32_t>(a.size()),
+                                    b.data(), static_cast<int32_t>(b.size()), &status);
   return r == UCOL_LESS ? -1 : r == UCOL_EQUAL ? 0 : 1;
 }
 

@@ -214,8 +214,10 @@ namespace {
 // hold, and all of it when the thread ends, goes to a pool of the process,
 // so that a host running each conversion on a thread of its own reuses them
 // too. The pool holds as much as the caches of one thread per hardware
-// thread; the rest goes back to the heap.
-constexpr std::size_t SLAB_CACHE_BYTES = std::size_t{64} << 20;
+// thread; the rest goes back to the heap. The caches are small: a large
+// document's tree (about 35 bytes per byte of Markdown) is given back when
+// its parse ends instead of staying beside what the conversion builds next.
+constexpr std::size_t SLAB_CACHE_BYTES = std::size_t{8} << 20;
 constexpr std::size_t CACHED_SLABS = SLAB_CACHE_BYTES / Arena::SLAB_SIZE;
 
 class SlabPool {

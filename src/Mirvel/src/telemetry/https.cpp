@@ -1,56 +1,19 @@
 #include "mirvel/telemetry/https.hpp"
 
-// The functions are called through pointers taken from the loaded library, so the checking
-// macros that wrap curl_easy_setopt must stay off.
-#define CURL_DISABLE_TYPECHECK
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <memory>
 #include <utility>
 #include <variant>
 
-#include "velmora/shared_library.hpp"
+#include "loaded/client_library.hpp"
 
 namespace mirvel::telemetry::https {
 namespace {
 
-// The functions of the client that the sender calls.
-struct Client {
-  decltype(&curl_global_init) global_init = nullptr;
-  decltype(&curl_easy_init) easy_init = nullptr;
-  decltype(&curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&curl_easy_perform) easy_perform = nullptr;
-  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&curl_slist_append) slist_append = nullptr;
-  decltype(&curl_slist_free_all) slist_free_all = nullptr;
-};
+using Client = client_library::Functions;
 
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
   return size * count;
-}
-
-// Loads the client library, or says why it cannot be used.
-std::variant<Client, std::string> load_client(const char* library) {
-  auto opened = velmora::shared_library::open(library);
-  if (auto* reason = std::get_if<std::string>(&opened)) {
-    return "the HTTPS client cannot be loaded: " + *reason;
-  }
-  velmora::shared_library::Binder binder(std::get<void*>(opened));
-  Client client;
-  binder.take(client.global_init, "curl_global_init");
-  binder.take(client.easy_init, "curl_easy_init");
-  binder.take(client.easy_setopt, "curl_easy_setopt");
-  binder.take(client.easy_perform, "curl_easy_perform");
-  binder.take(client.easy_getinfo, "curl_easy_getinfo");
-  binder.take(client.easy_cleanup, "curl_easy_cleanup");
-  binder.take(client.slist_append, "curl_slist_append");
-  binder.take(client.slist_free_all, "curl_slist_free_all");
-  if (binder.missing() != nullptr) {
-    return std::string("the HTTPS client ") + library + " lacks a function it needs";
-  }
-  return client;
 }
 
 // The client loaded from CLIENT_LIBRARY on the first send, or why it cannot be. libcurl's global
@@ -58,7 +21,7 @@ std::variant<Client, std::string> load_client(const char* library) {
 // since detached flush threads may still send while the process exits.
 const std::variant<Client, std::string>& process_client() {
   static const auto* client = [] {
-    auto* loaded = new std::variant<Client, std::string>(load_client(CLIENT_LIBRARY));
+    auto* loaded = new std::variant<Client, std::string>(client_library::load(CLIENT_LIBRARY));
     if (auto* ready = std::get_if<Client>(loaded)) {
       if (ready->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         *loaded = std::string(CLIENT_LIBRARY) + " could not be set up";
@@ -75,7 +38,7 @@ const std::variant<Client, std::string>& process_client() {
 }  // namespace
 
 std::optional<std::string> check_client(const char* library) {
-  auto loaded = load_client(library);
+  auto loaded = client_library::load(library);
   if (auto* error = std::get_if<std::string>(&loaded)) return std::move(*error);
   return std::nullopt;
 }

@@ -14,7 +14,6 @@ struct ContentTypes {
 
   // Adds the thirteen parts every package holds.
   ContentTypes set_default() &&;
-  ContentTypes add_content(std::string_view part_name, std::string_view content_type) &&;
 
   // Builds the part; each media extension that the fixed defaults do not
   // cover gets a default of its own, so that every stored file has a type.

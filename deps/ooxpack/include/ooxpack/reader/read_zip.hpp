@@ -56,7 +56,7 @@ class Entry {
 class Archive {
  public:
   // Fail with ZipError when the bytes are not a readable archive or hold too
-  // many entries, or when libzip cannot be loaded.
+  // many entries.
   Archive(std::string_view bytes, Limits limits);
   Archive(ArchiveFile file, Limits limits);
   ~Archive();

@@ -9,6 +9,13 @@
 #include <string>
 #include <variant>
 
+// The name a library exports for a function, as its header spells it after
+// macro expansion: a library that renames its functions by version (ICU's
+// u_charType is u_charType_72) is looked up by the names of the build's
+// header.
+#define VELMORA_SYMBOL_NAME(function) VELMORA_SYMBOL_QUOTE(function)
+#define VELMORA_SYMBOL_QUOTE(name) #name
+
 namespace velmora::shared_library {
 
 // The handle of the named library, loaded with all its symbols bound and
@@ -21,23 +28,19 @@ inline std::variant<void*, std::string> open(const char* name) {
   return std::string(reason != nullptr ? reason : name);
 }
 
-// Looks up one function of the library; false when it is missing.
-template <typename F>
-bool bind(void* library, F*& function, const char* name) {
-  function = reinterpret_cast<F*>(dlsym(library, name));
-  return function != nullptr;
-}
-
 // Looks up a library's functions one after another and remembers the first
 // that is missing, so a loader binds its whole table and then says which one
-// the library lacks.
+// the library lacks. The tables and their loaders are generated from a list
+// of the functions (src/Mirvel/gen/function_table.py).
 class Binder {
  public:
   explicit Binder(void* library) : library_(library) {}
 
   template <typename F>
   void take(F*& function, const char* name) {
-    if (missing_ == nullptr && !bind(library_, function, name)) missing_ = name;
+    if (missing_ != nullptr) return;
+    function = reinterpret_cast<F*>(dlsym(library_, name));
+    if (function == nullptr) missing_ = name;
   }
   // The first function not found; null when every one was.
   const char* missing() const { return missing_; }

@@ -2,9 +2,13 @@
 
 // The project's one UTF-8 validator: well-formed sequences only (no overlong
 // forms, no surrogates, nothing above U+10FFFF), stepped one sequence at a
-// time so that callers can report, replace or skip what is invalid.
+// time so that callers can report, replace or skip what is invalid; and its
+// one encoder.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace velmora::utf8 {
@@ -52,8 +56,19 @@ inline Step step_at(std::string_view bytes, std::size_t at) {
 // The number of bytes before the first invalid sequence (the whole size when
 // there is none).
 inline std::size_t valid_up_to(std::string_view bytes) {
+  // Markup and most text are ASCII: eight bytes without a high bit are
+  // passed over at once.
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
   std::size_t at = 0;
   while (at < bytes.size()) {
+    if (bytes.size() - at >= sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if ((word & HIGH_BITS) == 0) {
+        at += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;
@@ -68,6 +83,25 @@ inline std::size_t valid_up_to(std::string_view bytes) {
 // Whether the bytes are well-formed UTF-8.
 inline bool is_valid(std::string_view bytes) {
   return valid_up_to(bytes) == bytes.size();
+}
+
+// Appends the UTF-8 form of a Unicode scalar value.
+inline void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace velmora::utf8

@@ -35,9 +35,6 @@ Node parse_xml(std::string_view text);
 struct Style {
   Node root;
 
-  // A dependent style names its parent with <link rel="independent-parent">
-  // and has no citation layout.
-  bool is_dependent() const;
   const Node* citation() const { return root.child("citation"); }
   const Node* bibliography() const { return root.child("bibliography"); }
   const Node* macro(std::string_view name) const;

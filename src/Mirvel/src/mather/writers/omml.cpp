@@ -454,34 +454,45 @@ class Mapper {
 
 // ---- writing ----
 
-void escape_into(std::string& out, std::string_view text, bool attribute) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += attribute ? "&quot;" : "\"";
-        break;
-      case '\'':
-        out += attribute ? "&apos;" : "'";
-        break;
-      case '\n':
-        out += attribute ? "&#xA;" : "\n";
-        break;
-      case '\r':
-        out += attribute ? "&#xD;" : "\r";
-        break;
-      default:
-        out += c;
-    }
+// The entity for a character that must be escaped, or nothing.
+std::string_view escape_of(char c, bool attribute) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return attribute ? "&quot;" : std::string_view();
+    case '\'':
+      return attribute ? "&apos;" : std::string_view();
+    case '\n':
+      return attribute ? "&#xA;" : std::string_view();
+    case '\r':
+      return attribute ? "&#xD;" : std::string_view();
+    default:
+      return {};
   }
+}
+
+// Appends the text escaped, copying the stretches between escapes whole.
+void escape_into(std::string& out, std::string_view text, bool attribute) {
+  std::size_t copied = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const std::string_view entity = escape_of(text[at], attribute);
+    if (entity.empty()) continue;
+    out.append(text, copied, at - copied);
+    out += entity;
+    copied = at + 1;
+  }
+  out.append(text, copied, text.size() - copied);
+}
+
+void append_end_tag(std::string& out, const std::string& name) {
+  out += "</";
+  out += name;
+  out += '>';
 }
 
 void serialize_element(std::string& out, const Node& node, int level) {
@@ -499,7 +510,7 @@ void serialize_element(std::string& out, const Node& node, int level) {
   if (node.text) {
     out += '>';
     escape_into(out, *node.text, false);
-    out += "</" + node.name + ">";
+    append_end_tag(out, node.name);
     return;
   }
   if (node.children.empty()) {
@@ -510,7 +521,7 @@ void serialize_element(std::string& out, const Node& node, int level) {
   for (const Node& child : node.children) serialize_element(out, child, level + 1);
   out += '\n';
   out.append(static_cast<std::size_t>(level) * 2, ' ');
-  out += "</" + node.name + ">";
+  append_end_tag(out, node.name);
 }
 
 }  // namespace
@@ -546,10 +557,6 @@ std::optional<std::string> nary_symbol(const Exp& exp) {
   const auto* op = std::get_if<Exp::Operator>(&exp);
   if (op == nullptr || std::ranges::find(symbols, op->text) == symbols.end()) return std::nullopt;
   return op->text;
-}
-
-Exp process_exp(Exp exp) {
-  return process_at(std::move(exp), 0);
 }
 
 Exps process_vec(Exps exps) {

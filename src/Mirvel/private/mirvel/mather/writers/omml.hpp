@@ -41,7 +41,6 @@ struct Node {
 // The big-operator characters (integrals, product, coproduct, sum) paired
 // with their bodies: the operator text when the expression is one of them.
 std::optional<std::string> nary_symbol(const ast::Exp& exp);
-ast::Exp process_exp(ast::Exp exp);
 ast::Exps process_vec(ast::Exps exps);
 std::vector<ast::Either> process_delim(std::vector<ast::Either> items);
 

@@ -394,24 +394,6 @@ Token Token::with_ratio(Kind kind, std::int32_t numerator, std::int32_t denomina
   return t;
 }
 
-Token Token::with_font(Kind kind, ast::MathFont font) {
-  Token t = of(kind);
-  t.font = font;
-  return t;
-}
-
-Token Token::with_flag(Kind kind, bool flag) {
-  Token t = of(kind);
-  t.flag = flag;
-  return t;
-}
-
-Token Token::frac_of(ast::FracKind frac) {
-  Token t = of(Kind::Frac);
-  t.frac = frac;
-  return t;
-}
-
 Token Token::from_command(std::string_view name) {
   auto it = std::ranges::lower_bound(FIXED, name, {}, &Fixed::name);
   if (it != FIXED.end() && it->name == name) return from_fixed(*it);

@@ -78,9 +78,6 @@ struct Token {
   static Token with_character(Kind kind, char32_t character);
   static Token with_text(Kind kind, std::string text);
   static Token with_ratio(Kind kind, std::int32_t numerator, std::int32_t denominator);
-  static Token with_font(Kind kind, ast::MathFont font);
-  static Token with_flag(Kind kind, bool flag);
-  static Token frac_of(ast::FracKind frac);
 
   // The token of a TeX command, given by its name without the backslash: the
   // fixed command table first, then the symbol table's command map, else a
