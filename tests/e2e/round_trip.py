@@ -104,9 +104,8 @@ LOSSES = {
         ("(data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAMAAAADCAIAAADZSiLoAAAAEElEQVR4nGMQETk"
          "BQQxYWAB4WghxyG20zgAAAABJRU5ErkJggg==)", "(07c4ce4aadfe1611997fb82debdb5b54.png)"),
     ],
-    # The same, and a picture in a note is not read back.
+    # The same.
     "write-pictures-shared": [
-        ("Again ![three](red.png).", "Again ."),
         ("| picture          |\n|------------------|\n| ![four](red.png) |",
          "| picture                                       |\n"
          "|-----------------------------------------------|\n"

@@ -31,13 +31,13 @@ json::Object launch_properties(const storage::Settings& settings) {
 }
 
 // The document named on the command line: the first argument after the program's own path, unless
-// it begins with "-" or nothing exists at that path (links followed; a folder counts).
+// it is empty or begins with "-". A path that names nothing, or nothing readable, is queued too:
+// the page's open of it then shows why it failed, where ignoring it would show no document and
+// no reason.
 std::optional<std::string> command_line_document(const std::vector<std::string>& args) {
   if (args.size() < 2) return std::nullopt;
   const std::string& candidate = args[1];
   if (candidate.empty() || candidate.front() == '-') return std::nullopt;
-  std::error_code error;
-  if (!std::filesystem::exists(candidate, error)) return std::nullopt;
   return candidate;
 }
 
@@ -156,6 +156,23 @@ std::variant<std::filesystem::path, mirvel::io::IoError> Application::media_dir(
     media_dir_ = pattern;
   }
   return *media_dir_;
+}
+
+std::uint64_t Application::hold_document(std::string ast_json) {
+  constexpr std::size_t KEPT = 2;
+  auto text = std::make_shared<const std::string>(std::move(ast_json));
+  std::lock_guard guard(held_lock_);
+  held_.emplace_back(++last_held_, std::move(text));
+  if (held_.size() > KEPT) held_.pop_front();
+  return last_held_;
+}
+
+std::shared_ptr<const std::string> Application::held_document(std::uint64_t number) {
+  std::lock_guard guard(held_lock_);
+  for (const auto& [held, text] : held_) {
+    if (held == number) return text;
+  }
+  return nullptr;
 }
 
 void Application::remove_media_dir() {

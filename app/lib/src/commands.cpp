@@ -1,8 +1,11 @@
 #include "tavlore_lib/commands.hpp"
 
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -72,17 +75,36 @@ Answer parse_markdown_command(Application&, const args::Arguments& arguments) {
   });
 }
 
+// The document a save writes: the one the application holds under the number in "document", or
+// else the page's JSON text in "astJson". Nothing when the number names no held document.
+std::shared_ptr<const std::string> document_to_save(Application& app,
+                                                    const args::Arguments& arguments) {
+  if (const std::optional<std::uint64_t> number = arguments.optional_u64("document")) {
+    return app.held_document(*number);
+  }
+  return std::make_shared<const std::string>(arguments.required_string("astJson"));
+}
+
+// The failure of a save whose document the application no longer holds.
+Answer document_gone() {
+  const UserError error(
+      MirvelError::user_error("The document to save is no longer open. Open it again."));
+  return {false, error.to_json()};
+}
+
 Answer save_markdown_command(Application& app, const args::Arguments& arguments) {
-  const std::string ast_json = arguments.required_string("astJson");
+  const std::shared_ptr<const std::string> ast_json = document_to_save(app, arguments);
   const std::optional<std::string> suggested_name = arguments.optional_string("suggestedName");
-  return answer_outcome(save_markdown(app, ast_json, suggested_name), optional_text_json);
+  if (!ast_json) return document_gone();
+  return answer_outcome(save_markdown(app, *ast_json, suggested_name), optional_text_json);
 }
 
 Answer save_docx_command(Application& app, const args::Arguments& arguments) {
-  const std::string ast_json = arguments.required_string("astJson");
+  const std::shared_ptr<const std::string> ast_json = document_to_save(app, arguments);
   const std::optional<std::string> source_dir = arguments.optional_string("sourceDir");
   const std::optional<std::string> suggested_name = arguments.optional_string("suggestedName");
-  return answer_outcome(save_docx(app, ast_json, source_dir, suggested_name), optional_text_json);
+  if (!ast_json) return document_gone();
+  return answer_outcome(save_docx(app, *ast_json, source_dir, suggested_name), optional_text_json);
 }
 
 Answer frontend_ready_command(Application& app, const args::Arguments&) {

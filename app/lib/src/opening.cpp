@@ -140,7 +140,7 @@ std::string OpenResult::to_json() const {
   json::append_string(text, file_name);
   text += ",\"file_path\":";
   json::append_string(text, file_path);
-  return text + "}";
+  return text + ",\"document\":" + std::to_string(document) + "}";
 }
 
 const std::vector<FileFilter>& open_dialog_filters() {
@@ -188,6 +188,7 @@ Outcome<OpenResult> open_file_by_path(Application& app, const fs::path& path,
   const velmora::Pandoc& document = std::get<velmora::Pandoc>(converted);
   mirvel::analysis::record_pandoc(document);
   OpenResult result{document.to_json(), file_name_of(path), path_text(path)};
+  result.document = app.hold_document(result.ast_json);
   mirvel::telemetry::track(docx ? "docx_opened" : "markdown_opened", event_properties(request));
   return result;
 }

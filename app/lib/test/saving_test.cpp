@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "documents_fixture.hpp"
 #include "tavlore_lib/errors.hpp"
 #include "tavlore_lib/storage.hpp"
@@ -78,6 +80,37 @@ TEST_F(SavingTest, DialogNamesCancellingAndUnusableAnswers) {
   EXPECT_EQ(dialogs[0].suggested_name, "document.md");
   EXPECT_EQ(dialogs[2].suggested_name, "document.docx");
   EXPECT_EQ(event_names(), std::vector<std::string>{"markdown_pasted"});
+}
+
+// The page names the opened document by its number instead of sending it back; the two latest
+// opens are held, an older one is gone with a failure that shows no dialog.
+TEST_F(SavingTest, SavesNameTheOpenedDocumentByItsNumber) {
+  std::ofstream(work() / "a.md") << "# Held\n\nText.\n";
+  std::ofstream(work() / "b.md") << "# Second\n";
+  const json::Object first = opened(open_path(work() / "a.md"));
+  const json::Value* held = first.find("document");
+  ASSERT_NE(held, nullptr);
+  const std::string document = json::write_compact(*held);
+  for (const char* command : {"save_markdown", "save_docx"}) {
+    const fs::path target = work() / (std::string("out.") + (command[5] == 'm' ? "md" : "docx"));
+    shell_.answer_dialog(DialogAnswer::chosen(target));
+    const Reply reply = shell_.call(app_, command, R"({"document":)" + document + "}");
+    ASSERT_TRUE(reply.ok) << command << " " << reply.json;
+    EXPECT_EQ(json::parse(reply.json), json::Value(target.string()));
+  }
+  EXPECT_NE(read_file(work() / "out.md").find("# Held"), std::string::npos);
+  json::Object measurements;
+  last("docx_saved", &measurements);
+  EXPECT_EQ(number(measurements, "input_size_bytes"),
+            static_cast<double>(text_of(first, "ast_json").size()));
+
+  // Two later opens replace it: its number names nothing held, and no dialog is shown.
+  opened(open_path(work() / "b.md"));
+  opened(open_path(work() / "b.md"));
+  const std::size_t dialogs = shell_.dialogs().size();
+  const Reply gone = shell_.call(app_, "save_markdown", R"({"document":)" + document + "}");
+  EXPECT_EQ(failure_message(gone), "The document to save is no longer open. Open it again.");
+  EXPECT_EQ(shell_.dialogs().size(), dialogs);
 }
 
 TEST_F(SavingTest, MarkdownFollowsTheStyleSettings) {

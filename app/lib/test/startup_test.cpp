@@ -69,7 +69,8 @@ TEST_F(StartupTest, CommandLineDocumentRule) {
       {{"tavlore", "-x", "a.md"}, {}},
       {{"tavlore", "-"}, {}},
       {{"tavlore", "folder"}, {"folder"}},
-      {{"tavlore", "missing.md"}, {}},
+      {{"tavlore", "missing.md"}, {"missing.md"}},  // its open says it is missing
+      {{"tavlore", "folder/missing/deeper.md"}, {"folder/missing/deeper.md"}},
       {{"tavlore", ""}, {}},
   };
   for (const Case& c : cases) {

@@ -1,36 +1,24 @@
 // Time to show the generated benchmark document in Chromium, counted from the
 // "open-file" event: the first block painted; the end of the document painted
 // when the user jumps there as soon as the page has the document's full
-// length (every chunk in it, filled or standing in); the whole
-// document in the page; how soon a click on Settings made while the document
+// length (every chunk in it, filled or standing in); the document shown
+// (every chunk around the visible part filled); how soon a click on Settings made while the document
 // is still being mounted shows its dialog, and the longest task between the
-// first block painted and the whole document in the page.
+// first block painted and the document shown.
 // Runs the document PREVIEW_BENCH_RUNS times (3 by default) and prints the
 // best and the median of each figure with the load average. Asserts no time.
 //
 // The document is the Pandoc JSON of the generated ~5 MB Markdown corpus, made
 // with the C++ build's bench tools (build/bench/corpus_gen and markdown_json),
 // or taken from PREVIEW_BENCH_JSON.
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { loadavg, tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { answer, available, launch, openPage, resultPath, serveDist, UI_DIR, type StaticServer } from "../test/browser/harness";
+import { answer, available, launch, openPage, resultPath, serveDist, type StaticServer } from "../test/browser/harness";
+import { corpusJson } from "./corpus";
 
-const BENCH_TOOLS = resolve(UI_DIR, process.env.BENCH_BUILD_DIR ?? "../../build", "bench");
 const RUNS = Number(process.env.PREVIEW_BENCH_RUNS ?? 3);
-
-function corpusJson(bytes: number): string | null {
-  if (process.env.PREVIEW_BENCH_JSON) return readFileSync(process.env.PREVIEW_BENCH_JSON, "utf8");
-  const generate = join(BENCH_TOOLS, "corpus_gen");
-  const toJson = join(BENCH_TOOLS, "markdown_json");
-  if (!existsSync(generate) || !existsSync(toJson)) return null;
-  const markdown = join(mkdtempSync(join(tmpdir(), "preview-bench-")), "corpus.md");
-  execFileSync(generate, ["--markdown", markdown, String(bytes)]);
-  return execFileSync(toJson, [markdown], { maxBuffer: 1 << 30 }).toString("utf8");
-}
 
 const json = available ? corpusJson(5_000_000) : null;
 let server: StaticServer;
@@ -56,7 +44,7 @@ interface Figures {
   settingsShown: number;
   longestTask: number;
   clickedWhileMounting: boolean;
-  blocks: number;
+  chunks: number;
   elements: number;
 }
 
@@ -153,7 +141,7 @@ async function showOnce(page: Page): Promise<Figures> {
         lastBlockInPage: bench.inPage! - bench.start,
         settingsShown: bench.dialogPainted! - bench.clicked!,
         longestTask: bench.longestTask,
-        blocks: document.querySelectorAll(".ast-content > .ast-chunk > *").length,
+        chunks: document.querySelectorAll(".ast-content > .ast-chunk").length,
         elements: document.querySelectorAll(".ast-content *").length,
       };
     })),
@@ -181,16 +169,16 @@ it.skipIf(!json)("shows the generated 5 MB document", async () => {
     await page.close();
   }
   const lines = [
-    `preview bench: document JSON ${(json!.length / 1e6).toFixed(1)} M characters, ${runs[0].blocks} top-level blocks, ${runs[0].elements} elements`,
+    `preview bench: document JSON ${(json!.length / 1e6).toFixed(1)} M characters, ${runs[0].chunks} chunks of blocks, ${runs[0].elements} elements on the page at the end`,
     `preview bench: ${RUNS} runs, load average ${load.toFixed(1)} before, ${loadavg()[0].toFixed(1)} after; figures from the open-file event`,
     summary("first block painted", runs.map((r) => r.firstBlockPainted)),
     summary("jump to the end", runs.map((r) => r.jumped)),
     summary(`end painted after jumping there (in view after ${runs.filter((r) => r.endInView).length} of ${RUNS})`, runs.map((r) => r.endPainted)),
-    summary("whole document in the page", runs.map((r) => r.lastBlockInPage)),
+    summary("document shown", runs.map((r) => r.lastBlockInPage)),
     summary(`Settings shown after its click (${runs.filter((r) => r.clickedWhileMounting).length} of ${RUNS} clicks during the mount)`, runs.map((r) => r.settingsShown)),
     summary("longest task after the first block painted", runs.map((r) => r.longestTask)),
   ];
   console.log(lines.join("\n"));
   writeFileSync(resultPath("preview-bench.txt"), `${lines.join("\n")}\n`);
-  expect(runs.every((r) => r.blocks > 1000)).toBe(true);
+  expect(runs.every((r) => r.chunks > 10)).toBe(true);
 });

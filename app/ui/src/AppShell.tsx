@@ -13,20 +13,29 @@ interface OpenResult {
   ast_json: string;
   file_name: string;
   file_path: string;
+  // The number under which the application holds the opened document.
+  document?: number;
 }
 
-// The document on show; opening or pasting replaces all four at once.
+// The document on show; opening or pasting replaces them all at once. An
+// opened document is held by the application under its number, so a save
+// names it instead of sending it back; a pasted one is sent back.
 interface Shown {
   ast: PandocDocument | null;
   inputSize: number;
   fileName: string;
   filePath: string;
+  document: number | null;
 }
 
-const NOTHING_SHOWN: Shown = { ast: null, inputSize: 0, fileName: "", filePath: "" };
+const NOTHING_SHOWN: Shown = { ast: null, inputSize: 0, fileName: "", filePath: "", document: null };
 
-function shownFromJson(astJson: string, fileName: string, filePath: string): Shown {
-  return { ast: JSON.parse(astJson) as PandocDocument, inputSize: astJson.length, fileName, filePath };
+function shownFromJson(astJson: string, fileName: string, filePath: string, document: number | null = null): Shown {
+  return { ast: JSON.parse(astJson) as PandocDocument, inputSize: astJson.length, fileName, filePath, document };
+}
+
+function shownFromOpen(result: OpenResult): Shown {
+  return shownFromJson(result.ast_json, result.file_name, result.file_path, typeof result.document === "number" ? result.document : null);
 }
 
 function preventContextMenu(event: Event) {
@@ -41,7 +50,7 @@ export function AppShell() {
   const [aboutOpen, setAboutOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const busy = busyCount > 0;
-  const { ast, inputSize, fileName, filePath } = shown;
+  const { ast, inputSize, fileName, filePath, document: heldDocument } = shown;
 
   const runAction = useCallback(async (consoleText: string, fallback: string, steps: () => Promise<void>) => {
     setBusyCount((count) => count + 1);
@@ -59,7 +68,7 @@ export function AppShell() {
     (path: string) =>
       runAction("Failed to open file:", "Failed to open file.", async () => {
         const result = await invoke<OpenResult>("open_file_path", { path });
-        setShown(shownFromJson(result.ast_json, result.file_name, result.file_path));
+        setShown(shownFromOpen(result));
       }),
     [runAction],
   );
@@ -68,7 +77,7 @@ export function AppShell() {
     runAction("Failed to open file:", "Failed to open file.", async () => {
       const result = await invoke<OpenResult | null>("open_file");
       if (result === null) return;
-      setShown(shownFromJson(result.ast_json, result.file_name, result.file_path));
+      setShown(shownFromOpen(result));
     });
 
   const pasteMarkdown = () =>
@@ -85,9 +94,9 @@ export function AppShell() {
   const saveAs = (command: string, consoleText: string, fallback: string, defaultName: string, extra: object) =>
     runAction(consoleText, fallback, async () => {
       if (!ast) return;
-      const astJson = JSON.stringify(ast);
+      const content = heldDocument !== null ? { document: heldDocument } : { astJson: JSON.stringify(ast) };
       const suggestedName = fileName === "" ? null : fileName;
-      const written = await invoke<string | null>(command, { astJson, ...extra, suggestedName });
+      const written = await invoke<string | null>(command, { ...content, ...extra, suggestedName });
       if (written === null) return;
       setShown((current) => ({ ...current, fileName: baseName(written) || defaultName, filePath: written }));
     });
@@ -147,9 +156,9 @@ export function AppShell() {
           )}
         </div>
         <div className="toolbar-right">
-          <button type="button" className="btn btn-primary" disabled={busy} onClick={openFromDialog}>
+          <button type="button" className="btn btn-primary" disabled={busy} onClick={openFromDialog} title="Open">
             <FolderIcon />
-            Open
+            <span className="btn-label">Open</span>
           </button>
           <button
             type="button"
@@ -159,20 +168,26 @@ export function AppShell() {
             title="Paste Markdown from clipboard"
           >
             <ClipboardIcon />
-            Paste Markdown
+            <span className="btn-label">Paste Markdown</span>
           </button>
-          <button type="button" className="btn btn-secondary" disabled={busy || !ast} onClick={saveAsMarkdown}>
+          <button
+            type="button"
+            className="btn btn-secondary"
+            disabled={busy || !ast}
+            onClick={saveAsMarkdown}
+            title="Save as Markdown"
+          >
             <FloppyDiskIcon />
-            Save as Markdown
+            <span className="btn-label">Save as Markdown</span>
           </button>
-          <button type="button" className="btn btn-secondary" disabled={busy || !ast} onClick={saveAsDocx}>
+          <button type="button" className="btn btn-secondary" disabled={busy || !ast} onClick={saveAsDocx} title="Save as DOCX">
             <DocumentIcon />
-            Save as DOCX
+            <span className="btn-label">Save as DOCX</span>
           </button>
           <div className="toolbar-separator" />
           <button type="button" className="btn btn-secondary" onClick={() => setSettingsOpen(true)} title="Settings">
             <GearIcon />
-            Settings
+            <span className="btn-label">Settings</span>
           </button>
         </div>
       </header>

@@ -244,6 +244,22 @@ describe("saving", () => {
     await screen.findByText("document.md");
   });
 
+  it("names an opened document by the number the application holds it under, sending none of it", async () => {
+    const fake = shell()
+      .on("open_file_path", () => ({ ...opened("x", "/in/Doc.md"), document: 7 }))
+      .on("save_markdown", () => "/out/a.md")
+      .on("save_docx", () => null);
+    await started(fake);
+    act(() => fake.emit("open-file", "/in/Doc.md"));
+    await screen.findByText("Doc.md");
+    fireEvent.click(button("Save as Markdown"));
+    await screen.findByText("a.md");
+    fireEvent.click(button("Save as DOCX"));
+    await waitFor(() => expect(fake.callsOf("save_docx")).toHaveLength(1));
+    expect(fake.callsOf("save_markdown")[0].args).toEqual({ document: 7, suggestedName: "Doc.md" });
+    expect(fake.callsOf("save_docx")[0].args).toEqual({ document: 7, sourceDir: "/out", suggestedName: "a.md" });
+  });
+
   it("sends the document as compact JSON and shows a save failure", async () => {
     const original = { "pandoc-api-version": [1, 20], meta: {}, blocks: [{ t: "Para", c: [{ t: "Str", c: "é\u0645" }] }] };
     const fake = shell()

@@ -104,6 +104,75 @@ describe("mounting a long document", () => {
   });
 });
 
+describe("keeping a long document's page small", () => {
+  it("empties a chunk gone far from the visible part, keeping its height, and fills it again when it comes back", async () => {
+    new FakeShell().install();
+    await withFakeObserver(async (near, far) => {
+      const { container } = render(<DocumentPreview ast={long(CHUNK_BLOCKS * 3)} fileExtension="md" />);
+      await mounted(container);
+      const chunk = () => content(container).querySelectorAll(":scope > .ast-chunk")[1] as HTMLElement;
+      chunk().getBoundingClientRect = () => ({ height: 1234 }) as DOMRect;
+      far(chunk());
+      expect(chunk().classList.contains("ast-chunk-pending")).toBe(true);
+      expect(chunk().children).toHaveLength(0);
+      expect(chunk().style.height).toBe("1234px");
+      expect(content(container).hasAttribute("aria-busy")).toBe(false);
+      near(chunk());
+      await mounted(container);
+      expect(chunk().classList.contains("ast-chunk-pending")).toBe(false);
+      expect(chunk().style.height).toBe("");
+      expect([...chunk().children].map((p) => p.firstChild!.textContent)).toEqual(
+        Array.from({ length: CHUNK_BLOCKS }, (_, i) => `p${CHUNK_BLOCKS + i}`),
+      );
+      // Filled again, its notes keep their numbers, and it is typeset as it is near.
+      expect(chunk().querySelector(".footnote-ref")!.textContent).toBe(`${CHUNK_BLOCKS + 1}`);
+      expect(chunk().querySelectorAll(".math-inline > .katex")).toHaveLength(CHUNK_BLOCKS);
+    });
+  });
+
+  it("copies an emptied chunk as the text of its blocks, so a copy of everything takes the whole document", async () => {
+    new FakeShell().install();
+    await withFakeObserver(async (_near, far) => {
+      const { container } = render(<DocumentPreview ast={long(CHUNK_BLOCKS * 3)} fileExtension="md" />);
+      await mounted(container);
+      const chunks = () => [...content(container).querySelectorAll(":scope > .ast-chunk")];
+      far(chunks()[1]);
+      const range = document.createRange();
+      range.selectNodeContents(content(container));
+      window.getSelection()!.removeAllRanges();
+      window.getSelection()!.addRange(range);
+      let copied = "";
+      const event = new Event("copy", { bubbles: true, cancelable: true });
+      Object.defineProperty(event, "clipboardData", { value: { setData: (_type: string, text: string) => (copied = text) } });
+      document.dispatchEvent(event);
+      expect(event.defaultPrevented).toBe(true);
+      // The emptied chunk's paragraphs, each with its note's number and formula, in their place.
+      const second = Array.from({ length: CHUNK_BLOCKS }, (_, i) => `p${CHUNK_BLOCKS + i}${CHUNK_BLOCKS + i + 1}x_{${CHUNK_BLOCKS + i}}`);
+      expect(copied).toContain(second.join("\n\n"));
+      expect(copied.indexOf("p0")).toBeLessThan(copied.indexOf(`p${CHUNK_BLOCKS}`));
+      expect(copied.indexOf(`p${CHUNK_BLOCKS * 2 - 1}`)).toBeLessThan(copied.indexOf(`p${CHUNK_BLOCKS * 2}`));
+      expect(copied).toContain(`n${CHUNK_BLOCKS * 3 - 1}`);
+      window.getSelection()!.removeAllRanges();
+    });
+  });
+
+  it("leaves chunks beyond the keep margin empty until they come within it", async () => {
+    new FakeShell().install();
+    await withFakeObserver(async (near, far) => {
+      const { container } = render(<DocumentPreview ast={long(CHUNK_BLOCKS * 3)} fileExtension="md" />);
+      await waitFor(() => expect(content(container).querySelectorAll(":scope > .ast-chunk")).toHaveLength(3));
+      const chunks = () => [...content(container).querySelectorAll(":scope > .ast-chunk")];
+      // Reported far before the fill reached it: it stays a stand-in, and the document counts as complete.
+      far(chunks()[2]);
+      await mounted(container);
+      expect(chunks().map((c) => c.classList.contains("ast-chunk-pending"))).toEqual([false, false, true]);
+      near(chunks()[2]);
+      await mounted(container);
+      expect(chunks().map((c) => c.classList.contains("ast-chunk-pending"))).toEqual([false, false, false]);
+    });
+  });
+});
+
 // Chunks of a long document the preview fills in an order of its own.
 describe("numbering the notes of a long document", () => {
   const str = (c: string): Inline => ({ t: "Str", c });
@@ -159,28 +228,36 @@ function recordFillOrder(container: HTMLElement, order: number[]) {
   ).observe(container, { attributes: true, attributeFilter: ["class"], subtree: true });
 }
 
-// Runs `test` with an IntersectionObserver under its control: the chunks at
+// Runs `test` with IntersectionObservers under its control: the chunks at
 // `nearAtOnce` (positions in the page) are near the visible part as soon as
-// they are observed, and `near` reports another element as coming near.
-async function withFakeObserver(test: (near: (target: Element) => void) => Promise<void>, nearAtOnce: number[] = []) {
-  const observed = new Map<Element, IntersectionObserverCallback>();
-  const entry = (target: Element) => [{ isIntersecting: true, target } as unknown as IntersectionObserverEntry];
+// they are observed, `near` reports another element as coming near, and
+// `far` reports one as gone beyond every observer's margin.
+async function withFakeObserver(
+  test: (near: (target: Element) => void, far: (target: Element) => void) => Promise<void>,
+  nearAtOnce: number[] = [],
+) {
+  const observed = new Map<Element, IntersectionObserverCallback[]>();
+  const entry = (target: Element, isIntersecting = true) => [{ isIntersecting, target } as unknown as IntersectionObserverEntry];
   class FakeObserver {
     constructor(private readonly callback: IntersectionObserverCallback) {}
     observe(target: Element) {
-      observed.set(target, this.callback);
+      observed.set(target, [...(observed.get(target) ?? []), this.callback]);
       if (nearAtOnce.includes(chunkIndex(target))) this.callback(entry(target), this as unknown as IntersectionObserver);
     }
     unobserve(target: Element) {
-      observed.delete(target);
+      observed.set(target, (observed.get(target) ?? []).filter((c) => c !== this.callback));
     }
     disconnect() {}
   }
-  const near = (target: Element) => act(() => observed.get(target)!(entry(target), {} as IntersectionObserver));
+  const report = (target: Element, isIntersecting: boolean) =>
+    act(() => observed.get(target)!.forEach((callback) => callback(entry(target, isIntersecting), {} as IntersectionObserver)));
   const real = globalThis.IntersectionObserver;
   globalThis.IntersectionObserver = FakeObserver as unknown as typeof IntersectionObserver;
   try {
-    await test(near);
+    await test(
+      (target) => report(target, true),
+      (target) => report(target, false),
+    );
   } finally {
     globalThis.IntersectionObserver = real;
   }

@@ -18,10 +18,20 @@ void for_each_cell_paragraph(elements::table::Table& table,
                              const std::function<void(Paragraph&)>& visit) {
   for (auto& row : table.rows) {
     for (auto& cell : row.cells) {
-      // A cell holds paragraphs only; a further kind of content must be
-      // walked here too, which the visit below enforces by not compiling.
+      // A further kind of content must be walked here too, which the visit
+      // below enforces by not compiling.
       for (auto& content : cell.children) {
-        std::visit([&](Paragraph& paragraph) { visit(paragraph); }, content);
+        std::visit(
+            [&](auto& held) {
+              if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Paragraph>) {
+                visit(held);
+              } else {
+                static_assert(std::is_same_v<std::decay_t<decltype(held)>,
+                                             elements::table_cell::NestedTable>);
+                for_each_cell_paragraph(*held, visit);
+              }
+            },
+            content);
       }
     }
   }

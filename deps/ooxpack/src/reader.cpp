@@ -61,13 +61,15 @@ std::string extension_of(std::string_view path) {
 
 }  // namespace
 
-// Resolves the pictures and hyperlink targets of the body through the main
-// document's relationships. Named outside the anonymous namespace: the
-// package reader's state, whose type is seen from other sources, holds one
-// in a closure.
+// Resolves the pictures and hyperlink targets of a part's paragraphs (the
+// body's, or a notes part's) through that part's relationships. Named outside
+// the anonymous namespace: the package reader's state, whose type is seen
+// from other sources, holds one in a closure.
 class BodyResolver {
  public:
-  BodyResolver(Archive& archive, const Rels& rels) : archive_(archive) {
+  // `counter` numbers the pictures read, across the parts of a package.
+  BodyResolver(Archive& archive, const Rels& rels, std::uint64_t& counter)
+      : archive_(archive), counter_(counter) {
     // Indexed once: a body holds about as many links as there are
     // relationships, and each is looked up by its id.
     by_id_.reserve(rels.rels.size());
@@ -79,9 +81,19 @@ class BodyResolver {
       resolve(*paragraph);
       return;
     }
-    for (auto& row : std::get<el::table::Table>(child).rows) {
+    resolve(std::get<el::table::Table>(child));
+  }
+
+  void resolve(el::table::Table& table) {
+    for (auto& row : table.rows) {
       for (auto& cell : row.cells) {
-        for (auto& content : cell.children) resolve(std::get<0>(content));
+        for (auto& content : cell.children) {
+          if (auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content)) {
+            resolve(*paragraph);
+          } else {
+            resolve(*std::get<el::table_cell::NestedTable>(content));
+          }
+        }
       }
     }
   }
@@ -118,14 +130,24 @@ class BodyResolver {
     if (!drawing.drawing_data) return;
     auto* ref = std::get_if<el::drawing::PicId>(&*drawing.drawing_data);
     if (ref == nullptr) return;
-    const std::string& target = find(ref->rid, IMAGE_MISSING).target;
-    if (is_external(target)) {
+    const auto& relationship = find(ref->rid, IMAGE_MISSING);
+    const std::string& target = relationship.target;
+    // A linked picture: its target is kept as a reference, never read.
+    if (relationship.external || is_external(target)) {
       ref->rid = target;
+      ref->external = relationship.external;
       return;
     }
     // A target with a leading slash names the part from the package root.
     const std::string path =
         read_zip::entry_name(target.starts_with('/') ? target : "word/" + target);
+    // A word processor shows a document whose picture is missing: the
+    // picture is left out, the rest is read.
+    if (!archive_.contains(path)) {
+      errors::warn("The picture part " + path +
+                   " is missing from the package; the picture is left out");
+      return;
+    }
     std::string bytes = archive_.read(path);
     el::pic::Pic picture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), extension_of(path),
                          100, 100, ref->name);
@@ -135,24 +157,17 @@ class BodyResolver {
 
   Archive& archive_;
   std::unordered_map<std::string_view, const documents::rels::Relationship*> by_id_;
-  std::uint64_t counter_ = 1;
+  std::uint64_t& counter_;
 };
 
 namespace {
 
-// Gives the hyperlinks of notes the targets of the notes' relationships.
+// Resolves the hyperlinks and pictures of notes through the notes'
+// relationships.
 template <class Notes>
-void resolve_note_links(Notes& notes, const Rels& rels) {
+void resolve_note_parts(Notes& notes, BodyResolver& resolver) {
   for (auto& note : notes) {
-    for (auto& paragraph : note.children) {
-      for (auto& child : paragraph.children) {
-        auto* link = std::get_if<el::hyperlink::Hyperlink>(&child);
-        if (link == nullptr || !link->rid) continue;
-        const auto found = rels.find_id(*link->rid);
-        if (!found) throw velmora::Failure(std::string(HYPERLINK_MISSING));
-        link->target = found->target;
-      }
-    }
+    for (auto& paragraph : note.children) resolver.resolve(paragraph);
   }
 }
 
@@ -185,7 +200,8 @@ std::string main_document_path(Archive& archive) {
   for (const auto& r : package_rels.rels) {
     // Named as entries are, so that its relationships part is found next to
     // it also when the target is written with backslashes.
-    if (r.type == document_rels::OFFICE_DOCUMENT_TYPE) return read_zip::entry_name(r.target);
+    if (document_rels::transitional_type(r.type) == document_rels::OFFICE_DOCUMENT_TYPE)
+      return read_zip::entry_name(r.target);
   }
   errors::fail(errors::DocumentNotFoundError{});
 }
@@ -196,35 +212,64 @@ struct NoteRels {
   std::optional<Rels> endnotes;
 };
 
+// The path of the part of that type the main document relates to, when the
+// package holds it. A part that is related but missing leaves the document's
+// defaults in its place, with a warning: a word processor opens the document
+// without it.
+std::optional<std::string> optional_part(Archive& archive,
+                                         const document_rels::ReadDocumentRels& targets,
+                                         std::string_view type, std::string_view what) {
+  auto path = targets.find_target_path(type);
+  if (path && !archive.contains(read_zip::entry_name(*path))) {
+    errors::warn("The " + std::string(what) + " part " + read_zip::entry_name(*path) +
+                 " is missing from the package; the document is read without it");
+    return std::nullopt;
+  }
+  return path;
+}
+
 // Reads the styles, numbering, footnotes and endnotes that the main document
 // refers to.
 NoteRels read_parts(Archive& archive, const std::string& main_path, documents::Docx& docx) {
   const auto targets = document_rels::read_document_rels(archive, main_path);
-  if (const auto path = targets.find_target_path(document_rels::STYLES_TYPE)) {
+  if (const auto path = optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")) {
     docx = std::move(docx).styles(styles::from_xml(archive.read(*path)));
   }
-  if (const auto path = targets.find_target_path(document_rels::NUMBERING_TYPE)) {
+  if (const auto path =
+          optional_part(archive, targets, document_rels::NUMBERING_TYPE, "numbering")) {
     docx = std::move(docx).numberings(numberings::from_xml(archive.read(*path)));
   }
   NoteRels notes;
-  if (const auto path = targets.find_target_path(document_rels::FOOTNOTES_TYPE)) {
+  if (const auto path =
+          optional_part(archive, targets, document_rels::FOOTNOTES_TYPE, "footnotes")) {
     docx = std::move(docx).footnotes(footnotes::from_xml(archive.read(*path)));
     notes.footnotes = note_rels(archive, *path);
   }
-  if (const auto path = targets.find_target_path(document_rels::ENDNOTES_TYPE)) {
+  if (const auto path = optional_part(archive, targets, document_rels::ENDNOTES_TYPE, "endnotes")) {
     docx = std::move(docx).endnotes(endnotes::from_xml(archive.read(*path)));
     notes.endnotes = note_rels(archive, *path);
   }
   return notes;
 }
 
+// The main document's relationships; none when the package has no
+// relationships part for it, which a body that refers to nothing needs not.
 Rels main_rels(Archive& archive, const std::string& main_path) {
-  return rels::from_xml(archive.read(document_rels::find_rels_filename(main_path)));
+  const std::string name = document_rels::find_rels_filename(main_path);
+  if (!archive.contains(name)) return Rels{};
+  return rels::from_xml(archive.read(name));
 }
 
-void resolve_notes(documents::Docx& docx, const NoteRels& notes) {
-  if (notes.footnotes) resolve_note_links(docx.footnotes().footnotes, *notes.footnotes);
-  if (notes.endnotes) resolve_note_links(docx.endnotes().endnotes, *notes.endnotes);
+void resolve_notes(Archive& archive, documents::Docx& docx, const NoteRels& notes,
+                   std::uint64_t& counter) {
+  if (notes.footnotes) {
+    BodyResolver resolver(archive, *notes.footnotes, counter);
+    resolve_note_parts(docx.footnotes().footnotes, resolver);
+  }
+  if (notes.endnotes) {
+    BodyResolver resolver(archive, *notes.endnotes, counter);
+    resolve_note_parts(docx.endnotes().endnotes, resolver);
+  }
 }
 
 documents::Docx read_package(std::string_view bytes, const read_zip::Limits& limits) {
@@ -233,9 +278,10 @@ documents::Docx read_package(std::string_view bytes, const read_zip::Limits& lim
   documents::Docx docx = documents::Docx().document(document::from_xml(archive.read(main_path)));
   const NoteRels notes = read_parts(archive, main_path, docx);
   const Rels rels = main_rels(archive, main_path);
-  BodyResolver resolver(archive, rels);
+  std::uint64_t counter = 1;
+  BodyResolver resolver(archive, rels, counter);
   for (auto& child : docx.document().children) resolver.resolve(child);
-  resolve_notes(docx, notes);
+  resolve_notes(archive, docx, notes, counter);
   docx.theme = read_theme(archive);
   return docx;
 }
@@ -268,6 +314,8 @@ struct PackageReader::State {
   std::optional<read_zip::Entry> document;
   documents::Docx docx;
   Rels rels;
+  // Numbers the pictures of the notes, then those of the body.
+  std::uint64_t picture_counter = 1;
   std::exception_ptr parts_failure;
   std::exception_ptr notes_failure;
 
@@ -282,7 +330,7 @@ struct PackageReader::State {
       return;
     }
     try {
-      resolve_notes(docx, notes);
+      resolve_notes(archive, docx, notes, picture_counter);
     } catch (...) {
       notes_failure = std::current_exception();
     }
@@ -290,7 +338,7 @@ struct PackageReader::State {
   }
 
   void read_body(const AddBlock& add) {
-    BodyResolver resolver(archive, rels);
+    BodyResolver resolver(archive, rels, picture_counter);
     std::exception_ptr resolve_failure;
     std::exception_ptr add_failure;
     const auto take = [&](documents::document::DocumentChild child) {

@@ -82,6 +82,21 @@ std::size_t top_level_tables(std::string_view xml) {
   return tables;
 }
 
+// The paragraphs of a table, those of the tables nested in it included.
+void count_table(const el::table::Table& table, Counts& c) {
+  for (const auto& row : table.rows) {
+    for (const auto& cell : row.cells) {
+      for (const auto& content : cell.children) {
+        if (const auto* p = std::get_if<el::paragraph::Paragraph>(&content)) {
+          count_paragraph(*p, c);
+        } else {
+          count_table(*std::get<el::table_cell::NestedTable>(content), c);
+        }
+      }
+    }
+  }
+}
+
 Counts count_body(const ooxpack::documents::document::Document& document) {
   Counts c;
   for (const auto& child : document.children) {
@@ -90,11 +105,7 @@ Counts count_body(const ooxpack::documents::document::Document& document) {
       continue;
     }
     ++c.tables;
-    for (const auto& row : std::get<el::table::Table>(child).rows) {
-      for (const auto& cell : row.cells) {
-        for (const auto& content : cell.children) count_paragraph(std::get<0>(content), c);
-      }
-    }
+    count_table(std::get<el::table::Table>(child), c);
   }
   return c;
 }

@@ -4,6 +4,7 @@
 
 #include "ooxpack/reader/document.hpp"
 #include "ooxpack/reader/drawing.hpp"
+#include "ooxpack/reader/field.hpp"
 #include "ooxpack/reader/hyperlink.hpp"
 #include "ooxpack/reader/math.hpp"
 #include "ooxpack/reader/paragraph.hpp"
@@ -94,7 +95,13 @@ TEST(RunReader, ChildrenInOrder) {
       // WordprocessingML is known by its namespace, whatever the prefix.
       {"<ns0:r><ns0:rPr><ns0:b/></ns0:rPr><ns0:t>x</ns0:t></ns0:r>", "T[x]"},
       {"<w:r><w:delText>gone</w:delText></w:r>", "D[gone]"},
-      {"<w:r><w:t>a</w:t><w:object><w:t>in</w:t></w:object></w:r>", "T[a] T[in]"},
+      {"<w:r><w:t>a</w:t><w:ruby><w:t>in</w:t></w:ruby></w:r>", "T[a] T[in]"},
+      // Hyphens are characters; an embedded object shows its preview picture.
+      {"<w:r><w:t>a</w:t><w:noBreakHyphen/><w:t>b</w:t><w:softHyphen/></w:r>",
+       "T[a] T[\u2011] T[b] T[\u00AD]"},
+      {"<w:r><w:object><v:shape><v:imagedata r:id='rId4' o:title='Chart'/></v:shape>"
+       "<o:OLEObject r:id='rId5'/></w:object><w:t>x</w:t></w:r>",
+       "pic(rId4,Chart) T[x]"},
   };
   for (const auto& [xml, expected] : cases) {
     SCOPED_TRACE(xml);
@@ -147,9 +154,9 @@ TEST(RunReader, Properties) {
   // Value elements without any attribute are skipped, not a crash.
   p = run_of("<w:r><w:rPr><w:sz/><w:color/><w:rStyle/><w:u/></w:rPr></w:r>").run_property;
   EXPECT_EQ(p, el::run_property::RunProperty());
-  EXPECT_EQ(
-      failure_of<el::run::Run>("<w:r><w:rPr><w:sz w:val='12.5'/></w:rPr></w:r>", "r", r::run::read),
-      "NumError(ParseIntError { kind: InvalidDigit })");
+  EXPECT_EQ(failure_of<el::run::Run>("<w:r><w:rPr><w:sz w:val='12.5x'/></w:rPr></w:r>", "r",
+                                     r::run::read),
+            "NumError(ParseIntError { kind: InvalidDigit })");
 }
 
 TEST(ParagraphReader, Properties) {
@@ -230,6 +237,104 @@ std::string kinds_of(const el::paragraph::Paragraph& p) {
   return out;
 }
 
+// A link's compact form: its target, anchor and runs.
+std::string link_of(const el::paragraph::Paragraph& p) {
+  std::string out;
+  for (const auto& c : p.children) {
+    if (!out.empty()) out += " ";
+    if (auto* run = std::get_if<el::run::Run>(&c)) {
+      out += "[" + children_of(*run) + "]";
+    } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&c)) {
+      out += "link(" + link->target.value_or("") + "#" + link->anchor().value_or("") + ")[";
+      for (const auto& r : link->children) out += children_of(r) + ";";
+      out += "]";
+    } else if (std::holds_alternative<el::delete_::Delete>(c)) {
+      out += "del";
+    } else if (auto* ins = std::get_if<el::insert::Insert>(&c)) {
+      out += "ins[" + children_of(ins->run) + "]";
+    } else {
+      out += "other";
+    }
+  }
+  return out;
+}
+
+TEST(ParagraphReader, FieldsAndMovedText) {
+  const auto field = [](std::string instruction, std::string result) {
+    return "<w:r><w:fldChar w:fldCharType='begin'/><w:instrText>" + instruction +
+           "</w:instrText><w:fldChar w:fldCharType='separate'/></w:r>" + result +
+           "<w:r><w:fldChar w:fldCharType='end'/></w:r>";
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<w:p><w:fldSimple w:instr=' HYPERLINK \"http://a\" '><w:r><w:t>a</w:t></w:r>"
+       "</w:fldSimple></w:p>",
+       "link(http://a#)[T[a];]"},
+      {"<w:p>" + field("HYPERLINK \\l \"b\"", "<w:r><w:t>x</w:t></w:r><w:r><w:t>y</w:t></w:r>") +
+           "<w:r><w:t>z</w:t></w:r></w:p>",
+       "link(#b)[T[x];T[y];] [T[z]]"},
+      // A field inside a link's result is part of it; a link inside a link
+      // starts its own, and the outer one goes on after it.
+      {"<w:p>" +
+           field("HYPERLINK http://o", "<w:r><w:t>1</w:t></w:r>" +
+                                           field("HYPERLINK http://i", "<w:r><w:t>2</w:t></w:r>") +
+                                           field("PAGE", "<w:r><w:t>3</w:t></w:r>")) +
+           "</w:p>",
+       "link(http://o#)[T[1];] link(http://i#)[T[2];] link(http://o#)[T[3];]"},
+      // The instruction is never text, nor a field nested in it.
+      {"<w:p><w:r><w:fldChar w:fldCharType='begin'/></w:r><w:r><w:instrText>IF </w:instrText>"
+       "</w:r>" +
+           field("MERGEFIELD x", "<w:r><w:t>code</w:t></w:r>") +
+           "<w:r><w:fldChar w:fldCharType='separate'/></w:r><w:r><w:t>shown</w:t></w:r>"
+           "<w:r><w:fldChar w:fldCharType='end'/></w:r></w:p>",
+       "[T[shown]]"},
+      // A field left open ends with its paragraph; an end without a begin is
+      // nothing.
+      {"<w:p>" + std::string("<w:r><w:fldChar w:fldCharType='end'/><w:t>a</w:t></w:r>") +
+           "<w:r><w:fldChar w:fldCharType='begin'/><w:instrText>HYPERLINK h</w:instrText>"
+           "<w:fldChar w:fldCharType='separate'/><w:t>b</w:t></w:r></w:p>",
+       "[T[a]] link(h#)[T[b];]"},
+      // Content that is not a run inside a link's result keeps its place.
+      {"<w:p>" +
+           field("HYPERLINK h",
+                 "<w:r><w:t>a</w:t></w:r><w:ins><w:r><w:t>i</w:t></w:r></w:ins>"
+                 "<w:r><w:t>b</w:t></w:r>") +
+           "</w:p>",
+       "link(h#)[T[a];] ins[T[i]] link(h#)[T[b];]"},
+      {"<w:p><w:moveFrom w:id='1'><w:r><w:t>old</w:t></w:r></w:moveFrom>"
+       "<w:moveTo w:id='2'><w:r><w:t>new</w:t></w:r></w:moveTo></w:p>",
+       "del ins[T[new]]"},
+  };
+  for (const auto& [xml, expected] : cases) {
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(link_of(paragraph_of(xml)), expected);
+  }
+}
+
+TEST(FieldInstructions, HyperlinkTargetsAndBookmarks) {
+  struct Case {
+    std::string instruction;
+    std::string expected;  // "none", or target "#" anchor
+  };
+  const std::vector<Case> cases = {
+      {" HYPERLINK \"https://example.org/a b\" ", "https://example.org/a b#"},
+      {"hyperlink https://x \\o \"tip\" \\t \"_blank\"", "https://x#"},
+      {"HYPERLINK \\l \"_Toc12\"", "#_Toc12"},
+      {"HYPERLINK \"doc.docx\" \\l \"part\" \\n", "doc.docx#part"},
+      {"HYPERLINK \\m \"https://y\"", "https://y#"},
+      {"HYPERLINK", "#"},
+      {"HYPERLINK \"unclosed", "unclosed#"},
+      {"PAGEREF _Toc12 \\h", "none"},
+      {"HYPERLINKS x", "none"},
+      {"", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instruction);
+    const auto link = r::field::hyperlink_of(c.instruction);
+    EXPECT_EQ(link ? link->target.value_or("") + "#" + link->anchor.value_or("") : "none",
+              c.expected);
+  }
+}
+
 TEST(ParagraphReader, ChildrenInOrder) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"<w:p><w:bookmarkStart w:id='0' w:name='top'/><w:bookmarkEnd w:id='0'/></w:p>",
@@ -252,7 +357,7 @@ TEST(ParagraphReader, ChildrenInOrder) {
        "run[T[a]] run[T[b]]"},
       // Paragraphs and runs inside unknown run content are looked through;
       // their end tags do not end the outer run or paragraph.
-      {"<w:p><w:r><w:object><w:p><w:r><w:t>in</w:t></w:r></w:p></w:object><w:t>x</w:t></w:r>"
+      {"<w:p><w:r><w:ruby><w:p><w:r><w:t>in</w:t></w:r></w:p></w:ruby><w:t>x</w:t></w:r>"
        "<w:r><w:t>after</w:t></w:r></w:p>",
        "run[T[in] T[x]] run[T[after]]"},
   };
@@ -266,7 +371,7 @@ TEST(ParagraphReader, ChildrenInOrder) {
       {"<w:p><w:bookmarkEnd/></w:p>", "XMLReadError"},
       {"<w:p><w:bookmarkEnd w:id='-1'/></w:p>", "NumError(ParseIntError { kind: InvalidDigit })"},
       {"<w:p><w:commentRangeEnd w:id=''/></w:p>", "NumError(ParseIntError { kind: Empty })"},
-      {"<w:p><w:pPr><w:ind w:left='1.5'/></w:pPr></w:p>",
+      {"<w:p><w:pPr><w:ind w:left='1.5.0'/></w:pPr></w:p>",
        "NumError(ParseIntError { kind: InvalidDigit })"},
       {"<w:p><w:r><w:t>x</w:t></w:p>", "XMLReadError"},
   };
@@ -482,7 +587,8 @@ TEST(TableReader, RowsCellsAndProperties) {
   EXPECT_FALSE(cell.borders->left);
   EXPECT_EQ(table.rows[0].cells[0].children.size(), 1u);
   const auto& second = table.rows[0].cells[1].property;
-  EXPECT_EQ(second.width, (Width{0, WidthType::Dxa}));
+  // A fractional width is rounded, as every measure is.
+  EXPECT_EQ(second.width, (Width{51, WidthType::Dxa}));
   EXPECT_EQ(second.vertical_merge->merge_type, el::vertical_merge::VMergeType::Restart);
   EXPECT_EQ(table.rows[1].cells[0].property.width, (Width{0, WidthType::Auto}));
 

@@ -137,7 +137,7 @@ TEST(ReaderAttributes, IndentKeepsTheLastOfEachPair) {
   EXPECT_EQ(indent.special_indent, SpecialIndent::first_line(5));
   EXPECT_FALSE(indent.start);
   EXPECT_EQ(failure_text([] {
-              attributes::indent::read_indent(attrs({{"left", "720.5"}}));
+              attributes::indent::read_indent(attrs({{"left", "720,5"}}));
             }),
             "NumError(ParseIntError { kind: InvalidDigit })");
   EXPECT_EQ(failure_text([] {
@@ -432,6 +432,77 @@ TEST(ReaderPullReader, ReadersHandBackTheirBuffersAndMissNoAttribute) {
     EXPECT_EQ(seen, "v" + std::to_string(i));
     EXPECT_EQ(e.attributes.capacity(), 0u);
   }
+}
+
+// Twips, half-points and eighth-points written with a fraction are rounded;
+// what is not a number still fails.
+TEST(ReaderNumbers, MeasuresWithAFractionAreRounded) {
+  struct Case {
+    std::string text;
+    std::string i32;  // result of parse_measure_i32
+    std::string u32;  // result of parse_measure_u32
+  };
+  const std::string invalid = "NumError(ParseIntError { kind: InvalidDigit })";
+  const std::vector<Case> cases = {
+      {"720", "720", "720"},
+      {"13.999999999999986", "14", "14"},
+      {"720.5", "721", "721"},
+      {"720.4", "720", "720"},
+      {"-3.5", "-4", invalid},
+      {"-0.2", "0", invalid},
+      {"+1.5", "2", "2"},
+      {"1e3", "1000", "1000"},
+      {".5", "1", "1"},
+      {"2147483647.4", "2147483647", "2147483647"},
+      {"2147483647.5", "NumError(ParseIntError { kind: PosOverflow })", "2147483648"},
+      {"-2147483648.6", "NumError(ParseIntError { kind: NegOverflow })", invalid},
+      {"4294967295.6", "NumError(ParseIntError { kind: PosOverflow })",
+       "NumError(ParseIntError { kind: PosOverflow })"},
+      {"1e400", "NumError(ParseIntError { kind: PosOverflow })",
+       "NumError(ParseIntError { kind: PosOverflow })"},
+      {"", "NumError(ParseIntError { kind: Empty })", "NumError(ParseIntError { kind: Empty })"},
+      {"abc", invalid, invalid},
+      {"1.5pt", invalid, invalid},
+      {"1.2.3", invalid, invalid},
+      {".", invalid, invalid},
+      {"inf", invalid, invalid},
+      {"NaN", invalid, invalid},
+      {" 1.5", invalid, invalid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string i32, u32;
+    const std::string i_fail =
+        failure_text([&] { i32 = std::to_string(number::parse_measure_i32(c.text)); });
+    const std::string u_fail =
+        failure_text([&] { u32 = std::to_string(number::parse_measure_u32(c.text)); });
+    EXPECT_EQ(i_fail == "ok" ? i32 : i_fail, c.i32);
+    EXPECT_EQ(u_fail == "ok" ? u32 : u_fail, c.u32);
+  }
+  EXPECT_EQ(number::parse_measure_u64("18446744073709551615"), 18446744073709551615u);
+  EXPECT_EQ(number::parse_measure_u64("23.5"), 24u);
+  EXPECT_EQ(number::try_parse_measure_u64("x"), std::nullopt);
+}
+
+// Every reader of a measure rounds: indents, spacing, border sizes, run
+// sizes and cell widths.
+TEST(ReaderNumbers, EveryMeasureAttributeIsRounded) {
+  auto indent = attributes::indent::read_indent(
+      attrs({{"left", "10.6"}, {"right", "-2.5"}, {"hanging", "13.999999999999986"}}));
+  EXPECT_EQ(indent.start, 11);
+  EXPECT_EQ(indent.end, -3);
+  EXPECT_EQ(indent.special_indent, ooxpack::types::special_indent::SpecialIndent::hanging(14));
+  const auto spacing =
+      attributes::spacing::read_spacing(attrs({{"before", "6.5"}, {"after", "0.4"}}));
+  EXPECT_EQ(spacing.before, 7);
+  EXPECT_EQ(spacing.after, 0);
+  const auto border = attributes::border::read_border(attrs({{"sz", "4.5"}, {"space", "1.2"}}));
+  EXPECT_EQ(border.size, 5u);
+  EXPECT_EQ(border.space, 1u);
+  EXPECT_EQ(failure_text([] {
+              attributes::spacing::read_spacing(attrs({{"before", "six"}}));
+            }),
+            "NumError(ParseIntError { kind: InvalidDigit })");
 }
 
 }  // namespace

@@ -65,11 +65,9 @@ std::vector<std::pair<std::string, std::string>> crafted_packages() {
       {rs::zip(with(base, rs::stored("_rels/.rels", rs::rels_xml({{"rId1", "styles", "x"}})))),
        "DocumentNotFoundError"},
       {rs::zip(without(base, "word/document.xml")), "ZipError(No such file: word/document.xml)"},
-      {rs::zip(without(base, "word/_rels/document.xml.rels")),
-       "ZipError(No such file: word/_rels/document.xml.rels)"},
-      {rs::zip(with(base, rs::stored("word/_rels/document.xml.rels",
-                                     rs::rels_xml({{"rId1", "styles", "styles.xml"}})))),
-       "ZipError(No such file: word/styles.xml)"},
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(504, '\0'),
+       "ZipError(Not a zip archive: the document is encrypted (password-protected) or is an OLE "
+       "compound file, not a DOCX package)"},
       {rs::zip(with(base, rs::stored("word/document.xml", "<w:document><w:body>"))),
        "XMLReadError"},
       {rs::zip(with(base, rs::stored("_rels/.rels", "<Relationships>"))), "XMLReadError"},
@@ -190,7 +188,7 @@ TEST(PackageReader, ReadByBlocksFailsAsTheWholeRead) {
        "Failure: hyperlink target missing in rels"},
       {rs::zip(without(with(base, rs::stored("word/document.xml", rs::document_xml(missing_image))),
                        "word/_rels/document.xml.rels")),
-       "ZipError(No such file: word/_rels/document.xml.rels)"},
+       "Failure: image missing in rels"},
   };
   cases.insert(cases.end(), several.begin(), several.end());
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -427,9 +425,68 @@ TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
       std::get<el::drawing::Drawing>(std::get<el::run::Run>(cell_p.children.at(0)).children.at(0));
   EXPECT_EQ(std::get<el::pic::Pic>(*cell_drawing.drawing_data).id, 8u);
 
-  // A picture entry that is missing fails the read.
-  EXPECT_EQ(outcome_or_failure(rs::zip(without(entries, "word/media/image2.jpeg"))),
-            "ZipError(No such file: word/media/image2.jpeg)");
+  // A picture entry that is missing is left out with a warning; the rest is
+  // read.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(outcome_or_failure(rs::zip(without(entries, "word/media/image2.jpeg"))), "ok");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: The picture part word/media/image2.jpeg is missing from the package; the "
+            "picture is left out\n");
+}
+
+// Packages a word processor opens although one detail is amiss: each is
+// read, what is missing is left out and named in a warning.
+TEST(PackageReader, OneBadDetailDoesNotRefuseThePackage) {
+  const auto base = rs::minimal_entries(PARA);
+  const std::string picture = drawing("rId1", "pic");
+  struct Case {
+    std::string name;
+    std::vector<rs::Entry> entries;
+    std::string warnings;
+  };
+  const std::vector<Case> cases = {
+      {"no document relationships", without(base, "word/_rels/document.xml.rels"), ""},
+      {"styles part missing",
+       with(base, rs::stored("word/_rels/document.xml.rels",
+                             rs::rels_xml({{"rId1", "styles", "styles.xml"}}))),
+       "Warning: The styles part word/styles.xml is missing from the package; the document is "
+       "read without it\n"},
+      {"numbering and notes parts missing",
+       with(base, rs::stored("word/_rels/document.xml.rels",
+                             rs::rels_xml({{"rId1", "numbering", "numbering.xml"},
+                                           {"rId2", "footnotes", "footnotes.xml"},
+                                           {"rId3", "endnotes", "endnotes.xml"}}))),
+       "Warning: The numbering part word/numbering.xml is missing from the package; the "
+       "document is read without it\n"
+       "Warning: The footnotes part word/footnotes.xml is missing from the package; the "
+       "document is read without it\n"
+       "Warning: The endnotes part word/endnotes.xml is missing from the package; the "
+       "document is read without it\n"},
+      {"picture part missing",
+       rs::minimal_entries("<w:p>" + picture + "</w:p>", {{"rId1", "image", "media/image1.png"}}),
+       "Warning: The picture part word/media/image1.png is missing from the package; the "
+       "picture is left out\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = rs::zip(c.entries);
+    testing::internal::CaptureStderr();
+    const std::string whole = outcome_or_failure(bytes);
+    const std::string whole_warnings = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    const std::string by_blocks = outcome_by_blocks(std::string_view(bytes));
+    const std::string block_warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(whole, "ok");
+    EXPECT_EQ(by_blocks, "ok");
+    EXPECT_EQ(whole_warnings, c.warnings);
+    EXPECT_EQ(block_warnings, c.warnings);
+  }
+  // The missing picture is left out; the paragraph is read.
+  Docx docx = read_ok(rs::zip(cases.back().entries));
+  const auto& run = std::get<el::run::Run>(
+      std::get<el::paragraph::Paragraph>(docx.document().children.at(0)).children.at(0));
+  const auto& drawing = std::get<el::drawing::Drawing>(run.children.at(0));
+  EXPECT_TRUE(std::holds_alternative<el::drawing::PicId>(*drawing.drawing_data));
 }
 
 }  // namespace

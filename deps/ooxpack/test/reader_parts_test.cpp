@@ -35,7 +35,7 @@ TEST(PartReaders, RelationshipsInDocumentOrder) {
       "TargetMode='External'/><Relationship Type='t2'/><Other Id='rId3' Target='c'/>"
       "</Relationships>");
   ASSERT_EQ(rels.rels.size(), 3u);
-  EXPECT_EQ(rels.rels[0], (ooxpack::documents::rels::Relationship{"t1", "rId1", "a.xml"}));
+  EXPECT_EQ(rels.rels[0], (ooxpack::documents::rels::Relationship{"t1", "rId1", "a.xml", true}));
   EXPECT_EQ(rels.rels[1], (ooxpack::documents::rels::Relationship{"t2", "", ""}));
   EXPECT_EQ(rels.rels[2].id, "rId3");
   EXPECT_EQ(failure_text([] { r::rels::from_xml("<Relationships><Relationship>"); }),

@@ -423,11 +423,20 @@ struct InlineWriter {
     out += s;
     out += "~~";
   }
-  void operator()(velmora::Superscript&) {}
-  void operator()(velmora::Subscript&) {}
-  void operator()(velmora::SmallCaps&) {}
-  void operator()(velmora::Quoted&) {}
-  void operator()(velmora::Span&) {}
+  // Inlines Markdown has no mark for keep their content: the scripts as the
+  // HTML elements, a quotation in its marks, the others as their content.
+  void operator()(velmora::Superscript& sup) { write_tagged("sup", sup.content); }
+  void operator()(velmora::Subscript& sub) { write_tagged("sub", sub.content); }
+  void operator()(velmora::SmallCaps& caps) {
+    out += format_inlines(std::move(caps.content), context);
+  }
+  void operator()(velmora::Quoted& quoted) {
+    const bool single = quoted.quote_type == velmora::QuoteType::SingleQuote;
+    out += single ? "\u2018" : "\u201C";
+    out += format_inlines(std::move(quoted.content), context);
+    out += single ? "\u2019" : "\u201D";
+  }
+  void operator()(velmora::Span& span) { out += format_inlines(std::move(span.content), context); }
   void operator()(velmora::Cite& cite) { verbatim(citer::parse::format_cite(cite.citations)); }
   void operator()(velmora::Code& code) { write_code_span(code.text); }
   void operator()(velmora::Space&) { out += ' '; }
@@ -473,6 +482,17 @@ struct InlineWriter {
     out += alt;
     out += ']';
     write_destination(image.target->url);
+  }
+  void write_tagged(std::string_view tag, Inlines& content) {
+    const std::string s = format_inlines(std::move(content), context);
+    if (s.empty()) return;
+    out += '<';
+    out += tag;
+    out += '>';
+    out += s;
+    out += "</";
+    out += tag;
+    out += '>';
   }
   void operator()(velmora::Note& note) {
     const std::uint64_t number = context.note_number++;
@@ -718,14 +738,82 @@ std::vector<Line> format_block_quote(Blocks blocks, std::int32_t width, WriteCon
   return lines;
 }
 
-// One cell of a pipe table on one line: blocks and hard breaks become "<br>",
-// other line feeds spaces.
+void cell_pieces(Block block, WriteContext& context, std::vector<std::string>& pieces);
+
+// The pieces of a list in a cell: each item behind its marker, the lists
+// inside it following as pieces of their own.
+template <typename List>
+void list_pieces(List& list, std::int64_t start, WriteContext& context,
+                 std::vector<std::string>& pieces) {
+  std::int64_t number = start;
+  for (Blocks& item : list.items) {
+    std::string text = std::is_same_v<List, velmora::OrderedList> ? std::to_string(number++) + ". "
+                                                                  : std::string("- ");
+    std::vector<std::string> nested;
+    bool at_first = true;
+    for (Block& inner : item) {
+      if (std::holds_alternative<velmora::BulletList>(inner) ||
+          std::holds_alternative<velmora::OrderedList>(inner) ||
+          std::holds_alternative<velmora::Table>(inner)) {
+        cell_pieces(std::move(inner), context, nested);
+        continue;
+      }
+      if (!at_first) text += ' ';
+      text += stringify_block(std::move(inner), context);
+      at_first = false;
+    }
+    pieces.push_back(std::move(text));
+    pieces.insert(pieces.end(), std::make_move_iterator(nested.begin()),
+                  std::make_move_iterator(nested.end()));
+  }
+}
+
+// The one-line pieces a block of a cell gives: one for most blocks, one per
+// item of a list, one per row of a table (its cells' texts between escaped
+// bars), so that the content of lists and tables in a cell is kept.
+void cell_pieces(Block block, WriteContext& context, std::vector<std::string>& pieces) {
+  const Nesting nesting(context);
+  if (nesting.too_deep()) return;
+  if (auto* ordered = std::get_if<velmora::OrderedList>(&block)) {
+    list_pieces(*ordered, ordered->attributes.start, context, pieces);
+    return;
+  }
+  if (auto* bullets = std::get_if<velmora::BulletList>(&block)) {
+    list_pieces(*bullets, 1, context, pieces);
+    return;
+  }
+  auto* table = std::get_if<velmora::Table>(&block);
+  if (table == nullptr) {
+    pieces.push_back(stringify_block(std::move(block), context));
+    return;
+  }
+  const auto row_piece = [&](velmora::Row& row) {
+    std::string text;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) text += " \\| ";
+      std::vector<std::string> inner;
+      for (Block& b : row[i]) cell_pieces(std::move(b), context, inner);
+      for (std::size_t j = 0; j < inner.size(); ++j) {
+        if (j > 0) text += ' ';
+        text += inner[j];
+      }
+    }
+    pieces.push_back(std::move(text));
+  };
+  row_piece(table->header);
+  for (velmora::Row& row : table->rows) row_piece(row);
+}
+
+// One cell of a pipe table on one line: blocks, list items, rows of a table
+// and hard breaks become "<br>", other line feeds spaces.
 std::string cell_text(velmora::Cell cell, WriteContext& context) {
   context.in_table_cell = true;
+  std::vector<std::string> pieces;
+  for (Block& block : cell) cell_pieces(std::move(block), context, pieces);
   std::string joined;
-  for (std::size_t i = 0; i < cell.size(); ++i) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0) joined += "<br>";
-    joined += stringify_block(std::move(cell[i]), context);
+    joined += pieces[i];
   }
   context.in_table_cell = false;
   std::string text = replaced(joined, HARD_BREAK, "<br>");

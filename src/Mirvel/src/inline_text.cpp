@@ -126,7 +126,10 @@ std::string plain_text(std::span<const Inline> inlines) {
           } else if constexpr (std::is_same_v<T, velmora::Emph> ||
                                std::is_same_v<T, velmora::Strong> ||
                                std::is_same_v<T, velmora::Strikeout> ||
+                               std::is_same_v<T, velmora::Superscript> ||
+                               std::is_same_v<T, velmora::Subscript> ||
                                std::is_same_v<T, velmora::Link>) {
+            // Raised and lowered text is text: "m" and a raised "2" read "m2".
             text += plain_text(node.content);
           } else if constexpr (std::is_same_v<T, velmora::Space>) {
             text += ' ';

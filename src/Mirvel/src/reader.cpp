@@ -23,7 +23,8 @@ std::vector<velmora::Blocks>& items_of(velmora::Block& list) {
 // and hands each top-level block to `emit` once it is complete.
 class ListNesting {
  public:
-  explicit ListNesting(const BlockSink& emit) : emit_(emit) {}
+  ListNesting(const BlockSink& emit, std::map<std::uint64_t, std::uint64_t>& counters)
+      : emit_(emit), counters_(counters) {}
 
   void add(Part part) {
     switch (part.role) {
@@ -103,7 +104,7 @@ class ListNesting {
   // pointers to the others stay valid.
   std::optional<velmora::Block> top_list_;
   std::vector<velmora::Block*> stack_;
-  std::map<std::uint64_t, std::uint64_t> counters_;
+  std::map<std::uint64_t, std::uint64_t>& counters_;
 };
 
 bool is_yaml(const velmora::Block& block) {
@@ -164,7 +165,7 @@ class Assembly {
         }),
         front_matter_(rewrite_links_),
         to_front_matter_([this](velmora::Block block) { front_matter_.add(std::move(block)); }),
-        nesting_(to_front_matter_),
+        nesting_(to_front_matter_, ctx.list_counters),
         nest_([this](Part part) { nesting_.add(std::move(part)); }) {}
   Assembly(const Assembly&) = delete;
   Assembly& operator=(const Assembly&) = delete;
@@ -284,6 +285,16 @@ velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragr
   return flatten_parts(std::move(parts));
 }
 
+// The blocks of parts with their list items nested into lists.
+velmora::Blocks nest_parts(PartList parts, ReadContext& ctx) {
+  velmora::Blocks blocks;
+  const BlockSink gather = [&blocks](velmora::Block block) { blocks.push_back(std::move(block)); };
+  ListNesting nesting(gather, ctx.list_counters);
+  parts.drain([&nesting](Part part) { nesting.add(std::move(part)); });
+  nesting.finish();
+  return blocks;
+}
+
 }  // namespace
 
 std::optional<ooxpack::reader::errors::ReaderError> read_each(
@@ -360,11 +371,25 @@ velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx) {
   return result;
 }
 
+// A cell's paragraphs and tables, its numbered paragraphs nested into lists
+// as in the body.
 velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx) {
-  std::vector<const el::paragraph::Paragraph*> paragraphs;
-  paragraphs.reserve(cell.children.size());
-  for (const auto& content : cell.children) paragraphs.push_back(&std::get<0>(content));
-  return convert_paragraphs(paragraphs, ctx);
+  PartList parts;
+  bool after_table = false;
+  for (const auto& content : cell.children) {
+    if (const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content)) {
+      // A cell must not end in a table: the empty paragraph that follows one
+      // is the format's, not the document's.
+      if (!(after_table && paragraph->children.empty())) {
+        parts.add(convert_paragraph(*paragraph, ctx));
+      }
+      after_table = false;
+    } else {
+      after_table = true;
+      parts.add(block_part(convert_table(*std::get<el::table_cell::NestedTable>(content), ctx)));
+    }
+  }
+  return nest_parts(std::move(parts), ctx);
 }
 
 velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "growth.hpp"
 #include "mirvel/citer/bibtex.hpp"
 
 namespace mirvel::citer::bibtex {
@@ -17,11 +19,8 @@ using entry::Person;
 
 std::vector<Entry> parse_ok(const std::string& text) {
   auto result = parse_bibtex(text);
-  if (auto* errors = std::get_if<std::vector<BibError>>(&result)) {
-    ADD_FAILURE() << describe(*errors);
-    return {};
-  }
-  return std::get<std::vector<Entry>>(result);
+  if (!result.errors.empty()) ADD_FAILURE() << describe(result.errors);
+  return result.entries;
 }
 
 TEST(BibTexRead, StringsCommentsPreamblesAndConcatenation) {
@@ -36,7 +35,8 @@ TEST(BibTexRead, StringsCommentsPreamblesAndConcatenation) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].key, "b1");
   EXPECT_EQ(entries[0].kind, Kind::Book);
-  EXPECT_EQ(entries[0].title, "A Braced Title");
+  // English titles are in sentence case; braced words are kept as written.
+  EXPECT_EQ(entries[0].title, "A braced <span class=\"nocase\">Title</span>");
   ASSERT_TRUE(entries[0].publisher.has_value());
   EXPECT_EQ(entries[0].publisher->name, "Big House Ltd");
   EXPECT_EQ(entries[0].date, (entry::Date{1999, 2, std::nullopt, false}));
@@ -81,47 +81,65 @@ TEST(BibTexRead, Names) {
   const std::vector<Case> cases = {
       {"Jane Doe", {{"Doe", "Jane", {}, {}, {}}}},
       {"Doe, Jane and Roe, R.", {{"Doe", "Jane", {}, {}, {}}, {"Roe", "R.", {}, {}, {}}}},
-      {"Ludwig van Beethoven", {{"Beethoven", "Ludwig", "van", {}, {}}}},
-      {"van der Berg, Jan", {{"Berg", "Jan", "van der", {}, {}}}},
+      // A "von" part is a particle that goes with the given name when the
+      // name is inverted ("Beethoven, Ludwig van"), as biblatex has it by default.
+      {"Ludwig van Beethoven", {{"Beethoven", "Ludwig", {}, {}, {}, "van"}}},
+      {"van der Berg, Jan", {{"Berg", "Jan", {}, {}, {}, "van der"}}},
       {"King, Jr, Martin Luther", {{"King", "Martin Luther", {}, "Jr", {}}}},
       {"{World Health Organization}", {{"World Health Organization", {}, {}, {}, {}}}},
       {"Doe, Jane and others", {{"Doe", "Jane", {}, {}, {}}}},
-      {"Jean de La Fontaine", {{"La Fontaine", "Jean", "de", {}, {}}}},
+      {"Jean de La Fontaine", {{"La Fontaine", "Jean", {}, {}, {}, "de"}}},
       {"Kurt G{\\\"o}del AND Alan Turing",
        {{"Gödel", "Kurt", {}, {}, {}}, {"Turing", "Alan", {}, {}, {}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_names(c.names), c.persons) << c.names;
 }
 
-TEST(BibTexRead, ErrorsFailTheWholeText) {
+// A bad entry is skipped with a warning naming its line; the entries
+// around it are kept.
+TEST(BibTexRead, ErrorsSkipTheirEntry) {
   struct Case {
     std::string text;
     std::string described;
   };
+  const std::string skipped = "; the entry at line 1 is skipped";
   const std::vector<Case> cases = {
-      {"@book{a, title = {open", "[line 1: unclosed `{`]"},
-      {"@book{a, title = x}", "[line 1: undefined string `x`]"},
-      {"@book{a,\n title = \"q}\"}", "[line 2: unbalanced `}` in a quoted value]"},
-      {"@book{a title = {x}}", "[line 1: expected `,` or `}` in entry a]"},
-      {"@book{a, title {x}}\n@book{b, = {y}}", "[line 1: expected `=`, line 2: expected a name]"},
-      {"@book", "[line 1: expected `{` or `(` after @book]"},
-      {"@book{, title = {x}}", "[line 1: entry without a key]"},
-      {"@book{a, title = {" + std::string(600, '{'), "[line 1: braces nested too deeply]"},
+      {"@book{a, title = {open", "[line 1: unclosed `{`" + skipped + "]"},
+      {"@book{a, title = x}", "[line 1: undefined string `x`" + skipped + "]"},
+      {"@book{a,\n title = \"q}\"}", "[line 2: unbalanced `}` in a quoted value" + skipped + "]"},
+      {"@book{a title = {x}}", "[line 1: expected `,` or `}` in entry a" + skipped + "]"},
+      {"@book{a, title {x}}\n@book{b, = {y}}",
+       "[line 1: expected `=`" + skipped +
+           ", line 2: expected a name; the entry at line 2 is skipped]"},
+      {"@book", "[line 1: expected `{` or `(` after @book" + skipped + "]"},
+      {"@book{, title = {x}}", "[line 1: entry without a key" + skipped + "]"},
+      {"@book{a, title = {" + std::string(600, '{'),
+       "[line 1: braces nested too deeply" + skipped + "]"},
+      // A stray `}` ends the entry early: its other fields would be lost.
+      {"@book{a, title = {T}}, year = 2000}", "[line 1: stray `}` after entry a" + skipped + "]"},
   };
+  const std::string good_before = "@book{before, title = {B}}\n";
+  const std::string good_after = "\n@book{after, title = {A}}\n";
   for (const auto& c : cases) {
-    auto result = parse_bibtex(c.text);
-    auto* errors = std::get_if<std::vector<BibError>>(&result);
-    ASSERT_NE(errors, nullptr) << c.text;
-    EXPECT_EQ(describe(*errors), c.described) << c.text;
+    auto alone = parse_bibtex(c.text);
+    EXPECT_TRUE(alone.entries.empty()) << "row: " << c.text;
+    EXPECT_EQ(describe(alone.errors), c.described) << "row: " << c.text;
+    auto among = parse_bibtex(good_before + c.text + good_after);
+    std::vector<std::string> keys;
+    for (const auto& e : among.entries) keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"before", "after"})) << "row: " << c.text;
+    EXPECT_FALSE(among.errors.empty()) << "row: " << c.text;
   }
 }
 
 TEST(BibTexRead, ManyErrorsStayBounded) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += "@book{x, = }\n";
+  text += "@book{last, title = {L}}\n";
   auto result = parse_bibtex(text);
-  ASSERT_TRUE(std::holds_alternative<std::vector<BibError>>(result));
-  EXPECT_EQ(std::get<std::vector<BibError>>(result).size(), 100u);
+  EXPECT_EQ(result.errors.size(), 100u);
+  ASSERT_EQ(result.entries.size(), 1u);
+  EXPECT_EQ(result.entries[0].key, "last");
 }
 
 // The biblatex example database of Debian's texlive-bibtex-extra.
@@ -157,27 +175,32 @@ TEST(BibTexRead, BiblatexExamples) {
   const std::vector<Case> cases = {
       {"aksin", Kind::Article,
        "Effect of immobilization on catalytic characteristics of saturated "
-       "Pd-N-heterocyclic carbenes in Mizoroki-Heck reactions",
+       "<span class=\"nocase\">Pd-N</span>-heterocyclic carbenes in <span "
+       "class=\"nocase\">Mizoroki-Heck</span> reactions",
        "Aksın", 2006, "J.\u00A0Organomet. Chem."},
       {"angenendt", Kind::Article,
        "In Honore Salvatoris\u00A0– Vom Sinn und Unsinn der Patrozinienkunde", "Angenendt", 2002,
        "Revue d'Histoire Ecclésiastique"},
       {"kastenholz", Kind::Article,
        "Computation of methodology-independent ionic solvation free energies from molecular "
-       "simulations",
+       "simulations: <span class=\"nocase\">I</span>. <span class=\"nocase\">The</span> "
+       "electrostatic potential in molecular liquids",
        "Kastenholz", 2006, "J.\u00A0Chem. Phys."},
-      {"knuth:ct", Kind::Book, "Computers & Typesetting", "Knuth", 1984, ""},
+      {"knuth:ct", Kind::Book, "Computers & typesetting", "Knuth", 1984, ""},
       {"vangennep", Kind::Book, "Les rites de passage", "Gennep", 1909, ""},
       {"cicero", Kind::Book, "De natura deorum. Über das Wesen der Götter", "Cicero", 1995, ""},
       {"iliad", Kind::Book, "Die Ilias", "Homer", 2004, ""},
-      {"glashow", Kind::Article, "Partial Symmetries of Weak Interactions", "Glashow", 1961,
+      {"glashow", Kind::Article, "Partial symmetries of weak interactions", "Glashow", 1961,
        "Nucl.\u00A0Phys."},
-      {"shore", Kind::Article, "Twice-Born, Once Conceived", "Shore", 1991,
+      {"shore", Kind::Article,
+       "Twice-Born, once conceived: Meaning construction and cultural cognition", "Shore", 1991,
        "American Anthropologist"},
-      {"weinberg", Kind::Article, "A Model of Leptons", "Weinberg", 1967,
+      {"weinberg", Kind::Article, "A model of leptons", "Weinberg", 1967,
        "Phys.\u00A0Rev.\u00A0Lett."},
-      {"companion", Kind::Book, "The LaTeX Companion", "Goossens", 1994, ""},
-      {"reese", Kind::Article, "Georgia in Anglo-Spanish Diplomacy, 1736–1739", "Reese", 1958,
+      {"companion", Kind::Book, "The <span class=\"nocase\">LaTeX</span> companion", "Goossens",
+       1994, ""},
+      {"reese", Kind::Article,
+       "Georgia in <span class=\"nocase\">Anglo-Spanish</span> diplomacy, 1736–1739", "Reese", 1958,
        "William and Mary Quarterly"},
   };
   for (const auto& c : cases) {
@@ -195,12 +218,218 @@ TEST(BibTexRead, BiblatexExamples) {
     }
   }
   if (const Entry* e = find("vangennep")) {
-    EXPECT_EQ(e->authors[0].prefix, "van");
+    EXPECT_EQ(e->authors[0].dropping_particle, "van");
   }
   if (const Entry* e = find("kastenholz")) {
     EXPECT_EQ(e->doi, "10.1063/1.2172593");
     EXPECT_EQ(e->volume, entry::MaybeNumeric(entry::Numeric{"124"}));
     EXPECT_EQ(e->authors[1].name, "Hünenberger");
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::citer::bibtex
+
+namespace mirvel::citer::bibtex {
+namespace {
+
+const Entry* entry_of(const Parsed& parsed, const std::string& key) {
+  for (const auto& e : parsed.entries) {
+    if (e.key == key) return &e;
+  }
+  return nullptr;
+}
+
+std::string container_of(const Entry& e) {
+  return e.parents.empty() ? "" : e.parents[0].title.value_or("");
+}
+
+TEST(BibTexFields, InheritedThroughCrossrefAndXdata) {
+  struct Case {
+    std::string text;
+    std::string key;
+    std::string title;
+    std::string container;
+    std::string publisher;
+    std::size_t warnings;
+  };
+  const std::vector<Case> cases = {
+      // A collection's title becomes the booktitle of a chapter in it.
+      {"@incollection{c, title = {Ch}, crossref = {b}}\n@collection{b, title = {Big}, "
+       "subtitle = {Sub}, publisher = {P}}",
+       "c", "Ch", "Big: Sub", "P", 0},
+      // A multi-volume work's title becomes the maintitle.
+      {"@book{v, title = {Vol}, crossref = {m}}\n@mvbook{m, title = {Main}, publisher = {P}}", "v",
+       "Vol", "Main", "P", 0},
+      // Keys of crossref are matched without regard to case; the child's own
+      // fields win.
+      {"@inbook{c, title = {Ch}, publisher = {Own}, crossref = {BIG}}\n@book{big, title = {B}, "
+       "publisher = {P}}",
+       "c", "Ch", "B", "Own", 0},
+      {"@book{a, title = {A}, xdata = {x1, x2}}\n@xdata{x1, publisher = {P}}\n@xdata{x2, "
+       "location = {L}}",
+       "a", "A", "", "P", 0},
+      // Links that are undefined or lead in a circle are warned of.
+      {"@book{a, title = {A}, crossref = {nowhere}}", "a", "A", "", "", 1},
+      {"@inbook{a, title = {A}, crossref = {b}}\n@inbook{b, title = {B}, crossref = {a}, "
+       "publisher = {P}}",
+       "a", "A", "B", "P", 2},
+      {"@book{a, title = {A}, xdata = {a}}", "a", "A", "", "", 1},
+  };
+  for (const auto& c : cases) {
+    Parsed parsed = parse_bibtex(c.text);
+    const Entry* e = entry_of(parsed, c.key);
+    ASSERT_NE(e, nullptr) << "row: " << c.text;
+    EXPECT_EQ(e->title.value_or(""), c.title) << "row: " << c.text;
+    EXPECT_EQ(container_of(*e), c.container) << "row: " << c.text;
+    std::string publisher = e->publisher ? e->publisher->name.value_or("") : "";
+    EXPECT_EQ(publisher, c.publisher) << "row: " << c.text;
+    EXPECT_EQ(parsed.errors.size(), c.warnings)
+        << "row: " << c.text << " " << describe(parsed.errors);
+    EXPECT_EQ(entry_of(parsed, "x1"), nullptr) << "row: " << c.text;
+  }
+}
+
+// A chain of crossrefs longer than any real one is followed a bounded number
+// of links, and reading it stays linear.
+TEST(BibTexFields, LongCrossrefChainsAreCut) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    text += "@inbook{e" + std::to_string(i) + ", title = {T" + std::to_string(i) +
+            "}, crossref = {e" + std::to_string(i + 1) + "}}\n";
+  }
+  Parsed parsed = parse_bibtex(text);
+  EXPECT_EQ(parsed.entries.size(), 2000u);
+  EXPECT_FALSE(parsed.errors.empty());
+}
+
+TEST(BibTexFields, FieldMarkupAndSentenceCase) {
+  struct Case {
+    std::string latex;
+    bool sentence_case;
+    std::string markup;
+  };
+  const std::string nocase_open = "<span class=\"nocase\">";
+  const std::vector<Case> cases = {
+      {"\\emph{Word} and \\textbf{bold}", false, "<i>Word</i> and <b>bold</b>"},
+      {"\\mkbibquote{Quoted} \\mkbibemph{em} \\mkbibbold{b}", false,
+       "\u201CQuoted\u201D <i>em</i> <b>b</b>"},
+      {"H\\textsubscript{2}O and x\\textsuperscript{2} \\textsc{Caps}", false,
+       "H<sub>2</sub>O and x<sup>2</sup> <sc>Caps</sc>"},
+      {"\\unknown{kept} text", false, "kept text"},
+      {"A {Protected} Word", false, "A " + nocase_open + "Protected</span> Word"},
+      {"The Art of Computer Programming", true, "The art of computer programming"},
+      {"The {TeX}book and {DNA} of McDonald and iPhone", true,
+       "The " + nocase_open + "TeX</span>book and " + nocase_open +
+           "DNA</span> of McDonald and iPhone"},
+      {"Title: The Subtitle? Yes! Another. One", true, "Title: The subtitle? Yes! Another. One"},
+      {"G{\\\"o}del's Proof", true, "Gödel's proof"},
+      {"On \\mkbibquote{Quoted} Words", true, "On \u201Cquoted\u201D words"},
+      {"Open {brace", false, "Open " + nocase_open + "brace</span>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(latex_to_markup(c.latex, c.sentence_case), c.markup) << "row: " << c.latex;
+  }
+}
+
+TEST(BibTexFields, TypesSubtitlesEprintsAndVariables) {
+  struct Case {
+    std::string text;
+    std::function<std::string(const Entry&)> get;
+    std::string expected;
+  };
+  auto genre = [](const Entry& e) { return e.genre.value_or(""); };
+  auto title = [](const Entry& e) { return e.title.value_or(""); };
+  auto url = [](const Entry& e) { return e.url.value_or(""); };
+  auto variable = [](const char* name) {
+    return [name](const Entry& e) {
+      auto it = e.variables.find(name);
+      return it == e.variables.end() ? std::string("-") : it->second;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"@suppperiodical{a, title = {T}}",
+       [](const Entry& e) { return std::string(e.kind == Kind::Article ? "article" : "other"); },
+       "article"},
+      {"@thesis{a, type = {phdthesis}}", genre, "PhD thesis"},
+      {"@thesis{a, type = {mathesis}}", genre, "Master\u2019s thesis"},
+      {"@report{a, type = {resreport}}", genre, "Research report"},
+      {"@report{a, type = {Working paper}}", genre, "Working paper"},
+      {"@phdthesis{a, title = {T}}", genre, "PhD thesis"},
+      {"@mastersthesis{a, title = {T}}", genre, "Master\u2019s thesis"},
+      {"@techreport{a, title = {T}}", genre, "Technical report"},
+      {"@book{a, title = {Main Title}, subtitle = {A Subtitle}}", title, "Main title: A subtitle"},
+      {"@book{a, title = {Titel}, subtitle = {Untertitel}, langid = {german}}", title,
+       "Titel: Untertitel"},
+      {"@misc{a, eprint = {1901.00001}, eprinttype = {arxiv}}", url,
+       "https://arxiv.org/abs/1901.00001"},
+      {"@misc{a, eprint = {1901.00001}, archiveprefix = {arXiv}}", url,
+       "https://arxiv.org/abs/1901.00001"},
+      {"@misc{a, eprint = {123}, eprinttype = {jstor}}", url, "https://www.jstor.org/stable/123"},
+      {"@misc{a, eprint = {1}, eprinttype = {arxiv}, url = {https://own.org}}", url,
+       "https://own.org"},
+      {"@misc{a, eprint = {123}, eprinttype = {pubmed}}",
+       [](const Entry& e) { return e.pmid.value_or(""); }, "123"},
+      {"@book{a, shorttitle = {Short}}", variable("title-short"), "Short"},
+      {"@book{a, pagetotal = {250}}", variable("number-of-pages"), "250"},
+      {"@book{a, volumes = {3}}", variable("number-of-volumes"), "3"},
+      {"@inproceedings{a, venue = {Oslo}, eventtitle = {Meeting}}", variable("event-place"),
+       "Oslo"},
+      {"@book{a, series = {Lecture Notes}, number = {12}}", variable("collection-number"), "12"},
+      {"@book{a, series = {Lecture Notes}}", variable("collection-title"), "Lecture Notes"},
+      {"@report{a, number = {TR-1}}",
+       [](const Entry& e) {
+         auto it = e.serial_numbers.find("number");
+         return it == e.serial_numbers.end() ? std::string("-") : it->second;
+       },
+       "TR-1"},
+      {"@book{a, date = {2001/2003}}",
+       [](const Entry& e) {
+         return std::to_string(e.date ? e.date->year : 0) + "/" +
+                std::to_string(e.date_end ? e.date_end->year : 0);
+       },
+       "2001/2003"},
+      {"@online{a, urldate = {2021-03-04}}",
+       [](const Entry& e) {
+         auto it = e.dates.find("accessed");
+         return it == e.dates.end() ? std::string("-") : std::to_string(it->second[0].year);
+       },
+       "2021"},
+      {"@inbook{a, bookauthor = {Doe, Jane}}",
+       [](const Entry& e) {
+         auto it = e.names.find("container-author");
+         return it == e.names.end() ? std::string("-") : it->second[0].name;
+       },
+       "Doe"},
+  };
+  for (const auto& c : cases) {
+    Parsed parsed = parse_bibtex(c.text);
+    ASSERT_EQ(parsed.entries.size(), 1u) << "row: " << c.text;
+    EXPECT_EQ(c.get(parsed.entries[0]), c.expected) << "row: " << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::citer::bibtex
+
+namespace mirvel::citer::bibtex {
+namespace {
+
+// Many bad entries cost one pass over the text, not one per entry: twice
+// the entries take about twice the time.
+TEST(BibTexRead, ManyBadEntriesAreReadInLinearTime) {
+  auto make = [](int k) {
+    std::string text;
+    for (int i = 0; i < 20000 * k; ++i) text += "@book{x" + std::to_string(i) + ", title = y}\n";
+    return text;
+  };
+  const auto ratio = growth::doubling_ratio(make, [](const std::string& text) {
+    Parsed parsed = parse_bibtex(text);
+    EXPECT_TRUE(parsed.entries.empty());
+    EXPECT_EQ(parsed.errors.size(), 100u);
+  });
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
   }
 }
 

@@ -165,9 +165,10 @@ TEST(CslJsonConvert, Names) {
       "{\"family\": \"X\", \"literal\": \"ACME Corp\"}, {\"family\": \"Y\", \"dropping-particle\": "
       "\"de\"}],"
       " \"editor\": [{\"given\": \"Only\"}]}");
-  EXPECT_EQ(e.authors, (std::vector<Person>{{"Doe", "J", "van", "Jr", {}},
+  // The dropping particle is kept as such, apart from the non-dropping one.
+  EXPECT_EQ(e.authors, (std::vector<Person>{{"Doe", "J", "van", "Jr", {}, "de"},
                                             {"ACME Corp", {}, {}, {}, {}},
-                                            {"Y", {}, "de", {}, {}}}));
+                                            {"Y", {}, {}, {}, {}, "de"}}));
   EXPECT_TRUE(e.editors.empty());
 }
 

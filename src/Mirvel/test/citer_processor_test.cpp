@@ -159,3 +159,55 @@ TEST(CiterGrowth, CitationOfManyAuthorsRendersInLinearTime) {
 
 }  // namespace
 }  // namespace mirvel::citer::processor
+
+namespace mirvel::citer::processor {
+namespace {
+
+// Two works of `n` authors each, alike but for the last author and sharing
+// the year, cited together in a style that adds names to tell them apart.
+std::vector<item::Item> works_told_apart_by_last_name(std::size_t n) {
+  std::vector<item::Item> items(2);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    items[k].id = "w" + std::to_string(k);
+    items[k].type = "book";
+    items[k].variables["title"] = "Title";
+    items[k].dates["issued"].parts.push_back(item::DateParts{2000, 0, 0, 0, true});
+    for (std::size_t j = 0; j < n; ++j) {
+      item::Name name;
+      name.family = "Family" + std::to_string(j) + (j + 1 == n ? "-" + std::to_string(k) : "");
+      name.given = "Given";
+      items[k].names["author"].push_back(name);
+    }
+  }
+  return items;
+}
+
+// Adding names until two citations read apart costs work linear in the
+// names: counted as names rendered, twice the names take about twice the
+// work (a quadratic search took four times).
+TEST(CiterGrowth, DisambiguationByAddingNamesIsLinearInTheNames) {
+  const style::Style style = style::parse_style(archive::find_style("apa")->text);
+  auto work = [&](std::size_t n) {
+    auto items = works_told_apart_by_last_name(n);
+    std::vector<CitationRequest> requests(1);
+    std::vector<const item::Item*> cited;
+    for (const auto& item : items) {
+      CiteItem cite;
+      cite.item = &item;
+      requests[0].items.push_back(cite);
+      cited.push_back(&item);
+    }
+    auto rendered = render(style, archive::find_locale, requests, cited);
+    // The last authors, which tell the works apart, are shown.
+    std::string html = citer_html::html_of(rendered.citations.at(0));
+    EXPECT_NE(html.find("Family" + std::to_string(n - 1) + "-0"), std::string::npos) << n;
+    EXPECT_NE(html.find("Family" + std::to_string(n - 1) + "-1"), std::string::npos) << n;
+    return static_cast<double>(rendered.names_rendered);
+  };
+  double small = work(500);
+  double large = work(1000);
+  EXPECT_LT(large / small, growth::LINEAR_BOUND) << small << " " << large;
+}
+
+}  // namespace
+}  // namespace mirvel::citer::processor

@@ -116,9 +116,9 @@ TEST_F(RenderTest, CitationsInAuthorDateAndNumericStyles) {
 TEST_F(RenderTest, MissingKeys) {
   CitationResults some = render("[@doe99; @nobody]");
   ASSERT_EQ(some.citations.size(), 1u);
-  ASSERT_EQ(some.citations[0].size(), 2u);
-  EXPECT_EQ(text_of(some.citations[0]), "(Doe, 1999)[@nobody]");
-  const auto& missing = std::get<el::run::Run>(some.citations[0][1]);
+  ASSERT_EQ(some.citations[0].size(), 3u);
+  EXPECT_EQ(text_of(some.citations[0]), "(Doe, 1999) [@nobody]");
+  const auto& missing = std::get<el::run::Run>(some.citations[0][2]);
   EXPECT_EQ(missing.run_property.style(), "MissingCitation");
   EXPECT_EQ(some.warnings, std::vector<std::string>{"Missing citation key: nobody"});
 

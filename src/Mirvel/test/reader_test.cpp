@@ -161,7 +161,8 @@ TEST(ReaderAssembly, CodeFrontMatterRulesAndTables) {
                           std::vector(3, velmora::Alignment::AlignDefault),
                           std::vector(3, 0.0),
                           {{para("h1")}, {para("h2")}, {para("h3")}},
-                          {{{para("in cell")}}}};
+                          // A numbered paragraph in a cell keeps its list.
+                          {{{velmora::OrderedList{{}, {{para("in cell")}}}}}}};
   EXPECT_EQ(blocks_of(std::move(docx)),
             show(Blocks{raw("latex", "---\na: 1\nb: 2\n---"), code_block("a = 1\nb = 2", {"diff"}),
                         para("above"), rule(), raw("yaml", "c: 3"), expected, velmora::Null{}}));

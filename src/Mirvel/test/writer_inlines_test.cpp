@@ -65,6 +65,40 @@ TEST(WriterInlines, FormattingAccumulatesOnDirectRunsOnly) {
   EXPECT_TRUE(run_of(hebrew.at(0)).run_property.rtl.value_or(false));
 }
 
+// Inlines without a mark of their own keep their content: scripts as raised
+// and lowered runs, quotations in their marks, small capitals and spans as
+// their runs.
+TEST(WriterInlines, ScriptsQuotationsSpansAndSmallCapitalsKeepTheirContent) {
+  struct Case {
+    std::string name;
+    velmora::Inline inline_;
+    std::string texts;  // the runs' texts, each followed by its vertical alignment, if any
+  };
+  const std::vector<Case> cases = {
+      {"superscript", velmora::Superscript{words("a b")}, "a^  ^ b^"},
+      {"subscript", velmora::Subscript{only(str("2"))}, "2_"},
+      {"double quotation", velmora::Quoted{velmora::QuoteType::DoubleQuote, only(str("q"))},
+       "\u201C q \u201D"},
+      {"single quotation", velmora::Quoted{velmora::QuoteType::SingleQuote, only(str("q"))},
+       "\u2018 q \u2019"},
+      {"small capitals", velmora::SmallCaps{only(str("c"))}, "c"},
+      {"span", velmora::Span{velmora::Attr{"", {"x"}, {}}, words("s t")}, "s   t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriterFixture fixture;
+    std::string texts;
+    for (const auto& child : convert_inlines(only(c.inline_), fixture.context)) {
+      const RunT& run = run_of(child);
+      if (!texts.empty()) texts += ' ';
+      texts += run_text(run);
+      const auto& align = run.run_property.vert_align;
+      if (align) texts += *align == "superscript" ? "^" : *align == "subscript" ? "_" : "?";
+    }
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
 TEST(WriterInlines, LinksAreInternalForAHashAndExternalOtherwise) {
   struct Case {
     std::string url;

@@ -7,12 +7,16 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -37,8 +41,9 @@ class Application {
   // The body of the set-up hook, called once on the main thread when the event loop starts, after
   // the main window exists: starts telemetry, records "app_launched" with six settings, calls
   // install_menu, then queues the document named by the first argument after the program's path
-  // (args is the whole argument vector) when it does not begin with "-" and names something that
-  // exists. A failure of install_menu propagates to the caller, and nothing is queued then.
+  // (args is the whole argument vector) when it is not empty and does not begin with "-", whether
+  // or not anything exists there: opening a path that names nothing shows the page's error. A
+  // failure of install_menu propagates to the caller, and nothing is queued then.
   void set_up(const std::vector<std::string>& args, const std::function<void()>& install_menu);
 
   // The system asks to open these URLs: each that is a local file URL goes to the queue, in order;
@@ -57,6 +62,13 @@ class Application {
   // later open; removed at exit. A failure to make it is its I/O error.
   std::variant<std::filesystem::path, mirvel::io::IoError> media_dir();
 
+  // The documents last opened for the page, as the JSON text it was sent, by number (from 1), so
+  // that a save names the document on show instead of sending the whole of it back. The latest
+  // two are kept: two opens finishing together may reach the page in either order.
+  std::uint64_t hold_document(std::string ast_json);
+  // The held document of that number; null once two later opens have replaced it.
+  std::shared_ptr<const std::string> held_document(std::uint64_t number);
+
  private:
   Shell& shell_;
   PendingFiles pending_files_;
@@ -66,6 +78,9 @@ class Application {
   std::size_t running_tasks_ = 0;
   std::mutex media_lock_;
   std::optional<std::filesystem::path> media_dir_;
+  std::mutex held_lock_;
+  std::uint64_t last_held_ = 0;
+  std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> held_;
   void remove_media_dir();
 };
 

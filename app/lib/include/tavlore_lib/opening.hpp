@@ -18,10 +18,12 @@ struct OpenResult {
   std::string ast_json;
   std::string file_name;
   std::string file_path;
+  // The number under which the application holds the document for saving it.
+  std::uint64_t document = 0;
 
   bool operator==(const OpenResult&) const = default;
 
-  // {"ast_json":…,"file_name":…,"file_path":…}, in this order.
+  // {"ast_json":…,"file_name":…,"file_path":…,"document":…}, in this order.
   std::string to_json() const;
 };
 

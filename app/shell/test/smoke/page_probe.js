@@ -1,7 +1,7 @@
 // Runs in the real page of the page smoke build, before the page's own
 // script: it notes every console error, uncaught failure and refusal of the
 // content security policy, waits until the document given on the command
-// line is on the paper, and sends what it saw with the command "smoke_done",
+// line is on the paper or the error dialog says why it is not, and sends what it saw with the command "smoke_done",
 // on which the test build ends.
 (() => {
   const problems = [];
@@ -22,15 +22,17 @@
     });
 
   window.addEventListener('DOMContentLoaded', async () => {
-    const shown = await until(() => document.querySelector('.ast-content h1') !== null, 60000);
+    await until(() => document.querySelector('.ast-content h1, .error-dialog') !== null, 60000);
+    const error = document.querySelector('.error-dialog-content p')?.textContent ?? null;
     // True only once the family's faces for the text are loaded; the web view
     // loads them as it lays the formula out, so give it the time it takes.
     const loaded = (family) => document.fonts.check(`16px ${family}`, 'x2');
-    await until(() => loaded('KaTeX_Main') && loaded('KaTeX_Math'), 30000);
+    if (error === null) await until(() => loaded('KaTeX_Main') && loaded('KaTeX_Math'), 30000);
     window.__TAVLORE__.invoke('smoke_done', {
       toolbar: [...document.querySelectorAll('.toolbar button')].map((b) => b.textContent.trim()),
       fileName: document.querySelector('.toolbar .file-name')?.textContent ?? null,
-      heading: shown ? document.querySelector('.ast-content h1').textContent : null,
+      heading: document.querySelector('.ast-content h1')?.textContent ?? null,
+      error,
       formula: document.querySelector('.ast-content .math-inline .katex annotation')?.textContent ?? null,
       katexFonts: ['KaTeX_Main', 'KaTeX_Math'].filter(loaded),
       problems,

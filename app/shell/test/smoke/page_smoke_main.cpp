@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "click.hpp"
 #include "tavlore/gtk_shell.hpp"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   options.page_script = script.str();
   options.on_answer = [](const tavlore::AnsweredCall& call) {
     std::cout << "answer " << call.command << (call.ok ? " ok" : " fail") << "\n";
+    if (call.command == "smoke_click") tavlore::smoke::click_page(std::string(call.args_json));
     if (call.command == "smoke_done") {
       std::cout << "report " << call.args_json << "\n";
       tavlore::quit();

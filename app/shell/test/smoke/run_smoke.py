@@ -6,7 +6,8 @@ temporary one, and checks what its page saw and that it ended cleanly with
 
 Usage: run_smoke.py TAVLORE_SMOKE_PROGRAM
        run_smoke.py --page EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM
-The second form checks the real page: the build embeds the page from
+The second form checks the real page, started once with a document and once
+with a path that names nothing: the build embeds the page from
 EMBEDDED_PAGE_DIR, and the check is skipped when that is not the page's build
 output (app/ui/dist was absent when tavlore was configured).
 """
@@ -16,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 SETTINGS = {"wrap_paragraphs", "lists_style", "indent_style", "code_blocks_style",
             "preserve_html", "media_path", "citation_style"}
@@ -35,20 +37,34 @@ def main():
         checks_of = check_page
         sys.argv[1:3] = []
     program = os.path.abspath(sys.argv[1])
+    runs = [("doc.md", checks_of)]
+    if checks_of is check_page:
+        runs.append(("missing.md", check_page_missing))
+    failed = 0
+    for argument, checks_of_run in runs:
+        failed += run_once(program, argument, checks_of_run)
+    return 1 if failed else 0
+
+
+def run_once(program, argument, checks_of):
+    """Runs the program with the argument in fresh temporary folders; the number of failed checks."""
     with tempfile.TemporaryDirectory(prefix="tavlore-smoke-") as home:
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                    XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime",
-                   NO_AT_BRIDGE="1", GTK_A11Y="none")
+                   NO_AT_BRIDGE="1", GTK_A11Y="none",
+                   # Core pointer events, which the test build's simulated clicks are.
+                   GDK_CORE_DEVICE_EVENTS="1")
         env.pop("DISPLAY", None)
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         for key in ("MIRVEL_TELEMETRY_HOST", "MIRVEL_TELEMETRY_KEY"):
             env.pop(key, None)
         os.mkdir(f"{home}/runtime", 0o700)
+        add_opener(home)
         with open(f"{home}/doc.md", "w") as f:
             f.write("# Document\n\nGiven on the command line, with $x^2$.\n")
         # A guard against a hang, not a time budget: the start takes seconds.
         try:
-            run = subprocess.run(["xvfb-run", "-a", "dbus-run-session", "--", program, "doc.md"], cwd=home,
+            run = subprocess.run(["xvfb-run", "-a", "dbus-run-session", "--", program, argument], cwd=home,
                                  env=env, capture_output=True, text=True, timeout=240, start_new_session=True)
         except subprocess.TimeoutExpired as e:
             print("tavlore did not end; its output:\n", e.stdout, e.stderr)
@@ -60,8 +76,35 @@ def main():
             print("FAILED:", failure)
         if failures:
             print(run.stderr[-4000:])
-        print(f"{len(checks) - len(failures)} passed, {len(failures)} failed")
-        return 1 if failures else 0
+        print(f"{argument}: {len(checks) - len(failures)} passed, {len(failures)} failed")
+        return len(failures)
+
+
+def add_opener(home):
+    """The desktop's default handler of https, http and mailto addresses in the
+    temporary folders: a script that notes each address in opened.txt."""
+    script = f"{home}/opener.sh"
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\necho "$1" >> "$(dirname "$0")/opened.txt"\n')
+    os.chmod(script, 0o755)
+    os.makedirs(f"{home}/data/applications")
+    with open(f"{home}/data/applications/tavlore-smoke-opener.desktop", "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Smoke opener\nNoDisplay=true\n"
+                f"Exec={script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n")
+    os.makedirs(f"{home}/config", exist_ok=True)
+    with open(f"{home}/config/mimeapps.list", "w") as f:
+        f.write("[Default Applications]\n" + "".join(
+            f"x-scheme-handler/{s}=tavlore-smoke-opener.desktop\n" for s in ("https", "http", "mailto")))
+
+
+def opened_urls(home):
+    """What the system's opener was handed, once its handlers have run."""
+    path = f"{home}/opened.txt"
+    for _ in range(50):
+        if os.path.exists(path):
+            break
+        time.sleep(0.1)
+    return open(path).read().split() if os.path.exists(path) else []
 
 
 def reports_of(run):
@@ -101,6 +144,19 @@ def check_page(run, home):
     ]
 
 
+def check_page_missing(run, home):
+    """The real page started with a path that names nothing."""
+    reports = reports_of(run)
+    report = reports[0] if reports else {}
+    answered = run.stdout.splitlines()
+    return ended_cleanly(run, home, reports) + [
+        ("the page asked to open the missing path", any(a.startswith("answer open_file_path fail") for a in answered)),
+        ("the error dialog says the file is missing",
+         report.get("error") == "The file could not be found. It may have been moved or deleted."),
+        ("no document is on the paper", report.get("heading") is None),
+    ]
+
+
 def check(run, home):
     """The smoke page: each check as (what it checks, whether it holds)."""
     reports = reports_of(run)
@@ -132,6 +188,10 @@ def check(run, home):
         ("the content security policy blocks inline scripts", report.get("inlineScriptRan") is False),
         ("the page did not navigate away", report.get("location") == "tavlore://localhost/"),
         ("the window kept its title", report.get("titleAfter") == {"ok": True, "value": "Tavlore"}),
+        ("each new-window button was clicked and no window was made",
+         report.get("newWindowClicks") == [True, True, True]),
+        ("only the https new window went to the system's opener",
+         opened_urls(home) == ["https://example.invalid/error/?message=smoke"]),
     ]
 
 

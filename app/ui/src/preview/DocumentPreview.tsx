@@ -1,4 +1,4 @@
-import type { MouseEvent } from "react";
+import { useLayoutEffect, useRef, type MouseEvent } from "react";
 import { openUrl } from "../bridge";
 import type { PandocDocument } from "./ast";
 import { AstRenderer } from "./AstRenderer";
@@ -24,8 +24,13 @@ function handOverLinkClick(event: MouseEvent<HTMLDivElement>) {
 }
 
 export function DocumentPreview({ ast, fileExtension, inputSizeBytes }: Props) {
+  // Another document starts at its top, not where the last one was left.
+  const desk = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    desk.current?.scrollTo?.(0, 0);
+  }, [ast]);
   return (
-    <div className="document-preview-container" onClick={handOverLinkClick}>
+    <div className="document-preview-container" ref={desk} onClick={handOverLinkClick}>
       <div className="document-paper">
         <RenderErrorBoundary resetKey={ast} fileExtension={fileExtension} inputSizeBytes={inputSizeBytes}>
           <AstRenderer ast={ast} />

@@ -5,13 +5,17 @@ import { renderBlock, renderFootnote, renderFootnotes } from "./blocks";
 import { RenderContext, type TypesetCache } from "./context";
 import { TypesetContext } from "./inlines";
 import { collectBlocksNotes } from "./notes";
+import { PlainText } from "./plainText";
 
 // A document longer than this many top-level blocks is shown in chunks of
 // this many blocks (or notes). The first chunk shows at once; in the next
 // task every other chunk joins the page as an empty stand-in of a guessed
 // height, and over the following tasks those near the visible part of the
-// desk fill first, wherever it is, then the others in document order, until
-// the whole document is in the page. The page lays out and paints each chunk on its
+// desk fill first, wherever it is, then the others in document order. A
+// chunk far from the visible part (beyond KEEP_MARGIN) is not filled, and a
+// filled one that moves that far away empties again into a stand-in of its
+// height, so the page holds only the few chunks around the visible part,
+// however long the document. The page lays out and paints each chunk on its
 // own and skips those out of sight, so a frame costs about the same at the
 // end of a long document as at its start.
 export const CHUNK_BLOCKS = 100;
@@ -24,6 +28,9 @@ export const SLICE_BUDGET_MS = 30;
 // How far above and below the visible part of the desk chunks count as near:
 // a screen's height, so scrolling meets them already filled and typeset.
 const NEAR_MARGIN = "100% 0px";
+// Chunks farther than this above or below the visible part are not kept on
+// the page: three screens' height.
+const KEEP_MARGIN = "300% 0px";
 
 // A run of top-level blocks, or of entries of the notes section, and the
 // number of the first note its rendering meets.
@@ -35,10 +42,11 @@ interface Chunk {
 }
 
 // What a chunk on the page does when told: fill itself (typeset at once when
-// near) or typeset its formulas.
+// near), typeset its formulas, or empty itself into a stand-in of its height.
 interface ChunkView {
   fill(near: boolean): void;
   typeset(): void;
+  release(): void;
 }
 
 // The rendering of one document. A document of up to CHUNK_BLOCKS blocks is
@@ -47,24 +55,35 @@ interface ChunkView {
 // its blocks finds every note and so the number each chunk's first note
 // gets, and each chunk then renders on its own, in any order, with the same
 // note numbers as rendering the document in one pass.
+// Each mount's element has a key of its own, so that the chunks of one
+// document never take over the state of another's.
+let nextKey = 1;
+
 export class DocumentMount {
   readonly chunked: boolean;
+  private readonly key = nextKey++;
   private readonly typeset: TypesetCache = new Map();
   private readonly chunks: Chunk[] = [];
   // The content of every note, in the order of their numbers.
   private readonly notes: Block[][] = [];
+  // Which chunks hold their blocks on the page now.
   private readonly filled: boolean[] = [true];
   private filledCount = 1;
   // Whether the chunks after the first are planned, or asked for.
   private planned = false;
   private planWanted = false;
   private readonly near = new Set<number>();
+  // Chunks the page reported beyond the keep margin.
+  private readonly far = new Set<number>();
   private readonly views = new Map<number, ChunkView>();
   private readonly indexOf = new Map<Element, number>();
   private observer: IntersectionObserver | null = null;
+  private keeper: IntersectionObserver | null = null;
   private timer: ReturnType<typeof setTimeout> | null = null;
-  // Chunks before this one are filled.
-  private cursor = 0;
+  private stepper: (() => void) | null = null;
+  private changed: (() => void) | null = null;
+  // Whether the element last made showed the document as complete.
+  private shownWhole = false;
   private made: ReactElement | null = null;
 
   constructor(
@@ -87,16 +106,18 @@ export class DocumentMount {
       this.made = null;
     }
     const chunks = (this.made ??= this.chunkElements());
+    this.shownWhole = this.isWhole();
     return (
-      <div className="ast-content" aria-busy={this.isWhole() ? undefined : true}>
+      <div className="ast-content" key={this.key} aria-busy={this.isWhole() ? undefined : true}>
         {chunks}
       </div>
     );
   }
 
   // Plans the document in the next task, then fills the remaining chunks
-  // over the following ones; calls `changed` when the document's element
-  // must render again (planned, whole). Returns the cancellation.
+  // over the following ones, and again whenever an empty chunk comes within
+  // the keep margin; calls `changed` when the document's element must render
+  // again (planned, complete or not). Returns the cancellation.
   start(changed: () => void): () => void {
     const step = () => {
       const started = performance.now();
@@ -106,21 +127,77 @@ export class DocumentMount {
         this.fill(index);
       } while (this.timer !== null && performance.now() - started < SLICE_BUDGET_MS);
       if (this.timer === null) return;
-      if (!this.isWhole()) this.timer = setTimeout(step, 0);
-      else changed();
+      if (!this.isWhole()) {
+        this.timer = setTimeout(step, 0);
+      } else {
+        this.timer = null;
+        this.report();
+      }
     };
     if (!this.chunked) return () => undefined;
+    this.changed = changed;
+    document.addEventListener("copy", this.copy);
     this.timer = setTimeout(() => {
       this.planWanted = true;
       changed();
+      this.stepper = step;
       this.timer = setTimeout(step, 0);
     }, 0);
     return () => {
       if (this.timer !== null) clearTimeout(this.timer);
       this.timer = null;
+      this.stepper = null;
+      this.changed = null;
       this.observer?.disconnect();
       this.observer = null;
+      this.keeper?.disconnect();
+      this.keeper = null;
+      document.removeEventListener("copy", this.copy);
     };
+  }
+
+  // A copy of a selection that takes in emptied chunks puts each of them on
+  // the clipboard as the text of its blocks, and the filled ones as the page
+  // copies them, so that Select All and Copy still take the whole document.
+  private readonly copy = (event: ClipboardEvent) => {
+    const selection = window.getSelection();
+    if (!selection || selection.rangeCount === 0 || !event.clipboardData) return;
+    const range = selection.getRangeAt(0);
+    const chunks = [...this.indexOf.entries()].filter(([element]) => range.intersectsNode(element)).sort((a, b) => a[1] - b[1]);
+    if (!chunks.some(([, index]) => !this.filled[index])) return;
+    const parts = chunks.map(([element, index]) => {
+      const part = document.createRange();
+      part.selectNodeContents(element);
+      const startsInside = range.compareBoundaryPoints(Range.START_TO_START, part) > 0;
+      const endsInside = range.compareBoundaryPoints(Range.END_TO_END, part) < 0;
+      if (!this.filled[index] || (!startsInside && !endsInside)) return this.textOf(index);
+      if (startsInside) part.setStart(range.startContainer, range.startOffset);
+      if (endsInside) part.setEnd(range.endContainer, range.endOffset);
+      return renderedText(part);
+    });
+    event.clipboardData.setData("text/plain", parts.filter((part) => part !== "").join("\n\n"));
+    event.preventDefault();
+  };
+
+  // The text of a chunk's blocks or note entries, as a copy takes it.
+  private textOf(index: number): string {
+    const chunk = this.chunks[index];
+    const text = new PlainText(chunk.firstNote);
+    if (!chunk.notes) return text.blocks(this.ast.blocks.slice(chunk.from, chunk.to));
+    const entries: string[] = [];
+    for (let i = chunk.from; i < chunk.to; i++) entries.push(`${i + 1}. ${text.blocks(this.notes[i])}`);
+    return entries.join("\n");
+  }
+
+  // Fills again once a chunk waits to be filled, and tells the renderer
+  // when the document's completeness changed.
+  private resume() {
+    if (this.stepper && this.timer === null && !this.isWhole()) this.timer = setTimeout(this.stepper, 0);
+    this.report();
+  }
+
+  private report() {
+    if (this.shownWhole !== this.isWhole()) this.changed?.();
   }
 
   // A chunk on the page reports in; returns its leaving.
@@ -139,8 +216,15 @@ export class DocumentMount {
     return this.filled[index];
   }
 
+  // Complete once every chunk within the keep margin holds its blocks.
   private isWhole(): boolean {
-    return this.planned && this.filledCount === this.chunks.length;
+    return this.planned && this.filledCount + this.farEmpty() === this.chunks.length;
+  }
+
+  private farEmpty(): number {
+    let count = 0;
+    for (const index of this.far) if (!this.filled[index]) count++;
+    return count;
   }
 
   // A chunk's blocks or note entries, rendered.
@@ -203,12 +287,14 @@ export class DocumentMount {
     );
   }
 
-  // A chunk near the visible part first, else the next in document order;
-  // only chunks already on the page.
+  // A chunk near the visible part first, else the first in document order
+  // within the keep margin; only chunks already on the page.
   private nextToFill(): number | undefined {
     for (const index of this.near) if (!this.filled[index] && this.views.has(index)) return index;
-    while (this.cursor < this.chunks.length && this.filled[this.cursor]) this.cursor++;
-    return this.views.has(this.cursor) ? this.cursor : undefined;
+    for (let index = 0; index < this.chunks.length; index++) {
+      if (!this.filled[index] && !this.far.has(index)) return this.views.has(index) ? index : undefined;
+    }
+    return undefined;
   }
 
   // Fills a chunk now, so that the task can tell how long it took. A chunk
@@ -221,14 +307,36 @@ export class DocumentMount {
     if (view) flushSync(() => view.fill(this.near.has(index)));
   }
 
-  // Where the page cannot tell what is in sight, every chunk is typeset.
+  // Where the page cannot tell what is in sight, every chunk is typeset and kept.
   private observe(element: Element) {
     if (typeof IntersectionObserver === "undefined") return;
-    this.observer ??= new IntersectionObserver((entries) => this.seen(entries), {
-      root: element.closest(".document-preview-container"),
-      rootMargin: NEAR_MARGIN,
-    });
+    const root = element.closest(".document-preview-container");
+    this.observer ??= new IntersectionObserver((entries) => this.seen(entries), { root, rootMargin: NEAR_MARGIN });
+    this.keeper ??= new IntersectionObserver((entries) => this.kept(entries), { root, rootMargin: KEEP_MARGIN });
     this.observer.observe(element);
+    this.keeper.observe(element);
+  }
+
+  // Chunks crossing the keep margin: those gone beyond it empty, those back
+  // within it fill again.
+  private kept(entries: IntersectionObserverEntry[]) {
+    for (const entry of entries) {
+      const index = this.indexOf.get(entry.target);
+      if (index === undefined) continue;
+      if (entry.isIntersecting) {
+        this.far.delete(index);
+      } else {
+        this.far.add(index);
+        if (this.filled[index]) this.release(index);
+      }
+    }
+    this.resume();
+  }
+
+  private release(index: number) {
+    this.filled[index] = false;
+    this.filledCount--;
+    this.views.get(index)?.release();
   }
 
   private seen(entries: IntersectionObserverEntry[]) {
@@ -240,33 +348,55 @@ export class DocumentMount {
         continue;
       }
       this.near.add(index);
+      this.far.delete(index);
       if (this.filled[index]) this.views.get(index)?.typeset();
     }
+    this.resume();
   }
 }
 
+// The text of part of the page with its line breaks, as a copy takes it: laid
+// out for a moment out of sight.
+function renderedText(range: Range): string {
+  const holder = document.createElement("div");
+  holder.className = "ast-content";
+  holder.style.cssText = "position: fixed; left: -100000px; top: 0; width: 672px";
+  holder.append(range.cloneContents());
+  document.body.append(holder);
+  const text = holder.innerText;
+  holder.remove();
+  return text;
+}
+
 // A chunk's element: an empty stand-in until filled, then its blocks, made
-// once; React skips it when the page re-renders. Its formulas are typeset
-// once it is near the visible part of the desk (at once where the page cannot
-// tell), and stay typeset.
+// once while it stays filled; React skips it when the page re-renders. Its
+// formulas are typeset once it is near the visible part of the desk (at once
+// where the page cannot tell). Emptied, it keeps the height it had.
 const ChunkElement = memo(function ChunkElement({ mount, index }: { mount: DocumentMount; index: number }) {
   const ref = useRef<HTMLDivElement>(null);
   const [filled, setFilled] = useState(() => mount.isFilled(index));
   const [near, setNear] = useState(() => index === 0 || typeof IntersectionObserver === "undefined");
+  const [height, setHeight] = useState<number | undefined>(undefined);
   useEffect(
     () =>
       mount.attach(index, ref.current!, {
         fill: (nearNow) => {
           setFilled(true);
+          setHeight(undefined);
           if (nearNow) setNear(true);
         },
         typeset: () => setNear(true),
+        release: () => {
+          setHeight(ref.current!.getBoundingClientRect().height);
+          setFilled(false);
+          setNear(false);
+        },
       }),
     [mount, index],
   );
   const nodes = useMemo(() => (filled ? mount.nodes(index) : null), [mount, index, filled]);
   return (
-    <div ref={ref} className={filled ? "ast-chunk" : "ast-chunk ast-chunk-pending"}>
+    <div ref={ref} className={filled ? "ast-chunk" : "ast-chunk ast-chunk-pending"} style={height === undefined ? undefined : { height }}>
       {nodes && <TypesetContext.Provider value={near}>{nodes}</TypesetContext.Provider>}
     </div>
   );

@@ -9,7 +9,8 @@ import { chromium, type Browser, type Page } from "playwright-core";
 
 export const UI_DIR = resolve(import.meta.dirname, "../..");
 export const DIST = join(UI_DIR, "dist");
-export const RESULTS = join(UI_DIR, "test-results");
+// Screenshots and bench figures; scripts/test-ui keeps them under the build folder.
+export const RESULTS = process.env.TAVLORE_UI_RESULTS ? resolve(process.env.TAVLORE_UI_RESULTS) : join(UI_DIR, "test-results");
 export const CHROMIUM = process.env.CHROMIUM_PATH || "/usr/bin/chromium";
 export const available = existsSync(CHROMIUM) && existsSync(join(DIST, "index.html"));
 
@@ -30,11 +31,17 @@ export interface StaticServer {
   close(): Promise<void>;
 }
 
-export async function serveDist(): Promise<StaticServer> {
+// Serves dist/, and the extra texts under their paths.
+export async function serveDist(extra: Record<string, string> = {}): Promise<StaticServer> {
   const requested: string[] = [];
   const server: Server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname);
     requested.push(path);
+    if (Object.hasOwn(extra, path)) {
+      response.writeHead(200, { "Content-Type": "application/json" });
+      response.end(extra[path]);
+      return;
+    }
     const file = normalize(join(DIST, path === "/" ? "index.html" : path));
     if (!file.startsWith(DIST) || !existsSync(file) || !statSync(file).isFile()) {
       response.writeHead(404).end();
@@ -68,10 +75,13 @@ export function launch(): Promise<Browser> {
 }
 
 // The stand-in entry object. Each command answers from `window.__answers`
-// ({ value } or { failure }); events are listened for as the shell does and
-// sent with `window.__emit`; every invocation lands in `window.__calls`.
+// ({ value } or { failure }; with `astJsonFrom`, the value is an object whose
+// "ast_json" is fetched from that address, so that a large document reaches
+// the page as a page's load does, not through the driver); events are
+// listened for as the shell does and sent with `window.__emit`; every
+// invocation lands in `window.__calls`.
 function shellStub() {
-  type Answer = { value?: unknown; failure?: unknown };
+  type Answer = { value?: unknown; failure?: unknown; astJsonFrom?: string };
   const w = window as unknown as {
     __answers: Record<string, Answer>;
     __calls: { command: string; args: Record<string, unknown> }[];
@@ -96,6 +106,11 @@ function shellStub() {
       }
       const answer = w.__answers[command];
       if (!answer) return Promise.reject(`Command ${command} not found`);
+      if (answer.astJsonFrom !== undefined) {
+        return fetch(answer.astJsonFrom)
+          .then((response) => response.text())
+          .then((text) => ({ ...(answer.value as object), ast_json: text }));
+      }
       return "failure" in answer ? Promise.reject(answer.failure) : Promise.resolve(answer.value ?? null);
     },
     transformCallback(callback: (message: unknown) => void) {
@@ -129,7 +144,7 @@ export async function openPage(browser: Browser, origin: string, options: Parame
   return { page, consoleErrors };
 }
 
-export async function answer(page: Page, command: string, reply: { value?: unknown; failure?: unknown }) {
+export async function answer(page: Page, command: string, reply: { value?: unknown; failure?: unknown; astJsonFrom?: string }) {
   await page.evaluate(([c, r]) => {
     (window as unknown as { __answers: Record<string, unknown> }).__answers[c as string] = r;
   }, [command, reply] as const);

@@ -18,7 +18,17 @@ std::string join(std::string_view folder, std::string_view target) {
   return std::string(folder) + "/" + std::string(target);
 }
 
+constexpr std::string_view STRICT_TYPES =
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+constexpr std::string_view TRANSITIONAL_TYPES =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
 }  // namespace
+
+std::string transitional_type(std::string_view type) {
+  if (!type.starts_with(STRICT_TYPES)) return std::string(type);
+  return std::string(TRANSITIONAL_TYPES) + std::string(type.substr(STRICT_TYPES.size()));
+}
 
 std::optional<std::string> ReadDocumentRels::find_target_path(std::string_view type) const {
   const auto it = rels.find(type);
@@ -36,9 +46,12 @@ std::string find_rels_filename(std::string_view path) {
 }
 
 ReadDocumentRels read_document_rels(read_zip::Archive& archive, std::string_view main_path) {
-  const std::string bytes = archive.read(find_rels_filename(main_path));
-  const std::string_view folder = folder_of(main_path);
+  const std::string name = find_rels_filename(main_path);
   ReadDocumentRels result;
+  // The part is optional: a body that refers to nothing needs none.
+  if (!archive.contains(name)) return result;
+  const std::string bytes = archive.read(name);
+  const std::string_view folder = folder_of(main_path);
   xml_reader::EventReader reader(bytes);
   xml_reader::Event e;
   for (;;) {
@@ -50,7 +63,8 @@ ReadDocumentRels read_document_rels(read_zip::Archive& archive, std::string_view
     if (e.kind != xml_reader::EventKind::StartElement || e.name.local != "Relationship") continue;
     const std::string* type = xml_reader::last_named(e.attributes, "Type");
     const std::string* target = xml_reader::last_named(e.attributes, "Target");
-    result.rels[type ? *type : std::string()] = join(folder, target ? *target : std::string());
+    result.rels[transitional_type(type ? *type : std::string())] =
+        join(folder, target ? *target : std::string());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ooxpack/reader/errors.hpp"
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 namespace ooxpack::reader::errors {
@@ -63,6 +64,10 @@ void fail_xml() {
 
 void fail_zip(std::string message) {
   fail(ZipError{ZipFailure{std::move(message)}});
+}
+
+void warn(std::string_view message) {
+  std::fprintf(stderr, "Warning: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
 }  // namespace ooxpack::reader::errors

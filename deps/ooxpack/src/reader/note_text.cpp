@@ -1,5 +1,7 @@
 #include "ooxpack/reader/note_text.hpp"
 
+#include "ooxpack/documents/elements/endnote.hpp"
+#include "ooxpack/documents/elements/footnote.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/paragraph.hpp"
 
@@ -60,5 +62,32 @@ void drop_reference_mark(std::vector<el::paragraph::Paragraph>& paragraphs, Mark
     children.erase(children.begin());
   }
 }
+
+template <class Note>
+std::vector<Note> read_notes(std::string_view bytes, std::string_view part,
+                             std::string_view element, MarkKind kind) {
+  std::vector<Note> notes;
+  xml_reader::EventReader reader(bytes);
+  xml_reader::Event e;
+  for (;;) {
+    reader.next_in_part(e);
+    if (e.kind == xml_reader::EventKind::EndDocument || e.is_end(part)) return notes;
+    if (!e.is_start(element)) continue;
+    auto read = read_note(reader, e.attributes);
+    // Separators have ids -1 and 0 in Word's packages, but 0 and 1 in
+    // LibreOffice's: their type tells them apart from real notes.
+    if (read.id < 1 || read.separator) continue;
+    Note note;
+    note.id = static_cast<std::uint64_t>(read.id);
+    note.children = std::move(read.paragraphs);
+    drop_reference_mark(note.children, kind);
+    notes.push_back(std::move(note));
+  }
+}
+
+template std::vector<el::footnote::Footnote> read_notes(std::string_view, std::string_view,
+                                                        std::string_view, MarkKind);
+template std::vector<el::endnote::Endnote> read_notes(std::string_view, std::string_view,
+                                                      std::string_view, MarkKind);
 
 }  // namespace ooxpack::reader::note_text

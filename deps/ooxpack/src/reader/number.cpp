@@ -92,7 +92,83 @@ bool is_decimal(std::string_view text) {
   return i == text.size();
 }
 
+// A decimal number written with a fraction or an exponent; none when the
+// text is not such a number.
+std::optional<double> decimal_value(std::string_view text) {
+  std::string_view body = text;
+  if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
+  if (body.find_first_of(".eE") == std::string_view::npos || !is_decimal(body)) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    // A tiny exponent gives 0; a huge one overflows below.
+    const std::size_t e = body.find_first_of("eE");
+    value = e + 1 < body.size() && body[e + 1] == '-' ? 0.0 : HUGE_VAL;
+  }
+  return text.front() == '-' ? -value : value;
+}
+
+// Rounds to the nearest integer, halves away from zero, for a value below
+// 2^62 in magnitude (the library's round would bring in the maths library).
+std::int64_t round_half_away(double value) {
+  auto whole = static_cast<std::int64_t>(value);
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  return whole;
+}
+
+// An integer within [-min_magnitude, max], or a decimal number rounded into
+// it (a rounded value must also stay below 2^62); the integer parser's
+// failure when the text is neither.
+std::int64_t parse_measure(std::string_view text, bool is_signed, std::uint64_t max,
+                           std::uint64_t min_magnitude) {
+  IntErrorKind kind{};
+  if (const auto value = parse_bounded(text, is_signed, max, min_magnitude, kind)) return *value;
+  // A minus sign stays invalid on an unsigned measure, as on an integer.
+  const bool minus_on_unsigned = !is_signed && text.front() == '-';
+  if (kind != IntErrorKind::InvalidDigit || minus_on_unsigned) {
+    errors::fail(errors::NumError{{kind}});
+  }
+  const auto value = decimal_value(text);
+  if (!value) errors::fail(errors::NumError{{kind}});
+  constexpr double LIMIT = 4611686018427387904.0;  // 2^62
+  if (!(*value < LIMIT)) errors::fail(errors::NumError{{IntErrorKind::PosOverflow}});
+  if (!(*value > -LIMIT)) errors::fail(errors::NumError{{IntErrorKind::NegOverflow}});
+  const std::int64_t rounded = round_half_away(*value);
+  if (rounded > 0 && static_cast<std::uint64_t>(rounded) > max) {
+    errors::fail(errors::NumError{{IntErrorKind::PosOverflow}});
+  }
+  if (rounded < 0 && static_cast<std::uint64_t>(-rounded) > min_magnitude) {
+    errors::fail(errors::NumError{{IntErrorKind::NegOverflow}});
+  }
+  return rounded;
+}
+
 }  // namespace
+
+std::int32_t parse_measure_i32(std::string_view text) {
+  return static_cast<std::int32_t>(
+      parse_measure(text, true, std::numeric_limits<std::int32_t>::max(), std::uint64_t{1} << 31));
+}
+
+std::uint32_t parse_measure_u32(std::string_view text) {
+  return static_cast<std::uint32_t>(
+      parse_measure(text, false, std::numeric_limits<std::uint32_t>::max(), 0));
+}
+
+std::uint64_t parse_measure_u64(std::string_view text) {
+  return static_cast<std::uint64_t>(
+      parse_measure(text, false, std::numeric_limits<std::uint64_t>::max(), 0));
+}
+
+std::optional<std::uint64_t> try_parse_measure_u64(std::string_view text) {
+  try {
+    return parse_measure_u64(text);
+  } catch (const errors::ReaderFailure&) {
+    return std::nullopt;
+  }
+}
 
 std::uint64_t parse_u64(std::string_view text) {
   return parse_unsigned(text, std::numeric_limits<std::uint64_t>::max());

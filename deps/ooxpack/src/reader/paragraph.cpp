@@ -4,6 +4,7 @@
 
 #include "ooxpack/reader/delete.hpp"
 #include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/field.hpp"
 #include "ooxpack/reader/hyperlink.hpp"
 #include "ooxpack/reader/insert.hpp"
 #include "ooxpack/reader/math.hpp"
@@ -28,43 +29,35 @@ const std::string& required(const xml_reader::Attributes& attributes, std::strin
   return *value;
 }
 
-// Adds a run to the paragraph; with `join`, to the run before it when both
-// have one format, texts that meet joined into one: a paragraph of many runs
-// of one format (as word processors split them) is then held as few.
-void add_run(Paragraph& p, el::run::Run run, bool join) {
-  auto* last =
-      !join || p.children.empty() ? nullptr : std::get_if<el::run::Run>(&p.children.back());
-  if (last == nullptr || !(last->run_property == run.run_property)) {
-    p.children.emplace_back(std::move(run));
-    return;
-  }
-  for (el::run::RunChild& child : run.children) {
-    auto* text = std::get_if<el::text::Text>(&child);
-    auto* last_text =
-        last->children.empty() ? nullptr : std::get_if<el::text::Text>(&last->children.back());
-    if (text != nullptr && last_text != nullptr) {
-      last_text->text += text->text;
-    } else {
-      last->children.push_back(std::move(child));
-    }
-  }
+// A field whose instruction is an attribute (w:fldSimple): a HYPERLINK field
+// becomes a hyperlink around its runs; the runs of any other field are read
+// as the paragraph's own.
+bool read_simple_field(field::FieldRuns& out, xml_reader::EventReader& reader,
+                       const xml_reader::Event& e) {
+  const std::string* instruction = xml_reader::last_named(e.attributes, "instr");
+  if (instruction == nullptr) return false;
+  const auto target = field::hyperlink_of(*instruction);
+  if (!target) return false;
+  out.add_content(field::link_to(*target, hyperlink::read(reader, e.attributes).children));
+  return true;
 }
 
-void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader::Event& e) {
+void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& reader,
+                const xml_reader::Event& e, field::Marks& marks) {
   if (e.is_start(xml_reader::Namespace::Math, "oMath")) {
-    p.children.emplace_back(math::read(reader, e.attributes));
+    out.add_content(math::read(reader, e.attributes));
     return;
   }
   switch (xml_element::from_name(e.name)) {
     case XMLElement::Run:
-      add_run(p, run::read(reader, e.attributes), reader.join_runs);
+      marks.clear();
+      out.add_run(run::read_with_fields(reader, e.attributes, &marks), marks);
       break;
     case XMLElement::ParagraphProperty:
       p.property = paragraph_property::read(reader, e.attributes);
       break;
     case XMLElement::Insert:
-      for (auto& change : insert::read(reader, e.attributes))
-        p.children.emplace_back(std::move(change));
+      for (auto& change : insert::read(reader, e.attributes)) out.add_content(std::move(change));
       break;
     case XMLElement::Delete:
       p.children.emplace_back(delete_::read(reader, e.attributes));
@@ -86,12 +79,22 @@ void read_child(Paragraph& p, xml_reader::EventReader& reader, const xml_reader:
       }
       break;
     case XMLElement::Hyperlink:
-      p.children.emplace_back(hyperlink::read(reader, e.attributes));
+      out.add_content(hyperlink::read(reader, e.attributes));
       break;
     case XMLElement::StructuredDataTag:
-      if (auto control = sdt::read_sdt(reader)) p.children.emplace_back(std::move(*control));
+      if (auto control = sdt::read_sdt(reader)) out.add_content(std::move(*control));
       break;
     default:
+      if (e.name.ns != xml_reader::Namespace::Word) break;
+      // Moved text: its old place is read like a deletion, its new place
+      // like an insertion, so that it appears once.
+      if (e.name.local == "moveFrom") {
+        p.children.emplace_back(delete_::read(reader, e.attributes));
+      } else if (e.name.local == "moveTo") {
+        for (auto& change : insert::read(reader, e.attributes)) out.add_content(std::move(change));
+      } else if (e.name.local == "fldSimple") {
+        read_simple_field(out, reader, e);
+      }
       break;
   }
 }
@@ -102,10 +105,12 @@ Paragraph read(xml_reader::EventReader& reader, const xml_reader::Attributes&,
                std::vector<Paragraph>& text_boxes) {
   Paragraph paragraph;
   auto* enclosing = std::exchange(reader.text_boxes, &text_boxes);
+  field::FieldRuns out(paragraph.children, reader.join_runs);
+  field::Marks marks;
   xml_reader::ElementEvents events(reader);
   xml_reader::Event e;
   while (events.next(e)) {
-    if (e.kind == xml_reader::EventKind::StartElement) read_child(paragraph, reader, e);
+    if (e.kind == xml_reader::EventKind::StartElement) read_child(paragraph, out, reader, e, marks);
   }
   reader.text_boxes = enclosing;
   // Children are large; a body of many paragraphs should not keep the slack

@@ -23,23 +23,8 @@ std::optional<ParagraphBorderPosition> position_of(std::string_view local) {
 
 documents::elements::paragraph_borders::ParagraphBorders read(xml_reader::EventReader& reader,
                                                               const xml_reader::Attributes&) {
-  documents::elements::paragraph_borders::ParagraphBorders borders;
-  xml_reader::ElementEvents events(reader);
-  xml_reader::Event e;
-  while (events.next(e)) {
-    if (e.kind != xml_reader::EventKind::StartElement || e.name.ns != xml_reader::Namespace::Word) {
-      continue;
-    }
-    const auto position = position_of(e.name.local);
-    if (!position) continue;
-    const auto read = attributes::border::read_border(e.attributes);
-    ParagraphBorder border(*position);
-    border.color = read.color;
-    border.border_type = read.border_type;
-    if (read.size) border.size = *read.size;
-    borders = std::move(borders).set(std::move(border));
-  }
-  return borders;
+  return attributes::border::read_borders<documents::elements::paragraph_borders::ParagraphBorders,
+                                          ParagraphBorder>(reader, position_of);
 }
 
 }  // namespace ooxpack::reader::paragraph_borders

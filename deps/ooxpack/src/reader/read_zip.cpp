@@ -56,13 +56,24 @@ std::uint64_t room_for(const zip_stat_t& stat, std::uint64_t archive_size) {
   return std::min<std::uint64_t>(stat.size, std::max<std::uint64_t>(yield, CHUNK));
 }
 
+// The signature of an OLE compound file: what Word saves an encrypted
+// (password-protected) document as, and the form of its older .doc files.
+constexpr std::string_view OLE_SIGNATURE = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
 // Opens the archive of the source, which it takes over (also when it fails),
-// and checks its entry count.
-zip_t* open_archive(zip_source_t* source, zip_error_t* error, std::uint64_t entry_count) {
+// and checks its entry count. `ole` tells whether the bytes begin like an OLE
+// compound file, which the failure then names.
+zip_t* open_archive(zip_source_t* source, zip_error_t* error, std::uint64_t entry_count, bool ole) {
   zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, error);
   if (archive == nullptr) {
     zip_source_free(source);
-    errors::fail_zip(libzip_message(error));
+    std::string message = libzip_message(error);
+    if (ole) {
+      message +=
+          ": the document is encrypted (password-protected) or is an OLE compound file, "
+          "not a DOCX package";
+    }
+    errors::fail_zip(message);
   }
   zip_error_fini(error);
   if (static_cast<std::uint64_t>(zip_get_num_entries(archive, 0)) > entry_count) {
@@ -109,13 +120,17 @@ Archive::Archive(std::string_view bytes, Limits limits)
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (source == nullptr) errors::fail_zip(libzip_message(&error));
-  archive_ = open_archive(source, &error, limits_.entry_count);
+  archive_ = open_archive(source, &error, limits_.entry_count, bytes.starts_with(OLE_SIGNATURE));
 }
 
 // libzip reads the file through a stream of the descriptor; the file is
 // checked to be a regular file by whoever opened it.
 Archive::Archive(ArchiveFile file, Limits limits) : archive_(nullptr), size_(0), limits_(limits) {
   auto stream = stream_of(file.descriptor, size_);
+  char head[OLE_SIGNATURE.size()] = {};
+  const bool ole =
+      ::pread(file.descriptor, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+      std::string_view(head, sizeof head) == OLE_SIGNATURE;
   zip_error_t error;
   zip_error_init(&error);
   // libzip refuses an empty file as no archive, while it opens no bytes in
@@ -125,7 +140,7 @@ Archive::Archive(ArchiveFile file, Limits limits) : archive_(nullptr), size_(0),
   if (source == nullptr) errors::fail_zip(libzip_message(&error));
   // A file source closes the stream from now on.
   if (size_ != 0) stream.release();
-  archive_ = open_archive(source, &error, limits_.entry_count);
+  archive_ = open_archive(source, &error, limits_.entry_count, ole);
 }
 
 Archive::~Archive() {

@@ -26,7 +26,8 @@ documents::rels::Rels from_xml(std::string_view bytes) {
       case xml_reader::EventKind::StartElement:
         if (depth == 1) {
           rels.rels.push_back({value_of(e.attributes, "Type"), value_of(e.attributes, "Id"),
-                               value_of(e.attributes, "Target")});
+                               value_of(e.attributes, "Target"),
+                               value_of(e.attributes, "TargetMode") == "External"});
         }
         ++depth;
         break;

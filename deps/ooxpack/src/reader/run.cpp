@@ -17,7 +17,7 @@ using el::run::Run;
 using xml_element::XMLElement;
 using xml_reader::EventKind;
 
-enum class TextMode { None, Text, DeleteText, SkipMark };
+enum class TextMode { None, Text, DeleteText, SkipMark, Instruction };
 
 el::br::BreakType break_type(const std::string* value) {
   using el::br::BreakType;
@@ -39,9 +39,52 @@ bool custom_mark_follows(const xml_reader::Attributes& attributes) {
   return value && *value == "1";
 }
 
+std::optional<field::MarkKind> field_char(const xml_reader::Attributes& attributes) {
+  const std::string* type = xml_reader::last_named(attributes, "fldCharType");
+  if (type == nullptr) return std::nullopt;
+  if (*type == "begin") return field::MarkKind::Begin;
+  if (*type == "separate") return field::MarkKind::Separate;
+  if (*type == "end") return field::MarkKind::End;
+  return std::nullopt;
+}
+
+void add_instruction(field::Marks& marks, std::size_t at, std::string_view text) {
+  if (marks.empty() || marks.back().kind != field::MarkKind::Instruction || marks.back().at != at) {
+    marks.push_back({field::MarkKind::Instruction, at, {}});
+  }
+  marks.back().text += text;
+}
+
+// The WordprocessingML children of a run that the vocabulary leaves out:
+// hyphens, embedded objects and the parts of complex fields.
+void read_other(Run& run, TextMode& mode, xml_reader::EventReader& reader,
+                const xml_reader::Event& e, field::Marks* marks) {
+  if (e.name.ns != xml_reader::Namespace::Word) return;
+  const std::string_view local = e.name.local;
+  if (local == "noBreakHyphen") {
+    run.children.emplace_back(el::text::Text{"\u2011"});
+  } else if (local == "softHyphen") {
+    run.children.emplace_back(el::text::Text{"\u00AD"});
+  } else if (local == "object") {
+    // An embedded object shows its preview picture, a VML image.
+    run.children.emplace_back(pict::read_pict(reader));
+  } else if (marks != nullptr && local == "fldChar") {
+    if (const auto kind = field_char(e.attributes)) {
+      marks->push_back({*kind, run.children.size(), {}});
+    }
+  } else if (marks != nullptr && local == "instrText") {
+    mode = TextMode::Instruction;
+  }
+}
+
 }  // namespace
 
-Run read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
+Run read(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes) {
+  return read_with_fields(reader, attributes, nullptr);
+}
+
+Run read_with_fields(xml_reader::EventReader& reader, const xml_reader::Attributes&,
+                     field::Marks* marks) {
   Run run;
   TextMode mode = TextMode::None;
   xml_reader::ElementEvents events(reader);
@@ -87,11 +130,12 @@ Run read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
             if (custom_mark_follows(e.attributes)) mode = TextMode::SkipMark;
             break;
           default:
+            read_other(run, mode, reader, e, marks);
             break;
         }
         break;
       case EventKind::EndElement:
-        if (e.is_end("t") || e.is_end("delText")) mode = TextMode::None;
+        if (e.is_end("t") || e.is_end("delText") || e.is_end("instrText")) mode = TextMode::None;
         break;
       case EventKind::Characters:
       case EventKind::Whitespace:
@@ -99,6 +143,8 @@ Run read(xml_reader::EventReader& reader, const xml_reader::Attributes&) {
           run.children.emplace_back(el::text::Text{std::move(e.text)});
         } else if (mode == TextMode::DeleteText) {
           run.children.emplace_back(el::delete_text::DeleteText{std::move(e.text)});
+        } else if (mode == TextMode::Instruction) {
+          add_instruction(*marks, run.children.size(), e.text);
         }
         break;
       default:

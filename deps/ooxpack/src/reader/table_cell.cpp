@@ -1,8 +1,10 @@
 #include "ooxpack/reader/table_cell.hpp"
 
+#include "ooxpack/documents/elements/table.hpp"
 #include "ooxpack/reader/attributes/width.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/paragraph.hpp"
+#include "ooxpack/reader/table.hpp"
 #include "ooxpack/reader/table_cell_borders.hpp"
 #include "ooxpack/reader/xml_element.hpp"
 
@@ -19,7 +21,7 @@ using xml_element::XMLElement;
 Width cell_width(const xml_reader::Attributes& attributes) {
   Width width{0, types::width_type::WidthType::Auto};
   if (const std::string* w = xml_reader::last_named(attributes, "w")) {
-    width.value = static_cast<std::int64_t>(number::try_parse_u64(*w).value_or(0));
+    width.value = static_cast<std::int64_t>(number::try_parse_measure_u64(*w).value_or(0));
   }
   if (const std::string* type = xml_reader::last_named(attributes, "type")) {
     width.width_type = attributes::width::width_type_from_str(*type);
@@ -84,10 +86,14 @@ el::table_cell::TableCell read(xml_reader::EventReader& reader, const xml_reader
       paragraph::read_with_text_boxes(reader, e.attributes, [&](el::paragraph::Paragraph p) {
         cell.children.emplace_back(std::move(p));
       });
+    } else if (e.is_start("tbl")) {
+      // A table inside the cell stays a table; the reader's depth limit
+      // bounds how deep tables nest.
+      cell.children.emplace_back(el::table_cell::NestedTable(table::read(reader, e.attributes)));
     } else if (e.is_start("tcPr") && reader.depth() == cell_depth + 1) {
-      // The properties of a table nested in the cell are not this cell's.
       cell.property = read_property(reader);
     } else if (e.is_start("tcPr")) {
+      // Properties inside a wrapper (a content control) are not the cell's.
       xml_reader::skip_element(reader);
     }
   }

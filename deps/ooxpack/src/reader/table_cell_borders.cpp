@@ -25,23 +25,8 @@ std::optional<TableBorderPosition> position_of(std::string_view local) {
 
 documents::elements::table_cell_borders::TableCellBorders read(xml_reader::EventReader& reader,
                                                                const xml_reader::Attributes&) {
-  documents::elements::table_cell_borders::TableCellBorders borders;
-  xml_reader::ElementEvents events(reader);
-  xml_reader::Event e;
-  while (events.next(e)) {
-    if (e.kind != xml_reader::EventKind::StartElement || e.name.ns != xml_reader::Namespace::Word) {
-      continue;
-    }
-    const auto position = position_of(e.name.local);
-    if (!position) continue;
-    const auto read = attributes::border::read_border(e.attributes);
-    TableCellBorder border(*position);
-    border.border_type = read.border_type;
-    border.color = read.color;
-    border.size = read.size.value_or(2);
-    borders = std::move(borders).set(std::move(border));
-  }
-  return borders;
+  return attributes::border::read_borders<documents::elements::table_cell_borders::TableCellBorders,
+                                          TableCellBorder>(reader, position_of);
 }
 
 }  // namespace ooxpack::reader::table_cell_borders

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace mirvel::citer::bibtex {
 namespace {
@@ -52,6 +53,25 @@ struct Failed {
   BibError error;
 };
 
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// An entry as written: its type, key and fields, before inheritance.
+struct RawEntry {
+  std::string type;
+  std::string key;
+  Fields fields;
+  std::size_t line = 0;
+};
+
+const std::string* find_field(const Fields& fields, std::string_view name) {
+  for (const auto& [field, value] : fields) {
+    if (field == name) return &value;
+  }
+  return nullptr;
+}
+
+Entry make_entry(const std::string& type, const std::string& key, const Fields& raw);
+
 class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {
@@ -63,35 +83,82 @@ class Reader {
     for (int i = 0; i < 12; ++i) strings_[months[i]] = names[i];
   }
 
-  std::variant<std::vector<Entry>, std::vector<BibError>> read() {
-    // Past this many errors the rest of the text is not examined.
-    constexpr std::size_t MAX_ERRORS = 100;
-    while (errors_.size() < MAX_ERRORS && skip_to_entry()) {
-      std::size_t start = pos_;
+  Parsed read() {
+    while (skip_to_entry()) {
+      std::size_t start = pos_ - 1;
+      std::size_t entry_line = line();
       try {
-        read_entry();
+        if (auto raw = read_entry()) {
+          check_rest_of_entry(raw->key);
+          raw_.push_back(std::move(*raw));
+        }
       } catch (const Failed& failed) {
-        errors_.push_back(failed.error);
-        // Go on after the failed entry's "@" so one error does not hide the next.
-        pos_ = std::max(pos_, start + 1);
+        warn(failed.error.line, failed.error.message + "; the entry at line " +
+                                    std::to_string(entry_line) + " is skipped");
+        pos_ = next_entry_start(start);
       }
     }
-    if (!errors_.empty()) return errors_;
-    return std::move(entries_);
+    return Parsed{make_entries(), std::move(errors_)};
   }
 
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
   std::map<std::string, std::string> strings_;
-  std::vector<Entry> entries_;
+  std::vector<RawEntry> raw_;
+  std::size_t counted_to_ = 0;     // the position up to which lines were counted
+  std::size_t counted_lines_ = 1;  // the line at that position
+  std::unordered_map<std::string, std::size_t> by_key_;  // lower-case key -> first entry
   std::vector<BibError> errors_;
 
-  std::size_t line() const {
-    return static_cast<std::size_t>(
-               std::count(text_.begin(),
-                          text_.begin() + static_cast<long>(std::min(pos_, text_.size())), '\n')) +
-           1;
+  // Past this many warnings the rest are not kept: the text is still read.
+  static constexpr std::size_t MAX_ERRORS = 100;
+
+  void warn(std::size_t line, std::string message) {
+    if (errors_.size() < MAX_ERRORS) errors_.push_back(BibError{line, std::move(message)});
+  }
+
+  // The next "@" that begins a line (after blanks) past `from`, or the end.
+  std::size_t next_entry_start(std::size_t from) const {
+    for (std::size_t at = text_.find('\n', from); at != std::string_view::npos;
+         at = text_.find('\n', at + 1)) {
+      std::size_t i = at + 1;
+      while (i < text_.size() && (text_[i] == ' ' || text_[i] == '\t')) ++i;
+      if (i < text_.size() && text_[i] == '@') return i;
+    }
+    return text_.size();
+  }
+
+  // Between an entry and the next one only comments may stand: a `}` there
+  // closed the entry early, and the fields after it would be lost.
+  void check_rest_of_entry(const std::string& key) {
+    std::size_t end = next_entry_start(pos_);
+    for (std::size_t i = pos_; i < end; ++i) {
+      if (text_[i] == '%') {
+        while (i < end && text_[i] != '\n') ++i;
+      } else if (text_[i] == '}') {
+        pos_ = i;
+        fail("stray `}` after entry " + key);
+      }
+    }
+  }
+
+  std::vector<Entry> make_entries();
+  std::optional<Fields> inherited(std::size_t index, int depth, std::vector<std::size_t>& chain);
+
+  // The line of the current position, counted on from the last position
+  // asked for, so that the lines of many errors cost one pass over the text.
+  std::size_t line() {
+    std::size_t to = std::min(pos_, text_.size());
+    if (to < counted_to_) {
+      counted_to_ = 0;
+      counted_lines_ = 1;
+    }
+    counted_lines_ +=
+        static_cast<std::size_t>(std::count(text_.begin() + static_cast<long>(counted_to_),
+                                            text_.begin() + static_cast<long>(to), '\n'));
+    counted_to_ = to;
+    return counted_lines_;
   }
 
   [[noreturn]] void fail(std::string message) {
@@ -190,7 +257,7 @@ class Reader {
     }
   }
 
-  void read_entry() {
+  std::optional<RawEntry> read_entry() {
     std::string type = lowercase(read_name());
     char open = peek();
     if (open != '{' && open != '(') fail("expected `{` or `(` after @" + type);
@@ -201,13 +268,13 @@ class Reader {
       } else {
         ++pos_;
       }
-      return;
+      return std::nullopt;
     }
     ++pos_;
     if (type == "preamble") {
       read_value();
       expect(close);
-      return;
+      return std::nullopt;
     }
     if (type == "string") {
       std::string name = lowercase(read_name());
@@ -215,9 +282,10 @@ class Reader {
       strings_[name] = read_value();
       if (peek() == ',') ++pos_;
       expect(close);
-      return;
+      return std::nullopt;
     }
     skip_space();
+    std::size_t line_of_key = line();
     std::size_t key_start = pos_;
     while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != close &&
            !is_space(text_[pos_]))
@@ -242,16 +310,15 @@ class Reader {
         fields.emplace_back(std::move(field), std::move(value));
       }
     }
-    entries_.push_back(make_entry(type, key, fields));
+    return RawEntry{type, key, std::move(fields), line_of_key};
   }
-
-  Entry make_entry(const std::string& type, const std::string& key,
-                   const std::vector<std::pair<std::string, std::string>>& fields);
 };
 
 Kind kind_of(const std::string& type) {
   static const std::map<std::string, Kind> kinds = {
       {"article", Kind::Article},
+      {"suppperiodical", Kind::Article},
+      {"review", Kind::Article},
       {"book", Kind::Book},
       {"mvbook", Kind::Book},
       {"booklet", Kind::Book},
@@ -339,32 +406,287 @@ entry::MaybeNumeric numeric_of(const std::string& value) {
   return value;
 }
 
-Entry Reader::make_entry(const std::string& type, const std::string& key,
-                         const std::vector<std::pair<std::string, std::string>>& raw) {
+// ------------------------------------------------------------ inheritance
+
+// Links deeper than this are not followed: no real bibliography nests so.
+constexpr int MAX_LINK_DEPTH = 8;
+
+bool is_never_inherited(const std::string& field) {
+  static const char* const fields[] = {"crossref", "xref",    "xdata",     "ids",
+                                       "entryset", "label",   "options",   "presort",
+                                       "related",  "sortkey", "shorthand", "execute"};
+  return std::any_of(std::begin(fields), std::end(fields),
+                     [&](const char* f) { return field == f; });
+}
+
+bool starts_with(const std::string& text, std::string_view prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// The name a parent's field takes in its child: a book's title is the
+// booktitle of a chapter in it, a multi-volume work's title its maintitle,
+// a periodical's title the journaltitle of an article.
+std::string inherited_name(const std::string& field, const std::string& child_type,
+                           const std::string& parent_type) {
+  bool multi_volume = starts_with(parent_type, "mv");
+  bool in_book = starts_with(child_type, "in") || child_type == "bookinbook" ||
+                 starts_with(child_type, "supp") || (multi_volume && child_type != "article");
+  if (parent_type == "periodical" && child_type == "article") {
+    if (field == "title") return "journaltitle";
+    if (field == "subtitle") return "journalsubtitle";
+    if (field == "shorttitle") return "";
+  }
+  if (in_book) {
+    std::string prefix = multi_volume ? "main" : "book";
+    if (field == "title") return prefix + "title";
+    if (field == "subtitle") return prefix + "subtitle";
+    if (field == "shorttitle") return "";
+    if (field == "author" && !multi_volume && parent_type == "book") return "bookauthor";
+  }
+  return field;
+}
+
+void inherit(Fields& child, const std::string& child_type, const Fields& parent,
+             const std::string& parent_type) {
+  for (const auto& [field, value] : parent) {
+    if (is_never_inherited(field)) continue;
+    std::string name = inherited_name(field, child_type, parent_type);
+    if (!name.empty() && !find_field(child, name)) child.emplace_back(name, value);
+  }
+}
+
+std::vector<std::string> keys_of(const std::string& list) {
+  std::vector<std::string> keys;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    std::string key = collapse_spaces(list.substr(start, comma - start));
+    if (!key.empty()) keys.push_back(key);
+    start = comma + 1;
+  }
+  return keys;
+}
+
+// The fields of entry `index` with those it inherits through its xdata and
+// crossref links; nothing when a link leads in a circle or too deep.
+std::optional<Fields> Reader::inherited(std::size_t index, int depth,
+                                        std::vector<std::size_t>& chain) {
+  const RawEntry& raw = raw_[index];
+  Fields fields = raw.fields;
+  for (const char* link : {"xdata", "crossref"}) {
+    const std::string* value = find_field(raw.fields, link);
+    if (!value) continue;
+    for (const std::string& key : keys_of(*value)) {
+      auto found = by_key_.find(lowercase(key));
+      if (found == by_key_.end()) {
+        warn(raw.line,
+             std::string(link) + " `" + key + "` of entry " + raw.key + " is not defined");
+        continue;
+      }
+      std::size_t parent = found->second;
+      if (depth >= MAX_LINK_DEPTH || std::count(chain.begin(), chain.end(), parent)) {
+        warn(raw.line, std::string(link) + " `" + key + "` of entry " + raw.key +
+                           " leads back to itself; it is not followed");
+        continue;
+      }
+      chain.push_back(parent);
+      auto parent_fields = inherited(parent, depth + 1, chain);
+      chain.pop_back();
+      if (!parent_fields) continue;
+      if (std::string(link) == "xdata") {
+        inherit(fields, "", *parent_fields, "");
+      } else {
+        inherit(fields, raw.type, *parent_fields, raw_[parent].type);
+      }
+    }
+  }
+  return fields;
+}
+
+std::vector<Entry> Reader::make_entries() {
+  for (std::size_t i = 0; i < raw_.size(); ++i) by_key_.emplace(lowercase(raw_[i].key), i);
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < raw_.size(); ++i) {
+    if (raw_[i].type == "xdata") continue;
+    std::vector<std::size_t> chain{i};
+    if (auto fields = inherited(i, 0, chain))
+      entries.push_back(make_entry(raw_[i].type, raw_[i].key, *fields));
+  }
+  return entries;
+}
+
+// ------------------------------------------------------------ fields
+
+bool is_english(const std::map<std::string, std::string>& f) {
+  auto it = f.find("langid");
+  if (it == f.end()) it = f.find("language");
+  if (it == f.end()) return true;
+  static const char* const english[] = {"english",    "american",   "british",   "canadian",
+                                        "australian", "newzealand", "usenglish", "ukenglish",
+                                        "en",         "en-us",      "en-gb"};
+  std::string lang = lowercase(it->second);
+  return std::any_of(std::begin(english), std::end(english),
+                     [&](const char* e) { return lang == e; });
+}
+
+bool is_title_field(const std::string& name) {
+  static const char* const titles[] = {"title",     "subtitle",     "booktitle",  "booksubtitle",
+                                       "maintitle", "mainsubtitle", "shorttitle", "eventtitle"};
+  return std::any_of(std::begin(titles), std::end(titles),
+                     [&](const char* t) { return name == t; });
+}
+
+// A title joined with its subtitle by ": ".
+std::optional<std::string> with_subtitle(const std::map<std::string, std::string>& f,
+                                         const char* title, const char* subtitle) {
+  auto t = f.find(title);
+  if (t == f.end() || t->second.empty()) return std::nullopt;
+  auto sub = f.find(subtitle);
+  if (sub == f.end() || sub->second.empty()) return t->second;
+  return t->second + ": " + sub->second;
+}
+
+// The English text of a biblatex type key (`type = {phdthesis}`); any other
+// type text stands as written.
+std::string type_text(const std::string& type) {
+  static const std::map<std::string, std::string> texts = {
+      {"phdthesis", "PhD thesis"},
+      {"mathesis", "Master\u2019s thesis"},
+      {"mastersthesis", "Master\u2019s thesis"},
+      {"candthesis", "Candidate thesis"},
+      {"techreport", "Technical report"},
+      {"resreport", "Research report"},
+      {"software", "Computer software"},
+      {"datacd", "CD-ROM"},
+      {"audiocd", "Audio CD"},
+      {"patent", "Patent"},
+      {"patentus", "U.S. patent"},
+      {"patentuk", "British patent"},
+      {"patentde", "German patent"},
+      {"patenteu", "European patent"},
+      {"patentfr", "French patent"},
+      {"patreq", "Patent request"},
+      {"patrequs", "U.S. patent request"},
+      {"patreqde", "German patent request"},
+      {"patreqeu", "European patent request"},
+      {"patreqfr", "French patent request"},
+      {"patrequk", "British patent request"},
+  };
+  auto it = texts.find(lowercase(type));
+  return it == texts.end() ? type : it->second;
+}
+
+// The genre an entry type implies when the entry names none.
+std::optional<std::string> implied_genre(const std::string& type) {
+  if (type == "phdthesis") return type_text("phdthesis");
+  if (type == "mastersthesis") return type_text("mathesis");
+  if (type == "techreport") return type_text("techreport");
+  return std::nullopt;
+}
+
+// The address an eprint stands for, by its kind (`eprinttype`, or
+// `archiveprefix` as arXiv writes it).
+std::optional<std::string> eprint_url(const std::map<std::string, std::string>& f) {
+  auto eprint = f.find("eprint");
+  if (eprint == f.end() || eprint->second.empty()) return std::nullopt;
+  auto kind = f.find("eprinttype");
+  if (kind == f.end()) kind = f.find("archiveprefix");
+  if (kind == f.end()) return std::nullopt;
+  std::string k = lowercase(kind->second);
+  if (k == "arxiv") return "https://arxiv.org/abs/" + eprint->second;
+  if (k == "jstor") return "https://www.jstor.org/stable/" + eprint->second;
+  if (k == "hdl") return "https://hdl.handle.net/" + eprint->second;
+  if (k == "googlebooks") return "https://books.google.com/books?id=" + eprint->second;
+  if (k == "pubmed") return "https://www.ncbi.nlm.nih.gov/pubmed/" + eprint->second;
+  return std::nullopt;
+}
+
+// biblatex fields that hold a CSL variable with no field of the entry of
+// its own.
+constexpr std::pair<std::string_view, std::string_view> TEXT_VARIABLES[] = {
+    {"shorttitle", "title-short"},
+    {"shortjournal", "container-title-short"},
+    {"pagetotal", "number-of-pages"},
+    {"volumes", "number-of-volumes"},
+    {"venue", "event-place"},
+    {"eventtitle", "event-title"},
+    {"version", "version"},
+    {"chapter", "chapter-number"},
+    {"origlocation", "original-publisher-place"},
+    {"origpublisher", "original-publisher"},
+    {"origtitle", "original-title"},
+    {"annotation", "annote"},
+    {"annote", "annote"},
+    {"keywords", "keyword"},
+    {"part", "part-number"},
+    {"library", "call-number"},
+};
+constexpr std::pair<std::string_view, std::string_view> DATE_VARIABLES[] = {
+    {"urldate", "accessed"},
+    {"origdate", "original-date"},
+    {"eventdate", "event-date"},
+};
+constexpr std::pair<std::string_view, std::string_view> NAME_VARIABLES[] = {
+    {"bookauthor", "container-author"},
+    {"origauthor", "original-author"},
+};
+
+// A date or a range "start/end" in ISO form.
+std::vector<entry::Date> date_range(const std::string& text) {
+  std::vector<entry::Date> out;
+  std::size_t slash = text.find('/');
+  if (auto start = entry::parse_date_text(text.substr(0, slash))) {
+    out.push_back(*start);
+    if (slash != std::string::npos) {
+      if (auto end = entry::parse_date_text(text.substr(slash + 1))) out.push_back(*end);
+    }
+  }
+  return out;
+}
+
+Entry make_entry(const std::string& type, const std::string& key, const Fields& raw) {
   std::map<std::string, std::string> f;
   std::map<std::string, std::string> names;
+  bool english = true;
+  {
+    std::map<std::string, std::string> plain;
+    for (const auto& [name, value] : raw) plain[name] = value;
+    english = is_english(plain);
+  }
   for (const auto& [name, value] : raw) {
-    if (name == "author" || name == "editor" || name == "translator") {
+    if (name == "author" || name == "editor" || name == "translator" || name == "bookauthor" ||
+        name == "origauthor") {
       names[name] = value;
     } else if (name == "url" || name == "doi" || name == "eprint") {
       f[name] = collapse_spaces(value);
     } else {
-      f[name] = collapse_spaces(latex_to_unicode(value));
+      f[name] = collapse_spaces(
+          latex_to_markup(value, english && is_title_field(name) && name != "shorttitle"));
     }
   }
   Entry e(key, kind_of(type));
-  e.title = field(f, {"title"});
+  e.title = with_subtitle(f, "title", "subtitle");
   if (names.count("author")) e.authors = parse_names(names["author"]);
   if (names.count("editor")) e.editors = parse_names(names["editor"]);
   if (names.count("translator")) e.translators = parse_names(names["translator"]);
   e.date = date_of(f);
+  if (auto it = f.find("date"); it != f.end() && e.date) {
+    auto range = date_range(it->second);
+    if (range.size() == 2) e.date_end = range[1];
+  }
   auto publisher = field(f, {"publisher", "institution", "school", "organization"});
   auto location = field(f, {"location", "address"});
   if (publisher || location) e.publisher = entry::Publisher{publisher, location};
   if (auto v = field(f, {"volume"})) e.volume = numeric_of(*v);
+  auto series = field(f, {"series"});
+  bool in_series = series && (e.kind == Kind::Book || e.kind == Kind::Chapter ||
+                              e.kind == Kind::ConferencePaper || e.kind == Kind::Entry);
   if (auto v = field(f, {"number", "issue"});
       v && (e.kind == Kind::Article || e.kind == Kind::Periodical)) {
     e.issue = numeric_of(*v);
+  } else if (v && in_series) {
+    e.variables["collection-number"] = *v;
   } else if (v) {
     e.serial_numbers["number"] = *v;
   }
@@ -372,27 +694,61 @@ Entry Reader::make_entry(const std::string& type, const std::string& key,
   e.page_range = field(f, {"pages"});
   e.doi = field(f, {"doi"});
   if (auto url = field(f, {"url"})) e.url = entry::parse_url(*url);
+  if (!e.url) {
+    if (auto url = eprint_url(f)) e.url = entry::parse_url(*url);
+  }
+  if (auto kind = f.find("eprinttype"); kind != f.end() && f.count("eprint")) {
+    std::string k = lowercase(kind->second);
+    if (k == "pubmed") e.pmid = f["eprint"];
+    if (k == "doi" && !e.doi) e.doi = f["eprint"];
+  }
   e.isbn = field(f, {"isbn"});
   e.issn = field(f, {"issn"});
   e.abstract = field(f, {"abstract"});
   e.note = field(f, {"note", "addendum"});
   if (auto lang = field(f, {"langid"})) e.language = entry::parse_language(*lang);
-  e.genre = field(f, {"type"});
+  if (auto genre = field(f, {"type"})) {
+    e.genre = type_text(*genre);
+  } else {
+    e.genre = implied_genre(type);
+  }
   if (f.count("howpublished") && !e.publisher)
     e.publisher = entry::Publisher{f["howpublished"], std::nullopt};
-  auto container = field(f, {"journaltitle", "journal", "booktitle", "maintitle"});
+  for (auto [field_name, variable] : TEXT_VARIABLES) {
+    if (auto v = field(f, {std::string(field_name).c_str()}))
+      e.variables[std::string(variable)] = *v;
+  }
+  for (auto [field_name, variable] : DATE_VARIABLES) {
+    if (auto v = field(f, {std::string(field_name).c_str()})) {
+      auto dates = date_range(*v);
+      if (!dates.empty()) e.dates[std::string(variable)] = std::move(dates);
+    }
+  }
+  for (auto [field_name, variable] : NAME_VARIABLES) {
+    if (auto it = names.find(std::string(field_name)); it != names.end()) {
+      auto persons = parse_names(it->second);
+      if (!persons.empty()) e.names[std::string(variable)] = std::move(persons);
+    }
+  }
+  auto container = f.count("journaltitle") || f.count("journal")
+                       ? with_subtitle(f, f.count("journaltitle") ? "journaltitle" : "journal",
+                                       "journalsubtitle")
+                   : f.count("booktitle") ? with_subtitle(f, "booktitle", "booksubtitle")
+                                          : with_subtitle(f, "maintitle", "mainsubtitle");
   if (container) {
     Kind parent_kind = e.kind == Kind::ConferencePaper                    ? Kind::Proceedings
                        : e.kind == Kind::Chapter || e.kind == Kind::Entry ? Kind::Book
                                                                           : Kind::Periodical;
     Entry parent("_parent_" + key, parent_kind);
     parent.title = container;
-    if (auto series = field(f, {"series"})) {
+    if (series) {
       Entry grandparent("_grandparent_" + key, Kind::Anthology);
       grandparent.title = series;
       parent.parents.push_back(std::move(grandparent));
     }
     e.parents.push_back(std::move(parent));
+  } else if (series) {
+    e.variables["collection-title"] = *series;
   }
   return e;
 }
@@ -514,12 +870,156 @@ std::size_t typographic_ligature(std::string_view text, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool is_upper_ascii(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+// Whether the `{` at `at` opens the argument of a command ("\emph{"), not
+// a group that protects its text.
+bool opens_argument(std::string_view text, std::size_t at) {
+  std::size_t i = at;
+  while (i > 0 && text[i - 1] == ' ') --i;
+  std::size_t end = i;
+  while (i > 0 && is_ascii_letter(text[i - 1])) --i;
+  return i < end && i > 0 && text[i - 1] == '\\';
+}
+
+// Title Case to sentence case: a word outside protecting braces that is a
+// capital followed by lower-case letters only loses its capital, except the
+// first word and a word after ":", "?", "!" or ".". Words with further
+// capitals ("DNA", "McDonald"), commands and braced words stay.
+std::string sentence_case(std::string_view text) {
+  std::string out(text);
+  std::vector<bool> protecting;
+  int protect = 0;
+  bool seen_word = false;
+  char last_mark = '\0';  // the last character of text before this word
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    char c = out[i];
+    if (c == '\\' && i + 1 < out.size()) {
+      std::size_t j = i + 1;
+      while (j < out.size() && is_ascii_letter(out[j])) ++j;
+      i = j == i + 1 ? i + 1 : j - 1;
+      seen_word = true;
+      last_mark = 'a';
+      continue;
+    }
+    if (c == '{') {
+      bool protects = !opens_argument(out, i) && !(i + 1 < out.size() && out[i + 1] == '\\');
+      protecting.push_back(protects);
+      if (protects) ++protect;
+      continue;
+    }
+    if (c == '}') {
+      if (!protecting.empty()) {
+        if (protecting.back()) --protect;
+        protecting.pop_back();
+      }
+      continue;
+    }
+    if (c == ' ' || c == '~') continue;
+    bool word_start = i == 0 || out[i - 1] == ' ' || out[i - 1] == '~' ||
+                      (out[i - 1] == '{' && opens_argument(out, i - 1));
+    if (protect == 0 && word_start && is_upper_ascii(c) && seen_word && last_mark != ':' &&
+        last_mark != '?' && last_mark != '!' && last_mark != '.') {
+      std::size_t j = i + 1;
+      bool plain = true;
+      while (j < out.size() && out[j] != ' ' && out[j] != '~' && out[j] != '}') {
+        if (is_upper_ascii(out[j]) || out[j] == '{' || out[j] == '\\') plain = false;
+        ++j;
+      }
+      if (plain) out[i] = static_cast<char>(c - 'A' + 'a');
+    }
+    seen_word = true;
+    last_mark = c;
+  }
+  return out;
+}
+
+// The formatting commands of LaTeX and biblatex and the field markup each
+// becomes: opening and closing text around its argument.
+std::optional<std::pair<std::string_view, std::string_view>> format_markup(
+    const std::string& name) {
+  static const std::map<std::string, std::pair<std::string_view, std::string_view>, std::less<>>
+      table = {
+          {"emph", {"<i>", "</i>"}},
+          {"textit", {"<i>", "</i>"}},
+          {"textsl", {"<i>", "</i>"}},
+          {"mkbibemph", {"<i>", "</i>"}},
+          {"mkbibitalic", {"<i>", "</i>"}},
+          {"textbf", {"<b>", "</b>"}},
+          {"mkbibbold", {"<b>", "</b>"}},
+          {"textsc", {"<sc>", "</sc>"}},
+          {"textsuperscript", {"<sup>", "</sup>"}},
+          {"mkbibsuperscript", {"<sup>", "</sup>"}},
+          {"textsubscript", {"<sub>", "</sub>"}},
+          {"mkbibsubscript", {"<sub>", "</sub>"}},
+          {"mkbibquote", {"\u201C", "\u201D"}},
+          {"enquote", {"\u201C", "\u201D"}},
+          {"mkbibparens", {"(", ")"}},
+          {"mkbibbrackets", {"[", "]"}},
+      };
+  auto it = table.find(name);
+  if (it == table.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string convert_latex(std::string_view text, bool markup);
+
+}  // namespace
+
 std::string latex_to_unicode(std::string_view text) {
+  return convert_latex(text, false);
+}
+
+std::string latex_to_markup(std::string_view text, bool to_sentence_case) {
+  if (!to_sentence_case) return convert_latex(text, true);
+  std::string sentence = sentence_case(text);
+  return convert_latex(sentence, true);
+}
+
+namespace {
+
+std::string convert_latex(std::string_view text, bool markup) {
   std::string out;
+  // The closing text of each open brace, and whether it protects its text.
+  std::vector<std::pair<std::string_view, bool>> closers;
+  std::optional<std::pair<std::string_view, std::string_view>> argument;
   std::size_t i = 0;
   while (i < text.size()) {
     char c = text[i];
-    if (c == '{' || c == '}') {
+    if (c == '{') {
+      // A group that begins with a command is a special character ("{\\"o}")
+      // or old-style formatting, not a protected word.
+      bool special = i + 1 < text.size() && text[i + 1] == '\\';
+      bool protects = !argument && markup && !special &&
+                      std::none_of(closers.begin(), closers.end(),
+                                   [](const auto& closer) { return closer.second; });
+      if (argument) {
+        out += argument->first;
+        closers.emplace_back(argument->second, false);
+      } else if (protects) {
+        out += "<span class=\"nocase\">";
+        closers.emplace_back("</span>", true);
+      } else {
+        closers.emplace_back("", false);
+      }
+      argument.reset();
+      ++i;
+      continue;
+    }
+    argument.reset();
+    if (c == '}') {
+      if (!closers.empty()) {
+        out += closers.back().first;
+        closers.pop_back();
+      }
       ++i;
       continue;
     }
@@ -596,12 +1096,20 @@ std::string latex_to_unicode(std::string_view text) {
       continue;
     }
     // Other commands disappear with their name, leaving their arguments
-    // as text (\emph{x} reads x).
+    // as text (\emph{x} reads x), or in markup the formatting they stand for.
     i = j;
     if (i < text.size() && text[i] == ' ') ++i;
+    if (i < text.size() && text[i] == '{') {
+      auto tags = markup ? format_markup(name) : std::nullopt;
+      argument = tags ? *tags : std::pair<std::string_view, std::string_view>("", "");
+    }
   }
+  // Braces left open close their markup.
+  for (auto it = closers.rbegin(); it != closers.rend(); ++it) out += it->first;
   return out;
 }
+
+}  // namespace
 
 namespace {
 
@@ -705,7 +1213,7 @@ Person person_of(const std::string& text) {
       }
     }
     p.given_name = non_empty(joined(words, 0, von_start));
-    if (von_start < von_end) p.prefix = non_empty(joined(words, von_start, von_end));
+    if (von_start < von_end) p.dropping_particle = non_empty(joined(words, von_start, von_end));
     p.name = joined(words, von_end, words.size());
     return p;
   }
@@ -714,7 +1222,7 @@ Person person_of(const std::string& text) {
   for (std::size_t i = 0; i + 1 < last_words.size(); ++i) {
     if (is_von(last_words[i])) von_end = i + 1;
   }
-  if (von_end > 0) p.prefix = non_empty(joined(last_words, 0, von_end));
+  if (von_end > 0) p.dropping_particle = non_empty(joined(last_words, 0, von_end));
   p.name = joined(last_words, von_end, last_words.size());
   if (parts.size() >= 3) {
     p.suffix = non_empty(collapse_spaces(latex_to_unicode(parts[1])));
@@ -738,7 +1246,7 @@ std::vector<Person> parse_names(std::string_view text) {
   return persons;
 }
 
-std::variant<std::vector<Entry>, std::vector<BibError>> parse_bibtex(std::string_view text) {
+Parsed parse_bibtex(std::string_view text) {
   return Reader(text).read();
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "mirvel/citer/variables.hpp"
+
 namespace mirvel::citer::csl_json {
 namespace {
 
@@ -143,6 +145,11 @@ class RecordReader {
     out = *json::parse(value).get_if<std::string>();
   }
 
+  void read_field(std::optional<std::string>& out) { read_text(out); }
+  void read_field(std::optional<json::Value>& out) { read_any(out); }
+  void read_field(std::optional<std::vector<CslName>>& out) { read_names(out); }
+  void read_field(std::optional<CslDate>& out) { read_date(out); }
+
   void read_any(std::optional<json::Value>& out) {
     if (take_null()) return;
     out = json::parse(skip_value());
@@ -199,66 +206,22 @@ class RecordReader {
   CslJsonItem read_item() {
     CslJsonItem item;
     std::optional<std::string> id;
-    using Text = std::optional<std::string> CslJsonItem::*;
-    using Any = std::optional<json::Value> CslJsonItem::*;
-    using Names = std::optional<std::vector<CslName>> CslJsonItem::*;
-    using Dates = std::optional<CslDate> CslJsonItem::*;
-    static const std::vector<std::pair<std::string_view, Text>> texts = {
-        {"type", &CslJsonItem::type},
-        {"title", &CslJsonItem::title},
-        {"container-title", &CslJsonItem::container_title},
-        {"collection-title", &CslJsonItem::collection_title},
-        {"publisher", &CslJsonItem::publisher},
-        {"publisher-place", &CslJsonItem::publisher_place},
-        {"page", &CslJsonItem::page},
-        {"number-of-pages", &CslJsonItem::number_of_pages},
-        {"DOI", &CslJsonItem::doi},
-        {"URL", &CslJsonItem::url},
-        {"ISBN", &CslJsonItem::isbn},
-        {"ISSN", &CslJsonItem::issn},
-        {"PMID", &CslJsonItem::pmid},
-        {"PMCID", &CslJsonItem::pmcid},
-        {"abstract", &CslJsonItem::abstract},
-        {"note", &CslJsonItem::note},
-        {"language", &CslJsonItem::language},
-        {"genre", &CslJsonItem::genre},
-        {"number", &CslJsonItem::number},
-        {"citation-key", &CslJsonItem::citation_key},
-    };
-    static const std::vector<std::pair<std::string_view, Any>> anys = {
-        {"volume", &CslJsonItem::volume},
-        {"issue", &CslJsonItem::issue},
-        {"edition", &CslJsonItem::edition},
-    };
-    static const std::vector<std::pair<std::string_view, Names>> names = {
-        {"author", &CslJsonItem::author},
-        {"editor", &CslJsonItem::editor},
-        {"translator", &CslJsonItem::translator},
-    };
-    static const std::vector<std::pair<std::string_view, Dates>> dates = {
-        {"issued", &CslJsonItem::issued},
-        {"accessed", &CslJsonItem::accessed},
-    };
-    auto lookup = [](const auto& table, const std::string& key) {
-      for (const auto& [name, member] : table) {
-        if (name == key) return member;
-      }
-      return decltype(table[0].second){nullptr};
-    };
     read_object("struct CslJsonItem", [&](const std::string& key) {
       if (key == "id") {
         read_text(id);
-      } else if (auto text = lookup(texts, key)) {
-        read_text(item.*text);
-      } else if (auto any = lookup(anys, key)) {
-        read_any(item.*any);
-      } else if (auto list = lookup(names, key)) {
-        read_names(item.*list);
-      } else if (auto date = lookup(dates, key)) {
-        read_date(item.*date);
-      } else {
-        return false;
+        return true;
       }
+#define MIRVEL_CSL_JSON_READ(form, member, name) \
+  if (key == name) {                             \
+    read_field(item.member);                     \
+    return true;                                 \
+  }
+      MIRVEL_CSL_JSON_ITEM_FIELDS(MIRVEL_CSL_JSON_READ)
+#undef MIRVEL_CSL_JSON_READ
+      if (!is_other_variable(key)) return false;
+      std::optional<json::Value> value;
+      read_any(value);
+      if (value) item.variables[key] = std::move(*value);
       return true;
     });
     if (!id) fail("missing field `id`");
@@ -314,8 +277,8 @@ Kind kind_of(const std::optional<std::string>& type) {
 std::optional<Person> person_of(const CslName& name) {
   if (name.literal) return Person{*name.literal, {}, {}, {}, {}};
   if (!name.family) return std::nullopt;
-  Person person{*name.family, name.given, {}, name.suffix, {}};
-  person.prefix = name.non_dropping_particle ? name.non_dropping_particle : name.dropping_particle;
+  Person person{*name.family, name.given, name.non_dropping_particle, name.suffix, {}};
+  person.dropping_particle = name.dropping_particle;
   return person;
 }
 
@@ -359,20 +322,116 @@ std::optional<std::uint8_t> ordinal_of(const json::Value& value, std::uint64_t m
   return static_cast<std::uint8_t>(*u - 1);
 }
 
+std::optional<entry::Date> date_of(const std::vector<json::Value>& first) {
+  if (first.empty()) return std::nullopt;
+  auto year = year_of(first[0]);
+  if (!year) return std::nullopt;
+  entry::Date out;
+  out.year = *year;
+  if (first.size() > 1) out.month = ordinal_of(first[1], 12);
+  if (first.size() > 2) out.day = ordinal_of(first[2], 31);
+  return out;
+}
+
+// The end of a date range: the second date of "date-parts".
+std::optional<entry::Date> end_of(const CslDate& date) {
+  if (!date.date_parts || date.date_parts->size() < 2) return std::nullopt;
+  return date_of((*date.date_parts)[1]);
+}
+
 std::optional<entry::Date> date_of(const CslDate& date) {
   if (date.date_parts && !date.date_parts->empty()) {
-    const auto& first = date.date_parts->front();
-    if (first.empty()) return std::nullopt;
-    auto year = year_of(first[0]);
-    if (!year) return std::nullopt;
-    entry::Date out;
-    out.year = *year;
-    if (first.size() > 1) out.month = ordinal_of(first[1], 12);
-    if (first.size() > 2) out.day = ordinal_of(first[2], 31);
-    return out;
+    return date_of(date.date_parts->front());
   }
   if (date.raw) return entry::parse_date_text(*date.raw);
   return std::nullopt;
+}
+
+// One date, or two for a range; empty when there is none.
+std::vector<entry::Date> dates_of(const CslDate& date) {
+  std::vector<entry::Date> out;
+  if (auto start = date_of(date)) {
+    out.push_back(*start);
+    if (auto end = end_of(date)) out.push_back(*end);
+  }
+  return out;
+}
+
+// A date variable written as an object, read leniently: a part that is
+// not a date leaves the variable out.
+std::optional<CslDate> csl_date_of(const json::Value& value) {
+  const auto* object = value.get_if<json::Object>();
+  if (!object) return std::nullopt;
+  CslDate date;
+  if (const json::Value* raw = object->find("raw")) {
+    if (const auto* text = raw->get_if<std::string>()) date.raw = *text;
+  }
+  if (const json::Value* parts = object->find("date-parts")) {
+    const auto* list = parts->get_if<json::Array>();
+    if (!list) return std::nullopt;
+    std::vector<std::vector<json::Value>> all;
+    for (const auto& one : *list) {
+      const auto* inner = one.get_if<json::Array>();
+      if (!inner) return std::nullopt;
+      all.push_back(*inner);
+    }
+    date.date_parts = std::move(all);
+  }
+  return date;
+}
+
+std::vector<Person> csl_names_of(const json::Value& value) {
+  std::vector<CslName> names;
+  const auto* list = value.get_if<json::Array>();
+  if (!list) return {};
+  for (const auto& one : *list) {
+    const auto* object = one.get_if<json::Object>();
+    if (!object) return {};
+    CslName name;
+    auto text = [&](const char* key) -> std::optional<std::string> {
+      const json::Value* v = object->find(key);
+      const auto* t = v ? v->get_if<std::string>() : nullptr;
+      return t ? std::optional<std::string>(*t) : std::nullopt;
+    };
+    name.family = text("family");
+    name.given = text("given");
+    name.literal = text("literal");
+    name.non_dropping_particle = text("non-dropping-particle");
+    name.dropping_particle = text("dropping-particle");
+    name.suffix = text("suffix");
+    names.push_back(std::move(name));
+  }
+  return persons_of(names);
+}
+
+// The CSL variables beyond the record's fields, each in its own form.
+void add_other_variables(const CslJsonItem& item, Entry& e) {
+  for (const auto& [name, value] : item.variables) {
+    switch (*variables::form_of(name)) {
+      case variables::Form::Text:
+        if (const auto* text = value.get_if<std::string>()) e.variables[name] = *text;
+        break;
+      case variables::Form::Number:
+        if (value.get_if<std::string>() || value.kind() == json::Value::Kind::Unsigned ||
+            value.kind() == json::Value::Kind::Negative ||
+            value.kind() == json::Value::Kind::Float) {
+          auto number = json_value_to_maybe_numeric(value);
+          auto* numeric = std::get_if<entry::Numeric>(&number);
+          e.variables[name] = numeric ? numeric->text : std::get<std::string>(number);
+        }
+        break;
+      case variables::Form::Date:
+        if (auto date = csl_date_of(value)) {
+          auto dates = dates_of(*date);
+          if (!dates.empty()) e.dates[name] = std::move(dates);
+        }
+        break;
+      case variables::Form::Names:
+        if (auto persons = csl_names_of(value); !persons.empty())
+          e.names[name] = std::move(persons);
+        break;
+    }
+  }
 }
 
 Kind parent_kind(const std::optional<std::string>& type) {
@@ -386,7 +445,19 @@ Entry convert_item(const CslJsonItem& item) {
   e.title = item.title;
   if (item.author) e.authors = persons_of(*item.author);
   if (item.editor) e.editors = persons_of(*item.editor);
-  if (item.issued) e.date = date_of(*item.issued);
+  if (item.translator) e.translators = persons_of(*item.translator);
+  if (item.issued) {
+    e.date = date_of(*item.issued);
+    if (e.date) e.date_end = end_of(*item.issued);
+  }
+  if (item.accessed) {
+    auto accessed = dates_of(*item.accessed);
+    if (!accessed.empty()) e.dates["accessed"] = std::move(accessed);
+  }
+  if (item.number_of_pages) e.variables["number-of-pages"] = *item.number_of_pages;
+  if (item.collection_title && !item.container_title)
+    e.variables["collection-title"] = *item.collection_title;
+  add_other_variables(item, e);
   if (item.publisher || item.publisher_place)
     e.publisher = entry::Publisher{item.publisher, item.publisher_place};
   if (item.volume) e.volume = json_value_to_maybe_numeric(*item.volume);
@@ -418,6 +489,14 @@ Entry convert_item(const CslJsonItem& item) {
 }
 
 }  // namespace
+
+bool is_other_variable(std::string_view key) {
+#define MIRVEL_CSL_JSON_IS_FIELD(form, member, name) \
+  if (key == name) return false;
+  MIRVEL_CSL_JSON_ITEM_FIELDS(MIRVEL_CSL_JSON_IS_FIELD)
+#undef MIRVEL_CSL_JSON_IS_FIELD
+  return key != "id" && variables::form_of(key) && !variables::is_made_by_processor(key);
+}
 
 std::variant<std::vector<CslJsonItem>, std::string> load_csl_json(std::string_view text) {
   const std::string failure = "Failed to parse CSL JSON: ";

@@ -9,7 +9,7 @@ using entry::Kind;
 
 Name name_of(const entry::Person& person) {
   Name name;
-  if (!person.given_name && !person.prefix && !person.suffix) {
+  if (!person.given_name && !person.prefix && !person.suffix && !person.dropping_particle) {
     // A name alone (an organisation, a literal name) is not split.
     name.literal = person.name;
     return name;
@@ -17,6 +17,7 @@ Name name_of(const entry::Person& person) {
   name.family = person.name;
   name.given = person.given_name.value_or("");
   name.non_dropping_particle = person.prefix.value_or("");
+  name.dropping_particle = person.dropping_particle.value_or("");
   name.suffix = person.suffix.value_or("");
   return name;
 }
@@ -24,6 +25,7 @@ Name name_of(const entry::Person& person) {
 void set_names(Item& item, const char* variable, const std::vector<entry::Person>& persons) {
   if (persons.empty()) return;
   auto& names = item.names[variable];
+  names.clear();
   for (const auto& person : persons) names.push_back(name_of(person));
 }
 
@@ -38,6 +40,15 @@ void set(Item& item, const char* variable, const std::optional<entry::MaybeNumer
   } else {
     item.variables[variable] = std::get<std::string>(*value);
   }
+}
+
+DateParts parts_of(const entry::Date& date) {
+  DateParts parts;
+  parts.year = date.year;
+  parts.has_year = true;
+  if (date.month) parts.month = *date.month + 1;
+  if (date.day) parts.day = *date.day + 1;
+  return parts;
 }
 
 }  // namespace
@@ -99,17 +110,23 @@ Item from_entry(const entry::Entry& e) {
   Item item;
   item.id = e.key;
   item.type = csl_type(e.kind);
+  // The variables without a field of their own first: a field of the same
+  // name holds the value the entry's readers settled on.
+  item.variables = e.variables;
+  for (const auto& [variable, persons] : e.names) set_names(item, variable.c_str(), persons);
+  for (const auto& [variable, dates] : e.dates) {
+    DateValue value;
+    for (const auto& date : dates) value.parts.push_back(parts_of(date));
+    item.dates[variable] = std::move(value);
+  }
   set(item, "title", e.title);
   set_names(item, "author", e.authors);
   set_names(item, "editor", e.editors);
   set_names(item, "translator", e.translators);
   if (e.date) {
-    DateParts parts;
-    parts.year = e.date->year;
-    parts.has_year = true;
-    if (e.date->month) parts.month = *e.date->month + 1;
-    if (e.date->day) parts.day = *e.date->day + 1;
-    item.dates["issued"] = DateValue{{parts}, "", e.date->approximate};
+    DateValue issued{{parts_of(*e.date)}, "", e.date->approximate};
+    if (e.date_end) issued.parts.push_back(parts_of(*e.date_end));
+    item.dates["issued"] = std::move(issued);
   }
   if (e.publisher) {
     set(item, "publisher", e.publisher->name);

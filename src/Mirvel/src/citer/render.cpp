@@ -8,6 +8,7 @@
 #include "mirvel/citer/archive.hpp"
 #include "mirvel/citer/bibtex.hpp"
 #include "mirvel/citer/csl_json.hpp"
+#include "mirvel/citer/locator.hpp"
 #include "mirvel/citer/parse.hpp"
 #include "mirvel/citer/processor.hpp"
 #include "mirvel/encoding.hpp"
@@ -65,31 +66,34 @@ std::string extension_of(const std::string& path) {
   return encoding::is_valid_utf8(ext) ? ext : "";
 }
 
-// Adds the entries of one file, or returns the warning that skips it.
-std::optional<std::string> add_file(const std::string& path, Library& library) {
+// Adds the entries of one file; returns the warnings: the one that skips
+// the file, or for BibTeX one per entry skipped or link not followed.
+std::vector<std::string> add_file(const std::string& path, Library& library) {
   auto read = read_bibliography(path);
   if (auto* error = std::get_if<io::IoError>(&read))
-    return "Cannot read bibliography file: " + error->display();
+    return {"Cannot read bibliography file: " + error->display()};
   const std::string& text = std::get<std::string>(read);
   std::string ext = extension_of(path);
   if (ext == "bib") {
     auto parsed = bibtex::parse_bibtex(text);
-    if (auto* errors = std::get_if<std::vector<bibtex::BibError>>(&parsed)) {
-      return "Cannot parse BibTeX file: " + bibtex::describe(*errors);
+    std::vector<std::string> warnings;
+    for (const auto& error : parsed.errors) {
+      warnings.push_back("BibTeX file " + path + ", line " + std::to_string(error.line) + ": " +
+                         error.message);
     }
-    for (auto& e : std::get<std::vector<Entry>>(parsed)) library.add(std::move(e));
-    return std::nullopt;
+    for (auto& e : parsed.entries) library.add(std::move(e));
+    return warnings;
   }
   if (ext == "json") {
     auto loaded = csl_json::load_csl_json(text);
-    if (auto* message = std::get_if<std::string>(&loaded)) return *message;
+    if (auto* message = std::get_if<std::string>(&loaded)) return {*message};
     auto converted =
         csl_json::convert_csl_json(std::get<std::vector<csl_json::CslJsonItem>>(loaded));
     for (auto& e : converted.entries) library.add(std::move(e));
     for (auto& [alias, key] : converted.aliases) library.aliases[alias] = key;
-    return std::nullopt;
+    return {};
   }
-  return "Unsupported bibliography format: ." + ext + ". Use .json (CSL JSON) or .bib (BibTeX)";
+  return {"Unsupported bibliography format: ." + ext + ". Use .json (CSL JSON) or .bib (BibTeX)"};
 }
 
 std::string inline_text(const velmora::Inlines& inlines) {
@@ -243,8 +247,8 @@ CitationResults render_citations(const velmora::Blocks& blocks,
 
   Library library;
   for (const auto& path : bibliography_paths) {
-    if (auto warning = add_file(path, library)) {
-      std::fprintf(stderr, "Warning: %s (file: %s)\n", warning->c_str(), path.c_str());
+    for (const auto& warning : add_file(path, library)) {
+      std::fprintf(stderr, "Warning: %s (file: %s)\n", warning.c_str(), path.c_str());
       std::fflush(stderr);
     }
   }
@@ -282,7 +286,10 @@ CitationResults render_citations(const velmora::Blocks& blocks,
       work[c].item_indices.push_back(it->second);
       processor::CiteItem cite;
       cite.prefix = inline_text(citation.citationPrefix);
-      cite.suffix = inline_text(citation.citationSuffix);
+      auto locator = locator::parse_locator(inline_text(citation.citationSuffix));
+      cite.label = std::move(locator.label);
+      cite.locator = std::move(locator.locator);
+      cite.suffix = std::move(locator.suffix);
       cite.form = form_of(citation.citationMode);
       work[c].request.items.push_back(std::move(cite));
     }
@@ -307,8 +314,11 @@ CitationResults render_citations(const velmora::Blocks& blocks,
     if (work[c].registered) {
       runs = children_of(rendered.citations.at(next++));
       if (!work[c].trailing.empty()) runs.emplace_back(el::run::Run().add_text(work[c].trailing));
-      for (const auto& key : work[c].missing)
+      // A key that is not found follows the rendered citation after a space.
+      for (const auto& key : work[c].missing) {
+        runs.emplace_back(el::run::Run().add_text(" "));
         runs.emplace_back(missing_run("[@" + key + "]", missing_style));
+      }
     } else {
       runs.emplace_back(missing_run(parse::format_cite(cites[c]), missing_style));
     }

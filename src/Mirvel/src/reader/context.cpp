@@ -37,6 +37,7 @@ ReadContext::ReadContext(const ooxpack::documents::Docx& docx, std::string_view 
   role_names_.reserve(styles.styles.size());
   for (const auto& style : styles.styles)
     role_names_.push_back(unicode_text::lower_case(style.name()));
+  index_heading_levels();
   index_first(numberings_by_id_, numberings.numberings, [](const auto& n) { return n.num_id; });
   index_first(abstract_numberings_by_id_, numberings.abstract_numberings,
               [](const auto& a) { return a.abstract_num_id; });
@@ -51,6 +52,40 @@ const el::style::Style* ReadContext::find_style(const std::string& style_id) con
 
 const std::string& ReadContext::role_name(const el::style::Style& style) const {
   return role_names_[static_cast<std::size_t>(&style - styles.styles.data())];
+}
+
+int ReadContext::heading_level(const el::style::Style& style) const {
+  return heading_levels_[static_cast<std::size_t>(&style - styles.styles.data())];
+}
+
+namespace {
+
+// Word's chains of base styles are a few styles long; a longer chain, or one
+// that comes back to itself, is followed no further than this.
+constexpr int MAX_BASE_STYLES = 32;
+
+// "heading 1" to "heading 6" give their level; other names none.
+int level_of_name(std::string_view name) {
+  constexpr std::string_view PREFIX = "heading ";
+  if (name.size() != PREFIX.size() + 1 || !name.starts_with(PREFIX)) return 0;
+  const char digit = name.back();
+  return digit >= '1' && digit <= '6' ? digit - '0' : 0;
+}
+
+}  // namespace
+
+void ReadContext::index_heading_levels() {
+  heading_levels_.reserve(styles.styles.size());
+  for (const auto& style : styles.styles) {
+    int level = 0;
+    const el::style::Style* step = &style;
+    for (int i = 0; step != nullptr && i < MAX_BASE_STYLES; ++i) {
+      level = level_of_name(role_name(*step));
+      if (level != 0 || !step->based_on()) break;
+      step = find_style(*step->based_on());
+    }
+    heading_levels_.push_back(level);
+  }
 }
 
 const el::numbering::Numbering* ReadContext::find_numbering(std::uint64_t num_id) const {

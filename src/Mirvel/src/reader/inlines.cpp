@@ -91,10 +91,39 @@ Inlines wrap(Inlines content) {
   return one(Wrapper{std::move(content)});
 }
 
-// Strong, then Emph, then Strikeout, from the outside in, for the formatting
-// that differs from the paragraph's.
-Inlines apply_formatting(Inlines inlines, bool bold, bool italic, bool strike) {
+enum class Script { None, Super, Sub };
+
+// The vertical alignment of a run's text: its own, else its character
+// style's.
+Script script_of(const el::run_property::RunProperty& property, const el::style::Style* style) {
+  const auto& own = property.vert_align;
+  const auto* align = own ? &*own : nullptr;
+  if (align == nullptr && style != nullptr && style->run_property.vert_align) {
+    align = &*style->run_property.vert_align;
+  }
+  if (align == nullptr) return Script::None;
+  if (*align == "superscript") return Script::Super;
+  if (*align == "subscript") return Script::Sub;
+  return Script::None;
+}
+
+// Raised or lowered text is a script; a note reference raised as its mark,
+// or a run without text, is not.
+bool takes_script(std::span<const Inline> inlines) {
+  bool has_text = false;
+  for (const Inline& inline_ : inlines) {
+    if (std::holds_alternative<velmora::Note>(inline_)) return false;
+    if (std::holds_alternative<velmora::Str>(inline_)) has_text = true;
+  }
+  return has_text;
+}
+
+// Strong, then Emph, then Strikeout, then the script, from the outside in,
+// for the formatting that differs from the paragraph's.
+Inlines apply_formatting(Inlines inlines, bool bold, bool italic, bool strike, Script script) {
   Inlines content = normalize_inlines(std::move(inlines));
+  if (script == Script::Super) content = wrap<velmora::Superscript>(std::move(content));
+  if (script == Script::Sub) content = wrap<velmora::Subscript>(std::move(content));
   if (strike) content = wrap<velmora::Strikeout>(std::move(content));
   if (italic) content = wrap<velmora::Emph>(std::move(content));
   if (bold) content = wrap<velmora::Strong>(std::move(content));
@@ -144,10 +173,14 @@ void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
   const bool strike = inherited(property.strike, character_style, &RP::strike).value_or(false);
   const bool differs_bold = bold && *bold != paragraph_flag(paragraph_style, &RP::bold);
   const bool differs_italic = italic && *italic != paragraph_flag(paragraph_style, &RP::italic);
-  if (!differs_bold && !differs_italic && !strike) return;
+  Script script = script_of(property, character_style);
+  if (script != Script::None && !takes_script(std::span(out).subspan(start))) {
+    script = Script::None;
+  }
+  if (!differs_bold && !differs_italic && !strike && script == Script::None) return;
   Inlines own(std::make_move_iterator(own_begin), std::make_move_iterator(out.end()));
   out.erase(own_begin, out.end());
-  append(out, apply_formatting(std::move(own), differs_bold, differs_italic, strike));
+  append(out, apply_formatting(std::move(own), differs_bold, differs_italic, strike, script));
 }
 
 void append_paragraph_child(Inlines& out, const el::paragraph::ParagraphChild& child,

@@ -53,14 +53,6 @@ std::optional<Part> raw_role(const std::string& name, const Inlines& inlines) {
   return std::nullopt;
 }
 
-// "heading 1" to "heading 6" give their level; other names none.
-int heading_level(const std::string& name) {
-  constexpr std::string_view PREFIX = "heading ";
-  if (name.size() != PREFIX.size() + 1 || !name.starts_with(PREFIX)) return 0;
-  const char digit = name.back();
-  return digit >= '1' && digit <= '6' ? digit - '0' : 0;
-}
-
 const el::bookmark_start::BookmarkStart* first_bookmark(const el::paragraph::Paragraph& paragraph) {
   for (const auto& child : paragraph.children) {
     if (const auto* b = std::get_if<el::bookmark_start::BookmarkStart>(&child)) return b;
@@ -68,14 +60,16 @@ const el::bookmark_start::BookmarkStart* first_bookmark(const el::paragraph::Par
   return nullptr;
 }
 
-std::optional<Part> styled_role(const std::string& name, const el::paragraph::Paragraph& paragraph,
-                                Inlines& inlines, ReadContext& ctx) {
+std::optional<Part> styled_role(const el::style::Style& style,
+                                const el::paragraph::Paragraph& paragraph, Inlines& inlines,
+                                ReadContext& ctx) {
+  const std::string& name = ctx.role_name(style);
   if (name == "block text" || name == "quote") {
     velmora::Blocks content;
     content.emplace_back(velmora::Para{std::move(inlines)});
     return block_part(velmora::BlockQuote{std::move(content)});
   }
-  if (const int level = heading_level(name)) {
+  if (const int level = ctx.heading_level(style)) {
     if (const auto* bookmark = first_bookmark(paragraph)) {
       register_heading(inlines, bookmark->name, ctx);
     }
@@ -161,7 +155,7 @@ Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& c
   }
   inlines = normalize_inlines(std::move(inlines));
   if (style != nullptr) {
-    if (auto part = styled_role(ctx.role_name(*style), paragraph, inlines, ctx)) {
+    if (auto part = styled_role(*style, paragraph, inlines, ctx)) {
       return std::move(*part);
     }
   }

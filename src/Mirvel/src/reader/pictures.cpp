@@ -121,6 +121,12 @@ std::string alternative_text(std::string_view descr) {
   return text;
 }
 
+velmora::Inlines alternative_of(const el::drawing::Drawing& drawing) {
+  velmora::Inlines alt;
+  if (drawing.descr) alt.emplace_back(velmora::Str{alternative_text(*drawing.descr)});
+  return alt;
+}
+
 std::string picture_url(const el::pic::Pic& picture, ReadContext& ctx) {
   if (is_plain_file_name(picture.name) && is_regular_file(join(ctx.media_dir, picture.name))) {
     return picture.name;
@@ -154,14 +160,16 @@ std::optional<velmora::Inline> convert_drawing(const el::drawing::Drawing& drawi
                                                ReadContext& ctx) {
   if (!drawing.drawing_data) return std::nullopt;
   if (const auto* ref = std::get_if<el::drawing::PicId>(&*drawing.drawing_data)) {
-    if (!ref->rid.starts_with("http://") && !ref->rid.starts_with("https://")) return std::nullopt;
-    return velmora::Image{{}, {}, {ref->rid, ""}};
+    // A linked picture, or a web address in place of an embedded one, is an
+    // image of its target; nothing is fetched or read.
+    const bool web = ref->rid.starts_with("http://") || ref->rid.starts_with("https://");
+    if (!ref->external && !web) return std::nullopt;
+    if (!ref->external) return velmora::Image{{}, {}, {ref->rid, ""}};
+    return velmora::Image{{}, alternative_of(drawing), {ref->rid, drawing.title.value_or("")}};
   }
   const auto& picture = std::get<el::pic::Pic>(*drawing.drawing_data);
   std::string url = picture_url(picture, ctx);
-  velmora::Inlines alt;
-  if (drawing.descr) alt.emplace_back(velmora::Str{alternative_text(*drawing.descr)});
-  return velmora::Image{{}, std::move(alt), {std::move(url), drawing.title.value_or("")}};
+  return velmora::Image{{}, alternative_of(drawing), {std::move(url), drawing.title.value_or("")}};
 }
 
 }  // namespace mirvel::reader

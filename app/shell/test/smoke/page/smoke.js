@@ -1,6 +1,7 @@
 // The smoke test's page: it completes the start-up handshake through the
 // bridge, runs a few commands, tries what it must not do, and sends what it
-// saw with the command "smoke_done", on which the test build ends.
+// saw with the command "smoke_done", on which the test build ends. It asks
+// the test build for real clicks with "smoke_click".
 const shell = window.__TAVLORE__;
 
 const settle = (promise) =>
@@ -35,4 +36,18 @@ const report = {
   location: window.location.href,
   titleAfter: await settle(shell.invoke('plugin:window|title')),
 };
+// Requests for a new window, each made by a real click: only the https one
+// reaches the system's opener, which the test run records.
+const NEW_WINDOWS = ['https://example.invalid/error/?message=smoke', 'http://example.invalid/plain', 'file:///etc/hostname'];
+report.newWindowClicks = [];
+for (const url of NEW_WINDOWS) {
+  const button = document.createElement('button');
+  button.textContent = 'New window';
+  Object.assign(button.style, { position: 'fixed', left: '0', top: '0', width: '200px', height: '100px' });
+  const clicked = new Promise((resolve) => button.addEventListener('click', () => resolve(window.open(url, '_blank') === null)));
+  document.body.append(button);
+  await shell.invoke('smoke_click', { x: 100, y: 50 }).catch(() => undefined);
+  report.newWindowClicks.push(await Promise.race([clicked, new Promise((resolve) => setTimeout(() => resolve('no click'), 5000))]));
+  button.remove();
+}
 shell.invoke('smoke_done', report);

@@ -18,6 +18,10 @@ struct Relationship {
   std::string type;
   std::string id;
   std::string target;
+  // TargetMode="External": the target lies outside the package (a linked
+  // picture, a web address). Read from packages; the parts we write carry
+  // their target modes themselves.
+  bool external = false;
   friend bool operator==(const Relationship&, const Relationship&) = default;
 };
 

@@ -21,6 +21,11 @@ inline constexpr std::string_view FOOTNOTES_TYPE =
 inline constexpr std::string_view ENDNOTES_TYPE =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes";
 
+// The relationship type under its transitional name: a type of the strict
+// conformance ("http://purl.oclc.org/ooxml/officeDocument/relationships/...")
+// is read as its transitional twin; every other type stays as it is.
+std::string transitional_type(std::string_view type);
+
 // The main document's relationships: type to the path of its target part;
 // of several relationships of one type, the last read wins.
 struct ReadDocumentRels {
@@ -35,7 +40,8 @@ struct ReadDocumentRels {
 std::string find_rels_filename(std::string_view path);
 
 // Reads the main document's relationships part and maps each type to its
-// target, joined to the main document's folder.
+// target, joined to the main document's folder; an empty map when the
+// package has no such part.
 ReadDocumentRels read_document_rels(read_zip::Archive& archive, std::string_view main_path);
 
 }  // namespace ooxpack::reader::document_rels

@@ -97,4 +97,8 @@ class ReaderFailure : public velmora::Failure {
 [[noreturn]] void fail_xml();
 [[noreturn]] void fail_zip(std::string message);
 
+// Reports a detail of the package that the read passes over (a missing part)
+// on standard error, as a line beginning "Warning: ".
+void warn(std::string_view message);
+
 }  // namespace ooxpack::reader::errors

@@ -29,4 +29,12 @@ enum class MarkKind { Footnote, Endnote };
 void drop_reference_mark(std::vector<documents::elements::paragraph::Paragraph>& paragraphs,
                          MarkKind kind);
 
+// Reads a notes part whose root is `part` and whose notes are `element`
+// (footnotes and footnote, endnotes and endnote): every note with an id of at
+// least 1 that is not a separator, its paragraphs in order and its leading
+// reference mark removed. Note is Footnote or Endnote.
+template <class Note>
+std::vector<Note> read_notes(std::string_view bytes, std::string_view part,
+                             std::string_view element, MarkKind kind);
+
 }  // namespace ooxpack::reader::note_text

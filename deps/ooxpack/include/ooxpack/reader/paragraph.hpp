@@ -9,8 +9,11 @@ namespace ooxpack::reader::paragraph {
 
 // Reads w:p: its properties and its runs, tracked changes, bookmarks,
 // comment-range ends, hyperlinks, check-box controls and formulas in document
-// order. Runs inside elements it does not know (fields, smart tags, other
-// content controls) are read as its own. The paragraphs of the text boxes it
+// order. Moved text is read at its new place only (w:moveTo as an insertion,
+// w:moveFrom as a deletion); the result of a HYPERLINK field (simple or
+// complex) becomes a hyperlink, and the instructions of complex fields are
+// never text. Runs inside elements it does not know (other fields, smart
+// tags, other content controls) are read as its own. The paragraphs of the text boxes it
 // holds are appended to `text_boxes`, each followed by those of its own text
 // boxes.
 documents::elements::paragraph::Paragraph read(

@@ -5,9 +5,8 @@
 
 namespace ooxpack::reader::table_cell {
 
-// Reads w:tc: its paragraphs and its width, borders, vertical merge, vertical
-// alignment and grid span. The paragraphs of a table nested in the cell
-// become paragraphs of this cell.
+// Reads w:tc: its paragraphs and tables, in order, and its width, borders,
+// vertical merge, vertical alignment and grid span.
 documents::elements::table_cell::TableCell read(xml_reader::EventReader& reader,
                                                 const xml_reader::Attributes& attributes);
 

@@ -11,9 +11,9 @@ BorderAttributes read_border(const xml_reader::Attributes& attributes) {
     if (name == "val") {
       border.border_type = types::border_type::from_str(a.value);
     } else if (name == "sz") {
-      border.size = number::parse_u32(a.value);
+      border.size = number::parse_measure_u32(a.value);
     } else if (name == "space") {
-      border.space = number::parse_u32(a.value);
+      border.space = number::parse_measure_u32(a.value);
     } else if (name == "color") {
       border.color = a.value;
     }

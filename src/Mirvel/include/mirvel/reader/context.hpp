@@ -48,12 +48,20 @@ class ReadContext : public velmora::visitor::MutVisitor {
   std::set<std::uint64_t> expanded_endnotes;
   // How many notes enclose the paragraph being converted.
   std::uint32_t note_depth = 0;
+  // Numbering id -> the number of the last item of a top-level ordered list
+  // with that id, over the body and its table cells, so that a list resumed
+  // later continues its numbers.
+  std::map<std::uint64_t, std::uint64_t> list_counters;
 
   // The first definition with each id, found in constant time.
   const el::style::Style* find_style(const std::string& style_id) const;
   // The display name of a style of the document, lower-cased: the name the
   // paragraph and character roles are found by. Each is lower-cased once.
   const std::string& role_name(const el::style::Style& style) const;
+  // The heading level (1 to 6) of a paragraph style: that of the first style
+  // named "heading 1" to "heading 6" on its chain of base styles, itself
+  // first; 0 when there is none.
+  int heading_level(const el::style::Style& style) const;
   const el::numbering::Numbering* find_numbering(std::uint64_t num_id) const;
   const el::abstract_numbering::AbstractNumbering* find_abstract_numbering(
       std::uint64_t abstract_num_id) const;
@@ -74,10 +82,13 @@ class ReadContext : public velmora::visitor::MutVisitor {
   };
   static bool level_before(const LevelEntry& a, const LevelEntry& b);
   void index_levels();
+  void index_heading_levels();
 
   std::unordered_map<std::string, const el::style::Style*> styles_by_id_;
   // The role name of each style, in the order of the styles.
   std::vector<std::string> role_names_;
+  // The heading level of each style, in the order of the styles.
+  std::vector<int> heading_levels_;
   std::unordered_map<std::uint64_t, const el::numbering::Numbering*> numberings_by_id_;
   std::unordered_map<std::uint64_t, const el::abstract_numbering::AbstractNumbering*>
       abstract_numberings_by_id_;

@@ -21,8 +21,26 @@ struct BibError {
   bool operator==(const BibError&) const = default;
 };
 
-// The entries of the text in order, or every error found.
-std::variant<std::vector<entry::Entry>, std::vector<BibError>> parse_bibtex(std::string_view text);
+// The entries of a text and the warnings of reading it. An entry that
+// cannot be read (an unclosed brace, an undefined @string, a stray `}`) is
+// skipped with a warning; the others are kept. Links (crossref, xdata)
+// that are undefined or lead in a circle are warned of and not followed.
+struct Parsed {
+  std::vector<entry::Entry> entries;
+  std::vector<BibError> errors;
+};
+
+// Reads every entry: fields inherited through crossref (a parent's title
+// becoming its child's booktitle or maintitle) and xdata, subtitles joined
+// to their titles with ": ", an eprint as its address, LaTeX formatting as
+// field markup, and English titles in sentence case with braced words kept.
+Parsed parse_bibtex(std::string_view text);
+
+// A field value with its LaTeX formatting commands (\emph, \textbf,
+// \mkbibquote, ...) as field markup (<i>, <b>, quotation marks) and
+// protecting braces as spans that text-case leaves alone; in sentence case
+// when asked (Title Case words lose their capital outside braces).
+std::string latex_to_markup(std::string_view text, bool to_sentence_case);
 
 // The debug form of a list of errors: [line 3: message, line 9: message].
 std::string describe(const std::vector<BibError>& errors);

@@ -3,6 +3,7 @@
 // CSL JSON bibliographies: the item records read strictly from the text of a
 // "references.json" file, and their conversion into bibliography entries.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,38 +32,61 @@ struct CslDate {
   bool operator==(const CslDate&) const = default;
 };
 
+// The fields of an item record, in order: the form of the value, the
+// member and the JSON key. The record and its reader are both made from
+// this one list.
+#define MIRVEL_CSL_JSON_ITEM_FIELDS(X)          \
+  X(Text, type, "type")                         \
+  X(Text, title, "title")                       \
+  X(Names, author, "author")                    \
+  X(Names, editor, "editor")                    \
+  X(Names, translator, "translator")            \
+  X(Date, issued, "issued")                     \
+  X(Date, accessed, "accessed")                 \
+  X(Text, container_title, "container-title")   \
+  X(Text, collection_title, "collection-title") \
+  X(Text, publisher, "publisher")               \
+  X(Text, publisher_place, "publisher-place")   \
+  X(Any, volume, "volume")                      \
+  X(Any, issue, "issue")                        \
+  X(Text, page, "page")                         \
+  X(Text, number_of_pages, "number-of-pages")   \
+  X(Any, edition, "edition")                    \
+  X(Text, doi, "DOI")                           \
+  X(Text, url, "URL")                           \
+  X(Text, isbn, "ISBN")                         \
+  X(Text, issn, "ISSN")                         \
+  X(Text, pmid, "PMID")                         \
+  X(Text, pmcid, "PMCID")                       \
+  X(Text, abstract, "abstract")                 \
+  X(Text, note, "note")                         \
+  X(Text, language, "language")                 \
+  X(Text, genre, "genre")                       \
+  X(Text, number, "number")                     \
+  X(Text, citation_key, "citation-key")
+
+namespace field_form {
+using Text = std::optional<std::string>;
+using Names = std::optional<std::vector<CslName>>;
+using Date = std::optional<CslDate>;
+using Any = std::optional<velmora::json::Value>;
+}  // namespace field_form
+
 struct CslJsonItem {
   std::string id;
-  std::optional<std::string> type;
-  std::optional<std::string> title;
-  std::optional<std::vector<CslName>> author;
-  std::optional<std::vector<CslName>> editor;
-  std::optional<std::vector<CslName>> translator;
-  std::optional<CslDate> issued;
-  std::optional<CslDate> accessed;
-  std::optional<std::string> container_title;
-  std::optional<std::string> collection_title;
-  std::optional<std::string> publisher;
-  std::optional<std::string> publisher_place;
-  std::optional<velmora::json::Value> volume;
-  std::optional<velmora::json::Value> issue;
-  std::optional<std::string> page;
-  std::optional<std::string> number_of_pages;
-  std::optional<velmora::json::Value> edition;
-  std::optional<std::string> doi;
-  std::optional<std::string> url;
-  std::optional<std::string> isbn;
-  std::optional<std::string> issn;
-  std::optional<std::string> pmid;
-  std::optional<std::string> pmcid;
-  std::optional<std::string> abstract;
-  std::optional<std::string> note;
-  std::optional<std::string> language;
-  std::optional<std::string> genre;
-  std::optional<std::string> number;
-  std::optional<std::string> citation_key;
+#define MIRVEL_CSL_JSON_MEMBER(form, member, key) field_form::form member;
+  MIRVEL_CSL_JSON_ITEM_FIELDS(MIRVEL_CSL_JSON_MEMBER)
+#undef MIRVEL_CSL_JSON_MEMBER
+  // Every other CSL variable of the item ("original-date", "title-short",
+  // "container-author", ...), by its name, as written. A value of a form
+  // the variable cannot take is left out when the item is converted.
+  std::map<std::string, velmora::json::Value> variables;
   bool operator==(const CslJsonItem&) const = default;
 };
+
+// Whether a key names a CSL variable that the fields of an item record do
+// not hold (and that the processor does not make itself).
+bool is_other_variable(std::string_view key);
 
 // The items of one bibliography text in array order, or the message
 // "Failed to parse CSL JSON: " + the reader's description of the first error.

@@ -49,6 +49,10 @@ struct Person {
   std::optional<std::string> prefix;
   std::optional<std::string> suffix;
   std::optional<std::string> alias;
+  // A particle that goes with the given name when the name is inverted
+  // ("Brandt, Ahasver von"); `prefix` is the one that stays with the family
+  // name ("van Gogh").
+  std::optional<std::string> dropping_particle;
   bool operator==(const Person&) const = default;
 };
 
@@ -84,6 +88,7 @@ struct Entry {
   std::vector<Person> editors;
   std::vector<Person> translators;
   std::optional<Date> date;
+  std::optional<Date> date_end;  // when the date is a range
   std::optional<Publisher> publisher;
   std::optional<MaybeNumeric> volume;
   std::optional<MaybeNumeric> issue;
@@ -101,6 +106,12 @@ struct Entry {
   std::optional<std::string> genre;
   std::vector<Entry> parents;
   std::map<std::string, std::string> serial_numbers;
+  // The CSL variables that the fields above do not hold, by CSL name: text
+  // and number variables, name variables, and date variables (one date, or
+  // two for a range).
+  std::map<std::string, std::string> variables;
+  std::map<std::string, std::vector<Person>> names;
+  std::map<std::string, std::vector<Date>> dates;
 
   explicit Entry(std::string key_ = {}, Kind kind_ = Kind::Misc)
       : key(std::move(key_)), kind(kind_) {}

@@ -49,6 +49,7 @@ struct Bibliography {
 struct Rendered {
   std::vector<output::ElemChildren> citations;  // one per request, in order
   std::optional<Bibliography> bibliography;     // when the style has one
+  std::size_t names_rendered = 0;  // the work done, in names rendered (sort keys included)
 };
 
 // The text of the locale file for a language tag ("en-US", "de"), or nothing.

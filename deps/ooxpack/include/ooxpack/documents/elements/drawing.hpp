@@ -18,10 +18,13 @@ inline constexpr std::string_view DRAWINGML_NS =
     "http://schemas.openxmlformats.org/drawingml/2006/main";
 
 // A picture reference not yet resolved to its bytes: the relationship id of
-// the image and the picture's name.
+// the image and the picture's name. A linked picture, whose relationship
+// says its target lies outside the package, is `external`: `rid` then holds
+// that target (a URL or a path), which is never read.
 struct PicId {
   std::string rid;
   std::string name;
+  bool external = false;
   friend bool operator==(const PicId&, const PicId&) = default;
 };
 

@@ -7,11 +7,19 @@
 #include "ooxpack/documents/elements/paragraph.hpp"
 #include "ooxpack/documents/elements/table_cell_property.hpp"
 #include "ooxpack/xml_builder.hpp"
+#include "velmora/box.hpp"
+
+namespace ooxpack::documents::elements::table {
+struct Table;
+}
 
 namespace ooxpack::documents::elements::table_cell {
 
-// What a cell holds: paragraphs only.
-struct TableCellContent : std::variant<paragraph::Paragraph> {
+// A table inside a cell.
+using NestedTable = velmora::Box<table::Table>;
+
+// What a cell holds: paragraphs and tables.
+struct TableCellContent : std::variant<paragraph::Paragraph, NestedTable> {
   using variant::variant;
   xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
@@ -23,6 +31,7 @@ struct TableCell {
   std::vector<TableCellContent> children;
 
   TableCell add_paragraph(paragraph::Paragraph paragraph) &&;
+  TableCell add_table(table::Table table) &&;
 
   xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;

@@ -16,7 +16,33 @@ struct BorderAttributes {
   std::string color = "000000";
 };
 
-// "val" (a border type), "sz" and "space" (unsigned 32-bit) and "color".
+// "val" (a border type), "sz" and "space" (unsigned 32-bit measures) and
+// "color".
 BorderAttributes read_border(const xml_reader::Attributes& attributes);
+
+// Reads a borders element (w:pBdr, w:tcBorders) up to its end tag: each
+// WordprocessingML child that `position_of` names a position gives a border
+// of that position with the type, colour and size read (size 2 when absent)
+// and space 0, replacing an earlier one of the same position.
+template <class Borders, class Border, class PositionOf>
+Borders read_borders(xml_reader::EventReader& reader, PositionOf position_of) {
+  Borders borders;
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (e.kind != xml_reader::EventKind::StartElement || e.name.ns != xml_reader::Namespace::Word) {
+      continue;
+    }
+    const auto position = position_of(e.name.local);
+    if (!position) continue;
+    const BorderAttributes read = read_border(e.attributes);
+    Border border(*position);
+    border.border_type = read.border_type;
+    border.color = read.color;
+    border.size = read.size.value_or(2);
+    borders = std::move(borders).set(std::move(border));
+  }
+  return borders;
+}
 
 }  // namespace ooxpack::reader::attributes::border

@@ -1,0 +1,130 @@
+// The same works written as BibTeX (one entry per biblatex type, with
+// subtitles, crossrefs, xdata, particles, corporate authors, date ranges,
+// eprints and formatting commands) and written by hand as CSL JSON give the
+// same citations and the same reference list in every offered style.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "citer_rendered.hpp"
+
+namespace {
+
+const char* const BIBTEX = R"(
+@xdata{pubxd, publisher = {Addison-Wesley}, location = {Reading, Mass.}}
+@article{art, author = {von Brandt, Ahasver and Doe, Jane}, title = {The Study of {History}},
+  subtitle = {A New Approach}, journaltitle = {Journal of Things}, volume = {12}, number = {3},
+  pages = {33--45}, date = {2001}, doi = {10.1000/art}}
+@book{bk, author = {Knuth, Donald E.}, title = {The {\TeX}book}, edition = {2}, date = {1986},
+  xdata = {pubxd}, series = {Computers and Typesetting}, number = {A}}
+@mvbook{mv, author = {Knuth, Donald E.}, title = {The Art of Computer Programming},
+  volumes = {4}, date = {1968/2011}, xdata = {pubxd}}
+@collection{coll, editor = {Roe, Rick}, title = {Collected Papers}, date = {1999},
+  publisher = {Acme}, location = {Oslo}}
+@incollection{incoll, author = {Poe, Edgar}, title = {On \mkbibquote{Quoted} Words},
+  crossref = {coll}, pages = {10--20}}
+@proceedings{procs, editor = {Lee, Ann}, title = {Proceedings of the Meeting}, date = {2010},
+  publisher = {Conf Press}}
+@inproceedings{inproc, author = {{World Health Organization}}, title = {Health for All},
+  crossref = {procs}, pages = {5--9}}
+@thesis{th, author = {Smith, Sam}, title = {A Thesis on \mkbibemph{Things}}, type = {phdthesis},
+  institution = {Some University}, date = {2015}}
+@report{rep, author = {Gray, Gil}, title = {A Technical Account}, type = {techreport},
+  institution = {Lab}, number = {TR-7}, date = {2012}}
+@online{web, author = {Webb, Wes}, title = {A Web Page}, date = {2020},
+  url = {https://example.org/page}, urldate = {2021-03-04}}
+@misc{arx, author = {Ark, Ada}, title = {A Preprint}, date = {2019}, eprint = {1901.00001},
+  eprinttype = {arxiv}}
+@patent{pat, author = {Inventor, Ivy}, title = {A Device}, number = {US 123}, date = {2005}}
+)";
+
+const char* const CSL_JSON = R"json([
+{"id": "art", "type": "article-journal",
+ "author": [{"family": "Brandt", "given": "Ahasver", "dropping-particle": "von"},
+            {"family": "Doe", "given": "Jane"}],
+ "title": "The study of <span class=\"nocase\">History</span>: A new approach",
+ "container-title": "Journal of Things", "volume": "12", "issue": "3", "page": "33–45",
+ "issued": {"date-parts": [[2001]]}, "DOI": "10.1000/art"},
+{"id": "bk", "type": "book", "author": [{"family": "Knuth", "given": "Donald E."}],
+ "title": "The TeXbook", "edition": "2", "issued": {"date-parts": [[1986]]},
+ "publisher": "Addison-Wesley", "publisher-place": "Reading, Mass.",
+ "collection-title": "Computers and Typesetting", "collection-number": "A"},
+{"id": "mv", "type": "book", "author": [{"family": "Knuth", "given": "Donald E."}],
+ "title": "The art of computer programming", "number-of-volumes": "4",
+ "issued": {"date-parts": [[1968], [2011]]},
+ "publisher": "Addison-Wesley", "publisher-place": "Reading, Mass."},
+{"id": "coll", "type": "book", "editor": [{"family": "Roe", "given": "Rick"}],
+ "title": "Collected papers", "issued": {"date-parts": [[1999]]},
+ "publisher": "Acme", "publisher-place": "Oslo"},
+{"id": "incoll", "type": "chapter", "author": [{"family": "Poe", "given": "Edgar"}],
+ "title": "On “quoted” words", "container-title": "Collected papers",
+ "editor": [{"family": "Roe", "given": "Rick"}], "issued": {"date-parts": [[1999]]},
+ "publisher": "Acme", "publisher-place": "Oslo", "page": "10–20"},
+{"id": "procs", "type": "book", "editor": [{"family": "Lee", "given": "Ann"}],
+ "title": "Proceedings of the meeting", "issued": {"date-parts": [[2010]]},
+ "publisher": "Conf Press"},
+{"id": "inproc", "type": "paper-conference", "author": [{"literal": "World Health Organization"}],
+ "title": "Health for all", "container-title": "Proceedings of the meeting",
+ "editor": [{"family": "Lee", "given": "Ann"}], "issued": {"date-parts": [[2010]]},
+ "publisher": "Conf Press", "page": "5–9"},
+{"id": "th", "type": "thesis", "author": [{"family": "Smith", "given": "Sam"}],
+ "title": "A thesis on <i>things</i>", "genre": "PhD thesis", "publisher": "Some University",
+ "issued": {"date-parts": [[2015]]}},
+{"id": "rep", "type": "report", "author": [{"family": "Gray", "given": "Gil"}],
+ "title": "A technical account", "genre": "Technical report", "publisher": "Lab",
+ "number": "TR-7", "issued": {"date-parts": [[2012]]}},
+{"id": "web", "type": "webpage", "author": [{"family": "Webb", "given": "Wes"}],
+ "title": "A web page", "issued": {"date-parts": [[2020]]}, "URL": "https://example.org/page",
+ "accessed": {"date-parts": [[2021, 3, 4]]}},
+{"id": "arx", "type": "document", "author": [{"family": "Ark", "given": "Ada"}],
+ "title": "A preprint", "issued": {"date-parts": [[2019]]},
+ "URL": "https://arxiv.org/abs/1901.00001"},
+{"id": "pat", "type": "patent", "author": [{"family": "Inventor", "given": "Ivy"}],
+ "title": "A device", "number": "US 123", "issued": {"date-parts": [[2005]]}}
+])json";
+
+const char* const CITED =
+    "[@art, pp. 34-35] [@bk] [@mv] [@coll] [@incoll] [@procs] [@inproc] [@th] [@rep] [@web] "
+    "[@arx] [@pat] @art [chap. 2]";
+
+TEST(CiterBibtexAndCslJson, GiveTheSameCitationsAndReferenceList) {
+  for (const char* style :
+       {"apa", "ieee", "modern-language-association", "vancouver", "harvard-cite-them-right",
+        "american-chemical-society", "american-medical-association", "iso-690-author-date"}) {
+    auto from_bib = citer_rendered::render(CITED, style, {{"references.bib", BIBTEX}});
+    auto from_json = citer_rendered::render(CITED, style, {{"references.json", CSL_JSON}});
+    EXPECT_TRUE(from_bib.warnings.empty()) << style;
+    ASSERT_EQ(from_bib.citations.size(), 13u) << style;
+    EXPECT_EQ(from_bib.citations, from_json.citations) << "row: " << style;
+    ASSERT_EQ(from_bib.entries.size(), 12u) << style;
+    for (std::size_t i = 0; i < from_bib.entries.size(); ++i) {
+      EXPECT_EQ(from_bib.entries[i], from_json.entries[i]) << "row: " << style << " entry " << i;
+    }
+    EXPECT_EQ(from_bib.links, from_json.links) << "row: " << style;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One bad entry costs that entry alone: the warning names the file and the
+// line, and citations of the other entries are rendered.
+TEST(CiterBibtexFile, ABadEntryIsSkippedWithAWarningNamingFileAndLine) {
+  const std::string bib =
+      "@book{good1, author = {Doe, Jane}, title = {One}, date = {2001}}\n"
+      "@book{bad, author = {Roe, Rick}, title = {Two, date = {2002}}\n"
+      "@book{good2, author = {Poe, Ed}, title = {Three}, date = {2003}}\n";
+  testing::internal::CaptureStderr();
+  auto r = citer_rendered::render("[@good1] [@bad] [@good2]", "apa", {{"references.bib", bib}});
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(r.citations.size(), 3u);
+  EXPECT_EQ(r.citations[0], "(Doe, 2001)");
+  EXPECT_EQ(r.citations[1], "[@bad]");
+  EXPECT_EQ(r.citations[2], "(Poe, 2003)");
+  EXPECT_NE(err.find("references.bib, line 3: "), std::string::npos) << err;
+  EXPECT_NE(err.find("in entry bad; the entry at line 2 is skipped"), std::string::npos) << err;
+}
+
+}  // namespace

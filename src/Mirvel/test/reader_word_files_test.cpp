@@ -1,0 +1,307 @@
+// Packages as word processors write them, crafted small, through
+// "read-format": each reads into the Markdown a reader of the document
+// expects, and its Strict twin (the same parts under the namespaces and
+// relationship types of the strict conformance) reads into the same.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "mirvel/commands.hpp"
+#include "mirvel/md5.hpp"
+#include "temp_dir.hpp"
+#include "velmora/error.hpp"
+
+namespace reader_word_files {
+
+namespace fs = std::filesystem;
+namespace rs = reader_support;
+using mirvel::test::TempDir;
+
+struct Result {
+  std::string markdown;
+  std::string failure;
+  std::string warnings;
+};
+
+Result read_format(const std::vector<rs::Entry>& entries) {
+  const TempDir dir;
+  {
+    std::ofstream out(dir.path() / "in.docx", std::ios::binary);
+    out << rs::zip(entries);
+  }
+  Result result;
+  testing::internal::CaptureStderr();
+  try {
+    mirvel::commands::run({"mirvel", "read-format", (dir.path() / "in.docx").string(),
+                           (dir.path() / "out.md").string(), dir.path().string(), "--media",
+                           "media"});
+    result.markdown = mirvel::test::read_file(dir.path() / "out.md");
+  } catch (const velmora::Failure& failure) {
+    result.failure = failure.what();
+  }
+  result.warnings = testing::internal::GetCapturedStderr();
+  return result;
+}
+
+// The same package under the strict conformance's names.
+std::vector<rs::Entry> strict_twin(std::vector<rs::Entry> entries) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+       "http://purl.oclc.org/ooxml/officeDocument/relationships"},
+      {"http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+       "http://purl.oclc.org/ooxml/wordprocessingml/main"},
+      {"http://schemas.openxmlformats.org/officeDocument/2006/math",
+       "http://purl.oclc.org/ooxml/officeDocument/math"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/main",
+       "http://purl.oclc.org/ooxml/drawingml/main"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
+       "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/picture",
+       "http://purl.oclc.org/ooxml/drawingml/picture"},
+  };
+  for (rs::Entry& entry : entries) {
+    for (const auto& [transitional, strict] : names) {
+      for (std::size_t at = entry.data.find(transitional); at != std::string::npos;
+           at = entry.data.find(transitional, at + strict.size())) {
+        entry.data.replace(at, transitional.size(), strict);
+      }
+    }
+    entry = rs::stored(entry.name, entry.data);
+  }
+  return entries;
+}
+
+const std::string PNG = "\x89PNG\r\n\x1a\n-bytes";
+
+std::string media_name(std::string_view bytes, std::string_view extension) {
+  const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+  return "media/" + mirvel::md5::hex_digest(data) + "." + std::string(extension);
+}
+
+std::string run(std::string_view text) {
+  return "<w:r><w:t xml:space='preserve'>" + std::string(text) + "</w:t></w:r>";
+}
+std::string para(std::string_view content) {
+  return "<w:p>" + std::string(content) + "</w:p>";
+}
+std::string styled_para(std::string_view style, std::string_view content) {
+  return "<w:p><w:pPr><w:pStyle w:val='" + std::string(style) + "'/></w:pPr>" +
+         std::string(content) + "</w:p>";
+}
+std::string numbered_para(int num_id, int level, std::string_view text) {
+  return "<w:p><w:pPr><w:numPr><w:ilvl w:val='" + std::to_string(level) + "'/><w:numId w:val='" +
+         std::to_string(num_id) + "'/></w:numPr></w:pPr>" + run(text) + "</w:p>";
+}
+std::string drawing(std::string_view rid) {
+  return "<w:r><w:drawing><wp:inline><wp:docPr id='1' name='p' descr='alt'/><a:graphic>"
+         "<a:graphicData><pic:pic><pic:nvPicPr><pic:cNvPr id='1' name='p'/></pic:nvPicPr>"
+         "<pic:blipFill><a:blip r:embed='" +
+         std::string(rid) +
+         "'/></pic:blipFill></pic:pic></a:graphicData></a:graphic>"
+         "</wp:inline></w:drawing></w:r>";
+}
+std::string complex_field(std::string_view instruction, std::string_view result) {
+  return "<w:r><w:fldChar w:fldCharType='begin'/></w:r><w:r><w:instrText xml:space='preserve'>" +
+         std::string(instruction) +
+         "</w:instrText></w:r><w:r><w:fldChar w:fldCharType='separate'/></w:r>" +
+         std::string(result) + "<w:r><w:fldChar w:fldCharType='end'/></w:r>";
+}
+
+const std::string STYLES = rs::part(
+    "styles",
+    "<w:style w:type='paragraph' w:styleId='Heading2'><w:name w:val='heading 2'/></w:style>"
+    "<w:style w:type='paragraph' w:styleId='Headingb'><w:name w:val='Heading_b'/>"
+    "<w:basedOn w:val='Heading2'/></w:style>"
+    "<w:style w:type='paragraph' w:styleId='Deeper'><w:name w:val='Deeper'/>"
+    "<w:basedOn w:val='Headingb'/></w:style>"
+    "<w:style w:type='paragraph' w:styleId='LoopA'><w:name w:val='Loop A'/>"
+    "<w:basedOn w:val='LoopB'/></w:style>"
+    "<w:style w:type='paragraph' w:styleId='LoopB'><w:name w:val='Loop B'/>"
+    "<w:basedOn w:val='LoopA'/></w:style>"
+    "<w:style w:type='paragraph' w:styleId='Self'><w:name w:val='Self'/>"
+    "<w:basedOn w:val='Self'/></w:style>"
+    "<w:style w:type='character' w:styleId='Raised'><w:name w:val='Raised'/>"
+    "<w:rPr><w:vertAlign w:val='superscript'/></w:rPr></w:style>");
+
+const std::string NUMBERING =
+    rs::part("numbering",
+             "<w:abstractNum w:abstractNumId='0'><w:lvl w:ilvl='0'><w:start w:val='1'/>"
+             "<w:numFmt w:val='decimal'/><w:lvlText w:val='%1.'/></w:lvl><w:lvl w:ilvl='1'>"
+             "<w:numFmt w:val='bullet'/><w:lvlText w:val='-'/></w:lvl></w:abstractNum>"
+             "<w:num w:numId='1'><w:abstractNumId w:val='0'/></w:num>");
+
+struct Case {
+  std::string name;
+  std::string body;
+  std::vector<rs::Rel> rels;
+  std::vector<rs::Entry> extra;
+  std::string markdown;
+  std::string warnings;
+};
+
+std::vector<Case> cases() {
+  const std::string picture = media_name(PNG, "png");
+  const std::string footnotes =
+      rs::part("footnotes", "<w:footnote w:id='1'><w:p><w:r><w:footnoteRef/></w:r>" + run(" See ") +
+                                drawing("rId1") + "</w:p></w:footnote>");
+  return {
+      {"linked picture",
+       para(drawing("rId1")),
+       {{"rId1", "image", "file:///C:/pictures/chart%201.png\" TargetMode=\"External"}},
+       {},
+       "![alt](file:///C:/pictures/chart%201.png)\n",
+       ""},
+      {"linked picture by a relative path",
+       para(drawing("rId1")),
+       {{"rId1", "image", "pictures/a.png\" TargetMode=\"External"}},
+       {},
+       "![alt](pictures/a.png)\n",
+       ""},
+      {"missing picture part",
+       para(run("before") + drawing("rId1") + run(" after")),
+       {{"rId1", "image", "media/image1.png"}},
+       {},
+       "before after\n",
+       "Warning: The picture part word/media/image1.png is missing from the package; the "
+       "picture is left out\n"},
+      {"hyphens",
+       para(run("non") + "<w:r><w:noBreakHyphen/><w:t>breaking soft</w:t>"
+                         "<w:softHyphen/><w:t>ware</w:t></w:r>"),
+       {},
+       {},
+       "non\u2011breaking soft\u00ADware\n",
+       ""},
+      {"moved text appears once",
+       para(run("a ") + "<w:moveFrom w:id='1' w:author='x'>" + run("moved ") + "</w:moveFrom>" +
+            run("b ") + "<w:moveTo w:id='2' w:author='x'>" + run("moved") + "</w:moveTo>"),
+       {},
+       {},
+       "a b moved\n",
+       ""},
+      {"superscript and subscript",
+       para(run("m") + "<w:r><w:rPr><w:vertAlign w:val='superscript'/></w:rPr><w:t>2</w:t></w:r>" +
+            run(" H") + "<w:r><w:rPr><w:vertAlign w:val='subscript'/></w:rPr><w:t>2</w:t></w:r>" +
+            run("O x") + "<w:r><w:rPr><w:rStyle w:val='Raised'/></w:rPr><w:t>n</w:t></w:r>"),
+       {{"rId1", "styles", "styles.xml"}},
+       {rs::stored("word/styles.xml", STYLES)},
+       "m<sup>2</sup> H<sub>2</sub>O x<sup>n</sup>\n",
+       ""},
+      {"headings through base styles, loops guarded",
+       styled_para("Headingb", run("Custom")) + styled_para("Deeper", run("Deeper")) +
+           styled_para("LoopA", run("Loop")) + styled_para("Self", run("Self")),
+       {{"rId1", "styles", "styles.xml"}},
+       {rs::stored("word/styles.xml", STYLES)},
+       "## Custom\n\n## Deeper\n\nLoop\n\nSelf\n",
+       ""},
+      {"simple HYPERLINK fields",
+       para("<w:fldSimple w:instr=' HYPERLINK \"https://example.org/a\" '>" + run("site") +
+            "</w:fldSimple>" + run(" and ") + "<w:fldSimple w:instr='HYPERLINK \\l \"top\"'>" +
+            run("up") + "</w:fldSimple>" + "<w:fldSimple w:instr='PAGE'>" + run("3") +
+            "</w:fldSimple>"),
+       {},
+       {},
+       "[site](https://example.org/a) and [up](#top)3\n",
+       ""},
+      {"complex HYPERLINK fields, nested page field, no code as text",
+       para(run("See ") +
+            complex_field(" HYPERLINK \"https://example.org/b\" \\o \"tip\" ",
+                          run("the") + complex_field("PAGE", run(" page"))) +
+            run(" or ") + complex_field("HYPERLINK https://example.org/c \\l \"part\"", run("c")) +
+            run(".") + complex_field("DATE \\@ \"d\"", run(" today"))),
+       {},
+       {},
+       "See [the page](https://example.org/b) or [c](https://example.org/c#part). today\n",
+       ""},
+      {"embedded object shows its preview",
+       para("<w:r><w:object><v:shape id='o'><v:imagedata r:id='rId1' o:title='Chart'/>"
+            "</v:shape><o:OLEObject Type='Embed' r:id='rId2'/></w:object></w:r>"),
+       {{"rId1", "image", "media/image1.emf"}, {"rId2", "oleObject", "embeddings/o.bin"}},
+       {rs::stored("word/media/image1.emf", PNG)},
+       "![](" + media_name(PNG, "emf") + ")\n",
+       ""},
+      {"picture inside a footnote",
+       para(run("Text") + "<w:r><w:footnoteReference w:id='1'/></w:r>"),
+       {{"rId1", "footnotes", "footnotes.xml"}},
+       {rs::stored("word/footnotes.xml", footnotes),
+        rs::stored("word/_rels/footnotes.xml.rels",
+                   rs::rels_xml({{"rId1", "image", "media/n.png"}})),
+        rs::stored("word/media/n.png", PNG)},
+       "Text[^1]\n\n[^1]: See ![alt](" + picture + ")\n",
+       ""},
+      {"lists in table cells keep their numbers",
+       "<w:tbl><w:tr><w:tc>" + para(run("head")) + "</w:tc></w:tr><w:tr><w:tc>" +
+           numbered_para(1, 0, "one") + numbered_para(1, 1, "sub") + numbered_para(1, 0, "two") +
+           "</w:tc></w:tr></w:tbl>",
+       {{"rId1", "numbering", "numbering.xml"}},
+       {rs::stored("word/numbering.xml", NUMBERING)},
+       "| head                      |\n|---------------------------|\n"
+       "| 1. one<br>- sub<br>2. two |\n",
+       ""},
+      {"table inside a table cell",
+       "<w:tbl><w:tr><w:tc>" + para(run("outer")) + "</w:tc><w:tc>" + para(run("x")) +
+           "</w:tc></w:tr><w:tr><w:tc>" + para(run("in")) +
+           "<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w='10' w:type='dxa'/></w:tcPr>" + para(run("a")) +
+           "</w:tc><w:tc>" + para(run("b")) + "</w:tc></w:tr></w:tbl>" + para("") +
+           "</w:tc><w:tc>" + para(run("y")) + "</w:tc></w:tr></w:tbl>" + para(run("after")),
+       {},
+       {},
+       "| outer        | x |\n|--------------|---|\n| in<br>a \\| b | y |\n\nafter\n",
+       ""},
+      {"fractional measures",
+       "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
+       "<w:spacing w:before='6.5'/></w:pPr><w:r><w:rPr><w:sz w:val='21.5'/></w:rPr>"
+       "<w:t>text</w:t></w:r></w:p>",
+       {},
+       {},
+       "text\n",
+       ""},
+  };
+}
+
+TEST(ReaderWordFiles, ReadAsAWordProcessorShowsThem) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    auto entries = rs::minimal_entries(c.body, c.rels);
+    entries.insert(entries.end(), c.extra.begin(), c.extra.end());
+    const Result read = read_format(entries);
+    EXPECT_EQ(read.failure, "");
+    EXPECT_EQ(read.markdown, c.markdown);
+    EXPECT_EQ(read.warnings, c.warnings);
+    // The Strict twin reads the same.
+    const Result strict = read_format(strict_twin(entries));
+    EXPECT_EQ(strict.failure, "");
+    EXPECT_EQ(strict.markdown, c.markdown);
+  }
+}
+
+// A package without the main document's relationships reads when its body
+// refers to nothing; an encrypted document says what it is.
+TEST(ReaderWordFiles, OptionalPartsAndEncryptedDocuments) {
+  auto entries = rs::minimal_entries(para(run("plain")));
+  std::erase_if(entries,
+                [](const rs::Entry& e) { return e.name == "word/_rels/document.xml.rels"; });
+  const Result read = read_format(entries);
+  EXPECT_EQ(read.failure, "");
+  EXPECT_EQ(read.markdown, "plain\n");
+  EXPECT_EQ(read_format(strict_twin(entries)).markdown, "plain\n");
+
+  const TempDir dir;
+  {
+    std::ofstream out(dir.path() / "secret.docx", std::ios::binary);
+    out << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(1024, '\0');
+  }
+  try {
+    mirvel::commands::run({"mirvel", "read-format", (dir.path() / "secret.docx").string(),
+                           (dir.path() / "out.md").string(), dir.path().string()});
+    ADD_FAILURE() << "an encrypted document was read";
+  } catch (const velmora::Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "Failed to parse DOCX: ZipError(Not a zip archive: the document is encrypted "
+              "(password-protected) or is an OLE compound file, not a DOCX package)");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "out.md"));
+}
+
+}  // namespace reader_word_files
