@@ -6,9 +6,11 @@ Usage: round_trip.py MIRVEL CASES_FOLDER
 For every case folder holding an input.md, the host writes the document as
 DOCX ("write") and reads the package back as Markdown ("read-format"); the
 result must equal the document in the converter's own Markdown ("reformat"),
-up to the losses listed in LOSSES. Each listed loss is a replacement that must
-still apply: when a conversion stops losing it, the entry has to go. Inputs
-that "write" refuses as not Markdown (null bytes) have no round trip.
+up to the losses listed in LOSSES. A second trip of that result must give it
+back unchanged, up to the losses listed in SECOND_TRIP_LOSSES. Each listed loss
+is a replacement that must still apply: when a conversion stops losing it, the
+entry has to go. Inputs that "write" refuses as not Markdown (null bytes) have
+no round trip.
 """
 
 import difflib
@@ -32,7 +34,7 @@ CODE_BLOCKS_JOINED = [
 # for some commands ("\ge" as "\geq", "\vec" as "\overrightarrow"), and
 # "\middle" bars as plain bars.
 SAMPLE_FORMULAS = [
-    ("$$e^{i\\pi} + 1 = 0$$", "$$e^{i \\pi} + 1 = 0$$"),
+    ("$e^{i\\pi} + 1 = 0$", "$e^{i \\pi} + 1 = 0$"),
     ("\\int_0^1 x^2 \\, dx = \\frac{1}{3}", "\\int_{0}^{1} x^{2} \\, d x = \\frac{1}{3}"),
 ]
 
@@ -40,6 +42,19 @@ SAMPLE_FORMULAS = [
 # it continues the numbering of an earlier list, and the writer numbers a list
 # that does not start at 1 on from the last decimal list.
 LIST_STARTS = [("3.  third\n", "1.  third\n"), ("4.  fourth\n", "2.  fourth\n")]
+
+# Every formula comes back as inline math, emphasis around a formula is not
+# kept, a run of spaces comes back as one, and the blocks after a task box
+# come back after the list.
+FIX_POINT_LOSSES = [
+    ("display math $$\\sum_i i$$", "display math $\\sum_{i}^{} i$"),
+    ("$$x\\$y$$", "$$x \\$ y$$"),
+    ("The *$n$*-th", "The $n$-th"),
+    ("before  [](x)", "before [](x)"),
+    ("-   [ ] \n    ### A heading in a task\n", "-   [ ] \n\n### A heading in a task\n"),
+    ("-   [x] \n    | in | task |\n    |---:|------|\n    | 1  | 2    |\n",
+     "-   [x] \n\n| in | task |\n|---:|------|\n| 1  | 2    |\n"),
+]
 
 # A quotation comes back as one quoted paragraph per paragraph of the package:
 # the writer gives every paragraph inside a quote the quote style, so quotes
@@ -51,7 +66,7 @@ LOSSES = {
     "reformat-lists": LIST_STARTS,
     "reformat-lists-tight-narrow": LIST_STARTS,
     "reformat-math": [
-        ("$$a^2 + b^2$$ and TeX $$x_1$$", "$$a^{2} + b^{2}$$ and TeX $$x_{1}$$"),
+        ("$a^2 + b^2$ and TeX $x_1$", "$a^{2} + b^{2}$ and TeX $x_{1}$"),
         ("E = mc^2\n", "E = m c^{2}\n"),
         ("\\sum_i i\n", "\\sum_{i} i\n"),
     ],
@@ -62,13 +77,15 @@ LOSSES = {
         ("{}<div\n", "{}< d i v\n"),
         ("{}> quoted\n", "{}> q u o t e d\n"),
     ],
+    "reformat-fix-points": FIX_POINT_LOSSES,
+    "reformat-fix-points-again": FIX_POINT_LOSSES,
     "reformat-sample": SAMPLE_FORMULAS,
     "reformat-sample-again": SAMPLE_FORMULAS,
-    "write-inlines": [("$$x^2$$", "$$x^{2}$$")],
+    "write-inlines": [("$x^2$", "$x^{2}$")],
     # The writer numbers "4." on from the list before it, which ended at 2.
     "write-lists": [("4.  continues the count\n", "3.  continues the count\n")],
     "write-math": [
-        ("$$x_i^2$$", "$$x_{i}^{2}$$"),
+        ("$x_i^2$", "$x_{i}^{2}$"),
         ("\\sum_{k=1}^{n} k = \\frac{n(n+1)}{2}", "\\sum_{k = 1}^{n} k = \\frac{n ( n + 1 )}{2}"),
         ("\\int_0^1 f(t)\\,dt", "\\int_{0}^{1} f ( t ) \\, d t"),
         ("\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}",
@@ -85,6 +102,21 @@ LOSSES = {
         ("(data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAMAAAADCAIAAADZSiLoAAAAEElEQVR4nGMQETk"
          "BQQxYWAB4WghxyG20zgAAAABJRU5ErkJggg==)", "(07c4ce4aadfe1611997fb82debdb5b54.png)"),
     ],
+    # The same.
+    "write-pictures-shared": [
+        ("| picture          |\n|------------------|\n| ![four](red.png) |",
+         "| picture                                       |\n"
+         "|-----------------------------------------------|\n"
+         "| ![four](97d52f5b3583c0df3aaa8fbda50dd2d8.png) |"),
+        ("(red.png)", "(97d52f5b3583c0df3aaa8fbda50dd2d8.png)"),
+    ],
+}
+
+# What the second trip still changes in the text of the first.
+SECOND_TRIP_LOSSES = {
+    # An arrow accent read back as "\overrightarrow" is written as a plain
+    # arrow over its base, which reads back in that spelling.
+    "write-math": [("\\overrightarrow{z}", "\\overset{\\rightarrow}{z}")],
 }
 
 
@@ -113,18 +145,44 @@ def check_case(mirvel, case, work):
         if lost not in expected:
             return "listed loss no longer in the reformatted text: %r" % lost
         expected = expected.replace(lost, kept)
+    if read.stdout != expected:
+        diff = difflib.unified_diff(expected.splitlines(True), read.stdout.splitlines(True),
+                                    "expected", "round trip")
+        return "the round trip differs:\n" + "".join(diff)
+    return check_second_trip(mirvel, case, work, read.stdout)
+
+
+def check_second_trip(mirvel, case, work, once):
+    """The problem with taking the round trip's text through DOCX again, or None:
+    a second trip must give the text of the first."""
+    name = os.path.basename(case)
+    source = os.path.join(work, name + "-once.md")
+    with open(source, "w") as f:
+        f.write(once)
+    package = os.path.join(work, name + "-again.docx")
+    written = run(mirvel, "write", source, package, case)
+    if written.returncode != 0:
+        return "second write failed: " + written.stderr
+    read = run(mirvel, "read-format", package, "-", os.path.join(work, name + "-media-again"))
+    if read.returncode != 0:
+        return "second read-format failed: " + read.stderr
+    expected = once
+    for lost, kept in SECOND_TRIP_LOSSES.get(name, []):
+        if lost not in expected:
+            return "listed second-trip loss no longer in the first trip's text: %r" % lost
+        expected = expected.replace(lost, kept)
     if read.stdout == expected:
         return None
     diff = difflib.unified_diff(expected.splitlines(True), read.stdout.splitlines(True),
-                                "expected", "round trip")
-    return "the round trip differs:\n" + "".join(diff)
+                                "once", "twice")
+    return "the second round trip differs from the first:\n" + "".join(diff)
 
 
 def main(mirvel, cases):
     mirvel, cases = os.path.abspath(mirvel), os.path.abspath(cases)
     folders = [os.path.join(cases, name) for name in sorted(os.listdir(cases))
                if os.path.exists(os.path.join(cases, name, "input.md"))]
-    unknown = set(LOSSES) - {os.path.basename(folder) for folder in folders}
+    unknown = (set(LOSSES) | set(SECOND_TRIP_LOSSES)) - {os.path.basename(folder) for folder in folders}
     failures = ["losses listed for missing cases: %s" % sorted(unknown)] if unknown else []
     with tempfile.TemporaryDirectory(prefix="mirvel-rt-") as work:
         for folder in folders:
