@@ -31,7 +31,7 @@ CODE_BLOCKS_JOINED = [
 
 # Formulas come back in the spelling of the Office Math to TeX conversion:
 # scripts and arguments in braces, symbols separated by blanks, its own names
-# for some commands ("\ge" as "\geq", "\vec" as "\overrightarrow"), and
+# for some commands ("\ge" as "\geq"), and
 # "\middle" bars as plain bars.
 SAMPLE_FORMULAS = [
     ("$e^{i\\pi} + 1 = 0$", "$e^{i \\pi} + 1 = 0$"),
@@ -47,7 +47,7 @@ LIST_STARTS = [("3.  third\n", "1.  third\n"), ("4.  fourth\n", "2.  fourth\n")]
 # kept, a run of spaces comes back as one, and the blocks after a task box
 # come back after the list.
 FIX_POINT_LOSSES = [
-    ("display math $$\\sum_i i$$", "display math $\\sum_{i}^{} i$"),
+    ("display math $$\\sum_i i$$", "display math $\\sum_{i} i$"),
     ("$$x\\$y$$", "$$x \\$ y$$"),
     ("The *$n$*-th", "The $n$-th"),
     ("before  [](x)", "before [](x)"),
@@ -112,12 +112,8 @@ LOSSES = {
     ],
 }
 
-# What the second trip still changes in the text of the first.
-SECOND_TRIP_LOSSES = {
-    # An arrow accent read back as "\overrightarrow" is written as a plain
-    # arrow over its base, which reads back in that spelling.
-    "write-math": [("\\overrightarrow{z}", "\\overset{\\rightarrow}{z}")],
-}
+# What the second trip still changes in the text of the first: nothing today.
+SECOND_TRIP_LOSSES = {}
 
 
 def run(mirvel, *args):
