@@ -6,7 +6,8 @@ Usage: run_case.py MIRVEL CASE_FOLDER
 A case folder holds:
   cmd              the arguments after the program name, on one line, split as a
                    shell would (quotes allowed, no expansion)
-  setup/           optional: copied into the work folder before the run
+  setup/           optional: copied into the work folder before the run (symbolic
+                   links copied as links)
   chmod            optional: lines "PATH MODE", PATH relative to the work folder,
                    MODE in octal, applied after setup/ is copied
   env              optional: lines "NAME=VALUE" added to the environment
@@ -112,7 +113,7 @@ def run(mirvel, case):
     try:
         setup = os.path.join(case, "setup")
         if os.path.isdir(setup):
-            shutil.copytree(setup, tmp, dirs_exist_ok=True)
+            shutil.copytree(setup, tmp, dirs_exist_ok=True, symlinks=True)
         before = snapshot(tmp)
         for line in read_optional(os.path.join(case, "chmod"), b"").decode().splitlines():
             if line.strip():

@@ -268,7 +268,9 @@ TEST_F(SavingTest, DocxGetsCitationsFromTheSourceFolder) {
   const Reply unknown = save("save_docx", ast, work() / "out" / "x.docx");
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(failure_message(unknown), support_hint());
-  EXPECT_EQ(text_of(last("docx_save_failed"), "error"), "Unknown citation style: no-such-style");
+  EXPECT_TRUE(text_of(last("docx_save_failed"), "error")
+                  .starts_with("Unknown citation style: no-such-style (the names are those of "))
+      << text_of(last("docx_save_failed"), "error");
 }
 
 TEST_F(SavingTest, DocxKeepsDataUrlPicturesInsideThePackage) {

@@ -2,6 +2,9 @@
 
 #include <functional>
 
+#include "ooxpack/zipper.hpp"
+#include "velmora/error.hpp"
+
 namespace ooxpack::documents {
 
 using elements::drawing::Drawing;
@@ -152,30 +155,57 @@ PackageWriter::PackageWriter(DocumentPart where)
 void PackageWriter::add(document::DocumentChild& child) {
   for_each_paragraph(child, [&](Paragraph& paragraph) {
     gather_comments(paragraph, comments_);
-    number_pictures(paragraph, images_);
+    number_pictures(paragraph, body_images_);
     relate_hyperlinks(paragraph, next_hyperlink_, hyperlinks_, true);
   });
   document_ = std::move(document_).add_child(child);
   if (spool_) document_.drain_into(*spool_);
 }
 
-// Numbers pictures with one count across the parts of the package, so that
-// every media file name is unique: each picture gets its id and media file
-// name, is listed in the image list of the part it stands in, and its bytes
-// move into the media.
-void PackageWriter::number_pictures(Paragraph& paragraph, ImageList& images) {
+// Gives each picture the id of the media file that holds its bytes: the
+// first picture of a content adds the file (numbered with one count across
+// the parts of the package, so every media file name is unique), later ones
+// of the same bytes share it. Each id is listed once in the image list of
+// every part it stands in. The picture's own bytes are released.
+void PackageWriter::number_pictures(Paragraph& paragraph, PartImages& part) {
   for_each_drawing(paragraph, [&](Drawing& drawing) {
     if (!drawing.drawing_data) return;
     auto* picture = std::get_if<elements::pic::Pic>(&*drawing.drawing_data);
     if (picture == nullptr) return;
-    picture->id = next_picture_;
-    std::string media_name = "image" + std::to_string(next_picture_) + "." + picture->extension;
-    images.emplace_back(next_picture_, media_name);
-    extensions_.push_back(picture->extension);
-    out_.media.emplace_back(std::move(media_name), std::move(picture->image));
-    picture->image.clear();
-    ++next_picture_;
+    const std::size_t media = media_index(*picture);
+    const std::uint64_t id = media_ids_[media];
+    picture->id = id;
+    if (part.listed.insert(id).second) part.images.emplace_back(id, out_.media[media].first);
+    std::vector<std::uint8_t>().swap(picture->image);
   });
+}
+
+// The index in the media of the file holding the picture's bytes, added
+// when no file holds them yet.
+std::size_t PackageWriter::media_index(elements::pic::Pic& picture) {
+  const std::string_view content(reinterpret_cast<const char*>(picture.image.data()),
+                                 picture.image.size());
+  const std::size_t digest = std::hash<std::string_view>{}(content);
+  const auto [first, last] = media_by_digest_.equal_range(digest);
+  for (auto it = first; it != last; ++it) {
+    if (out_.media[it->second].second == picture.image) return it->second;
+  }
+  const std::size_t index = out_.media.size();
+  // Refused as soon as it is met, not once the whole document is converted.
+  if (index == zipper::MAX_MEDIA_FILES) {
+    throw velmora::Failure("The document holds more than " +
+                           std::to_string(zipper::MAX_MEDIA_FILES) +
+                           " distinct pictures: a DOCX package holds at most " +
+                           std::to_string(zipper::MAX_ENTRIES) + " parts");
+  }
+  const std::uint64_t id = next_picture_++;
+  out_.media.emplace_back("image" + std::to_string(id) + "." + picture.extension,
+                          std::move(picture.image));
+  out_.media.back().second.shrink_to_fit();
+  media_ids_.push_back(id);
+  extensions_.push_back(picture.extension);
+  media_by_digest_.emplace(digest, index);
+  return index;
 }
 
 xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
@@ -184,11 +214,11 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
 
   // Pictures of the footnotes follow those of the body and are related from
   // the footnotes part.
-  ImageList footnote_images;
+  PartImages footnote_images;
   for (auto& note : docx.footnotes().footnotes) {
     for (auto& paragraph : note.children) number_pictures(paragraph, footnote_images);
   }
-  docx.document_rels.images = std::move(images_);
+  docx.document_rels.images = std::move(body_images_.images);
   docx.document_rels.hyperlinks = std::move(hyperlinks_);
   docx.document_rels.has_theme = docx.theme.has_value();
 
@@ -199,8 +229,8 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
       relate_hyperlinks(paragraph, footnote_link_number, footnote_links, false);
     }
   }
-  if (!footnote_links.empty() || !footnote_images.empty()) {
-    docx.footnote_rels = document_rels::DocumentRels{std::move(footnote_images),
+  if (!footnote_links.empty() || !footnote_images.images.empty()) {
+    docx.footnote_rels = document_rels::DocumentRels{std::move(footnote_images.images),
                                                      std::move(footnote_links), false, true};
   }
   if (docx.footnote_rels) docx.footnote_rels->has_theme = docx.theme.has_value();

@@ -357,7 +357,8 @@ struct PackageReader::State {
       }
     };
     try {
-      document::read_each([this] { return document->next(); }, take);
+      // The blocks are converted, not kept: runs of one format are joined.
+      document::read_each([this] { return document->next(); }, take, document::Runs::Joined);
     } catch (...) {
       // A fault in the part's bytes comes first, as when the part is read
       // whole before its content.

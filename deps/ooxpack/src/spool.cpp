@@ -41,6 +41,7 @@ Spool::Spool() : fd_(::open(temporary_folder(), O_TMPFILE | O_RDWR | O_CLOEXEC, 
 Spool::Spool(Spool&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       pending_(std::move(other.pending_)),
+      in_file_(other.in_file_),
       size_(other.size_),
       crc_(other.crc_),
       error_(other.error_) {}
@@ -50,6 +51,7 @@ Spool& Spool::operator=(Spool&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     pending_ = std::move(other.pending_);
+    in_file_ = other.in_file_;
     size_ = other.size_;
     crc_ = other.crc_;
     error_ = other.error_;
@@ -73,8 +75,34 @@ void Spool::append(std::string_view bytes) {
 void Spool::flush() {
   if (fd_ < 0 || error_) return;
   std::uint64_t written = 0;
-  error_ = write_all(fd_, pending_, written);
-  pending_.clear();
+  if (!write_all(fd_, pending_, written)) {
+    in_file_ += written;
+    pending_.clear();
+    return;
+  }
+  take_back_into_memory();
+}
+
+// The scratch file could not take more (its folder full, say): what it holds
+// comes back into memory, before the bytes not yet written, and the rest stays
+// in memory as without a scratch file. Only a scratch file that cannot be read
+// back loses bytes.
+void Spool::take_back_into_memory() {
+  std::string held(in_file_, '\0');
+  for (std::uint64_t at = 0; at < in_file_;) {
+    const ssize_t n = ::pread(fd_, held.data() + at, in_file_ - at, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      pending_.clear();
+      return;
+    }
+    at += static_cast<std::uint64_t>(n);
+  }
+  ::close(std::exchange(fd_, -1));
+  in_file_ = 0;
+  held += pending_;
+  pending_ = std::move(held);
 }
 
 std::optional<int> Spool::each_chunk(const std::function<bool(std::string_view)>& take) const {

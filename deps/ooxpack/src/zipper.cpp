@@ -34,7 +34,6 @@ constexpr std::size_t END_RECORD_SIZE = 22;
 
 // Without ZIP64 records, counts are 16-bit and sizes and offsets 32-bit;
 // 0xFFFFFFFF itself announces ZIP64, so it is not a usable value.
-constexpr std::size_t MAX_ENTRIES = 0xFFFF;
 constexpr std::uint64_t MAX_32 = 0xFFFFFFFEu;
 
 struct Entry {

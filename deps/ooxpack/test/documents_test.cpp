@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "golden.hpp"
+#include "ooxpack/zipper.hpp"
+#include "velmora/error.hpp"
 
 namespace {
 
@@ -332,6 +334,69 @@ TEST(PackageAssembly, RelatesPicturesInEveryKindOfContent) {
   EXPECT_FALSE(contains(*built.footnote_rels, "theme"));
   // The unresolved picture writes no reference at all.
   EXPECT_EQ(attribute_values(built.document, "r:embed").size(), 5u);
+}
+
+// Mend: pictures of the same bytes share one media file (and relationship),
+// however often and in whichever parts they stand.
+TEST(PackageAssembly, StoresEachDistinctPictureOnce) {
+  Docx docx;
+  paragraph::Paragraph body = paragraph::Paragraph()
+                                  .add_run(picture_run("png", 1))
+                                  .add_run(picture_run("png", 2))
+                                  .add_run(picture_run("svg", 1));
+  docx.document() = document::Document().add_paragraph(body).add_paragraph(
+      paragraph::Paragraph().add_run(picture_run("png", 1)));
+  docx.footnotes().footnotes.push_back(footnote::Footnote{
+      1, {paragraph::Paragraph().add_run(picture_run("png", 3)).add_run(picture_run("png", 1))}});
+  const xml_docx::XMLDocx built = docx.build();
+  ASSERT_EQ(built.media.size(), 3u);
+  EXPECT_EQ(built.media[0],
+            (std::pair<std::string, std::vector<std::uint8_t>>{"image1.png", {1, 1}}));
+  EXPECT_EQ(built.media[1],
+            (std::pair<std::string, std::vector<std::uint8_t>>{"image2.png", {2, 2}}));
+  EXPECT_EQ(built.media[2],
+            (std::pair<std::string, std::vector<std::uint8_t>>{"image3.png", {3, 3}}));
+  EXPECT_EQ(related_media(built.document, built.document_rels, built),
+            (std::vector<std::string>{"image1.png", "image2.png", "image1.png", "image1.png"}));
+  // The five parts the document relates, and two pictures.
+  EXPECT_EQ(attribute_values(built.document_rels, "Target").size(), 5u + 2u);
+  ASSERT_TRUE(built.footnote_rels);
+  EXPECT_EQ(related_media(built.footnotes, *built.footnote_rels, built),
+            (std::vector<std::string>{"image3.png", "image1.png"}));
+  EXPECT_EQ(docx.footnote_rels->images, (std::vector<std::pair<std::uint64_t, std::string>>{
+                                            {3, "image3.png"}, {1, "image1.png"}}));
+  // The shared file keeps the first picture's extension.
+  EXPECT_FALSE(contains(built.content_type, "svg"));
+}
+
+// Mend: a picture beyond the room a package has for media files is refused
+// as it is met, with the limit, not when the archive is written.
+TEST(PackageAssembly, RefusesMoreDistinctPicturesThanAPackageHolds) {
+  PackageWriter writer;
+  const auto picture = [](std::uint32_t k) {
+    const std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(k),
+                                          static_cast<std::uint8_t>(k >> 8),
+                                          static_cast<std::uint8_t>(k >> 16)};
+    document::DocumentChild child = paragraph::Paragraph().add_run(
+        run::Run().add_drawing(drawing::Drawing().pic(pic::Pic(bytes, "png", 1, 1, "p"))));
+    return child;
+  };
+  for (std::uint32_t k = 0; k < ooxpack::zipper::MAX_MEDIA_FILES; ++k) {
+    document::DocumentChild child = picture(k);
+    writer.add(child);
+  }
+  // The same bytes again need no new file.
+  document::DocumentChild again = picture(0);
+  EXPECT_NO_THROW(writer.add(again));
+  document::DocumentChild one_more = picture(ooxpack::zipper::MAX_MEDIA_FILES);
+  try {
+    writer.add(one_more);
+    ADD_FAILURE() << "no failure";
+  } catch (const velmora::Failure& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "The document holds more than 65514 distinct pictures: a DOCX package holds at "
+                 "most 65535 parts");
+  }
 }
 
 TEST(PackageAssembly, GathersCommentsInDocumentOrder) {

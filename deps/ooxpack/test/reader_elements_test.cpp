@@ -432,6 +432,42 @@ TEST(ParagraphReader, TextBoxesFollowTheParagraphThatHoldsThem) {
   }
 }
 
+// The body's blocks read with the runs of one format joined.
+std::string joined_body_of(std::string_view body) {
+  std::string out;
+  r::document::read_each(
+      r::xml_reader::pieces_of(reader_support::document_xml(body)),
+      [&](ooxpack::documents::document::DocumentChild child) {
+        out += kinds_of(std::get<el::paragraph::Paragraph>(child)) + "\n";
+      },
+      r::document::Runs::Joined);
+  return out;
+}
+
+TEST(ParagraphReader, JoinsRunsOfOneFormatWhenAsked) {
+  const std::string bold = "<w:rPr><w:b/></w:rPr>";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r><w:r><w:tab/><w:t>c</w:t></w:r></w:p>",
+       "run[T[ab] tab T[c]]\n"},
+      {"<w:p><w:r>" + bold + "<w:t>a</w:t></w:r><w:r w:rsidR='1'>" + bold +
+           "<w:t>b</w:t></w:r><w:r><w:t>c</w:t></w:r></w:p>",
+       "run[T[ab]] run[T[c]]\n"},
+      // Nothing between the runs is passed over.
+      {"<w:p><w:r><w:t>a</w:t></w:r><w:bookmarkStart w:id='0' w:name='m'/><w:r><w:t>b</w:t>"
+       "</w:r><w:hyperlink w:anchor='x'><w:r><w:t>c</w:t></w:r></w:hyperlink><w:r><w:t>d</w:t>"
+       "</w:r></w:p>",
+       "run[T[a]] bs(0,m) run[T[b]] link run[T[d]]\n"},
+      {"<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p>",
+       "run[T[a]]\nrun[T[b]]\n"},
+  };
+  for (const auto& [xml, expected] : cases) {
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(joined_body_of(xml), expected);
+  }
+  // As written, every run stays.
+  EXPECT_EQ(body_of(cases[0].first), "run[T[a]] run[T[b]] run[tab T[c]]\n");
+}
+
 TEST(ContainerReaders, HyperlinksChangesAndCheckBoxes) {
   auto p = paragraph_of(
       "<w:p><w:hyperlink r:id='rId5' w:history='1'><w:r><w:t>a</w:t></w:r><w:ins><w:r><w:t>b"

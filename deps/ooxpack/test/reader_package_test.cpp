@@ -279,7 +279,8 @@ TEST(PackageReader, AFileCutShortAfterItIsOpenedFailsAsAZipError) {
   std::size_t blocks = 0;
   const auto error = std::get<0>(opened).read_body([&](auto) { ++blocks; });
   ASSERT_TRUE(error);
-  EXPECT_EQ(ooxpack::reader::errors::debug_text(*error), "ZipError(Premature end of file)");
+  EXPECT_EQ(ooxpack::reader::errors::debug_text(*error),
+            "ZipError(Premature end of file: word/document.xml)");
   EXPECT_LT(blocks, 5000u);
 }
 

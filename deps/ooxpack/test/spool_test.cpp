@@ -1,6 +1,8 @@
 #include "ooxpack/spool.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -66,6 +68,57 @@ TEST(Spool, GivesBackWhatWasAppended) {
       EXPECT_FALSE(moved.error()) << folder << ": " << c.name;
     }
   }
+}
+
+// Caps the size of every file this process writes for the life of the value,
+// with the signal of a write past the cap ignored, so that the write fails as
+// on a full file system.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit capped = saved_;
+    capped.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &capped);
+  }
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+  ~FileSizeCap() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+// Mend: once the scratch file cannot take more (its folder full), what it
+// holds comes back and the rest stays in memory: every byte is given back and
+// nothing is reported lost.
+TEST(Spool, ContinuesInMemoryWhenTheScratchFileIsFull) {
+  const TemporaryFolder temporary("/tmp");
+  std::string expected;
+  Spool spool;
+  {
+    const FileSizeCap cap((3u << 20) / 2);
+    for (char c : std::string("abcd")) {
+      const std::string piece((1u << 20) + 1, c);
+      spool.append(piece);
+      expected += piece;
+    }
+  }
+  EXPECT_FALSE(spool.error());
+  EXPECT_EQ(spool.size(), expected.size());
+  EXPECT_EQ(spool.crc(), crc_of(expected));
+  EXPECT_TRUE(spool.read() == expected);
+  std::string chunks;
+  EXPECT_FALSE(spool.each_chunk([&chunks](std::string_view chunk) {
+    chunks += chunk;
+    return true;
+  }));
+  EXPECT_TRUE(chunks == expected);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace {
 using ooxpack::documents::xml_docx::XMLDocx;
 using ooxpack::zipper::check_limits;
 using ooxpack::zipper::EntryInfo;
+using ooxpack::zipper::MAX_ENTRIES;
+using ooxpack::zipper::MAX_MEDIA_FILES;
 
 std::uint32_t u16(const std::string& b, std::size_t at) {
   return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
@@ -141,6 +143,24 @@ TEST(Zipper, PackageWithoutOptionalPartsHasSeventeenEntries) {
   const std::string zip = zip_to_bytes(XMLDocx{}, &error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(names_of(read_central_directory(zip)), BASE_ENTRIES);
+}
+
+// A package with every optional entry and as many media files as the room
+// left for them is stored; one media file more is too many.
+TEST(Zipper, HoldsAsManyMediaFilesAsTheRoomLeftForThem) {
+  const auto package_with = [](std::size_t media) {
+    XMLDocx package;
+    package.theme = "<a:theme/>";
+    package.footnote_rels = "<Relationships/>";
+    for (std::size_t k = 0; k < media; ++k) package.media.push_back({std::to_string(k), {}});
+    return package;
+  };
+  std::string error;
+  EXPECT_EQ(read_central_directory(zip_to_bytes(package_with(MAX_MEDIA_FILES), &error)).size(),
+            MAX_ENTRIES);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(zip_to_bytes(package_with(MAX_MEDIA_FILES + 1), &error), "");
+  EXPECT_EQ(error, "too many entries for a ZIP archive: 65536 (at most 65535)");
 }
 
 TEST(Zipper, MarksNonAsciiNamesAsUtf8) {

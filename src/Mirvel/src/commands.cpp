@@ -28,22 +28,31 @@ constexpr std::string_view STANDARD_STREAM = "-";
   fail(std::string(velmora::UNCHECKED_FAILURE_PREFIX) + debug);
 }
 
+// A failure message with the file it concerns after it, so that the user
+// knows which one to look at; standard input and output name none.
+std::string naming(std::string message, const std::string& path) {
+  if (path == STANDARD_STREAM) return message;
+  return message + " (path: " + path + ")";
+}
+
 template <typename T>
-T value_or_unchecked(std::variant<T, io::IoError> result) {
-  if (auto* error = std::get_if<io::IoError>(&result)) fail_unchecked(error->debug());
+T value_or_unchecked(std::variant<T, io::IoError> result, const std::string& path) {
+  if (auto* error = std::get_if<io::IoError>(&result)) fail_unchecked(naming(error->debug(), path));
   return std::move(std::get<T>(result));
 }
 
 std::string read_bytes_unchecked(const std::string& path) {
-  return value_or_unchecked(io::read_file(path));
+  return value_or_unchecked(io::read_file(path), path);
 }
 
 // Standard input for "-", otherwise the file; text that is not valid UTF-8
 // fails like a read error.
 std::string read_utf8_unchecked(const std::string& input) {
   std::string text =
-      value_or_unchecked(input == STANDARD_STREAM ? io::read_stdin() : io::read_file(input));
-  if (encoding::validate_utf8(text)) fail_unchecked(io::IoError::invalid_utf8().debug());
+      value_or_unchecked(input == STANDARD_STREAM ? io::read_stdin() : io::read_file(input), input);
+  if (encoding::validate_utf8(text)) {
+    fail_unchecked(naming(io::IoError::invalid_utf8().debug(), input));
+  }
   return text;
 }
 
@@ -53,11 +62,13 @@ std::optional<io::IoError> write_text(const std::string& output, std::string_vie
 }
 
 void write_text_unchecked(const std::string& output, std::string_view text) {
-  if (auto error = write_text(output, text)) fail_unchecked(error->debug());
+  if (auto error = write_text(output, text)) fail_unchecked(naming(error->debug(), output));
 }
 
 void write_text_or_io_failure(const std::string& output, std::string_view text) {
-  if (auto error = write_text(output, text)) fail(io::failure_text("write", *error));
+  if (auto error = write_text(output, text)) {
+    fail(naming(io::failure_text("write", *error), output));
+  }
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {
@@ -73,7 +84,9 @@ std::string join_lines(const std::vector<std::string>& lines) {
 // no regular file, fails with the I/O failure message of a read.
 pipeline::DocxSource open_docx_file(const std::string& path) {
   auto file = io::InputFile::open(path);
-  if (auto* error = std::get_if<io::IoError>(&file)) fail(io::failure_text("read", *error));
+  if (auto* error = std::get_if<io::IoError>(&file)) {
+    fail(naming(io::failure_text("read", *error), path));
+  }
   return pipeline::DocxSource::open(std::move(std::get<io::InputFile>(file)));
 }
 
@@ -100,9 +113,11 @@ void write_command(const Opts& opts) {
                                                          : read_markdown_file(opts.input);
   pipeline::Package package =
       pipeline::write_markdown(text, opts.preserve_html, opts.write_options());
-  io::OutputFile file = value_or_unchecked(io::OutputFile::create(opts.output));
-  if (auto error = pipeline::store(std::move(package), file)) fail_unchecked(error->message);
-  if (auto error = file.commit()) fail_unchecked(error->debug());
+  io::OutputFile file = value_or_unchecked(io::OutputFile::create(opts.output), opts.output);
+  if (auto error = pipeline::store(std::move(package), file)) {
+    fail_unchecked(naming(error->message, opts.output));
+  }
+  if (auto error = file.commit()) fail_unchecked(naming(error->debug(), opts.output));
 }
 
 void format_command(const Opts& opts) {
@@ -196,10 +211,13 @@ void run(const std::vector<std::string>& arguments) {
     return;
   }
   const Opts& opts = std::get<Opts>(parsed);
+  std::string names;
   for (const Command& command : COMMANDS) {
     if (command.name == opts.command) return command.run(opts);
+    names += names.empty() ? "" : ", ";
+    names += command.name;
   }
-  fail("Wrong command");
+  fail("Wrong command: " + opts.command + " (the commands are " + names + ")");
 }
 
 }  // namespace mirvel::commands

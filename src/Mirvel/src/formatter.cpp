@@ -166,6 +166,8 @@ std::size_t longest_run(std::string_view text, char c) {
   return longest;
 }
 
+std::string write_inlines(Inlines inlines, WriteContext& context, bool formula_block);
+
 std::vector<Line> one_line(std::string text) {
   std::vector<Line> lines;
   lines.push_back(Line{std::move(text), true});
@@ -364,13 +366,52 @@ bool is_autolink_of(std::string_view text, std::string_view url) {
   return url.starts_with(MAILTO) && url.substr(MAILTO.size()) == text && is_email_address(text);
 }
 
+// Whether the reader takes "$" tex "$" back as this formula: no dollar
+// inside, no blank at either end, and no backslash escaping the closer. (A
+// digit right after the closer keeps it from closing; the caller checks that
+// once the text after the formula is known.)
+bool fits_single_dollars(std::string_view tex) {
+  if (tex.find('$') != std::string_view::npos) return false;
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  if (blank(tex.front()) || blank(tex.back())) return false;
+  std::size_t i = 0;
+  while (i < tex.size()) i += tex[i] == '\\' ? 2 : 1;
+  return i == tex.size();
+}
+
+// The text with every formula written between single dollars that a digit
+// follows (which the reader would not take as its closer) put between
+// double dollars instead.
+std::string double_dollars_before_digits(
+    std::string out, const std::vector<std::pair<std::size_t, std::size_t>>& formulas) {
+  const auto digit_after = [&out](const std::pair<std::size_t, std::size_t>& formula) {
+    return formula.second < out.size() && is_ascii_digit(out[formula.second]);
+  };
+  if (std::none_of(formulas.begin(), formulas.end(), digit_after)) return out;
+  std::string fixed;
+  fixed.reserve(out.size() + 2 * formulas.size());
+  std::size_t copied = 0;
+  for (const auto& formula : formulas) {
+    if (!digit_after(formula)) continue;
+    fixed.append(out, copied, formula.first - copied);
+    fixed += '$';
+    fixed.append(out, formula.first, formula.second - formula.first);
+    fixed += '$';
+    copied = formula.second;
+  }
+  fixed.append(out, copied);
+  return fixed;
+}
+
 // Writes one element of a normalised inline list, given its neighbours.
 struct InlineWriter {
   const Inline* previous;
   const Inline* next;
-  bool only_element;
+  bool formula_block;
   WriteContext& context;
   std::string& out;
+  // Where each formula written between single dollars starts and ends.
+  std::vector<std::pair<std::size_t, std::size_t>>& single_dollar_formulas;
 
   void operator()(velmora::Str& str) { escape_into(str.text, out); }
   void operator()(velmora::Emph& emph) { write_emphasis("*", emph.content); }
@@ -401,12 +442,24 @@ struct InlineWriter {
   void operator()(velmora::Space&) { out += ' '; }
   void operator()(velmora::SoftBreak&) { out += ' '; }
   void operator()(velmora::LineBreak&) { out += HARD_BREAK; }
+  // A formula alone in its paragraph goes between "$$" lines; otherwise
+  // inline math between single dollars where it reads back so, display math
+  // (and inline TeX that single dollars cannot hold) between double ones.
   void operator()(velmora::Math& math) {
     const std::string_view tex = unicode_text::trim(math.text);
     if (tex.empty()) return;
-    out += only_element ? "$$\n" : "$$";
+    if (formula_block) {
+      out += "$$\n";
+      verbatim(tex);
+      out += "\n$$";
+      return;
+    }
+    const bool single = math.math_type == velmora::MathType::InlineMath && fits_single_dollars(tex);
+    const std::size_t start = out.size();
+    out += single ? "$" : "$$";
     verbatim(tex);
-    out += only_element ? "\n$$" : "$$";
+    out += single ? "$" : "$$";
+    if (single) single_dollar_formulas.emplace_back(start, out.size());
   }
   void operator()(velmora::RawInline& raw) { verbatim(raw.text); }
   void operator()(velmora::Link& link) {
@@ -585,9 +638,25 @@ std::string escape_line_starts(std::string_view text, bool lone_math) {
   return out;
 }
 
-std::string format_paragraph(Inlines inlines, std::int32_t width, WriteContext& context) {
-  const bool lone_math = inlines.size() == 1 && std::holds_alternative<velmora::Math>(inlines[0]);
-  const std::string formatted = format_inlines(std::move(inlines), context);
+// Whether the inlines are written as one formula: formulas only (which are
+// joined), up to line breaks at the end (which are dropped).
+bool is_lone_formula(const Inlines& inlines) {
+  auto end = inlines.end();
+  while (end != inlines.begin() && std::holds_alternative<velmora::LineBreak>(*(end - 1))) --end;
+  return end != inlines.begin() && std::all_of(inlines.begin(), end, [](const Inline& element) {
+           return std::holds_alternative<velmora::Math>(element);
+         });
+}
+
+// Whether a paragraph may be one formula alone, written as a "$$" block: not
+// the paragraph that follows a task box, where a block would read back as
+// display math.
+enum class FormulaBlock { Allowed, NotAllowed };
+
+std::string format_paragraph(Inlines inlines, std::int32_t width, WriteContext& context,
+                             FormulaBlock formula_block = FormulaBlock::Allowed) {
+  const bool lone_math = formula_block == FormulaBlock::Allowed && is_lone_formula(inlines);
+  const std::string formatted = write_inlines(std::move(inlines), context, lone_math);
   std::string_view text = unicode_text::trim(formatted);
   std::string wrapped;
   if (context.options.wrap && !lone_math) {
@@ -770,9 +839,21 @@ void write_table_row(const std::vector<std::string>& cells, const std::vector<st
   out += " |";
 }
 
+// The separator of one column, `length` characters: dashes, with a colon on
+// the side (or both sides) the column is aligned to.
+void write_separator(velmora::Alignment alignment, std::size_t length, std::string& out) {
+  const bool left =
+      alignment == velmora::Alignment::AlignLeft || alignment == velmora::Alignment::AlignCenter;
+  const bool right =
+      alignment == velmora::Alignment::AlignRight || alignment == velmora::Alignment::AlignCenter;
+  if (left) out += ':';
+  out.append(length - left - right, '-');
+  if (right) out += ':';
+}
+
 // A pipe table: the header row first, every row padded to the same number of
-// cells and every cell to its column's display width; alignments, caption and
-// relative widths are not written.
+// cells and every cell to its column's display width, the columns' alignments
+// in the separator line; caption and relative widths are not written.
 std::string format_table(velmora::Table table, WriteContext& context) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(table.rows.size() + 1);
@@ -802,7 +883,10 @@ std::string format_table(velmora::Table table, WriteContext& context) {
       out += "\n|";
       for (std::size_t column = 0; column < columns; ++column) {
         if (column > 0) out += '|';
-        out.append(column_widths[column] + 2, '-');
+        const velmora::Alignment alignment = column < table.alignments.size()
+                                                 ? table.alignments[column]
+                                                 : velmora::Alignment::AlignDefault;
+        write_separator(alignment, column_widths[column] + 2, out);
       }
       out += '|';
     }
@@ -880,6 +964,19 @@ struct BlockFormatter {
   std::vector<Line> operator()(velmora::Null&) { return {}; }
 };
 
+// The lines of one block of a list item. The paragraph behind a task box is
+// never a "$$" block: a formula alone there stays inline.
+std::vector<Line> format_item_block(Block block, bool after_box, std::int32_t width,
+                                    WriteContext& context) {
+  Inlines* content = nullptr;
+  if (auto* plain = std::get_if<velmora::Plain>(&block)) content = &plain->content;
+  if (auto* para = std::get_if<velmora::Para>(&block)) content = &para->content;
+  if (!after_box || content == nullptr) return format_block(std::move(block), width, context);
+  const Nesting nesting(context);
+  if (nesting.too_deep()) return {};
+  return one_line(format_paragraph(std::move(*content), width, context, FormulaBlock::NotAllowed));
+}
+
 // The lines of all items of a list; marker_of(i) gives the marker of item i.
 template <typename MarkerOf>
 std::vector<Line> format_items(std::vector<Blocks> items, std::int32_t width, WriteContext& context,
@@ -899,15 +996,30 @@ std::vector<Line> format_items(std::vector<Blocks> items, std::int32_t width, Wr
       continue;
     }
     const std::int32_t inner_width = width - static_cast<std::int32_t>(marker.size());
+    // Blocks that write nothing at the start of the item leave its first line
+    // to the next block: after them a blank line would end the item. A task
+    // box then stands alone on that line (behind it the block would be
+    // paragraph text), and the block follows on the next one.
     bool at_first = true;
+    bool blank_start = false;
     for (std::size_t j = 0; j < blocks.size(); ++j) {
-      for (Line& line : format_block(std::move(blocks[j]), inner_width, context)) {
-        line.text = prefix_lines(line.text, at_first ? prefix : indent, indent);
-        if (j == 0) line.blank_before = false;
+      const bool after_box = j == 0 && task != TaskMarker::NoMarker;
+      for (Line& line : format_item_block(std::move(blocks[j]), after_box, inner_width, context)) {
+        if (at_first && is_blank(line.text)) {
+          blank_start = true;
+          continue;
+        }
+        if (at_first && blank_start && task != TaskMarker::NoMarker) {
+          line.text = prefix + "\n" + prefix_lines(line.text, indent, indent);
+        } else {
+          line.text = prefix_lines(line.text, at_first ? prefix : indent, indent);
+        }
+        if (j == 0 || at_first) line.blank_before = false;
         at_first = false;
         lines.push_back(std::move(line));
       }
     }
+    if (at_first && blank_start) lines.push_back(Line{std::move(prefix), false});
   }
   return lines;
 }
@@ -984,11 +1096,19 @@ std::vector<Line> format_list(velmora::BulletList list, std::int32_t width, Writ
 }
 
 std::string format_inlines(Inlines inlines, WriteContext& context) {
+  return write_inlines(std::move(inlines), context, false);
+}
+
+namespace {
+
+// The text of an inline list; `formula_block` when the list is the one
+// formula of a paragraph, which goes between "$$" lines.
+std::string write_inlines(Inlines inlines, WriteContext& context, bool formula_block) {
   const Nesting nesting(context);
   if (nesting.too_deep()) return {};
   Inlines list = move_spaces(join_neighbours(std::move(inlines)));
   while (!list.empty() && std::holds_alternative<velmora::LineBreak>(list.back())) list.pop_back();
-  const bool only_element = list.size() == 1;
+  formula_block = formula_block && list.size() == 1;
   // A run of line breaks is written once.
   list.erase(std::unique(list.begin(), list.end(),
                          [](const Inline& a, const Inline& b) {
@@ -997,6 +1117,7 @@ std::string format_inlines(Inlines inlines, WriteContext& context) {
                          }),
              list.end());
   std::string out;
+  std::vector<std::pair<std::size_t, std::size_t>> single_dollar_formulas;
   bool after_break = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Inline& element = list[i];
@@ -1018,10 +1139,13 @@ std::string format_inlines(Inlines inlines, WriteContext& context) {
     }
     const Inline* previous = i > 0 ? &list[i - 1] : nullptr;
     const Inline* next = i + 1 < list.size() ? &list[i + 1] : nullptr;
-    std::visit(InlineWriter{previous, next, only_element, context, out}, element);
+    std::visit(InlineWriter{previous, next, formula_block, context, out, single_dollar_formulas},
+               element);
   }
-  return out;
+  return double_dollars_before_digits(std::move(out), single_dollar_formulas);
 }
+
+}  // namespace
 
 std::string escape_symbols(std::string_view text) {
   std::string out;
@@ -1069,7 +1193,7 @@ namespace {
 
 // The stretches of a formatted line that a line break would change: code
 // spans (a break inside reads back as a space, and the spaces around it go),
-// formulas between "$$" (which keep the line end in their TeX) and
+// formulas between "$" or "$$" (which keep the line end in their TeX) and
 // destinations in angle brackets (which cannot hold a line end). Sorted and
 // disjoint.
 parser::prepass::Ranges unbreakable_ranges(std::string_view line) {
@@ -1101,6 +1225,9 @@ parser::prepass::Ranges unbreakable_ranges(std::string_view line) {
     if (line.substr(i, 2) == "$$") {
       end = find_unescaped("$$", i + 2);
       if (end != std::string_view::npos) end += 2;
+    } else if (line[i] == '$') {
+      end = find_unescaped("$", i + 1);
+      if (end != std::string_view::npos) end += 1;
     } else if (line.substr(i, 3) == "](<") {
       end = find_unescaped(">", i + 3);
       if (end != std::string_view::npos) end += 1;

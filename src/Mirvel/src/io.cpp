@@ -176,6 +176,28 @@ void copy_ownership(int fd, const struct stat& existing) {
   fchmod(fd, existing.st_mode & 07777);
 }
 
+// The path by which an open file is linked to a name.
+std::string descriptor_path(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A new file without a name in the folder, mode 0666 before the file-creation
+// mask, or -1 where the file system cannot make one or the process could not
+// link it to a name later (without /proc).
+int open_unnamed(const std::string& folder) {
+  if (::access("/proc/self/fd", X_OK) != 0) return -1;
+  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// A name for a new file beside `target`: hidden, after the target where the
+// name fits.
+std::string temporary_name(const std::filesystem::path& target, bool short_name) {
+  const std::filesystem::path folder = target.parent_path();
+  const std::string in_folder = folder.empty() ? std::string() : folder.string() + "/";
+  return in_folder + "." + (short_name ? std::string("mirvel") : target.filename().string()) + "." +
+         random_suffix() + ".tmp";
+}
+
 }  // namespace
 
 IoError IoError::from_errno(int code) {
@@ -286,6 +308,10 @@ std::variant<OutputFile, IoError> OutputFile::create(const std::string& path) {
   }
 
   const std::filesystem::path folder = target_path.parent_path();
+  if (const int fd = open_unnamed(folder.empty() ? "." : folder.string()); fd >= 0) {
+    if (exists) copy_ownership(fd, existing);
+    return OutputFile(fd, target, {}, true);
+  }
   const std::string in_folder = folder.empty() ? std::string() : folder.string() + "/";
   // Named after the target where the name fits; a target name near the
   // length limit gets a short name instead.
@@ -306,13 +332,14 @@ std::variant<OutputFile, IoError> OutputFile::create(const std::string& path) {
   return IoError::from_errno(EEXIST);
 }
 
-OutputFile::OutputFile(int fd, std::string target, std::string temporary)
-    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {}
+OutputFile::OutputFile(int fd, std::string target, std::string temporary, bool unnamed)
+    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)), unnamed_(unnamed) {}
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, {})) {}
+      temporary_(std::exchange(other.temporary_, {})),
+      unnamed_(other.unnamed_) {}
 
 OutputFile::~OutputFile() {
   discard();
@@ -326,7 +353,7 @@ void OutputFile::discard() {
 std::optional<IoError> OutputFile::write(std::string_view data) {
   if (fd_ < 0) return IoError::from_errno(EBADF);
   // A FIFO or socket whose reader has gone gives an error, not the end of the process.
-  return temporary_.empty() ? write_without_sigpipe(fd_, data) : write_all(fd_, data);
+  return temporary_.empty() && !unnamed_ ? write_without_sigpipe(fd_, data) : write_all(fd_, data);
 }
 
 int OutputFile::duplicate_descriptor() {
@@ -335,6 +362,7 @@ int OutputFile::duplicate_descriptor() {
 
 std::optional<IoError> OutputFile::commit() {
   if (fd_ < 0) return IoError::from_errno(EBADF);
+  if (unnamed_) return link_into_place();
   const int fd = std::exchange(fd_, -1);
   // The content reaches the disk before the rename makes it the target, so a
   // crash in between cannot leave an empty target behind.
@@ -353,6 +381,42 @@ std::optional<IoError> OutputFile::commit() {
   }
   temporary_.clear();
   return std::nullopt;
+}
+
+// Synced, the unnamed file becomes the target: linked to its name when there
+// is no file there yet, otherwise linked to a hidden name beside it and
+// renamed over it, which replaces the old file in one step.
+std::optional<IoError> OutputFile::link_into_place() {
+  const int fd = std::exchange(fd_, -1);
+  const auto fail = [fd](int code) {
+    ::close(fd);
+    return IoError::from_errno(code);
+  };
+  if (::fsync(fd) != 0) return fail(errno);
+  const std::string source = descriptor_path(fd);
+  if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return ::close(fd) == 0 ? std::nullopt : std::optional(IoError::from_errno(errno));
+  }
+  if (errno != EEXIST) return fail(errno);
+  bool short_name = false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = temporary_name(target_, short_name);
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == ENAMETOOLONG && !short_name) {
+        short_name = true;
+        continue;
+      }
+      if (errno == EEXIST) continue;
+      return fail(errno);
+    }
+    if (std::rename(temporary.c_str(), target_.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      return fail(error);
+    }
+    return ::close(fd) == 0 ? std::nullopt : std::optional(IoError::from_errno(errno));
+  }
+  return fail(EEXIST);
 }
 
 std::optional<IoError> write_file(const std::string& path, std::string_view data) {

@@ -324,6 +324,32 @@ std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
       list_images(docx, media_dir, media_url, body_of(docx.document())));
 }
 
+namespace {
+
+// The alignment of a column whose cells' paragraphs all share one
+// justification (left, center or right); otherwise the default.
+velmora::Alignment column_alignment(const el::table::Table& table, std::size_t column) {
+  std::optional<std::string_view> shared;
+  for (const auto& row : table.rows) {
+    if (column >= row.cells.size()) continue;
+    const auto& children = row.cells[column].children;
+    if (children.empty()) return velmora::Alignment::AlignDefault;
+    for (const auto& content : children) {
+      const auto& align = std::get<0>(content).property.align();
+      if (!align || (shared && *shared != *align)) return velmora::Alignment::AlignDefault;
+      shared = *align;
+    }
+  }
+  using ooxpack::types::alignment_type::AlignmentType;
+  using ooxpack::types::alignment_type::word;
+  if (shared == word(AlignmentType::Left)) return velmora::Alignment::AlignLeft;
+  if (shared == word(AlignmentType::Right)) return velmora::Alignment::AlignRight;
+  if (shared == word(AlignmentType::Center)) return velmora::Alignment::AlignCenter;
+  return velmora::Alignment::AlignDefault;
+}
+
+}  // namespace
+
 velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx) {
   if (table.rows.empty()) return velmora::Null{};
   std::vector<velmora::Row> rows;
@@ -336,7 +362,10 @@ velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx) {
   }
   velmora::Table result;
   const std::size_t columns = rows.front().size();
-  result.alignments.assign(columns, velmora::Alignment::AlignDefault);
+  result.alignments.reserve(columns);
+  for (std::size_t column = 0; column < columns; ++column) {
+    result.alignments.push_back(column_alignment(table, column));
+  }
   result.widths.assign(columns, 0.0);
   result.header = std::move(rows.front());
   result.rows.assign(std::make_move_iterator(rows.begin() + 1),

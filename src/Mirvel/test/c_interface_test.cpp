@@ -115,9 +115,16 @@ TEST_F(Folder, LeadingMultiByteCharacterInASmallBufferGivesAnEmptyText) {
   EXPECT_STREQ(buffer, "€");
 }
 
+// Mend: the text of an unknown command names it and lists the commands.
+std::string wrong_command(const std::string& command) {
+  return "Wrong command: " + command +
+         " (the commands are read, write, format, reformat, read-format, read-images, "
+         "write-images, import-folder)";
+}
+
 TEST(CInterface, SuccessLeavesBothTextsEmptyAndTheBufferUntouched) {
   ASSERT_EQ(run({"mirvel", "Read", "a", "b", "c"}), 1);
-  ASSERT_EQ(last_error(), "Wrong command");
+  ASSERT_EQ(last_error(), wrong_command("Read"));
   ASSERT_EQ(run({"mirvel", "--help"}), 0);
   char buffer[8] = "keep";
   EXPECT_EQ(mirvel_last_error(buffer, sizeof buffer), 0u);
@@ -150,13 +157,13 @@ TEST(CInterface, ForcedErrorComesBeforeEverything) {
   EXPECT_EQ(message, "Simulated conversion failure for diagnostics testing");
   EXPECT_EQ(category, "unknown");
   EXPECT_EQ(invalid_value, 1);
-  EXPECT_EQ(invalid_message, "Wrong command");
+  EXPECT_EQ(invalid_message, wrong_command("Read"));
 }
 
 TEST(CInterface, CommandsAreMatchedExactly) {
   for (const char* command : {"Read", "read ", "", "WRITE", "help"}) {
     EXPECT_EQ(run({"mirvel", command, "a", "b", "c"}), 1) << command;
-    EXPECT_EQ(last_error(), "Wrong command") << command;
+    EXPECT_EQ(last_error(), wrong_command(command)) << command;
   }
   // Options are parsed first.
   EXPECT_EQ(run({"mirvel", "Read", "a", "b", "c", "--bogus"}), 1);
@@ -174,17 +181,21 @@ TEST_F(Folder, CommandFailuresCarryTheirMessagesAndCategories) {
     std::string category;
   } rows[] = {
       {{"read", path("missing.docx"), "-", "."},
-       "Failed to read file: No such file or directory (os error 2) (kind: NotFound)",
+       "Failed to read file: No such file or directory (os error 2) (kind: NotFound) (path: " +
+           path("missing.docx") + ")",
        "file-not-found"},
       {{"read-images", path("missing.docx"), "-", "."},
-       "Failed to read file: No such file or directory (os error 2) (kind: NotFound)",
+       "Failed to read file: No such file or directory (os error 2) (kind: NotFound) (path: " +
+           path("missing.docx") + ")",
        "file-not-found"},
       {{"read", folder_.string(), "-", "."},
-       "Failed to read file: Is a directory (os error 21) (kind: IsADirectory)",
+       "Failed to read file: Is a directory (os error 21) (kind: IsADirectory) (path: " +
+           folder_.string() + ")",
        "unknown"},
       {{"write", path("missing.md"), "out.docx", "."},
        "Unexpected failure: Os { code: 2, kind: NotFound, message: \"No such file or "
-       "directory\" }",
+       "directory\" } (path: " +
+           path("missing.md") + ")",
        "file-not-found"},
       {{"write", zip, "out.docx", "."},
        zip + " is not a valid Markdown file (looks like a ZIP/DOCX archive)",
@@ -194,7 +205,8 @@ TEST_F(Folder, CommandFailuresCarryTheirMessagesAndCategories) {
        "invalid-markdown-format"},
       {{"format", latin, "-", "."},
        "Unexpected failure: Error { kind: InvalidData, message: \"stream did not contain valid "
-       "UTF-8\" }",
+       "UTF-8\" } (path: " +
+           latin + ")",
        "unknown"},
       {{"write-images", "-", "-", "."},
        "Unexpected failure: Os { code: 2, kind: NotFound, message: \"No such file or "
@@ -246,7 +258,8 @@ TEST_F(Folder, ConcurrentRunsKeepTheirOwnLastError) {
          zip + " is not a valid Markdown file (looks like a ZIP/DOCX archive)",
          "invalid-markdown-format"},
         {{"mirvel", "read", path("missing" + n + ".docx"), path("out" + n + ".json"), "."},
-         "Failed to read file: No such file or directory (os error 2) (kind: NotFound)",
+         "Failed to read file: No such file or directory (os error 2) (kind: NotFound) (path: " +
+             path("missing" + n + ".docx") + ")",
          "file-not-found"},
         {{"mirvel", "write", nul, path("out" + n + ".docx"), "."},
          nul + " is not a valid Markdown file (contains null bytes)",
@@ -254,7 +267,7 @@ TEST_F(Folder, ConcurrentRunsKeepTheirOwnLastError) {
         {{"mirvel", "import-folder", missing_folder, path("out" + n + ".docx"), "."},
          "Input folder does not exist: " + missing_folder,
          "unknown"},
-        {{"mirvel", "Read", "a", "b", "c"}, "Wrong command", "unknown"},
+        {{"mirvel", "Read", "a", "b", "c"}, wrong_command("Read"), "unknown"},
     };
   }
   std::vector<std::string> failures(THREADS);
@@ -322,7 +335,7 @@ TEST_F(Folder, ConcurrentReformatsMatchTheirLoneOutput) {
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < THREADS; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
   EXPECT_NE(expected[0].find("~~gone~~"), std::string::npos) << expected[0];
-  EXPECT_NE(expected[0].find("$$x_0$$"), std::string::npos) << expected[0];
+  EXPECT_NE(expected[0].find("Text $x_0$ and"), std::string::npos) << expected[0];
 }
 
 }  // namespace

@@ -233,17 +233,25 @@ TEST_F(RenderTest, BibliographyFilesThatCannotBeUsedAreSkipped) {
                               path("missing.json"), path("references.json")});
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(text_of(r.citations.at(0)), "(Doe, 1999)");
-  for (const char* expected : {
+  // Mend: each warning names its file.
+  const auto file = [](const std::string& path) { return " (file: " + path + ")\n"; };
+  for (const std::string& expected : {
            "Warning: Unsupported bibliography format: .BIB. Use .json (CSL JSON) or .bib "
-           "(BibTeX)\n",
-           "Warning: Unsupported bibliography format: .. Use .json (CSL JSON) or .bib (BibTeX)\n",
+           "(BibTeX)" +
+               file(capital),
+           "Warning: Unsupported bibliography format: .. Use .json (CSL JSON) or .bib (BibTeX)" +
+               file(bare),
            "Warning: Failed to parse CSL JSON: Error(\"invalid type: map, expected a sequence\", "
-           "line: 1, column: 2)\n",
-           "Warning: Cannot read bibliography file: stream did not contain valid UTF-8\n",
-           "Warning: Cannot read bibliography file: Is a directory (os error 21)\n",
-           "Warning: Cannot read bibliography file: not a regular file\n",
-           "Warning: Cannot read bibliography file: File too large (os error 27)\n",
-           "Warning: Cannot read bibliography file: No such file or directory (os error 2)\n",
+           "line: 1, column: 2)" +
+               file(broken),
+           "Warning: Cannot read bibliography file: stream did not contain valid UTF-8" +
+               file(bad_utf8),
+           "Warning: Cannot read bibliography file: Is a directory (os error 21)" +
+               file(path("dir.json")),
+           "Warning: Cannot read bibliography file: not a regular file" + file(fifo),
+           "Warning: Cannot read bibliography file: File too large (os error 27)" + file(big),
+           "Warning: Cannot read bibliography file: No such file or directory (os error 2)" +
+               file(path("missing.json")),
        }) {
     EXPECT_NE(err.find(expected), std::string::npos) << expected << "in:\n" << err;
   }
@@ -264,7 +272,12 @@ TEST_F(RenderTest, StylesAreCheckedOnlyWhenThereAreCitations) {
     }
     return std::string("no failure");
   };
-  EXPECT_EQ(message("no-such-style"), "Unknown citation style: no-such-style");
+  // Mend: the text says where the names come from.
+  EXPECT_EQ(message("no-such-style"),
+            "Unknown citation style: no-such-style (the names are those of the independent "
+            "styles of the Citation Style Language repository, "
+            "https://github.com/citation-style-language/styles, each file name without \".csl\": "
+            "apa, ieee, vancouver, ...)");
   EXPECT_EQ(message("nature-biotechnology"),
             "Dependent styles are not supported: nature-biotechnology");
   EXPECT_EQ(message("iso-690-author-date"), "no failure");

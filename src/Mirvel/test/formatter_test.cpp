@@ -304,6 +304,57 @@ TEST(FormatterInlines, SpacesEmphasisAgainstAlphanumericNeighbours) {
   });
 }
 
+// Mend: inline math keeps single dollars, which the reader takes back as
+// inline math; double dollars would read back as display math.
+TEST(FormatterMath, WritesInlineMathBetweenSingleDollars) {
+  const auto display = [](std::string tex) {
+    return Inline{velmora::Math{velmora::MathType::DisplayMath, std::move(tex)}};
+  };
+  check_documents({
+      {"lone formula", {para(Inlines{math(" x^2 \n")})}, {}, "$$\nx^2\n$$\n"},
+      {"joined formulas are lone", {para(Inlines{math("a"), math("b")})}, {}, "$$\nab\n$$\n"},
+      {"lone formula before a line break",
+       {para(Inlines{math("a"), line_break()})},
+       {},
+       "$$\na\n$$\n"},
+      {"lone display formula", {para(Inlines{display("x")})}, {}, "$$\nx\n$$\n"},
+      {"inline among text", {para(Inlines{str("a"), space(), math("x")})}, {}, "a $x$\n"},
+      {"display among text", {para(Inlines{str("a"), display("x")})}, {}, "a$$x$$\n"},
+      {"holding a dollar", {para(Inlines{str("a "), math("\\$5")})}, {}, "a $$\\$5$$\n"},
+      {"ending in an escaping backslash",
+       {para(Inlines{str("a "), math("x\\")})},
+       {},
+       "a $$x\\$$\n"},
+      {"ending in an escaped backslash",
+       {para(Inlines{str("a "), math("x\\\\")})},
+       {},
+       "a $x\\\\$\n"},
+      {"blanks inside the ends are trimmed",
+       {para(Inlines{str("a "), math(" x ")})},
+       {},
+       "a $x$\n"},
+      {"a digit after the closer",
+       {para(Inlines{str("a "), math("x"), str("2 b")})},
+       {},
+       "a $$x$$2 b\n"},
+      {"a digit after a later formula only",
+       {para(Inlines{math("x"), str(" "), math("y"), str("2")})},
+       {},
+       "$x$ $$y$$2\n"},
+      {"in a heading", {header(1, {math("n")})}, {}, "# $n$\n"},
+      {"in emphasis in a heading", {header(1, {emph({math("n")})})}, {}, "# *$n$*\n"},
+      {"alone in a cell", {table({{plain(Inlines{math("x")})}}, {})}, {}, "| $x$ |\n|-----|\n"},
+      {"alone behind a task box",
+       {bullets({{para({str("\u2610"), space(), math("x")})}})},
+       {},
+       "-   [ ] $x$\n"},
+      {"not broken by wrapping",
+       {para(Inlines{str(std::string(70, 'a') + " "), math("x + y + z")})},
+       WRAP,
+       std::string(70, 'a') + "\n$x + y + z$\n"},
+  });
+}
+
 TEST(FormatterInlines, WritesEachElementKind) {
   const velmora::Citation doe{"doe99", {}, {}, velmora::CitationMode::AuthorInText, 0, 0};
   check_inlines({
@@ -311,12 +362,6 @@ TEST(FormatterInlines, WritesEachElementKind) {
       {"code with a backquote", {code("a`b")}, "`` a`b ``"},
       {"empty code", {code("")}, ""},
       {"code neighbours joined", {code("a"), code("b")}, "`ab`"},
-      {"lone math", {math(" x^2 \n")}, "$$\nx^2\n$$"},
-      {"math among text", {str("a"), space(), math("x")}, "a $$x$$"},
-      {"display math among text is still dollars",
-       {str("a"), velmora::Math{velmora::MathType::DisplayMath, "x"}},
-       "a$$x$$"},
-      {"joined math is lone", {math("a"), math("b")}, "$$\nab\n$$"},
       {"empty math", {math("  ")}, ""},
       {"raw inline", {velmora::RawInline{"html", "<b>"}}, "<b>"},
       {"link equal to url", {hyperlink({str("http://x.org")}, "http://x.org")}, "<http://x.org>"},
@@ -546,14 +591,21 @@ TEST(FormatterTable, PadsCellsToTheColumnDisplayWidth) {
        {},
        "| a | b |\n|---|---|\n| c |   |\n"},
       {"no header cells and no rows", {table({}, {})}, {}, "|  |\n||\n"},
-      {"alignments are not written",
+      // Mend: the alignments are written in the separator line; caption and
+      // widths are not.
+      {"alignments in the separator",
        {velmora::Table{{str("cap")},
-                       {velmora::Alignment::AlignRight, velmora::Alignment::AlignCenter},
-                       {0.5, 0.5},
-                       {cell("a"), cell("b")},
+                       {velmora::Alignment::AlignRight, velmora::Alignment::AlignCenter,
+                        velmora::Alignment::AlignLeft, velmora::Alignment::AlignDefault},
+                       {0.25, 0.25, 0.25, 0.25},
+                       {cell("a"), cell("b"), cell("c"), cell("d")},
                        {}}},
        {},
-       "| a | b |\n|---|---|\n"},
+       "| a | b | c | d |\n|--:|:-:|:--|---|\n"},
+      {"a column without alignment",
+       {velmora::Table{{}, {velmora::Alignment::AlignCenter}, {}, {cell("a"), cell("bbbb")}, {}}},
+       {},
+       "| a | bbbb |\n|:-:|------|\n"},
   });
 }
 
@@ -571,7 +623,7 @@ TEST(FormatterTable, PutsEachCellOnOneLine) {
            {{plain({code("a|b"), str(" "), math("|x|"), str(" "), hyperlink({str("t")}, "u|v")})}},
            {})},
        {},
-       "| `a\\|b` $$\\|x\\|$$ [t](u\\|v) |\n|----------------------------|\n"},
+       "| `a\\|b` $\\|x\\|$ [t](u\\|v) |\n|--------------------------|\n"},
       {"list and quote texts: each item behind its marker",
        {table({{bullets({{plain(words("a"))}, {plain(words("b"))}}), quote({para("c")})}}, {})},
        {},
@@ -672,6 +724,36 @@ TEST(FormatterList, WritesTaskBoxesWithoutCountingThemInTheIndent) {
        {bullets({{para({str("☒"), space(), str(repeat_words("abcd", 16))})}})},
        WRAP,
        "-   [x] " + repeat_words("abcd", 15) + "\n    abcd\n"},
+      // Mend: a block after a box without text follows on the next line; a
+      // blank line there would end the item, and behind the box the block
+      // would be paragraph text.
+      {"heading after a box without text",
+       {bullets({{plain({str("☐"), space()}), header(1, words("h"))}})},
+       {},
+       "-   [ ] \n    # h\n"},
+      {"table after a box without text",
+       {bullets({{plain({str("☒"), space()}), table({cell("a")}, {{cell("b")}})}})},
+       {},
+       "-   [x] \n    | a |\n    |---|\n    | b |\n"},
+      {"narrow and tight",
+       {bullets({{plain({str("☐"), space()}), code_block("x")}, item("b")})},
+       NARROW_TIGHT,
+       "- [ ] \n  ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n "
+       " "
+       "x\n  ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n- "
+       "b\n"},
+  });
+}
+
+// Mend: an item whose first block writes nothing gives its marker to the
+// next block, which a blank line after the bare marker would leave outside.
+TEST(FormatterList, PutsTheMarkerOnTheFirstBlockThatWritesSomething) {
+  check_documents({
+      {"heading after an empty paragraph",
+       {bullets({{para(Inlines{}), header(2, words("h"))}})},
+       {},
+       "-   ## h\n"},
+      {"empty paragraph alone", {bullets({{para(Inlines{})}, item("a")})}, TIGHT, "-   \n-   a\n"},
   });
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -112,7 +113,9 @@ TEST_F(IoFolder, UncommittedFileLeavesTheTargetUntouchedAndNothingBehind) {
     auto created = OutputFile::create(path("target"));
     ASSERT_TRUE(std::holds_alternative<OutputFile>(created));
     ASSERT_FALSE(std::get<OutputFile>(created).write("partial"));
-    EXPECT_EQ(entries(), 2u);  // the target and the temporary file
+    // Mend: the file being written has no name, so a process killed now
+    // leaves nothing behind.
+    EXPECT_EQ(entries(), 1u);
   }
   EXPECT_EQ(content(path("target")), "original");
   EXPECT_EQ(entries(), 1u);
@@ -138,6 +141,35 @@ TEST_F(IoFolder, TargetNameAtTheLengthLimitIsWritten) {
   const std::string longest = path(std::string(255, 'n'));
   ASSERT_FALSE(mirvel::io::write_file(longest, "long"));
   EXPECT_EQ(content(longest), "long");
+  EXPECT_EQ(entries(), 1u);
+}
+
+// Mend: a process killed while it writes the output leaves the old target and
+// no file of its own.
+TEST_F(IoFolder, AProcessKilledWhileWritingLeavesNothingBehind) {
+  put(path("target"), "original");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto created = OutputFile::create(path("target"));
+    if (std::holds_alternative<OutputFile>(created)) {
+      (void)std::get<OutputFile>(created).write("partial");
+    }
+    ::raise(SIGKILL);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(content(path("target")), "original");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(IoFolder, ExistingTargetNameAtTheLengthLimitIsReplaced) {
+  const std::string longest = path(std::string(255, 'n'));
+  put(longest, "old");
+  ASSERT_FALSE(mirvel::io::write_file(longest, "new"));
+  EXPECT_EQ(content(longest), "new");
   EXPECT_EQ(entries(), 1u);
 }
 

@@ -245,6 +245,18 @@ TEST(ParserInlines, MapsDollarMath) {
       {"unclosed display", "a $$x\n", {P({S("a $$x")})}},
       {"code span wins when first", "`$x$`\n", {P({C("$x$")})}},
       {"math in emphasis", "*$x$*\n", {P({velmora::Emph{{M("x")}}})}},
+      // A "$" inside the text argument of \text is math inside the text.
+      {"dollars inside text",
+       "a $x \\text{if $y>0$} z$ b\n",
+       {P({S("a "), M("x \\text{if $y>0$} z"), S(" b")})}},
+      {"dollars inside nested braces of text",
+       "$\\textbf{a {b $c$} d}$\n",
+       {P({M("\\textbf{a {b $c$} d}")})}},
+      {"text closed, then the closer",
+       "$\\text{a}$ and $b$\n",
+       {P({M("\\text{a}"), S(" and "), M("b")})}},
+      {"other commands keep the closer", "$\\textup{a$ b}\n", {P({M("\\textup{a"), S(" b}")})}},
+      {"unclosed text argument", "a $\\text{b$ c\n", {P({S("a $\\text{b$ c")})}},
   });
 }
 

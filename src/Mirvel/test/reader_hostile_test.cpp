@@ -196,7 +196,11 @@ TEST(ReaderHostile, PackageFilesThatCannotBeReadFailWithTheirTexts) {
     TempDir dir;
     row.make(dir.path() / "in.docx");
     const Result result = read_format(dir, dir.path() / "in.docx");
-    EXPECT_EQ(result.failure, row.failure);
+    // A file that cannot be opened is named after its text.
+    const bool opened = !row.failure.starts_with("Failed to read file: ");
+    EXPECT_EQ(
+        result.failure,
+        opened ? row.failure : row.failure + " (path: " + (dir.path() / "in.docx").string() + ")");
     EXPECT_EQ(fs::exists(dir.path() / "out.md"), row.failure.empty());
   }
 }
@@ -276,6 +280,37 @@ TEST(ReaderHostile, ABodyWithoutInternalLinksIsNeverHeldWhole) {
   const std::size_t small = rise_for(1u << 16);
   const std::size_t large = rise_for(1u << 17);
   EXPECT_LT(large, small + (16u << 20)) << small << " then " << large;
+}
+
+// Mend: runs of one format are joined as they are read, so one paragraph of
+// many of them peaks at a few times its markup: with 2^18 runs (12 MiB of
+// markup) at most four times that, and twice the runs at most four times the
+// markup they add. Held run by run, each run took some ten times its markup.
+TEST(ReaderHostile, AParagraphOfManyRunsOfOneFormatPeaksAtAFewTimesItsMarkup) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer keeps freed memory resident";
+#endif
+  const std::string unit = "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space='preserve'>word </w:t></w:r>";
+  const auto rise_for = [&unit](std::size_t count) {
+    std::string body = "<w:p>";
+    for (std::size_t i = 0; i < count; ++i) body += unit;
+    body += "</w:p>";
+    TempDir dir;
+    write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
+    body = std::string();
+    Result result;
+    const std::size_t rise =
+        resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
+    EXPECT_EQ(result.failure, "");
+    EXPECT_TRUE(result.markdown.starts_with("**word word ")) << result.markdown.substr(0, 40);
+    EXPECT_EQ(result.markdown.size(), count * 5 + 4);
+    return rise;
+  };
+  const std::size_t small = rise_for(1u << 17);
+  const std::size_t large = rise_for(1u << 18);
+  const std::size_t markup = unit.size() << 18;
+  EXPECT_LT(large, 4 * markup) << large << " for " << markup << " bytes of markup";
+  EXPECT_LT(large, small + 4 * (markup / 2)) << small << " then " << large;
 }
 
 // An empty paragraph, which writes nothing, holds next to nothing while the

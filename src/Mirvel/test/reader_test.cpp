@@ -168,6 +168,54 @@ TEST(ReaderAssembly, CodeFrontMatterRulesAndTables) {
                         para("above"), rule(), raw("yaml", "c: 3"), expected, velmora::Null{}}));
 }
 
+// Mend: a column whose cells' paragraphs all share one justification (left,
+// center, right) is read with that alignment.
+TEST(ReaderAssembly, TableColumnsTakeTheJustificationTheirCellsShare) {
+  using ooxpack::types::alignment_type::AlignmentType;
+  const auto justified = [](const char* text, std::optional<AlignmentType> jc) {
+    Paragraph paragraph = text_paragraph(text);
+    if (jc) paragraph.property = std::move(paragraph.property).align(*jc);
+    return paragraph;
+  };
+  struct Column {
+    std::vector<std::optional<AlignmentType>> header;  // one per paragraph of the cell
+    std::vector<std::optional<AlignmentType>> body;
+    velmora::Alignment expected;
+  };
+  const std::vector<Column> columns = {
+      {{AlignmentType::Left}, {AlignmentType::Left}, velmora::Alignment::AlignLeft},
+      {{AlignmentType::Center},
+       {AlignmentType::Center, AlignmentType::Center},
+       velmora::Alignment::AlignCenter},
+      {{AlignmentType::Right}, {AlignmentType::Right}, velmora::Alignment::AlignRight},
+      {{AlignmentType::Right}, {AlignmentType::Left}, velmora::Alignment::AlignDefault},
+      {{AlignmentType::Center},
+       {AlignmentType::Center, std::nullopt},
+       velmora::Alignment::AlignDefault},
+      {{AlignmentType::Both}, {AlignmentType::Both}, velmora::Alignment::AlignDefault},
+      {{std::nullopt}, {std::nullopt}, velmora::Alignment::AlignDefault},
+  };
+  el::table::Table table;
+  table.rows.resize(2);
+  for (const Column& column : columns) {
+    for (std::size_t r = 0; r < 2; ++r) {
+      el::table_cell::TableCell cell;
+      for (const auto& jc : r == 0 ? column.header : column.body) {
+        cell = std::move(cell).add_paragraph(justified("t", jc));
+      }
+      table.rows[r].cells.push_back(std::move(cell));
+    }
+  }
+  Docx docx = styled({});
+  docx.document().children.emplace_back(table);
+  const auto document = reader::read(std::move(docx), {"", "", false});
+  const auto& read = std::get<velmora::Table>(document.blocks.at(0));
+  ASSERT_EQ(read.alignments.size(), columns.size());
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    EXPECT_EQ(read.alignments[column], columns[column].expected) << "column " << column;
+  }
+}
+
 // Runs of empty paragraphs are held as counts while the body is read: each
 // paragraph of a run still stands in the document, between code paragraphs
 // it keeps them apart, and it ends an open list.

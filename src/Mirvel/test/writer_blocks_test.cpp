@@ -247,5 +247,30 @@ TEST(WriterBlocks, TablesPutTheHeaderFirstAndFillEmptyCells) {
   EXPECT_TRUE(convert_block(table({}, {}), fixture.context).empty());
 }
 
+// Mend: a column's alignment becomes the justification of its cells'
+// paragraphs, which the reader takes back as the column's alignment.
+TEST(WriterBlocks, TablesJustifyEachColumnsParagraphsByItsAlignment) {
+  WriterFixture fixture;
+  velmora::Cell two_paragraphs{para("x"), para("y")};
+  velmora::Table source{{},
+                        {velmora::Alignment::AlignLeft, velmora::Alignment::AlignCenter,
+                         velmora::Alignment::AlignRight, velmora::Alignment::AlignDefault},
+                        {},
+                        {cell("a"), cell("b"), two_paragraphs, cell("d"), cell("beyond")},
+                        {{cell("1"), {}, cell("3"), cell("4")}}};
+  const auto children = convert_block(source, fixture.context);
+  const auto& rows = std::get<el::table::Table>(children.at(0)).rows;
+  const std::vector<std::string> expected = {"left", "center", "right", "", ""};
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t column = 0; column < rows[r].cells.size(); ++column) {
+      for (const auto& content : rows[r].cells[column].children) {
+        EXPECT_EQ(std::get<Paragraph>(content).property.align().value_or(""), expected[column])
+            << "row " << r << ", column " << column;
+      }
+    }
+  }
+  EXPECT_EQ(rows.at(0).cells.at(2).children.size(), 2u);
+}
+
 }  // namespace
 }  // namespace mirvel::writer

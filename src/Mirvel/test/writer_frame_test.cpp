@@ -461,7 +461,8 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
   });
   const auto parsed_and_streamed = std::move(sink).finish();
   fs::remove_all(dir);
-  ASSERT_EQ(streamed.media.size(), 3u);
+  // The three references to one picture share its media file.
+  ASSERT_EQ(streamed.media.size(), 1u);
   // The streamed document parts wait in spools.
   EXPECT_TRUE(streamed.document.empty() && streamed.document_spool);
   EXPECT_TRUE(parsed_and_streamed.document.empty() && parsed_and_streamed.document_spool);
@@ -478,7 +479,8 @@ TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {
     write(document_of(only(para("see [@doe99]"))), {"", std::nullopt, true, "nonesuch"});
     ADD_FAILURE();
   } catch (const velmora::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Unknown citation style: nonesuch");
+    EXPECT_TRUE(std::string_view(failure.what()).starts_with("Unknown citation style: nonesuch ("))
+        << failure.what();
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "ooxpack/documents/comments.hpp"
 #include "ooxpack/documents/content_types.hpp"
@@ -24,6 +26,7 @@ class Docx;
 // Writes a package whose body arrives one block at a time, so that the model
 // of the whole body is never held: each block is prepared as `Docx::build`
 // prepares the body (its pictures numbered, their bytes moved into the media,
+// one file per distinct content,
 // its external hyperlinks related, its comments gathered) and written into
 // the document part at once. `finish` then builds the other parts of the
 // package from the model, whose own body is not written.
@@ -44,14 +47,22 @@ class PackageWriter {
   xml_docx::XMLDocx finish(Docx& docx) &&;
 
  private:
-  using ImageList = std::vector<std::pair<std::uint64_t, std::string>>;
-  void number_pictures(elements::paragraph::Paragraph& paragraph, ImageList& images);
+  // The pictures related from one part: (id, media file name), each once.
+  struct PartImages {
+    std::vector<std::pair<std::uint64_t, std::string>> images;
+    std::unordered_set<std::uint64_t> listed;
+  };
+  void number_pictures(elements::paragraph::Paragraph& paragraph, PartImages& part);
+  std::size_t media_index(elements::pic::Pic& picture);
 
   xml_docx::XMLDocx out_;
   xml_builder::XMLBuilder document_;
   std::optional<spool::Spool> spool_;
   std::vector<elements::comment::Comment> comments_;
-  ImageList images_;
+  PartImages body_images_;
+  // The media files by a digest of their bytes, and the picture id of each.
+  std::unordered_multimap<std::size_t, std::size_t> media_by_digest_;
+  std::vector<std::uint64_t> media_ids_;
   std::vector<std::pair<std::string, std::string>> hyperlinks_;
   std::vector<std::string> extensions_;
   std::uint64_t next_picture_ = 1;

@@ -15,9 +15,9 @@ std::optional<int> write_all(int fd, std::string_view data, std::uint64_t& writt
 
 // The bytes of one large part, written once in order and read back once by
 // the ZIP writer, held in an unlinked scratch file under the temporary folder
-// so that they do not stay in memory; without a scratch file they are kept in
-// memory instead. Their CRC-32 and count are kept as they arrive, as the
-// entry's header needs them before its data.
+// so that they do not stay in memory; without a scratch file, or once it
+// cannot take more, they are kept in memory instead. Their CRC-32 and count are kept as they
+// arrive, as the entry's header needs them before its data.
 class Spool {
  public:
   Spool();
@@ -31,8 +31,8 @@ class Spool {
 
   std::uint64_t size() const { return size_; }
   std::uint32_t crc() const { return crc_; }
-  // The error number of the first failed write to the scratch file, if any:
-  // the bytes are then incomplete and must not be stored.
+  // The error number of reading the scratch file back after a write to it
+  // failed, if any: the bytes are then incomplete and must not be stored.
   std::optional<int> error() const { return error_; }
 
   // Hands every byte to `take`, in chunks, in order, until it returns false;
@@ -43,9 +43,11 @@ class Spool {
 
  private:
   void flush();
+  void take_back_into_memory();
 
   int fd_ = -1;
-  std::string pending_;  // not yet in the scratch file, or all of it without one
+  std::string pending_;        // not yet in the scratch file, or all of it without one
+  std::uint64_t in_file_ = 0;  // bytes in the scratch file
   std::uint64_t size_ = 0;
   std::uint32_t crc_ = 0;
   std::optional<int> error_;

@@ -19,6 +19,14 @@ struct ZipError {
 // The six-byte archive comment of every package.
 inline constexpr std::string_view ARCHIVE_COMMENT = "mirvel";
 
+// The most entries an archive without ZIP64 records holds, and the entries a
+// package may have beside its media files (the four directories, the
+// thirteen parts, the media and theme directories, the theme and the
+// footnote relationships): what is left is the room for media files.
+inline constexpr std::size_t MAX_ENTRIES = 0xFFFF;
+inline constexpr std::size_t ENTRIES_BESIDE_MEDIA = 21;
+inline constexpr std::size_t MAX_MEDIA_FILES = MAX_ENTRIES - ENTRIES_BESIDE_MEDIA;
+
 // An entry as the limit check sees it: its name and its size in bytes.
 struct EntryInfo {
   std::string_view name;

@@ -6,8 +6,9 @@
 
 namespace ooxpack::reader::document {
 
-void read_each(xml_reader::EventReader::Source source, const AddBlock& add) {
+void read_each(xml_reader::EventReader::Source source, const AddBlock& add, Runs runs) {
   xml_reader::EventReader reader(std::move(source));
+  reader.join_runs = runs == Runs::Joined;
   xml_reader::Event e;
   for (;;) {
     reader.next_in_part(e);

@@ -112,7 +112,7 @@ void FieldRuns::add_piece(el::run::Run piece) {
   if (in_instruction_ > 0) return;
   const std::size_t link_field = fields_.empty() ? NONE : fields_.back().link_field;
   if (link_field == NONE) {
-    children_.emplace_back(std::move(piece));
+    add_to_paragraph(std::move(piece));
     return;
   }
   if (!link_child_) {
@@ -120,6 +120,24 @@ void FieldRuns::add_piece(el::run::Run piece) {
     children_.emplace_back(link_to(*fields_[link_field].link, {}));
   }
   std::get<el::hyperlink::Hyperlink>(children_[*link_child_]).children.push_back(std::move(piece));
+}
+
+void FieldRuns::add_to_paragraph(el::run::Run piece) {
+  auto* last = !join_ || children_.empty() ? nullptr : std::get_if<el::run::Run>(&children_.back());
+  if (last == nullptr || !(last->run_property == piece.run_property)) {
+    children_.emplace_back(std::move(piece));
+    return;
+  }
+  for (el::run::RunChild& child : piece.children) {
+    auto* text = std::get_if<el::text::Text>(&child);
+    auto* last_text =
+        last->children.empty() ? nullptr : std::get_if<el::text::Text>(&last->children.back());
+    if (text != nullptr && last_text != nullptr) {
+      last_text->text += text->text;
+    } else {
+      last->children.push_back(std::move(child));
+    }
+  }
 }
 
 void FieldRuns::apply(const Mark& mark) {

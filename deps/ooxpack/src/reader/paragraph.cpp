@@ -121,7 +121,7 @@ Paragraph read(xml_reader::EventReader& reader, const xml_reader::Attributes&,
                std::vector<Paragraph>& text_boxes) {
   Paragraph paragraph;
   auto* enclosing = std::exchange(reader.text_boxes, &text_boxes);
-  field::FieldRuns out(paragraph.children);
+  field::FieldRuns out(paragraph.children, reader.join_runs);
   field::Marks marks;
   xml_reader::ElementEvents events(reader);
   xml_reader::Event e;

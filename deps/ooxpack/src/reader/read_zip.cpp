@@ -178,7 +178,8 @@ namespace {
 // before `want` fails.
 std::size_t read_piece(zip_file_t* file, char* into, std::size_t want, const std::string& name) {
   const zip_int64_t got = zip_fread(file, into, want);
-  if (got < 0) errors::fail_zip(std::string(zip_file_strerror(file)));
+  // The entry is named after the inflater's reason ("CRC error", say).
+  if (got < 0) errors::fail_zip(std::string(zip_file_strerror(file)) + ": " + name);
   if (got == 0) errors::fail_zip("Entry shorter than declared: " + name);
   return static_cast<std::size_t>(got);
 }
@@ -187,7 +188,7 @@ std::size_t read_piece(zip_file_t* file, char* into, std::size_t want, const std
 void check_end(zip_file_t* file, const std::string& name) {
   char extra;
   const zip_int64_t more = zip_fread(file, &extra, 1);
-  if (more < 0) errors::fail_zip(std::string(zip_file_strerror(file)));
+  if (more < 0) errors::fail_zip(std::string(zip_file_strerror(file)) + ": " + name);
   if (more > 0) errors::fail_zip("Entry larger than declared: " + name);
 }
 

@@ -76,11 +76,14 @@ class InputFile {
 std::optional<IoError> write_stdout_line(std::string_view text);
 
 // A file written in place of `path` only when complete. The content goes to a
-// new file in the same folder, which commit() renames over the target, so a
-// failure never truncates an existing file or leaves a partial one behind;
-// the temporary file is removed when the object dies uncommitted. The content
-// reaches the disk before the rename, and the new file takes the owner, group
-// and permission bits of the one it replaces. Symbolic links are followed to
+// new file in the same folder, which commit() puts in place of the target, so
+// a failure never truncates an existing file or leaves a partial one behind.
+// Where the file system allows it the new file has no name until commit()
+// links it in, so a process killed while writing leaves nothing; elsewhere it
+// is a hidden named file beside the target, renamed over it, and removed when
+// the object dies uncommitted. The content reaches the disk before it takes
+// the target's place, and the new file takes the owner, group and permission
+// bits of the one it replaces. Symbolic links are followed to
 // the file they end at, which is created when missing. A target that is not a
 // regular file (a device, a FIFO, a socket) is written directly instead.
 class OutputFile {
@@ -100,12 +103,14 @@ class OutputFile {
   std::optional<IoError> commit();
 
  private:
-  OutputFile(int fd, std::string target, std::string temporary);
+  OutputFile(int fd, std::string target, std::string temporary, bool unnamed = false);
   void discard();
+  std::optional<IoError> link_into_place();
 
   int fd_;
   std::string target_;
   std::string temporary_;
+  bool unnamed_ = false;  // written to a file without a name, linked in by commit()
 };
 
 // Creates or replaces the file with exactly the data.

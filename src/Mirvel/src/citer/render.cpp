@@ -248,13 +248,19 @@ CitationResults render_citations(const velmora::Blocks& blocks,
   Library library;
   for (const auto& path : bibliography_paths) {
     for (const auto& warning : add_file(path, library)) {
-      std::fprintf(stderr, "Warning: %s\n", warning.c_str());
+      std::fprintf(stderr, "Warning: %s (file: %s)\n", warning.c_str(), path.c_str());
       std::fflush(stderr);
     }
   }
 
   auto archived = archive::find_style(style_name);
-  if (!archived) throw velmora::Failure("Unknown citation style: " + std::string(style_name));
+  if (!archived) {
+    throw velmora::Failure(
+        "Unknown citation style: " + std::string(style_name) +
+        " (the names are those of the independent styles of the Citation Style Language "
+        "repository, https://github.com/citation-style-language/styles, each file name without "
+        "\".csl\": apa, ieee, vancouver, ...)");
+  }
   if (archived->dependent)
     throw velmora::Failure("Dependent styles are not supported: " + std::string(style_name));
   style::Style style = style::parse_style(archived->text);

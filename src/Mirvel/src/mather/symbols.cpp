@@ -85,4 +85,10 @@ bool is_number(char32_t code_point) {
   return in_ranges(NUMBER_RANGES, code_point);
 }
 
+std::optional<char32_t> negated(char32_t base) {
+  auto it = std::ranges::lower_bound(NEGATIONS, base, {}, &Negation::base);
+  if (it == std::ranges::end(NEGATIONS) || it->base != base) return std::nullopt;
+  return it->negated;
+}
+
 }  // namespace mirvel::mather::symbols

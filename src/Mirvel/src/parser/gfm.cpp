@@ -16,7 +16,7 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -213,16 +213,17 @@ namespace {
 // first (no lock, and the memory it touched last); what its cache cannot
 // hold, and all of it when the thread ends, goes to a pool of the process,
 // so that a host running each conversion on a thread of its own reuses them
-// too. The pool holds as much as the caches of one thread per hardware
-// thread; the rest goes back to the heap. The caches are small: a large
-// document's tree (about 35 bytes per byte of Markdown) is given back when
-// its parse ends instead of staying beside what the conversion builds next.
+// too; the rest goes back to the heap. Both are small, whatever the number
+// of processors: a large document's tree (about 35 bytes per byte of
+// Markdown) is given back when its parse ends instead of staying beside what
+// the conversion builds next.
 constexpr std::size_t SLAB_CACHE_BYTES = std::size_t{8} << 20;
+constexpr std::size_t SLAB_POOL_BYTES = std::size_t{64} << 20;
 constexpr std::size_t CACHED_SLABS = SLAB_CACHE_BYTES / Arena::SLAB_SIZE;
 
 class SlabPool {
  public:
-  SlabPool() : capacity_(CACHED_SLABS * std::max(1U, std::thread::hardware_concurrency())) {
+  SlabPool() : capacity_(SLAB_POOL_BYTES / Arena::SLAB_SIZE) {
     slabs_.reserve(capacity_);  // giving back never allocates
   }
   SlabPool(const SlabPool&) = delete;
@@ -440,19 +441,47 @@ cmark_node* match_display_math(cmark_inline_parser* in, SubjectMemo& m, int at) 
   return nullptr;
 }
 
+bool is_ascii_letter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The TeX commands whose braced argument is text, in which a "$" opens and
+// closes math inside the text instead of ending the formula.
+bool is_text_command(std::string_view name) {
+  return name == "text" || name == "textrm" || name == "textbf" || name == "textit" ||
+         name == "texttt" || name == "textsf" || name == "mbox";
+}
+
 // "$" TeX "$": the opener is followed by a non-blank, the closer follows a
-// non-blank, is not escaped and is not followed by a digit (so "$5 and $6"
+// non-blank, is not escaped, is not inside the braced argument of a text
+// command ("$\text{a $b$}$") and is not followed by a digit (so "$5 and $6"
 // stays text).
 cmark_node* match_inline_math(cmark_inline_parser* in, SubjectMemo& m, int at) {
   int from = at + 1;
   if (from >= m.length || is_blank(cmark_inline_parser_peek_at(in, from))) return nullptr;
   if (from >= m.no_inline_closer_from) return nullptr;
+  int depth = 0;       // braces open
+  int text_from = -1;  // the depth outside the text argument being read, -1 when none
   for (int i = from; i < m.length; ++i) {
     unsigned char c = cmark_inline_parser_peek_at(in, i);
     if (c == '\\') {
-      ++i;
+      int end = i + 1;
+      std::string name;
+      while (end < m.length && is_ascii_letter(cmark_inline_parser_peek_at(in, end)) &&
+             name.size() < 8)
+        name += static_cast<char>(cmark_inline_parser_peek_at(in, end++));
+      if (end < m.length && text_from < 0 && is_text_command(name) &&
+          cmark_inline_parser_peek_at(in, end) == '{') {
+        text_from = depth++;
+        i = end;
+      } else {
+        i = name.empty() ? i + 1 : end - 1;
+      }
       continue;
     }
+    if (c == '{') ++depth;
+    if (c == '}' && depth > 0 && --depth == text_from) text_from = -1;
+    if (text_from >= 0) continue;
     if (c != '$' || i == from || is_blank(cmark_inline_parser_peek_at(in, i - 1))) continue;
     if (i + 1 < m.length) {
       unsigned char next = cmark_inline_parser_peek_at(in, i + 1);

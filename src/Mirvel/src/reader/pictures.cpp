@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "mirvel/io.hpp"
@@ -54,12 +55,35 @@ bool is_regular_file(const std::string& path) {
                          " (kind: " + std::string(error.kind) + ")");
 }
 
+// The first folder on the way to `folder` that is a symbolic link to nothing,
+// or none.
+std::optional<std::filesystem::path> dangling_link_on(const std::filesystem::path& folder) {
+  std::filesystem::path at;
+  for (const auto& part : folder) {
+    at /= part;
+    std::error_code error;
+    if (std::filesystem::is_symlink(at, error) && !std::filesystem::exists(at, error)) return at;
+  }
+  return std::nullopt;
+}
+
 void create_parent(const std::string& file) {
   const std::filesystem::path parent = std::filesystem::path(file).parent_path();
   if (parent.empty()) return;
   std::error_code error;
   std::filesystem::create_directories(parent, error);
-  if (error) fail_media("create media folder", parent.string(), error.value());
+  if (!error) return;
+  // A link to a folder that is gone stands where the folder would be made:
+  // the system says "File exists", the user needs to know it is that link.
+  if (const auto link = dangling_link_on(parent); link && error.value() == EEXIST) {
+    std::error_code unreadable;
+    const std::string target = std::filesystem::read_symlink(*link, unreadable).string();
+    fail_media("create media folder",
+               parent.string() + " (" + link->string() + " is a symbolic link to " + target +
+                   ", which does not exist)",
+               ENOENT);
+  }
+  fail_media("create media folder", parent.string(), error.value());
 }
 
 // Writes the bytes to a new or replaced file; a symbolic link in the file's

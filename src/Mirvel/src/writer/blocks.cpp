@@ -1,5 +1,6 @@
 #include "mirvel/writer/blocks.hpp"
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -141,22 +142,52 @@ Children horizontal_rule() {
   return children;
 }
 
-el::table_row::TableRow table_row(const velmora::Row& row, ConvertContext& context) {
+// The justification of a column's paragraphs; none for the default.
+std::optional<ooxpack::types::alignment_type::AlignmentType> justification(
+    velmora::Alignment alignment) {
+  using ooxpack::types::alignment_type::AlignmentType;
+  switch (alignment) {
+    case velmora::Alignment::AlignLeft:
+      return AlignmentType::Left;
+    case velmora::Alignment::AlignRight:
+      return AlignmentType::Right;
+    case velmora::Alignment::AlignCenter:
+      return AlignmentType::Center;
+    case velmora::Alignment::AlignDefault:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Every cell's paragraphs justified as its column is aligned.
+el::table_row::TableRow table_row(const velmora::Row& row,
+                                  const std::vector<velmora::Alignment>& alignments,
+                                  ConvertContext& context) {
   std::vector<el::table_cell::TableCell> cells;
   cells.reserve(row.size());
-  for (const velmora::Cell& cell : row) cells.push_back(convert_pandoc_table_cell(cell, context));
+  for (std::size_t column = 0; column < row.size(); ++column) {
+    el::table_cell::TableCell cell = convert_pandoc_table_cell(row[column], context);
+    const auto jc = column < alignments.size() ? justification(alignments[column]) : std::nullopt;
+    if (jc) {
+      for (auto& content : cell.children) {
+        Paragraph& paragraph = std::get<Paragraph>(content);
+        paragraph.property = std::move(paragraph.property).align(*jc);
+      }
+    }
+    cells.push_back(std::move(cell));
+  }
   return el::table_row::TableRow(std::move(cells));
 }
 
-// The header row first, then the body rows; caption, alignments and widths
-// are not used. A row without cells, which WordprocessingML does not allow,
-// is left out (only documents from outside have one), and so is a table that
-// is left without rows.
+// The header row first, then the body rows, the columns' alignments on their
+// cells' paragraphs; caption and widths are not used. A row without cells,
+// which WordprocessingML does not allow, is left out (only documents from
+// outside have one), and so is a table that is left without rows.
 Children table(const velmora::Table& source, ConvertContext& context) {
   std::vector<el::table_row::TableRow> rows;
   rows.reserve(source.rows.size() + 1);
   auto add = [&](const velmora::Row& row) {
-    if (!row.empty()) rows.push_back(table_row(row, context));
+    if (!row.empty()) rows.push_back(table_row(row, source.alignments, context));
   };
   add(source.header);
   for (const velmora::Row& row : source.rows) add(row);

@@ -86,6 +86,9 @@ std::variant<Bytes, ImageFailure> read_image_file(const std::string& path) {
   }
   ::close(fd);
   if (!ok) return ImageFailure::Other;
+  // The last chunk's room is given back: the picture keeps these bytes until
+  // its block is written.
+  bytes.shrink_to_fit();
   return bytes;
 }
 

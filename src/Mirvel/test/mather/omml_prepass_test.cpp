@@ -42,7 +42,13 @@ TEST(BigOperatorPass, PairsOperatorsWithTheirBodies) {
        "Group[SubSup(Op ∫, Id a, Id b), Group[SubSup(Op ∫, Id c, Id d), Id f]]"},
       {{Exp::Under{op("∑"), id("i"), 1}, id("x")},
        "Group[UnderOver(Op ∑, Id i, Group[], 1), Id x]"},
-      {{Exp::Subscript{op("∫"), Exp(Exp::Number{"0"})}, id("f")}, "Sub(Op ∫, Num 0), Id f"},
+      // An operator with one limit is paired like one with two.
+      {{Exp::Subscript{op("∫"), Exp(Exp::Number{"0"})}, id("f")},
+       "Group[SubSup(Op ∫, Num 0, Group[]), Id f]"},
+      {{Exp::Superscript{op("∫"), Exp(Exp::Number{"1"})}, id("f")},
+       "Group[SubSup(Op ∫, Group[], Num 1), Id f]"},
+      {{Exp::Over{op("∑"), id("n"), 1}, id("x")}, "Group[UnderOver(Op ∑, Group[], Id n, 1), Id x]"},
+      {{Exp::Subscript{id("x"), id("i")}, id("f")}, "Sub(Id x, Id i), Id f"},
       {{op("∑"), id("x")}, "Op ∑, Id x"},
       {{subsup("⋃", id("a"), id("b")), id("x")}, "SubSup(Op ⋃, Id a, Id b), Id x"},
       {{Exp::Frac{Exp(Exp::Group{{subsup("∑", id("i"), id("n")), id("x")}}), id("y"),
@@ -59,7 +65,7 @@ TEST(BigOperatorPass, DelimiterItems) {
                    Either::Right{id("x")}}),
             "Delim(\"(\" \")\" [Group[SubSup(Op ∑, Id i, Id n), Group[]], |\"|\"|, Id x])");
   EXPECT_EQ(delim({Either::Right{Exp::Under{op("∑"), id("i"), 1}}, Either::Right{id("x")}}),
-            "Delim(\"(\" \")\" [Under(Op ∑, Id i, 1), Id x])");
+            "Delim(\"(\" \")\" [Group[UnderOver(Op ∑, Id i, Group[], 1), Id x]])");
 }
 
 TEST(BigOperatorPass, BigOperatorCharacters) {

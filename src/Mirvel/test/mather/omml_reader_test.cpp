@@ -165,9 +165,9 @@ TEST(OmmlReader, FractionsBoxesAndScripts) {
       {"no bar",
        el("f", el("fPr", val("type", "noBar")) + n + d),
        {frac(id("a"), id("b"), FracKind::NoLine)}},
-      {"linear fraction is a fraction",
+      {"linear fraction is a text-style fraction",
        el("f", el("fPr", val("type", "lin")) + n + d),
-       {frac(id("a"), id("b"))}},
+       {frac(id("a"), id("b"), FracKind::Inline)}},
       {"type without value", el("f", el("fPr", el("type")) + n + d), {frac(id("a"), id("b"))}},
       {"without a denominator", el("f", n), {}},
       {"two runs in the numerator",
@@ -196,7 +196,10 @@ TEST(OmmlReader, RunsAndText) {
   const std::string bold = "<m:rPr>" + val("sty", "b") + "</m:rPr>";
   check({
       {"number", run("12"), {num("12")}},
-      {"decimal", run("1.5"), {num("1"), op("."), num("5")}},
+      {"decimal", run("1.5"), {num("1.5")}},
+      {"not a decimal",
+       run("1.") + run("1.2.3"),
+       {num("1"), op("."), num("1"), op("."), num("2"), op("."), num("3")}},
       {"letters and digits", run("x12"), {id("x"), num("1"), num("2")}},
       {"other numerals", run("\u0663\u00B2"), {num("\u0663\u00B2")}},
       {"numeral among letters", run("x\u00B2"), {id("x"), op("\u00B2")}},
@@ -208,8 +211,12 @@ TEST(OmmlReader, RunsAndText) {
        {id("S"), id("i"), id("n"), id("L"), id("i"), id("m")}},
       {"a command kept from TeX", run("\\foo"), {id("\\foo")}},
       {"spaces",
-       run(" ") + run("\u2003") + run("\u200B") + run("\u2009") + run("\u2000"),
-       {space(2, 9), space(1, 1), space(0, 1), space(1, 6), space(1, 2)}},
+       run(" ") + run("\u2003") + run("\u200B") + run("\u2009") + run("\u2000") + run("\u2004"),
+       {space(2, 9), space(1, 1), space(-1, 6), space(1, 6), space(1, 2), space(5, 18)}},
+      {"spaces of one run are one", run("\u2001\u2001"), {space(2, 1)}},
+      {"zero-width space alone is nothing",
+       el("sSup", el("e", run("\u200B")) + el("sup", run("2"))),
+       {sup(group({}), num("2"))}},
       {"space and letter", run(" a"), {space(2, 9), id("a")}},
       {"letters, operators, accents",
        run("\u03B1+\u0302\u23DE\u23DF"),
@@ -219,7 +226,16 @@ TEST(OmmlReader, RunsAndText) {
       {"empty text", "<m:r><m:t></m:t></m:r>", {}},
       {"text starting with a comment", "<m:r><m:t><!--c-->x</m:t></m:r>", {}},
       {"bold run", "<m:r>" + bold + "<m:t>x</m:t></m:r>", {styled({id("x")}, MathFont::Bold)}},
-      {"plain run", "<m:r><m:rPr>" + val("sty", "p") + "</m:rPr><m:t>x</m:t></m:r>", {id("x")}},
+      {"upright letter",
+       "<m:r><m:rPr>" + val("sty", "p") + "</m:rPr><m:t>x</m:t></m:r>",
+       {styled({id("x")}, MathFont::Normal)}},
+      {"upright operator",
+       "<m:r><m:rPr>" + val("sty", "p") + "</m:rPr><m:t>+</m:t></m:r>",
+       {op("+")}},
+      {"upright function name",
+       "<m:r><m:rPr>" + val("sty", "p") + "</m:rPr><m:t>sin</m:t></m:r>",
+       {fn("sin")}},
+      {"slash overlay", run("\u2248\u0338"), {op("\u2248\u0338")}},
       {"later style wins",
        "<m:r><m:rPr>" + val("sty", "b") + val("sty", "i") + "</m:rPr><m:t>x</m:t></m:r>",
        {styled({id("x")}, MathFont::Italic)}},
@@ -349,6 +365,18 @@ TEST(OmmlReader, RadicalsDelimitersNaryOperators) {
        el("nary", el("naryPr", val("chr", "\u2211") + val("limLoc", "undOvr")) +
                       el("sub", run("i")) + el("sup", run("n")) + e),
        {under_over(op("\u2211"), id("i"), id("n"), 1), id("x")}},
+      {"sum without a location stacks its limits",
+       el("nary",
+          el("naryPr", val("chr", "\u2211")) + el("sub", run("i")) + el("sup", run("n")) + e),
+       {under_over(op("\u2211"), id("i"), id("n"), 1), id("x")}},
+      {"sum with limits beside",
+       el("nary", el("naryPr", val("chr", "\u2211") + val("limLoc", "subSup")) +
+                      el("sub", run("i")) + el("sup", run("n")) + e),
+       {subsup(op("\u2211"), id("i"), id("n")), id("x")}},
+      {"hidden limit is empty",
+       el("nary",
+          el("naryPr", val("supHide", "on")) + el("sub", run("0")) + el("sup", run("1")) + e),
+       {subsup(op("\u222B"), num("0"), group()), id("x")}},
       {"empty operand",
        el("nary", el("sub") + el("sup") + el("e")),
        {subsup(op("\u222B"), group(), group())}},
@@ -395,7 +423,7 @@ TEST(OmmlReader, MatricesAndEquationArrays) {
       {"properties without columns", el("m", el("mPr") + el("mr")), {matrix({}, {{}})}},
       {"zero-width space is an empty cell",
        el("m", row("\u200B", "\u200Bx")),
-       {matrix({1}, {{{}, {space(0, 1), id("x")}}})}},
+       {matrix({1}, {{{}, {space(-1, 6), id("x")}}})}},
       {"equation array",
        el("eqArr", el("e", run("a&amp;=b")) + el("e", run("c")) + el("e", run("&amp;")) + el("e")),
        {matrix({2, 0}, {{{id("a")}, {op("="), id("b")}}, {{id("c")}}, {{}, {}}, {{}}})}},
@@ -403,6 +431,28 @@ TEST(OmmlReader, MatricesAndEquationArrays) {
        el("eqArr", el("e", el("d", el("e", run("&amp;"))))),
        {matrix({2, 0}, {{{delimited("(", ")", {item(op("&"))})}}})}},
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Spaces side by side in one run are summed; a long run of mixed widths
+// keeps its sum in range instead of overflowing.
+TEST(OmmlReader, LongRunsOfSpacesStayInRange) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "\u2009\u2005\u2004";
+  auto read = mirvel::mather::readers::omml::parse("<m:oMathPara><m:r><m:t>" + text +
+                                                   "</m:t></m:r></m:oMathPara>");
+  ASSERT_TRUE(std::holds_alternative<Exps>(read));
+  double width = 0;
+  for (const Exp& e : std::get<Exps>(read)) {
+    const auto* space = std::get_if<Exp::Space>(&e);
+    ASSERT_NE(space, nullptr);
+    ASSERT_GT(space->denominator, 0);
+    width += static_cast<double>(space->numerator) / space->denominator;
+  }
+  EXPECT_NEAR(width, 40.0 * (1.0 / 6 + 2.0 / 9 + 5.0 / 18), 1e-9);
 }
 
 }  // namespace

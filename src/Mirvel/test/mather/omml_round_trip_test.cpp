@@ -65,7 +65,7 @@ std::string omml_of(const std::string& tex) {
 TEST(OmmlRoundTrip, FormulasOfOurOwnWriterComeBack) {
   const std::pair<const char*, const char*> formulas[] = {
       {"\\frac{a}{b}", "\\frac{a}{b}"},
-      {"\\dfrac{a}{b} \\tfrac{1}{2}", "\\frac{a}{b} \\frac{1}{2}"},
+      {"\\dfrac{a}{b} \\tfrac{1}{2}", "\\frac{a}{b} \\tfrac{1}{2}"},
       {"\\sqrt{x} + \\sqrt[3]{y}", "\\sqrt{x} + \\sqrt[3]{y}"},
       {"x^{2} + y_{i} + z_{i}^{2}", "x^{2} + y_{i} + z_{i}^{2}"},
       {"\\sum_{i=1}^{n} x_{i}", "\\sum_{i = 1}^{n} x_{i}"},
@@ -77,20 +77,27 @@ TEST(OmmlRoundTrip, FormulasOfOurOwnWriterComeBack) {
        "\\begin{cases}1 & x > 0 \\\\ 0 & x \\leq 0\\end{cases}"},
       {"\\begin{aligned} a &= b \\\\ c &= d \\end{aligned}",
        "\\begin{aligned}a & = b \\\\ c & = d\\end{aligned}"},
-      {"\\left( \\frac{a}{b} \\middle| c \\right)", "\\left( \\frac{a}{b} | c \\right)"},
-      {"\\hat{x} \\bar{y} \\vec{v} \\dot{a}", "\\hat{x} \\bar{y} \\overrightarrow{v} \\dot{a}"},
+      {"\\left( \\frac{a}{b} \\middle| c \\right)", "\\left( \\frac{a}{b} \\middle| c \\right)"},
+      {"\\hat{x} \\bar{y} \\vec{v} \\dot{a}", "\\hat{x} \\bar{y} \\vec{v} \\dot{a}"},
       {"\\mathbf{x} \\mathbb{R} \\mathcal{L}", "\\mathbf{x} \\mathbb{R} \\mathcal{L}"},
       {"\\text{if } x", "\\text{if } x"},
       // An upright name that is not one of the function names comes back as
       // its letters.
-      {"\\sin x + \\log y + \\operatorname{sgn} z", "\\sin x + \\log y + s g n z"},
+      {"\\sin x + \\log y + \\operatorname{sgn} z", "\\sin x + \\log y + \\mathrm{sgn} z"},
       {"a \\xrightarrow{f} b", "a \\xrightarrow{f} b"},
       {"\\binom{n}{k}", "\\binom{n}{k}"},
+      // Styles, accents, spaces, numbers, delimiters and limits as written.
+      {"\\mathrm{Tr} A + \\mathrm{d}x", "\\mathrm{Tr} A + \\mathrm{d} x"},
+      {"\\tilde a \\vec b \\ddot c", "\\tilde{a} \\vec{b} \\ddot{c}"},
+      {"a \\! b \\qquad c \\; d \\,", "a \\! b \\qquad c \\; d \\,"},
+      {"0.2 + .5", "0.2 + .5"},
+      {"\\bigl( a \\bigr) + \\vert b \\vert", "{(} a ) + \\vert b \\vert"},
+      {"\\not= \\not\\approx a \\sim b", "\\neq \u2249 a \\sim b"},
+      {"\\int_X f + \\sum\\nolimits_i x", "\\int_{X} f + \\sum\\nolimits_{i} x"},
+      {"\\text{(1) a-b $x$}", "\\text{(1) a-b } x"},
       // A labelled brace is written as a brace under (over) its label, which
       // comes back stacked that way.
-      {"\\overbrace{a+b}^{n} \\underbrace{c}_{m}",
-       "\\overset{\\overset{n}{\\overbrace{}}}{a + b} "
-       "\\underset{\\underset{m}{\\underbrace{}}}{c}"},
+      {"\\overbrace{a+b}^{n} \\underbrace{c}_{m}", "\\overbrace{a + b}^{n} \\underbrace{c}_{m}"},
       {"\\alpha \\leq \\beta \\neq \\gamma", "\\alpha \\leq \\beta \\neq \\gamma"},
   };
   for (const auto& [tex, expected] : formulas) {

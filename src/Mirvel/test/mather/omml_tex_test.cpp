@@ -69,8 +69,7 @@ TEST(OmmlTex, FormulasAsWordProcessorsWriteThem) {
       {el("rad", el("radPr", val("degHide", "1") + CTRL) + el("deg") + el("e", word_run("x"))),
        "\\sqrt{x}"},
       {el("groupChr", el("groupChrPr", CTRL) + el("e", word_run("a+b"))), "\\underbrace{a + b}"},
-      {el("acc", el("accPr", val("chr", "\u20D7") + CTRL) + el("e", word_run("v"))),
-       "\\overrightarrow{v}"},
+      {el("acc", el("accPr", val("chr", "\u20D7") + CTRL) + el("e", word_run("v"))), "\\vec{v}"},
       {el("d", el("dPr", val("begChr", "{") + val("endChr", "") + CTRL) +
                    el("e", el("eqArr", el("e", word_run("x,&amp;x\u22650")) +
                                            el("e", word_run("-x,&amp;x&lt;0"))))),
@@ -80,7 +79,7 @@ TEST(OmmlTex, FormulasAsWordProcessorsWriteThem) {
                                        el("mr", el("e", word_run("0")) + el("e", word_run("1")))))),
        "\\begin{bmatrix}1 & 0 \\\\ 0 & 1\\end{bmatrix}"},
       {word_run("speed", "<m:nor/>") + word_run("=") + word_run("v"), "\\text{speed} = v"},
-      {word_run("\U0001D465") + word_run("\u2009") + word_run("d") + word_run(" "), "x \\, d"},
+      {word_run("\U0001D465") + word_run("\u2009") + word_run("d") + word_run(" "), "x \\, d \\ "},
       {"", ""},
   };
   for (const auto& [inner, expected] : formulas)

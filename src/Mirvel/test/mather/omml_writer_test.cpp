@@ -151,9 +151,8 @@ TEST(OmmlMapping, ConstructsOfTeX) {
       {"\\textbf{a}", "<m:r><m:rPr><m:nor /><m:sty m:val=\"b\" /></m:rPr><m:t>a</m:t></m:r>"},
       {"\\mathbf{x^2}",
        "<m:sSup><m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup>"},
-      {"\\mathbf{x y}",
-       "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>x</m:t></m:r><m:r><m:rPr><m:sty m:val=\"b\" "
-       "/></m:rPr><m:t>y</m:t></m:r>"},
+      // Styled letters side by side are one run.
+      {"\\mathbf{x y}", "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>xy</m:t></m:r>"},
       // One m:rPr per run: the newer font replaces the old style; m:nor stays,
       // and beside it neither a script nor the plain style.
       {"\\mathbf{+}", "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>+</m:t></m:r>"},
@@ -219,6 +218,66 @@ TEST(OmmlEscaping, TextAndAttributes) {
   EXPECT_NE(text.find("<m:t>&lt;&amp;&gt;\"'</m:t>"), std::string::npos) << text;
   EXPECT_NE(element_to_string(Node("m:t").with_text("")).find("<m:t></m:t>"), std::string::npos);
   EXPECT_EQ(Node("a").with_attribute("k", "1").with_attribute("k", "2").attributes.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Structures of real formulas: the Office Math each one is written as.
+TEST(OmmlMapping, StructuresOfRealFormulas) {
+  const std::string R = "<m:r><m:t>";
+  const std::string E = "</m:t></m:r>";
+  const std::string UP = "<m:r><m:rPr><m:sty m:val=\"p\" /></m:rPr><m:t>";
+  struct OwnedRow {
+    std::string tex;
+    std::string omml;
+  };
+  const OwnedRow rows[] = {
+      // A script after a construct belongs to the whole of it.
+      {"\\frac{a}{b}^2", "<m:sSup><m:e><m:f><m:fPr><m:type m:val=\"bar\" /></m:fPr><m:num>" + R +
+                             "a" + E + "</m:num><m:den>" + R + "b" + E +
+                             "</m:den></m:f></m:e><m:sup>" + R + "2" + E + "</m:sup></m:sSup>"},
+      {"\\overline{x}^2", "<m:sSup><m:e><m:bar><m:barPr><m:pos m:val=\"top\" /></m:barPr><m:e>" +
+                              R + "x" + E + "</m:e></m:bar></m:e><m:sup>" + R + "2" + E +
+                              "</m:sup></m:sSup>"},
+      // A braced script keeps its own scripts.
+      {"e^{\\psi_1}", "<m:sSup><m:e>" + R + "e" + E + "</m:e><m:sup><m:sSub><m:e>" + R + "ψ" + E +
+                          "</m:e><m:sub>" + R + "1" + E + "</m:sub></m:sSub></m:sup></m:sSup>"},
+      // Text is text.
+      {"\\text{(1) a-b}", "<m:r><m:rPr><m:nor /></m:rPr><m:t>(1) a-b</m:t></m:r>"},
+      {"\\text{if $x$}", "<m:r><m:rPr><m:nor /></m:rPr><m:t>if </m:t></m:r>" + R + "x" + E},
+      // Negated relations, the tilde relation.
+      {"\\not\\in \\not= \\not\\approx", UP + "∉" + E + UP + "≠" + E + UP + "≉" + E},
+      {"\\not a", UP + "a\u0338" + E},
+      {"a \\sim b", R + "a" + E + UP + "\u223C" + E + R + "b" + E},
+      // A \middle bar separates.
+      {"\\left( a \\middle| b \\right)",
+       "<m:d><m:dPr><m:begChr m:val=\"(\" /><m:sepChr m:val=\"|\" /><m:endChr m:val=\")\" "
+       "/><m:grow /></m:dPr><m:e>" +
+           R + "a" + E + "</m:e><m:e>" + R + "b" + E + "</m:e></m:d>"},
+      // An integral with one limit is n-ary.
+      {"\\int_X f",
+       "<m:nary><m:naryPr><m:chr m:val=\"∫\" /><m:limLoc m:val=\"subSup\" /><m:subHide "
+       "m:val=\"off\" /><m:supHide m:val=\"on\" /></m:naryPr><m:sub>" +
+           R + "X" + E + "</m:sub><m:sup>" + R + "\u200B" + E + "</m:sup><m:e>" + R + "f" + E +
+           "</m:e></m:nary>"},
+      // An empty base, and delimiters that were refused.
+      {"{}^{2}x", "<m:sSup><m:e>" + R + "\u200B" + E + "</m:e><m:sup>" + R + "2" + E +
+                      "</m:sup></m:sSup>" + R + "x" + E},
+      {"\\left\\lvert x \\right\\rvert",
+       "<m:d><m:dPr><m:begChr m:val=\"|\" /><m:sepChr m:val=\"\" /><m:endChr m:val=\"|\" "
+       "/><m:grow /></m:dPr><m:e>" +
+           R + "x" + E + "</m:e></m:d>"},
+      {"\\left\\uparrow x \\right.",
+       "<m:d><m:dPr><m:begChr m:val=\"↑\" /><m:sepChr m:val=\"\" /><m:endChr m:val=\"\" "
+       "/><m:grow /></m:dPr><m:e>" +
+           R + "x" + E + "</m:e></m:d>"},
+      {"\\mathop{T}\\limits_a",
+       "<m:limLow><m:e>" + R + "T" + E + "</m:e><m:lim>" + R + "a" + E + "</m:lim></m:limLow>"},
+      {"\\mathrm{Tr}", UP + "Tr" + E},
+  };
+  for (const OwnedRow& row : rows) EXPECT_EQ(inner(row.tex), row.omml) << "TeX: " << row.tex;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using namespace mirvel::mather::symbols;
 TEST(MathSymbols, TablesHaveTheListedSizes) {
   EXPECT_EQ(SYMBOL_TABLE.size(), 2755u);
   EXPECT_EQ(FONT_TABLE.size(), 1030u);
-  EXPECT_EQ(COMMANDS.size(), 780u);
+  EXPECT_EQ(COMMANDS.size(), 784u);
   std::size_t spelled = 0, spellings = 0, several = 0, backslashed = 0;
   for (const SymbolRow& row : SYMBOL_TABLE) {
     spelled += !row.spellings().empty();
@@ -23,10 +23,10 @@ TEST(MathSymbols, TablesHaveTheListedSizes) {
     backslashed +=
         std::ranges::count_if(row.spellings(), [](auto s) { return s.starts_with('\\'); });
   }
-  EXPECT_EQ(spelled, 852u);
-  EXPECT_EQ(spellings, 982u);
+  EXPECT_EQ(spelled, 851u);
+  EXPECT_EQ(spellings, 985u);
   EXPECT_EQ(several, 130u);
-  EXPECT_EQ(backslashed, 837u);
+  EXPECT_EQ(backslashed, 840u);
   EXPECT_EQ(SYMBOL_TABLE.front().code_point, U'\x21');
   EXPECT_EQ(SYMBOL_TABLE.back().code_point, U'\x1D7FF');
   EXPECT_EQ(FONT_TABLE.front().code_point, U'\x2102');
@@ -112,7 +112,10 @@ TEST(MathSymbols, CommandMap) {
   EXPECT_EQ(lookup_command("cdot"), U'\x00B7');
   EXPECT_EQ(lookup_command("bullet"), U'\x2022');
   EXPECT_EQ(lookup_command("langle"), U'\x2329');
-  EXPECT_EQ(lookup_command("sim"), U'~');
+  // The relation, not the ASCII tilde, which office programs read as a space.
+  EXPECT_EQ(lookup_command("sim"), U'\x223C');
+  EXPECT_EQ(lookup_command("lvert"), U'|');
+  EXPECT_EQ(lookup_command("rVert"), U'\x2016');
   EXPECT_EQ(lookup_command("times"), U'\x00D7');
   EXPECT_EQ(lookup_command("in"), U'\x2208');
   EXPECT_EQ(lookup_command("partial"), U'\x2202');
@@ -144,7 +147,7 @@ TEST(MathSymbols, GeneratedCommandsFollowTheWalkRule) {
       }
     }
   }
-  EXPECT_EQ(std::ranges::count_if(owners, [](auto& o) { return o.second > 1; }), 53);
+  EXPECT_EQ(std::ranges::count_if(owners, [](auto& o) { return o.second > 1; }), 52);
 }
 
 TEST(MathSymbols, LookupsAgreeAcrossThreads) {
@@ -183,3 +186,13 @@ TEST(MathSymbols, UnicodeProperties) {
 }
 
 }  // namespace
+
+TEST(MathSymbols, NegatedCharacters) {
+  const std::pair<char32_t, std::optional<char32_t>> rows[] = {
+      {U'=', U'\x2260'},         {U'\x2208', U'\x2209'}, {U'<', U'\x226E'},
+      {U'\x2282', U'\x2284'},    {U'\x2192', U'\x219B'}, {U'x', std::nullopt},
+      {U'\x2209', std::nullopt},
+  };
+  for (const auto& [base, negation] : rows)
+    EXPECT_EQ(negated(base), negation) << std::hex << static_cast<std::uint32_t>(base);
+}

@@ -37,8 +37,17 @@ TEST(TexParser, GroupsScriptsAndText) {
       {"x^2", "Sup(Id x, Num 2)"},
       {"x_a^b", "SubSup(Id x, Id a, Id b)"},
       {"x^b_a", "SubSup(Id x, Id a, Id b)"},
-      {"x_{a^b}", "SubSup(Id x, Id a, Id b)"},
-      {"x_1_2", "Sub(Id x, Sub(Num 1, Num 2))"},
+      {"x_{a^b}", "Sub(Id x, Sup(Id a, Id b))"},
+      {"e^{\\psi_1}", "Sup(Id e, Sub(Id ψ, Num 1))"},
+      {"a_{(1)}^{n_{(1)}}",
+       "SubSup(Id a, Delim(\"(\" \")\" [Num 1]), Sub(Id n, Delim(\"(\" \")\" [Num 1])))"},
+      {"x_1_2", "Sub(Id x, Num 1), Sub(Group[], Num 2)"},
+      {"^2", "Sup(Group[], Num 2)"},
+      {"{}^{(2)}g", "Sup(Group[], Delim(\"(\" \")\" [Num 2])), Id g"},
+      {"{^{2}x}", "Group[Sup(Group[], Num 2), Id x]"},
+      {"\\frac{a}{b}^2", "Sup(Frac(Id a, Id b, Normal), Num 2)"},
+      {"\\boxed{x}^2", "Sup(Boxed(Id x), Num 2)"},
+      {"\\binom{n}{k}^2", "Sup(Delim(\"(\" \")\" [Frac(Id n, Id k, NoLine)]), Num 2)"},
       {"\\frac12", "Frac(Num 1, Num 2, Normal)"},
       {"\\frac123", "Frac(Num 1, Num 23, Normal)"},
       {"\\frac 12 3", "Frac(Num 12, Num 3, Normal)"},
@@ -57,23 +66,24 @@ TEST(TexParser, FailureTexts) {
       {"}", "error: The token \"RBrace\" is not supported"},
       {"{x^}", "error: The token \"RBrace\" is not supported"},
       {"\\frac{a}", "error: The token \"EOF\" is not supported"},
-      {"^2", "error: The token \"Circumflex\" is not supported"},
       {"x^^2", "error: The token \"Circumflex\" is not supported"},
-      {"\\text{a{b}c}", "error: The token \"RBrace\" is not supported"},
+      {"\\text{a $x",
+       "error: The token \"Operator('$')\" is expected, but the token \"EOF\" is found.\""},
       {"\\big x",
        "error: The token \"Paren('?')\" is expected, but the token \"Operator('x')\" is found.\""},
       {"\\left x\\right)",
        "error: There must be a parenthesis after \"Left\", but not found. Insted, "
        "\"Operator('x')\" is found."},
-      {"\\left(x\\right/",
+      {"\\left(x\\right,",
        "error: There must be a parenthesis after \"Right\", but not found. Insted, "
-       "\"Operator('/')\" is found."},
+       "\"Operator(',')\" is found."},
       {"\\begin{foo}x\\end{foo}", "error: An unknown environment \"foo\" is found"},
       {"\\begin{matrix}x",
        "error: The token \"End\" is expected, but the token \"EOF\" is found.\""},
       {"\\left(x", "error: The token \"Right\" is expected, but the token \"EOF\" is found.\""},
-      {"\\left( a \\middle/ b \\right)",
-       "error: The token \"Paren('|')\" is expected, but the token \"Operator('/')\" is found.\""},
+      {"\\left( a \\middle, b \\right)",
+       "error: There must be a parenthesis after \"Middle\", but not found. Insted, "
+       "\"Operator(',')\" is found."},
       {"\\end", "error: The token \"End\" is not supported"},
       {"x\\limits", "error: The token \"Limits(true)\" is not supported"},
   });
@@ -87,14 +97,14 @@ TEST(TexParser, Commands) {
       {"\\binom{n}{k}", "Delim(\"(\" \")\" [Frac(Id n, Id k, NoLine)])"},
       {"\\sqrt[3]{x}", "Root(Num 3, Id x)"},
       {"\\sqrt{x}", "Sqrt(Id x)"},
-      {"\\sqrt x^2", "Sqrt(Sup(Id x, Num 2))"},
+      {"\\sqrt x^2", "Sup(Sqrt(Id x), Num 2)"},
       {"\\hat{x}^2", "Sup(Over(Id x, Acc ^, 0), Num 2)"},
-      {"\\underline{x}^2", "Under(Sup(Id x, Num 2), UB _, 0)"},
+      {"\\underline{x}^2", "Sup(Under(Id x, UB _, 0), Num 2)"},
       {"\\overset{!}{=}", "Over(Op =, Op !, 0)"},
       {"\\underset{x}{y}", "Under(Id y, Id x, 0)"},
       {"\\overbrace{a+b}^{n}", "Over(Group[Id a, Op +, Id b], Over(Op ⏞, Id n, 0), 0)"},
       {"\\overbrace{a+b}", "Over(Group[Id a, Op +, Id b], OB ⏞, 0)"},
-      {"\\overline{z}^2", "Over(Id z, Over(Op ¯, Num 2, 0), 0)"},
+      {"\\overline{z}^2", "Sup(Over(Id z, OB ¯, 0), Num 2)"},
       {"\\underbrace{x}_k", "Under(Id x, Under(Op ⏟, Id k, 0), 0)"},
       {"\\xrightarrow{f}", "Over(Op →, Id f, 0)"},
       {"\\xrightarrow[g]{f}", "UnderOver(Op →, Id g, Id f, 0)"},
@@ -108,7 +118,7 @@ TEST(TexParser, Commands) {
       {"\\int^b_a", "SubSup(Op ∫, Id a, Id b)"},
       {"\\int\\limits_0^1", "UnderOver(Op ∫, Num 0, Num 1, 0)"},
       {"\\int\\nolimits_0^1", "SubSup(Op ∫, Num 0, Num 1)"},
-      {"\\int\\limits_a", "Sub(Op ∫, Id a)"},
+      {"\\int\\limits_a", "Under(Op ∫, Id a, 0)"},
       {"\\int_a_b", "Sub(Op ∫, Id b)"},
       {"\\int_a^b^c", "Sup(SubSup(Op ∫, Id a, Id b), Id c)"},
       {"\\lim_{x \\to 0} f", "Under(Fn lim, Group[Id x, Op →, Num 0], 1), Id f"},
@@ -151,7 +161,7 @@ TEST(TexParser, EnvironmentsAndDelimiters) {
        "Matrix(1 [{Group[Id i, Op <, Id n]} \\\\ {Group[Id j, Op <, Id m]}])"},
       {"\\left.\\frac{a}{b}\\right|", "Delim(\"\" \"|\" [Frac(Id a, Id b, Normal)])"},
       {"\\left<x\\right>", "Delim(\"⟨\" \"⟩\" [Id x])"},
-      {"\\left( a \\middle| b \\right)", "Delim(\"(\" \")\" [Id a, Op |, Id b])"},
+      {"\\left( a \\middle| b \\right)", "Delim(\"(\" \")\" [Id a, |\"|\"|, Id b])"},
       {"(a+b)", "Delim(\"(\" \")\" [Id a, Op +, Id b])"},
       {"[0,1)", "Op [, Num 0, Op ,, Num 1, Op )"},
       {"|x|+|y|", "Delim(\"|\" \"|\" [Id x]), Op +, Delim(\"|\" \"|\" [Id y])"},
@@ -213,7 +223,8 @@ TEST(TexParser, NestingDepthIsBounded) {
   EXPECT_EQ(parsed(braces(501)), too_deep);
   EXPECT_EQ(parsed(braces(100000)), too_deep);
   std::string scripts = "x";
-  for (int i = 0; i < 600; ++i) scripts += "^x";
+  for (int i = 0; i < 600; ++i) scripts += "^{x";
+  scripts += std::string(600, '}');
   EXPECT_EQ(parsed(scripts), too_deep);
   std::string hats;
   for (int i = 0; i < 600; ++i) hats += "\\hat";

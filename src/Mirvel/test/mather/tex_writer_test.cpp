@@ -55,14 +55,14 @@ TEST(TexWriter, WorkedExamples) {
       {"root", {root(num("3"), id("x"))}, "\\sqrt[3]{x}"},
       {"bold text", {text("a & b", MathFont::Bold)}, "\\textbf{a \\& b}"},
       {"function", {fn("sgn")}, "\\operatorname{sgn}"},
-      {"trailing space", {id("x"), op("="), num("1"), space(2, 9)}, "x = 1"},
+      {"trailing space", {id("x"), op("="), num("1"), space(2, 9)}, "x = 1 \\ "},
   });
 }
 
 TEST(TexWriter, ListsAndSpaces) {
   check({
       {"empty", {}, ""},
-      {"spaces only", {space(2, 9), space(1, 1)}, ""},
+      {"spaces only", {space(2, 9), space(1, 1)}, "\\  \\quad"},
       {"zero space in the middle", {id("a"), space(0, 1), id("b")}, "a  b"},
       {"leading space", {space(1, 1), id("x")}, "\\quad x"},
       {"named spaces",
@@ -104,7 +104,8 @@ TEST(TexWriter, GroupsFunctionsAndScripts) {
       {"empty group", {group()}, "{}"},
       {"group of a group", {group({group({id("x")})})}, "{x}"},
       {"group of two groups", {group({group({id("a")}), group({id("b")})})}, "{{a} {b}}"},
-      {"function with a blank", {fn("lim inf")}, "\\operatorname{lim\\ inf}"},
+      {"function with a blank", {fn("lim inf")}, "\\liminf"},
+      {"other function with a blank", {fn("ab cd")}, "\\operatorname{ab\\ cd}"},
       {"known function", {fn("arctan")}, "\\arctan"},
       {"group base", {sup(group({id("a"), id("b")}), num("2"))}, "{a b}^{2}"},
       {"sub-superscript", {subsup(id("x"), id("i"), num("2"))}, "x_{i}^{2}"},
@@ -118,7 +119,7 @@ TEST(TexWriter, GroupsFunctionsAndScripts) {
       {"square root", {sqrt_of(group({id("x"), op("+"), num("1")}))}, "\\sqrt{x + 1}"},
       {"styled",
        {styled({id("x"), id("y")}, MathFont::Bold), styled({}, MathFont::Normal)},
-       "\\mathbf{x y} \\mathrm{}"},
+       "\\mathbf{xy} \\mathrm{}"},
       {"texts",
        {text("\\"), text(""), text("~#", MathFont::Italic), text("x", MathFont::Script)},
        "\\text{\\textbackslash} \\text{} \\textit{\\textasciitilde\\#} \\text{x}"},
@@ -133,7 +134,7 @@ TEST(TexWriter, LimitsAccentsAndArrows) {
       {"under and over a letter",
        {under_over(id("x"), id("a"), id("b"), 1)},
        "\\underset{a}{\\overset{b}{x}}"},
-      {"limits on an operator", {under_over(op("="), id("a"), id("b"), 0)}, "=\\limits_{a}^{b}"},
+      {"limits on an operator", {under_over(op("="), id("a"), id("b"), 0)}, "=_{a}^{b}"},
       {"function limits", {under_over(fn("max"), id("a"), id("b"), 1)}, "\\max_{a}^{b}"},
       {"arrow over and under",
        {under_over(op("\u2192"), id("a"), id("b"), 1)},
@@ -141,14 +142,15 @@ TEST(TexWriter, LimitsAccentsAndArrows) {
       {"arrow over", {over(op("\u2190"), id("f"), 1)}, "\\xleftarrow{f}"},
       {"arrow takes the arrow rule", {over(op("\u2192"), acc("^"), 0)}, "\\xrightarrow{\\hat{}}"},
       {"no under arrow", {under(op("\u2192"), id("a"), 1)}, "\\underset{a}{\\rightarrow}"},
-      {"accent without over command", {over(id("x"), acc("~"), 0)}, "\\overset{\\sim}{x}"},
+      {"tilde accent", {over(id("x"), acc("~"), 0)}, "\\tilde{x}"},
+      {"accent without over command", {over(id("x"), acc("\u0310"), 0)}, "\\overset{\u0310}{x}"},
       {"over bar", {over(id("x"), over_bracket("\u0305"), 0)}, "\\overline{x}"},
       {"under bar", {under(id("x"), under_bracket("\u0332"), 0)}, "\\underline{x}"},
       {"underbrace",
        {under(group({id("a"), op("+"), id("b")}), under_bracket("\u23DF"), 0)},
        "\\underbrace{a + b}"},
       {"overbrace", {over(id("x"), over_bracket("\u23DE"), 0)}, "\\overbrace{x}"},
-      {"large operator over", {over(op("\u222B"), id("b"), 1)}, "\\int^{b}"},
+      {"large operator over", {over(op("\u222B"), id("b"), 1)}, "\\int\\limits^{b}"},
       {"over a letter", {over(id("x"), id("n"), 1)}, "\\overset{n}{x}"},
       {"under a letter", {under(id("x"), id("n"), 1)}, "\\underset{n}{x}"},
       {"empty operator base", {under(op(""), id("n"), 1)}, "\\underset{n}{}"},
@@ -213,13 +215,16 @@ TEST(TexWriter, SpellingsTheReaderAndThePreviewBothTake) {
        "\\left. \u27E6 \\frac{a}{b} \\right. \u27E7"},
       {"double bar",
        {delimited("\u2016", "\u2016", {item(frac(id("a"), id("b")))})},
-       "\\left. \\| \\frac{a}{b} \\right. \\|"},
+       "\\left\\| \\frac{a}{b} \\right\\|"},
       {"corners",
        {delimited("\u231C", "\u231D", {item(id("x"))})},
        "\\left. \\ulcorner x \\right. \\urcorner"},
-      {"only a bar in the middle",
+      {"a growing separator in the middle",
        {delimited("(", ")", {item(id("a")), separator("\u2016"), item(id("b"))})},
-       "( a \\| b )"},
+       "\\left( a \\middle\\| b \\right)"},
+      {"another separator plain",
+       {delimited("(", ")", {item(id("a")), separator(","), item(id("b"))})},
+       "( a , b )"},
       {"growing delimiters",
        {delimited("\u2308", "\u230B", {item(frac(id("a"), id("b")))})},
        "\\left\\lceil \\frac{a}{b} \\right\\rfloor"},
@@ -322,7 +327,7 @@ TEST(TexWriterSymbols, EscapesForText) {
 }
 
 TEST(TexWriterSymbols, OverAndUnderCommands) {
-  EXPECT_EQ(tex::get_symbol_over_command("\u20D7"), "\\overrightarrow");
+  EXPECT_EQ(tex::get_symbol_over_command("\u20D7"), "\\vec");
   EXPECT_EQ(tex::get_symbol_over_command("^"), "\\hat");
   EXPECT_EQ(tex::get_symbol_over_command("\u0304"), "\\bar");
   EXPECT_EQ(tex::get_symbol_over_command("\u23DE"), "\\overbrace");
@@ -345,7 +350,7 @@ TEST(TexWriterSymbols, FontCommands) {
       {MathFont::DoubleStruck, "\\mathbb"},
       {MathFont::Script, "\\mathcal"},
       {MathFont::Fraktur, "\\mathfrak"},
-      {MathFont::BoldItalic, "\\mathbf"},
+      {MathFont::BoldItalic, "\\boldsymbol"},
       {MathFont::SansSerifBold, "\\mathbf"},
       {MathFont::SansSerifBoldItalic, "\\mathbf"},
       {MathFont::BoldScript, "\\mathcal"},

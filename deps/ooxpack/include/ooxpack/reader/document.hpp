@@ -14,8 +14,13 @@ namespace ooxpack::reader::document {
 documents::document::Document from_xml(std::string_view bytes);
 
 using AddBlock = std::function<void(documents::document::DocumentChild)>;
+// How the runs of a paragraph are kept: each as written, or joined to the run
+// before it where both have one format (for a reader that converts the blocks
+// and needs no more than their content).
+enum class Runs { AsWritten, Joined };
 // Reads the main document part from its pieces as from_xml does, handing each
 // block to `add` as soon as it is read instead of keeping it.
-void read_each(xml_reader::EventReader::Source source, const AddBlock& add);
+void read_each(xml_reader::EventReader::Source source, const AddBlock& add,
+               Runs runs = Runs::AsWritten);
 
 }  // namespace ooxpack::reader::document

@@ -40,8 +40,12 @@ documents::elements::hyperlink::Hyperlink link_to(const LinkTarget& target,
 // followed; those the paragraph leaves open end with it.
 class FieldRuns {
  public:
-  explicit FieldRuns(std::vector<documents::elements::paragraph::ParagraphChild>& children)
-      : children_(children) {}
+  // With `join`, a run that follows a run of the same format is joined to it,
+  // texts that meet joined into one: a paragraph of many runs of one format
+  // (as word processors split them) is then held as few.
+  explicit FieldRuns(std::vector<documents::elements::paragraph::ParagraphChild>& children,
+                     bool join = false)
+      : children_(children), join_(join) {}
 
   // A run of the paragraph with the field marks it holds.
   void add_run(documents::elements::run::Run run, const Marks& marks);
@@ -61,9 +65,11 @@ class FieldRuns {
   };
 
   void add_piece(documents::elements::run::Run piece);
+  void add_to_paragraph(documents::elements::run::Run piece);
   void apply(const Mark& mark);
 
   std::vector<documents::elements::paragraph::ParagraphChild>& children_;
+  bool join_ = false;
   // The open fields, innermost last, and how many of them are still in their
   // instruction: both kept as the marks come, so that placing a run costs
   // the same however deep fields nest.

@@ -124,6 +124,9 @@ class EventReader {
   // go (null outside paragraphs); the paragraph reader points it at its own
   // list.
   std::vector<documents::elements::paragraph::Paragraph>* text_boxes = nullptr;
+  // Whether the paragraph reader joins a run to the run before it where both
+  // have one format, so that a paragraph of many such runs is held as few.
+  bool join_runs = false;
 
   // expat callbacks.
   void on_start(const char* name, const char** attributes);

@@ -79,6 +79,12 @@ struct CodeRange {
   char32_t last;
 };
 
+// A character and its negated form (the character with U+0338 composed).
+struct Negation {
+  char32_t base;
+  char32_t negated;
+};
+
 // The rows in ascending order of code point.
 extern const std::span<const SymbolRow> SYMBOL_TABLE;
 extern const std::span<const FontRow> FONT_TABLE;
@@ -104,5 +110,8 @@ std::map<std::string, char32_t, std::less<>> init_commands();
 bool is_alphabetic(char32_t code_point);
 // The number categories Nd, Nl and No.
 bool is_number(char32_t code_point);
+// The character that composes the base with U+0338 ("=" gives U+2260), if
+// Unicode has one.
+std::optional<char32_t> negated(char32_t base);
 
 }  // namespace mirvel::mather::symbols

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <set>
 #include <utility>
 
+#include "mirvel/mather/readers/tex/token.hpp"
 #include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_text.hpp"
 
@@ -195,6 +197,7 @@ struct RunProperties {
   std::string style = "p";
   std::string script;
   bool normal_text = false;
+  bool has_style = false;  // an explicit "sty"
 };
 
 RunProperties run_properties(const Node& run) {
@@ -207,6 +210,7 @@ RunProperties run_properties(const Node& run) {
     } else if (child.is_element("sty") || child.is_element("scr")) {
       if (const std::string* val = child.attribute("val")) {
         (child.value == "sty" ? props.style : props.script) = *val;
+        props.has_style = props.has_style || child.value == "sty";
       }
     }
   }
@@ -230,18 +234,27 @@ std::size_t code_point_count(std::string_view text) {
   return count;
 }
 
+// Numeric characters with at most one "." before a digit, as the TeX lexer
+// reads one number ("0.2", ".5").
 bool is_numeric(std::string_view text) {
+  bool seen_dot = false;
   for (std::size_t pos = 0; pos < text.size();) {
-    if (!is_numeric(unicode_text::next_code_point(text, pos))) return false;
+    const char32_t c = unicode_text::next_code_point(text, pos);
+    if (c == '.' && !seen_dot && pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+      seen_dot = true;
+      continue;
+    }
+    if (!is_numeric(c)) return false;
   }
   return true;
 }
 
 // The function names a text may hold whole to become a function.
 constexpr auto FUNCTION_NAMES = std::to_array<std::string_view>({
-    "lg",  "ln",   "Pr",   "arg",  "cos",  "cot",    "csc",    "deg",    "det",    "dim",    "exp",
-    "gcd", "hom",  "inf",  "ker",  "lim",  "log",    "max",    "min",    "sec",    "sin",    "sup",
-    "tan", "cosh", "coth", "sinh", "tanh", "arccos", "arcsin", "arctan", "liminf", "limsup",
+    "lg",     "ln",     "Pr",     "arg",    "cos",    "cot",     "csc",     "deg",  "det",
+    "dim",    "exp",    "gcd",    "hom",    "inf",    "ker",     "lim",     "log",  "max",
+    "min",    "sec",    "sin",    "sup",    "tan",    "cosh",    "coth",    "sinh", "tanh",
+    "arccos", "arcsin", "arctan", "liminf", "limsup", "lim inf", "lim sup",
 });
 
 struct SpaceWidth {
@@ -260,15 +273,45 @@ constexpr auto SPACE_WIDTHS = std::to_array<SpaceWidth>({
     {0x2002, 1, 2},
     {0x2001, 1, 1},
     {0x2003, 1, 1},
-    {0x2004, 1, 3},
+    // 1/3 em, read as the 5/18 em of "\;", which is written as this character.
+    {0x2004, 5, 18},
     {0x2007, 1, 3},
     {0x2006, 1, 6},
     {0x2008, 1, 6},
     {0x2009, 1, 6},
     {0x202F, 1, 6},
     {0x200A, 1, 9},
-    {0x200B, 0, 1},
+    // Zero width: a negative space among other content ("\!"); alone in an
+    // argument it stands for nothing (see `lone_placeholder`).
+    {0x200B, -1, 6},
 });
+
+bool is_placeholder(const Exp& e) {
+  const auto* space = std::get_if<Exp::Space>(&e);
+  return space != nullptr && space->numerator == -1 && space->denominator == 6;
+}
+
+// Whether an argument holds nothing but the zero-width placeholder of an
+// empty argument.
+bool lone_placeholder(const Exps& list) {
+  return list.size() == 1 && is_placeholder(list.front());
+}
+
+// Two widths as one, unreduced.
+// Two widths as one, over their common denominator when they share one;
+// none when the sum leaves the 32-bit range.
+std::optional<Exp::Space> add_widths(const Exp::Space& a, const Exp::Space& b) {
+  std::int64_t numerator = std::int64_t{a.numerator} + b.numerator;
+  std::int64_t denominator = a.denominator;
+  if (a.denominator != b.denominator) {
+    numerator =
+        std::int64_t{a.numerator} * b.denominator + std::int64_t{b.numerator} * a.denominator;
+    denominator = std::int64_t{a.denominator} * b.denominator;
+  }
+  constexpr std::int64_t LIMIT = std::numeric_limits<std::int32_t>::max();
+  if (numerator > LIMIT || numerator < -LIMIT || denominator > LIMIT) return std::nullopt;
+  return Exp::Space{static_cast<std::int32_t>(numerator), static_cast<std::int32_t>(denominator)};
+}
 
 // ---------------------------------------------------------------------------
 // The dispatcher's table
@@ -347,7 +390,7 @@ std::vector<std::uint8_t> matrix_alignments(const Node& matrix) {
 bool is_zero_space(const Exps& cell) {
   if (cell.size() != 1) return false;
   const auto* space = std::get_if<Exp::Space>(&cell.front());
-  return space != nullptr && space->numerator == 0;
+  return space != nullptr && (space->numerator == 0 || is_placeholder(cell.front()));
 }
 
 // The column separator of an equation array row.
@@ -384,7 +427,9 @@ Exps parse_node(const Node& node) {
 std::optional<Exp> parse_child_node(const Node& node, std::string_view local) {
   const Node* child = node.first_child(local);
   if (child == nullptr) return std::nullopt;
-  return single_or_group(parse_node(*child));
+  Exps content = parse_node(*child);
+  if (lone_placeholder(content)) content.clear();
+  return single_or_group(std::move(content));
 }
 
 Exps parse_grouped(const Node& node) {
@@ -436,7 +481,14 @@ Exps parse_run(const Node& node) {
     return one(Exp::Text{std::move(text), font});
   }
   Exps content = parse_grouped(node);
-  if (font == ast::MathFont::Normal) return content;
+  if (font == ast::MathFont::Normal) {
+    // Upright letters and digits ("\mathrm{d}") keep their style; function
+    // names and operators are upright by themselves.
+    const bool letters = std::ranges::any_of(content, [](const Exp& e) {
+      return std::holds_alternative<Exp::Identifier>(e) || std::holds_alternative<Exp::Number>(e);
+    });
+    if (!props.has_style || !letters) return content;
+  }
   return one(Exp::Styled{std::move(content), font});
 }
 
@@ -452,7 +504,29 @@ Exps parse_text(const Node& node) {
   Exps out;
   out.reserve(code_point_count(text));
   for (std::size_t pos = 0; pos < text.size();) {
-    out.push_back(parse_char(unicode_text::next_code_point(text, pos)));
+    const char32_t c = unicode_text::next_code_point(text, pos);
+    Exp* last = out.empty() ? nullptr : &out.back();
+    // A slash overlay negates the symbol before it ("\not\approx").
+    if (c == 0x0338 && last != nullptr &&
+        (std::holds_alternative<Exp::Operator>(*last) ||
+         std::holds_alternative<Exp::Identifier>(*last))) {
+      std::string symbol = std::holds_alternative<Exp::Operator>(*last)
+                               ? std::get<Exp::Operator>(*last).text
+                               : std::get<Exp::Identifier>(*last).text;
+      *last = Exp::Operator{symbol + utf8(c)};
+      continue;
+    }
+    Exp e = parse_char(c);
+    // Spaces side by side are one space of their summed width.
+    if (const auto* space = std::get_if<Exp::Space>(&e); space && last != nullptr) {
+      if (const auto* before = std::get_if<Exp::Space>(last)) {
+        if (auto sum = add_widths(*before, *space)) {
+          *last = *sum;
+          continue;
+        }
+      }
+    }
+    out.push_back(std::move(e));
   }
   return out;
 }
@@ -465,8 +539,9 @@ Exps parse_fraction(const Node& node) {
   auto den = parse_child_node(node, "den");
   if (!num || !den) return {};
   const std::string* type = property_value(node, "fPr", "type");
-  const auto kind =
-      type != nullptr && *type == "noBar" ? ast::FracKind::NoLine : ast::FracKind::Normal;
+  auto kind = ast::FracKind::Normal;
+  if (type != nullptr && *type == "noBar") kind = ast::FracKind::NoLine;
+  if (type != nullptr && *type == "lin") kind = ast::FracKind::Inline;
   return one(Exp::Frac{std::move(*num), std::move(*den), kind});
 }
 
@@ -599,7 +674,9 @@ Exps parse_delimited(const Node& node) {
   for (const Node& child : node.children) {
     if (!child.is_element("e")) continue;
     if (!first) items.emplace_back(ast::Either::Left{separator});
-    append_items(items, parse_node(child));
+    Exps content = parse_node(child);
+    if (lone_placeholder(content)) content.clear();
+    append_items(items, std::move(content));
     first = false;
   }
   return one(Exp::Delimited{std::move(open), std::move(close), std::move(items)});
@@ -612,11 +689,26 @@ Exps parse_nary(const Node& node) {
   if (!operand || (!sub && !sup)) return {};
   if (!sup) return one(Exp::Under{std::move(*operand), std::move(*sub), 1});
   if (!sub) return one(Exp::Over{std::move(*operand), std::move(*sup), 1});
+  // A hidden limit is an empty one.
+  const auto hidden = [&](std::string_view property) {
+    const std::string* value = property_value(node, "naryPr", property);
+    return value != nullptr && (*value == "on" || *value == "1" || *value == "true");
+  };
+  if (hidden("subHide")) sub = Exp(Exp::Group{});
+  if (hidden("supHide")) sup = Exp(Exp::Group{});
 
   Exp op = Exp::Operator{value_or(property_value(node, "naryPr", "chr"), utf8(0x222B))};
   const std::string* location = property_value(node, "naryPr", "limLoc");
+  // Without a location the limits stand where TeX puts them: below and above
+  // a sum or a union, beside an integral.
+  const auto* symbol = std::get_if<Exp::Operator>(&op);
+  std::size_t pos = 0;
+  const bool stacks =
+      symbol != nullptr && !symbol->text.empty() &&
+      readers::tex::token::is_big_operator(unicode_text::next_code_point(symbol->text, pos)) &&
+      pos == symbol->text.size();
   Exps out;
-  if (location != nullptr && *location == "undOvr") {
+  if (location != nullptr ? *location == "undOvr" : stacks) {
     out.push_back(Exp::UnderOver{std::move(op), std::move(*sub), std::move(*sup), 1});
   } else {
     out.push_back(Exp::SubSup{std::move(op), std::move(*sub), std::move(*sup)});

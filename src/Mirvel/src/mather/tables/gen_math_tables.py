@@ -11,7 +11,9 @@ Outputs, as C++ initialiser fragments included by symbols.cpp:
   font_table.inc     the styled mathematical letters and digits with their
                      alphabet and base character
   unicode_props.inc  the ranges of the Alphabetic property and of the number
-                     categories (Nd, Nl, No)
+                     categories (Nd, Nl, No), and the negated characters:
+                     each character whose canonical decomposition is another
+                     character followed by U+0338 (the slash of "\\not")
 
   gen_math_tables.py --symbols FILE --unicode DIR --out DIR     write the tables
   gen_math_tables.py --symbols FILE --unicode DIR --check DIR   compare with DIR
@@ -27,15 +29,16 @@ import re
 import sys
 
 SYMBOL_ROWS = 2755
-ROWS_WITH_SPELLINGS = 852
-SPELLINGS = 982
-BACKSLASH_SPELLINGS = 837
-COMMAND_KEYS = 780
+ROWS_WITH_SPELLINGS = 851
+SPELLINGS = 985
+BACKSLASH_SPELLINGS = 840
+COMMAND_KEYS = 784
 ROWS_WITH_SEVERAL_SPELLINGS = 130
-LIST_B_ENTRIES = 398
+LIST_B_ENTRIES = 399
 CLASS_ROWS = {0: 668, 1: 59, 2: 189, 3: 590, 4: 36, 5: 35, 6: 6, 7: 60, 8: 3, 9: 3, 10: 3,
               11: 1100, 13: 3}
 FONT_ROWS = 1030
+NEGATIONS = 45
 LETTERLIKE_FONT_ROWS = 34
 
 CLASS_NAMES = {0: "Ordinary", 1: "LargeOperator", 2: "Binary", 3: "Relation", 4: "Opening",
@@ -305,11 +308,28 @@ def ranges_text(name, ranges):
     return lines
 
 
-def unicode_props_text(alphabetic, numbers):
+def negations(unicode_data):
+    """(base, negated) for each character that decomposes canonically into a
+    base character and U+0338, sorted by base."""
+    pairs = []
+    for code, _, _, decomposition in unicode_data:
+        parts = decomposition.split(" ")
+        if len(parts) == 2 and not parts[0].startswith("<") and parts[1] == "0338":
+            pairs.append((int(parts[0], 16), code))
+    expect("negated characters", len(pairs), NEGATIONS)
+    return sorted(pairs)
+
+
+def unicode_props_text(alphabetic, numbers, negated):
     lines = [HEADER.format(source="DerivedCoreProperties.txt and UnicodeData.txt")]
     lines += ranges_text("ALPHABETIC_RANGES", alphabetic)
     lines.append("")
     lines += ranges_text("NUMBER_RANGES", numbers)
+    lines.append("")
+    lines.append("constexpr Negation NEGATIONS[] = {")
+    for base, code in negated:
+        lines.append(f"    {{0x{base:04X}, 0x{code:04X}}},")
+    lines.append("};")
     return "\n".join(lines) + "\n"
 
 
@@ -322,7 +342,8 @@ def generate(symbols_path, unicode_dir):
         "symbol_table.inc": symbol_table_text(rows, keys),
         "font_table.inc": font_table_text(font_rows(unicode_data)),
         "unicode_props.inc": unicode_props_text(alphabetic_ranges(unicode_dir),
-                                                number_ranges(unicode_data)),
+                                                number_ranges(unicode_data),
+                                                negations(unicode_data)),
     }
 
 

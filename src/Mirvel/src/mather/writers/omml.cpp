@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <utility>
 
 #include "mirvel/mather/readers/tex/error.hpp"
+#include "mirvel/mather/symbols.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel::mather::writers::omml {
 
@@ -47,15 +50,26 @@ Exp pair(Exp op, Exp body) {
 // is (the parser never builds trees that deep).
 Exp process_at(Exp exp, int depth);
 
+// An n-ary operator with one limit, as one with both whose other limit is
+// empty: "\int_X" is an n-ary operator like "\int_0^1".
+Exp with_both_limits(Exp item) {
+  const auto nary_base = [](const ast::Child& base) { return nary_symbol(*base).has_value(); };
+  if (auto* e = std::get_if<Exp::Under>(&item); e && nary_base(e->base))
+    return Exp::UnderOver{std::move(e->base), std::move(e->under), Exp(Exp::Group{}), e->flag};
+  if (auto* e = std::get_if<Exp::Over>(&item); e && nary_base(e->base))
+    return Exp::UnderOver{std::move(e->base), Exp(Exp::Group{}), std::move(e->over), e->flag};
+  if (auto* e = std::get_if<Exp::Subscript>(&item); e && nary_base(e->base))
+    return Exp::SubSup{std::move(e->base), std::move(e->sub), Exp(Exp::Group{})};
+  if (auto* e = std::get_if<Exp::Superscript>(&item); e && nary_base(e->base))
+    return Exp::SubSup{std::move(e->base), Exp(Exp::Group{}), std::move(e->sup)};
+  return item;
+}
+
 Exps process_vec_at(Exps exps, int depth) {
   for (Exp& item : exps) item = process_at(std::move(item), depth);
   std::deque<Exp> tail;
   for (auto it = exps.rbegin(); it != exps.rend(); ++it) {
-    Exp item = std::move(*it);
-    if (auto* under = std::get_if<Exp::Under>(&item); under && nary_symbol(*under->base)) {
-      item = Exp::UnderOver{std::move(under->base), std::move(under->under), Exp(Exp::Group{}),
-                            under->flag};
-    }
+    Exp item = with_both_limits(std::move(*it));
     if (is_paired_operator(item) && nary_symbol(limits_base(item))) {
       Exp body = Exp::Group{};
       if (!tail.empty()) {
@@ -73,6 +87,8 @@ std::vector<Either> process_delim_items(std::vector<Either> items) {
   std::deque<Either> tail;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     Either item = std::move(*it);
+    if (auto* right = std::get_if<Either::Right>(&item))
+      right->exp = with_both_limits(std::move(right->exp));
     if (auto* right = std::get_if<Either::Right>(&item); right && is_paired_operator(right->exp)) {
       Exp body = Exp::Group{};
       if (!tail.empty() && std::holds_alternative<Either::Right>(tail.front())) {
@@ -241,13 +257,19 @@ class Mapper {
     return out;
   }
 
- private:
+  // The nodes of a list of expressions; an empty group beside others writes
+  // nothing ("\mathring{}" is the accent alone), the placeholder of an empty
+  // argument is for a group on its own.
   std::vector<Node> all(const Exps& exps) {
     std::vector<Node> out;
-    for (const Exp& e : exps) std::ranges::move(format(e), std::back_inserter(out));
+    for (const Exp& e : exps) {
+      if (exps.size() > 1 && is_empty_group(e)) continue;
+      std::ranges::move(format(e), std::back_inserter(out));
+    }
     return out;
   }
 
+ private:
   std::vector<Node> cell(const Exps& exps) {
     std::vector<Node> out = all(exps);
     if (out.empty()) out.push_back(placeholder_run());
@@ -294,9 +316,24 @@ class Mapper {
     return all(g.items);
   }
   std::vector<Node> map(const Exp::Sized& s) { return format(*s.delimiter); }
+  // A styled run of letters is one run ("\mathrm{Tr}" is the run "Tr"), as
+  // an upright name is.
   std::vector<Node> map(const Exp::Styled& s) {
     std::vector<Node> out;
-    for (Node& node : all(s.items)) out.push_back(set_style(s.font, false, std::move(node)));
+    std::string letters;
+    const auto flush = [&] {
+      if (!letters.empty())
+        out.push_back(set_style(s.font, false, plain_run(std::exchange(letters, {}))));
+    };
+    for (const Exp& item : s.items) {
+      if (const auto* i = std::get_if<Exp::Identifier>(&item); i && !i->text.starts_with('\\')) {
+        letters += i->text;
+        continue;
+      }
+      flush();
+      for (Node& node : format(item)) out.push_back(set_style(s.font, false, std::move(node)));
+    }
+    flush();
     return out;
   }
   std::vector<Node> map(const Exp::Number& n) { return one(plain_run(n.text)); }
@@ -426,15 +463,28 @@ class Mapper {
     if (const auto* bracket = std::get_if<Exp::UnderBracket>(&above)) {
       return group_character(bracket->text, "bot", "top", std::move(e));
     }
+    // A bracket character given as a symbol ("\overset{\u23DC}{x}") is the
+    // bracket.
+    if (is_bracket_symbol(above, symbols::SymbolClass::OverBracket))
+      return group_character(std::get<Exp::Operator>(above).text, "top", "bot", std::move(e));
     return element("m:limUpp").with_child(std::move(e)).with_child(wrap("m:lim", above));
   }
 
   Node under(Node base, const Exp& below) {
     if (const auto* bracket = std::get_if<Exp::UnderBracket>(&below)) {
       const std::string& ch = bracket->text;
-      if (ch == "\u0332" || ch == "\u0333" || ch == "_") return bar("bot", std::move(base));
+      if (ch == "\u0331" || ch == "\u0332" || ch == "\u0333" || ch == "_")
+        return bar("bot", std::move(base));
     }
     return element("m:limLow").with_child(std::move(base)).with_child(wrap("m:lim", below));
+  }
+
+  static bool is_bracket_symbol(const Exp& e, symbols::SymbolClass kind) {
+    const auto* op = std::get_if<Exp::Operator>(&e);
+    if (op == nullptr || op->text.empty()) return false;
+    std::size_t pos = 0;
+    const char32_t c = unicode_text::next_code_point(op->text, pos);
+    return pos == op->text.size() && symbols::get_symbol_type(c) == kind;
   }
 
   static Node bar(const char* position, Node base) {
@@ -583,9 +633,7 @@ std::string element_to_string(const Node& root) {
 
 std::string format_omml(Exps exps) {
   Mapper mapper;
-  std::vector<Node> content;
-  for (const Exp& e : process_vec(std::move(exps)))
-    std::ranges::move(mapper.format(e), std::back_inserter(content));
+  std::vector<Node> content = mapper.all(process_vec(std::move(exps)));
   Node root = element("m:oMathPara")
                   .with_attribute("xmlns:m", std::string(MATH_NAMESPACE))
                   .with_child(element("m:oMathParaPr").with_child(valued("m:jc", "center")))

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "mirvel/mather/readers/tex/token.hpp"
 #include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_text.hpp"
 
@@ -34,6 +35,8 @@ struct CharCommand {
 constexpr auto OVER_COMMANDS = std::to_array<CharCommand>({
     {0x005E, "\\hat"},
     {0x0060, "\\grave"},
+    {0x007E, "\\tilde"},
+    {0x00A8, "\\ddot"},
     {0x00AF, "\\overline"},
     {0x00B0, "\\mathring"},
     {0x00B4, "\\acute"},
@@ -54,9 +57,12 @@ constexpr auto OVER_COMMANDS = std::to_array<CharCommand>({
     {0x030C, "\\check"},
     {0x203E, "\\bar"},
     {0x20D6, "\\overleftarrow"},
-    {0x20D7, "\\overrightarrow"},
+    {0x20D7, "\\vec"},
     {0x20DB, "\\dddot"},
     {0x20DC, "\\ddddot"},
+    {0x2190, "\\overleftarrow"},
+    {0x2192, "\\overrightarrow"},
+    {0x23B4, "\\overbracket"},
     {0x23DE, "\\overbrace"},
 });
 
@@ -64,6 +70,7 @@ constexpr auto UNDER_COMMANDS = std::to_array<CharCommand>({
     {0x005F, "\\underline"},
     {0x0332, "\\underline"},
     {0x0333, "\\underbar"},
+    {0x23B5, "\\underbracket"},
     {0x23DF, "\\underbrace"},
 });
 
@@ -98,20 +105,20 @@ constexpr auto ESCAPES = std::to_array<CharCommand>({
 });
 
 constexpr auto FONT_COMMANDS = std::to_array<std::string_view>({
-    "\\mathrm",    // Normal
-    "\\mathbf",    // Bold
-    "\\mathit",    // Italic
-    "\\mathtt",    // Monospace
-    "\\mathsf",    // SansSerif
-    "\\mathbb",    // DoubleStruck
-    "\\mathcal",   // Script
-    "\\mathfrak",  // Fraktur
-    "\\mathbf",    // BoldItalic
-    "\\mathbf",    // SansSerifBold
-    "\\mathbf",    // SansSerifBoldItalic
-    "\\mathcal",   // BoldScript
-    "\\mathfrak",  // BoldFraktur
-    "\\mathsf",    // SansSerifItalic
+    "\\mathrm",      // Normal
+    "\\mathbf",      // Bold
+    "\\mathit",      // Italic
+    "\\mathtt",      // Monospace
+    "\\mathsf",      // SansSerif
+    "\\mathbb",      // DoubleStruck
+    "\\mathcal",     // Script
+    "\\mathfrak",    // Fraktur
+    "\\boldsymbol",  // BoldItalic
+    "\\mathbf",      // SansSerifBold
+    "\\mathbf",      // SansSerifBoldItalic
+    "\\mathcal",     // BoldScript
+    "\\mathfrak",    // BoldFraktur
+    "\\mathsf",      // SansSerifItalic
 });
 
 // Characters whose first spelling the preview (KaTeX) or the TeX reader
@@ -119,6 +126,7 @@ constexpr auto FONT_COMMANDS = std::to_array<std::string_view>({
 // unknown to the preview (the character itself serves), and the TeX reader
 // refuses a script sign at the start of a group ("{^\circ}").
 constexpr auto PLAIN_SPELLINGS = std::to_array<CharCommand>({
+    {'~', "\\sim"},
     {0x00B0, "{}^{\\circ}"},
     {0x2215, "\u2215"},
     {0x2A0C, "\u2A0C"},
@@ -128,23 +136,17 @@ constexpr auto PLAIN_SPELLINGS = std::to_array<CharCommand>({
 // and the preview; any other one stands beside an invisible "\left." or
 // "\right.".
 constexpr auto GROWING_DELIMITERS = std::to_array<std::string_view>({
-    "(",
-    ")",
-    "[",
-    "]",
-    "|",
-    "\\{",
-    "\\}",
-    "\\lbrack",
-    "\\rbrack",
-    "\\langle",
-    "\\rangle",
-    "\\lceil",
-    "\\rceil",
-    "\\lfloor",
-    "\\rfloor",
-    "\\lgroup",
-    "\\rgroup",
+    "(",           ")",           "[",
+    "]",           "|",           "\\{",
+    "\\}",         "\\lbrack",    "\\rbrack",
+    "\\langle",    "\\rangle",    "\\lceil",
+    "\\rceil",     "\\lfloor",    "\\rfloor",
+    "\\lgroup",    "\\rgroup",    "/",
+    "\\backslash", "\\|",         "\\vert",
+    "\\lvert",     "\\rvert",     "\\lVert",
+    "\\rVert",     "\\lbrace",    "\\rbrace",
+    "\\uparrow",   "\\downarrow", "\\updownarrow",
+    "\\Uparrow",   "\\Downarrow", "\\Updownarrow",
 });
 
 // Characters the preview sets only in math: a text is closed before each of
@@ -206,6 +208,8 @@ bool ends_in_control_word(std::string_view tex) {
   for (std::size_t i = tex.size() - letters; i > 0 && tex[i - 1] == '\\'; --i) ++backslashes;
   return backslashes % 2 == 1;
 }
+
+constexpr std::string_view NOT_SLASH = "\u0338";
 
 // ---------------------------------------------------------------------------
 // Expressions
@@ -335,6 +339,8 @@ std::string format_function(const std::string& name) {
   if (std::find(FUNCTION_NAMES.begin(), FUNCTION_NAMES.end(), name) != FUNCTION_NAMES.end()) {
     return "\\" + name;
   }
+  if (name == "lim inf") return "\\liminf";
+  if (name == "lim sup") return "\\limsup";
   return "\\operatorname" + ensure_braces(format_symbol(name));
 }
 
@@ -353,6 +359,59 @@ bool is_large_operator(const Exp& base) {
   return op != nullptr && first_char_class(op->text) == SymbolClass::LargeOperator;
 }
 
+// The names whose limits the TeX reader stacks unless told otherwise, as it
+// does those of the big operators of its command table.
+constexpr auto STACKING_NAMES =
+    std::to_array<std::string_view>({"lim", "inf", "sup", "max", "min", "lim inf", "lim sup"});
+
+bool is_integral(const Exp& base) {
+  const auto* op = std::get_if<Exp::Operator>(&base);
+  return op != nullptr && (op->text == "\u222B" || op->text == "\u222C" || op->text == "\u222D" ||
+                           op->text == "\u222E");
+}
+
+bool stacks_by_default(const Exp& base) {
+  if (const auto* f = std::get_if<Exp::Function>(&base))
+    return std::ranges::find(STACKING_NAMES, f->text) != STACKING_NAMES.end();
+  const auto* op = std::get_if<Exp::Operator>(&base);
+  const std::optional<char32_t> c = op != nullptr ? only_char(op->text) : std::nullopt;
+  return c && readers::tex::token::is_big_operator(*c);
+}
+
+// The base of a large operator's limits with "\limits" or "\nolimits" where
+// the TeX reader would place them otherwise by default, or where `asked` (a
+// stacked limit written with \limits).
+std::string limits_base(const Exp& base, bool stacked, bool asked = false) {
+  std::string tex = script_base(base);
+  if (!is_large_operator(base)) return tex;
+  // Only names, integrals and the big operators of the command table take
+  // them: to the preview, other large symbols (U+2231, "\Join") are no
+  // operators.
+  if (!std::holds_alternative<Exp::Function>(base) && !stacks_by_default(base) &&
+      !is_integral(base))
+    return tex;
+  if (stacked && (asked || !stacks_by_default(base))) return tex + "\\limits";
+  if (!stacked && stacks_by_default(base)) return tex + "\\nolimits";
+  return tex;
+}
+
+bool is_empty_group(const Exp& e) {
+  const auto* group = std::get_if<Exp::Group>(&e);
+  return group != nullptr && group->items.empty();
+}
+
+// The limits of an n-ary operator, of which an empty one is left out
+// ("\int_{X}"), or the two scripts of anything else.
+std::string limits(const Exp& base, const Exp& below, const Exp& above, bool stacked,
+                   bool asked = false) {
+  const bool large = is_large_operator(base);
+  std::string out = large ? limits_base(base, stacked, asked) : script_base(base);
+  const bool one_only = large && is_empty_group(below) != is_empty_group(above);
+  if (!(one_only && is_empty_group(below))) out += "_" + format_substack(below);
+  if (!(one_only && is_empty_group(above))) out += "^" + format_substack(above);
+  return out;
+}
+
 // The text of an accent, bracket or bar placed over or under something.
 const std::string* accent_text(const Exp& script) {
   if (const auto* e = std::get_if<Exp::Accent>(&script)) return &e->text;
@@ -361,19 +420,40 @@ const std::string* accent_text(const Exp& script) {
   return nullptr;
 }
 
+// A brace with a label on its outer side ("\overbrace{a+b}^{n}"): the
+// brace command and the label.
+std::optional<std::pair<std::string, const Exp*>> labelled_brace(const Exp& part, bool over) {
+  const Exp* mark = nullptr;
+  const Exp* label = nullptr;
+  if (const auto* e = std::get_if<Exp::Over>(&part); e && over) mark = &*e->base, label = &*e->over;
+  if (const auto* e = std::get_if<Exp::Under>(&part); e && !over)
+    mark = &*e->base, label = &*e->under;
+  if (mark == nullptr) return std::nullopt;
+  const std::string* text = accent_text(*mark);
+  if (const auto* op = std::get_if<Exp::Operator>(mark)) text = &op->text;
+  if (text == nullptr) return std::nullopt;
+  auto command = over ? get_symbol_over_command(*text) : get_symbol_under_command(*text);
+  if (!command || !command->ends_with("brace")) return std::nullopt;
+  return std::pair{std::move(*command), label};
+}
+
 std::string format_over(const Exp& base, const Exp& above) {
   if (const auto arrow = arrow_command(base)) return std::string(*arrow) + format_exp_group(above);
+  if (auto brace = labelled_brace(above, true))
+    return brace->first + format_exp_group(base) + "^" + format_exp_group(*brace->second);
   if (const std::string* accent = accent_text(above)) {
     if (const auto command = get_symbol_over_command(*accent))
       return *command + format_exp_group(base);
   }
-  if (is_large_operator(base)) return script_base(base) + "^" + format_substack(above);
+  if (is_large_operator(base)) return limits_base(base, true) + "^" + format_substack(above);
   return "\\overset" + format_substack(above) + format_exp_group(base);
 }
 
 // The under forms of a base already written; `large` tells whether the base
 // is a large operator.
 std::string format_under(std::string base, bool large, const Exp& below) {
+  if (auto brace = labelled_brace(below, false))
+    return brace->first + ensure_braces(std::move(base)) + "_" + format_exp_group(*brace->second);
   if (const std::string* accent = accent_text(below)) {
     if (const auto command = get_symbol_under_command(*accent))
       return *command + ensure_braces(std::move(base));
@@ -386,10 +466,10 @@ std::string format_under_over(const Exp::UnderOver& e) {
   if (const auto arrow = arrow_command(*e.base)) {
     return std::string(*arrow) + "[" + format_exp_group(*e.under) + "]" + format_exp_group(*e.over);
   }
-  if (std::holds_alternative<Exp::Function>(*e.base) ||
-      std::holds_alternative<Exp::Operator>(*e.base)) {
-    return script_base(*e.base) + (e.flag == 0 ? "\\limits" : "") + "_" +
-           format_substack(*e.under) + "^" + format_substack(*e.over);
+  if (is_large_operator(*e.base)) return limits(*e.base, *e.under, *e.over, true, e.flag == 0);
+  // Any other operator an n-ary element names takes its limits as scripts.
+  if (std::holds_alternative<Exp::Operator>(*e.base)) {
+    return script_base(*e.base) + "_" + format_substack(*e.under) + "^" + format_substack(*e.over);
   }
   return format_under(format_over(*e.base, *e.over), false, *e.under);
 }
@@ -495,9 +575,14 @@ std::optional<std::string> format_delimited_single(std::string_view open, std::s
   return std::nullopt;
 }
 
-// Only the bar can stand after "\\middle" in the TeX reader.
+bool is_growing(const std::string& symbol) {
+  return std::find(GROWING_DELIMITERS.begin(), GROWING_DELIMITERS.end(), symbol) !=
+         GROWING_DELIMITERS.end();
+}
+
+// A separator that "\middle" makes grow: one of the growing delimiters.
 bool is_middle_separator(const std::string& text) {
-  return text == "|";
+  return !text.empty() && is_growing(format_symbol(text));
 }
 
 bool is_simple_item(const Either& item) {
@@ -511,13 +596,18 @@ bool is_plain_delimiter(std::string_view text, std::string_view a, std::string_v
   return text == a || text == b || text == "|";
 }
 
-std::string sized_side(std::string_view command, std::string_view text, SymbolClass own) {
+// The spelling of a delimiter: the group brackets that "\lgroup" and
+// "\rgroup" give the TeX reader are spelled so.
+std::string delimiter_symbol(std::string_view text) {
+  if (text == "\u2997") return "\\lgroup";
+  if (text == "\u2998") return "\\rgroup";
+  return format_symbol(text);
+}
+
+std::string sized_side(std::string_view command, std::string_view text) {
   if (text.empty()) return std::string(command) + ".";
-  const auto c = first_char_class(text);
-  const std::string symbol = format_symbol(text);
-  const bool grows = std::find(GROWING_DELIMITERS.begin(), GROWING_DELIMITERS.end(), symbol) !=
-                     GROWING_DELIMITERS.end();
-  if ((c == own || c == SymbolClass::Fence) && grows) return std::string(command) + symbol;
+  const std::string symbol = delimiter_symbol(text);
+  if (is_growing(symbol)) return std::string(command) + symbol;
   return std::string(command) + ". " + symbol;
 }
 
@@ -527,14 +617,7 @@ std::string sized_side(std::string_view command, std::string_view text, SymbolCl
 // Expressions
 
 std::string format(const Exps& exps) {
-  auto end = exps.end();
-  while (end != exps.begin() && std::holds_alternative<Exp::Space>(*(end - 1))) --end;
-  std::string out;
-  for (auto it = exps.begin(); it != end; ++it) {
-    if (it != exps.begin()) out.push_back(' ');
-    out += format_exp(*it);
-  }
-  return out;
+  return join_exps(exps);
 }
 
 std::string format_exp(const Exp& exp) {
@@ -544,26 +627,23 @@ std::string format_exp(const Exp& exp) {
           [](const Exp::Group& e) { return ensure_braces(join_exps(e.items)); },
           [](const Exp::Delimited& e) { return format_delimited(e.open, e.close, e.items); },
           [](const Exp::Identifier& e) { return format_symbol(e.text); },
-          [](const Exp::Operator& e) { return format_symbol(e.text); },
+          [](const Exp::Operator& e) { return format_operator(e.text); },
           [](const Exp::Accent& e) { return format_symbol(e.text); },
           [](const Exp::OverBracket& e) { return format_symbol(e.text); },
           [](const Exp::UnderBracket& e) { return format_symbol(e.text); },
           [](const Exp::Function& e) { return format_function(e.text); },
           [](const Exp::Space& e) { return format_space(e); },
           [](const Exp::Subscript& e) {
-            return script_base(*e.base) + "_" + format_exp_group(*e.sub);
+            return limits_base(*e.base, false) + "_" + format_exp_group(*e.sub);
           },
           [](const Exp::Superscript& e) {
-            return script_base(*e.base) + "^" + format_exp_group(*e.sup);
+            return limits_base(*e.base, false) + "^" + format_exp_group(*e.sup);
           },
-          [](const Exp::SubSup& e) {
-            return script_base(*e.base) + "_" + format_exp_group(*e.sub) + "^" +
-                   format_exp_group(*e.sup);
-          },
+          [](const Exp::SubSup& e) { return limits(*e.base, *e.sub, *e.sup, false); },
           [](const Exp::Over& e) { return format_over(*e.base, *e.over); },
           [](const Exp::Under& e) {
             const bool large = is_large_operator(*e.base);
-            return format_under(large ? script_base(*e.base) : format_exp(*e.base), large,
+            return format_under(large ? limits_base(*e.base, true) : format_exp(*e.base), large,
                                 *e.under);
           },
           [](const Exp::UnderOver& e) { return format_under_over(e); },
@@ -608,8 +688,23 @@ std::string format_substack(const Exp& exp) {
   return "{\\substack" + ensure_braces(lines) + "}";
 }
 
+namespace {
+
+bool is_plain_letter(const Exp& e) {
+  const auto* i = std::get_if<Exp::Identifier>(&e);
+  return i != nullptr && i->text.size() == 1 && is_ascii_letter(i->text.front());
+}
+
+}  // namespace
+
+// Letters side by side are written as one word ("\mathrm{Tr}").
 std::string format_styled(ast::MathFont font, const Exps& exps) {
-  return std::string(font_command(font)) + ensure_braces(join_exps(exps));
+  std::string out;
+  for (std::size_t i = 0; i < exps.size(); ++i) {
+    if (i > 0 && !(is_plain_letter(exps[i - 1]) && is_plain_letter(exps[i]))) out.push_back(' ');
+    out += format_exp(exps[i]);
+  }
+  return std::string(font_command(font)) + ensure_braces(std::move(out));
 }
 
 std::string format_array(std::string_view name, const std::vector<std::uint8_t>* codes,
@@ -647,8 +742,7 @@ std::string format_delimited(std::string_view open, std::string_view close,
       is_plain_delimiter(close, ")", "]")) {
     return std::string(open) + " " + inner + " " + std::string(close);
   }
-  return sized_side("\\left", open, SymbolClass::Opening) + " " + inner + " " +
-         sized_side("\\right", close, SymbolClass::Closing);
+  return sized_side("\\left", open) + " " + inner + " " + sized_side("\\right", close);
 }
 
 // ---------------------------------------------------------------------------
@@ -664,9 +758,23 @@ std::string ensure_braces(std::string text) {
   return text;
 }
 
+// An operator: its symbol, where an opening bracket or bar that the TeX
+// reader would pair with a closer after it is written so that it stays a
+// plain character ("\bigl(" read back).
+std::string format_operator(std::string_view text) {
+  if (text == "(" || text == "[") return "{" + std::string(text) + "}";
+  if (text == "|") return "\\vert";
+  return format_symbol(text);
+}
+
 std::string format_symbol(std::string_view text) {
   if (text.empty()) return "";
   if (text.size() > 1 && text.front() == '\\') return std::string(text);
+  // A symbol with the slash overlay after it: "\not" before the symbol.
+  if (text.ends_with(NOT_SLASH) && only_char(text.substr(0, text.size() - NOT_SLASH.size()))) {
+    const std::string symbol = format_symbol(text.substr(0, text.size() - NOT_SLASH.size()));
+    return "\\not" + std::string(is_ascii_letter(symbol.front()) ? " " : "") + symbol;
+  }
   std::string out;
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) {

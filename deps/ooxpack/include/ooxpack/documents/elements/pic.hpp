@@ -22,7 +22,8 @@ constexpr std::uint64_t emu(std::uint32_t pixels) {
 }
 
 // A picture with its image bytes. `id` is 1 until the package numbers its
-// pictures; the relationship of picture n is "rIdImage" + n.
+// pictures (pictures of the same bytes share one media file and one id); the
+// relationship of picture n is "rIdImage" + n.
 struct Pic {
   std::vector<std::uint8_t> image;
   std::string extension;  // without the dot

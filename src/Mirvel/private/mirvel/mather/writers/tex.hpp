@@ -36,6 +36,9 @@ std::string ensure_braces(std::string text);
 // The TeX of the text of a symbol: identifier, operator, accent, bracket,
 // function name or delimiter.
 std::string format_symbol(std::string_view text);
+// The TeX of an operator's text: its symbol, an opening bracket or bar
+// written so that the TeX reader keeps it a plain character.
+std::string format_operator(std::string_view text);
 std::string format_symbol_char(char32_t c);
 // A character made safe in text ("\text{...}") and for characters the symbol
 // table does not spell.

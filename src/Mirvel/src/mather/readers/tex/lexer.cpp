@@ -23,6 +23,7 @@ bool is_ascii_letter(char32_t c) {
 
 Lexer::Lexer(std::string_view text) : text_(text) {
   current_ = decode_next();
+  peek_offset_ = position_;
   peek_ = decode_next();
 }
 
@@ -35,6 +36,8 @@ char32_t Lexer::decode_next() {
 char32_t Lexer::read_char() {
   char32_t c = current_;
   current_ = peek_;
+  current_offset_ = peek_offset_;
+  peek_offset_ = position_;
   peek_ = decode_next();
   return c;
 }

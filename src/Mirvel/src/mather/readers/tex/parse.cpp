@@ -58,6 +58,11 @@ const Token& end_of_text() {
 
 using unicode_text::utf8;
 
+// The combining long solidus overlay, the character of "\not".
+constexpr char32_t NOT_SLASH = 0x0338;
+// The macron of \overline.
+constexpr char32_t OVERLINE = 0x00AF;
+
 Exp op(std::string text) {
   return Exp::Operator{std::move(text)};
 }
@@ -170,9 +175,10 @@ std::vector<Either> make_delimited(Exp exp) {
 }
 
 Parser::Parser(std::string_view text, bool keep_unknown_commands)
-    : keep_unknown_commands_(keep_unknown_commands) {
+    : text_(text), keep_unknown_commands_(keep_unknown_commands) {
   lexer::Lexer lexer(text);
   while (true) {
+    starts_.push_back(lexer.offset());
     Token t = lexer.next_token();
     const Kind kind = t.kind;
     tokens_.push_back(std::move(t));
@@ -181,6 +187,7 @@ Parser::Parser(std::string_view text, bool keep_unknown_commands)
     const bool takes_digit =
         kind == Kind::Frac || kind == Kind::Binom || kind == Kind::Sqrt || kind == Kind::Style;
     if (takes_digit && lexer.current() >= '0' && lexer.current() <= '9') {
+      starts_.push_back(lexer.offset());
       tokens_.push_back(
           Token::with_text(Kind::Number, std::string(1, static_cast<char>(lexer.read_char()))));
     }
@@ -223,40 +230,50 @@ ParseResult Parser::parse() {
   return result;
 }
 
+// The argument of a command: one node, without the scripts after it, which
+// belong to the whole construct ("\frac{a}{b}^2" squares the fraction).
 Exp Parser::argument() {
-  next_token();
-  return parse_node();
-}
-
-Exp Parser::bare_argument() {
   next_token();
   return parse_single_node();
 }
 
-// A script after its sign: advance twice, then a node with its own scripts.
+// A script, standing on its sign: the one node after it. A braced script
+// keeps the scripts inside it ("e^{\psi_1}").
 Exp Parser::script() {
   DepthGuard guard(depth_);
   next_token();
-  next_token();
-  return parse_node();
+  return parse_single_node();
 }
 
+namespace {
+
+bool is_script_sign(Kind kind) {
+  return kind == Kind::Underscore || kind == Kind::Circumflex;
+}
+
+}  // namespace
+
+// A node and its scripts: at most one subscript and one superscript, in
+// either order. A script sign with nothing before it ("{}^{2}x" or "^{2}x"
+// at the start of a group) has an empty base.
 Exp Parser::parse_node() {
-  Exp base = parse_single_node();
-  if (peek().kind == Kind::Underscore) {
-    Exp sub = script();
-    if (auto* sup = std::get_if<Exp::Superscript>(&sub)) {
-      return Exp::SubSup{std::move(base), std::move(sup->base), std::move(sup->sup)};
-    }
-    return Exp::Subscript{std::move(base), std::move(sub)};
+  bool on_sign = is_script_sign(current().kind);
+  Exp base = on_sign ? Exp(Exp::Group{}) : parse_single_node();
+  std::optional<Exp> sub;
+  std::optional<Exp> sup;
+  while (true) {
+    const Kind sign = on_sign ? current().kind : peek().kind;
+    if (!is_script_sign(sign)) break;
+    std::optional<Exp>& slot = sign == Kind::Underscore ? sub : sup;
+    // A second script of a kind starts a node of its own, with an empty base.
+    if (slot) break;
+    if (!on_sign) next_token();
+    on_sign = false;
+    slot = script();
   }
-  if (peek().kind == Kind::Circumflex) {
-    Exp sup = script();
-    if (auto* sub = std::get_if<Exp::Subscript>(&sup)) {
-      return Exp::SubSup{std::move(base), std::move(sub->sub), std::move(sub->base)};
-    }
-    return Exp::Superscript{std::move(base), std::move(sup)};
-  }
+  if (sub && sup) return Exp::SubSup{std::move(base), std::move(*sub), std::move(*sup)};
+  if (sub) return Exp::Subscript{std::move(base), std::move(*sub)};
+  if (sup) return Exp::Superscript{std::move(base), std::move(*sup)};
   return base;
 }
 
@@ -267,6 +284,10 @@ Exp Parser::parse_group(const Token& closing, Scan* scan) {
     if (current().kind == Kind::Eof) fail(LatexError::UnexpectedToken{closing, current()});
     if (current() == closing) break;
     if (scan != nullptr && current().kind == Kind::Paren) follow_failed_opener(closing, *scan);
+    // A script right after an opening parenthesis belongs to the parenthesis
+    // ("(_x)"): the group fails and the opener stands alone.
+    if (scan != nullptr && items.empty() && is_script_sign(current().kind))
+      fail(LatexError::UnsupportedToken{current()});
     Exp item = parse_node();
     if (!is_empty_group(item)) items.push_back(std::move(item));
     next_token();
@@ -311,6 +332,11 @@ Exp Parser::parse_single_node() {
       const char32_t c = t.character;
       if (is_ascii_letter(c) || (c > 0x7F && symbols::is_alphabetic(c)))
         return Exp::Identifier{utf8(c)};
+      if (c == NOT_SLASH) return parse_not();
+      // A big operator of the symbol table takes \limits like \sum does.
+      if (peek().kind == Kind::Limits &&
+          symbols::get_symbol_type(c) == symbols::SymbolClass::LargeOperator)
+        return with_placed_limits(op(utf8(c)), limits_placement(false));
       return op(utf8(c));
     }
     case Kind::Space:
@@ -336,7 +362,7 @@ Exp Parser::parse_command(const Token& t) {
     case Kind::Sqrt:
       return parse_root();
     case Kind::Over:
-      return Exp::Over{bare_argument(), Exp(Exp::Accent{utf8(t.character)}), 0};
+      return Exp::Over{argument(), Exp(Exp::Accent{utf8(t.character)}), 0};
     case Kind::Under:
       return Exp::Under{argument(), Exp(Exp::UnderBracket{utf8(t.character)}), 0};
     case Kind::Overset:
@@ -364,15 +390,15 @@ Exp Parser::parse_command(const Token& t) {
     case Kind::Function:
       return parse_function(t.text);
     case Kind::OperatorName:
-      next_token();
-      return Exp::Function{parse_text()};
+      return parse_operator_name();
     case Kind::Big:
       return parse_sized(t);
     case Kind::Style:
-      return Exp::Styled{items_of(bare_argument()), t.font};
+      return Exp::Styled{items_of(argument()), t.font};
     case Kind::Text:
       return parse_text_command(t.font);
     case Kind::Command:
+      if (t.text == "mathop") return parse_mathop();
       if (!keep_unknown_commands_) fail(LatexError::UnsupportedToken{t});
       return Exp::Identifier{"\\" + t.text};
     case Kind::Ignored:
@@ -404,15 +430,18 @@ Exp Parser::parse_root() {
     degree = parse_group(Token::with_character(Kind::Paren, ']'));
     next_token();
   }
-  Exp radicand = parse_node();
+  Exp radicand = parse_single_node();
   if (degree) return Exp::Root{std::move(*degree), std::move(radicand)};
   return Exp::Sqrt{std::move(radicand)};
 }
 
 Exp Parser::parse_brace(const Token& t) {
   const bool over = t.kind == Kind::Overbrace;
-  Exp base = bare_argument();
-  if (peek().kind == (over ? Kind::Circumflex : Kind::Underscore)) {
+  Exp base = argument();
+  // A brace or bracket takes the script on its side as a label; a script
+  // after \overline is an ordinary script of the whole construct.
+  const bool takes_label = t.character != OVERLINE;
+  if (takes_label && peek().kind == (over ? Kind::Circumflex : Kind::Underscore)) {
     next_token();
     next_token();
     Exp label = parse_single_node();
@@ -455,15 +484,22 @@ std::optional<Exp> Parser::bare_script(Kind sign) {
   return parse_single_node();
 }
 
-Exp Parser::parse_big_operator(char32_t character) {
-  Exp base = op(utf8(character));
-  const bool stacked = limits_placement(true);
+// The limits after an operator, below and above in either order, stacked
+// or as scripts.
+Exp Parser::with_placed_limits(Exp base, bool stacked) {
   std::optional<Exp> below = bare_script(Kind::Underscore);
   std::optional<Exp> above = bare_script(Kind::Circumflex);
   if (!below && above) below = bare_script(Kind::Underscore);
   return with_limits(std::move(base), std::move(below), std::move(above), stacked, 1);
 }
 
+Exp Parser::parse_big_operator(char32_t character) {
+  Exp base = op(utf8(character));
+  const bool stacked = limits_placement(true);
+  return with_placed_limits(std::move(base), stacked);
+}
+
+// An integral with one limit or two: as scripts unless \limits stacks them.
 Exp Parser::parse_integral(char32_t character) {
   Exp base = op(utf8(character));
   const bool stacked = limits_placement(false);
@@ -476,10 +512,38 @@ Exp Parser::parse_integral(char32_t character) {
       above = std::move(sup);
     }
   }
-  // Stacked integral limits need both; a single one stays a script.
-  if (!(below && above))
-    return with_limits(std::move(base), std::move(below), std::move(above), false, 0);
   return with_limits(std::move(base), std::move(below), std::move(above), stacked, 0);
+}
+
+// \operatorname{name}, or \operatorname*{name} whose limits stack like those
+// of \lim; a \limits or \nolimits after either places them.
+Exp Parser::parse_operator_name() {
+  next_token();
+  const bool starred = current() == Token::with_character(Kind::Operator, '*');
+  if (starred) next_token();
+  Exp name = Exp::Function{parse_text()};
+  if (!starred && peek().kind != Kind::Limits) return name;
+  const bool stacked = limits_placement(starred);
+  return with_placed_limits(std::move(name), stacked);
+}
+
+// \mathop{x}: its argument as an operator, whose limits stack after \limits.
+Exp Parser::parse_mathop() {
+  Exp base = argument();
+  const bool stacked = limits_placement(false);
+  return with_placed_limits(std::move(base), stacked);
+}
+
+// "\not" and the symbol after it: the negated character where Unicode has
+// one ("\not=" is U+2260, "\not\in" U+2209), else the symbol with U+0338
+// after it.
+Exp Parser::parse_not() {
+  const Kind next = peek().kind;
+  if (next != Kind::Operator && next != Kind::Paren) return op(utf8(NOT_SLASH));
+  next_token();
+  const char32_t c = current().character;
+  if (const auto negated = symbols::negated(c)) return op(utf8(*negated));
+  return op(utf8(c) + utf8(NOT_SLASH));
 }
 
 Exp Parser::parse_limit_function(const std::string& name) {
@@ -489,9 +553,12 @@ Exp Parser::parse_limit_function(const std::string& name) {
 }
 
 Exp Parser::parse_function(const std::string& name) {
-  if (name != "bmod" && name != "pmod" && name != "mod" && name != "pod")
-    return Exp::Function{name};
-  Exp x = bare_argument();
+  if (name != "bmod" && name != "pmod" && name != "mod" && name != "pod") {
+    if (peek().kind != Kind::Limits) return Exp::Function{name};
+    const bool stacked = limits_placement(false);
+    return with_placed_limits(Exp::Function{name}, stacked);
+  }
+  Exp x = argument();
   Exps items;
   if (name == "bmod") {
     items.push_back(space(2, 9));
@@ -534,7 +601,103 @@ Exp Parser::parse_text_command(ast::MathFont font) {
   // follows, as in TeX, instead of the rest of the formula.
   if (t.kind == Kind::Operator) return Exp::Text{utf8(t.character), font};
   if (t.kind == Kind::Number) return Exp::Text{t.text, font};
+  if (t.kind == Kind::LBrace) return parse_braced_text(font);
   return Exp::Text{parse_text(), font};
+}
+
+namespace {
+
+// What a command inside text writes: the character of an escape or symbol
+// ("\$", "\{", "\alpha"), a space for a space command, nothing for any other
+// (the argument of a font command is read as text).
+void append_text_command(std::string_view name, std::string& text) {
+  if (name == "textasciitilde") return text.push_back('~');
+  if (name == "textasciicircum") return text.push_back('^');
+  if (name == "textbackslash") return text.push_back('\\');
+  const Token t = Token::from_command(name);
+  if (t.kind == Kind::Operator || t.kind == Kind::Paren)
+    unicode_text::append_utf8(text, t.character);
+  if (t.kind == Kind::Space && t.numerator > 0) text.push_back(' ');
+}
+
+// The end of the command name that starts after the backslash at `at`, the
+// way the lexer reads it: a run of ASCII letters, or one character.
+std::size_t command_name_end(std::string_view text, std::size_t at) {
+  std::size_t end = at + 1;
+  const auto letter = [&](std::size_t i) {
+    return i < text.size() && is_ascii_letter(static_cast<unsigned char>(text[i]));
+  };
+  if (letter(end) && letter(end + 1)) {
+    while (letter(end)) ++end;
+    return end;
+  }
+  if (end < text.size()) unicode_text::next_code_point(text, end);
+  return end;
+}
+
+}  // namespace
+
+// The index of the first token that starts at or after the byte offset.
+std::size_t Parser::token_starting_at(std::size_t offset) const {
+  return static_cast<std::size_t>(std::ranges::lower_bound(starts_, offset) - starts_.begin());
+}
+
+// The braced text of a text command, read from the source: every character
+// stands for itself (parentheses, a hyphen, an apostrophe), braces group
+// without showing, "~" is a no-break space, and "$...$" is math inside the
+// text. A text with math in it is a group of its texts and the math.
+Exp Parser::parse_braced_text(ast::MathFont font) {
+  Exps parts;
+  std::string text;
+  const auto flush = [&] {
+    if (!text.empty()) parts.push_back(Exp::Text{std::exchange(text, {}), font});
+  };
+  int depth = 0;
+  std::size_t at = starts_[position_] + 1;
+  while (at < text_.size()) {
+    std::size_t next = at;
+    const char32_t c = unicode_text::next_code_point(text_, next);
+    if (c == 0 || (c == '}' && depth == 0)) break;
+    if (c == '{' || c == '}') {
+      depth += c == '{' ? 1 : -1;
+    } else if (c == '$') {
+      flush();
+      parse_math_in_text(at, parts);
+      next = starts_[position_] + 1;
+    } else if (c == '\\') {
+      next = command_name_end(text_, at);
+      append_text_command(text_.substr(at + 1, next - at - 1), text);
+    } else if (c == '~') {
+      text += "\u00A0";
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+      text.push_back(' ');
+    } else {
+      unicode_text::append_utf8(text, c);
+    }
+    at = next;
+  }
+  flush();
+  position_ = token_starting_at(at);
+  peek_position_ = next_significant(position_);
+  if (parts.empty()) return Exp::Text{"", font};
+  if (parts.size() == 1) return std::move(parts.front());
+  return Exp::Group{std::move(parts)};
+}
+
+// The math between the "$" at the byte offset and the next unescaped "$",
+// appended to `out`; the parser then stands on the closing "$".
+void Parser::parse_math_in_text(std::size_t offset, Exps& out) {
+  const Token dollar = Token::with_character(Kind::Operator, '$');
+  const auto at_dollar = [&] { return current() == dollar && text_[starts_[position_]] == '$'; };
+  position_ = token_starting_at(offset);
+  peek_position_ = next_significant(position_);
+  next_token();
+  while (!at_dollar()) {
+    if (current().kind == Kind::Eof) fail(LatexError::UnexpectedToken{dollar, current()});
+    Exp item = parse_node();
+    if (!is_empty_group(item)) out.push_back(std::move(item));
+    next_token();
+  }
 }
 
 Exp Parser::parse_new_line() {
@@ -688,31 +851,80 @@ Exp Parser::parse_paren(char32_t character) {
   }
 }
 
-// The text of the delimiter after \left or \right.
-std::string Parser::delimiter_text(const Token& command) {
+namespace {
+
+bool is_vertical_arrow(char32_t c) {
+  return c == 0x2191 || c == 0x2193 || c == 0x2195 || c == 0x21D1 || c == 0x21D3 || c == 0x21D5;
+}
+
+}  // namespace
+
+// The delimiter at the current token as its text ("" for "."), or none when
+// the token is no delimiter: a bracket, brace, bar, angle, slash, backslash
+// or vertical arrow, as a character or a command.
+std::optional<std::string> Parser::delimiter_text() {
   const Token& t = current();
-  const bool left = command.kind == Kind::Left;
   if (t.kind == Kind::Paren) return utf8(t.character);
-  if (t.kind == Kind::Operator && t.character == '.') return "";
-  if (t.kind == Kind::Operator && left && t.character == '<') return "\u27E8";
-  if (t.kind == Kind::Operator && !left && t.character == '>') return "\u27E9";
-  fail(LatexError::MissingParenthesis{command, t});
+  if (t.kind != Kind::Operator) return std::nullopt;
+  const char32_t c = t.character;
+  if (c == '.') return "";
+  if (c == '<') return "\u27E8";
+  if (c == '>') return "\u27E9";
+  if (c == '/' || c == '\\' || is_vertical_arrow(c)) return utf8(c);
+  switch (symbols::get_symbol_type(c).value_or(symbols::SymbolClass::Ordinary)) {
+    case symbols::SymbolClass::Opening:
+    case symbols::SymbolClass::Closing:
+    case symbols::SymbolClass::Fence:
+      return utf8(c);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The delimiter after \left, \middle or \right.
+std::string Parser::delimiter_after(const Token& command) {
+  std::optional<std::string> text = delimiter_text();
+  if (!text) fail(LatexError::MissingParenthesis{command, current()});
+  return std::move(*text);
 }
 
 Exp Parser::parse_left() {
   next_token();
-  std::string open = delimiter_text(Token::of(Kind::Left));
-  Exp body = parse_group(Token::of(Kind::Right));
+  std::string open = delimiter_after(Token::of(Kind::Left));
+  std::vector<Either> items = parse_delimited_body();
   next_token();
-  std::string close = delimiter_text(Token::of(Kind::Right));
-  return Exp::Delimited{std::move(open), std::move(close), make_delimited(std::move(body))};
+  std::string close = delimiter_after(Token::of(Kind::Right));
+  return Exp::Delimited{std::move(open), std::move(close), std::move(items)};
 }
 
+// The content between \left and \right: its expressions, each "\middle"
+// delimiter a separator between them. A lone group gives its expressions.
+std::vector<Either> Parser::parse_delimited_body() {
+  next_token();
+  std::vector<Either> items;
+  bool separated = false;
+  while (current().kind != Kind::Right) {
+    if (current().kind == Kind::Eof)
+      fail(LatexError::UnexpectedToken{Token::of(Kind::Right), current()});
+    if (current().kind == Kind::Middle) {
+      next_token();
+      items.emplace_back(Either::Left{delimiter_after(Token::of(Kind::Middle))});
+      separated = true;
+    } else if (Exp item = parse_node(); !is_empty_group(item)) {
+      items.emplace_back(Either::Right{std::move(item)});
+    }
+    next_token();
+  }
+  if (!separated && items.size() == 1)
+    return make_delimited(std::move(std::get<Either::Right>(items.front()).exp));
+  return items;
+}
+
+// A \middle outside the body of \left and \right: its delimiter as an
+// operator.
 Exp Parser::parse_middle() {
   next_token();
-  const Token bar = Token::with_character(Kind::Paren, '|');
-  if (current() != bar) fail(LatexError::UnexpectedToken{bar, current()});
-  return op("|");
+  return op(delimiter_after(Token::of(Kind::Middle)));
 }
 
 ParseResult parse(std::string_view text, bool keep_unknown_commands) {

@@ -412,4 +412,13 @@ std::size_t fixed_command_count() {
   return FIXED.size();
 }
 
+std::string_view fixed_command_name(std::size_t index) {
+  return FIXED.at(index).name;
+}
+
+bool is_big_operator(char32_t c) {
+  return std::ranges::any_of(
+      FIXED, [c](const Fixed& f) { return f.kind == Kind::BigOp && f.character == c; });
+}
+
 }  // namespace mirvel::mather::readers::tex::token

@@ -23,6 +23,8 @@ class Lexer {
   token::Token next_token();
 
   char32_t current() const { return current_; }
+  // The byte offset of the current character in the text.
+  std::size_t offset() const { return current_offset_; }
 
  private:
   char32_t decode_next();
@@ -32,6 +34,8 @@ class Lexer {
   std::size_t position_ = 0;  // byte offset of the character after `peek_`
   char32_t current_ = 0;
   char32_t peek_ = 0;
+  std::size_t current_offset_ = 0;
+  std::size_t peek_offset_ = 0;
 };
 
 }  // namespace mirvel::mather::readers::tex::lexer

@@ -59,7 +59,6 @@ class Parser {
   void follow_failed_opener(const token::Token& closing, Scan& scan);
   std::string parse_text();
   ast::Exp argument();
-  ast::Exp bare_argument();
   ast::Exp script();
 
   ast::Exp parse_command(const token::Token& token);
@@ -74,16 +73,28 @@ class Parser {
   ast::Exp parse_brace(const token::Token& token);
   ast::Exp parse_sized(const token::Token& token);
   ast::Exp parse_text_command(ast::MathFont font);
+  ast::Exp parse_braced_text(ast::MathFont font);
+  std::size_t token_starting_at(std::size_t offset) const;
+  void parse_math_in_text(std::size_t offset, ast::Exps& out);
+  ast::Exp parse_not();
+  ast::Exp parse_operator_name();
+  ast::Exp parse_mathop();
+  ast::Exp with_placed_limits(ast::Exp base, bool stacked);
   ast::Exp parse_new_line();
   ast::Exp parse_environment();
   ast::Exp parse_substack();
   ast::Exp parse_paren(char32_t character);
   ast::Exp parse_left();
   ast::Exp parse_middle();
-  std::string delimiter_text(const token::Token& command);
+  std::vector<ast::Either> parse_delimited_body();
+  std::optional<std::string> delimiter_text();
+  std::string delimiter_after(const token::Token& command);
   bool closer_follows(char32_t closing) const;
 
+  std::string_view text_;
   std::vector<token::Token> tokens_;
+  // The byte offset in the text where each token starts.
+  std::vector<std::size_t> starts_;
   std::size_t position_ = 0;
   std::size_t peek_position_ = 0;
   bool keep_unknown_commands_;

@@ -89,7 +89,12 @@ struct Token {
 // parentheses ("Paren('(')", "Space(2, 9)", "Lim(\"lim inf\")").
 std::string debug(const Token& token);
 
-// The number of names in the fixed command table.
+// The number of names in the fixed command table, and each name by its
+// index (in byte order).
 std::size_t fixed_command_count();
+std::string_view fixed_command_name(std::size_t index);
+// Whether a big-operator command of the fixed table ("\sum", "\bigcup")
+// gives the character: the operators whose limits stack unless told otherwise.
+bool is_big_operator(char32_t c);
 
 }  // namespace mirvel::mather::readers::tex::token

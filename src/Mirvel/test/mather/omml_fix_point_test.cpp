@@ -1,0 +1,282 @@
+// A formula that our writer turns into Office Math and our reader turns back
+// into TeX says the same again: writing that TeX gives the same Office Math
+// (a fix point after one trip). Checked over a table with a formula of each
+// construct kind and over a corpus generated from the command tables.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "mirvel/mather.hpp"
+#include "mirvel/mather/readers/tex/token.hpp"
+#include "mirvel/mather/symbols.hpp"
+
+namespace {
+
+namespace token = mirvel::mather::readers::tex::token;
+using token::Kind;
+
+// The content of the formula's m:oMath element in the "<m:oMathPara>"
+// wrapper, as the DOCX reader hands a formula over; "" when the TeX does not
+// parse.
+std::string omml_of(const std::string& tex) {
+  auto written = mirvel::mather::tex_omml(tex);
+  const std::string* omml = std::get_if<std::string>(&written);
+  if (omml == nullptr) return "";
+  const std::size_t open = omml->find("<m:oMath>");
+  const std::size_t close = omml->rfind("</m:oMath>");
+  if (open == std::string::npos || close == std::string::npos) return "<m:oMathPara></m:oMathPara>";
+  const std::size_t start = open + std::string_view("<m:oMath>").size();
+  return "<m:oMathPara>" + omml->substr(start, close - start) + "</m:oMathPara>";
+}
+
+struct Trip {
+  std::string first;   // Office Math of the formula
+  std::string back;    // TeX read back from it
+  std::string second;  // Office Math of that TeX
+};
+
+Trip trip(const std::string& tex) {
+  Trip t;
+  t.first = omml_of(tex);
+  if (t.first.empty()) return t;
+  t.back = mirvel::mather::omml_tex(t.first);
+  t.second = omml_of(t.back);
+  return t;
+}
+
+// One formula per construct kind of the command and symbol tables.
+const char* const CONSTRUCTS[] = {
+    // fractions, binomials, roots, boxes, phantoms, with a script on the whole
+    "\\frac{a}{b}^2",
+    "\\dfrac{a+1}{b} - \\tfrac{1}{2}",
+    "\\binom{n}{k}^2 + \\dbinom{n}{k}",
+    "\\sqrt2^3 + \\sqrt[3]{x}",
+    "\\boxed{x}^2 + \\phantom{y}",
+    // scripts, braced scripts with scripts inside, empty bases
+    "e^{\\psi_1} + \\Omega_{S^3} + a_{(1)}^{n_{(1)}}",
+    "x_i^2 + x^{2}_{i} + x'^2",
+    "{}^{(2)}g + {^{2}x}",
+    // accents, bars, braces, arrows
+    "\\hat a + \\tilde a + \\bar a + \\vec a + \\dot a + \\ddot a + \\acute a + \\grave a",
+    "\\breve a + \\check a + \\widehat{ab} + \\widetilde{ab}",
+    "\\overline{x}^2 + \\underline{y}_1 + \\underbar{z}",
+    "\\overbrace{a+b}^{n} + \\underbrace{c+d}_{m} + \\overparen{x} + \\underbracket{y}",
+    "\\overleftarrow{AB} + \\overrightarrow{CD} + \\xrightarrow[a]{b} + \\xleftarrow{c}",
+    "\\overset{!}{=} + \\underset{x}{\\max}",
+    // big operators, integrals, limits
+    "\\sum_{i=1}^{n} x_i + \\prod_{k} y + \\bigcup_{j} A_j + \\sum\\nolimits_a^b z",
+    "\\int_0^1 f + \\int_X f + \\oint_C g + \\int^1 h + \\iint\\limits_D k",
+    "\\lim_{n \\to \\infty} a_n + \\liminf_{n} b + \\limsup_{n} c + \\max_x f",
+    "\\sum_{\\substack{i \\\\ j}} x_{ij}",
+    "\\operatorname{foo} x + \\operatorname*{arg\\,max}_x f + \\mathop{T}\\limits_a^b",
+    // functions
+    "\\sin x + \\log y + \\det A + a \\bmod b + a \\pmod{n} + \\wp",
+    // delimiters
+    "\\left( \\frac{a}{b} \\middle| c \\right) + \\left\\lvert x \\right\\rvert",
+    "\\left\\langle x \\right\\rangle + \\left< y \\right> + \\left. z \\right\\uparrow",
+    "\\left\\lceil x \\right\\rceil + \\left\\lfloor y \\right\\rfloor + \\left\\{ z \\right\\}",
+    "\\bigl( a \\bigr) + \\Bigl[ b \\Bigr] + \\biggl\\{ c \\biggr\\}",
+    "\\lbrack a \\rbrack + \\vert b \\vert + \\| c \\| + (a) + [b) + |c|",
+    // environments
+    "\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix} + \\begin{bmatrix} 1 \\end{bmatrix}",
+    "\\begin{vmatrix} a \\end{vmatrix} + \\begin{Vmatrix} b \\end{Vmatrix} + \\begin{Bmatrix} c "
+    "\\end{Bmatrix}",
+    "\\begin{cases} 1 & x > 0 \\\\ 0 & \\text{otherwise} \\end{cases}",
+    "\\begin{aligned} a &= b \\\\ &= c \\end{aligned}",
+    "\\begin{array}{lcr} a & b & c \\end{array} + \\begin{matrix} x \\end{matrix}",
+    // fonts and text
+    "\\mathrm{Tr} A + \\mathrm{d}x + \\mathbf{v} + \\mathbb{R} + \\mathcal{L} + \\mathfrak{g}",
+    "\\mathit{ab} + \\mathsf{S} + \\mathtt{t} + \\boldsymbol{\\alpha} + \\mathbf{x y}",
+    "\\text{(1)} + \\text{a-b} + \\text{if $x>0$ then} + \\textbf{b} + \\textit{i}",
+    // spaces and numbers
+    "a \\! b \\, c \\: d \\; e \\quad f \\qquad g \\ h ~ i",
+    "a \\,",
+    "0.2 + 3.14 + .5 + 12",
+    // symbols of the table: relations, negations, operators, letters
+    "a \\sim b \\simeq c \\approx d \\leq e \\neq f \\in g",
+    "\\not\\in + \\not= + \\not\\subset + \\not\\approx",
+    "\\alpha \\beta \\Gamma \\infty \\partial \\nabla \\hbar \\emptyset \\dots",
+    "a \\times b \\cdot c \\pm d \\cup e \\cap f \\oplus g \\to h \\Rightarrow i",
+    "\\# \\$ \\% \\& \\_ \\{ \\}",
+};
+
+TEST(OmmlFixPoint, EveryConstructKindComesBackTheSame) {
+  for (const char* tex : CONSTRUCTS) {
+    const Trip t = trip(tex);
+    ASSERT_FALSE(t.first.empty()) << "does not parse: " << tex;
+    EXPECT_TRUE(t.second == t.first) << tex << "\n  read back as " << t.back;
+  }
+}
+
+// Formulas that use one command of the fixed table each, in the places it
+// takes, by the kind of its token.
+std::vector<std::string> fixed_command_formulas() {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < token::fixed_command_count(); ++i) {
+    const std::string name(token::fixed_command_name(i));
+    const std::string c = "\\" + name;
+    switch (token::Token::from_command(name).kind) {
+      case Kind::Frac:
+      case Kind::Binom:
+      case Kind::Overset:
+      case Kind::Underset:
+        out.push_back(c + "{a+1}{b}");
+        out.push_back(c + "{a}{b}^2");
+        break;
+      case Kind::Sqrt:
+      case Kind::Boxed:
+      case Kind::Phantom:
+      case Kind::Style:
+      case Kind::Text:
+      case Kind::Over:
+      case Kind::Under:
+      case Kind::Overbrace:
+      case Kind::Underbrace:
+      case Kind::Arrow:
+        out.push_back(c + "{x}");
+        out.push_back(c + "{Ab1}^2");
+        out.push_back("y_{" + c + "{z}}");
+        break;
+      case Kind::Integral:
+      case Kind::BigOp:
+      case Kind::Lim:
+        out.push_back(c + "_{a}^{b} x");
+        out.push_back(c + "_{a} x");
+        out.push_back(c + "^{b} x");
+        out.push_back(c + "\\limits_{a} x");
+        out.push_back(c + "\\nolimits_{a}^{b} x");
+        break;
+      case Kind::Function:
+        out.push_back("a " + c + "{b}");
+        if (!name.ends_with("od")) out.push_back(c + "_{a} x");  // \bmod and the like take {b}
+        break;
+      case Kind::Paren:
+        out.push_back("a " + c + " b");
+        out.push_back("\\left" + c + " x \\right.");
+        out.push_back("\\left. x \\right" + c);
+        break;
+      case Kind::Big:
+        out.push_back(c + "( x " + c + ")");
+        break;
+      case Kind::Space:
+      case Kind::Operator:
+      case Kind::Ignored:
+        out.push_back("a " + c + " b");
+        break;
+      case Kind::OperatorName:
+        out.push_back(c + "{foo} x");
+        out.push_back(c + "*{foo}_{a} x");
+        break;
+      case Kind::Substack:
+        out.push_back("\\sum_{" + c + "{i \\\\ j}} x");
+        break;
+      case Kind::Limits:
+        out.push_back("\\sum" + c + "_{a}^{b} x");
+        out.push_back("\\int" + c + "_{a}^{b} x");
+        break;
+      case Kind::Left:
+      case Kind::Right:
+      case Kind::Middle:
+        out.push_back("\\left( a \\middle| b \\right)");
+        break;
+      default:  // \begin, \end and \\ are in the environments
+        break;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> environment_formulas() {
+  std::vector<std::string> out;
+  for (const char* name : {"matrix", "pmatrix", "bmatrix", "Bmatrix", "vmatrix", "Vmatrix", "cases",
+                           "align", "aligned", "align*"}) {
+    const std::string n(name);
+    out.push_back("\\begin{" + n + "} a & b \\\\ c & \\frac{d}{e} \\end{" + n + "}");
+    out.push_back("\\begin{" + n + "} x \\end{" + n + "}^2");
+  }
+  out.push_back("\\begin{array}{lcr} a & b & c \\\\ 1 & 2 & 3 \\end{array}");
+  return out;
+}
+
+// Every command of the symbol table's command map, standing alone, as a
+// script and between operands.
+std::vector<std::string> symbol_command_formulas() {
+  std::vector<std::string> out;
+  for (const auto& key : mirvel::mather::symbols::COMMANDS) {
+    const std::string name(key.name());
+    if (name.find_first_of("{}[]") != std::string::npos) continue;  // never lexed as one name
+    // Only names the fixed table does not take first reach the map.
+    if (token::Token::from_command(name).kind != Kind::Operator) continue;
+    const std::string c = "\\" + name + (name.size() > 1 ? " " : "");
+    out.push_back("a " + c + "b");
+    out.push_back("x^{" + c + "} + y_{" + c + "1}");
+  }
+  return out;
+}
+
+// The generated formulas whose Office Math still changes on a second trip,
+// each with the reason it remains.
+const char* const KNOWN_CHANGES[] = {
+    // The preview (KaTeX 0.16) does not grow the white square brackets after
+    // \\left and \\right, so the writer sets them beside "\\left." and
+    // "\\right.", and the brackets come back as plain symbols.
+    "\\left\\llbracket x \\right.",
+    "\\left. x \\right\\llbracket",
+    "\\left\\rrbracket x \\right.",
+    "\\left. x \\right\\rrbracket",
+    // Alphabets the preview has no command for come back in the nearest one
+    // it has (bold script as script, sans-serif bold as bold, and so on).
+    "\\mathbfcal{x}",
+    "\\mathbfcal{Ab1}^2",
+    "y_{\\mathbfcal{z}}",
+    "\\mathbffrak{x}",
+    "\\mathbffrak{Ab1}^2",
+    "y_{\\mathbffrak{z}}",
+    "\\mathbfscr{x}",
+    "\\mathbfscr{Ab1}^2",
+    "y_{\\mathbfscr{z}}",
+    "\\mathbfsfit{x}",
+    "\\mathbfsfit{Ab1}^2",
+    "y_{\\mathbfsfit{z}}",
+    "\\mathbfsfup{x}",
+    "\\mathbfsfup{Ab1}^2",
+    "y_{\\mathbfsfup{z}}",
+    "\\mathsfit{x}",
+    "\\mathsfit{Ab1}^2",
+    "y_{\\mathsfit{z}}",
+    // The command map makes \\medspace the symbol U+205F; it comes back as the
+    // space of that width, which is written as a space character.
+    "a \\medspace b",
+    "x^{\\medspace } + y_{\\medspace 1}",
+};
+
+TEST(OmmlFixPoint, GeneratedCorpusOfEveryCommandAndEnvironment) {
+  std::vector<std::string> corpus = fixed_command_formulas();
+  for (std::string& f : environment_formulas()) corpus.push_back(std::move(f));
+  for (std::string& f : symbol_command_formulas()) corpus.push_back(std::move(f));
+  ASSERT_GT(corpus.size(), 1200u);
+  std::size_t unparsed = 0, changed = 0;
+  for (const std::string& tex : corpus) {
+    const Trip t = trip(tex);
+    if (t.first.empty()) {
+      ++unparsed;
+      ADD_FAILURE() << "does not parse: " << tex;
+      continue;
+    }
+    const bool known = std::ranges::find(KNOWN_CHANGES, tex) != std::end(KNOWN_CHANGES);
+    if (t.second != t.first) {
+      ++changed;
+      if (!known) ADD_FAILURE() << tex << "\n  read back as " << t.back;
+    }
+  }
+  EXPECT_EQ(unparsed, 0u);
+  EXPECT_EQ(changed, std::size(KNOWN_CHANGES)) << "the list of known changes is out of date";
+  std::printf("%zu formulas, %zu change on the second trip\n", corpus.size(), changed);
+}
+
+}  // namespace
