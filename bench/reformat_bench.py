@@ -8,6 +8,9 @@ Usage: bench/reformat_bench.py [--start-up] [BUILD_DIR]   (default: build)
 For generated documents of about 200 KB and 5 MB it prints, per command, the
 best wall time of a few runs, the throughput in MB/s of Markdown input, the
 peak memory of the process, and the ratios of write and reformat to cmark-gfm.
+Then, for "write", its floor: cmark-gfm rendering every node of the same
+Markdown as XML (`-t xml`), the least any Markdown-to-XML conversion does;
+the two run in turns, and the ratio is of their median processor times.
 First it prints the start-up cost of whole processes: `mirvel --help`,
 "reformat" of a one-line file to a file and to standard output, and cmark-gfm
 on the same file, run in turns many times over, each with the best and the
@@ -29,6 +32,8 @@ HOST = os.path.join(BUILD, "src/Mirvel/host/mirvel")
 CORPUS_GEN = os.path.join(BUILD, "bench/corpus_gen")
 RUNS = 3
 START_UP_RUNS = 200
+XML_FLOOR_RUNS = 5
+CMARK_GFM = ["cmark-gfm", "-e", "table", "-e", "strikethrough", "-e", "tasklist"]
 
 
 def run_once(argv, allowed_status=(0,)):
@@ -61,8 +66,7 @@ def start_up(tmp):
         "mirvel --help": ([HOST, "--help"], (0, 1)),
         "reformat": ([HOST, "reformat", one_line, os.path.join(tmp, "one.out.md"), tmp], (0,)),
         "reformat -": ([HOST, "reformat", one_line, "-", tmp], (0,)),
-        "cmark-gfm": (["cmark-gfm", "-e", "table", "-e", "strikethrough", "-e", "tasklist",
-                       "-t", "commonmark", one_line], (0,)),
+        "cmark-gfm": ([*CMARK_GFM, "-t", "commonmark", one_line], (0,)),
     }
     # In turns, so that a change of the machine's load falls on every command alike.
     runs = {name: [] for name in commands}
@@ -101,8 +105,7 @@ def main():
                 out.write(json_of(md))
             mb = os.path.getsize(md) / 1e6
             commands = {
-                "cmark-gfm": ["cmark-gfm", "-e", "table", "-e", "strikethrough", "-e",
-                              "tasklist", "-t", "commonmark", md],
+                "cmark-gfm": [*CMARK_GFM, "-t", "commonmark", md],
                 "write": [HOST, "write", md, os.path.join(tmp, "out.docx"), tmp],
                 "reformat": [HOST, "reformat", md, os.path.join(tmp, "out.md"), tmp],
                 "format": [HOST, "format", js, os.path.join(tmp, "out2.md"), tmp],
@@ -115,9 +118,25 @@ def main():
             for name in ("write", "reformat"):
                 ratio = results[(label, name)] / results[(label, "cmark-gfm")]
                 print(f"{label:>6} {name} / cmark-gfm: {ratio:.2f}")
+            write_against_xml_floor(label, md, commands["write"])
         for name in ("cmark-gfm", "write", "reformat", "format"):
             growth = results[("5 MB", name)] / results[("200 KB", name)]
             print(f"time growth 200 KB -> 5 MB, {name}: {growth:.1f}x (size 25x)")
+
+
+def write_against_xml_floor(label, md, write):
+    """Prints the median processor time of "write" against cmark-gfm -t xml."""
+    xml = [*CMARK_GFM, "-t", "xml", md]
+    write_runs, xml_runs = [], []
+    for _ in range(XML_FLOOR_RUNS):
+        write_runs.append(run_once(write))
+        xml_runs.append(run_once(xml))
+    cpu_write = sorted(r[2] for r in write_runs)[XML_FLOOR_RUNS // 2]
+    cpu_xml = sorted(r[2] for r in xml_runs)[XML_FLOOR_RUNS // 2]
+    peak = max(r[1] for r in write_runs)
+    print(f"{label:>6} write / cmark-gfm -t xml (processor, median of {XML_FLOOR_RUNS}): "
+          f"{cpu_write / cpu_xml:.2f}  ({cpu_write * 1000:.1f} ms against "
+          f"{cpu_xml * 1000:.1f} ms; write's peak {peak:.1f} MiB)")
 
 
 def json_of(markdown_path):
