@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "mirvel/reader/paragraphs.hpp"
@@ -109,6 +110,93 @@ class ListNesting {
   std::map<std::uint64_t, std::uint64_t>& counters_;
 };
 
+// Quotes nested deeper than this, which only crafted indentation gives, are
+// read as this deep, so that nesting stays bounded.
+constexpr std::uint64_t MAX_QUOTE_DEPTH = 8;
+
+using PartSink = std::function<void(Part)>;
+
+// Gathers the blocks that follow a quote paragraph inside the quote's
+// indentation into that quote, each at the depth its indentation gives,
+// their lists nested inside the quote; hands every other part, and each
+// quote once it is complete, to `next`. A quote paragraph right after one of
+// the same depth starts a quote of its own, as quote paragraphs in a row
+// have always been read; after a block gathered into an open quote of that
+// depth it continues that quote.
+class QuoteNesting {
+ public:
+  QuoteNesting(const PartSink& next, std::map<std::uint64_t, std::uint64_t>& counters)
+      : next_(next), counters_(counters) {}
+
+  void add(Part part) {
+    const bool text = part.quote_text && part.role == Part::Role::Block;
+    const std::uint64_t depth = std::min(part.quote_depth, MAX_QUOTE_DEPTH);
+    const bool gathered = depth >= 1 && !open_.empty() && !(part.quote_text && !text);
+    if (!gathered && !(text && depth == 1)) {
+      close_to(0);
+      last_text_depth_ = 0;
+      next_(std::move(part));
+      return;
+    }
+    if (!text) {
+      close_to(depth);
+      open_to(depth);
+      add_inside(std::move(part));
+      last_text_depth_ = 0;
+      return;
+    }
+    const bool continues = open_.size() >= depth && last_text_depth_ != depth;
+    close_to(continues ? depth : depth - 1);
+    open_to(depth);
+    add_inside(text_of(std::move(part)));
+    last_text_depth_ = depth;
+  }
+
+  void finish() { close_to(0); }
+
+ private:
+  struct Open {
+    velmora::Blocks content;
+    BlockSink gather;
+    std::optional<ListNesting> lists;
+  };
+
+  // The paragraph of a quote paragraph's quote, as a block of its own.
+  static Part text_of(Part part) {
+    auto& quote = std::get<velmora::BlockQuote>(part.block);
+    return block_part(std::move(quote.content.front()));
+  }
+
+  void add_inside(Part part) { open_.back()->lists->add(std::move(part)); }
+
+  void open_to(std::uint64_t depth) {
+    while (open_.size() < depth) {
+      auto& open = *open_.emplace_back(std::make_unique<Open>());
+      open.gather = [&open](velmora::Block block) { open.content.push_back(std::move(block)); };
+      open.lists.emplace(open.gather, counters_);
+    }
+  }
+
+  void close_to(std::uint64_t depth) {
+    while (open_.size() > depth) {
+      open_.back()->lists->finish();
+      Part quote = block_part(velmora::BlockQuote{std::move(open_.back()->content)});
+      open_.pop_back();
+      if (open_.empty()) {
+        next_(std::move(quote));
+      } else {
+        add_inside(std::move(quote));
+      }
+    }
+  }
+
+  const PartSink& next_;
+  std::map<std::uint64_t, std::uint64_t>& counters_;
+  std::vector<std::unique_ptr<Open>> open_;
+  // The depth of the quote paragraph placed last; 0 after any other part.
+  std::uint64_t last_text_depth_ = 0;
+};
+
 bool is_yaml(const velmora::Block& block) {
   const auto* raw = std::get_if<velmora::RawBlock>(&block);
   return raw != nullptr && raw->format == "yaml";
@@ -168,7 +256,9 @@ class Assembly {
         front_matter_(rewrite_links_),
         to_front_matter_([this](velmora::Block block) { front_matter_.add(std::move(block)); }),
         nesting_(to_front_matter_, ctx.list_counters),
-        nest_([this](Part part) { nesting_.add(std::move(part)); }) {}
+        to_nesting_([this](Part part) { nesting_.add(std::move(part)); }),
+        quotes_(to_nesting_, ctx.list_counters),
+        nest_([this](Part part) { quotes_.add(std::move(part)); }) {}
   Assembly(const Assembly&) = delete;
   Assembly& operator=(const Assembly&) = delete;
 
@@ -179,6 +269,7 @@ class Assembly {
 
   void finish() {
     parts_.drain(nest_);
+    quotes_.finish();
     nesting_.finish();
     front_matter_.finish();
   }
@@ -190,7 +281,9 @@ class Assembly {
   FrontMatter front_matter_;
   const BlockSink to_front_matter_;
   ListNesting nesting_;
-  const std::function<void(Part)> nest_;
+  const PartSink to_nesting_;
+  QuoteNesting quotes_;
+  const PartSink nest_;
   PartList parts_;
 };
 
@@ -292,7 +385,10 @@ velmora::Blocks nest_parts(PartList parts, ReadContext& ctx) {
   velmora::Blocks blocks;
   const BlockSink gather = [&blocks](velmora::Block block) { blocks.push_back(std::move(block)); };
   ListNesting nesting(gather, ctx.list_counters);
-  parts.drain([&nesting](Part part) { nesting.add(std::move(part)); });
+  const PartSink to_nesting = [&nesting](Part part) { nesting.add(std::move(part)); };
+  QuoteNesting quotes(to_nesting, ctx.list_counters);
+  parts.drain([&quotes](Part part) { quotes.add(std::move(part)); });
+  quotes.finish();
   nesting.finish();
   return blocks;
 }

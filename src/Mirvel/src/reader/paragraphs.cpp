@@ -25,6 +25,24 @@ std::int32_t indentation(const el::paragraph::Paragraph& paragraph, const el::st
   return 0;
 }
 
+// How far a quote moves its blocks in, one step a quote.
+constexpr std::int32_t QUOTE_STEP = 480;
+
+std::int32_t style_indentation(const el::style::Style* style) {
+  if (style == nullptr || !style->paragraph_property.indent) return 0;
+  return style->paragraph_property.indent->start.value_or(0);
+}
+
+// The whole quote steps by which the paragraph's own indentation goes beyond
+// `base`; none when it goes beyond by no step or by part of one.
+std::uint64_t quote_steps(const el::paragraph::Paragraph& paragraph, std::int32_t base) {
+  const auto& own = paragraph.property.indent;
+  if (!own || !own->start) return 0;
+  const std::int64_t beyond = std::int64_t{*own->start} - base;
+  if (beyond <= 0 || beyond % QUOTE_STEP != 0) return 0;
+  return static_cast<std::uint64_t>(beyond / QUOTE_STEP);
+}
+
 // The classes of a code block's language line: the pieces between white
 // space characters, empty ones kept.
 std::vector<std::string> split_classes(std::string_view text) {
@@ -67,7 +85,10 @@ std::optional<Part> styled_role(const el::style::Style& style,
   if (name == "block text" || name == "quote") {
     velmora::Blocks content;
     content.emplace_back(velmora::Para{std::move(inlines)});
-    return block_part(velmora::BlockQuote{std::move(content)});
+    Part part = block_part(velmora::BlockQuote{std::move(content)});
+    part.quote_text = true;
+    part.quote_depth = 1 + quote_steps(paragraph, style_indentation(&style));
+    return part;
   }
   if (const int level = ctx.heading_level(style)) {
     if (const auto* bookmark = first_bookmark(paragraph)) {
@@ -122,6 +143,34 @@ std::uint64_t level_start(const el::numbering::Numbering& instance, const el::le
     if (override.ilvl == level.ilvl && override.start_override) return *override.start_override;
   }
   return level.start == 0 ? 1 : level.start;
+}
+
+// The list level a paragraph's numbering names, from the paragraph or its
+// style; none when the numbering leads nowhere.
+const el::level::Level* numbered_level(const el::paragraph::Paragraph& paragraph,
+                                       const el::style::Style* style, ReadContext& ctx) {
+  const auto& own = paragraph.property.numbering_property;
+  const auto* reference = own ? &*own : nullptr;
+  if (reference == nullptr && style != nullptr && style->paragraph_property.numbering_property) {
+    reference = &*style->paragraph_property.numbering_property;
+  }
+  if (reference == nullptr || !reference->num_id) return nullptr;
+  const auto* instance = ctx.find_numbering(*reference->num_id);
+  if (instance == nullptr) return nullptr;
+  const auto* definition = ctx.find_abstract_numbering(instance->abstract_num_id);
+  return definition ? ctx.find_level(*definition, reference->ilvl.value_or(0)) : nullptr;
+}
+
+// A code, heading or list part of the paragraph with the quote steps its
+// indentation takes beyond that of its list level, else of its style.
+Part with_quote_depth(Part part, const el::paragraph::Paragraph& paragraph,
+                      const el::style::Style* style, ReadContext& ctx) {
+  const auto* level = numbered_level(paragraph, style, ctx);
+  const std::int32_t base = level && level->paragraph_property.indent
+                                ? level->paragraph_property.indent->start.value_or(0)
+                                : style_indentation(style);
+  part.quote_depth = quote_steps(paragraph, base);
+  return part;
 }
 
 // The list part of a numbered paragraph; none when its numbering leads
@@ -192,16 +241,22 @@ Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& c
 
   if (style != nullptr) {
     if (auto part = raw_role(ctx.role_name(*style), inlines)) {
+      if (std::holds_alternative<velmora::CodeBlock>(part->block)) {
+        *part = with_quote_depth(std::move(*part), paragraph, style, ctx);
+      }
       return in_place(std::move(*part), paragraph, ctx);
     }
   }
   inlines = normalize_inlines(std::move(inlines));
   if (style != nullptr) {
     if (auto part = styled_role(*style, paragraph, inlines, ctx)) {
+      if (!part->quote_text) *part = with_quote_depth(std::move(*part), paragraph, style, ctx);
       return in_place(std::move(*part), paragraph, ctx);
     }
   }
-  if (auto part = list_membership(paragraph, style, inlines, ctx)) return std::move(*part);
+  if (auto part = list_membership(paragraph, style, inlines, ctx)) {
+    return with_quote_depth(std::move(*part), paragraph, style, ctx);
+  }
   if (indentation(paragraph, style) >= 1) return continuing_paragraph(0, std::move(inlines));
   return block_part(velmora::Para{std::move(inlines)});
 }

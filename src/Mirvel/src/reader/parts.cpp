@@ -51,7 +51,7 @@ void PartList::add(Part part) {
     velmora::CodeBlock* code = code_block_of(part);
     velmora::CodeBlock* last_code = code_block_of(last_->part);
     if (code != nullptr && last_code != nullptr && code->attr.classes.empty() &&
-        part.role == last_->part.role) {
+        part.role == last_->part.role && part.quote_depth == last_->part.quote_depth) {
       append_code(*last_code, code->text);
       return;
     }

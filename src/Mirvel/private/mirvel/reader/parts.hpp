@@ -27,6 +27,12 @@ struct Part {
   std::uint64_t level = 0;
   std::uint64_t num_id = 0;  // Item: the numbering instance
   std::uint64_t start = 1;   // Item: the number its list starts at
+  // How many quotes the block stands inside when it follows a quote: the
+  // whole quote steps its own indentation goes beyond what its style or list
+  // level gives. A quote paragraph (`quote_text`) stands inside one more, its
+  // block being the quote of its text.
+  std::uint64_t quote_depth = 0;
+  bool quote_text = false;
 };
 
 Part block_part(velmora::Block block);
