@@ -28,10 +28,6 @@ SAMPLE_FORMULAS = [
     ("\\int_0^1 x^2 \\, dx = \\frac{1}{3}", "\\int_{0}^{1} x^{2} \\, d x = \\frac{1}{3}"),
 ]
 
-# A quotation comes back as one quoted paragraph per paragraph of the package,
-# and the lists and code inside it, which keep their kind in the package
-# inside the quote's indentation, come back after it; a quote inside a quote
-# comes back flat.
 # A note inside a note is written as its text in parentheses in the outer
 # note, since word processors have no notes inside notes; the later notes
 # are numbered one less.
@@ -52,11 +48,7 @@ FIX_POINT_LOSSES = [
      "-   [x] \n\n| in | task |\n|---:|------|\n| 1  | 2    |\n"),
 ]
 
-# A quotation comes back as one quoted paragraph per paragraph of the package:
-# the writer gives every paragraph inside a quote the quote style, so quotes
-# inside quotes, and the lists and code inside them, come back flat.
 LOSSES = {
-    "reformat-inlines": [(">\n>   >   nested quote\n", "\n>   nested quote\n")],
     "reformat-notes": NESTED_NOTE,
     "reformat-math": [
         ("$a^2 + b^2$ and TeX $x_1$", "$a^{2} + b^{2}$ and TeX $x_{1}$"),
@@ -64,9 +56,6 @@ LOSSES = {
         ("\\sum_i i\n", "\\sum_{i} i\n"),
     ],
     "reformat-meaning-kept": [
-        (">\n>   -   one\n>\n>   -   two\n>\n>   " + "~" * 76 + "\n>   code\n>   " + "~" * 76 +
-         "\n>\n>   >   nested\n", "\n-   one\n\n-   two\n\n" + "~" * 80 + "\ncode\n" + "~" * 80 +
-         "\n\n>   nested\n"),
         ("{}#\n", "\\#\n"),
         ("{}<div\n", "{}< d i v\n"),
         ("{}> quoted\n", "{}> q u o t e d\n"),
@@ -76,6 +65,10 @@ LOSSES = {
     "reformat-sample": SAMPLE_FORMULAS,
     "reformat-sample-again": SAMPLE_FORMULAS,
     "write-inlines": [("$$x^2$$", "$$x^{2}$$")],
+    # A quote that begins with a heading or code, not with text, comes back
+    # without its quote: the reader places a block inside a quote only after
+    # a quote paragraph, so that indented headings and code of other
+    # documents stay where they are.
     "write-structure": [
         (">   ## Quoted heading\n>\n>   " + "~" * 73 + " sh\n>   quoted code\n>   " + "~" * 76 + "\n",
          "## Quoted heading\n\n" + "~" * 77 + " sh\nquoted code\n" + "~" * 80 + "\n"),
