@@ -19,16 +19,6 @@ import subprocess
 import sys
 import tempfile
 
-# The code of two fenced blocks in a row: the reader joins consecutive code
-# paragraphs into one block, so the blocks come back as one, each later
-# block's first line after an empty one (the paragraph of its language), and
-# their languages are dropped but the first.
-TILDES = "~" * 80
-CODE_BLOCKS_JOINED = [
-    (TILDES + "\n\n" + TILDES + "\n", "\n"),
-    (TILDES + "\n\n" + "~" * 77 + " md\n", "\n"),
-]
-
 # Formulas come back in the spelling of the Office Math to TeX conversion:
 # scripts and arguments in braces, symbols separated by blanks, its own names
 # for some commands ("\ge" as "\geq"), and
@@ -38,20 +28,26 @@ SAMPLE_FORMULAS = [
     ("\\int_0^1 x^2 \\, dx = \\frac{1}{3}", "\\int_{0}^{1} x^{2} \\, d x = \\frac{1}{3}"),
 ]
 
-# An ordered list's start number is not read back: a list starts at 1 unless
-# it continues the numbering of an earlier list, and the writer numbers a list
-# that does not start at 1 on from the last decimal list.
-LIST_STARTS = [("3.  third\n", "1.  third\n"), ("4.  fourth\n", "2.  fourth\n")]
+# A quotation comes back as one quoted paragraph per paragraph of the package,
+# and the lists and code inside it, which keep their kind in the package
+# inside the quote's indentation, come back after it; a quote inside a quote
+# comes back flat.
+# A note inside a note is written as its text in parentheses in the outer
+# note, since word processors have no notes inside notes; the later notes
+# are numbered one less.
+NESTED_NOTE = [("reference[^4].\n\nSecond paragraph[^5] reuses a note.\n\n[^4]: The nested note."
+                "\n\n[^5]: First note.",
+                "reference (The nested note.).\n\nSecond paragraph[^4] reuses a note.\n\n"
+                "[^4]: First note.")]
 
 # Every formula comes back as inline math, emphasis around a formula is not
-# kept, a run of spaces comes back as one, and the blocks after a task box
-# come back after the list.
+# kept, a run of spaces comes back as one, and a table after a task box
+# comes back after the list.
 FIX_POINT_LOSSES = [
     ("display math $$\\sum_i i$$", "display math $\\sum_{i} i$"),
     ("$$x\\$y$$", "$$x \\$ y$$"),
     ("The *$n$*-th", "The $n$-th"),
     ("before  [](x)", "before [](x)"),
-    ("-   [ ] \n    ### A heading in a task\n", "-   [ ] \n\n### A heading in a task\n"),
     ("-   [x] \n    | in | task |\n    |---:|------|\n    | 1  | 2    |\n",
      "-   [x] \n\n| in | task |\n|---:|------|\n| 1  | 2    |\n"),
 ]
@@ -60,11 +56,8 @@ FIX_POINT_LOSSES = [
 # the writer gives every paragraph inside a quote the quote style, so quotes
 # inside quotes, and the lists and code inside them, come back flat.
 LOSSES = {
-    "reformat-code": CODE_BLOCKS_JOINED,
-    "reformat-code-backticks": CODE_BLOCKS_JOINED,
     "reformat-inlines": [(">\n>   >   nested quote\n", "\n>   nested quote\n")],
-    "reformat-lists": LIST_STARTS,
-    "reformat-lists-tight-narrow": LIST_STARTS,
+    "reformat-notes": NESTED_NOTE,
     "reformat-math": [
         ("$a^2 + b^2$ and TeX $x_1$", "$a^{2} + b^{2}$ and TeX $x_{1}$"),
         ("E = mc^2\n", "E = m c^{2}\n"),
@@ -72,7 +65,8 @@ LOSSES = {
     ],
     "reformat-meaning-kept": [
         (">\n>   -   one\n>\n>   -   two\n>\n>   " + "~" * 76 + "\n>   code\n>   " + "~" * 76 +
-         "\n>\n>   >   nested\n", "\n>   one\n\n>   two\n\n>   code\n\n>   nested\n"),
+         "\n>\n>   >   nested\n", "\n-   one\n\n-   two\n\n" + "~" * 80 + "\ncode\n" + "~" * 80 +
+         "\n\n>   nested\n"),
         ("{}#\n", "\\#\n"),
         ("{}<div\n", "{}< d i v\n"),
         ("{}> quoted\n", "{}> q u o t e d\n"),
@@ -81,9 +75,15 @@ LOSSES = {
     "reformat-fix-points-again": FIX_POINT_LOSSES,
     "reformat-sample": SAMPLE_FORMULAS,
     "reformat-sample-again": SAMPLE_FORMULAS,
+    "write-inlines": [("$$x^2$$", "$$x^{2}$$")],
+    "write-structure": [
+        (">   ## Quoted heading\n>\n>   " + "~" * 73 + " sh\n>   quoted code\n>   " + "~" * 76 + "\n",
+         "## Quoted heading\n\n" + "~" * 77 + " sh\nquoted code\n" + "~" * 80 + "\n"),
+        ("x^2 + y^2", "x^{2} + y^{2}"),
+        ("one[^2] and words after it.", "one (Inner words.) and words after it."),
+        ("\n\n[^2]: Inner words.\n", "\n"),
+    ],
     "write-inlines": [("$x^2$", "$x^{2}$")],
-    # The writer numbers "4." on from the list before it, which ended at 2.
-    "write-lists": [("4.  continues the count\n", "3.  continues the count\n")],
     "write-math": [
         ("$x_i^2$", "$x_{i}^{2}$"),
         ("\\sum_{k=1}^{n} k = \\frac{n(n+1)}{2}", "\\sum_{k = 1}^{n} k = \\frac{n ( n + 1 )}{2}"),

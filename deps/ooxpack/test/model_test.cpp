@@ -155,8 +155,8 @@ TEST(ModelConstructors, StyleAndPicStartFromTheirDefaults) {
   EXPECT_EQ(s.next(), "Normal");
   EXPECT_FALSE(s.based_on());
   EXPECT_EQ(s.build(),
-            "<w:style w:type=\"character\" w:styleId=\"Emphasis\"><w:name w:val=\"\" /><w:rPr />"
-            "<w:pPr /><w:next w:val=\"Normal\" /><w:qFormat /></w:style>");
+            "<w:style w:type=\"character\" w:styleId=\"Emphasis\"><w:name w:val=\"\" />"
+            "<w:next w:val=\"Normal\" /><w:qFormat /><w:pPr /><w:rPr /></w:style>");
   EXPECT_EQ(style::Style(), style::Style("", StyleType::Paragraph));
 
   std::vector<std::uint8_t> bytes = {1, 2, 3};

@@ -224,6 +224,7 @@ std::string kinds_of(const el::paragraph::Paragraph& p) {
   std::string out;
   for (const auto& c : p.children) {
     if (!out.empty()) out += " ";
+    if (auto* m = std::get_if<el::math::Math>(&c); m != nullptr && m->display) out += "display ";
     out += names[c.index()];
     if (auto* b = std::get_if<el::bookmark_start::BookmarkStart>(&c)) {
       out += "(" + std::to_string(b->id) + "," + b->name + ")";
@@ -342,9 +343,11 @@ TEST(ParagraphReader, ChildrenInOrder) {
       {"<w:p><w:commentRangeStart w:id='3'/><w:r><w:t>a</w:t></w:r><w:commentRangeEnd "
        "w:id='3'/></w:p>",
        "run[T[a]] cre(3)"},
+      // The formulas of a display block are marked displayed.
       {"<w:p><m:oMathPara><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath><m:oMath><m:r><m:t>y</m:t>"
-       "</m:r></m:oMath></m:oMathPara></w:p>",
-       "math[<m:r><m:t>x</m:t></m:r>] math[<m:r><m:t>y</m:t></m:r>]"},
+       "</m:r></m:oMath></m:oMathPara><m:oMath><m:r><m:t>z</m:t></m:r></m:oMath></w:p>",
+       "display math[<m:r><m:t>x</m:t></m:r>] display math[<m:r><m:t>y</m:t></m:r>] "
+       "math[<m:r><m:t>z</m:t></m:r>]"},
       {"<w:p><w:fldSimple w:instr='PAGE'><w:r><w:t>1</w:t></w:r></w:fldSimple><w:smartTag>"
        "<w:r><w:t>2</w:t></w:r></w:smartTag><w:customXml><w:r><w:t>3</w:t></w:r></w:customXml>"
        "</w:p>",

@@ -109,6 +109,45 @@ TEST(PartReaders, StylesKeepDefaultsAndDefinitions) {
             "NumError(ParseIntError { kind: InvalidDigit })");
 }
 
+// What the model does not carry survives a write: the part is written as it
+// was read, the styles added after reading inserted before its end; a model
+// changed after reading, or a root the added styles cannot follow, is written
+// from the model.
+TEST(PartReaders, StylesAreWrittenAsReadWithAddedStylesAtTheEnd) {
+  const std::string body =
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:szCs w:val='24'/><w:lang w:val='en-US' "
+      "w:bidi='ar-SA'/></w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:latentStyles w:count='276'><w:lsdException w:name='Normal'/></w:latentStyles>"
+      "<w:style w:type='paragraph' w:styleId='Heading1'><w:name w:val='heading 1'/><w:pPr>"
+      "<w:keepNext/><w:keepLines/><w:outlineLvl w:val='0'/></w:pPr></w:style>"
+      "<w:style w:type='table' w:styleId='Table'><w:name w:val='Table'/><w:tblPr><w:tblCellMar>"
+      "<w:left w:w='108' w:type='dxa'/></w:tblCellMar></w:tblPr></w:style>";
+  const std::string xml = part("styles", body) + "\n";
+  auto styles = r::styles::from_xml(xml);
+  EXPECT_EQ(styles.build(), xml);
+  const el::style::Style added("Added", el::style::StyleType::Character);
+  styles.styles.push_back(added);
+  const std::size_t end = xml.rfind("</w:styles>");
+  EXPECT_EQ(styles.build(), xml.substr(0, end) + added.build() + xml.substr(end));
+
+  styles.styles.front() = std::move(styles.styles.front()).name("changed");
+  EXPECT_EQ(styles.build().find("tblCellMar"), std::string::npos);
+  EXPECT_NE(styles.build().find("changed"), std::string::npos);
+
+  const char* unusable[] = {
+      "<styles xmlns='http://schemas.openxmlformats.org/wordprocessingml/2006/main'>"
+      "<style styleId='A'><name val='a'/></style></styles>",
+      "<w:styles xmlns:w='urn:other'><w:style w:styleId='A'/></w:styles>",
+      "<w:styles xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'/>",
+  };
+  for (const char* source : unusable) {
+    auto other = r::styles::from_xml(source);
+    EXPECT_FALSE(other.source) << source;
+    other.styles.push_back(added);
+    EXPECT_NE(other.build().find("w:styleId=\"Added\""), std::string::npos) << source;
+  }
+}
+
 TEST(PartReaders, NumberingDefinitionsAndInstances) {
   const auto numbering = r::numberings::from_xml(part(
       "numbering",

@@ -69,7 +69,9 @@ class ListNesting {
         std::holds_alternative<velmora::OrderedList>(*stack_.back()) != incoming.ordered) {
       stack_.pop_back();
     }
-    std::uint64_t start = 1;
+    // A top-level ordered list whose numbering instance numbered an earlier
+    // list counts on from it; any other starts where its level says.
+    std::uint64_t start = incoming.start;
     if (level == 0 && incoming.ordered) {
       const auto counter = counters_.find(incoming.num_id);
       if (counter != counters_.end()) start = counter->second + 1;

@@ -52,7 +52,18 @@ TEST(Prepass, SplitsFrontMatter) {
     const char* body;
   } rows[] = {
       {"block then body", "---\na: 1\n---\nb\n", "---\na: 1\n---\n", "b\n"},
-      {"closing line at the end", "---\na\n---", "---\na\n---", ""},
+      {"closing line at the end", "---\na: 1\n---", "---\na: 1\n---", ""},
+      {"closed by dots", "---\ntitle: T\n...\nb\n", "---\ntitle: T\n...\n", "b\n"},
+      {"closing dots with blanks", "---\ntitle: T\n... \nb", "---\ntitle: T\n... \n", "b"},
+      {"nested values, sequences, comments and quoted keys",
+       "---\n# c\nauthors:\n- A\n- B\n\"k: 1\": x\nmeta:\n  deep: 2\n---\nb",
+       "---\n# c\nauthors:\n- A\n- B\n\"k: 1\": x\nmeta:\n  deep: 2\n---\n", "b"},
+      // What is not a mapping is Markdown: a rule, the text, another rule.
+      {"a scalar", "---\na\n---\n", "", "---\na\n---\n"},
+      {"headings and prose between rules", "---\n# Title\n\nSome words.\nkey: value\n---\n", "",
+       "---\n# Title\n\nSome words.\nkey: value\n---\n"},
+      {"a list", "---\n- a\n- b\n---\n", "", "---\n- a\n- b\n---\n"},
+      {"a colon without a blank after it", "---\nhttp://x\n---\n", "", "---\nhttp://x\n---\n"},
       {"empty block", "---\n---\nb", "---\n---\n", "b"},
       {"no closing line", "---\na\n", "", "---\na\n"},
       {"first line not exactly three hyphens", "----\na\n---\n", "", "----\na\n---\n"},
@@ -67,6 +78,7 @@ TEST(Prepass, SplitsFrontMatter) {
   EXPECT_EQ(prepass::front_matter_text("---\n  a: 1\n\n---\n"), "a: 1");
   EXPECT_EQ(prepass::front_matter_text("---\n---\n"), "");
   EXPECT_EQ(prepass::front_matter_text("---\n \n---"), "");
+  EXPECT_EQ(prepass::front_matter_text("---\na: 1\n..."), "a: 1");
 }
 
 TEST(Prepass, RewritesOutsideTheGivenCodeRanges) {

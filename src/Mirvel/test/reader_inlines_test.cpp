@@ -143,6 +143,30 @@ TEST(ReaderHyperlinks, SpacesMoveOutsideAndAnchorsJoinTheUrl) {
             show(Blocks{para({hyperlink({str("x")}, "https://example.org/#part")})}));
 }
 
+// Formatting over a link's whole text goes around the link, as Markdown
+// writes it; formatting of part of the text and code spans stay inside.
+TEST(ReaderHyperlinks, FormattingOfTheWholeTextGoesAroundTheLink) {
+  auto bold = [](std::string_view text) {
+    el::run::Run run = text_run(text);
+    run.run_property.bold = true;
+    return run;
+  };
+  el::hyperlink::Hyperlink whole({bold("back"), bold(" top")});
+  whole.target = "#top";
+  EXPECT_EQ(paragraph_of({whole}),
+            show(Blocks{para({strong({hyperlink({str("back"), space(), str("top")}, "#top")})})}));
+  el::hyperlink::Hyperlink part({bold("a"), text_run(" b")});
+  part.target = "u";
+  EXPECT_EQ(paragraph_of({part}),
+            show(Blocks{para({hyperlink({strong({str("a")}), space(), str("b")}, "u")})}));
+  Docx docx = with_body({paragraph({el::hyperlink::Hyperlink({text_run("f").style("V")})})});
+  docx.styles().styles.push_back(style("V", "Verbatim Char", el::style::StyleType::Character));
+  std::get<el::hyperlink::Hyperlink>(
+      std::get<el::paragraph::Paragraph>(docx.document().children[0]).children[0])
+      .target = "u";
+  EXPECT_EQ(first_block(std::move(docx)), show(Blocks{para({hyperlink({code("f")}, "u")})}));
+}
+
 TEST(ReaderCheckBoxes, ContentControlsGiveBallotBoxes) {
   el::structured_data_tag::StructuredDataTag checked;
   checked.check_box = el::structured_data_tag::CheckBox{true};

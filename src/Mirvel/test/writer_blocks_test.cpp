@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "ast_build.hpp"
@@ -147,16 +149,69 @@ TEST(WriterBlocks, RightToLeftTextMarksTheParagraph) {
   }
 }
 
-TEST(WriterBlocks, QuotesRestyleEveryParagraphAndKeepTables) {
+// A display formula alone in its paragraph is written displayed (one
+// m:oMathPara); among words, or an inline formula, it stays in the line.
+TEST(WriterBlocks, DisplayFormulaAloneInItsParagraphIsDisplayed) {
+  const velmora::Inline display = velmora::Math{velmora::MathType::DisplayMath, "x^2"};
+  struct Case {
+    std::string name;
+    velmora::Inlines inlines;
+    bool displayed;
+  };
+  velmora::Inlines with_blanks = only(str(" "));
+  with_blanks.push_back(display);
+  with_blanks.push_back(space());
+  velmora::Inlines among_words = words("see");
+  among_words.push_back(space());
+  among_words.push_back(display);
+  const Case cases[] = {{"alone", only(display), true},
+                        {"between blanks", with_blanks, true},
+                        {"among words", among_words, false},
+                        {"inline", only(math("x^2")), false}};
+  for (const Case& c : cases) {
+    WriterFixture fixture;
+    const auto children = convert_block(para(c.inlines), fixture.context);
+    ASSERT_EQ(children.size(), 1u) << c.name;
+    const auto& paragraph = std::get<Paragraph>(children[0]);
+    const auto formula = std::find_if(
+        paragraph.children.begin(), paragraph.children.end(),
+        [](const auto& child) { return std::holds_alternative<el::math::Math>(child); });
+    ASSERT_NE(formula, paragraph.children.end()) << c.name;
+    const auto& math = std::get<el::math::Math>(*formula);
+    EXPECT_EQ(math.display, c.displayed) << c.name;
+    const std::string built = math.build();
+    EXPECT_EQ(built.starts_with("<m:oMathPara>"), c.displayed) << c.name << built;
+    EXPECT_NE(built.find("<m:oMath>"), std::string::npos) << c.name << built;
+  }
+}
+
+// A quote's text takes the quote style; its code, headings, lists and inner
+// quotes keep their kind and move in by the quote's indentation.
+TEST(WriterBlocks, QuotesKeepTheKindOfTheirBlocksInsideTheirIndentation) {
   WriterFixture fixture;
   velmora::Blocks content;
+  content.push_back(para("text"));
   content.push_back(header(1, words("Title")));
   content.push_back(code_block("x", {"c"}));
+  content.push_back(ordered(1, {only(plain(words("item")))}));
+  content.push_back(quote(only(para("inner"))));
   content.push_back(table({cell("a")}, {}));
   const auto children = convert_block(quote(std::move(content)), fixture.context);
-  ASSERT_EQ(children.size(), 4u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(style_of(children[i]), "Quote") << i;
-  EXPECT_TRUE(std::holds_alternative<el::table::Table>(children[3]));
+  ASSERT_EQ(children.size(), 7u);
+  struct Expected {
+    std::string style;
+    std::optional<std::int32_t> indent;
+  };
+  const Expected expected[] = {{"Quote", std::nullopt},      {"Heading1", 480},
+                               {"SourceCodeLanguage", 480},  {"SourceCode", 480},
+                               {"ListParagraph", 480 + 480}, {"Quote", 960}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(style_of(children[i]), expected[i].style) << i;
+    const auto& indent = paragraph_of(children[i]).property.indent;
+    EXPECT_EQ(indent ? indent->start : std::nullopt, expected[i].indent) << i;
+  }
+  EXPECT_TRUE(paragraph_of(children[4]).property.numbering_property);
+  EXPECT_TRUE(std::holds_alternative<el::table::Table>(children[6]));
 }
 
 TEST(WriterBlocks, RulesAreABottomBorderAndAnEmptyParagraph) {

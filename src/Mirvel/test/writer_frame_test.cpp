@@ -170,46 +170,78 @@ TEST(WriterStyles, RolesAreFoundByLowerCasedName) {
   EXPECT_EQ(mapping.source_code, "Normal");
 }
 
-TEST(WriterNumbering, InstancesFollowTheListsOfTheBody) {
+// The numbering format and the start override of a list instance.
+struct InstanceShown {
+  std::string num_fmt;
+  std::uint64_t level;
+  std::uint64_t start;
+  friend bool operator==(const InstanceShown&, const InstanceShown&) = default;
+};
+
+InstanceShown instance_of(const Docx& docx, const std::string& num_id) {
+  const auto& part = docx.numberings();
+  for (const auto& instance : part.numberings) {
+    if (std::to_string(instance.num_id) != num_id) continue;
+    for (const auto& definition : part.abstract_numberings) {
+      if (definition.abstract_num_id != instance.abstract_num_id) continue;
+      const auto& override = instance.level_overrides.at(0);
+      return {definition.levels.at(override.ilvl).num_fmt, override.ilvl,
+              override.start_override.value_or(0)};
+    }
+  }
+  return {"none", 0, 0};
+}
+
+// Every list is numbered by an instance of its own that restarts at the
+// list's start number on the list's level, nested lists included, so that no
+// list continues another and a nested list shows its own kind.
+TEST(WriterNumbering, EveryListHasAnInstanceOfItsOwn) {
   struct Case {
     std::string name;
     velmora::Blocks blocks;
     Shown numbering;
+    std::vector<std::pair<std::string, InstanceShown>> instances;
   };
   auto item = [](std::string_view text) { return only(plain(words(text))); };
+  auto with = [&](std::string_view text, velmora::Block list) {
+    velmora::Blocks blocks = item(text);
+    blocks.push_back(std::move(list));
+    return blocks;
+  };
   velmora::Blocks two_paras = only(para("a"));
   two_paras.push_back(para("b"));
-  velmora::Blocks outer = item("outer");
-  outer.push_back(ordered(1, {item("inner")}));
   std::vector<Case> cases;
   cases.push_back({"two bullet lists",
                    {bullets({item("a")}), para("x"), bullets({item("b")})},
-                   {"100", "p", "101"}});
+                   {"100", "p", "101"},
+                   {{"100", {"bullet", 0, 1}}, {"101", {"bullet", 0, 1}}}});
+  cases.push_back({"one item of two paragraphs",
+                   {bullets({two_paras, item("c")})},
+                   {"100", "1000", "100"},
+                   {{"100", {"bullet", 0, 1}}}});
+  cases.push_back({"ordered lists each count on their own",
+                   {ordered(1, {item("a"), item("b")}), para("x"), ordered(1, {item("c")})},
+                   {"100", "100", "p", "101"},
+                   {{"100", {"decimal", 0, 1}}, {"101", {"decimal", 0, 1}}}});
+  cases.push_back({"start numbers kept",
+                   {ordered(10, {item("a")}), para("x"), ordered(3, {item("b")})},
+                   {"100", "p", "101"},
+                   {{"100", {"decimal", 0, 10}}, {"101", {"decimal", 0, 3}}}});
   cases.push_back(
-      {"one item of two paragraphs", {bullets({two_paras, item("c")})}, {"100", "1000", "100"}});
-  cases.push_back({"ordered lists continue",
-                   {ordered(1, {item("a")}), para("x"), ordered(4, {item("b")})},
-                   {"100", "p", "100"}});
-  cases.push_back({"continued first starts its own",
-                   {ordered(3, {item("a"), item("b")}), para("x"), ordered(1, {item("c")})},
-                   {"100", "100", "p", "101"}});
-  cases.push_back({"nested other kind", {bullets({outer})}, {"100", "100"}});
+      {"sub-lists keep their kind",
+       {bullets({with("a", ordered(1, {item("x")})), with("b", bullets({item("y")}))})},
+       {"100", "101", "100", "102"},
+       {{"100", {"bullet", 0, 1}}, {"101", {"decimal", 1, 1}}, {"102", {"bullet", 1, 1}}}});
   cases.push_back(
       {"tables separate",
        {table({cell("a")}, {}), table({cell("b")}, {}), para("p"), table({cell("c")}, {})},
-       {"t", "p", "t", "p", "t"}});
+       {"t", "p", "t", "p", "t"},
+       {}});
   for (Case& c : cases) {
     Docx docx = write_blocks(std::move(c.blocks));
     EXPECT_EQ(body_numbering(docx), c.numbering) << c.name;
-    if (c.name == "nested other kind") {
-      const auto& level = docx.numberings().abstract_numberings.back().levels[1];
-      EXPECT_EQ(level.num_fmt, "decimal");
-      EXPECT_EQ(level.lvl_text, "%2.");
-    }
-    if (c.name == "continued first starts its own") {
-      const auto& instance = docx.numberings().numberings.at(1);
-      ASSERT_EQ(instance.level_overrides.size(), 1u);
-      EXPECT_EQ(instance.level_overrides[0].start_override, 3u);
+    for (const auto& [id, shown] : c.instances) {
+      EXPECT_EQ(instance_of(docx, id), shown) << c.name << ": " << id;
     }
   }
 }
@@ -275,6 +307,59 @@ TEST_F(WriterTemplate, KeepsStylesAndTheListsTheyUseButNotTheBody) {
             numberings.numberings[0].abstract_num_id);
   const auto built = docx.build();
   EXPECT_EQ(built.document.find("template body"), std::string::npos);
+}
+
+// The styles part of the reference, the built-in one or a template, is
+// written byte for byte, the added styles before its end: every property the
+// style model does not carry survives.
+std::string with_added_styles(const std::string& source, const Docx& written, std::size_t count) {
+  std::string added;
+  const auto& styles = written.styles().styles;
+  for (std::size_t i = styles.size() - count; i < styles.size(); ++i) added += styles[i].build();
+  const std::size_t end = source.rfind("</w:styles>");
+  return source.substr(0, end) + added + source.substr(end);
+}
+
+TEST(WriterReference, StylesPartIsTheReferencesWithTheAddedStyles) {
+  const Docx reference = std::get<Docx>(ooxpack::reader::read_docx(reference_docx()));
+  ASSERT_TRUE(reference.styles().source);
+  const std::string& source = reference.styles().source->xml;
+  for (const char* kept : {"<w:szCs w:val=\"24\"/>", "<w:lang w:val=\"en-US\"", "<w:keepNext/>",
+                           "<w:outlineLvl w:val=\"1\"/>", "<w:latentStyles", "<w:tblCellMar>"}) {
+    EXPECT_NE(source.find(kept), std::string::npos) << kept;
+  }
+  Docx docx = write_blocks(only(para("hello")));
+  EXPECT_EQ(docx.build().styles, with_added_styles(source, docx, 4));
+}
+
+TEST_F(WriterTemplate, KeepsEveryElementAndAttributeOfTheTemplatesStyles) {
+  const std::string styles =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+      "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
+      "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "mc:Ignorable=\"w14\"><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts "
+      "w:cs=\"Arial\"/><w:szCs w:val=\"28\"/><w:lang w:val=\"de-DE\" w:bidi=\"he-IL\"/></w:rPr>"
+      "</w:rPrDefault></w:docDefaults><w:latentStyles w:defQFormat=\"0\" w:count=\"371\">"
+      "<w:lsdException w:name=\"heading 1\" w:uiPriority=\"9\" w:qFormat=\"1\"/></w:latentStyles>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
+      "w:val=\"Normal\"/><w:qFormat/><w:rsid w:val=\"00AB12\"/><w:rPr><w:szCs "
+      "w:val=\"30\"/><w14:ligatures w14:val=\"standard\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"berschrift1\"><w:name w:val=\"heading "
+      "1\"/><w:basedOn w:val=\"Normal\"/><w:uiPriority w:val=\"9\"/><w:pPr><w:keepNext/>"
+      "<w:keepLines/><w:outlineLvl w:val=\"0\"/></w:pPr></w:style><w:style w:type=\"table\" "
+      "w:styleId=\"Tabelle\"><w:name w:val=\"Table Grid\"/><w:tblPr><w:tblCellMar><w:top "
+      "w:w=\"57\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>"
+      "</w:tblPr></w:style></w:styles>";
+  auto built = Docx().build();
+  built.styles = styles;
+  const std::string path = (dir_ / "template.docx").string();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_FALSE(ooxpack::zipper::zip(fd, std::move(built)));
+
+  Docx docx = write_blocks(only(header(1, words("Kopf"))), path);
+  EXPECT_EQ(std::get<Paragraph>(docx.document().children[0]).property.style(), "berschrift1");
+  EXPECT_EQ(docx.build().styles, with_added_styles(styles, docx, 5));
 }
 
 TEST_F(WriterTemplate, WithoutRoleStylesEveryRoleIsNormal) {

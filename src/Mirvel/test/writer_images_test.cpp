@@ -163,13 +163,18 @@ TEST_F(WriterImages, UnusableSourcesFallBackWithTheirCounter) {
   }
 }
 
-TEST(WriterImageText, AltTextTakesTopLevelWordsOnly) {
+// The words of emphasis, code and links in the alternative text are kept,
+// in the picture's description and in the text of a missing image.
+TEST(WriterImageText, AltTextTakesTheWordsOfEveryInline) {
   velmora::Inlines alt = words("a");
   alt.push_back(space());
   alt.push_back(emph(words("b")));
   alt.push_back(str("c"));
   alt.push_back(soft_break());
-  EXPECT_EQ(alt_text(alt), "a c ");
+  alt.push_back(strong({code("d"), hyperlink(words("e"), "u")}));
+  EXPECT_EQ(alt_text(alt), "a bc de");
+  EXPECT_EQ(run_text(image_fallback("missing.png", alt_text(alt), std::nullopt)),
+            "![a bc de](missing.png)");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ast_build.hpp"
 #include "mirvel/writer/inlines.hpp"
 #include "writer_support.hpp"
@@ -46,7 +48,8 @@ TEST(WriterInlines, EveryStrSpaceAndBreakIsItsOwnRun) {
   EXPECT_FALSE(run_of(children[0]).run_property.rtl);
 }
 
-TEST(WriterInlines, FormattingAccumulatesOnDirectRunsOnly) {
+// Formatting reaches the runs of its content, a link's text included.
+TEST(WriterInlines, FormattingAccumulatesOnTheRunsOfItsContent) {
   WriterFixture fixture;
   const auto nested = convert_inlines(only(strong(only(emph(only(str("x")))))), fixture.context);
   const auto& property = run_of(nested.at(0)).run_property;
@@ -55,7 +58,9 @@ TEST(WriterInlines, FormattingAccumulatesOnDirectRunsOnly) {
 
   const auto linked =
       convert_inlines(only(strong(only(hyperlink(words("l"), "u")))), fixture.context);
-  EXPECT_FALSE(std::get<Hyperlink>(linked.at(0)).children.at(0).run_property.bold);
+  const auto& linked_run = std::get<Hyperlink>(linked.at(0)).children.at(0);
+  EXPECT_TRUE(linked_run.run_property.bold.value_or(false) && linked_run.run_property.bold_cs);
+  EXPECT_EQ(linked_run.run_property.style(), "Hyperlink");
 
   const auto struck = convert_inlines(only(strike(only(code("c")))), fixture.context);
   EXPECT_TRUE(run_of(struck.at(0)).run_property.strike.value_or(false));
@@ -117,29 +122,48 @@ TEST(WriterInlines, LinksAreInternalForAHashAndExternalOtherwise) {
     EXPECT_EQ(link.anchor(), c.anchor) << c.url;
     EXPECT_EQ(link.target, c.target) << c.url;
     ASSERT_EQ(link.children.size(), 2u) << c.url;
-    EXPECT_EQ(link.children[0].run_property.style(), "Hyperlink");
+    // A code span keeps its style; every other run takes the link's.
+    EXPECT_EQ(link.children[0].run_property.style(), "VerbatimChar");
+    EXPECT_EQ(link.children[1].run_property.style(), "Hyperlink");
   }
 }
 
-TEST(WriterInlines, NotesAreNumberedInnerFirst) {
+// A note inside a note becomes its text in parentheses inside the outer
+// note, at the place of its reference: word processors have no notes inside
+// notes (LibreOffice stops laying out the body at such a reference).
+TEST(WriterInlines, NotesAreNumberedInOrderAndANoteInANoteIsText) {
   WriterFixture fixture;
   velmora::Inlines inner_text = words("outer");
-  inner_text.push_back(note(only(para("inner"))));
+  velmora::Blocks inner_blocks = only(para(words("inner")));
+  inner_blocks.push_back(para(only(emph(words("more")))));
+  inner_text.push_back(note(std::move(inner_blocks)));
   velmora::Blocks outer;
   outer.push_back(table({cell("dropped")}, {}));
   outer.push_back(para(std::move(inner_text)));
   velmora::Inlines inlines = only(note(only(para("first"))));
   inlines.push_back(note(std::move(outer)));
+  inlines.push_back(note(only(para("last"))));
   const auto children = convert_inlines(inlines, fixture.context);
   ASSERT_EQ(fixture.footnotes.size(), 3u);
-  EXPECT_EQ(fixture.footnotes[0].id, 1u);
-  EXPECT_EQ(fixture.footnotes[1].id, 2u);  // the inner note
-  EXPECT_EQ(fixture.footnotes[2].id, 3u);
-  ASSERT_EQ(fixture.footnotes[2].children.size(), 1u);  // the table is dropped
+  for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(fixture.footnotes[i].id, i + 1);
+  ASSERT_EQ(fixture.footnotes[1].children.size(), 1u);  // the table is dropped
+  std::string text;
+  bool more_in_italics = false;
+  for (const auto& child : fixture.footnotes[1].children[0].children) {
+    const auto& run = run_of(child);
+    EXPECT_TRUE(std::none_of(run.children.begin(), run.children.end(), [](const auto& c) {
+      return std::holds_alternative<el::footnote_reference::FootnoteReference>(c);
+    }));
+    text += run_text(run);
+    if (run_text(run) == "more") more_in_italics = run.run_property.italic.value_or(false);
+  }
+  EXPECT_EQ(text, "outer (inner more)");
+  EXPECT_TRUE(more_in_italics);
   const auto& reference = run_of(children.at(1));
   EXPECT_EQ(reference.run_property.style(), "FootnoteReference");
   EXPECT_EQ(reference.children.at(0),
-            el::run::RunChild(el::footnote_reference::FootnoteReference{3}));
+            el::run::RunChild(el::footnote_reference::FootnoteReference{2}));
+  EXPECT_FALSE(fixture.context.in_note);
 }
 
 TEST(WriterInlines, CitationsAreTakenInOrderAndSkippedOnesKeepTheirPlace) {

@@ -1,10 +1,11 @@
-// List conversion of the DOCX writer: placeholders, levels, list paragraph
+// List conversion of the DOCX writer: list instances, levels, list paragraph
 // style and the check boxes of task items.
 
 #include <gtest/gtest.h>
 
 #include "ast_build.hpp"
 #include "mirvel/writer/lists.hpp"
+#include "mirvel/writer/numbering.hpp"
 #include "writer_support.hpp"
 
 namespace mirvel::writer {
@@ -26,8 +27,28 @@ velmora::Blocks task(const std::string& box, std::string_view text) {
   return only(plain(std::move(inlines)));
 }
 
-// num_id and ilvl of every paragraph, "table" for a table.
-std::vector<std::string> numbering_of(const std::vector<DocumentChild>& children) {
+// The list of every paragraph and its level: the markers and start number of
+// its list instance ("decimal5/0"), "1000/1" for a paragraph inside an item,
+// "table" for a table. The instances the conversion made are taken from the
+// fixture's list instances.
+std::vector<std::string> numbering_of(const std::vector<DocumentChild>& children,
+                                      WriterFixture& fixture) {
+  ooxpack::documents::numberings::Numberings part;
+  fixture.lists.add_to(part);
+  auto markers = [&part](std::uint64_t num_id) -> std::string {
+    if (num_id == IN_ITEM) return "1000";
+    for (const auto& instance : part.numberings) {
+      if (instance.num_id != num_id) continue;
+      for (const auto& definition : part.abstract_numberings) {
+        if (definition.abstract_num_id != instance.abstract_num_id) continue;
+        const auto& level = definition.levels.at(instance.level_overrides.at(0).ilvl);
+        const std::string start = std::to_string(*instance.level_overrides[0].start_override);
+        if (level.num_fmt == "decimal") return "decimal" + start;
+        return level.lvl_text.empty() ? "task" : "bullet";
+      }
+    }
+    return "unknown " + std::to_string(num_id);
+  };
   std::vector<std::string> shown;
   for (const auto& child : children) {
     const auto* paragraph = std::get_if<Paragraph>(&child);
@@ -36,8 +57,7 @@ std::vector<std::string> numbering_of(const std::vector<DocumentChild>& children
       continue;
     }
     const auto& numbering = paragraph->property.numbering_property;
-    shown.push_back(numbering ? std::to_string(*numbering->num_id) + "/" +
-                                    std::to_string(*numbering->ilvl)
+    shown.push_back(numbering ? markers(*numbering->num_id) + "/" + std::to_string(*numbering->ilvl)
                               : "none");
   }
   return shown;
@@ -45,7 +65,7 @@ std::vector<std::string> numbering_of(const std::vector<DocumentChild>& children
 
 using Shown = std::vector<std::string>;
 
-TEST(WriterLists, PlaceholdersNameTheKindAndLevels) {
+TEST(WriterLists, InstancesNameTheKindStartAndLevels) {
   struct Case {
     std::string name;
     velmora::Block list;
@@ -66,20 +86,20 @@ TEST(WriterLists, PlaceholdersNameTheKindAndLevels) {
   Case cases[] = {
       {"ordered from 1",
        ordered(1, {only(plain(words("a"))), only(plain(words("b")))}),
-       {"1/0", "1/0"}},
-      {"ordered from 5", ordered(5, {only(plain(words("a")))}), {"3/0"}},
-      {"bullets", bullets({only(plain(words("a")))}), {"2/0"}},
-      {"two paragraphs", bullets({two_paras}), {"2/0", "1000/0"}},
-      {"code with a language", bullets({with_code}), {"2/0", "1000/0", "1000/0"}},
+       {"decimal1/0", "decimal1/0"}},
+      {"ordered from 5", ordered(5, {only(plain(words("a")))}), {"decimal5/0"}},
+      {"bullets", bullets({only(plain(words("a")))}), {"bullet/0"}},
+      {"two paragraphs", bullets({two_paras}), {"bullet/0", "1000/0"}},
+      {"code with a language", bullets({with_code}), {"bullet/0", "1000/0", "1000/0"}},
       {"table item", bullets({table_item}), {"table"}},
-      {"empty item", bullets({{}}), {"2/0"}},
-      {"three levels", bullets({three_deep}), {"2/0", "2/1", "1/2", "1000/2"}},
+      {"empty item", bullets({{}}), {"bullet/0"}},
+      {"three levels", bullets({three_deep}), {"bullet/0", "bullet/1", "decimal1/2", "1000/2"}},
       {"no items", bullets({}), {}},
   };
   for (Case& c : cases) {
     WriterFixture fixture;
     const auto children = convert_block(c.list, fixture.context);
-    EXPECT_EQ(numbering_of(children), c.numbering) << c.name;
+    EXPECT_EQ(numbering_of(children, fixture), c.numbering) << c.name;
     EXPECT_EQ(fixture.context.list_depth, 0u) << c.name;
     if (!children.empty() && std::holds_alternative<Paragraph>(children[0])) {
       EXPECT_EQ(std::get<Paragraph>(children[0]).property.style(), "ListParagraph") << c.name;
@@ -87,12 +107,24 @@ TEST(WriterLists, PlaceholdersNameTheKindAndLevels) {
   }
 }
 
+// Headings inside an item stay headings: the first block keeps its heading
+// style beside the item's marker, a later one is indented with the item.
+TEST(WriterLists, HeadingsInsideItemsStayHeadings) {
+  WriterFixture fixture;
+  velmora::Blocks item = only(header(2, words("Step")));
+  item.push_back(header(3, words("Detail")));
+  const auto children = convert_block(ordered(1, {item}), fixture.context);
+  EXPECT_EQ(numbering_of(children, fixture), (Shown{"decimal1/0", "1000/0"}));
+  EXPECT_EQ(std::get<Paragraph>(children.at(0)).property.style(), "Heading2");
+  EXPECT_EQ(std::get<Paragraph>(children.at(1)).property.style(), "Heading3");
+}
+
 TEST(WriterLists, TaskItemsStartWithCheckBoxes) {
   WriterFixture fixture;
   const auto children =
       convert_block(bullets({task(UNTICKED, "one"), task(TICKED, "two"), task(UNTICKED, "three")}),
                     fixture.context);
-  EXPECT_EQ(numbering_of(children), (Shown{"4/0", "4/0", "4/0"}));
+  EXPECT_EQ(numbering_of(children, fixture), (Shown{"task/0", "task/0", "task/0"}));
   for (std::size_t i = 0; i < 3; ++i) {
     const auto& paragraph = std::get<Paragraph>(children[i]);
     const auto& box =
@@ -109,14 +141,14 @@ TEST(WriterLists, MarkedItemsOutsideTaskListsStillGetCheckBoxes) {
   WriterFixture fixture;
   const auto mixed =
       convert_block(bullets({task(TICKED, "done"), only(plain(words("plain")))}), fixture.context);
-  EXPECT_EQ(numbering_of(mixed), (Shown{"2/0", "2/0"}));
+  EXPECT_EQ(numbering_of(mixed, fixture), (Shown{"bullet/0", "bullet/0"}));
   EXPECT_TRUE(std::holds_alternative<el::structured_data_tag::StructuredDataTag>(
       std::get<Paragraph>(mixed[0]).children.at(0)));
 
   velmora::Blocks outer = only(plain(words("outer")));
   outer.push_back(bullets({task(UNTICKED, "nested")}));
   const auto nested = convert_block(bullets({outer}), fixture.context);
-  EXPECT_EQ(numbering_of(nested), (Shown{"2/0", "2/1"}));
+  EXPECT_EQ(numbering_of(nested, fixture), (Shown{"bullet/0", "bullet/1"}));
   EXPECT_EQ(fixture.checkbox_id, 2u);
 }
 

@@ -29,8 +29,10 @@ struct WriterFixture {
   citer::render::CitationResults citations;
   std::uint64_t checkbox_id = 0;
   writer::HeadingBookmarks heading_bookmarks;
-  writer::ConvertContext context{base_dir,      footnotes, image_sources, convert_math,
-                                 style_mapping, citations, checkbox_id,   heading_bookmarks};
+  writer::ListInstances lists{{}};
+  writer::ConvertContext context{base_dir,     footnotes,         image_sources,
+                                 convert_math, style_mapping,     citations,
+                                 checkbox_id,  heading_bookmarks, lists};
 };
 
 // The text of a run's Text children, joined.

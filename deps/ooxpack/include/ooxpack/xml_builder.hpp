@@ -148,6 +148,8 @@ class XMLBuilder {
   XMLBuilder open_hyperlink(std::optional<std::string_view> rid,
                             std::optional<std::string_view> anchor) &&;
   XMLBuilder math(std::string_view markup) &&;
+  // The formula inside an m:oMathPara of its own: displayed.
+  XMLBuilder display_math(std::string_view markup) &&;
 
   // ---- paragraphs, styles, document defaults ----
   XMLBuilder open_body() &&;

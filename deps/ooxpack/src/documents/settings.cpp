@@ -5,13 +5,13 @@
 
 namespace ooxpack::documents::settings {
 
-// The tab stop comes before the zoom.
+// The zoom before the tab stop, as the schema orders them.
 xml_builder::XMLBuilder Settings::build_into(xml_builder::XMLBuilder b) const {
   return std::move(b)
       .declaration(true)
       .open_settings()
-      .add_child(elements::default_tab_stop::DefaultTabStop{default_tab_stop})
       .add_child(zoom)
+      .add_child(elements::default_tab_stop::DefaultTabStop{default_tab_stop})
       .close();
 }
 std::string Settings::build() const {

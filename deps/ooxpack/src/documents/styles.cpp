@@ -1,12 +1,56 @@
 #include "ooxpack/documents/styles.hpp"
 
+#include <algorithm>
+
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::styles {
+namespace {
+
+constexpr std::string_view ROOT_START = "<w:styles";
+constexpr std::string_view ROOT_END = "</w:styles>";
+constexpr std::string_view W_NAMESPACE =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+bool is_blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The root's start tag declares the prefix "w" for the WordprocessingML
+// namespace, in either quotes.
+bool declares_w(std::string_view start_tag) {
+  for (const char quote : {'"', '\''}) {
+    const std::string declaration =
+        std::string("xmlns:w=") + quote + std::string(W_NAMESPACE) + quote;
+    if (start_tag.find(declaration) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 Styles Styles::add_style(elements::style::Style style) && {
   styles.push_back(std::move(style));
   return std::move(*this);
+}
+
+void Styles::keep_source(std::string_view xml) {
+  source.reset();
+  const std::size_t start = xml.find(ROOT_START);
+  if (start == std::string_view::npos) return;
+  const std::size_t tag_end = xml.find('>', start);
+  const std::size_t end = xml.rfind(ROOT_END);
+  if (tag_end == std::string_view::npos || end == std::string_view::npos || end < tag_end) return;
+  const char after_name = xml[start + ROOT_START.size()];
+  if (after_name != ' ' && after_name != '\t' && after_name != '\r' && after_name != '\n') return;
+  if (xml[tag_end - 1] == '/' || !declares_w(xml.substr(start, tag_end - start))) return;
+  if (!is_blank(xml.substr(end + ROOT_END.size()))) return;
+  source = std::make_shared<const Source>(Source{std::string(xml), end, doc_defaults, styles});
+}
+
+bool Styles::source_unchanged() const {
+  return source && doc_defaults == source->doc_defaults && styles.size() >= source->styles.size() &&
+         std::equal(source->styles.begin(), source->styles.end(), styles.begin());
 }
 
 xml_builder::XMLBuilder Styles::build_into(xml_builder::XMLBuilder b) const {
@@ -17,8 +61,13 @@ xml_builder::XMLBuilder Styles::build_into(xml_builder::XMLBuilder b) const {
       .add_children(styles)
       .close();
 }
+
 std::string Styles::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  if (!source_unchanged()) return build_into(xml_builder::XMLBuilder()).into_bytes();
+  std::string xml = source->xml.substr(0, source->end);
+  for (std::size_t i = source->styles.size(); i < styles.size(); ++i) xml += styles[i].build();
+  xml.append(source->xml, source->end);
+  return xml;
 }
 
 }  // namespace ooxpack::documents::styles

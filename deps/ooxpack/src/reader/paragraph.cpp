@@ -29,6 +29,18 @@ const std::string& required(const xml_reader::Attributes& attributes, std::strin
   return *value;
 }
 
+// The formulas of a display block, each marked as displayed.
+void read_display_math(field::FieldRuns& out, xml_reader::EventReader& reader) {
+  xml_reader::ElementEvents events(reader);
+  xml_reader::Event e;
+  while (events.next(e)) {
+    if (!e.is_start(xml_reader::Namespace::Math, "oMath")) continue;
+    el::math::Math formula = math::read(reader, e.attributes);
+    formula.display = true;
+    out.add_content(std::move(formula));
+  }
+}
+
 // A field whose instruction is an attribute (w:fldSimple): a HYPERLINK field
 // becomes a hyperlink around its runs; the runs of any other field are read
 // as the paragraph's own.
@@ -46,6 +58,10 @@ void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& re
                 const xml_reader::Event& e, field::Marks& marks) {
   if (e.is_start(xml_reader::Namespace::Math, "oMath")) {
     out.add_content(math::read(reader, e.attributes));
+    return;
+  }
+  if (e.is_start(xml_reader::Namespace::Math, "oMathPara")) {
+    read_display_math(out, reader);
     return;
   }
   switch (xml_element::from_name(e.name)) {

@@ -14,7 +14,10 @@ documents::styles::Styles from_xml(std::string_view bytes) {
   xml_reader::Event e;
   for (;;) {
     reader.next_in_part(e);
-    if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("styles")) return styles;
+    if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("styles")) {
+      styles.keep_source(bytes);
+      return styles;
+    }
     if (e.is_start("rPr")) {
       defaults.run_property_default.run_property = run_property::read(reader, e.attributes);
     } else if (e.is_start("pPr")) {

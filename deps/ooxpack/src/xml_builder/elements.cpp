@@ -102,6 +102,9 @@ XMLBuilder XMLBuilder::open_hyperlink(std::optional<std::string_view> rid,
 XMLBuilder XMLBuilder::math(std::string_view markup) && {
   return std::move(*this).text_element("m:oMath", {}, markup);
 }
+XMLBuilder XMLBuilder::display_math(std::string_view markup) && {
+  return std::move(*this).open("m:oMathPara").math(markup).close();
+}
 
 // ---- paragraphs, styles, document defaults ----
 

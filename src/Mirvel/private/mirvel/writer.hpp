@@ -42,11 +42,11 @@ citer::render::CitationResults render_citations(velmora::Pandoc& document,
 // folder's bibliographies taken once, in the order their folders first appear.
 citer::render::CitationResults render_citations(DocumentList& documents, const std::string& style);
 
-// Receives each body child of a write once it is converted and numbered.
+// Receives each body child of a write once it is converted.
 using ChildSink = std::function<void(ooxpack::documents::document::DocumentChild&)>;
 
-// One write fed block by block: each block's body children are numbered and
-// handed to the sink at once, so that neither the documents nor the model of
+// One write fed block by block: each block's body children are handed to the
+// sink at once, so that neither the documents nor the model of
 // the whole body need to be held. Throws velmora::Failure for an unreadable
 // template.
 class Writer {
@@ -78,9 +78,8 @@ class Writer {
   std::vector<std::string> image_sources_;
   std::uint64_t checkbox_id_ = 0;
   HeadingBookmarks heading_bookmarks_;
+  ListInstances lists_;
   ConvertContext context_;
-  NumberingPass numbering_;
-  bool list_start_known_ = false;
   bool after_table_ = false;
   std::size_t documents_ = 0;
   ChildSink sink_;
@@ -115,6 +114,7 @@ class ImageSources {
   std::vector<std::string> image_sources_;
   std::uint64_t checkbox_id_ = 0;
   HeadingBookmarks heading_bookmarks_;
+  ListInstances lists_{{}};
   ConvertContext context_;
 };
 

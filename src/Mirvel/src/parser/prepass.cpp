@@ -371,19 +371,81 @@ std::string clean_input(std::string_view markdown) {
   return trim_hyphen_lines(normalize_line_ends(sanitize_utf8(markdown)));
 }
 
+namespace {
+
+// The line at `pos` and where the next one starts (past the end: none).
+std::string_view line_at(std::string_view text, std::size_t pos, std::size_t& next) {
+  const std::size_t end = text.find('\n', pos);
+  next = end == std::string_view::npos ? text.size() + 1 : end + 1;
+  return text.substr(pos, (end == std::string_view::npos ? text.size() : end) - pos);
+}
+
+bool is_blank_line(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A closing delimiter: three hyphens or three dots, blanks after them allowed.
+bool closes_front_matter(std::string_view line) {
+  if (!line.starts_with("---") && !line.starts_with("...")) return false;
+  return is_blank_line(line.substr(3));
+}
+
+// A line that opens a mapping entry: a key, plain or quoted, then a colon
+// at the end or before a blank.
+bool is_key_line(std::string_view line) {
+  if (line.empty()) return false;
+  std::size_t colon = std::string_view::npos;
+  if (line[0] == '"' || line[0] == '\'') {
+    const std::size_t close = line.find(line[0], 1);
+    if (close == std::string_view::npos || close + 1 >= line.size() || line[close + 1] != ':') {
+      return false;
+    }
+    colon = close + 1;
+  } else {
+    // A plain key starts with no indicator of another kind of node.
+    if (std::string_view("-?:,[]{}#&*!|>%@`").find(line[0]) != std::string_view::npos) {
+      return false;
+    }
+    for (std::size_t i = 0; i + 1 <= line.size(); ++i) {
+      if (line[i] == ':' && (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t')) {
+        colon = i;
+        break;
+      }
+    }
+  }
+  return colon != std::string_view::npos &&
+         (colon + 1 == line.size() || line[colon + 1] == ' ' || line[colon + 1] == '\t');
+}
+
+// Whether the lines between the delimiters form a YAML mapping: every line
+// at the left margin that is no blank line or comment opens an entry (or is
+// an item of a sequence that an entry holds); indented lines are the
+// entries' values. Blank lines only are an empty block, also taken.
+bool is_mapping(std::string_view content) {
+  bool entries = false;
+  bool significant = false;
+  for (std::size_t pos = 0, next = 0; pos < content.size(); pos = next) {
+    const std::string_view line = line_at(content, pos, next);
+    if (is_blank_line(line)) continue;
+    significant = true;
+    if (line[0] == ' ' || line[0] == '#') continue;
+    if (line[0] == '-' && entries && (line.size() == 1 || line[1] == ' ')) continue;
+    if (!is_key_line(line)) return false;
+    entries = true;
+  }
+  return entries || !significant;
+}
+
+}  // namespace
+
 FrontMatterSplit split_front_matter(std::string_view text) {
   if (text.substr(0, 4) != "---\n") return {{}, text};
-  std::size_t pos = 3;
-  while (pos < text.size()) {
-    std::size_t line = pos + 1;
-    std::size_t next = text.find('\n', line);
-    std::size_t line_end = next == std::string_view::npos ? text.size() : next;
-    if (text.substr(line, line_end - line) == "---") {
-      std::size_t end = next == std::string_view::npos ? text.size() : next + 1;
-      return {text.substr(0, end), text.substr(end)};
-    }
-    if (next == std::string_view::npos) break;
-    pos = next;
+  for (std::size_t pos = 4, next = 0; pos <= text.size(); pos = next) {
+    const std::string_view line = line_at(text, pos, next);
+    if (!closes_front_matter(line)) continue;
+    if (!is_mapping(text.substr(4, pos - 4))) break;
+    const std::size_t end = std::min(next, text.size());
+    return {text.substr(0, end), text.substr(end)};
   }
   return {{}, text};
 }
@@ -397,7 +459,7 @@ std::string front_matter_text(std::string_view front_matter) {
   };
   std::string_view text = trim(front_matter);
   if (text.size() >= 3 && text.substr(0, 3) == "---") text.remove_prefix(3);
-  if (text.size() >= 3 && text.substr(text.size() - 3) == "---") text.remove_suffix(3);
+  if (text.size() >= 3 && (text.ends_with("---") || text.ends_with("..."))) text.remove_suffix(3);
   return std::string(trim(text));
 }
 

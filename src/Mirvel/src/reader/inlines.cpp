@@ -197,9 +197,52 @@ void append_paragraph_child(Inlines& out, const el::paragraph::ParagraphChild& c
     append(out, convert_structured_data_tag(*control, ctx, paragraph_style));
   } else if (const auto* math = std::get_if<el::math::Math>(&child);
              math != nullptr && ctx.convert_math) {
-    out.push_back(velmora::Math{velmora::MathType::InlineMath, formula_tex(*math)});
+    const auto type =
+        math->display ? velmora::MathType::DisplayMath : velmora::MathType::InlineMath;
+    out.push_back(velmora::Math{type, formula_tex(*math)});
   }
 }
+
+namespace {
+
+// The content of a formatting inline, or none for another kind.
+Inlines* formatted_content(Inline& element) {
+  if (auto* strong = std::get_if<velmora::Strong>(&element)) return &strong->content;
+  if (auto* emph = std::get_if<velmora::Emph>(&element)) return &emph->content;
+  if (auto* strike = std::get_if<velmora::Strikeout>(&element)) return &strike->content;
+  return nullptr;
+}
+
+// Formatting that covers the whole text of a link is put around the link,
+// as Markdown writes emphasis of a link (`**[text](url)**`): when every
+// inline of the text is formatted in the same way, their contents become the
+// link's text and the formatting wraps the link.
+Inline wrapped_link(Inlines content, std::string url) {
+  std::vector<Inline> wrappers;
+  while (!content.empty() && formatted_content(content.front()) != nullptr) {
+    const std::size_t kind = static_cast<const velmora::InlineVariant&>(content.front()).index();
+    const bool same = std::all_of(content.begin(), content.end(), [kind](const Inline& i) {
+      return static_cast<const velmora::InlineVariant&>(i).index() == kind;
+    });
+    if (!same) break;
+    Inlines inner;
+    for (Inline& element : content) {
+      for (Inline& child : *formatted_content(element)) inner.push_back(std::move(child));
+    }
+    content.resize(1);
+    formatted_content(content.front())->clear();
+    wrappers.push_back(std::move(content.front()));
+    content = std::move(inner);
+  }
+  Inline link = velmora::Link{{}, std::move(content), {std::move(url), ""}};
+  for (auto wrapper = wrappers.rbegin(); wrapper != wrappers.rend(); ++wrapper) {
+    formatted_content(*wrapper)->push_back(std::move(link));
+    link = std::move(*wrapper);
+  }
+  return link;
+}
+
+}  // namespace
 
 Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx,
                           const el::style::Style* paragraph_style) {
@@ -220,7 +263,7 @@ Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx
 
   Inlines result;
   if (space_before) result.emplace_back(velmora::Space{});
-  result.emplace_back(velmora::Link{{}, std::move(content), {std::move(url), ""}});
+  result.push_back(wrapped_link(std::move(content), std::move(url)));
   if (space_after) result.emplace_back(velmora::Space{});
   return result;
 }

@@ -113,6 +113,17 @@ Part list_item(std::uint64_t num_id, std::uint64_t level, bool ordered, Inlines 
   return part;
 }
 
+// The number a level of a list instance starts at: the instance's override
+// of that level, else the level's own start. A level start of 0 is read as
+// 1, as before starts were read: the package reader gives 0 also for a level
+// that names no start, which its producers mean as 1.
+std::uint64_t level_start(const el::numbering::Numbering& instance, const el::level::Level& level) {
+  for (const auto& override : instance.level_overrides) {
+    if (override.ilvl == level.ilvl && override.start_override) return *override.start_override;
+  }
+  return level.start == 0 ? 1 : level.start;
+}
+
 // The list part of a numbered paragraph; none when its numbering leads
 // nowhere usable.
 std::optional<Part> list_membership(const el::paragraph::Paragraph& paragraph,
@@ -137,7 +148,36 @@ std::optional<Part> list_membership(const el::paragraph::Paragraph& paragraph,
     if (!is_task_item(paragraph)) return continuing_paragraph(level, std::move(inlines));
     return list_item(instance->num_id, level, false, std::move(inlines));
   }
-  return list_item(instance->num_id, level, found->num_fmt != "bullet", std::move(inlines));
+  Part item = list_item(instance->num_id, level, found->num_fmt != "bullet", std::move(inlines));
+  item.start = level_start(*instance, *found);
+  return item;
+}
+
+// A paragraph numbered by a level without a marker that is no task item
+// continues the list item open at that level: so a code block, a quote or a
+// heading inside an item stays in the item.
+std::optional<std::uint64_t> item_continuation_level(const el::paragraph::Paragraph& paragraph,
+                                                     ReadContext& ctx) {
+  const auto& reference = paragraph.property.numbering_property;
+  if (!reference || !reference->num_id) return std::nullopt;
+  const std::uint64_t level = reference->ilvl.value_or(0);
+  const auto* instance = ctx.find_numbering(*reference->num_id);
+  if (instance == nullptr) return std::nullopt;
+  const auto* definition = ctx.find_abstract_numbering(instance->abstract_num_id);
+  const auto* found = definition ? ctx.find_level(*definition, level) : nullptr;
+  if (found == nullptr || !unicode_text::trim(found->lvl_text).empty() || is_task_item(paragraph)) {
+    return std::nullopt;
+  }
+  return level;
+}
+
+// A role's block, inside the open list item when the paragraph continues one.
+Part in_place(Part part, const el::paragraph::Paragraph& paragraph, ReadContext& ctx) {
+  if (const auto level = item_continuation_level(paragraph, ctx)) {
+    part.role = Part::Role::Continuation;
+    part.level = *level;
+  }
+  return part;
 }
 
 }  // namespace
@@ -151,12 +191,14 @@ Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& c
   for (const auto& child : paragraph.children) append_paragraph_child(inlines, child, ctx, style);
 
   if (style != nullptr) {
-    if (auto part = raw_role(ctx.role_name(*style), inlines)) return std::move(*part);
+    if (auto part = raw_role(ctx.role_name(*style), inlines)) {
+      return in_place(std::move(*part), paragraph, ctx);
+    }
   }
   inlines = normalize_inlines(std::move(inlines));
   if (style != nullptr) {
     if (auto part = styled_role(*style, paragraph, inlines, ctx)) {
-      return std::move(*part);
+      return in_place(std::move(*part), paragraph, ctx);
     }
   }
   if (auto part = list_membership(paragraph, style, inlines, ctx)) return std::move(*part);

@@ -46,9 +46,12 @@ Part continuation_part(std::uint64_t level, velmora::Block block) {
 
 void PartList::add(Part part) {
   if (last_) {
+    // A code line joins the code block before it in the same place; a
+    // language line starts a block of its own.
     velmora::CodeBlock* code = code_block_of(part);
     velmora::CodeBlock* last_code = code_block_of(last_->part);
-    if (code != nullptr && last_code != nullptr) {
+    if (code != nullptr && last_code != nullptr && code->attr.classes.empty() &&
+        part.role == last_->part.role) {
       append_code(*last_code, code->text);
       return;
     }

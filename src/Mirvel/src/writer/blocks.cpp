@@ -35,6 +35,35 @@ Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& cont
   return paragraph;
 }
 
+bool is_display_math(const velmora::Inline& element) {
+  const auto* math = std::get_if<velmora::Math>(&element);
+  return math != nullptr && math->math_type == velmora::MathType::DisplayMath;
+}
+
+// A blank between words: what a text loses at its ends.
+bool is_blank(const velmora::Inline& element) {
+  if (const auto* text = std::get_if<velmora::Str>(&element)) return text->text == " ";
+  return std::holds_alternative<velmora::Space>(element) ||
+         std::holds_alternative<velmora::SoftBreak>(element) ||
+         std::holds_alternative<velmora::LineBreak>(element);
+}
+
+// A paragraph of its inlines. A display formula that stands alone in its
+// paragraph is written as a displayed formula, which word processors centre
+// at display size; one among words stays in the line, as the sentence has it.
+Paragraph prose_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
+  Paragraph paragraph = inline_paragraph(inlines, context);
+  auto begin = inlines.begin();
+  auto end = inlines.end();
+  while (begin != end && is_blank(*begin)) ++begin;
+  while (end != begin && is_blank(*(end - 1))) --end;
+  if (end - begin != 1 || !is_display_math(*begin)) return paragraph;
+  for (auto& child : paragraph.children) {
+    if (auto* math = std::get_if<el::math::Math>(&child)) math->display = true;
+  }
+  return paragraph;
+}
+
 // One paragraph per line, after the trailing line feeds; the first class, when
 // there is one, in a paragraph of its own before them.
 Children code_block(const velmora::CodeBlock& code, const StyleMapping& styles) {
@@ -166,13 +195,46 @@ Children table(const velmora::Table& source, ConvertContext& context) {
   return one(el::table::Table(std::move(rows)));
 }
 
-// The blocks converted in order, their paragraphs restyled as quotes.
+// How far a quote moves its content in: the indentation of the reference
+// document's quote style.
+constexpr std::int32_t QUOTE_INDENT = 480;
+// The indentation of list text at a level, as the writer's lists have it.
+constexpr std::int32_t LIST_INDENT = 480;
+constexpr std::int32_t LIST_LEVEL_STEP = 720;
+
+// Moves a paragraph of a quote one quote step in: its own indentation, or
+// that of its list level, or that of the quote style it has, grows by a
+// step.
+void indent_for_quote(Paragraph& paragraph, const std::string& quote_style) {
+  auto& indent = paragraph.property.indent;
+  if (!indent) {
+    indent.emplace();
+    if (const auto& numbering = paragraph.property.numbering_property) {
+      indent->start =
+          LIST_INDENT + LIST_LEVEL_STEP * static_cast<std::int32_t>(numbering->ilvl.value_or(0));
+      indent->special_indent = el::indent::SpecialIndent::hanging(LIST_INDENT);
+    } else if (paragraph.property.style() == quote_style) {
+      indent->start = QUOTE_INDENT;
+    }
+  }
+  indent->start = indent->start.value_or(0) + QUOTE_INDENT;
+}
+
+// The blocks converted in order: their paragraphs of text take the quote
+// style, every other paragraph (code, heading, list item, a quote inside the
+// quote) keeps its own and moves in by the quote's indentation; tables stay
+// as they are.
 Children block_quote(const velmora::BlockQuote& quote, ConvertContext& context) {
+  const std::string& quote_style = context.style_mapping.quote;
   Children children;
   for (const velmora::Block& block : quote.content) {
     for (DocumentChild& child : convert_block(block, context)) {
       if (auto* paragraph = std::get_if<Paragraph>(&child)) {
-        paragraph->property = std::move(paragraph->property).style(context.style_mapping.quote);
+        if (!paragraph->property.style() && !paragraph->property.numbering_property) {
+          paragraph->property = std::move(paragraph->property).style(quote_style);
+        } else {
+          indent_for_quote(*paragraph, quote_style);
+        }
       }
       children.push_back(std::move(child));
     }
@@ -240,7 +302,7 @@ std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertCon
       [&](const auto& node) -> Children {
         using T = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<T, velmora::Plain> || std::is_same_v<T, velmora::Para>) {
-          return one(inline_paragraph(node.content, context));
+          return one(prose_paragraph(node.content, context));
         } else if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
           return code_block(node, context.style_mapping);
         } else if constexpr (std::is_same_v<T, velmora::RawBlock>) {
@@ -283,7 +345,10 @@ Paragraphs convert_blocks_to_paragraphs(const velmora::Blocks& content, ConvertC
 
 el::table_cell::TableCell convert_pandoc_table_cell(const velmora::Cell& cell,
                                                     ConvertContext& context) {
+  // A list in a cell starts at the outermost level, whatever holds the table.
+  const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
   Paragraphs paragraphs = convert_blocks_to_paragraphs(cell, context);
+  context.list_depth = list_depth;
   if (paragraphs.empty()) paragraphs.emplace_back();
   el::table_cell::TableCell converted;
   for (Paragraph& paragraph : paragraphs) converted.children.emplace_back(std::move(paragraph));

@@ -170,16 +170,44 @@ Run image_fallback(std::string_view src, std::string_view alt, std::optional<Ima
   return Run().add_text("![" + std::string(alt) + "](" + std::string(src) + ")");
 }
 
+namespace {
+
+// The text of inlines, also inside emphasis, code and links: the words a
+// reader of the alternative text must not lose.
+void append_text(const velmora::Inlines& inlines, std::string& text) {
+  for (const velmora::Inline& element : inlines) {
+    std::visit(
+        [&text](const auto& node) {
+          using T = std::decay_t<decltype(node)>;
+          if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
+                        std::is_same_v<T, velmora::Math>) {
+            text += node.text;
+          } else if constexpr (std::is_same_v<T, velmora::Space> ||
+                               std::is_same_v<T, velmora::SoftBreak> ||
+                               std::is_same_v<T, velmora::LineBreak>) {
+            text += ' ';
+          } else if constexpr (std::is_same_v<T, velmora::Emph> ||
+                               std::is_same_v<T, velmora::Strong> ||
+                               std::is_same_v<T, velmora::Strikeout> ||
+                               std::is_same_v<T, velmora::Superscript> ||
+                               std::is_same_v<T, velmora::Subscript> ||
+                               std::is_same_v<T, velmora::SmallCaps> ||
+                               std::is_same_v<T, velmora::Quoted> ||
+                               std::is_same_v<T, velmora::Span> ||
+                               std::is_same_v<T, velmora::Link> ||
+                               std::is_same_v<T, velmora::Image>) {
+            append_text(node.content, text);
+          }
+        },
+        static_cast<const velmora::InlineVariant&>(element));
+  }
+}
+
+}  // namespace
+
 std::string alt_text(const velmora::Inlines& alt) {
   std::string text;
-  for (const velmora::Inline& element : alt) {
-    if (const auto* str = std::get_if<velmora::Str>(&element)) {
-      text += str->text;
-    } else if (std::holds_alternative<velmora::Space>(element) ||
-               std::holds_alternative<velmora::SoftBreak>(element)) {
-      text += ' ';
-    }
-  }
+  append_text(alt, text);
   return text;
 }
 

@@ -29,15 +29,20 @@ Run directional_run(std::string_view text) {
 void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
                     ParagraphChildren& out);
 
-// Sets a property on the runs the content gives directly; runs inside
-// hyperlinks and content controls, and formulas, stay as they are.
+// Sets a property on the runs the content gives, also those of a link's
+// text, so that emphasis around a link is kept; runs inside content controls,
+// and formulas, stay as they are.
 template <typename Apply>
 void append_formatted(const velmora::Inlines& content, ConvertContext& context,
                       ParagraphChildren& out, Apply apply) {
   const std::size_t start = out.size();
   append_inlines(content, context, out);
   for (std::size_t i = start; i < out.size(); ++i) {
-    if (auto* run = std::get_if<Run>(&out[i])) apply(run->run_property);
+    if (auto* run = std::get_if<Run>(&out[i])) {
+      apply(run->run_property);
+    } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&out[i])) {
+      for (Run& linked : link->children) apply(linked.run_property);
+    }
   }
 }
 
@@ -62,6 +67,45 @@ void append_quoted(const velmora::Quoted& quote, ConvertContext& context, Paragr
   out.emplace_back(text_run(single ? "\u2018" : "\u201C"));
   append_inlines(quote.content, context, out);
   out.emplace_back(text_run(single ? "\u2019" : "\u201D"));
+}
+
+// The inline content of blocks, each block's after the one before it with a
+// blank between; code as a code run, tables left out.
+void append_block_text(const velmora::Blocks& blocks, ConvertContext& context,
+                       ParagraphChildren& out) {
+  for (const velmora::Block& block : blocks) {
+    if (!out.empty()) out.emplace_back(text_run(" "));
+    std::visit(
+        [&context, &out](const auto& node) {
+          using T = std::decay_t<decltype(node)>;
+          if constexpr (std::is_same_v<T, velmora::Plain> || std::is_same_v<T, velmora::Para> ||
+                        std::is_same_v<T, velmora::Header>) {
+            append_inlines(node.content, context, out);
+          } else if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
+            out.emplace_back(directional_run(node.text).style(context.style_mapping.verbatim_char));
+          } else if constexpr (std::is_same_v<T, velmora::BlockQuote> ||
+                               std::is_same_v<T, velmora::Div>) {
+            append_block_text(node.content, context, out);
+          } else if constexpr (std::is_same_v<T, velmora::OrderedList> ||
+                               std::is_same_v<T, velmora::BulletList>) {
+            for (const velmora::Blocks& item : node.items) append_block_text(item, context, out);
+          } else if constexpr (std::is_same_v<T, velmora::LineBlock>) {
+            for (const velmora::Inlines& line : node.lines) append_inlines(line, context, out);
+          }
+        },
+        static_cast<const velmora::BlockVariant&>(block));
+  }
+}
+
+// A note inside a note, which word processors cannot show as a note: its
+// text in parentheses where its reference would be.
+void append_note_text(const velmora::Blocks& blocks, ConvertContext& context,
+                      ParagraphChildren& out) {
+  ParagraphChildren text;
+  append_block_text(blocks, context, text);
+  out.emplace_back(text_run(" ("));
+  for (ParagraphChild& child : text) out.push_back(std::move(child));
+  out.emplace_back(text_run(")"));
 }
 
 // Appends the children of one inline.
@@ -116,7 +160,11 @@ void append_inline(const velmora::Inline& element, ConvertContext& context,
           out.emplace_back(convert_image(node.content, *node.target, context));
         } else {
           static_assert(std::is_same_v<T, velmora::Note>);
-          out.push_back(convert_note(node.content, context));
+          if (context.in_note) {
+            append_note_text(node.content, context, out);
+          } else {
+            out.push_back(convert_note(node.content, context));
+          }
         }
       },
       static_cast<const velmora::InlineVariant&>(element));
@@ -138,10 +186,14 @@ ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContex
 
 ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,
                             ConvertContext& context) {
+  // A code span keeps its own style, so that it reads back as code.
+  const std::string& code = context.style_mapping.verbatim_char;
   std::vector<Run> runs;
   for (ParagraphChild& child : convert_inlines(text, context)) {
     if (auto* run = std::get_if<Run>(&child)) {
-      runs.push_back(std::move(*run).style(context.style_mapping.hyperlink));
+      const bool is_code = run->run_property.style() && *run->run_property.style() == code;
+      runs.push_back(is_code ? std::move(*run)
+                             : std::move(*run).style(context.style_mapping.hyperlink));
     }
   }
   el::hyperlink::Hyperlink link(std::move(runs));
@@ -151,7 +203,12 @@ ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target&
 }
 
 ParagraphChild convert_note(const velmora::Blocks& blocks, ConvertContext& context) {
+  // A list in a note starts at the outermost level, whatever holds the note.
+  const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
+  context.in_note = true;
   Paragraphs paragraphs = convert_blocks_to_paragraphs(blocks, context);
+  context.in_note = false;
+  context.list_depth = list_depth;
   const std::uint64_t id = context.footnotes.size() + 1;
   context.footnotes.push_back(el::footnote::Footnote{id, std::move(paragraphs)});
   return Run().add_footnote_reference(id).style(context.style_mapping.footnote_reference);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "mirvel/task_marker.hpp"
+#include "mirvel/writer/numbering.hpp"
 
 namespace mirvel::writer {
 namespace {
@@ -22,9 +23,13 @@ bool is_task_list(const std::vector<velmora::Blocks>& items, const ConvertContex
          });
 }
 
-std::uint64_t placeholder(const ListKind& kind) {
-  if (kind.ordered) return kind.start == 1 ? DECIMAL_NEW : DECIMAL_CONTINUE;
-  return kind.task ? TASK : BULLET;
+// A list instance of its own, counting from the list's start at the list's
+// nesting level.
+std::uint64_t list_instance(const ListKind& kind, ConvertContext& context) {
+  using Kind = ListInstances::Kind;
+  const Kind markers = kind.ordered ? Kind::Decimal : (kind.task ? Kind::Task : Kind::Bullet);
+  const auto start = static_cast<std::uint64_t>(std::max<std::int64_t>(kind.start, 0));
+  return context.lists.add(markers, context.list_depth, start);
 }
 
 // Paragraphs of a nested list go one level deeper; the others are marked as
@@ -55,6 +60,8 @@ std::vector<DocumentChild> convert_list_block(const velmora::Block& block,
     items = &std::get<velmora::BulletList>(block).items;
     kind.task = is_task_list(*items, context);
   }
+  if (items->empty()) return {};
+  kind.num_id = list_instance(kind, context);
   std::vector<DocumentChild> children;
   ++context.list_depth;
   for (const velmora::Blocks& item : *items) {
@@ -89,8 +96,14 @@ std::vector<DocumentChild> convert_list(const velmora::Blocks& item, const ListK
 
   auto* first = children.empty() ? nullptr : std::get_if<Paragraph>(&children.front());
   if (first == nullptr) return children;
-  first->property.numbering_property = NumberingProperty{placeholder(kind), 0};
-  first->property = std::move(first->property).style(context.style_mapping.list_paragraph);
+  first->property.numbering_property = NumberingProperty{kind.num_id, 0};
+  // A heading that opens the item stays a heading; any other first
+  // paragraph takes the list paragraph style.
+  const auto& headings = context.style_mapping.headings;
+  const auto& style = first->property.style();
+  if (!style || std::find(headings.begin(), headings.end(), *style) == headings.end()) {
+    first->property = std::move(first->property).style(context.style_mapping.list_paragraph);
+  }
   if (marker != TaskMarker::NoMarker) {
     first->children.insert(first->children.begin(),
                            checkbox_tag(marker == TaskMarker::Ticked, ++context.checkbox_id));

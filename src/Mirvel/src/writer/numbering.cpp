@@ -1,6 +1,7 @@
 #include "mirvel/writer/numbering.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -17,7 +18,7 @@ bool is_reserved(std::uint64_t id) {
   return id == 1 || id == 2 || id == IN_ITEM;
 }
 
-using Kind = NumberingPass::Kind;
+using Kind = ListInstances::Kind;
 
 el::abstract_numbering::AbstractNumbering definition_of(Kind kind, std::uint64_t id) {
   switch (kind) {
@@ -28,26 +29,6 @@ el::abstract_numbering::AbstractNumbering definition_of(Kind kind, std::uint64_t
     default:
       return Numberings::create_numbering_decimal(id);
   }
-}
-
-// A nested list of another kind than its parent shows its own markers: the
-// level of the parent's definition is redefined.
-void redefine_level(el::level::Level& level, Kind kind, std::uint64_t ilvl) {
-  const bool decimal = kind == Kind::Decimal;
-  const std::string text =
-      decimal ? "%" + std::to_string(ilvl + 1) + "." : (ilvl % 2 == 0 ? "\u2022" : "\u2013");
-  // Made anew so that the suffix goes; start, justification and indentation stay.
-  el::level::Level redefined(level.ilvl, level.start, decimal ? "decimal" : "bullet", text,
-                             level.lvl_jc);
-  redefined.paragraph_property = std::move(level.paragraph_property);
-  redefined.p_style = std::move(level.p_style);
-  level = std::move(redefined);
-}
-
-void redefine(el::abstract_numbering::AbstractNumbering& definition, Kind kind,
-              std::uint64_t ilvl) {
-  auto& levels = definition.levels;
-  if (ilvl < levels.size()) redefine_level(levels[ilvl], kind, ilvl);
 }
 
 }  // namespace
@@ -101,101 +82,39 @@ std::vector<std::uint64_t> replace_numbering(ooxpack::documents::Docx& docx) {
   return taken;
 }
 
-NumberingPass::NumberingPass(Numberings& numberings, const std::vector<std::uint64_t>& taken)
-    : numberings_(numberings), taken_(taken.begin(), taken.end()) {}
+ListInstances::ListInstances(const std::vector<std::uint64_t>& taken)
+    : taken_(taken.begin(), taken.end()) {}
 
-void NumberingPass::set_first_continued_start(std::optional<std::uint64_t> start) {
-  first_continued_start_ = start;
-}
-
-void NumberingPass::visit(ooxpack::documents::document::DocumentChild& child) {
-  if (auto* paragraph = std::get_if<el::paragraph::Paragraph>(&child)) {
-    visit_paragraph(*paragraph);
-  } else {
-    current_ = Kind::None;
-  }
-}
-
-NumberingPass::Kind NumberingPass::kind_of(std::uint64_t placeholder) {
-  switch (placeholder) {
-    case DECIMAL_NEW:
-    case DECIMAL_CONTINUE:
-      return Kind::Decimal;
-    case BULLET:
-      return Kind::Bullet;
-    case TASK:
-      return Kind::Task;
-    default:
-      return Kind::None;
-  }
-}
-
-void NumberingPass::visit_paragraph(el::paragraph::Paragraph& paragraph) {
-  auto& numbering = paragraph.property.numbering_property;
-  if (!numbering || !numbering->num_id || !numbering->ilvl) {
-    current_ = Kind::None;
-    return;
-  }
-  const std::uint64_t placeholder = *numbering->num_id;
-  if (placeholder == IN_ITEM) return;
-  if (*numbering->ilvl >= 1) {
-    nested(placeholder, *numbering->ilvl);
-    numbering->num_id = next_id_;
-    return;
-  }
-  numbering->num_id = top_level(placeholder);
-}
-
-// The level is redefined in the last definition of the part: the last one
-// the pass started, or else the last one the part had.
-void NumberingPass::nested(std::uint64_t placeholder, std::uint64_t ilvl) {
-  const Kind kind = kind_of(placeholder);
-  if (kind == Kind::None || kind == current_) return;
-  if (!started_.empty()) {
-    started_.back().redefined.emplace_back(ilvl, kind);
-    return;
-  }
-  auto& definitions = numberings_.abstract_numberings;
-  if (!definitions.empty()) redefine(definitions.back(), kind, ilvl);
-}
-
-std::uint64_t NumberingPass::top_level(std::uint64_t placeholder) {
-  const Kind kind = kind_of(placeholder);
-  if (kind == Kind::None) return placeholder;
-  if (placeholder == DECIMAL_CONTINUE) {
-    if (last_decimal_id_ == 0) {
-      last_decimal_id_ = start_instance(Kind::Decimal, first_continued_start_);
-    }
-    return last_decimal_id_;
-  }
-  if (current_ != kind) start_instance(kind, std::nullopt);
-  if (kind == Kind::Decimal) last_decimal_id_ = next_id_;
-  return next_id_;
-}
-
-// A new definition and instance under the next free id; an instance that
-// starts at another number than 1 overrides its first level's start.
-std::uint64_t NumberingPass::start_instance(Kind kind, std::optional<std::uint64_t> start) {
+std::uint64_t ListInstances::next_free_id() {
   do {
     ++next_id_;
   } while (is_reserved(next_id_) || taken_.contains(next_id_));
-  started_.push_back(Started{kind, next_id_, {}});
-  el::numbering::Numbering instance(next_id_, next_id_);
-  if (start && *start != 1) {
-    instance.level_overrides.push_back(el::level_override::LevelOverride{0, start});
-  }
-  numberings_.numberings.push_back(std::move(instance));
-  current_ = kind;
   return next_id_;
 }
 
-void NumberingPass::add_definitions() {
-  for (const Started& started : started_) {
-    auto definition = definition_of(started.kind, started.id);
-    for (const auto& [ilvl, kind] : started.redefined) redefine(definition, kind, ilvl);
-    numberings_.abstract_numberings.push_back(std::move(definition));
+std::uint64_t ListInstances::add(Kind kind, std::uint64_t level, std::uint64_t start) {
+  const std::uint64_t id = next_free_id();
+  instances_.push_back(Instance{id, kind, level, start});
+  return id;
+}
+
+// The definition of a kind takes the next free id when its first list is
+// written; every instance overrides the start of its own level, since
+// instances of one definition would otherwise count on from each other.
+void ListInstances::add_to(Numberings& part) {
+  std::map<Kind, std::uint64_t> definitions;
+  for (const Instance& instance : instances_) {
+    auto [at, added] = definitions.try_emplace(instance.kind, 0);
+    if (added) {
+      at->second = next_free_id();
+      part.abstract_numberings.push_back(definition_of(instance.kind, at->second));
+    }
+    el::numbering::Numbering numbering(instance.id, at->second);
+    numbering.level_overrides.push_back(
+        el::level_override::LevelOverride{instance.level, instance.start});
+    part.numberings.push_back(std::move(numbering));
   }
-  started_.clear();
+  instances_.clear();
 }
 
 }  // namespace mirvel::writer

@@ -89,23 +89,6 @@ Docx reference_document(const std::optional<std::string>& template_path) {
   return docx;
 }
 
-// The start number of the first ordered list whose items reach the top level
-// of the body through this block, directly or through quotes.
-std::optional<std::int64_t> first_ordered_start(const velmora::Block& block) {
-  if (const auto* list = std::get_if<velmora::OrderedList>(&block)) {
-    if (list->items.empty()) return std::nullopt;
-    return list->attributes.start;
-  }
-  const velmora::Blocks* inner = nullptr;
-  if (const auto* quote = std::get_if<velmora::BlockQuote>(&block)) inner = &quote->content;
-  if (const auto* div = std::get_if<velmora::Div>(&block)) inner = &div->content;
-  if (inner == nullptr) return std::nullopt;
-  for (const velmora::Block& child : *inner) {
-    if (auto start = first_ordered_start(child)) return start;
-  }
-  return std::nullopt;
-}
-
 // Each block is released once converted, so that the document and its
 // model are not held whole at the same time.
 void add_blocks(Writer& writer, velmora::Blocks& blocks) {
@@ -177,9 +160,9 @@ Writer::Writer(const WriteOptions& options, const citer::render::CitationResults
       style_mapping_(build_style_mapping(docx_.styles().styles)),
       citations_(citations),
       convert_math_(options.convert_math),
-      context_{base_dir_,      footnotes_, image_sources_, convert_math_,
-               style_mapping_, citations_, checkbox_id_,   heading_bookmarks_},
-      numbering_(docx_.numberings(), replace_numbering(docx_)),
+      lists_(replace_numbering(docx_)),
+      context_{base_dir_,  footnotes_,   image_sources_,     convert_math_, style_mapping_,
+               citations_, checkbox_id_, heading_bookmarks_, lists_},
       sink_(std::move(sink)) {}
 
 void Writer::start_document(const std::string& base_dir) {
@@ -188,24 +171,12 @@ void Writer::start_document(const std::string& base_dir) {
 }
 
 void Writer::add(const velmora::Block& block) {
-  // An ordered list that starts elsewhere than 1 before any other ordered
-  // list has no decimal list to continue: the numbering gives it its own.
-  if (!list_start_known_) {
-    if (const auto start = first_ordered_start(block)) {
-      list_start_known_ = true;
-      if (*start != 1) {
-        numbering_.set_first_continued_start(
-            static_cast<std::uint64_t>(std::max<std::int64_t>(*start, 0)));
-      }
-    }
-  }
   for (DocumentChild& child : convert_block(block, context_)) emit(std::move(child));
 }
 
-// Numbers the child and hands it on; a table right after a table gets an
-// empty paragraph before it, so that the two stay apart.
+// Hands the child on; a table right after a table gets an empty paragraph
+// before it, so that the two stay apart.
 void Writer::emit(DocumentChild child) {
-  numbering_.visit(child);
   const bool table = std::holds_alternative<el::table::Table>(child);
   if (table && after_table_) {
     DocumentChild separator = Paragraph();
@@ -221,15 +192,15 @@ Docx Writer::finish() && {
     std::fprintf(stderr, "Warning: %s\n", warning.c_str());
   }
   docx_.footnotes().footnotes = std::move(footnotes_);
-  numbering_.add_definitions();
+  lists_.add_to(docx_.numberings());
   return std::move(docx_);
 }
 
 ImageSources::ImageSources(std::string base_dir)
     : base_dir_(std::move(base_dir)),
       style_mapping_(build_style_mapping({})),
-      context_{base_dir_,      footnotes_, image_sources_, convert_math_,
-               style_mapping_, citations_, checkbox_id_,   heading_bookmarks_} {}
+      context_{base_dir_,  footnotes_,   image_sources_,     convert_math_, style_mapping_,
+               citations_, checkbox_id_, heading_bookmarks_, lists_} {}
 
 void ImageSources::add(const velmora::Block& block) {
   convert_block(block, context_);

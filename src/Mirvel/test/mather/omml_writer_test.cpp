@@ -102,7 +102,7 @@ TEST(OmmlMapping, ConstructsOfTeX) {
       {"\\sqrt[3]x",
        "<m:rad><m:deg><m:r><m:t>3</m:t></m:r></m:deg><m:e><m:r><m:t>x</m:t></m:r></m:e></m:rad>"},
       {"()",
-       "<m:d><m:dPr><m:begChr m:val=\"(\" /><m:endChr m:val=\")\" /><m:sepChr m:val=\"\" /><m:grow "
+       "<m:d><m:dPr><m:begChr m:val=\"(\" /><m:sepChr m:val=\"\" /><m:endChr m:val=\")\" /><m:grow "
        "/></m:dPr><m:e><m:r><m:t>\u200B</m:t></m:r></m:e></m:d>"},
       {"\\sum_{i}^{n} x",
        "<m:nary><m:naryPr><m:chr m:val=\"∑\" /><m:limLoc m:val=\"undOvr\" /><m:subHide "
@@ -143,23 +143,22 @@ TEST(OmmlMapping, ConstructsOfTeX) {
        "m:t></m:r></m:e></m:borderBox>"},
       {"\\begin{matrix}x&\\end{matrix}",
        "<m:m><m:mPr><m:baseJc m:val=\"center\" /><m:plcHide m:val=\"on\" "
-       "/><m:mcs><m:mc><m:mcPr><m:mcJc m:val=\"center\" /><m:count m:val=\"1\" /></m:mcPr></m:mc>"
-       "<m:mc><m:mcPr><m:mcJc m:val=\"center\" /><m:count m:val=\"1\" "
+       "/><m:mcs><m:mc><m:mcPr><m:count m:val=\"1\" /><m:mcJc m:val=\"center\" /></m:mcPr></m:mc>"
+       "<m:mc><m:mcPr><m:count m:val=\"1\" /><m:mcJc m:val=\"center\" "
        "/></m:mcPr></m:mc></m:mcs></m:mPr><m:mr><m:e><m:r><m:t>x</m:t></m:r></"
        "m:e><m:e><m:r><m:t>\u200B</m:t></m:r></m:e></m:mr></m:m>"},
-      {"\\text{if}", "<m:r><m:rPr><m:nor /><m:sty m:val=\"p\" /></m:rPr><m:t>if</m:t></m:r>"},
+      {"\\text{if}", "<m:r><m:rPr><m:nor /></m:rPr><m:t>if</m:t></m:r>"},
       {"\\textbf{a}", "<m:r><m:rPr><m:nor /><m:sty m:val=\"b\" /></m:rPr><m:t>a</m:t></m:r>"},
       {"\\mathbf{x^2}",
        "<m:sSup><m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup>"},
       // Styled letters side by side are one run.
       {"\\mathbf{x y}", "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>xy</m:t></m:r>"},
-      // One m:rPr per run: the newer font replaces the old style; m:nor stays.
+      // One m:rPr per run: the newer font replaces the old style; m:nor stays,
+      // and beside it neither a script nor the plain style.
       {"\\mathbf{+}", "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><m:t>+</m:t></m:r>"},
       {"\\mathbfcal{\\mathsf{x}}",
-       "<m:r><m:rPr><m:sty m:val=\"b\" /><m:scr m:val=\"script\" /></m:rPr><m:t>x</m:t></m:r>"},
-      {"\\mathbb{\\text{a}}",
-       "<m:r><m:rPr><m:nor /><m:sty m:val=\"p\" /><m:scr m:val=\"double-struck\" "
-       "/></m:rPr><m:t>a</m:t></m:r>"},
+       "<m:r><m:rPr><m:scr m:val=\"script\" /><m:sty m:val=\"b\" /></m:rPr><m:t>x</m:t></m:r>"},
+      {"\\mathbb{\\text{a}}", "<m:r><m:rPr><m:nor /></m:rPr><m:t>a</m:t></m:r>"},
       {"\\mathbf{\\foo}",
        "<m:r><m:rPr><m:sty m:val=\"b\" /></m:rPr><w:rPr><w:color w:val=\"FF0000\" "
        "/></w:rPr><m:t>\\foo</m:t></m:r>"},
@@ -246,17 +245,15 @@ TEST(OmmlMapping, StructuresOfRealFormulas) {
       {"e^{\\psi_1}", "<m:sSup><m:e>" + R + "e" + E + "</m:e><m:sup><m:sSub><m:e>" + R + "ψ" + E +
                           "</m:e><m:sub>" + R + "1" + E + "</m:sub></m:sSub></m:sup></m:sSup>"},
       // Text is text.
-      {"\\text{(1) a-b}",
-       "<m:r><m:rPr><m:nor /><m:sty m:val=\"p\" /></m:rPr><m:t>(1) a-b</m:t></m:r>"},
-      {"\\text{if $x$}",
-       "<m:r><m:rPr><m:nor /><m:sty m:val=\"p\" /></m:rPr><m:t>if </m:t></m:r>" + R + "x" + E},
+      {"\\text{(1) a-b}", "<m:r><m:rPr><m:nor /></m:rPr><m:t>(1) a-b</m:t></m:r>"},
+      {"\\text{if $x$}", "<m:r><m:rPr><m:nor /></m:rPr><m:t>if </m:t></m:r>" + R + "x" + E},
       // Negated relations, the tilde relation.
       {"\\not\\in \\not= \\not\\approx", UP + "∉" + E + UP + "≠" + E + UP + "≉" + E},
       {"\\not a", UP + "a\u0338" + E},
       {"a \\sim b", R + "a" + E + UP + "\u223C" + E + R + "b" + E},
       // A \middle bar separates.
       {"\\left( a \\middle| b \\right)",
-       "<m:d><m:dPr><m:begChr m:val=\"(\" /><m:endChr m:val=\")\" /><m:sepChr m:val=\"|\" "
+       "<m:d><m:dPr><m:begChr m:val=\"(\" /><m:sepChr m:val=\"|\" /><m:endChr m:val=\")\" "
        "/><m:grow /></m:dPr><m:e>" +
            R + "a" + E + "</m:e><m:e>" + R + "b" + E + "</m:e></m:d>"},
       // An integral with one limit is n-ary.
@@ -269,11 +266,11 @@ TEST(OmmlMapping, StructuresOfRealFormulas) {
       {"{}^{2}x", "<m:sSup><m:e>" + R + "\u200B" + E + "</m:e><m:sup>" + R + "2" + E +
                       "</m:sup></m:sSup>" + R + "x" + E},
       {"\\left\\lvert x \\right\\rvert",
-       "<m:d><m:dPr><m:begChr m:val=\"|\" /><m:endChr m:val=\"|\" /><m:sepChr m:val=\"\" "
+       "<m:d><m:dPr><m:begChr m:val=\"|\" /><m:sepChr m:val=\"\" /><m:endChr m:val=\"|\" "
        "/><m:grow /></m:dPr><m:e>" +
            R + "x" + E + "</m:e></m:d>"},
       {"\\left\\uparrow x \\right.",
-       "<m:d><m:dPr><m:begChr m:val=\"↑\" /><m:endChr m:val=\"\" /><m:sepChr m:val=\"\" "
+       "<m:d><m:dPr><m:begChr m:val=\"↑\" /><m:sepChr m:val=\"\" /><m:endChr m:val=\"\" "
        "/><m:grow /></m:dPr><m:e>" +
            R + "x" + E + "</m:e></m:d>"},
       {"\\mathop{T}\\limits_a",

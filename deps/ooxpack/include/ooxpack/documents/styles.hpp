@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ooxpack/documents/elements/doc_defaults.hpp"
@@ -10,15 +12,40 @@
 namespace ooxpack::documents::styles {
 
 // The styles part: document defaults and style definitions in order.
+//
+// A part read from a package keeps its source, since the model carries only
+// some of what a style says (complex-script sizes, languages, keep-with-next,
+// outline levels, latent styles, table cell margins and much more): while
+// the defaults and the styles read are as they were read, the part is
+// written as its source with the styles added since inserted before its end.
 struct Styles {
   elements::doc_defaults::DocDefaults doc_defaults;
   std::vector<elements::style::Style> styles;
 
+  // The part as read and its model then.
+  struct Source {
+    std::string xml;
+    std::size_t end = 0;  // where the root's end tag starts
+    elements::doc_defaults::DocDefaults doc_defaults;
+    std::vector<elements::style::Style> styles;
+  };
+  std::shared_ptr<const Source> source;
+
   Styles add_style(elements::style::Style style) &&;
+  // Keeps `xml` as the source of this model, when its root is a "w:styles"
+  // element whose prefix names the WordprocessingML namespace, so that styles
+  // written after it use the same prefix.
+  void keep_source(std::string_view xml);
 
   xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;
-  friend bool operator==(const Styles&, const Styles&) = default;
+  // The model alone: the source is only a way of writing it.
+  friend bool operator==(const Styles& a, const Styles& b) {
+    return a.doc_defaults == b.doc_defaults && a.styles == b.styles;
+  }
+
+ private:
+  bool source_unchanged() const;
 };
 
 }  // namespace ooxpack::documents::styles

@@ -5,7 +5,7 @@
 namespace ooxpack::documents::elements::math {
 
 xml_builder::XMLBuilder Math::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).math(text);
+  return display ? std::move(b).display_math(text) : std::move(b).math(text);
 }
 std::string Math::build() const {
   return build_into(xml_builder::XMLBuilder()).into_bytes();

@@ -18,11 +18,11 @@ std::string IndentLevel::build() const {
   return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
 
-// The list instance is written before the level.
+// The level before the list instance, as the schema orders them.
 xml_builder::XMLBuilder NumberingProperty::build_into(xml_builder::XMLBuilder b) const {
   b = std::move(b).open_numbering_property();
-  if (num_id) b = std::move(b).add_child(NumId{*num_id});
   if (ilvl) b = std::move(b).add_child(IndentLevel{*ilvl});
+  if (num_id) b = std::move(b).add_child(NumId{*num_id});
   return std::move(b).close();
 }
 std::string NumberingProperty::build() const {

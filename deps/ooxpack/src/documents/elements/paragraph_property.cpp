@@ -22,20 +22,19 @@ ParagraphProperty ParagraphProperty::set_borders(paragraph_borders::ParagraphBor
   return std::move(*this);
 }
 
-// The children go in this fixed order, which is not the schema's: the mark's
-// run properties come second.
+// The children in the schema's order: the mark's run properties last.
 xml_builder::XMLBuilder ParagraphProperty::build_into(xml_builder::XMLBuilder b) const {
   b = std::move(b).open_paragraph_property();
   if (style_) b = std::move(b).add_child(ppe::ParagraphStyle{*style_});
-  if (run_property) b = std::move(b).add_child(*run_property);
   if (numbering_property) b = std::move(b).add_child(*numbering_property);
-  if (bidi) b = std::move(b).add_child(ppe::Bidi{*bidi});
-  if (align_) b = std::move(b).add_child(ppe::Justification{*align_});
-  if (indent) b = std::move(b).add_child(*indent);
-  if (spacing) b = std::move(b).add_child(*spacing);
-  if (shading) b = std::move(b).add_child(*shading);
-  if (contextual_spacing) b = std::move(b).add_child(ppe::ContextualSpacing{});
   if (borders) b = std::move(b).add_child(*borders);
+  if (shading) b = std::move(b).add_child(*shading);
+  if (bidi) b = std::move(b).add_child(ppe::Bidi{*bidi});
+  if (spacing) b = std::move(b).add_child(*spacing);
+  if (indent) b = std::move(b).add_child(*indent);
+  if (contextual_spacing) b = std::move(b).add_child(ppe::ContextualSpacing{});
+  if (align_) b = std::move(b).add_child(ppe::Justification{*align_});
+  if (run_property) b = std::move(b).add_child(*run_property);
   return std::move(b).close();
 }
 std::string ParagraphProperty::build() const {

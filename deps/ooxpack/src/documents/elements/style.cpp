@@ -31,16 +31,17 @@ Style Style::run_fonts(run_fonts::RunFonts fonts) && {
   return std::move(*this);
 }
 
-// Children in this fixed order: name, run and paragraph properties, parent,
-// next style, quick-format mark.
+// Children in the schema's order: name, parent, next style, quick-format
+// mark, paragraph and run properties.
 xml_builder::XMLBuilder Style::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b)
-          .open_style(style_type, escape::escape(style_id))
-          .add_child(se::Name{name_})
-          .add_child(run_property)
-          .add_child(paragraph_property);
+  b = std::move(b).open_style(style_type, escape::escape(style_id)).add_child(se::Name{name_});
   if (based_on_) b = std::move(b).add_child(se::BasedOn{*based_on_});
-  return std::move(b).add_child(se::Next{next_}).add_child(se::QFormat{}).close();
+  return std::move(b)
+      .add_child(se::Next{next_})
+      .add_child(se::QFormat{})
+      .add_child(paragraph_property)
+      .add_child(run_property)
+      .close();
 }
 std::string Style::build() const {
   return build_into(xml_builder::XMLBuilder()).into_bytes();

@@ -25,7 +25,9 @@ struct FrontMatterSplit {
 };
 
 // Splits off a front-matter block: a first line "---" up to and including the
-// next line "---". Without a closing line there is no front matter.
+// next line "---" or "...", when the lines between them are a YAML mapping
+// (or blank). Otherwise, and without a closing line, there is no front
+// matter: the text is Markdown from its first line on.
 FrontMatterSplit split_front_matter(std::string_view text);
 
 // The text of a front-matter block without its delimiters and surrounding

@@ -26,6 +26,7 @@ struct Part {
   // Item: the list level; Continuation: kept for the record only.
   std::uint64_t level = 0;
   std::uint64_t num_id = 0;  // Item: the numbering instance
+  std::uint64_t start = 1;   // Item: the number its list starts at
 };
 
 Part block_part(velmora::Block block);

@@ -2,7 +2,7 @@
 
 // What the conversions of the DOCX writer share: the style id of every role,
 // found by style name in the reference document, the state of one write, and
-// the placeholder list ids that the numbering pass turns into list instances.
+// the list id of the paragraphs inside list items.
 
 #include <array>
 #include <cstdint>
@@ -39,13 +39,11 @@ struct StyleMapping {
 StyleMapping build_style_mapping(
     const std::vector<ooxpack::documents::elements::style::Style>& styles);
 
-// Placeholder list ids set on list paragraphs, replaced by the numbering pass
-// of the top-level body.
-inline constexpr std::uint64_t DECIMAL_NEW = 1;       // ordered list starting at 1
-inline constexpr std::uint64_t BULLET = 2;            // bullet list
-inline constexpr std::uint64_t DECIMAL_CONTINUE = 3;  // ordered list starting elsewhere
-inline constexpr std::uint64_t TASK = 4;              // task list
-inline constexpr std::uint64_t IN_ITEM = 1000;        // paragraph inside an item, no marker
+// The list id of a paragraph inside a list item that is not the item's
+// first: a list whose levels show no marker, indented as the items' text.
+inline constexpr std::uint64_t IN_ITEM = 1000;
+
+class ListInstances;
 
 // The bookmarks of the headings of one write: distinct ids, and distinct
 // names. A heading without an identifier of its own is named by the id the
@@ -58,8 +56,8 @@ struct HeadingBookmarks {
   std::set<std::string> names;                  // every name handed out
 };
 
-// The state of one write handed to every conversion. The referenced lists
-// and counters span all documents of the write; `base_dir`, `citation_index`
+// The state of one write handed to every conversion. The referenced lists,
+// counters and list instances span all documents of the write; `base_dir`, `citation_index`
 // and `list_depth` are per document, the index carried on by the frame.
 // `citation_index` is the next rendered citation to take from `citations`.
 struct ConvertContext {
@@ -71,8 +69,10 @@ struct ConvertContext {
   const citer::render::CitationResults& citations;
   std::uint64_t& checkbox_id;
   HeadingBookmarks& heading_bookmarks;
+  ListInstances& lists;
   std::uint64_t citation_index = 0;
   std::uint64_t list_depth = 0;
+  bool in_note = false;  // while a note's blocks are converted
 };
 
 }  // namespace mirvel::writer

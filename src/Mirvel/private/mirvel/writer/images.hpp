@@ -36,8 +36,9 @@ ooxpack::documents::elements::run::Run image_drawing(
 ooxpack::documents::elements::run::Run image_fallback(std::string_view src, std::string_view alt,
                                                       std::optional<ImageFailure> reason);
 
-// The alternative text: the top-level Str texts, a blank for each Space or
-// SoftBreak, nothing for other inlines.
+// The alternative text: the texts of Str, Code and Math, also inside
+// emphasis, links and the like, a blank for each Space, SoftBreak or
+// LineBreak.
 std::string alt_text(const velmora::Inlines& alt);
 
 }  // namespace mirvel::writer

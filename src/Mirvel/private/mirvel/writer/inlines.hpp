@@ -23,8 +23,10 @@ ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContex
 ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,
                             ConvertContext& context);
 
-// Appends a footnote of the blocks' paragraphs to the context (notes inside
-// it first) and returns the run referring to it.
+// Appends a footnote of the blocks' paragraphs to the context and returns the
+// run referring to it. A note inside it is written as its text in
+// parentheses at the place of its reference, since word processors have no
+// notes inside notes.
 ParagraphChild convert_note(const velmora::Blocks& blocks, ConvertContext& context);
 
 }  // namespace mirvel::writer

@@ -1,7 +1,7 @@
 #pragma once
 
-// Ordered, bullet and task lists: list paragraphs marked with placeholder list
-// ids and their nesting level, task items led by a check box.
+// Ordered, bullet and task lists: each list numbered by a list instance of
+// its own at its nesting level, task items led by a check box.
 
 #include <cstdint>
 #include <vector>
@@ -11,11 +11,13 @@
 
 namespace mirvel::writer {
 
-// What the items of one list share.
+// What the items of one list share: its kind, its start number and the list
+// instance that numbers it.
 struct ListKind {
   bool ordered = false;
   std::int64_t start = 1;
   bool task = false;
+  std::uint64_t num_id = 0;
 };
 
 // The body children of all items of an OrderedList or BulletList, the list

@@ -1,13 +1,11 @@
 #pragma once
 
 // The numbering of a written document: the reference document's list
-// definitions give way to the writer's, and the placeholder list ids of the
-// top-level body become list instances.
+// definitions give way to the writer's, and every list of the document gets a
+// list instance of its own.
 
 #include <cstdint>
-#include <optional>
 #include <set>
-#include <utility>
 #include <vector>
 
 #include "ooxpack/documents.hpp"
@@ -17,54 +15,37 @@ namespace mirvel::writer {
 // Replaces the list definitions of `docx` by the empty list (id 1000) and
 // those that its styles refer to (kept so that their paragraphs stay
 // numbered; an abstract definition whose id the writer needs is renumbered).
-// Returns the ids the numbering pass must not hand out.
+// Returns the ids the list instances must not take.
 std::vector<std::uint64_t> replace_numbering(ooxpack::documents::Docx& docx);
 
-// Turns the placeholders of the top-level body paragraphs, visited in order,
-// into list instances: consecutive items of one kind share an instance,
-// anything else between them starts a new one.
-class NumberingPass {
+// The list instances of one write. Each list is one instance that restarts
+// at its own start number at its own level, so that lists never continue one
+// another; the instances of one kind share one definition, written once.
+class ListInstances {
  public:
-  // The kind of list a placeholder asks for.
-  enum class Kind { None, Decimal, Bullet, Task };
+  // The kind of markers a list shows.
+  enum class Kind { Decimal, Bullet, Task };
 
-  NumberingPass(ooxpack::documents::numberings::Numberings& numberings,
-                const std::vector<std::uint64_t>& taken);
+  explicit ListInstances(const std::vector<std::uint64_t>& taken);
 
-  // The start number of an ordered list that starts elsewhere than 1 before
-  // any other ordered list: it gets an instance of its own that starts there.
-  void set_first_continued_start(std::optional<std::uint64_t> start);
+  // The instance of a new list at `level` counting from `start`.
+  std::uint64_t add(Kind kind, std::uint64_t level, std::uint64_t start);
 
-  // Numbers a paragraph of the body; a table ends the list before it.
-  void visit(ooxpack::documents::document::DocumentChild& child);
-
-  // Adds the definitions of the lists started to the part, once the body has
-  // been visited.
-  void add_definitions();
+  // Adds the definitions and instances of the lists to the part.
+  void add_to(ooxpack::documents::numberings::Numberings& part);
 
  private:
-  void visit_paragraph(ooxpack::documents::elements::paragraph::Paragraph& paragraph);
-  void nested(std::uint64_t placeholder, std::uint64_t ilvl);
-  std::uint64_t top_level(std::uint64_t placeholder);
-  std::uint64_t start_instance(Kind kind, std::optional<std::uint64_t> start);
-  static Kind kind_of(std::uint64_t placeholder);
+  std::uint64_t next_free_id();
 
-  // A definition the pass started, made from its kind's only once the body is
-  // complete, so that thousands of lists do not each hold nine levels meanwhile:
-  // its id and the levels redefined by nested lists, in order.
-  struct Started {
-    Kind kind;
+  struct Instance {
     std::uint64_t id;
-    std::vector<std::pair<std::uint64_t, Kind>> redefined;
+    Kind kind;
+    std::uint64_t level;
+    std::uint64_t start;
   };
-
-  ooxpack::documents::numberings::Numberings& numberings_;
-  std::vector<Started> started_;
+  std::vector<Instance> instances_;
   std::set<std::uint64_t> taken_;
-  std::optional<std::uint64_t> first_continued_start_;
   std::uint64_t next_id_ = 99;
-  Kind current_ = Kind::None;
-  std::uint64_t last_decimal_id_ = 0;
 };
 
 }  // namespace mirvel::writer

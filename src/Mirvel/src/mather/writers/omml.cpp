@@ -218,10 +218,14 @@ Node set_style(MathFont font, bool plain_text, Node node) {
       std::ranges::any_of(existing->children, [](const Node& c) { return c.name == "m:nor"; });
   const FontStyle style = font_style(font);
   Node properties("m:rPr");
-  if (plain_text || had_nor) properties = std::move(properties).with_child(element("m:nor"));
-  properties = std::move(properties).with_child(valued("m:sty", style.sty));
-  if (style.scr != nullptr)
+  const bool normal_text = plain_text || had_nor;
+  if (normal_text) properties = std::move(properties).with_child(element("m:nor"));
+  // Beside m:nor the schema allows no script and no style: normal text keeps
+  // only a style other than plain, its one formatting a reader can show.
+  if (style.scr != nullptr && !normal_text)
     properties = std::move(properties).with_child(valued("m:scr", style.scr));
+  if (!normal_text || std::string_view(style.sty) != "p")
+    properties = std::move(properties).with_child(valued("m:sty", style.sty));
   if (existing != node.children.end()) {
     *existing = std::move(properties);
   } else {
@@ -408,8 +412,8 @@ class Mapper {
     }
     Node properties = element("m:dPr")
                           .with_child(valued("m:begChr", d.open))
-                          .with_child(valued("m:endChr", d.close))
                           .with_child(valued("m:sepChr", separator.value_or("")))
+                          .with_child(valued("m:endChr", d.close))
                           .with_child(element("m:grow"));
     Node node = element("m:d").with_child(std::move(properties));
     for (const Exps& segment : segments)
@@ -422,8 +426,8 @@ class Mapper {
     for (std::uint8_t code : m.alignments) {
       Node column_properties =
           element("m:mcPr")
-              .with_child(valued("m:mcJc", justification.at(std::min<std::size_t>(code, 2))))
-              .with_child(valued("m:count", "1"));
+              .with_child(valued("m:count", "1"))
+              .with_child(valued("m:mcJc", justification.at(std::min<std::size_t>(code, 2))));
       columns =
           std::move(columns).with_child(element("m:mc").with_child(std::move(column_properties)));
     }
