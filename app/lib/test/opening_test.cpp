@@ -78,8 +78,9 @@ TEST_F(OpeningTest, FailedOpensAnswerAndRecordTheirFailure) {
        "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(bomb_bytes.size())},
       {"unlinked.docx", "Failed to parse DOCX: hyperlink target missing in rels",
        "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(unlinked.size())},
-      {"broken.docx", "Failed to parse DOCX: XMLReadError", "invalid-docx-format",
-       "docx_open_failed", "docx", static_cast<double>(broken.size())},
+      {"broken.docx",
+       "Failed to parse DOCX: XMLReadError (word/document.xml, line 1, column 859: mismatched tag)",
+       "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(broken.size())},
   };
   for (const Case& c : cases) {
     const Failure failure = failure_of(open_path(work() / c.name));

@@ -171,6 +171,13 @@ void resolve_note_parts(Notes& notes, BodyResolver& resolver) {
   }
 }
 
+// The part parsed, its XML failures naming it.
+template <typename Parse>
+auto read_part(Archive& archive, const std::string& path, Parse parse) {
+  const std::string bytes = archive.read(path);
+  return errors::in_part(read_zip::entry_name(path), [&] { return parse(bytes); });
+}
+
 // The relationships of a notes part; none when its relationships part cannot
 // be read.
 std::optional<Rels> note_rels(Archive& archive, const std::string& notes_path) {
@@ -181,7 +188,7 @@ std::optional<Rels> note_rels(Archive& archive, const std::string& notes_path) {
   } catch (const errors::ReaderFailure&) {
     return std::nullopt;
   }
-  return rels::from_xml(bytes);
+  return errors::in_part(name, [&] { return rels::from_xml(bytes); });
 }
 
 std::optional<std::string> read_theme(Archive& archive) {
@@ -196,7 +203,9 @@ std::optional<std::string> read_theme(Archive& archive) {
 // The path of the main document, found through the package relationships.
 std::string main_document_path(Archive& archive) {
   content_types::from_xml(archive.read("[Content_Types].xml"));
-  const Rels package_rels = rels::from_xml(archive.read("_rels/.rels"));
+  const std::string package_rels_xml = archive.read("_rels/.rels");
+  const Rels package_rels =
+      errors::in_part("_rels/.rels", [&] { return rels::from_xml(package_rels_xml); });
   for (const auto& r : package_rels.rels) {
     // Named as entries are, so that its relationships part is found next to
     // it also when the target is written with backslashes.
@@ -231,22 +240,24 @@ std::optional<std::string> optional_part(Archive& archive,
 // Reads the styles, numbering, footnotes and endnotes that the main document
 // refers to.
 NoteRels read_parts(Archive& archive, const std::string& main_path, documents::Docx& docx) {
-  const auto targets = document_rels::read_document_rels(archive, main_path);
+  const auto targets = errors::in_part(document_rels::find_rels_filename(main_path), [&] {
+    return document_rels::read_document_rels(archive, main_path);
+  });
   if (const auto path = optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")) {
-    docx = std::move(docx).styles(styles::from_xml(archive.read(*path)));
+    docx = std::move(docx).styles(read_part(archive, *path, styles::from_xml));
   }
   if (const auto path =
           optional_part(archive, targets, document_rels::NUMBERING_TYPE, "numbering")) {
-    docx = std::move(docx).numberings(numberings::from_xml(archive.read(*path)));
+    docx = std::move(docx).numberings(read_part(archive, *path, numberings::from_xml));
   }
   NoteRels notes;
   if (const auto path =
           optional_part(archive, targets, document_rels::FOOTNOTES_TYPE, "footnotes")) {
-    docx = std::move(docx).footnotes(footnotes::from_xml(archive.read(*path)));
+    docx = std::move(docx).footnotes(read_part(archive, *path, footnotes::from_xml));
     notes.footnotes = note_rels(archive, *path);
   }
   if (const auto path = optional_part(archive, targets, document_rels::ENDNOTES_TYPE, "endnotes")) {
-    docx = std::move(docx).endnotes(endnotes::from_xml(archive.read(*path)));
+    docx = std::move(docx).endnotes(read_part(archive, *path, endnotes::from_xml));
     notes.endnotes = note_rels(archive, *path);
   }
   return notes;
@@ -257,7 +268,7 @@ NoteRels read_parts(Archive& archive, const std::string& main_path, documents::D
 Rels main_rels(Archive& archive, const std::string& main_path) {
   const std::string name = document_rels::find_rels_filename(main_path);
   if (!archive.contains(name)) return Rels{};
-  return rels::from_xml(archive.read(name));
+  return read_part(archive, name, rels::from_xml);
 }
 
 void resolve_notes(Archive& archive, documents::Docx& docx, const NoteRels& notes,
@@ -275,7 +286,8 @@ void resolve_notes(Archive& archive, documents::Docx& docx, const NoteRels& note
 documents::Docx read_package(std::string_view bytes, const read_zip::Limits& limits) {
   Archive archive(bytes, limits);
   const std::string main_path = main_document_path(archive);
-  documents::Docx docx = documents::Docx().document(document::from_xml(archive.read(main_path)));
+  documents::Docx docx =
+      documents::Docx().document(read_part(archive, main_path, document::from_xml));
   const NoteRels notes = read_parts(archive, main_path, docx);
   const Rels rels = main_rels(archive, main_path);
   std::uint64_t counter = 1;
@@ -312,6 +324,7 @@ struct PackageReader::State {
 
   Archive archive;
   std::optional<read_zip::Entry> document;
+  std::string document_path;
   documents::Docx docx;
   Rels rels;
   // Numbers the pictures of the notes, then those of the body.
@@ -358,7 +371,9 @@ struct PackageReader::State {
     };
     try {
       // The blocks are converted, not kept: runs of one format are joined.
-      document::read_each([this] { return document->next(); }, take, document::Runs::Joined);
+      errors::in_part(document_path, [&] {
+        document::read_each([this] { return document->next(); }, take, document::Runs::Joined);
+      });
     } catch (...) {
       // A fault in the part's bytes comes first, as when the part is read
       // whole before its content.
@@ -378,6 +393,7 @@ std::variant<PackageReader, errors::ReaderError> PackageReader::open_over(
     auto state = std::make_unique<State>(source, limits);
     const std::string main_path = main_document_path(state->archive);
     state->document.emplace(state->archive.open(main_path));
+    state->document_path = main_path;
     state->read_other_parts(main_path);
     return PackageReader(std::move(state));
   } catch (const errors::ReaderFailure& failure) {

@@ -108,12 +108,12 @@ TEST(RunReader, ChildrenInOrder) {
     EXPECT_EQ(children_of(run_of(xml)), expected);
   }
   EXPECT_EQ(failure_of<el::run::Run>("<w:r><w:footnoteReference/></w:r>", "r", r::run::read),
-            "XMLReadError");
+            "XMLReadError (a note reference without its id)");
   EXPECT_EQ(
       failure_of<el::run::Run>("<w:r><w:footnoteReference w:id='x'/></w:r>", "r", r::run::read),
       "NumError(ParseIntError { kind: InvalidDigit })");
   EXPECT_EQ(failure_of<el::run::Run>("<w:r><w:t>unclosed</w:r>", "r", r::run::read),
-            "XMLReadError");
+            "XMLReadError (line 1, column 761: mismatched tag)");
 }
 
 TEST(RunReader, Properties) {
@@ -369,14 +369,16 @@ TEST(ParagraphReader, ChildrenInOrder) {
     EXPECT_EQ(kinds_of(paragraph_of(xml)), expected);
   }
   const std::vector<std::pair<std::string, std::string>> failures = {
-      {"<w:p><w:bookmarkStart w:name='x'/></w:p>", "XMLReadError"},
-      {"<w:p><w:bookmarkStart w:id='1'/></w:p>", "XMLReadError"},
-      {"<w:p><w:bookmarkEnd/></w:p>", "XMLReadError"},
+      {"<w:p><w:bookmarkStart w:name='x'/></w:p>",
+       "XMLReadError (a bookmark without its id or name)"},
+      {"<w:p><w:bookmarkStart w:id='1'/></w:p>",
+       "XMLReadError (a bookmark without its id or name)"},
+      {"<w:p><w:bookmarkEnd/></w:p>", "XMLReadError (a bookmark without its id)"},
       {"<w:p><w:bookmarkEnd w:id='-1'/></w:p>", "NumError(ParseIntError { kind: InvalidDigit })"},
       {"<w:p><w:commentRangeEnd w:id=''/></w:p>", "NumError(ParseIntError { kind: Empty })"},
       {"<w:p><w:pPr><w:ind w:left='1.5.0'/></w:pPr></w:p>",
        "NumError(ParseIntError { kind: InvalidDigit })"},
-      {"<w:p><w:r><w:t>x</w:t></w:p>", "XMLReadError"},
+      {"<w:p><w:r><w:t>x</w:t></w:p>", "XMLReadError (line 1, column 765: mismatched tag)"},
   };
   for (const auto& [xml, expected] : failures) {
     SCOPED_TRACE(xml);

@@ -3,6 +3,8 @@
 // damaged data. Each must fail cleanly and fast, within bounded memory.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "ooxpack/reader.hpp"
 #include "reader_support.hpp"
 
@@ -81,23 +83,26 @@ TEST(HostilePackages, XmlPayloadsFailAsXmlErrors) {
   std::string deep = "<w:document xmlns:w='u'><w:body>";
   for (int i = 0; i < 100000; ++i) deep += "<w:x>";
   const std::string valid = rs::document_xml("<w:p><w:r><w:t>text</w:t></w:r></w:p>");
-  const std::vector<std::pair<std::string, std::string>> documents = {
-      {laughs, "billion laughs"},
-      {"<!DOCTYPE w:document><w:document xmlns:w='u'/>", "document type"},
+  const std::string no_doctype = "a document type declaration is not allowed)";
+  const std::vector<std::tuple<std::string, std::string, std::string>> documents = {
+      {laughs, "billion laughs", "line 1, column 37: " + no_doctype},
+      {"<!DOCTYPE w:document><w:document xmlns:w='u'/>", "document type",
+       "line 1, column 21: " + no_doctype},
       {"<!DOCTYPE d [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><w:document xmlns:w='u'><w:body>"
        "<w:p><w:r><w:t>&x;</w:t></w:r></w:p></w:body></w:document>",
-       "external entity"},
-      {"<!DOCTYPE d SYSTEM 'http://example.org/d.dtd'><w:document xmlns:w='u'/>", "external DTD"},
-      {deep, "deep nesting"},
-      {valid.substr(0, valid.size() - 20), "truncated XML"},
+       "external entity", "line 1, column 13: " + no_doctype},
+      {"<!DOCTYPE d SYSTEM 'http://example.org/d.dtd'><w:document xmlns:w='u'/>", "external DTD",
+       "line 1, column 46: " + no_doctype},
+      {deep, "deep nesting", "line 1, column 2523: elements nested deeper than 500)"},
+      {valid.substr(0, valid.size() - 20), "truncated XML", "line 1, column 845: unclosed token)"},
       {"<w:document xmlns:w='u'><w:body><w:p><w:r><w:t>\xFF\xFE</w:t></w:r></w:p></w:body>"
        "</w:document>",
-       "bytes that are not UTF-8"},
+       "bytes that are not UTF-8", "line 1, column 48: not well-formed (invalid token))"},
   };
-  for (const auto& [xml, name] : documents) {
+  for (const auto& [xml, name, where] : documents) {
     SCOPED_TRACE(name);
     EXPECT_EQ(outcome(rs::zip(with_document(rs::stored("word/document.xml", xml)))),
-              "XMLReadError");
+              "XMLReadError (word/document.xml, " + where);
   }
 }
 

@@ -69,8 +69,10 @@ std::vector<std::pair<std::string, std::string>> crafted_packages() {
        "ZipError(Not a zip archive: the document is encrypted (password-protected) or is an OLE "
        "compound file, not a DOCX package)"},
       {rs::zip(with(base, rs::stored("word/document.xml", "<w:document><w:body>"))),
-       "XMLReadError"},
-      {rs::zip(with(base, rs::stored("_rels/.rels", "<Relationships>"))), "XMLReadError"},
+       "XMLReadError (word/document.xml, line 1, column 1: a name whose namespace prefix is "
+       "malformed or not bound)"},
+      {rs::zip(with(base, rs::stored("_rels/.rels", "<Relationships>"))),
+       "XMLReadError (_rels/.rels, line 1, column 16: no element found)"},
       {rs::zip(with(base, rs::stored("word/document.xml",
                                      rs::document_xml("<w:p><w:bookmarkEnd w:id='x'/></w:p>")))),
        "NumError(ParseIntError { kind: InvalidDigit })"},
@@ -171,14 +173,16 @@ TEST(PackageReader, ReadByBlocksFailsAsTheWholeRead) {
   const std::vector<std::pair<std::string, std::string>> several = {
       {rs::zip(without(with(base, rs::stored("word/document.xml", broken_document)),
                        "word/_rels/document.xml.rels")),
-       "XMLReadError"},
+       "XMLReadError (word/document.xml, line 1, column 1: a name whose namespace prefix is "
+       "malformed or not bound)"},
       {rs::zip(with(with(base, rs::stored("word/document.xml", broken_document)),
                     rs::stored("word/_rels/document.xml.rels",
                                rs::rels_xml({{"rId1", "styles", "styles.xml"}})))),
-       "XMLReadError"},
+       "XMLReadError (word/document.xml, line 1, column 1: a name whose namespace prefix is "
+       "malformed or not bound)"},
       {rs::zip(
            with(base, rs::stored("word/document.xml", rs::document_xml(missing_image) + "<w:p>"))),
-       "XMLReadError"},
+       "XMLReadError (word/document.xml, line 1, column 899: junk after document element)"},
       {rs::zip(with(base, rs::stored("word/document.xml",
                                      rs::document_xml(missing_image +
                                                       "<w:p><w:bookmarkEnd w:id='x'/></w:p>")))),
@@ -490,3 +494,42 @@ TEST(PackageReader, OneBadDetailDoesNotRefuseThePackage) {
 }
 
 }  // namespace
+
+TEST(PackageReader, AnXmlFaultNamesItsPartWhereAndWhy) {
+  const std::string broken = "<?xml version='1.0'?>\n<x:root xmlns:x='u'>\n  <x:a></x:root>";
+  const std::vector<rs::Rel> parts = {{"rId1", "styles", "styles.xml"},
+                                      {"rId2", "numbering", "numbering.xml"},
+                                      {"rId3", "footnotes", "footnotes.xml"},
+                                      {"rId4", "endnotes", "endnotes.xml"}};
+  const auto base = rs::minimal_entries(PARA, parts);
+  const std::string notes = rs::part("footnotes", "");
+  const std::string at = ", line 3, column 10: mismatched tag)";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // The content types are read as far as they are well formed.
+      {rs::zip(with(base, rs::stored("[Content_Types].xml", broken))), "ok"},
+      {rs::zip(with(base, rs::stored("_rels/.rels", broken))), "XMLReadError (_rels/.rels" + at},
+      {rs::zip(with(base, rs::stored("word/_rels/document.xml.rels", broken))),
+       "XMLReadError (word/_rels/document.xml.rels" + at},
+      {rs::zip(with(base, rs::stored("word/document.xml", broken))),
+       "XMLReadError (word/document.xml" + at},
+      {rs::zip(with(base, rs::stored("word/styles.xml", broken))),
+       "XMLReadError (word/styles.xml" + at},
+      {rs::zip(with(base, rs::stored("word/numbering.xml", broken))),
+       "XMLReadError (word/numbering.xml" + at},
+      {rs::zip(with(base, rs::stored("word/footnotes.xml", broken))),
+       "XMLReadError (word/footnotes.xml" + at},
+      {rs::zip(with(with(base, rs::stored("word/footnotes.xml", notes)),
+                    rs::stored("word/_rels/footnotes.xml.rels", broken))),
+       "XMLReadError (word/_rels/footnotes.xml.rels" + at},
+      {rs::zip(with(base, rs::stored("word/endnotes.xml", broken))),
+       "XMLReadError (word/endnotes.xml" + at},
+      // A fault that is not the parser's names the part but no position.
+      {with_document("<w:p><w:bookmarkEnd/></w:p>"),
+       "XMLReadError (word/document.xml: a bookmark without its id)"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    EXPECT_EQ(outcome_or_failure(cases[i].first), cases[i].second);
+    EXPECT_EQ(outcome_by_blocks(std::string_view(cases[i].first)), cases[i].second);
+  }
+}

@@ -39,7 +39,7 @@ TEST(PartReaders, RelationshipsInDocumentOrder) {
   EXPECT_EQ(rels.rels[1], (ooxpack::documents::rels::Relationship{"t2", "", ""}));
   EXPECT_EQ(rels.rels[2].id, "rId3");
   EXPECT_EQ(failure_text([] { r::rels::from_xml("<Relationships><Relationship>"); }),
-            "XMLReadError");
+            "XMLReadError (line 1, column 30: no element found)");
 }
 
 TEST(PartReaders, DocumentBodyBlocksWhereverTheyStand) {
@@ -53,8 +53,9 @@ TEST(PartReaders, DocumentBodyBlocksWhereverTheyStand) {
   EXPECT_EQ(document.section_property, el::section_property::SectionProperty());
   document = r::document::from_xml(reader_support::document_xml("<w:sectPr/>"));
   EXPECT_TRUE(document.children.empty());
-  EXPECT_EQ(failure_text([] { r::document::from_xml("<w:document><w:body></w:document>"); }),
-            "XMLReadError");
+  EXPECT_EQ(
+      failure_text([] { r::document::from_xml("<w:document><w:body></w:document>"); }),
+      "XMLReadError (line 1, column 1: a name whose namespace prefix is malformed or not bound)");
 }
 
 TEST(PartReaders, StylesKeepDefaultsAndDefinitions) {
@@ -202,7 +203,7 @@ TEST(PartReaders, NumberingDefinitionsAndInstances) {
   EXPECT_FALSE(bare.abstract_numberings[0].style_link);
   EXPECT_EQ(bare.numberings.at(0).level_overrides.at(0), el::level_override::LevelOverride{});
   EXPECT_EQ(failure_text([] { r::numberings::from_xml(part("numbering", "<w:num><w:x>")); }),
-            "XMLReadError");
+            "XMLReadError (line 1, column 815: mismatched tag)");
 }
 
 std::string note_runs(const std::vector<el::paragraph::Paragraph>& paragraphs) {
@@ -274,7 +275,8 @@ TEST(PartReaders, NotesDropSeparatorsAndTheirReferenceMark) {
       {"<w:footnote w:id='7a'/>", "NumError(ParseIntError { kind: InvalidDigit })"},
       {"<w:footnote w:id='2147483648'/>", "NumError(ParseIntError { kind: PosOverflow })"},
       {"<w:footnote w:id=''/>", "NumError(ParseIntError { kind: Empty })"},
-      {"<w:footnote w:id='1'><w:p></w:footnote>", "XMLReadError"},
+      {"<w:footnote w:id='1'><w:p></w:footnote>",
+       "XMLReadError (line 1, column 829: mismatched tag)"},
   };
   for (const auto& [body, expected] : failures) {
     SCOPED_TRACE(body);

@@ -38,6 +38,18 @@ std::string carried_text(const ReaderError& error) {
   return {};
 }
 
+// " (PART, line L, column C: REASON)", each piece only when known.
+std::string xml_detail(const XMLReadError& error) {
+  std::string where = error.part;
+  if (error.line != 0) {
+    if (!where.empty()) where += ", ";
+    where += "line " + std::to_string(error.line) + ", column " + std::to_string(error.column);
+  }
+  std::string detail = where;
+  if (!error.reason.empty()) detail += (where.empty() ? "" : ": ") + error.reason;
+  return detail.empty() ? detail : " (" + detail + ")";
+}
+
 bool carries_failure(const ReaderError& error) {
   return std::holds_alternative<ZipError>(error) || std::holds_alternative<NumError>(error) ||
          std::holds_alternative<NumFloatError>(error) || std::holds_alternative<TypeError>(error);
@@ -48,6 +60,7 @@ bool carries_failure(const ReaderError& error) {
 std::string debug_text(const ReaderError& error) {
   std::string text(MEMBER_NAMES[error.index()]);
   if (carries_failure(error)) text += "(" + carried_text(error) + ")";
+  if (const auto* e = std::get_if<XMLReadError>(&error)) text += xml_detail(*e);
   return text;
 }
 
@@ -58,8 +71,16 @@ void fail(ReaderError error) {
   throw ReaderFailure(std::move(error));
 }
 
-void fail_xml() {
-  fail(XMLReadError{});
+void fail_xml(std::string reason) {
+  fail(XMLReadError{{}, 0, 0, std::move(reason)});
+}
+
+void rethrow_in_part(const ReaderFailure& failure, std::string_view part) {
+  const auto* xml = std::get_if<XMLReadError>(&failure.error());
+  if (xml == nullptr || !xml->part.empty()) throw;
+  XMLReadError named = *xml;
+  named.part = part;
+  fail(std::move(named));
 }
 
 void fail_zip(std::string message) {

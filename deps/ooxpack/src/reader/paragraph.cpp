@@ -25,7 +25,7 @@ using xml_element::XMLElement;
 // A bookmark attribute that must be there; its absence fails the read.
 const std::string& required(const xml_reader::Attributes& attributes, std::string_view local) {
   const std::string* value = xml_reader::last_named(attributes, local);
-  if (value == nullptr) errors::fail_xml();
+  if (value == nullptr) errors::fail_xml("a bookmark without its " + std::string(local));
   return *value;
 }
 
@@ -81,7 +81,7 @@ void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& re
     case XMLElement::BookmarkStart: {
       const std::string* id = xml_reader::last_named(e.attributes, "id");
       const std::string* name = xml_reader::last_named(e.attributes, "name");
-      if (id == nullptr || name == nullptr) errors::fail_xml();
+      if (id == nullptr || name == nullptr) errors::fail_xml("a bookmark without its id or name");
       p.children.emplace_back(el::bookmark_start::BookmarkStart{*name, number::parse_u64(*id)});
       break;
     }

@@ -30,7 +30,7 @@ el::br::BreakType break_type(const std::string* value) {
 // The id of a note reference; an element without one fails the read.
 std::uint64_t note_id(const xml_reader::Attributes& attributes) {
   const std::string* id = xml_reader::first_named(attributes, "id");
-  if (id == nullptr) errors::fail_xml();
+  if (id == nullptr) errors::fail_xml("a note reference without its id");
   return number::parse_u64(*id);
 }
 

@@ -1,5 +1,7 @@
 #include "ooxpack/reader/table_row.hpp"
 
+// A cell can hold a table: destroying a row needs the whole table type.
+#include "ooxpack/documents/elements/table.hpp"
 #include "ooxpack/reader/table_cell.hpp"
 
 namespace ooxpack::reader::table_row {

@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "ooxpack/reader/errors.hpp"
@@ -89,11 +90,11 @@ void XMLCALL pi_handler(void* data, const XML_Char* target, const XML_Char* valu
   reader_of(data).on_processing_instruction(target, value);
 }
 void XMLCALL doctype_handler(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-  reader_of(data).abort();
+  reader_of(data).abort("a document type declaration is not allowed");
 }
 void XMLCALL entity_handler(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                             const XML_Char*, const XML_Char*, const XML_Char*) {
-  reader_of(data).abort();
+  reader_of(data).abort("an entity declaration is not allowed");
 }
 
 }  // namespace
@@ -110,6 +111,7 @@ EventReader::EventReader(Source source)
   if (p == nullptr) {
     finished_ = true;
     last_ = EventKind::Error;
+    error_.reason = "the XML parser could not be created";
     return;
   }
   name_slots_.assign(FIRST_NAME_SLOTS, nullptr);
@@ -190,7 +192,7 @@ Event EventReader::next_in_part() {
 
 void EventReader::next_in_part(Event& event) {
   next(event);
-  if (event.kind == EventKind::Error) errors::fail_xml();
+  if (event.kind == EventKind::Error) errors::fail(error_);
 }
 
 Event EventReader::next_inside() {
@@ -201,7 +203,8 @@ Event EventReader::next_inside() {
 
 void EventReader::next_inside(Event& event) {
   next(event);
-  if (event.kind == EventKind::Error || event.kind == EventKind::EndDocument) errors::fail_xml();
+  if (event.kind == EventKind::Error) errors::fail(error_);
+  if (event.kind == EventKind::EndDocument) errors::fail_xml("the part ends inside an element");
 }
 
 void EventReader::feed() {
@@ -212,6 +215,8 @@ void EventReader::feed() {
   const XML_Status status = XML_Parse(parser_of(parser_), chunk.data(),
                                       static_cast<int>(chunk.size()), final ? XML_TRUE : XML_FALSE);
   if (status != XML_STATUS_OK || aborted_) {
+    // An abort has recorded its own reason, where it stopped.
+    if (!aborted_) record_error(XML_ErrorString(XML_GetErrorCode(parser_of(parser_))));
     flush_text();
     finished_ = true;
     last_ = EventKind::Error;
@@ -220,6 +225,14 @@ void EventReader::feed() {
     finished_ = true;
     last_ = EventKind::EndDocument;
   }
+}
+
+void EventReader::record_error(std::string reason) {
+  const XML_Parser p = parser_of(parser_);
+  error_.line = XML_GetCurrentLineNumber(p);
+  // Expat counts columns from 0, editors from 1.
+  error_.column = XML_GetCurrentColumnNumber(p) + 1;
+  error_.reason = std::move(reason);
 }
 
 Event& EventReader::push(EventKind kind) {
@@ -375,8 +388,9 @@ bool EventReader::resolve(const WrittenName& name, bool is_attribute, Name& out)
   return uri >= 0 || !prefixed;
 }
 
-void EventReader::abort() {
+void EventReader::abort(std::string reason) {
   if (aborted_) return;
+  record_error(std::move(reason));
   aborted_ = true;
   XML_StopParser(parser_of(parser_), XML_FALSE);
 }
@@ -390,8 +404,12 @@ void EventReader::on_start(const char* name, const char** attributes) {
     binds = binds || attribute_name.binds();
     attribute_names_.push_back(&attribute_name);
   }
-  if (++depth_ > MAX_DEPTH || (binds && !bind(attributes, attribute_names_))) {
-    abort();
+  if (++depth_ > MAX_DEPTH) {
+    abort("elements nested deeper than " + std::to_string(MAX_DEPTH));
+    return;
+  }
+  if (binds && !bind(attributes, attribute_names_)) {
+    abort("a namespace declaration that is not allowed");
     return;
   }
   Event& event = push(EventKind::StartElement);
@@ -416,7 +434,8 @@ void EventReader::on_start(const char* name, const char** attributes) {
   }
   if (!resolved || has_duplicate(expanded_, one_prefix)) {
     --queued_;
-    abort();
+    abort(resolved ? "an attribute given twice in one namespace"
+                   : "a name whose namespace prefix is malformed or not bound");
     return;
   }
   open_names_.push_back(event.name);

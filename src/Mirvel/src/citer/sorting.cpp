@@ -2,6 +2,7 @@
 
 #include "driver.hpp"
 #include "mirvel/citer/text_case.hpp"
+#include "numbers.hpp"
 
 namespace mirvel::citer::processor {
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "velmora/error.hpp"
@@ -50,7 +51,14 @@ struct TypeError {
   ConversionFailure error;
   friend bool operator==(const TypeError&, const TypeError&) = default;
 };
+// Where a part's XML fails and why: the part (empty until the package read
+// names it), the line and column the XML parser stopped at (0 when the
+// failure is not the parser's, such as a missing attribute) and the reason.
 struct XMLReadError {
+  std::string part;
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+  std::string reason;
   friend bool operator==(const XMLReadError&, const XMLReadError&) = default;
 };
 struct DocumentNotFoundError {
@@ -94,11 +102,26 @@ class ReaderFailure : public velmora::Failure {
 };
 
 [[noreturn]] void fail(ReaderError error);
-[[noreturn]] void fail_xml();
+[[noreturn]] void fail_xml(std::string reason);
+// Runs the read of one part: an XMLReadError met in it that names no part yet
+// is given this one's name.
+template <typename Read>
+decltype(auto) in_part(std::string_view part, Read&& read);
 [[noreturn]] void fail_zip(std::string message);
 
 // Reports a detail of the package that the read passes over (a missing part)
 // on standard error, as a line beginning "Warning: ".
 void warn(std::string_view message);
+
+[[noreturn]] void rethrow_in_part(const ReaderFailure& failure, std::string_view part);
+
+template <typename Read>
+decltype(auto) in_part(std::string_view part, Read&& read) {
+  try {
+    return read();
+  } catch (const ReaderFailure& failure) {
+    rethrow_in_part(failure, part);
+  }
+}
 
 }  // namespace ooxpack::reader::errors

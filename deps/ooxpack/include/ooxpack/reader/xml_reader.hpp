@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "ooxpack/reader/errors.hpp"
+
 namespace ooxpack::documents::elements::paragraph {
 struct Paragraph;
 }
@@ -135,7 +137,11 @@ class EventReader {
   void on_cdata_start();
   void on_cdata_end();
   void on_processing_instruction(const char* target, const char* data);
-  void abort();
+  // Stops the parse at the construct being read, for this reason.
+  void abort(std::string reason);
+
+  // Why the error event came: where the parser stopped and its reason.
+  const errors::XMLReadError& error() const { return error_; }
 
  private:
   // Hashes texts by their bytes, so that expat's names are looked up without
@@ -199,6 +205,8 @@ class EventReader {
   static constexpr std::size_t RECENT_NAMES = 64;
 
   void feed();
+  // Records an error at the parser's current position.
+  void record_error(std::string reason);
   void flush_text();
   // A new event at the end of the queue, after the text gathered before it.
   Event& push(EventKind kind);
@@ -260,6 +268,7 @@ class EventReader {
   bool in_cdata_ = false;
   bool aborted_ = false;
   bool finished_ = false;
+  errors::XMLReadError error_;
   EventKind last_ = EventKind::EndDocument;
   std::size_t depth_ = 0;
   std::size_t delivered_depth_ = 0;

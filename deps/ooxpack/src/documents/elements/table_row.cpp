@@ -1,5 +1,7 @@
 #include "ooxpack/documents/elements/table_row.hpp"
 
+// A cell can hold a table: destroying a row needs the whole table type.
+#include "ooxpack/documents/elements/table.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::table_row {
