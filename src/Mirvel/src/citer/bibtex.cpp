@@ -5,6 +5,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "mirvel/unicode_text.hpp"
+
 namespace mirvel::citer::bibtex {
 namespace {
 
@@ -14,16 +16,6 @@ using entry::Person;
 
 // Braces nested deeper than this fail the entry: no real value comes close.
 constexpr int MAX_BRACE_DEPTH = 500;
-
-char lower_ascii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowercase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower_ascii(c);
-  return out;
-}
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -245,7 +237,7 @@ class Reader {
         while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
         value += text_.substr(start, pos_ - start);
       } else if (c != '\0' && is_name_char(c)) {
-        std::string name = lowercase(read_name());
+        std::string name = unicode_text::ascii_lower_case(read_name());
         auto it = strings_.find(name);
         if (it == strings_.end()) fail("undefined string `" + name + "`");
         value += it->second;
@@ -258,7 +250,7 @@ class Reader {
   }
 
   std::optional<RawEntry> read_entry() {
-    std::string type = lowercase(read_name());
+    std::string type = unicode_text::ascii_lower_case(read_name());
     char open = peek();
     if (open != '{' && open != '(') fail("expected `{` or `(` after @" + type);
     char close = open == '{' ? '}' : ')';
@@ -277,7 +269,7 @@ class Reader {
       return std::nullopt;
     }
     if (type == "string") {
-      std::string name = lowercase(read_name());
+      std::string name = unicode_text::ascii_lower_case(read_name());
       expect('=');
       strings_[name] = read_value();
       if (peek() == ',') ++pos_;
@@ -302,7 +294,7 @@ class Reader {
       if (c != ',') fail("expected `,` or `" + std::string(1, close) + "` in entry " + key);
       ++pos_;
       if (peek() == close) continue;
-      std::string field = lowercase(read_name());
+      std::string field = unicode_text::ascii_lower_case(read_name());
       expect('=');
       std::string value = read_value();
       if (std::none_of(fields.begin(), fields.end(),
@@ -364,7 +356,7 @@ Kind kind_of(const std::string& type) {
 }
 
 std::optional<std::uint8_t> month_of(const std::string& value) {
-  std::string v = lowercase(value);
+  std::string v = unicode_text::ascii_lower_case(value);
   static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                        "jul", "aug", "sep", "oct", "nov", "dec"};
   for (int i = 0; i < 12; ++i) {
@@ -478,7 +470,7 @@ std::optional<Fields> Reader::inherited(std::size_t index, int depth,
     const std::string* value = find_field(raw.fields, link);
     if (!value) continue;
     for (const std::string& key : keys_of(*value)) {
-      auto found = by_key_.find(lowercase(key));
+      auto found = by_key_.find(unicode_text::ascii_lower_case(key));
       if (found == by_key_.end()) {
         warn(raw.line,
              std::string(link) + " `" + key + "` of entry " + raw.key + " is not defined");
@@ -505,7 +497,8 @@ std::optional<Fields> Reader::inherited(std::size_t index, int depth,
 }
 
 std::vector<Entry> Reader::make_entries() {
-  for (std::size_t i = 0; i < raw_.size(); ++i) by_key_.emplace(lowercase(raw_[i].key), i);
+  for (std::size_t i = 0; i < raw_.size(); ++i)
+    by_key_.emplace(unicode_text::ascii_lower_case(raw_[i].key), i);
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < raw_.size(); ++i) {
     if (raw_[i].type == "xdata") continue;
@@ -525,7 +518,7 @@ bool is_english(const std::map<std::string, std::string>& f) {
   static const char* const english[] = {"english",    "american",   "british",   "canadian",
                                         "australian", "newzealand", "usenglish", "ukenglish",
                                         "en",         "en-us",      "en-gb"};
-  std::string lang = lowercase(it->second);
+  std::string lang = unicode_text::ascii_lower_case(it->second);
   return std::any_of(std::begin(english), std::end(english),
                      [&](const char* e) { return lang == e; });
 }
@@ -573,7 +566,7 @@ std::string type_text(const std::string& type) {
       {"patreqfr", "French patent request"},
       {"patrequk", "British patent request"},
   };
-  auto it = texts.find(lowercase(type));
+  auto it = texts.find(unicode_text::ascii_lower_case(type));
   return it == texts.end() ? type : it->second;
 }
 
@@ -593,7 +586,7 @@ std::optional<std::string> eprint_url(const std::map<std::string, std::string>& 
   auto kind = f.find("eprinttype");
   if (kind == f.end()) kind = f.find("archiveprefix");
   if (kind == f.end()) return std::nullopt;
-  std::string k = lowercase(kind->second);
+  std::string k = unicode_text::ascii_lower_case(kind->second);
   if (k == "arxiv") return "https://arxiv.org/abs/" + eprint->second;
   if (k == "jstor") return "https://www.jstor.org/stable/" + eprint->second;
   if (k == "hdl") return "https://hdl.handle.net/" + eprint->second;
@@ -698,7 +691,7 @@ Entry make_entry(const std::string& type, const std::string& key, const Fields& 
     if (auto url = eprint_url(f)) e.url = entry::parse_url(*url);
   }
   if (auto kind = f.find("eprinttype"); kind != f.end() && f.count("eprint")) {
-    std::string k = lowercase(kind->second);
+    std::string k = unicode_text::ascii_lower_case(kind->second);
     if (k == "pubmed") e.pmid = f["eprint"];
     if (k == "doi" && !e.doi) e.doi = f["eprint"];
   }
@@ -1123,7 +1116,8 @@ std::vector<std::string> split_top_level(std::string_view text, std::string_view
     if (text[i] == '}') --depth;
     if (depth != 0 || !is_space(text[i])) continue;
     std::size_t w = i + 1;
-    if (w + word.size() < text.size() && lowercase(text.substr(w, word.size())) == word &&
+    if (w + word.size() < text.size() &&
+        unicode_text::ascii_lower_case(text.substr(w, word.size())) == word &&
         is_space(text[w + word.size()])) {
       parts.emplace_back(text.substr(start, i - start));
       start = w + word.size() + 1;
@@ -1239,7 +1233,7 @@ std::vector<Person> parse_names(std::string_view text) {
   std::vector<Person> persons;
   for (const auto& part : split_top_level(collapse_spaces(text), "and")) {
     std::string name = collapse_spaces(part);
-    if (name.empty() || lowercase(name) == "others") continue;
+    if (name.empty() || unicode_text::ascii_lower_case(name) == "others") continue;
     Person p = person_of(name);
     if (!p.name.empty()) persons.push_back(std::move(p));
   }

@@ -6,6 +6,7 @@
 
 #include "mirvel/citer/archive.hpp"
 #include "mirvel/citer/style.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel::citer::locator {
 namespace {
@@ -21,16 +22,6 @@ constexpr std::string_view LOCATOR_TERMS[] = {"act",       "appendix",      "art
                                               "sub-verbo", "supplement",    "table",
                                               "timestamp", "title-locator", "verse",
                                               "volume"};
-
-char lower_ascii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowercase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower_ascii(c);
-  return out;
-}
 
 bool is_locator_term(std::string_view name) {
   return std::find(std::begin(LOCATOR_TERMS), std::end(LOCATOR_TERMS), name) !=
@@ -50,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> read_spellings() {
     std::string name = term.attr_or("name", "");
     if (term.name != "term" || !is_locator_term(name)) continue;
     auto add = [&](const std::string& spelling) {
-      if (!spelling.empty()) out.emplace_back(lowercase(spelling), name);
+      if (!spelling.empty()) out.emplace_back(unicode_text::ascii_lower_case(spelling), name);
     };
     add(term.text);
     for (const auto& form : term.children) add(form.text);
@@ -70,12 +61,13 @@ bool is_digit(char c) {
 }
 
 bool is_roman(char c) {
-  c = lower_ascii(c);
+  c = unicode_text::ascii_lower(c);
   return c == 'i' || c == 'v' || c == 'x' || c == 'l' || c == 'c' || c == 'd' || c == 'm';
 }
 
 bool is_alnum(char c) {
-  return is_digit(c) || (lower_ascii(c) >= 'a' && lower_ascii(c) <= 'z');
+  return is_digit(c) ||
+         (unicode_text::ascii_lower(c) >= 'a' && unicode_text::ascii_lower(c) <= 'z');
 }
 
 // The length of one place at `at`: digits with letters around them
@@ -127,7 +119,7 @@ std::size_t places_length(std::string_view text, std::size_t at, bool roman) {
 std::pair<std::string, std::size_t> label_at(std::string_view text, std::size_t at) {
   for (const auto& [spelling, term] : spellings()) {
     if (text.size() - at < spelling.size()) continue;
-    if (lowercase(text.substr(at, spelling.size())) != spelling) continue;
+    if (unicode_text::ascii_lower_case(text.substr(at, spelling.size())) != spelling) continue;
     std::size_t end = at + spelling.size();
     if (is_alnum(spelling.back()) && end < text.size() && is_alnum(text[end])) continue;
     return {term, spelling.size()};
