@@ -14,25 +14,12 @@
 #include "mirvel/mather.hpp"
 #include "mirvel/mather/readers/tex/token.hpp"
 #include "mirvel/mather/symbols.hpp"
+#include "omml_written.hpp"
 
 namespace {
 
 namespace token = mirvel::mather::readers::tex::token;
 using token::Kind;
-
-// The content of the formula's m:oMath element in the "<m:oMathPara>"
-// wrapper, as the DOCX reader hands a formula over; "" when the TeX does not
-// parse.
-std::string omml_of(const std::string& tex) {
-  auto written = mirvel::mather::tex_omml(tex);
-  const std::string* omml = std::get_if<std::string>(&written);
-  if (omml == nullptr) return "";
-  const std::size_t open = omml->find("<m:oMath>");
-  const std::size_t close = omml->rfind("</m:oMath>");
-  if (open == std::string::npos || close == std::string::npos) return "<m:oMathPara></m:oMathPara>";
-  const std::size_t start = open + std::string_view("<m:oMath>").size();
-  return "<m:oMathPara>" + omml->substr(start, close - start) + "</m:oMathPara>";
-}
 
 struct Trip {
   std::string first;   // Office Math of the formula

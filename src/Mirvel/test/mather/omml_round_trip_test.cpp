@@ -11,6 +11,7 @@
 #include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_text.hpp"
 #include "omml_samples.hpp"
+#include "omml_written.hpp"
 
 namespace {
 
@@ -45,19 +46,6 @@ TEST(OmmlRoundTrip, EveryTableCharacterParsesAgainInEveryPlace) {
   };
   for (const symbols::SymbolRow& row : symbols::SYMBOL_TABLE) check(row.code_point);
   for (const symbols::FontRow& row : symbols::FONT_TABLE) check(row.code_point);
-}
-
-// The Office Math of a TeX formula as the DOCX reader hands it over: the
-// content of its m:oMath element in the "<m:oMathPara>" wrapper.
-std::string omml_of(const std::string& tex) {
-  auto written = mirvel::mather::tex_omml(tex);
-  const std::string* omml = std::get_if<std::string>(&written);
-  if (omml == nullptr) return "";
-  const std::size_t open = omml->find("<m:oMath>");
-  const std::size_t close = omml->rfind("</m:oMath>");
-  if (open == std::string::npos || close == std::string::npos) return "<m:oMathPara></m:oMathPara>";
-  const std::size_t start = open + std::string_view("<m:oMath>").size();
-  return "<m:oMathPara>" + omml->substr(start, close - start) + "</m:oMathPara>";
 }
 
 // A formula of every construct kind, written to Office Math and read back:
