@@ -1,5 +1,6 @@
 #include "mirvel/reader/paragraphs.hpp"
 
+#include "mirvel/quote_mark.hpp"
 #include "mirvel/reader/headings.hpp"
 #include "mirvel/reader/inlines.hpp"
 #include "mirvel/unicode_text.hpp"
@@ -97,6 +98,7 @@ std::optional<Part> styled_role(const el::style::Style& style, const ParagraphPr
     Part part = block_part(velmora::BlockQuote{std::move(content)});
     part.quote_text = true;
     part.quote_depth = 1 + quote_steps(property, style_indentation(&style));
+    part.quote_marked = quote_mark::is_marked(property);
     return part;
   }
   if (const int level = ctx.heading_level(style)) {
@@ -177,6 +179,7 @@ Part with_quote_depth(Part part, const ParagraphProperty& property, const el::st
                                 ? level->paragraph_property.indent->start.value_or(0)
                                 : style_indentation(style);
   part.quote_depth = quote_steps(property, base);
+  part.quote_marked = quote_mark::is_marked(property);
   return part;
 }
 
