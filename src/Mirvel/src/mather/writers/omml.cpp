@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -46,110 +46,140 @@ Exp pair(Exp op, Exp body) {
 
 // ---- the big-operator pass ----
 
-// Rewrites the expression; below MAX_DEPTH levels it leaves the subtree as it
-// is (the parser never builds trees that deep).
-Exp process_at(Exp exp, int depth);
+// Rewrites the expression in place; below MAX_DEPTH levels it leaves the
+// subtree as it is (the parser never builds trees that deep).
+void process_at(Exp& exp, int depth);
+
+bool is_nary_symbol(const Exp& exp) {
+  static constexpr std::array<std::string_view, 9> symbols = {
+      "\u222B", "\u222C", "\u222D", "\u222E", "\u222F", "\u2230", "\u220F", "\u2210", "\u2211"};
+  const auto* op = std::get_if<Exp::Operator>(&exp);
+  return op != nullptr && std::ranges::find(symbols, op->text) != symbols.end();
+}
 
 // An n-ary operator with one limit, as one with both whose other limit is
 // empty: "\int_X" is an n-ary operator like "\int_0^1".
-Exp with_both_limits(Exp item) {
-  const auto nary_base = [](const ast::Child& base) { return nary_symbol(*base).has_value(); };
-  if (auto* e = std::get_if<Exp::Under>(&item); e && nary_base(e->base))
-    return Exp::UnderOver{std::move(e->base), std::move(e->under), Exp(Exp::Group{}), e->flag};
-  if (auto* e = std::get_if<Exp::Over>(&item); e && nary_base(e->base))
-    return Exp::UnderOver{std::move(e->base), Exp(Exp::Group{}), std::move(e->over), e->flag};
-  if (auto* e = std::get_if<Exp::Subscript>(&item); e && nary_base(e->base))
-    return Exp::SubSup{std::move(e->base), std::move(e->sub), Exp(Exp::Group{})};
-  if (auto* e = std::get_if<Exp::Superscript>(&item); e && nary_base(e->base))
-    return Exp::SubSup{std::move(e->base), Exp(Exp::Group{}), std::move(e->sup)};
-  return item;
-}
-
-Exps process_vec_at(Exps exps, int depth) {
-  for (Exp& item : exps) item = process_at(std::move(item), depth);
-  std::deque<Exp> tail;
-  for (auto it = exps.rbegin(); it != exps.rend(); ++it) {
-    Exp item = with_both_limits(std::move(*it));
-    if (is_paired_operator(item) && nary_symbol(limits_base(item))) {
-      Exp body = Exp::Group{};
-      if (!tail.empty()) {
-        body = std::move(tail.front());
-        tail.pop_front();
-      }
-      item = pair(std::move(item), std::move(body));
-    }
-    tail.push_front(std::move(item));
+void give_both_limits(Exp& item) {
+  const auto nary_base = [](const ast::Child& base) { return is_nary_symbol(*base); };
+  if (auto* e = std::get_if<Exp::Under>(&item); e && nary_base(e->base)) {
+    item = Exp::UnderOver{std::move(e->base), std::move(e->under), Exp(Exp::Group{}), e->flag};
+  } else if (auto* e = std::get_if<Exp::Over>(&item); e && nary_base(e->base)) {
+    item = Exp::UnderOver{std::move(e->base), Exp(Exp::Group{}), std::move(e->over), e->flag};
+  } else if (auto* e = std::get_if<Exp::Subscript>(&item); e && nary_base(e->base)) {
+    item = Exp::SubSup{std::move(e->base), std::move(e->sub), Exp(Exp::Group{})};
+  } else if (auto* e = std::get_if<Exp::Superscript>(&item); e && nary_base(e->base)) {
+    item = Exp::SubSup{std::move(e->base), Exp(Exp::Group{}), std::move(e->sup)};
   }
-  return Exps(std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
 }
 
-std::vector<Either> process_delim_items(std::vector<Either> items) {
-  std::deque<Either> tail;
+bool is_nary_operator(const Exp& e) {
+  return is_paired_operator(e) && is_nary_symbol(limits_base(e));
+}
+
+// Pairs every n-ary operator of a list with the expression after it (an
+// empty group at the end), from the last to the first, so that "\sum\sum x"
+// nests. Lists without one, the most, stay where they are.
+void pair_operators(Exps& exps) {
+  bool any = false;
+  for (Exp& item : exps) {
+    give_both_limits(item);
+    any = any || is_nary_operator(item);
+  }
+  if (!any) return;
+  Exps reversed;
+  reversed.reserve(exps.size());
+  for (auto it = exps.rbegin(); it != exps.rend(); ++it) {
+    if (!is_nary_operator(*it)) {
+      reversed.push_back(std::move(*it));
+      continue;
+    }
+    Exp body = Exp::Group{};
+    if (!reversed.empty()) {
+      body = std::move(reversed.back());
+      reversed.pop_back();
+    }
+    reversed.push_back(pair(std::move(*it), std::move(body)));
+  }
+  std::ranges::reverse(reversed);
+  exps = std::move(reversed);
+}
+
+// The same for the items of a delimiter, where any operator with two limits
+// takes the item after it, when that is no separator.
+void pair_delimited(std::vector<Either>& items) {
+  bool any = false;
+  for (Either& item : items) {
+    if (auto* right = std::get_if<Either::Right>(&item)) {
+      give_both_limits(right->exp);
+      any = any || is_paired_operator(right->exp);
+    }
+  }
+  if (!any) return;
+  std::vector<Either> reversed;
+  reversed.reserve(items.size());
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    Either item = std::move(*it);
-    if (auto* right = std::get_if<Either::Right>(&item))
-      right->exp = with_both_limits(std::move(right->exp));
-    if (auto* right = std::get_if<Either::Right>(&item); right && is_paired_operator(right->exp)) {
+    auto* right = std::get_if<Either::Right>(&*it);
+    if (right != nullptr && is_paired_operator(right->exp)) {
       Exp body = Exp::Group{};
-      if (!tail.empty() && std::holds_alternative<Either::Right>(tail.front())) {
-        body = std::move(std::get<Either::Right>(tail.front()).exp);
-        tail.pop_front();
+      if (!reversed.empty() && std::holds_alternative<Either::Right>(reversed.back())) {
+        body = std::move(std::get<Either::Right>(reversed.back()).exp);
+        reversed.pop_back();
       }
       right->exp = pair(std::move(right->exp), std::move(body));
     }
-    tail.push_front(std::move(item));
+    reversed.push_back(std::move(*it));
   }
-  return std::vector<Either>(std::make_move_iterator(tail.begin()),
-                             std::make_move_iterator(tail.end()));
+  std::ranges::reverse(reversed);
+  items = std::move(reversed);
 }
 
-void process_child(ast::Child& child, int depth) {
-  *child = process_at(std::move(*child), depth);
+void process_list(Exps& exps, int depth) {
+  for (Exp& item : exps) process_at(item, depth);
+  pair_operators(exps);
 }
 
-Exp process_at(Exp exp, int depth) {
-  if (depth > MAX_DEPTH) return exp;
+void process_at(Exp& exp, int depth) {
+  if (depth > MAX_DEPTH) return;
   const int next = depth + 1;
+  const auto child = [next](ast::Child& c) { process_at(*c, next); };
   std::visit(
       [&](auto& e) {
         using T = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<T, Exp::Group> || std::is_same_v<T, Exp::Styled>) {
-          e.items = process_vec_at(std::move(e.items), next);
+          process_list(e.items, next);
         } else if constexpr (std::is_same_v<T, Exp::Delimited>) {
           for (Either& item : e.items) {
-            if (auto* right = std::get_if<Either::Right>(&item))
-              right->exp = process_at(std::move(right->exp), next);
+            if (auto* right = std::get_if<Either::Right>(&item)) process_at(right->exp, next);
           }
-          e.items = process_delim_items(std::move(e.items));
+          pair_delimited(e.items);
         } else if constexpr (std::is_same_v<T, Exp::Matrix>) {
           for (auto& row : e.rows)
-            for (Exps& cell : row) cell = process_vec_at(std::move(cell), next);
+            for (Exps& cell : row) process_list(cell, next);
         } else if constexpr (std::is_same_v<T, Exp::Subscript>) {
-          process_child(e.base, next), process_child(e.sub, next);
+          child(e.base), child(e.sub);
         } else if constexpr (std::is_same_v<T, Exp::Superscript>) {
-          process_child(e.base, next), process_child(e.sup, next);
+          child(e.base), child(e.sup);
         } else if constexpr (std::is_same_v<T, Exp::SubSup>) {
-          process_child(e.base, next), process_child(e.sub, next), process_child(e.sup, next);
+          child(e.base), child(e.sub), child(e.sup);
         } else if constexpr (std::is_same_v<T, Exp::Over>) {
-          process_child(e.base, next), process_child(e.over, next);
+          child(e.base), child(e.over);
         } else if constexpr (std::is_same_v<T, Exp::Under>) {
-          process_child(e.base, next), process_child(e.under, next);
+          child(e.base), child(e.under);
         } else if constexpr (std::is_same_v<T, Exp::UnderOver>) {
-          process_child(e.base, next), process_child(e.under, next), process_child(e.over, next);
+          child(e.base), child(e.under), child(e.over);
         } else if constexpr (std::is_same_v<T, Exp::Phantom> || std::is_same_v<T, Exp::Boxed>) {
-          process_child(e.content, next);
+          child(e.content);
         } else if constexpr (std::is_same_v<T, Exp::Frac>) {
-          process_child(e.numerator, next), process_child(e.denominator, next);
+          child(e.numerator), child(e.denominator);
         } else if constexpr (std::is_same_v<T, Exp::Root>) {
-          process_child(e.degree, next), process_child(e.radicand, next);
+          child(e.degree), child(e.radicand);
         } else if constexpr (std::is_same_v<T, Exp::Sqrt>) {
-          process_child(e.radicand, next);
+          child(e.radicand);
         } else if constexpr (std::is_same_v<T, Exp::Sized>) {
-          process_child(e.delimiter, next);
+          child(e.delimiter);
         }
       },
       static_cast<ast::ExpVariant&>(exp));
-  return exp;
 }
 
 // ---- writing ----
@@ -176,18 +206,64 @@ std::string_view escape_of(char c, bool attribute) {
   }
 }
 
-// Appends the text escaped, copying the stretches between escapes whole.
-void escape_into(std::string& out, std::string_view text, bool attribute) {
-  std::size_t copied = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const std::string_view entity = escape_of(text[at], attribute);
-    if (entity.empty()) continue;
-    out.append(text, copied, at - copied);
-    out += entity;
-    copied = at + 1;
+// The text being written. Bytes go straight into the string's storage,
+// taking the room reserved before; the storage doubles when that runs out,
+// and the string ends where the writing ended.
+class Output {
+ public:
+  explicit Output(std::string& text) : text_(text), used_(text.size()) { take_room(0); }
+  ~Output() { text_.resize(used_); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  std::size_t size() const { return used_; }
+
+  void put(std::string_view bytes) {
+    if (bytes.size() > room_ - used_) take_room(bytes.size());
+    std::memcpy(data_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
   }
-  out.append(text, copied, text.size() - copied);
-}
+  void put(char c) {
+    if (used_ == room_) take_room(1);
+    data_[used_++] = c;
+  }
+  // A line break and the indentation of a nesting level.
+  void new_line(int level) {
+    const std::size_t spaces = static_cast<std::size_t>(level) * 2;
+    if (1 + spaces > room_ - used_) take_room(1 + spaces);
+    data_[used_] = '\n';
+    std::memset(data_ + used_ + 1, ' ', spaces);
+    used_ += 1 + spaces;
+  }
+  // The text escaped, the stretches between escapes copied whole.
+  void put_escaped(std::string_view text, bool attribute) {
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const std::string_view entity = escape_of(text[at], attribute);
+      if (entity.empty()) continue;
+      put(text.substr(copied, at - copied));
+      put(entity);
+      copied = at + 1;
+    }
+    put(text.substr(copied));
+  }
+
+ private:
+  // Room for `bytes` more: the string's whole capacity, doubled when that is
+  // too little.
+  void take_room(std::size_t bytes) {
+    std::size_t wanted = std::max(text_.capacity(), used_ + bytes);
+    if (wanted > text_.capacity()) wanted = std::max(wanted, text_.capacity() * 2);
+    text_.resize(wanted);
+    data_ = text_.data();
+    room_ = text_.size();
+  }
+
+  std::string& text_;
+  std::size_t used_;
+  char* data_ = nullptr;
+  std::size_t room_ = 0;
+};
 
 struct FontStyle {
   std::string_view sty;
@@ -240,7 +316,7 @@ enum class RunKind : std::uint8_t {
 // as an empty tag.
 class Writer {
  public:
-  Writer(std::string& out, int level) : out_(out), level_(level) {}
+  Writer(Output& out, int level) : out_(out), level_(level) {}
 
   void format(const Exp& exp) {
     if (depth_ >= MAX_DEPTH) return run(RunKind::Plain, PLACEHOLDER);
@@ -264,52 +340,49 @@ class Writer {
 
   // ---- elements ----
 
-  void new_line() {
-    out_ += '\n';
-    out_.append(static_cast<std::size_t>(level_) * 2, ' ');
-  }
+  void new_line() { out_.new_line(level_); }
   void end_start_tag() {
     if (!start_tag_open_) return;
-    out_ += '>';
+    out_.put('>');
     start_tag_open_ = false;
   }
   void open(std::string_view name) {
     end_start_tag();
     new_line();
-    out_ += '<';
-    out_ += name;
+    out_.put('<');
+    out_.put(name);
     start_tag_open_ = true;
     ++level_;
   }
   void close(std::string_view name) {
     --level_;
     if (start_tag_open_) {
-      out_ += " />";
+      out_.put(" />");
       start_tag_open_ = false;
       return;
     }
     new_line();
-    out_ += "</";
-    out_ += name;
-    out_ += '>';
+    out_.put("</");
+    out_.put(name);
+    out_.put('>');
   }
   void empty(std::string_view name) {
     end_start_tag();
     new_line();
-    out_ += '<';
-    out_ += name;
-    out_ += " />";
+    out_.put('<');
+    out_.put(name);
+    out_.put(" />");
   }
   void attributed(std::string_view name, std::string_view attribute, std::string_view value) {
     end_start_tag();
     new_line();
-    out_ += '<';
-    out_ += name;
-    out_ += ' ';
-    out_ += attribute;
-    out_ += "=\"";
-    escape_into(out_, value, true);
-    out_ += "\" />";
+    out_.put('<');
+    out_.put(name);
+    out_.put(' ');
+    out_.put(attribute);
+    out_.put("=\"");
+    out_.put_escaped(value, true);
+    out_.put("\" />");
   }
   void valued(std::string_view name, std::string_view value) { attributed(name, "m:val", value); }
 
@@ -332,24 +405,24 @@ class Writer {
 
   void run(RunKind kind, std::string_view text, MathFont font = MathFont::Normal) {
     start_run(kind, font);
-    escape_into(out_, text, false);
+    out_.put_escaped(text, false);
     end_run();
   }
   // A run up to the start of its text: its properties, then "<m:t>".
   void start_run(RunKind kind, MathFont font) {
     end_start_tag();
     new_line();
-    out_ += "<m:r>";
+    out_.put("<m:r>");
     ++level_;
     properties(kind, font);
     new_line();
-    out_ += "<m:t>";
+    out_.put("<m:t>");
   }
   void end_run() {
-    out_ += "</m:t>";
+    out_.put("</m:t>");
     --level_;
     new_line();
-    out_ += "</m:r>";
+    out_.put("</m:r>");
   }
 
   // The run's properties. The font of the outermost styled group around the
@@ -438,7 +511,7 @@ class Writer {
       }
       start_run(RunKind::Plain, MathFont::Normal);
       for (; it != s.items.end() && is_letters(*it); ++it)
-        escape_into(out_, std::get<Exp::Identifier>(*it).text, false);
+        out_.put_escaped(std::get<Exp::Identifier>(*it).text, false);
       end_run();
     }
     style_ = outer;
@@ -632,7 +705,7 @@ class Writer {
     });
   }
 
-  std::string& out_;
+  Output& out_;
   int level_;
   // The last start tag written still lacks its ">".
   bool start_tag_open_ = false;
@@ -647,33 +720,35 @@ constexpr int CONTENT_LEVEL = 2;
 }  // namespace
 
 std::optional<std::string> nary_symbol(const Exp& exp) {
-  static constexpr std::array<std::string_view, 9> symbols = {
-      "\u222B", "\u222C", "\u222D", "\u222E", "\u222F", "\u2230", "\u220F", "\u2210", "\u2211"};
-  const auto* op = std::get_if<Exp::Operator>(&exp);
-  if (op == nullptr || std::ranges::find(symbols, op->text) == symbols.end()) return std::nullopt;
-  return op->text;
+  if (!is_nary_symbol(exp)) return std::nullopt;
+  return std::get<Exp::Operator>(exp).text;
 }
 
 Exps process_vec(Exps exps) {
-  return process_vec_at(std::move(exps), 0);
+  process_list(exps, 0);
+  return exps;
 }
 
 std::vector<Either> process_delim(std::vector<Either> items) {
-  return process_delim_items(std::move(items));
+  pair_delimited(items);
+  return items;
 }
 
 std::string format_exp(const Exp& exp) {
-  std::string out;
-  Writer(out, 0).format(exp);
-  return out;
+  std::string text;
+  {
+    Output out(text);
+    Writer(out, 0).format(exp);
+  }
+  return text;
 }
 
-void write_content(std::string& out, Exps exps) {
+void write_content(std::string& text, Exps exps) {
+  process_list(exps, 0);
+  Output out(text);
   const std::size_t start = out.size();
-  Writer(out, CONTENT_LEVEL).all(process_vec(std::move(exps)));
-  if (out.size() == start) return;
-  out += '\n';
-  out.append(static_cast<std::size_t>(CONTENT_LEVEL - 1) * 2, ' ');
+  Writer(out, CONTENT_LEVEL).all(exps);
+  if (out.size() != start) out.new_line(CONTENT_LEVEL - 1);
 }
 
 std::string format_omml(Exps exps) {
