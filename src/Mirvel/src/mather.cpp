@@ -83,9 +83,12 @@ std::variant<Exps, TexError> parse_tex(std::string_view tex) {
 }
 
 // Office Math takes some 25 bytes for a byte of TeX: room for most formulas
-// without growing the text.
+// without growing the text. A huge formula (a long text, say) may need far
+// less, so the room reserved ahead stops at a mebibyte and the text grows
+// from there as it is written.
 constexpr std::size_t CONTENT_BYTES_PER_TEX_BYTE = 32;
 constexpr std::size_t CONTENT_BYTES_MIN = 64;
+constexpr std::size_t CONTENT_BYTES_RESERVED_MAX = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -99,7 +102,8 @@ std::variant<std::string, TexError> tex_omath_content(std::string_view tex) {
   auto parsed = parse_tex(tex);
   if (auto* error = std::get_if<TexError>(&parsed)) return std::move(*error);
   std::string content;
-  content.reserve(CONTENT_BYTES_MIN + CONTENT_BYTES_PER_TEX_BYTE * tex.size());
+  content.reserve(std::min(CONTENT_BYTES_RESERVED_MAX,
+                           CONTENT_BYTES_MIN + CONTENT_BYTES_PER_TEX_BYTE * tex.size()));
   writers::omml::write_content(content, std::get<Exps>(std::move(parsed)));
   return content;
 }

@@ -81,6 +81,45 @@ TEST(OmmlDocument, EmptyFormulaAndFailures) {
             "/></m:rPr><m:t>&lt;</m:t></m:r><m:r><m:t>b</m:t></m:r>");
 }
 
+// The DOCX writer's formula is the content of the document's m:oMath, byte
+// for byte, written without the document: formulas whose Office Math is
+// short and long beside their TeX (so that the text outgrows the room
+// reserved for it), an empty one and one that does not parse.
+TEST(OmmlContent, IsTheContentOfTheDocumentsMathElement) {
+  const char* const formulas[] = {
+      "",
+      "x^2",
+      "\\sum_{i=1}^{n} x_i",
+      "\\text{a & b}",
+      "\\sqrt x",
+      "\\begin{matrix}a&b\\\\c&d\\end{matrix}",
+      "\\left( \\frac{u}{v} \\middle| w \\right)",
+      "{x",
+  };
+  for (const char* tex : formulas) {
+    const std::string document = omml(tex);
+    auto content = mirvel::mather::tex_omath_content(tex);
+    if (auto* error = std::get_if<mirvel::mather::TexError>(&content)) {
+      EXPECT_EQ("error: " + error->message, document) << tex;
+      continue;
+    }
+    const std::size_t start = document.find("<m:oMath>");
+    const std::size_t end = document.rfind("</m:oMath>");
+    const std::string expected =
+        start == std::string::npos ? "" : document.substr(start + 9, end - start - 9);
+    EXPECT_EQ(std::get<std::string>(content), expected) << tex;
+  }
+}
+
+TEST(OmmlContent, HugeFormulaGrowsPastTheRoomReservedAhead) {
+  const std::string text((1 << 20) + 1000, 'a');
+  auto content = mirvel::mather::tex_omath_content("\\text{" + text + "}");
+  ASSERT_TRUE(std::holds_alternative<std::string>(content));
+  EXPECT_EQ(std::get<std::string>(content),
+            "\n    <m:r>\n      <m:rPr>\n        <m:nor />\n      </m:rPr>\n      <m:t>" + text +
+                "</m:t>\n    </m:r>\n  ");
+}
+
 struct Row {
   std::string_view tex;
   std::string_view omml;
