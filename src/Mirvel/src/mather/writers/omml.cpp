@@ -270,24 +270,40 @@ struct FontStyle {
   std::string_view scr;  // empty: none
 };
 
+// The style and script of a font, as code rather than a table of texts: a
+// table would be pointers the loader fixes up at every start.
 FontStyle font_style(MathFont font) {
-  static constexpr std::array<FontStyle, 14> styles = {{
-      {"p", ""},               // Normal
-      {"b", ""},               // Bold
-      {"i", ""},               // Italic
-      {"p", "monospace"},      // Monospace
-      {"p", "sans-serif"},     // SansSerif
-      {"p", "double-struck"},  // DoubleStruck
-      {"p", "script"},         // Script
-      {"p", "fraktur"},        // Fraktur
-      {"bi", ""},              // BoldItalic
-      {"b", "sans-serif"},     // SansSerifBold
-      {"bi", "sans-serif"},    // SansSerifBoldItalic
-      {"b", "script"},         // BoldScript
-      {"b", "fraktur"},        // BoldFraktur
-      {"i", "sans-serif"},     // SansSerifItalic
-  }};
-  return styles.at(static_cast<std::size_t>(font));
+  switch (font) {
+    case MathFont::Bold:
+      return {"b", ""};
+    case MathFont::Italic:
+      return {"i", ""};
+    case MathFont::Monospace:
+      return {"p", "monospace"};
+    case MathFont::SansSerif:
+      return {"p", "sans-serif"};
+    case MathFont::DoubleStruck:
+      return {"p", "double-struck"};
+    case MathFont::Script:
+      return {"p", "script"};
+    case MathFont::Fraktur:
+      return {"p", "fraktur"};
+    case MathFont::BoldItalic:
+      return {"bi", ""};
+    case MathFont::SansSerifBold:
+      return {"b", "sans-serif"};
+    case MathFont::SansSerifBoldItalic:
+      return {"bi", "sans-serif"};
+    case MathFont::BoldScript:
+      return {"b", "script"};
+    case MathFont::BoldFraktur:
+      return {"b", "fraktur"};
+    case MathFont::SansSerifItalic:
+      return {"i", "sans-serif"};
+    case MathFont::Normal:
+      break;
+  }
+  return {"p", ""};
 }
 
 std::string_view space_text(std::int32_t numerator, std::int32_t denominator) {
@@ -614,7 +630,6 @@ class Writer {
     });
   }
   void map(const Exp::Matrix& m) {
-    static constexpr std::array<std::string_view, 3> justification = {"left", "center", "right"};
     element("m:m", [&] {
       element("m:mPr", [&] {
         valued("m:baseJc", "center");
@@ -624,7 +639,7 @@ class Writer {
             element("m:mc", [&] {
               element("m:mcPr", [&] {
                 valued("m:count", "1");
-                valued("m:mcJc", justification.at(std::min<std::size_t>(code, 2)));
+                valued("m:mcJc", code == 0 ? "left" : code == 1 ? "center" : "right");
               });
             });
           }
