@@ -219,6 +219,8 @@ class Output {
   std::size_t size() const { return used_; }
 
   void put(std::string_view bytes) {
+    // An empty view may have no storage, which memcpy may not be given.
+    if (bytes.empty()) return;
     if (bytes.size() > room_ - used_) take_room(bytes.size());
     std::memcpy(data_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
