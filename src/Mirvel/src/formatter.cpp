@@ -413,7 +413,13 @@ struct InlineWriter {
   // Where each formula written between single dollars starts and ends.
   std::vector<std::pair<std::size_t, std::size_t>>& single_dollar_formulas;
 
-  void operator()(velmora::Str& str) { escape_into(str.text, out); }
+  void operator()(velmora::Str& str) {
+    // A long text gets its room at once, with some for its escapes and what
+    // follows: grown as it is appended, the output would be held in its old
+    // room and a new one twice as large.
+    out.reserve(out.size() + str.text.size() + str.text.size() / 8 + 64);
+    escape_into(str.text, out);
+  }
   void operator()(velmora::Emph& emph) { write_emphasis("*", emph.content); }
   void operator()(velmora::Strong& strong) { write_emphasis("**", strong.content); }
   void operator()(velmora::Strikeout& strike) {
@@ -1057,6 +1063,9 @@ void Writer::append(const std::vector<Line>& lines) {
     if (is_blank(line.text)) continue;
     const bool follows_directly =
         context_.options.tight_lists && !line.blank_before && !previous_blank_before_;
+    // Room for the line and its line feeds at once: a long line appended,
+    // then its line feed, would make the text move into twice its room.
+    out_.reserve(out_.size() + line.text.size() + 2);
     if (!out_.empty() && !follows_directly) out_ += '\n';
     out_ += line.text;
     out_ += '\n';

@@ -57,6 +57,84 @@ void append_words(Inlines& out, std::string_view text) {
   add_segment(text.substr(start));
 }
 
+// One text appended in a joined form: its words with a single space
+// between them as one Str, joined into a word that `out` ends with before a
+// Space; white space at either end of the text a Space, never two in a row.
+// With `edges`, a Space is joined into the Str before it, else into the Str
+// after it. Nothing is joined into the inlines before `first_joinable`. The
+// words are gathered in the text's own room (they never take more than the
+// text), so that a long text is not held twice.
+void append_joined(Inlines& out, std::string text, std::size_t first_joinable, bool edges) {
+  std::size_t kept = 0;
+  bool leading = false;  // white space before the first word
+  bool pending = false;  // white space after the last word so far
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    if (next_is_white_space(text, pos)) {
+      (kept == 0 ? leading : pending) = true;
+      continue;
+    }
+    if (pending) text[kept++] = ' ';
+    pending = false;
+    for (std::size_t i = at; i < pos; ++i) text[kept++] = text[i];
+  }
+  text.resize(kept);
+  // The Str at `index` of `out` when something may be joined into it.
+  const auto joinable = [&](std::size_t index) {
+    return index >= first_joinable && index < out.size() ? std::get_if<velmora::Str>(&out[index])
+                                                         : nullptr;
+  };
+  // The Str at the end of `out` when a Space was joined into it.
+  const auto spaced = [&]() -> velmora::Str* {
+    auto* last = edges && !out.empty() ? joinable(out.size() - 1) : nullptr;
+    return last != nullptr && last->text.ends_with(' ') ? last : nullptr;
+  };
+  const auto add_space = [&] {
+    if (!out.empty() && (is_space(out.back()) || spaced() != nullptr)) return;
+    if (auto* last = edges && !out.empty() ? joinable(out.size() - 1) : nullptr) {
+      last->text += ' ';
+    } else {
+      out.emplace_back(velmora::Space{});
+    }
+  };
+  if (text.empty()) {
+    add_space();
+    return;
+  }
+  if (leading) add_space();
+  // At most twice round: a word split off the front leaves the rest to place.
+  while (true) {
+    const bool after_space = !out.empty() && is_space(out.back());
+    velmora::Str* before = after_space && out.size() >= 2 ? joinable(out.size() - 2) : nullptr;
+    if (before == nullptr) before = spaced();
+    if (before != nullptr) {
+      if (after_space) {
+        out.pop_back();
+        before->text += ' ';
+      }
+      before->text += text;
+      break;
+    }
+    if (edges && after_space && out.size() > first_joinable) {
+      out.pop_back();
+      text.insert(text.begin(), ' ');
+      out.emplace_back(velmora::Str{std::move(text)});
+      break;
+    }
+    const std::size_t space = text.find(' ');
+    if (out.size() < first_joinable && space != std::string::npos) {
+      out.emplace_back(velmora::Str{text.substr(0, space)});
+      out.emplace_back(velmora::Space{});
+      text.erase(0, space + 1);
+      continue;
+    }
+    out.emplace_back(velmora::Str{std::move(text)});
+    break;
+  }
+  if (pending) add_space();
+}
+
 // The most inlines that append_words makes of one text: a Str per word and a
 // Space per stretch of white space (an empty text makes a Space).
 std::size_t word_bound(std::string_view text) {
@@ -80,6 +158,24 @@ std::size_t word_bound(const Inlines& inlines) {
   return bound;
 }
 
+// The most inlines that the joined form makes of `inlines`: a Str per text,
+// a Space at each end of it that is white space, and two more where the
+// list's first word is split off.
+std::size_t joined_bound(const Inlines& inlines) {
+  std::size_t bound = 2;
+  for (const Inline& inline_ : inlines) {
+    const auto* str = std::get_if<velmora::Str>(&inline_);
+    if (str == nullptr || str->text.empty()) {
+      ++bound;
+      continue;
+    }
+    std::size_t pos = 0;
+    bound += 1 + (next_is_white_space(str->text, pos) ? 1 : 0) +
+             (unicode_text::is_white_space(unicode_text::last_code_point(str->text)) ? 1 : 0);
+  }
+  return bound;
+}
+
 // Hyphens, underscores, letters and decimal digits.
 bool is_kept(char32_t c) {
   if (c < 0x80) {
@@ -93,22 +189,26 @@ bool is_kept(char32_t c) {
 
 }  // namespace
 
-Inlines normalize_inlines(Inlines inlines) {
+Inlines normalize_inlines(Inlines inlines, Words words, std::size_t first_joinable) {
   Inlines out;
   // Reserved at its largest, the list is built without being moved as it
-  // grows, and in most paragraphs it has no slack to give back.
-  out.reserve(word_bound(inlines));
-  append_normalized(out, std::move(inlines));
+  // grows, and in most split paragraphs it has no slack to give back.
+  out.reserve(words == Words::Split ? word_bound(inlines) : joined_bound(inlines));
+  append_normalized(out, std::move(inlines), words, first_joinable);
   // The document keeps the list until it is written, so it should not keep
   // the slack.
   out.shrink_to_fit();
   return out;
 }
 
-void append_normalized(Inlines& out, Inlines inlines) {
+void append_normalized(Inlines& out, Inlines inlines, Words words, std::size_t first_joinable) {
   for (Inline& inline_ : inlines) {
     if (auto* str = std::get_if<velmora::Str>(&inline_)) {
-      append_words(out, str->text);
+      if (words != Words::Split) {
+        append_joined(out, std::move(str->text), first_joinable, words == Words::JoinedWithEdges);
+      } else {
+        append_words(out, str->text);
+      }
     } else if (auto* math = std::get_if<velmora::Math>(&inline_);
                math != nullptr && !out.empty() &&
                std::holds_alternative<velmora::Math>(out.back())) {

@@ -136,7 +136,9 @@ std::string read_json(DocxSource source, const ReadOptions& options) {
 std::string read_markdown(DocxSource source, const ReadOptions& options,
                           const FormatOptions& format) {
   formatter::Writer sink(format);
-  counted_road([&](const BlockSink& next) { source.read(options, next); },
+  ReadOptions joined = options;
+  joined.join_words = true;
+  counted_road([&](const BlockSink& next) { source.read(joined, next); },
                [&sink](velmora::Block block) { sink.add(std::move(block)); });
   return std::move(sink).finish();
 }

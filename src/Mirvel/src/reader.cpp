@@ -356,6 +356,7 @@ std::optional<ooxpack::reader::errors::ReaderError> assemble(const ooxpack::docu
                                                              const Body& body,
                                                              const BlockSink& each) {
   ReadContext ctx(parts, options.media_dir, options.media_url, true, options.convert_math);
+  ctx.join_words = options.join_words;
   Assembly assembly(ctx, each);
   ParagraphConverter paragraphs(ctx);
   const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {

@@ -296,6 +296,12 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer keeps freed memory resident";
 #endif
+  // Large blocks are mapped apart from the heap, as in a fresh process. The
+  // allocator otherwise raises that threshold once the first large block is
+  // freed, and serves the next ones from its heap, where a text grown by
+  // doubling leaves each smaller room resident: a measure of what ran
+  // before, not of the conversion.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   const std::string formula =
       "<m:oMath><m:r><m:t>x\u00B7</m:t></m:r><m:sSup><m:e><m:r><m:t>y</m:t></m:r></m:e><m:sup>"
       "<m:r><m:t>2</m:t></m:r></m:sup></m:sSup></m:oMath>";
@@ -307,6 +313,9 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
     // The Markdown's length: `per_unit` bytes a unit and `extra`.
     std::size_t per_unit;
     std::size_t extra;
+    // The markup around the units inside the paragraph.
+    std::string open = "";
+    std::string close = "";
   };
   const std::vector<Shape> shapes = {
       {"runs of one format",
@@ -318,13 +327,20 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
       {"formulas", formula, 1u << 17, "$$\nx \\cdot y^{2}x", 13, 7},
       {"formulas among words", formula + "<w:r><w:t xml:space='preserve'> and </w:t></w:r>",
        1u << 17, "$x \\cdot y^{2}$ and $x", 20, 0},
+      {"prose in one run", "alpha be gamma of the converter ", 1u << 17,
+       "alpha be gamma of the converter alpha be", 32, 0, "<w:r><w:t xml:space='preserve'>",
+       "</w:t></w:r>"},
+      {"runs of several words in two formats in turn",
+       "<w:r><w:rPr><w:b/></w:rPr><w:t>bold words here</w:t></w:r>"
+       "<w:r><w:t xml:space='preserve'> plain words here </w:t></w:r>",
+       1u << 16, "**bold words here** plain words here **bold", 37, 0},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
     const auto rise_for = [&shape](std::size_t count) {
-      std::string body = "<w:p>";
+      std::string body = "<w:p>" + shape.open;
       for (std::size_t i = 0; i < count; ++i) body += shape.unit;
-      body += "</w:p>";
+      body += shape.close + "</w:p>";
       TempDir dir;
       write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
       body = std::string();

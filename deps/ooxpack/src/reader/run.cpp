@@ -17,6 +17,9 @@ using el::run::Run;
 using xml_element::XMLElement;
 using xml_reader::EventKind;
 
+// The length from which a text's slack is worth giving back.
+constexpr std::size_t LONG_TEXT = std::size_t{1} << 16;
+
 enum class TextMode { None, Text, DeleteText, SkipMark, Instruction };
 
 el::br::BreakType break_type(const std::string* value) {
@@ -140,6 +143,10 @@ Run read_with_fields(xml_reader::EventReader& reader, const xml_reader::Attribut
       case EventKind::Characters:
       case EventKind::Whitespace:
         if (mode == TextMode::Text) {
+          // A long text, gathered as the parser hands it on in chunks, has
+          // up to twice its room; the model keeps it for the whole
+          // paragraph, so it gives the slack back.
+          if (e.text.size() >= LONG_TEXT) e.text.shrink_to_fit();
           run.children.emplace_back(el::text::Text{std::move(e.text)});
         } else if (mode == TextMode::DeleteText) {
           run.children.emplace_back(el::delete_text::DeleteText{std::move(e.text)});

@@ -14,11 +14,28 @@
 
 namespace mirvel::inline_text {
 
+// How the words of a text are kept. `Split`: each word a Str and each
+// stretch of white space a Space, as Pandoc has them. `Joined`: the same
+// list with every Space between two Strs joined into them as one " ", so
+// that a stretch of words is one Str; the Spaces at a stretch's ends stay
+// (the formatter moves those at an emphasis's edges out of it).
+// `JoinedWithEdges`, for a paragraph's own list: those Spaces too are joined,
+// each into the Str before it, else into the Str after it. The Markdown
+// formatter writes all three alike; the joined ones take a fraction of the
+// memory.
+enum class Words { Split, Joined, JoinedWithEdges };
+
 // Splits texts into words and spaces and joins adjacent formulas.
-velmora::Inlines normalize_inlines(velmora::Inlines inlines);
+// In the joined forms nothing is joined into the inlines before
+// `first_joinable`: a paragraph keeps its first word and the space after it
+// apart, by which a list item's task box is told.
+velmora::Inlines normalize_inlines(velmora::Inlines inlines, Words words = Words::Split,
+                                   std::size_t first_joinable = 0);
 // The same, appended to inlines already normalised: normalising a list piece
-// by piece this way gives what normalising it whole gives.
-void append_normalized(velmora::Inlines& out, velmora::Inlines inlines);
+// by piece this way gives what normalising it whole gives. `first_joinable`
+// counts from the start of `out`, which may hold only the end of the list.
+void append_normalized(velmora::Inlines& out, velmora::Inlines inlines, Words words = Words::Split,
+                       std::size_t first_joinable = 0);
 
 // The text of the inlines, formatting dropped.
 std::string plain_text(std::span<const velmora::Inline> inlines);

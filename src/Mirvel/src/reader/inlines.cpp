@@ -120,8 +120,9 @@ bool takes_script(std::span<const Inline> inlines) {
 
 // Strong, then Emph, then Strikeout, then the script, from the outside in,
 // for the formatting that differs from the paragraph's.
-Inlines apply_formatting(Inlines inlines, bool bold, bool italic, bool strike, Script script) {
-  Inlines content = normalize_inlines(std::move(inlines));
+Inlines apply_formatting(Inlines inlines, bool bold, bool italic, bool strike, Script script,
+                         inline_text::Words words) {
+  Inlines content = normalize_inlines(std::move(inlines), words);
   if (script == Script::Super) content = wrap<velmora::Superscript>(std::move(content));
   if (script == Script::Sub) content = wrap<velmora::Subscript>(std::move(content));
   if (strike) content = wrap<velmora::Strikeout>(std::move(content));
@@ -142,6 +143,14 @@ std::string formula_tex(const el::math::Math& math) {
 }
 
 }  // namespace
+
+inline_text::Words inner_words(const ReadContext& ctx) {
+  return ctx.join_words ? inline_text::Words::Joined : inline_text::Words::Split;
+}
+
+inline_text::Words paragraph_words(const ReadContext& ctx) {
+  return ctx.join_words ? inline_text::Words::JoinedWithEdges : inline_text::Words::Split;
+}
 
 void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
                 const el::style::Style* paragraph_style) {
@@ -180,7 +189,8 @@ void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
   if (!differs_bold && !differs_italic && !strike && script == Script::None) return;
   Inlines own(std::make_move_iterator(own_begin), std::make_move_iterator(out.end()));
   out.erase(own_begin, out.end());
-  append(out, apply_formatting(std::move(own), differs_bold, differs_italic, strike, script));
+  append(out, apply_formatting(std::move(own), differs_bold, differs_italic, strike, script,
+                               inner_words(ctx)));
 }
 
 void append_paragraph_child(Inlines& out, const el::paragraph::ParagraphChild& child,
@@ -250,7 +260,7 @@ Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx
   for (const auto& run : link.children) append_run(content, run, ctx, paragraph_style);
   std::erase_if(content,
                 [](const Inline& i) { return std::holds_alternative<velmora::LineBreak>(i); });
-  content = normalize_inlines(std::move(content));
+  content = normalize_inlines(std::move(content), inner_words(ctx));
 
   std::string url = link.target.value_or("");
   if (link.anchor()) url += "#" + *link.anchor();

@@ -254,7 +254,9 @@ Part paragraph_part(const ParagraphProperty& property, const el::style::Style* s
       return in_place(std::move(*part), property, task_item, ctx);
     }
   }
-  if (!normalized) inlines = normalize_inlines(std::move(inlines));
+  if (!normalized) {
+    inlines = normalize_inlines(std::move(inlines), paragraph_words(ctx), PARAGRAPH_FIRST_JOINABLE);
+  }
   if (style != nullptr) {
     if (auto part = styled_role(*style, property, bookmark, inlines, ctx)) {
       if (!part->quote_text) *part = with_quote_depth(std::move(*part), property, style, ctx);
@@ -308,14 +310,20 @@ void ParagraphConverter::add_children(Progress& progress, const el::paragraph::P
   }
   // The text of a raw role is taken as it stands; any other is split into
   // words piece by piece, which splits it as the whole would be, since
-  // normalising looks back at the last inline only.
+  // normalising looks back at the last inline only (at the last two, a word
+  // and a space, when words are joined).
+  const inline_text::Words words = paragraph_words(ctx_);
   if (progress.raw) {
     for (auto& inline_ : inlines) progress.last.push_back(std::move(inline_));
   } else {
-    inline_text::append_normalized(progress.last, std::move(inlines));
+    const std::size_t settled = progress.settled.size();
+    inline_text::append_normalized(
+        progress.last, std::move(inlines), words,
+        settled < PARAGRAPH_FIRST_JOINABLE ? PARAGRAPH_FIRST_JOINABLE - settled : 0);
   }
-  if (progress.last.size() < 2) return;
-  const auto keep = progress.last.end() - 1;
+  const std::size_t open = words == inline_text::Words::Split ? 1 : 2;
+  if (progress.last.size() <= open) return;
+  const auto keep = progress.last.end() - static_cast<std::ptrdiff_t>(open);
   for (auto it = progress.last.begin(); it != keep; ++it)
     progress.settled.push_back(std::move(*it));
   progress.last.erase(progress.last.begin(), keep);

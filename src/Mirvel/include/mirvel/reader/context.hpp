@@ -42,6 +42,8 @@ class ReadContext : public velmora::visitor::MutVisitor {
   bool write_media;
   std::vector<std::string> images;
   bool convert_math;
+  // Whether texts are normalised to the joined form of their words.
+  bool join_words = false;
   // Notes already expanded: a note is converted once, so that notes that
   // reference themselves, directly or through others, cannot recurse.
   std::set<std::uint64_t> expanded_footnotes;

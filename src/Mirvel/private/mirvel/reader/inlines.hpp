@@ -31,4 +31,12 @@ velmora::Inlines convert_structured_data_tag(
 using inline_text::normalize_inlines;
 using inline_text::plain_text;
 
+// The form in which the conversion keeps the words of the texts inside a
+// formatted run or a link, and of a paragraph's own list.
+inline_text::Words inner_words(const ReadContext& ctx);
+inline_text::Words paragraph_words(const ReadContext& ctx);
+// A paragraph keeps its first word and the space after it apart, by which a
+// list item's task box is told.
+constexpr std::size_t PARAGRAPH_FIRST_JOINABLE = 2;
+
 }  // namespace mirvel::reader

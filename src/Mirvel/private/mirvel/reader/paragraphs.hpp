@@ -39,7 +39,8 @@ class ParagraphConverter {
     bool task_item = false;
     std::optional<std::string> bookmark;  // the name of the first bookmark
     // The inlines so far: all but the last in the store, the last (which
-    // the next text or formula may still join) in `last`.
+    // the next text or formula may still join; the last two when words are
+    // joined) in `last`.
     InlineStore settled;
     velmora::Inlines last;
   };
