@@ -5,7 +5,7 @@
 namespace ooxpack::documents::document {
 
 xml_builder::XMLBuilder DocumentChild::build_into(xml_builder::XMLBuilder b) const {
-  return std::visit([&](const auto& child) { return child.build_into(std::move(b)); }, *this);
+  return std::visit([&](const auto& child) { return std::move(b).add_child(child); }, *this);
 }
 std::string DocumentChild::build() const {
   return build_into(xml_builder::XMLBuilder()).into_bytes();

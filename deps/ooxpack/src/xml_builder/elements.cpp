@@ -51,45 +51,18 @@ XMLBuilder XMLBuilder::b(bool on) && {
   return on ? std::move(*this).element("w:b")
             : std::move(*this).element("w:b", {{"w:val", "false"}});
 }
-XMLBuilder XMLBuilder::b_cs() && {
-  return std::move(*this).element("w:bCs");
-}
 XMLBuilder XMLBuilder::i(bool on) && {
   return on ? std::move(*this).element("w:i")
             : std::move(*this).element("w:i", {{"w:val", "false"}});
 }
-XMLBuilder XMLBuilder::i_cs() && {
-  return std::move(*this).element("w:iCs");
-}
-XMLBuilder XMLBuilder::strike(bool on) && {
-  return on ? std::move(*this).element("w:strike")
-            : std::move(*this).element("w:strike", {{"w:val", "false"}});
-}
 XMLBuilder XMLBuilder::color(std::string_view value) && {
   return std::move(*this).element("w:color", {{"w:val", value}});
-}
-XMLBuilder XMLBuilder::highlight(std::string_view value) && {
-  return std::move(*this).element("w:highlight", {{"w:val", value}});
-}
-XMLBuilder XMLBuilder::underline(std::string_view value) && {
-  return std::move(*this).element("w:u", {{"w:val", value}});
 }
 XMLBuilder XMLBuilder::vert_align(std::string_view value) && {
   return std::move(*this).element("w:vertAlign", {{"w:val", value}});
 }
-XMLBuilder XMLBuilder::rtl(bool on) && {
-  return on ? std::move(*this).element("w:rtl")
-            : std::move(*this).element("w:rtl", {{"w:val", "false"}});
-}
-XMLBuilder XMLBuilder::vanish() && {
-  return std::move(*this).element("w:vanish");
-}
 XMLBuilder XMLBuilder::text(std::string_view text, bool preserve_space) && {
   return std::move(*this).text_element("w:t", {{"xml:space", preserve_word(preserve_space)}}, text);
-}
-XMLBuilder XMLBuilder::delete_text(std::string_view text, bool preserve_space) && {
-  return std::move(*this).text_element("w:delText", {{"xml:space", preserve_word(preserve_space)}},
-                                       text);
 }
 XMLBuilder XMLBuilder::open_hyperlink(std::optional<std::string_view> rid,
                                       std::optional<std::string_view> anchor) && {
@@ -101,9 +74,6 @@ XMLBuilder XMLBuilder::open_hyperlink(std::optional<std::string_view> rid,
 }
 XMLBuilder XMLBuilder::math(std::string_view markup) && {
   return std::move(*this).text_element("m:oMath", {}, markup);
-}
-XMLBuilder XMLBuilder::display_math(std::string_view markup) && {
-  return std::move(*this).open("m:oMathPara").math(markup).close();
 }
 
 // ---- paragraphs, styles, document defaults ----
@@ -156,13 +126,6 @@ XMLBuilder XMLBuilder::shd(std::optional<std::string_view> val,
   start_tag("w:shd", std::span<const Attribute>(attributes, count));
   end_tag();
   return std::move(*this);
-}
-XMLBuilder XMLBuilder::bidi(bool on) && {
-  return on ? std::move(*this).element("w:bidi")
-            : std::move(*this).element("w:bidi", {{"w:val", "false"}});
-}
-XMLBuilder XMLBuilder::contextual_spacing() && {
-  return std::move(*this).element("w:contextualSpacing");
 }
 XMLBuilder XMLBuilder::open_paragraph_borders() && {
   return std::move(*this).open("w:pBdr");
@@ -305,9 +268,6 @@ XMLBuilder XMLBuilder::default_tab_stop(std::uint64_t value) && {
 XMLBuilder XMLBuilder::tab() && {
   return std::move(*this).element("w:tab");
 }
-XMLBuilder XMLBuilder::br(std::string_view type) && {
-  return std::move(*this).element("w:br", {{"w:type", type}});
-}
 XMLBuilder XMLBuilder::open_font(std::string_view name) && {
   return std::move(*this).open("w:font", {{"w:name", name}});
 }
@@ -331,12 +291,6 @@ XMLBuilder XMLBuilder::open_delete(std::string_view id, std::string_view author,
                                    std::string_view date) && {
   return std::move(*this).open("w:del", {{"w:id", id}, {"w:author", author}, {"w:date", date}});
 }
-XMLBuilder XMLBuilder::bookmark_start(std::string_view id, std::string_view name) && {
-  return std::move(*this).element("w:bookmarkStart", {{"w:id", id}, {"w:name", name}});
-}
-XMLBuilder XMLBuilder::bookmark_end(std::string_view id) && {
-  return std::move(*this).element("w:bookmarkEnd", {{"w:id", id}});
-}
 XMLBuilder XMLBuilder::comment_range_start(std::string_view id) && {
   return std::move(*this).element("w:commentRangeStart", {{"w:id", id}});
 }
@@ -355,17 +309,11 @@ XMLBuilder XMLBuilder::open_comment(std::string_view id, std::string_view author
 XMLBuilder XMLBuilder::open_drawing() && {
   return std::move(*this).open("w:drawing");
 }
-XMLBuilder XMLBuilder::footnote_reference(std::string_view id) && {
-  return std::move(*this).element("w:footnoteReference", {{"w:id", id}});
-}
 XMLBuilder XMLBuilder::open_footnote(std::string_view id) && {
   return std::move(*this).open("w:footnote", {{"w:id", id}});
 }
 XMLBuilder XMLBuilder::footnote_ref() && {
   return std::move(*this).element("w:footnoteRef");
-}
-XMLBuilder XMLBuilder::endnote_reference(std::string_view id) && {
-  return std::move(*this).element("w:endnoteReference", {{"w:id", id}});
 }
 XMLBuilder XMLBuilder::open_endnote(std::string_view id) && {
   return std::move(*this).open("w:endnote", {{"w:id", id}});
@@ -408,9 +356,6 @@ XMLBuilder XMLBuilder::open_level(std::string_view level) && {
 }
 XMLBuilder XMLBuilder::open_num(std::string_view id) && {
   return std::move(*this).open("w:num", {{"w:numId", id}});
-}
-XMLBuilder XMLBuilder::open_numbering_property() && {
-  return std::move(*this).open("w:numPr");
 }
 XMLBuilder XMLBuilder::indent_level(std::uint64_t level) && {
   return std::move(*this).element("w:ilvl", {{"w:val", dec(level)}});

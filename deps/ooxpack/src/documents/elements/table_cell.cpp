@@ -8,7 +8,7 @@ namespace ooxpack::documents::elements::table_cell {
 xml_builder::XMLBuilder TableCellContent::build_into(xml_builder::XMLBuilder b) const {
   if (const auto* nested = std::get_if<NestedTable>(this))
     return (*nested)->build_into(std::move(b));
-  return std::get<paragraph::Paragraph>(*this).build_into(std::move(b));
+  return std::move(b).add_child(std::get<paragraph::Paragraph>(*this));
 }
 std::string TableCellContent::build() const {
   return build_into(xml_builder::XMLBuilder()).into_bytes();
