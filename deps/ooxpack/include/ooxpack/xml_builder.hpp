@@ -49,6 +49,15 @@ class Buffer {
     std::memcpy(data_ + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
+  // A literal's length is known where it is written, so its copy is a few
+  // moves instead of a call.
+  template <std::size_t N>
+  void append(const char (&literal)[N]) {
+    constexpr std::size_t length = N - 1;
+    if (length > capacity_ - size_) grow(length);
+    std::memcpy(data_ + size_, literal, length);
+    size_ += length;
+  }
   void push_back(char byte) {
     if (size_ == capacity_) grow(1);
     data_[size_++] = byte;
@@ -269,34 +278,18 @@ class XMLBuilder {
   XMLBuilder open_table_property() &&;
   XMLBuilder open_table_grid() &&;
   XMLBuilder open_table_row() &&;
-  XMLBuilder open_table_row_property() &&;
   XMLBuilder open_table_cell() &&;
-  XMLBuilder open_table_cell_property() &&;
-  XMLBuilder open_table_borders() &&;
-  XMLBuilder open_table_cell_borders() &&;
   XMLBuilder open_table_cell_margins() &&;
   XMLBuilder table_width(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder table_indent(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder grid_column(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder table_cell_width(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder margin_top(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder margin_left(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder margin_bottom(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder margin_right(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder grid_span(std::uint64_t span) &&;
-  XMLBuilder vertical_merge(std::string_view value) &&;
-  XMLBuilder vertical_align(std::string_view value) &&;
   XMLBuilder table_look(std::string_view first_row) &&;
   XMLBuilder border_top(types::border_type::BorderType type, std::uint64_t size,
                         std::uint64_t space, std::string_view color) &&;
-  XMLBuilder border_left(types::border_type::BorderType type, std::uint64_t size,
-                         std::uint64_t space, std::string_view color) &&;
-  XMLBuilder border_bottom(types::border_type::BorderType type, std::uint64_t size,
-                           std::uint64_t space, std::string_view color) &&;
-  XMLBuilder border_right(types::border_type::BorderType type, std::uint64_t size,
-                          std::uint64_t space, std::string_view color) &&;
-  XMLBuilder border_inside_h(types::border_type::BorderType type, std::uint64_t size,
-                             std::uint64_t space, std::string_view color) &&;
   XMLBuilder border_inside_v(types::border_type::BorderType type, std::uint64_t size,
                              std::uint64_t space, std::string_view color) &&;
 

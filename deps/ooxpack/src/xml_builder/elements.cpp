@@ -170,20 +170,8 @@ XMLBuilder XMLBuilder::open_table_grid() && {
 XMLBuilder XMLBuilder::open_table_row() && {
   return std::move(*this).open("w:tr");
 }
-XMLBuilder XMLBuilder::open_table_row_property() && {
-  return std::move(*this).open("w:trPr");
-}
 XMLBuilder XMLBuilder::open_table_cell() && {
   return std::move(*this).open("w:tc");
-}
-XMLBuilder XMLBuilder::open_table_cell_property() && {
-  return std::move(*this).open("w:tcPr");
-}
-XMLBuilder XMLBuilder::open_table_borders() && {
-  return std::move(*this).open("w:tblBorders");
-}
-XMLBuilder XMLBuilder::open_table_cell_borders() && {
-  return std::move(*this).open("w:tcBorders");
 }
 XMLBuilder XMLBuilder::open_table_cell_margins() && {
   return std::move(*this).open("w:tblCellMar");
@@ -197,22 +185,12 @@ XMLBuilder XMLBuilder::open_table_cell_margins() && {
 OOXPACK_WIDTH_WRITER(table_width, "w:tblW")
 OOXPACK_WIDTH_WRITER(table_indent, "w:tblInd")
 OOXPACK_WIDTH_WRITER(grid_column, "w:gridCol")
-OOXPACK_WIDTH_WRITER(table_cell_width, "w:tcW")
 OOXPACK_WIDTH_WRITER(margin_top, "w:top")
 OOXPACK_WIDTH_WRITER(margin_left, "w:left")
 OOXPACK_WIDTH_WRITER(margin_bottom, "w:bottom")
 OOXPACK_WIDTH_WRITER(margin_right, "w:right")
 #undef OOXPACK_WIDTH_WRITER
 
-XMLBuilder XMLBuilder::grid_span(std::uint64_t span) && {
-  return std::move(*this).element("w:gridSpan", {{"w:val", dec(span)}});
-}
-XMLBuilder XMLBuilder::vertical_merge(std::string_view value) && {
-  return std::move(*this).element("w:vMerge", {{"w:val", value}});
-}
-XMLBuilder XMLBuilder::vertical_align(std::string_view value) && {
-  return std::move(*this).element("w:vAlign", {{"w:val", value}});
-}
 XMLBuilder XMLBuilder::table_look(std::string_view first_row) && {
   return std::move(*this).element("w:tblLook", {{"w:firstRow", first_row}});
 }
@@ -226,10 +204,6 @@ XMLBuilder XMLBuilder::table_look(std::string_view first_row) && {
                                                    {"w:color", color}});                      \
   }
 OOXPACK_BORDER_WRITER(border_top, "w:top")
-OOXPACK_BORDER_WRITER(border_left, "w:left")
-OOXPACK_BORDER_WRITER(border_bottom, "w:bottom")
-OOXPACK_BORDER_WRITER(border_right, "w:right")
-OOXPACK_BORDER_WRITER(border_inside_h, "w:insideH")
 OOXPACK_BORDER_WRITER(border_inside_v, "w:insideV")
 #undef OOXPACK_BORDER_WRITER
 
