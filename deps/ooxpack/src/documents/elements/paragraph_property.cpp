@@ -35,6 +35,7 @@ void ParagraphProperty::write_into(xml_builder::Buffer& out) const {
   if (indent) indent->write_into(out);
   if (contextual_spacing) ppe::ContextualSpacing{}.write_into(out);
   if (align_) ppe::Justification::write(out, *align_);
+  if (text_alignment) ppe::TextAlignment::write(out, *text_alignment);
   if (run_property) run_property->write_into(out);
   xml_builder::append_end(out, content, "w:pPr");
 }

@@ -25,6 +25,15 @@ void Justification::write(Buffer& out, std::string_view value) {
 std::string Justification::build() const {
   return written(*this);
 }
+void TextAlignment::write_into(Buffer& out) const {
+  write(out, value);
+}
+void TextAlignment::write(Buffer& out, std::string_view value) {
+  xml_builder::append_value_element(out, "w:textAlignment", value);
+}
+std::string TextAlignment::build() const {
+  return written(*this);
+}
 void Bidi::write_into(Buffer& out) const {
   xml_builder::append_flag_element(out, "w:bidi", value);
 }

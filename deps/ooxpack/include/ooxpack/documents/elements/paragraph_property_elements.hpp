@@ -34,6 +34,16 @@ struct Bidi {
   std::string build() const;
 };
 
+// The vertical alignment word of the characters in a line, escaped when
+// built.
+struct TextAlignment {
+  std::string value;
+  void write_into(xml_builder::Buffer& out) const;
+  // The element of a value held elsewhere.
+  static void write(xml_builder::Buffer& out, std::string_view value);
+  std::string build() const;
+};
+
 struct ContextualSpacing {
   void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
