@@ -236,7 +236,6 @@ class XMLBuilder {
   XMLBuilder open_run() &&;
   XMLBuilder open_run_property() &&;
   XMLBuilder open_run_fonts(std::span<const Attribute> attributes) &&;
-  XMLBuilder run_style(std::string_view id) &&;
   XMLBuilder sz(std::uint64_t size) &&;
   XMLBuilder sz_cs(std::uint64_t size) &&;
   // The flag writers write a bare element; given false they write the element

@@ -38,9 +38,6 @@ XMLBuilder XMLBuilder::open_run_property() && {
 XMLBuilder XMLBuilder::open_run_fonts(std::span<const Attribute> attributes) && {
   return std::move(*this).open("w:rFonts", attributes);
 }
-XMLBuilder XMLBuilder::run_style(std::string_view id) && {
-  return std::move(*this).element("w:rStyle", {{"w:val", id}});
-}
 XMLBuilder XMLBuilder::sz(std::uint64_t size) && {
   return std::move(*this).element("w:sz", {{"w:val", dec(size)}});
 }

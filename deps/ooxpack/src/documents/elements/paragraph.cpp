@@ -30,6 +30,11 @@ Paragraph Paragraph::style(std::string_view id) && {
 // The properties are always written, so a bare paragraph holds an empty
 // `w:pPr`.
 void Paragraph::write_into(xml_builder::Buffer& out) const {
+  write(out, property, children);
+}
+void Paragraph::write(xml_builder::Buffer& out,
+                      const paragraph_property::ParagraphProperty& property,
+                      const std::vector<ParagraphChild>& children) {
   out.append("<w:p>");
   property.write_into(out);
   for (const ParagraphChild& child : children) child.write_into(out);

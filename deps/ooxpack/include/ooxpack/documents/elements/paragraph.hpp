@@ -41,6 +41,9 @@ struct Paragraph {
   Paragraph style(std::string_view id) &&;
 
   void write_into(xml_builder::Buffer& out) const;
+  // A paragraph of these properties and children, as `write_into` writes it.
+  static void write(xml_builder::Buffer& out, const paragraph_property::ParagraphProperty& property,
+                    const std::vector<ParagraphChild>& children);
   std::string build() const;
   friend bool operator==(const Paragraph&, const Paragraph&) = default;
 };
