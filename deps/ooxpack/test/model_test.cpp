@@ -115,6 +115,10 @@ TEST(PropertyElements, EachWritesItsOneElement) {
        R"(<w:ind w:left="0" w:right="-5" w:leftChars="20" w:firstLine="-1" />)"},
       {"Shading fill only", built(shading::Shading{std::nullopt, std::nullopt, "E&0"}),
        R"(<w:shd w:fill="E&amp;0" />)"},
+      {"StructuredDataTag with an id only",
+       built(structured_data_tag::StructuredDataTag{7, {}, std::nullopt}),
+       "<w:sdt>\n  <w:sdtPr>\n    <w:id w:val=\"7\" />\n  </w:sdtPr>\n  <w:sdtContent "
+       "/>\n</w:sdt>"},
       {"TableGrid empty", built(table_grid::TableGrid{}), "<w:tblGrid />"},
       {"TableGrid columns on their own lines", built(table_grid::TableGrid{{2000, -3}}),
        "<w:tblGrid>\n  <w:gridCol w:w=\"2000\" w:type=\"dxa\" />\n"

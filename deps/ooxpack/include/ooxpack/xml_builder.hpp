@@ -320,14 +320,7 @@ class XMLBuilder {
   XMLBuilder open_footnote(std::string_view id) &&;
   XMLBuilder footnote_ref() &&;
   XMLBuilder open_endnote(std::string_view id) &&;
-  XMLBuilder open_structured_tag() &&;
-  XMLBuilder open_structured_tag_property() &&;
-  XMLBuilder open_structured_tag_content() &&;
-  XMLBuilder structured_tag_id(std::string_view id) &&;
-  XMLBuilder open_checkbox() &&;
-  XMLBuilder checkbox_checked(std::string_view value) &&;
   XMLBuilder checkbox_checked_state(std::string_view value, std::string_view font) &&;
-  XMLBuilder checkbox_unchecked_state(std::string_view value, std::string_view font) &&;
 
   // ---- numbering ----
   XMLBuilder open_abstract_num(std::string_view id) &&;

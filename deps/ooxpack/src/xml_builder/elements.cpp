@@ -289,29 +289,8 @@ XMLBuilder XMLBuilder::footnote_ref() && {
 XMLBuilder XMLBuilder::open_endnote(std::string_view id) && {
   return std::move(*this).open("w:endnote", {{"w:id", id}});
 }
-XMLBuilder XMLBuilder::open_structured_tag() && {
-  return std::move(*this).open("w:sdt");
-}
-XMLBuilder XMLBuilder::open_structured_tag_property() && {
-  return std::move(*this).open("w:sdtPr");
-}
-XMLBuilder XMLBuilder::open_structured_tag_content() && {
-  return std::move(*this).open("w:sdtContent");
-}
-XMLBuilder XMLBuilder::structured_tag_id(std::string_view id) && {
-  return std::move(*this).element("w:id", {{"w:val", id}});
-}
-XMLBuilder XMLBuilder::open_checkbox() && {
-  return std::move(*this).open("w14:checkbox");
-}
-XMLBuilder XMLBuilder::checkbox_checked(std::string_view value) && {
-  return std::move(*this).element("w14:checked", {{"w14:val", value}});
-}
 XMLBuilder XMLBuilder::checkbox_checked_state(std::string_view value, std::string_view font) && {
   return std::move(*this).element("w14:checkedState", {{"w14:val", value}, {"w14:font", font}});
-}
-XMLBuilder XMLBuilder::checkbox_unchecked_state(std::string_view value, std::string_view font) && {
-  return std::move(*this).element("w14:uncheckedState", {{"w14:val", value}, {"w14:font", font}});
 }
 
 // ---- numbering ----
