@@ -2,9 +2,14 @@
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
-// The parser's own state: its list of inline extensions and its document
-// node before the parse is finished (see parse_document).
+// The parser's own state: its list of inline extensions, its document node
+// before the parse is finished and its link references (see parse_document
+// and BlockByBlock), and the nodes' fields.
+#include <cmark-gfm/chunk.h>
+#include <cmark-gfm/inlines.h>
 #include <cmark-gfm/parser.h>
+#include <cmark-gfm/syntax_extension.h>
+#include <cmark-gfm/utf8.h>
 
 #include <algorithm>
 #include <atomic>
@@ -574,6 +579,12 @@ struct InlinePass {
   cmark_llist* inline_extensions;
   BlockPass before_inlines;
   cmark_node* last = nullptr;
+  // For BlockByBlock: the document node's hook takes the top-level blocks
+  // and the link references out of the parser's reach instead.
+  bool blocks_only = false;
+  cmark_node* first_block = nullptr;
+  cmark_node* last_block = nullptr;
+  cmark_map* references = nullptr;
 };
 
 thread_local InlinePass* inline_pass = nullptr;
@@ -589,8 +600,30 @@ class InlinePassScope {
   InlinePass* saved_;
 };
 
+// The parser's inline pass has already stepped from the document node to its
+// first child when it asks the document node: the placeholder put there
+// before the text (see BlockByBlock). The blocks after it are unlinked, so
+// that the pass ends there, and the link references are taken, which the
+// parser frees as the parse ends.
+void take_blocks(InlinePass& pass, cmark_node* document) {
+  cmark_node* placeholder = document->first_child;
+  pass.first_block = placeholder->next;
+  if (pass.first_block != nullptr) {
+    pass.last_block = document->last_child;
+    pass.first_block->prev = nullptr;
+    placeholder->next = nullptr;
+    document->last_child = placeholder;
+  }
+  pass.references = std::exchange(pass.parser->refmap, nullptr);
+}
+
 int inline_pass_hook(cmark_syntax_extension*, cmark_node* node) {
   InlinePass& pass = *inline_pass;
+  if (pass.blocks_only) {
+    cmark_node_set_syntax_extension(node, nullptr);
+    take_blocks(pass, node);
+    return 0;
+  }
   if (node == pass.last) {
     pass.parser->inline_syntax_extensions = nullptr;
     return 0;
@@ -643,15 +676,25 @@ Document::Use::~Use() {
   current_arena = saved_;
 }
 
-Document parse_document(std::string_view text, bool tables, BlockPass before_inlines) {
+namespace {
+
+cmark_parser* new_parser(bool tables) {
   const Syntax& s = syntax();
-  auto arena = std::make_unique<Arena>();
-  ArenaScope scope(arena.get());
   cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES, &arena_mem);
   if (tables) cmark_parser_attach_syntax_extension(parser, s.table);
   for (cmark_syntax_extension* ext : {s.strikethrough, s.tasklist, s.ours}) {
     cmark_parser_attach_syntax_extension(parser, ext);
   }
+  return parser;
+}
+
+}  // namespace
+
+Document parse_document(std::string_view text, bool tables, BlockPass before_inlines) {
+  const Syntax& s = syntax();
+  auto arena = std::make_unique<Arena>();
+  ArenaScope scope(arena.get());
+  cmark_parser* parser = new_parser(tables);
   // The parser registers and takes out the special characters of the inline
   // extensions in its list around its inline pass, in a table shared by the
   // whole process: with the list empty at those two moments it leaves the
@@ -670,6 +713,158 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
   if (pass.last != nullptr) cmark_node_free(pass.last);
   memo = SubjectMemo{};
   return Document(std::move(arena), root);
+}
+
+namespace {
+
+// Whether the parser's inline pass parses the node's content.
+bool contains_inlines(cmark_node* node) {
+  cmark_syntax_extension* ext = node->extension;
+  if (ext != nullptr && ext->contains_inlines_func != nullptr) {
+    return ext->contains_inlines_func(ext, node) != 0;
+  }
+  return node->type == CMARK_NODE_PARAGRAPH || node->type == CMARK_NODE_HEADING;
+}
+
+// A footnote label as the parser compares labels: case-folded, trimmed,
+// inner blanks collapsed; empty when nothing is left.
+std::string normalised_label(const cmark_chunk& label) {
+  if (label.len <= 0) return {};
+  cmark_strbuf folded;
+  cmark_strbuf_init(&arena_mem, &folded, 0);
+  cmark_utf8proc_case_fold(&folded, label.data, label.len);
+  cmark_strbuf_trim(&folded);
+  cmark_strbuf_normalize_whitespace(&folded);
+  std::string normalised(reinterpret_cast<const char*>(folded.ptr),
+                         static_cast<std::size_t>(folded.size));
+  cmark_strbuf_free(&folded);
+  return normalised;
+}
+
+}  // namespace
+
+BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines)
+    : document_(std::make_unique<Arena>(), nullptr) {
+  const Document::Use use(document_);
+  parser_ = new_parser(true);
+  InlinePass pass{parser_, std::exchange(parser_->inline_syntax_extensions, nullptr), nullptr};
+  pass.blocks_only = true;
+  // Stays the document's first child, where the parser's inline pass ends.
+  cmark_node_append_child(parser_->root,
+                          cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, &arena_mem));
+  cmark_parser_feed(parser_, text.data(), text.size());
+  cmark_node_set_syntax_extension(parser_->root, syntax().hook);
+  cmark_node* root = nullptr;
+  {
+    const InlinePassScope running(pass);
+    root = cmark_parser_finish(parser_);
+  }
+  parser_->inline_syntax_extensions = pass.inline_extensions;
+  references_ = pass.references;
+  cmark_node_free(root->first_child);
+  root->first_child = pass.first_block;
+  root->last_child = pass.last_block;
+  document_.root_ = root;
+  if (before_inlines != nullptr) before_inlines(root);
+  // A definition's line starts with "[^".
+  if (text.find("[^") != std::string_view::npos) find_definitions();
+}
+
+BlockByBlock::~BlockByBlock() {
+  const Document::Use use(document_);
+  cmark_parser_free(parser_);
+}
+
+void BlockByBlock::find_definitions() {
+  cmark_node* root = document_.root_;
+  cmark_iter* iter = cmark_iter_new(root);
+  cmark_event_type event;
+  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+    cmark_node* node = cmark_iter_get_node(iter);
+    if (event != CMARK_EVENT_ENTER || node->type != CMARK_NODE_FOOTNOTE_DEFINITION) continue;
+    std::string label = normalised_label(node->as.literal);
+    if (node->parent != root || label.empty() ||
+        !definition_at_.emplace(std::move(label), definitions_.size()).second) {
+      resolvable_ = false;
+      break;
+    }
+    definitions_.push_back(node);
+  }
+  cmark_iter_free(iter);
+  prepared_.assign(definitions_.size(), false);
+}
+
+cmark_node* BlockByBlock::next() {
+  const Document::Use use(document_);
+  cmark_node* block = given_ != nullptr ? given_->next : document_.root_->first_child;
+  if (given_ != nullptr) cmark_node_free(given_);
+  while (block != nullptr && block->type == CMARK_NODE_FOOTNOTE_DEFINITION) block = block->next;
+  given_ = block;
+  if (block != nullptr) prepare(block);
+  return block;
+}
+
+// The block's inlines, then those of the definitions its references lead to,
+// one after another (a chain of definitions may be long), each as the whole
+// parse leaves them: references resolved, then adjacent texts joined.
+void BlockByBlock::prepare(cmark_node* block) {
+  pending_.push_back(block);
+  while (!pending_.empty()) {
+    cmark_node* node = pending_.back();
+    pending_.pop_back();
+    parse_inlines(node);
+    resolve_references(node);
+    cmark_consolidate_text_nodes(node);
+  }
+}
+
+void BlockByBlock::parse_inlines(cmark_node* block) {
+  cmark_iter* iter = cmark_iter_new(block);
+  cmark_event_type event;
+  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+    cmark_node* node = cmark_iter_get_node(iter);
+    if (event != CMARK_EVENT_ENTER || !contains_inlines(node)) continue;
+    memo = SubjectMemo{};
+    cmark_parse_inlines(parser_, node, references_, parser_->options);
+  }
+  cmark_iter_free(iter);
+  memo = SubjectMemo{};
+}
+
+void BlockByBlock::resolve_references(cmark_node* block) {
+  references_found_.clear();
+  cmark_iter* iter = cmark_iter_new(block);
+  cmark_event_type event;
+  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+    cmark_node* node = cmark_iter_get_node(iter);
+    if (event == CMARK_EVENT_ENTER && node->type == CMARK_NODE_FOOTNOTE_REFERENCE) {
+      references_found_.push_back(node);
+    }
+  }
+  cmark_iter_free(iter);
+  for (cmark_node* reference : references_found_) {
+    const cmark_chunk& label = reference->as.literal;
+    auto found = definition_at_.end();
+    if (label.len >= 1 && label.len <= MAX_LINK_LABEL_LENGTH && !definition_at_.empty()) {
+      found = definition_at_.find(normalised_label(label));
+    }
+    if (found != definition_at_.end()) {
+      const std::size_t at = found->second;
+      cmark_chunk_set_cstr(parser_->mem, &reference->as.literal, std::to_string(at + 1).c_str());
+      if (!prepared_[at]) {
+        prepared_[at] = true;
+        pending_.push_back(definitions_[at]);
+      }
+      continue;
+    }
+    std::string text = "[^";
+    text.append(reinterpret_cast<const char*>(label.data), static_cast<std::size_t>(label.len));
+    text += ']';
+    cmark_node* replacement = cmark_node_new_with_mem(CMARK_NODE_TEXT, parser_->mem);
+    cmark_node_set_literal(replacement, text.c_str());
+    cmark_node_insert_after(reference, replacement);
+    cmark_node_free(reference);
+  }
 }
 
 Kind kind_of(cmark_node* node) {
