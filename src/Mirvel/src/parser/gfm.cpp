@@ -726,10 +726,84 @@ bool contains_inlines(cmark_node* node) {
   return node->type == CMARK_NODE_PARAGRAPH || node->type == CMARK_NODE_HEADING;
 }
 
+// Visits the nodes of a subtree in document order, the root first, without
+// the allocation of the parser's iterator; `visit` tells whether to go into
+// the node's children.
+template <typename Visit>
+void visit_subtree(cmark_node* root, Visit visit) {
+  cmark_node* node = root;
+  while (true) {
+    if (visit(node) && node->first_child != nullptr) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != root && node->next == nullptr) node = node->parent;
+    if (node == root) return;
+    node = node->next;
+  }
+}
+
+void release_chunk(const cmark_chunk& chunk) {
+  if (chunk.alloc) release(chunk.data);
+}
+
+// Gives the memory of an unlinked subtree back to the arena for reuse: the
+// nodes, their buffers and their own texts. Anything else of theirs stays
+// allocated until the document goes, with the rest of its memory.
+void release_subtree(cmark_node* root) {
+  root->next = nullptr;
+  for (cmark_node* node = root; node != nullptr;) {
+    if (node->last_child != nullptr) {  // the children go next
+      node->last_child->next = node->next;
+      node->next = node->first_child;
+    }
+    if (node->content.asize > 0) release(node->content.ptr);
+    switch (node->type) {
+      case CMARK_NODE_CODE_BLOCK:
+        release_chunk(node->as.code.info);
+        release_chunk(node->as.code.literal);
+        break;
+      case CMARK_NODE_TEXT:
+      case CMARK_NODE_HTML_INLINE:
+      case CMARK_NODE_CODE:
+      case CMARK_NODE_HTML_BLOCK:
+      case CMARK_NODE_FOOTNOTE_REFERENCE:
+        release_chunk(node->as.literal);
+        break;
+      case CMARK_NODE_LINK:
+      case CMARK_NODE_IMAGE:
+        release_chunk(node->as.link.url);
+        release_chunk(node->as.link.title);
+        break;
+      default:
+        break;
+    }
+    cmark_node* next = node->next;
+    release(node);
+    node = next;
+  }
+}
+
+bool is_ascii_blank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // A footnote label as the parser compares labels: case-folded, trimmed,
-// inner blanks collapsed; empty when nothing is left.
+// inner blanks collapsed; empty when nothing is left. ASCII without blanks,
+// as labels mostly are, only needs lower-casing.
 std::string normalised_label(const cmark_chunk& label) {
   if (label.len <= 0) return {};
+  const std::string_view text(reinterpret_cast<const char*>(label.data),
+                              static_cast<std::size_t>(label.len));
+  if (std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || is_ascii_blank(c);
+      })) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+  }
   cmark_strbuf folded;
   cmark_strbuf_init(&arena_mem, &folded, 0);
   cmark_utf8proc_case_fold(&folded, label.data, label.len);
@@ -777,27 +851,27 @@ BlockByBlock::~BlockByBlock() {
 
 void BlockByBlock::find_definitions() {
   cmark_node* root = document_.root_;
-  cmark_iter* iter = cmark_iter_new(root);
-  cmark_event_type event;
-  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-    cmark_node* node = cmark_iter_get_node(iter);
-    if (event != CMARK_EVENT_ENTER || node->type != CMARK_NODE_FOOTNOTE_DEFINITION) continue;
+  visit_subtree(root, [&](cmark_node* node) {
+    if (node->type != CMARK_NODE_FOOTNOTE_DEFINITION || !resolvable_) return resolvable_;
     std::string label = normalised_label(node->as.literal);
     if (node->parent != root || label.empty() ||
         !definition_at_.emplace(std::move(label), definitions_.size()).second) {
       resolvable_ = false;
-      break;
+      return false;
     }
     definitions_.push_back(node);
-  }
-  cmark_iter_free(iter);
+    return true;
+  });
   prepared_.assign(definitions_.size(), false);
 }
 
 cmark_node* BlockByBlock::next() {
   const Document::Use use(document_);
   cmark_node* block = given_ != nullptr ? given_->next : document_.root_->first_child;
-  if (given_ != nullptr) cmark_node_free(given_);
+  if (given_ != nullptr) {
+    cmark_node_unlink(given_);
+    release_subtree(given_);
+  }
   while (block != nullptr && block->type == CMARK_NODE_FOOTNOTE_DEFINITION) block = block->next;
   given_ = block;
   if (block != nullptr) prepare(block);
@@ -812,36 +886,32 @@ void BlockByBlock::prepare(cmark_node* block) {
   while (!pending_.empty()) {
     cmark_node* node = pending_.back();
     pending_.pop_back();
+    references_found_.clear();
     parse_inlines(node);
-    resolve_references(node);
+    resolve_references();
     cmark_consolidate_text_nodes(node);
   }
 }
 
+// Parses the content of each node that holds inlines, in document order, and
+// notes the footnote references found in it.
 void BlockByBlock::parse_inlines(cmark_node* block) {
-  cmark_iter* iter = cmark_iter_new(block);
-  cmark_event_type event;
-  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-    cmark_node* node = cmark_iter_get_node(iter);
-    if (event != CMARK_EVENT_ENTER || !contains_inlines(node)) continue;
+  visit_subtree(block, [this](cmark_node* node) {
+    if (!contains_inlines(node)) return true;
     memo = SubjectMemo{};
     cmark_parse_inlines(parser_, node, references_, parser_->options);
-  }
-  cmark_iter_free(iter);
+    visit_subtree(node, [this](cmark_node* inline_node) {
+      if (inline_node->type == CMARK_NODE_FOOTNOTE_REFERENCE) {
+        references_found_.push_back(inline_node);
+      }
+      return true;
+    });
+    return false;
+  });
   memo = SubjectMemo{};
 }
 
-void BlockByBlock::resolve_references(cmark_node* block) {
-  references_found_.clear();
-  cmark_iter* iter = cmark_iter_new(block);
-  cmark_event_type event;
-  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-    cmark_node* node = cmark_iter_get_node(iter);
-    if (event == CMARK_EVENT_ENTER && node->type == CMARK_NODE_FOOTNOTE_REFERENCE) {
-      references_found_.push_back(node);
-    }
-  }
-  cmark_iter_free(iter);
+void BlockByBlock::resolve_references() {
   for (cmark_node* reference : references_found_) {
     const cmark_chunk& label = reference->as.literal;
     auto found = definition_at_.end();

@@ -96,11 +96,10 @@ class BlockByBlock {
   void find_definitions();
   void prepare(cmark_node* block);
   void parse_inlines(cmark_node* block);
-  void resolve_references(cmark_node* block);
+  void resolve_references();
 
   Document document_;
   cmark_parser* parser_ = nullptr;
-  cmark_llist* inline_extensions_ = nullptr;
   cmark_map* references_ = nullptr;  // the link reference definitions
   bool resolvable_ = true;
   std::vector<cmark_node*> definitions_;
