@@ -100,6 +100,22 @@ thread_local Arena* current_arena = nullptr;
 // Heap blocks alive in the whole process.
 std::atomic<std::size_t> live_heap_blocks{0};
 
+// The bytes arenas hold in the whole process (slabs and large blocks), and the
+// most they held since the peak was last reset.
+std::atomic<std::size_t> held_bytes{0};
+std::atomic<std::size_t> held_peak{0};
+
+void hold(std::size_t bytes) {
+  const std::size_t now = held_bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  std::size_t peak = held_peak.load(std::memory_order_relaxed);
+  while (now > peak && !held_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+void unhold(std::size_t bytes) {
+  held_bytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
 [[noreturn]] void out_of_memory() {
   std::fputs("[cmark] out of memory, aborting\n", stderr);
   std::abort();
@@ -144,6 +160,7 @@ void release(void* p) {
       if (current_arena != nullptr) current_arena->release_small(p);
       break;
     case BlockKind::Large:
+      unhold(header->size());
       unlink(link_of(p));
       std::free(link_of(p));
       break;
@@ -176,6 +193,7 @@ void* arena_realloc(void* p, std::size_t size) {
     // Stays in its arena's list, at its new place.
     Link* link = link_of(p);
     Link* previous = link->previous;
+    hold(size - header->size());
     unlink(link);
     link = static_cast<Link*>(std::realloc(link, sizeof(Link) + sizeof(Header) + size));
     if (link == nullptr) out_of_memory();
@@ -295,9 +313,11 @@ thread_local SlabCache slab_cache;
 }  // namespace
 
 Arena::~Arena() {
+  unhold(slabs_.size() * SLAB_SIZE);
   slab_cache.give(slabs_);
   for (Link* link = large_.next; link != &large_;) {
     Link* next = link->next;
+    unhold(reinterpret_cast<Header*>(link + 1)->size());
     std::free(link);
     link = next;
   }
@@ -317,6 +337,7 @@ void* Arena::allocate(std::size_t size) {
     if (slab == nullptr) slab = std::malloc(SLAB_SIZE);
     if (slab == nullptr) out_of_memory();
     slabs_.push_back(slab);
+    hold(SLAB_SIZE);
     cursor_ = static_cast<std::byte*>(slab);
     limit_ = cursor_ + SLAB_SIZE;
   }
@@ -336,6 +357,7 @@ void* Arena::allocate_large(std::size_t size) {
   if (size > LARGEST_BLOCK) out_of_memory();
   auto* link = static_cast<Link*>(std::malloc(sizeof(Link) + sizeof(Header) + size));
   if (link == nullptr) out_of_memory();
+  hold(size);
   link->previous = &large_;
   link->next = large_.next;
   large_.next->previous = link;
@@ -935,6 +957,14 @@ void BlockByBlock::resolve_references() {
     cmark_node_insert_after(reference, replacement);
     cmark_node_free(reference);
   }
+}
+
+std::size_t held_bytes_peak() {
+  return held_peak.load(std::memory_order_relaxed);
+}
+
+void reset_held_peak() {
+  held_peak.store(held_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 Kind kind_of(cmark_node* node) {

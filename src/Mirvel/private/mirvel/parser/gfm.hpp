@@ -110,6 +110,12 @@ class BlockByBlock {
   cmark_node* given_ = nullptr;
 };
 
+// The most memory parse trees held at once (their slabs and large blocks, in
+// the whole process) since reset_held_peak(): what parsing costs, whether
+// its slabs are taken afresh or reused from finished parses.
+std::size_t held_bytes_peak();
+void reset_held_peak();
+
 // The node kinds the conversion tells apart, including those of the
 // extensions (whose node types are only known at run time).
 enum class Kind {
