@@ -591,6 +591,70 @@ const Syntax& syntax() {
   return instance;
 }
 
+// Whether the parser's inline pass parses the node's content.
+bool contains_inlines(cmark_node* node) {
+  cmark_syntax_extension* ext = node->extension;
+  if (ext != nullptr && ext->contains_inlines_func != nullptr) {
+    return ext->contains_inlines_func(ext, node) != 0;
+  }
+  return node->type == CMARK_NODE_PARAGRAPH || node->type == CMARK_NODE_HEADING;
+}
+
+// Visits the nodes of a subtree in document order, the root first, without
+// the allocation of the parser's iterator; `visit` tells whether to go into
+// the node's children.
+template <typename Visit>
+void visit_subtree(cmark_node* root, Visit visit) {
+  cmark_node* node = root;
+  while (true) {
+    if (visit(node) && node->first_child != nullptr) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != root && node->next == nullptr) node = node->parent;
+    if (node == root) return;
+    node = node->next;
+  }
+}
+
+// The parser takes a footnote reference's label from the text node after
+// its "[", to the length of the source up to the "]". When the caret was
+// written as an entity, that node is the decoded entity, freed by then, and
+// the label is no text of the document: such a reference is given an empty
+// label, and so stays text, as a reference to no definition does.
+void drop_label_outside_subject(cmark_node* reference, const cmark_node* subject) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(subject->content.ptr);
+  const auto end = begin + static_cast<std::uintptr_t>(subject->content.size);
+  const auto label = reinterpret_cast<std::uintptr_t>(reference->as.literal.data);
+  if (reference->as.literal.len > 0 &&
+      (label < begin || label + static_cast<std::uintptr_t>(reference->as.literal.len) > end)) {
+    reference->as.literal = cmark_chunk{subject->content.ptr, 0, 0};
+  }
+}
+
+// Calls `found` for each footnote reference in the inline content of a
+// subject (a node that holds inlines), its label checked.
+template <typename Found>
+void for_each_reference(cmark_node* subject, Found found) {
+  visit_subtree(subject, [&](cmark_node* node) {
+    if (node->type == CMARK_NODE_FOOTNOTE_REFERENCE) {
+      drop_label_outside_subject(node, subject);
+      found(node);
+    }
+    return true;
+  });
+}
+
+// The same for the labels of a whole document, once its inlines are parsed.
+void check_reference_labels(cmark_node* document) {
+  visit_subtree(document, [](cmark_node* node) {
+    if (node->extension == syntax().hook) return false;  // the end of the inline pass
+    if (!contains_inlines(node)) return true;
+    for_each_reference(node, [](cmark_node*) {});
+    return false;
+  });
+}
+
 // The state of one parse's inline pass. The parser asks each node whether
 // it holds inlines, in document order, and the extension of a node answers
 // for it: the document node's (the hook) is asked first, once the block
@@ -601,6 +665,7 @@ struct InlinePass {
   cmark_llist* inline_extensions;
   BlockPass before_inlines;
   cmark_node* last = nullptr;
+  bool may_have_entities = true;  // the reference labels need checking
   // For BlockByBlock: the document node's hook takes the top-level blocks
   // and the link references out of the parser's reach instead.
   bool blocks_only = false;
@@ -648,6 +713,7 @@ int inline_pass_hook(cmark_syntax_extension*, cmark_node* node) {
   }
   if (node == pass.last) {
     pass.parser->inline_syntax_extensions = nullptr;
+    if (pass.may_have_entities) check_reference_labels(cmark_node_parent(node));
     return 0;
   }
   cmark_node_set_syntax_extension(node, nullptr);
@@ -722,6 +788,7 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
   // whole process: with the list empty at those two moments it leaves the
   // table alone, and the list is put in place for the pass itself.
   InlinePass pass{parser, std::exchange(parser->inline_syntax_extensions, nullptr), before_inlines};
+  pass.may_have_entities = text.find('&') != std::string_view::npos;
   memo = SubjectMemo{};
   cmark_parser_feed(parser, text.data(), text.size());
   cmark_node_set_syntax_extension(parser->root, s.hook);
@@ -738,32 +805,6 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
 }
 
 namespace {
-
-// Whether the parser's inline pass parses the node's content.
-bool contains_inlines(cmark_node* node) {
-  cmark_syntax_extension* ext = node->extension;
-  if (ext != nullptr && ext->contains_inlines_func != nullptr) {
-    return ext->contains_inlines_func(ext, node) != 0;
-  }
-  return node->type == CMARK_NODE_PARAGRAPH || node->type == CMARK_NODE_HEADING;
-}
-
-// Visits the nodes of a subtree in document order, the root first, without
-// the allocation of the parser's iterator; `visit` tells whether to go into
-// the node's children.
-template <typename Visit>
-void visit_subtree(cmark_node* root, Visit visit) {
-  cmark_node* node = root;
-  while (true) {
-    if (visit(node) && node->first_child != nullptr) {
-      node = node->first_child;
-      continue;
-    }
-    while (node != root && node->next == nullptr) node = node->parent;
-    if (node == root) return;
-    node = node->next;
-  }
-}
 
 void release_chunk(const cmark_chunk& chunk) {
   if (chunk.alloc) release(chunk.data);
@@ -922,12 +963,8 @@ void BlockByBlock::parse_inlines(cmark_node* block) {
     if (!contains_inlines(node)) return true;
     memo = SubjectMemo{};
     cmark_parse_inlines(parser_, node, references_, parser_->options);
-    visit_subtree(node, [this](cmark_node* inline_node) {
-      if (inline_node->type == CMARK_NODE_FOOTNOTE_REFERENCE) {
-        references_found_.push_back(inline_node);
-      }
-      return true;
-    });
+    for_each_reference(node,
+                       [this](cmark_node* reference) { references_found_.push_back(reference); });
     return false;
   });
   memo = SubjectMemo{};
