@@ -65,13 +65,7 @@ LOSSES = {
     "reformat-sample": SAMPLE_FORMULAS,
     "reformat-sample-again": SAMPLE_FORMULAS,
     "write-inlines": [("$$x^2$$", "$$x^{2}$$")],
-    # A quote that begins with a heading or code, not with text, comes back
-    # without its quote: the reader places a block inside a quote only after
-    # a quote paragraph, so that indented headings and code of other
-    # documents stay where they are.
     "write-structure": [
-        (">   ## Quoted heading\n>\n>   " + "~" * 73 + " sh\n>   quoted code\n>   " + "~" * 76 + "\n",
-         "## Quoted heading\n\n" + "~" * 77 + " sh\nquoted code\n" + "~" * 80 + "\n"),
         ("x^2 + y^2", "x^{2} + y^{2}"),
         ("one[^2] and words after it.", "one (Inner words.) and words after it."),
         ("\n\n[^2]: Inner words.\n", "\n"),

@@ -166,6 +166,7 @@ paragraph::Paragraph rich_paragraph() {
   property.spacing = spacing::Spacing{240, std::nullopt};
   property.shading = shading::Shading{"clear", "auto", "E7E6E6"};
   property.contextual_spacing = true;
+  property.text_alignment = "auto";
   paragraph::Paragraph p = paragraph::Paragraph().add_run(run::Run().add_text("Title"));
   p.property = std::move(property);
   p.children.emplace_back(math::Math{"<m:r><m:t>x</m:t></m:r>"});

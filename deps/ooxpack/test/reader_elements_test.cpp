@@ -164,7 +164,7 @@ TEST(ParagraphReader, Properties) {
                "<w:p w14:paraId='1'><w:pPr><w:pStyle w:val='Heading1'/><w:numPr><w:ilvl w:val='1'/>"
                "<w:numId w:val='3'/></w:numPr><w:contextualSpacing w:val='0'/><w:jc w:val='start'/>"
                "<w:spacing w:line='240' w:lineRule='auto'/><w:ind w:left='720' w:hanging='360'/>"
-               "</w:pPr></w:p>")
+               "<w:textAlignment w:val='top'/></w:pPr></w:p>")
                .property;
   EXPECT_EQ(p.style(), "Heading1");
   ASSERT_TRUE(p.numbering_property);
@@ -175,6 +175,7 @@ TEST(ParagraphReader, Properties) {
   ASSERT_TRUE(p.spacing);
   EXPECT_FALSE(p.spacing->before);
   EXPECT_EQ(p.indent->start, 720);
+  EXPECT_EQ(p.text_alignment, "top");
 
   p = paragraph_of("<w:p><w:pPr><w:numPr><w:numId w:val='3'/></w:numPr></w:pPr></w:p>").property;
   EXPECT_FALSE(p.numbering_property);

@@ -66,6 +66,7 @@ Docx rich_docx() {
   first.property =
       std::move(first.property).align(ooxpack::types::alignment_type::AlignmentType::Center);
   first.property.contextual_spacing = true;
+  first.property.text_alignment = "baseline";
 
   paragraph::Paragraph second = paragraph::Paragraph()
                                     .add_run(formatted)

@@ -116,40 +116,41 @@ constexpr std::uint64_t MAX_QUOTE_DEPTH = 8;
 
 using PartSink = std::function<void(Part)>;
 
-// Gathers the blocks that follow a quote paragraph inside the quote's
-// indentation into that quote, each at the depth its indentation gives,
-// their lists nested inside the quote; hands every other part, and each
-// quote once it is complete, to `next`. A quote paragraph right after one of
-// the same depth starts a quote of its own, as quote paragraphs in a row
-// have always been read; after a block gathered into an open quote of that
-// depth it continues that quote.
+// Places the parts that stand in quotes into their quotes, each at the depth
+// its indentation gives, their lists nested inside the quote; hands every
+// other part, and each quote once it is complete, to `next`. A quote
+// paragraph opens a quote; a block indented by whole quote steps joins the
+// quotes only while one is open, so that the indented code and lists of
+// other documents stay where they are, unless it carries the writer's quote
+// mark, with which a quote's first block (code, a heading, a list, an inner
+// quote) opens the quote itself. Quote paragraphs in a row at one depth are
+// paragraphs of one quote, as a quotation of several paragraphs is written;
+// any block outside the quotes closes them.
 class QuoteNesting {
  public:
   QuoteNesting(const PartSink& next, std::map<std::uint64_t, std::uint64_t>& counters)
       : next_(next), counters_(counters) {}
 
   void add(Part part) {
-    const bool text = part.quote_text && part.role == Part::Role::Block;
+    if (part.quote_text && part.role != Part::Role::Block) {
+      // A quote in a list item stays in the item, in the open quote's list.
+      if (open_.empty()) {
+        next_(std::move(part));
+      } else {
+        add_inside(std::move(part));
+      }
+      return;
+    }
     const std::uint64_t depth = std::min(part.quote_depth, MAX_QUOTE_DEPTH);
-    const bool gathered = depth >= 1 && !open_.empty() && !(part.quote_text && !text);
-    if (!gathered && !(text && depth == 1)) {
+    const bool opens = part.quote_marked || (part.quote_text && depth == 1);
+    if (depth == 0 || (open_.empty() && !opens)) {
       close_to(0);
-      last_text_depth_ = 0;
       next_(std::move(part));
       return;
     }
-    if (!text) {
-      close_to(depth);
-      open_to(depth);
-      add_inside(std::move(part));
-      last_text_depth_ = 0;
-      return;
-    }
-    const bool continues = open_.size() >= depth && last_text_depth_ != depth;
-    close_to(continues ? depth : depth - 1);
+    close_to(depth);
     open_to(depth);
-    add_inside(text_of(std::move(part)));
-    last_text_depth_ = depth;
+    add_inside(part.quote_text ? text_of(std::move(part)) : std::move(part));
   }
 
   void finish() { close_to(0); }
@@ -193,8 +194,6 @@ class QuoteNesting {
   const PartSink& next_;
   std::map<std::uint64_t, std::uint64_t>& counters_;
   std::vector<std::unique_ptr<Open>> open_;
-  // The depth of the quote paragraph placed last; 0 after any other part.
-  std::uint64_t last_text_depth_ = 0;
 };
 
 bool is_yaml(const velmora::Block& block) {

@@ -231,6 +231,54 @@ TEST(ReaderAssembly, EmptyParagraphsKeepTheirPlaces) {
                                          nothing, nothing, ordered(2, {{para("y")}}), nothing}));
 }
 
+// The paragraph indented by `start` twips; with `alignment`, the vertical
+// alignment of its characters, which "auto" makes the writer's quote mark.
+Paragraph indented(Paragraph p, std::int32_t start, std::string alignment = "") {
+  p.property.indent = el::indent::Indent{start, {}, {}, {}};
+  if (!alignment.empty()) p.property.text_alignment = std::move(alignment);
+  return p;
+}
+
+// Code, a heading or a list indented by whole quote steps opens a quote only
+// with the writer's mark, so that the indented blocks of other documents stay
+// where they are; quote paragraphs in a row are one quote.
+TEST(ReaderQuotes, OnlyTheMarkOpensAQuoteAtABlockAndQuoteParagraphsJoin) {
+  struct Case {
+    const char* name;
+    std::vector<Paragraph> body;
+    Blocks expected;
+  };
+  const Case cases[] = {
+      {"indented code", {indented(text_paragraph("x", "SC"), 480)}, {code_block("x")}},
+      {"indented heading", {indented(text_paragraph("H", "H1"), 960)}, {header(1, {str("H")})}},
+      {"code with the mark",
+       {indented(text_paragraph("x", "SC"), 480, "auto")},
+       {quote({code_block("x")})}},
+      {"list item with the mark, two steps in",
+       {indented(numbered(text_paragraph("one"), 1, 0), 960, "auto")},
+       {quote({quote({ordered(1, {{para("one")}})})})}},
+      {"the mark on part of a step",
+       {indented(text_paragraph("x", "SC"), 500, "auto")},
+       {code_block("x")}},
+      {"another alignment", {indented(text_paragraph("x", "SC"), 480, "top")}, {code_block("x")}},
+      {"quote paragraphs in a row",
+       {text_paragraph("a", "Q"), text_paragraph("b", "BT")},
+       {quote({para("a"), para("b")})}},
+      {"quote paragraphs apart",
+       {text_paragraph("a", "Q"), text_paragraph("between"), text_paragraph("b", "Q")},
+       {quote({para("a")}), para("between"), quote({para("b")})}},
+      {"a deeper quote paragraph without the mark",
+       {indented(text_paragraph("a", "Q"), 480)},
+       {quote({para("a")})}},
+      {"a deeper quote paragraph with the mark",
+       {indented(text_paragraph("a", "Q"), 480, "auto"), text_paragraph("b", "Q")},
+       {quote({quote({para("a")}), para("b")})}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(blocks_of(styled(c.body)), show(c.expected)) << c.name;
+  }
+}
+
 TEST(ReaderAssembly, AnEmptyBodyGivesAnEmptyDocument) {
   const auto document = reader::read(Docx(), {"", "", true});
   EXPECT_TRUE(document.blocks.empty());

@@ -186,7 +186,8 @@ TEST(WriterBlocks, DisplayFormulaAloneInItsParagraphIsDisplayed) {
 }
 
 // A quote's text takes the quote style; its code, headings, lists and inner
-// quotes keep their kind and move in by the quote's indentation.
+// quotes keep their kind, move in by the quote's indentation and carry the
+// quote mark (the characters' vertical alignment "auto"), the text does not.
 TEST(WriterBlocks, QuotesKeepTheKindOfTheirBlocksInsideTheirIndentation) {
   WriterFixture fixture;
   velmora::Blocks content;
@@ -201,14 +202,18 @@ TEST(WriterBlocks, QuotesKeepTheKindOfTheirBlocksInsideTheirIndentation) {
   struct Expected {
     std::string style;
     std::optional<std::int32_t> indent;
+    std::optional<std::string> text_alignment;
   };
-  const Expected expected[] = {{"Quote", std::nullopt},      {"Heading1", 480},
-                               {"SourceCodeLanguage", 480},  {"SourceCode", 480},
-                               {"ListParagraph", 480 + 480}, {"Quote", 960}};
+  const Expected expected[] = {{"Quote", std::nullopt, std::nullopt}, {"Heading1", 480, "auto"},
+                               {"SourceCodeLanguage", 480, "auto"},   {"SourceCode", 480, "auto"},
+                               {"ListParagraph", 480 + 480, "auto"},  {"Quote", 960, "auto"}};
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(style_of(children[i]), expected[i].style) << i;
-    const auto& indent = paragraph_of(children[i]).property.indent;
-    EXPECT_EQ(indent ? indent->start : std::nullopt, expected[i].indent) << i;
+    const auto& property = paragraph_of(children[i]).property;
+    EXPECT_EQ(property.indent ? property.indent->start : std::nullopt, expected[i].indent) << i;
+    EXPECT_EQ(property.text_alignment ? std::optional(*property.text_alignment) : std::nullopt,
+              expected[i].text_alignment)
+        << i;
   }
   EXPECT_TRUE(paragraph_of(children[4]).property.numbering_property);
   EXPECT_TRUE(std::holds_alternative<el::table::Table>(children[6]));

@@ -157,6 +157,7 @@ class XMLBuilder {
   XMLBuilder open_paragraph_property() &&;
   XMLBuilder paragraph_style(std::string_view id) &&;
   XMLBuilder justification(std::string_view value) &&;
+  XMLBuilder text_alignment(std::string_view value) &&;
   XMLBuilder spacing(std::int32_t before, std::int32_t after) &&;
   XMLBuilder indent(std::optional<std::int32_t> start,
                     std::optional<types::special_indent::SpecialIndent> special, std::int32_t end,

@@ -40,6 +40,9 @@ void apply(ParagraphProperty& p, xml_reader::EventReader& reader, const xml_read
     case XMLElement::ContextualSpacing:
       p.contextual_spacing = true;
       break;
+    case XMLElement::TextAlignment:
+      if (first) p.text_alignment = *first;
+      break;
     case XMLElement::ParagraphBorders:
       p.borders = paragraph_borders::read(reader, e.attributes);
       break;

@@ -71,7 +71,7 @@ E find(const Table<E, N>& table, const Index& index, std::string_view local, E f
 }
 
 using X = XMLElement;
-constexpr Table<X, 95> ELEMENTS{{
+constexpr Table<X, 96> ELEMENTS{{
     {"body", X::Body},
     {"p", X::Paragraph},
     {"r", X::Run},
@@ -165,6 +165,7 @@ constexpr Table<X, 95> ELEMENTS{{
     {"tblLook", X::TableLook},
     {"shd", X::Shading},
     {"contextualSpacing", X::ContextualSpacing},
+    {"textAlignment", X::TextAlignment},
     {"webHidden", X::WebHidden},
     {"pBdr", X::ParagraphBorders},
 }};

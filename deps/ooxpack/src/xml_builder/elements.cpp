@@ -123,6 +123,9 @@ XMLBuilder XMLBuilder::paragraph_style(std::string_view id) && {
 XMLBuilder XMLBuilder::justification(std::string_view value) && {
   return std::move(*this).element("w:jc", {{"w:val", value}});
 }
+XMLBuilder XMLBuilder::text_alignment(std::string_view value) && {
+  return std::move(*this).element("w:textAlignment", {{"w:val", value}});
+}
 XMLBuilder XMLBuilder::spacing(std::int32_t before, std::int32_t after) && {
   return std::move(*this).element("w:spacing",
                                   {{"w:before", dec(before)}, {"w:after", dec(after)}});

@@ -1,5 +1,6 @@
 #include "mirvel/reader/paragraphs.hpp"
 
+#include "mirvel/quote_mark.hpp"
 #include "mirvel/reader/headings.hpp"
 #include "mirvel/reader/inlines.hpp"
 #include "mirvel/unicode_text.hpp"
@@ -88,6 +89,7 @@ std::optional<Part> styled_role(const el::style::Style& style,
     Part part = block_part(velmora::BlockQuote{std::move(content)});
     part.quote_text = true;
     part.quote_depth = 1 + quote_steps(paragraph, style_indentation(&style));
+    part.quote_marked = quote_mark::is_marked(paragraph.property);
     return part;
   }
   if (const int level = ctx.heading_level(style)) {
@@ -170,6 +172,7 @@ Part with_quote_depth(Part part, const el::paragraph::Paragraph& paragraph,
                                 ? level->paragraph_property.indent->start.value_or(0)
                                 : style_indentation(style);
   part.quote_depth = quote_steps(paragraph, base);
+  part.quote_marked = quote_mark::is_marked(paragraph.property);
   return part;
 }
 

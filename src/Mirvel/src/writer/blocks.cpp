@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "mirvel/inline_text.hpp"
+#include "mirvel/quote_mark.hpp"
 #include "mirvel/unicode_text.hpp"
 #include "mirvel/writer/inlines.hpp"
 #include "mirvel/writer/lists.hpp"
@@ -222,8 +223,9 @@ void indent_for_quote(Paragraph& paragraph, const std::string& quote_style) {
 
 // The blocks converted in order: their paragraphs of text take the quote
 // style, every other paragraph (code, heading, list item, a quote inside the
-// quote) keeps its own and moves in by the quote's indentation; tables stay
-// as they are.
+// quote) keeps its own, moves in by the quote's indentation and carries the
+// quote mark, which tells the reader that it stands in the quote even where
+// it opens it; tables stay as they are.
 Children block_quote(const velmora::BlockQuote& quote, ConvertContext& context) {
   const std::string& quote_style = context.style_mapping.quote;
   Children children;
@@ -234,6 +236,7 @@ Children block_quote(const velmora::BlockQuote& quote, ConvertContext& context) 
           paragraph->property = std::move(paragraph->property).style(quote_style);
         } else {
           indent_for_quote(*paragraph, quote_style);
+          quote_mark::mark(paragraph->property);
         }
       }
       children.push_back(std::move(child));

@@ -102,6 +102,7 @@ enum class XMLElement : std::uint8_t {
   TableLook,
   Shading,
   ContextualSpacing,
+  TextAlignment,
   WebHidden,
   ParagraphBorders,
   Unsupported,

@@ -34,6 +34,7 @@ xml_builder::XMLBuilder ParagraphProperty::build_into(xml_builder::XMLBuilder b)
   if (indent) b = std::move(b).add_child(*indent);
   if (contextual_spacing) b = std::move(b).add_child(ppe::ContextualSpacing{});
   if (align_) b = std::move(b).add_child(ppe::Justification{*align_});
+  if (text_alignment) b = std::move(b).add_child(ppe::TextAlignment{*text_alignment});
   if (run_property) b = std::move(b).add_child(*run_property);
   return std::move(b).close();
 }

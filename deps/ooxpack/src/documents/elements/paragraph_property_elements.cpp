@@ -19,6 +19,12 @@ xml_builder::XMLBuilder Justification::build_into(xml_builder::XMLBuilder b) con
 std::string Justification::build() const {
   return build_into(xml_builder::XMLBuilder()).into_bytes();
 }
+xml_builder::XMLBuilder TextAlignment::build_into(xml_builder::XMLBuilder b) const {
+  return std::move(b).text_alignment(escape::escape(value));
+}
+std::string TextAlignment::build() const {
+  return build_into(xml_builder::XMLBuilder()).into_bytes();
+}
 xml_builder::XMLBuilder Bidi::build_into(xml_builder::XMLBuilder b) const {
   return std::move(b).bidi(value);
 }

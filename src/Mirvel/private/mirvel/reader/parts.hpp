@@ -33,6 +33,9 @@ struct Part {
   // block being the quote of its text.
   std::uint64_t quote_depth = 0;
   bool quote_text = false;
+  // The paragraph carries the writer's quote mark: its depth places it in
+  // quotes even where none is open.
+  bool quote_marked = false;
 };
 
 Part block_part(velmora::Block block);

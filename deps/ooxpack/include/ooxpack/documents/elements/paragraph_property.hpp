@@ -31,6 +31,9 @@ class ParagraphProperty {
   std::optional<spacing::Spacing> spacing;
   bool contextual_spacing = false;
   std::optional<bool> bidi;
+  // The vertical alignment of the characters in a line: "auto", "baseline",
+  // "top", "center" or "bottom", as written.
+  OptionalBox<std::string> text_alignment;
 
   const OptionalBox<std::string>& style() const { return style_; }
   const OptionalBox<std::string>& align() const { return align_; }

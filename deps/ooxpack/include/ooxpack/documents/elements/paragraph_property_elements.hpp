@@ -29,6 +29,14 @@ struct Bidi {
   std::string build() const;
 };
 
+// The vertical alignment word of the characters in a line, escaped when
+// built.
+struct TextAlignment {
+  std::string value;
+  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  std::string build() const;
+};
+
 struct ContextualSpacing {
   xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
   std::string build() const;

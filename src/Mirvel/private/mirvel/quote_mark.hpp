@@ -1,0 +1,22 @@
+#pragma once
+
+// The mark the writer gives the paragraphs of a quote that keep a style of
+// their own (code, headings, list paragraphs, the paragraphs of an inner
+// quote), so that the reader can tell a quote that begins with one of them
+// from a paragraph that is only indented.
+//
+// The mark is the vertical alignment of the characters in the line set to
+// "auto": the value every word processor takes when none is given, so the
+// paragraph is laid out exactly as without it, and a plain paragraph
+// property that word processors keep when they save the document again.
+// Other producers seldom write it on a paragraph of its own (none of the Word
+// documents the reader is checked against does).
+
+#include "ooxpack/documents/elements/paragraph_property.hpp"
+
+namespace mirvel::quote_mark {
+
+void mark(ooxpack::documents::elements::paragraph_property::ParagraphProperty& property);
+bool is_marked(const ooxpack::documents::elements::paragraph_property::ParagraphProperty& property);
+
+}  // namespace mirvel::quote_mark
