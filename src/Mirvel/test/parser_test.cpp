@@ -575,6 +575,55 @@ TEST(ParserBlockByBlock, GivesTheBlocksOfAWholeParse) {
   }
 }
 
+// The same for texts made of two pieces each able to reach into the other:
+// every ordered pair of them, after a line end or a blank line.
+TEST(ParserBlockByBlock, GivesTheBlocksOfAWholeParseForPairsOfPieces) {
+  const std::vector<std::string> pieces = {
+      "para [r] x[^1] y[^A] ^[note]",
+      "[r]: /u",
+      "[^1]: one [r]",
+      "[^a]: two[^1]",
+      "    [^1]: indented",
+      "> [^q]: quoted [r]",
+      "> quote\ncontinued",
+      "- item [^1]\n\n  [r]: /listed",
+      "- a\n\n- b",
+      "1. x\n2. y",
+      "```\ncode\n\n[^1]: in code",
+      "```",
+      "<pre>\n\n[^1]: in html",
+      "</pre>",
+      "<!--",
+      "-->",
+      "| a | b |\n|---|---|\n| [^1] | $x$ |",
+      "| c | d |",
+      "Title\n===",
+      "---",
+      "***",
+      "    indented code",
+      "$$\nx^2\n$$",
+      "\\(a\\) \\[b\\]",
+      "# heading [^a]",
+      "[&#94;1] [\\^1]",
+      "text with *emphasis",
+      "closing* and `code",
+      "`",
+  };
+  int compared = 0;
+  for (const std::string& first : pieces) {
+    for (const std::string& second : pieces) {
+      for (const char* between : {"\n", "\n\n"}) {
+        const std::string markdown = first + between + second + "\n";
+        ASSERT_EQ(blocks_of(mirvel::parser::parse_each, markdown, true),
+                  blocks_of(mirvel::parser::parse_each_whole, markdown, true))
+            << markdown;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 2 * static_cast<int>(pieces.size() * pieces.size()));
+}
+
 // A note is its definition's blocks wherever the definition is, and a
 // reference to no definition stays text, block by block as in a whole parse.
 TEST(ParserBlockByBlock, ResolvesFootnotesAcrossBlocks) {
