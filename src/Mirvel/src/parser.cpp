@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -770,8 +771,9 @@ void parse_each_whole(std::string_view markdown, bool preserve_html, const Block
 void parse_each(std::string_view markdown, bool preserve_html, const BlockSink& sink) {
   velmora::Pandoc front_matter;
   std::string body = prepared_body(take_front_matter(markdown, front_matter));
-  gfm::BlockByBlock blocks(body, tex_pass(body));
-  if (!blocks.footnotes_resolvable()) {
+  auto blocks = std::make_unique<gfm::BlockByBlock>(body, tex_pass(body));
+  if (!blocks->footnotes_resolvable()) {
+    blocks.reset();
     return convert_whole(std::move(body), preserve_html, sink, front_matter);
   }
   // The texts of the pre-pass are temporaries, gone before the conversion:
@@ -780,15 +782,15 @@ void parse_each(std::string_view markdown, bool preserve_html, const BlockSink& 
   for (velmora::Block& block : front_matter.blocks) sink(std::move(block));
   ParseContext context;
   context.preserve_html = preserve_html;
-  const std::vector<cmark_node*>& definitions = blocks.footnote_definitions();
+  const std::vector<cmark_node*>& definitions = blocks->footnote_definitions();
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     context.footnote_definitions[std::to_string(i + 1)] = definitions[i];
   }
   // Rarely needed (see ParseContext): the tree is no longer whole here.
   context.count_document_nodes = [markdown] { return count_whole_tree(markdown); };
-  gfm::Document::Use use(blocks.document());
+  gfm::Document::Use use(blocks->document());
   velmora::Blocks converted;
-  while (cmark_node* block = blocks.next()) {
+  while (cmark_node* block = blocks->next()) {
     add_block(block, context, 0, converted);
     for (velmora::Block& result : converted) sink(std::move(result));
     converted.clear();

@@ -518,7 +518,7 @@ std::string blocks_of(void (*parse)(std::string_view, bool, const mirvel::parser
 // whole text at once gives, for the cases where a block depends on the rest
 // of the document (references, footnotes) or a construct spans blank lines.
 TEST(ParserBlockByBlock, GivesTheBlocksOfAWholeParse) {
-  const std::vector<std::pair<const char*, std::string>> cases = {
+  std::vector<std::pair<const char*, std::string>> cases = {
       {"empty", ""},
       {"blank lines only", "\n\n  \n"},
       {"link reference defined after its use", "[a] and [b][c]\n\n[a]: /u \"t\"\n[c]: /v\n"},
@@ -566,6 +566,17 @@ TEST(ParserBlockByBlock, GivesTheBlocksOfAWholeParse) {
       {"indented code and thematic breaks", "    code\n\n    more\n\n***\n\n- - -\n"},
       {"html kept", "<div>\nx\n</div>\n\na <b>b</b><br>c\n"},
   };
+  // Every note holds two references to the next definition: some 2^18
+  // copies, past the budget of notes, which counts the whole document's nodes.
+  std::string doubling = "a[^d0]\n\n";
+  for (int i = 0; i < 18; ++i) {
+    doubling += "[^d" + std::to_string(i) + "]: [^d" + std::to_string(i + 1) + "] [^d" +
+                std::to_string(i + 1) + "]\n\n";
+  }
+  doubling += "[^d18]: *x*\n";
+  ASSERT_NE(blocks_of(mirvel::parser::parse_each, doubling, false).find("Note[]"),
+            std::string::npos);  // the budget is spent
+  cases.emplace_back("notes past the expansion budget", doubling);
   for (const auto& [name, markdown] : cases) {
     for (bool preserve_html : {false, true}) {
       EXPECT_EQ(blocks_of(mirvel::parser::parse_each, markdown, preserve_html),
