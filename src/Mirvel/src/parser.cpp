@@ -395,7 +395,9 @@ bool within_budget(ParseContext& context, long long size) {
   long long total = context.expanded_nodes + size;
   if (total <= MIN_EXPANSION_BUDGET) return true;
   if (context.expansion_budget < 0) {
-    const long long nodes = context.count_document_nodes ? context.count_document_nodes() : 0;
+    const long long enough = (total + 3) / 4;  // the nodes whose budget covers the total
+    const long long nodes = context.count_document_nodes ? context.count_document_nodes(enough) : 0;
+    if (nodes >= enough) return true;
     context.expansion_budget = std::max<long long>(MIN_EXPANSION_BUDGET, 4 * nodes);
   }
   return total <= context.expansion_budget;
@@ -625,7 +627,7 @@ void convert_children(cmark_node* document, ParseContext& context, const BlockSi
       context.footnote_definitions[std::to_string(++number)] = child;
     }
   }
-  context.count_document_nodes = [document] { return count_nodes(document); };
+  context.count_document_nodes = [document](long long) { return count_nodes(document); };
   velmora::Blocks blocks;
   for (cmark_node* child = cmark_node_first_child(document); child;
        child = cmark_node_next(child)) {
@@ -742,13 +744,6 @@ void convert_whole(std::string body, bool preserve_html, const BlockSink& sink,
   convert_children(tree.get(), context, sink);
 }
 
-// The nodes of the tree a whole parse of the text builds.
-long long count_whole_tree(std::string_view markdown) {
-  velmora::Pandoc front_matter;
-  gfm::Document tree = parse_body(prepared_body(take_front_matter(markdown, front_matter)));
-  return count_nodes(tree.get());
-}
-
 }  // namespace
 
 velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
@@ -786,8 +781,10 @@ void parse_each(std::string_view markdown, bool preserve_html, const BlockSink& 
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     context.footnote_definitions[std::to_string(i + 1)] = definitions[i];
   }
-  // Rarely needed (see ParseContext): the tree is no longer whole here.
-  context.count_document_nodes = [markdown] { return count_whole_tree(markdown); };
+  gfm::BlockByBlock& parsed = *blocks;
+  context.count_document_nodes = [&parsed](long long enough) {
+    return parsed.whole_tree_nodes(enough);
+  };
   gfm::Document::Use use(blocks->document());
   velmora::Blocks converted;
   while (cmark_node* block = blocks->next()) {

@@ -577,6 +577,13 @@ TEST(ParserBlockByBlock, GivesTheBlocksOfAWholeParse) {
   ASSERT_NE(blocks_of(mirvel::parser::parse_each, doubling, false).find("Note[]"),
             std::string::npos);  // the budget is spent
   cases.emplace_back("notes past the expansion budget", doubling);
+  // Past the least budget, within that of the document's nodes: known
+  // without counting them all once enough blocks have gone.
+  std::string many;
+  for (int i = 0; i < 2500; ++i) many += "a *b* *c* *d* *e* *f* [^a]\n\n";
+  many += "[^a]:";
+  for (int i = 0; i < 15; ++i) many += " *x*";
+  cases.emplace_back("many references to one note", many + "\n");
   for (const auto& [name, markdown] : cases) {
     for (bool preserve_html : {false, true}) {
       EXPECT_EQ(blocks_of(mirvel::parser::parse_each, markdown, preserve_html),

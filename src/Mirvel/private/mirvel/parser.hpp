@@ -42,8 +42,10 @@ struct ParseContext {
   // definitions that reference each other several times would otherwise grow
   // the document exponentially; once spent, further references give empty
   // notes. The document is counted only when the copies pass the least budget:
-  // the nodes of its whole tree (none when not set).
-  std::function<long long()> count_document_nodes;
+  // the nodes of its whole tree (none when not set), or, where counting them
+  // all needs more work, a number of them known to be at least the `enough`
+  // asked for (the question is then asked again at the next copy).
+  std::function<long long(long long enough)> count_document_nodes;
   long long expanded_nodes = 0;     // nodes copied into notes so far
   long long expansion_budget = -1;  // negative until counted
 };

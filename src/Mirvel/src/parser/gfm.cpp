@@ -811,9 +811,11 @@ void release_chunk(const cmark_chunk& chunk) {
 }
 
 // Gives the memory of an unlinked subtree back to the arena for reuse: the
-// nodes, their buffers and their own texts. Anything else of theirs stays
-// allocated until the document goes, with the rest of its memory.
-void release_subtree(cmark_node* root) {
+// nodes, their buffers and their own texts; gives the number of nodes.
+// Anything else of theirs stays allocated until the document goes, with the
+// rest of its memory.
+long long release_subtree(cmark_node* root) {
+  long long released = 0;
   root->next = nullptr;
   for (cmark_node* node = root; node != nullptr;) {
     if (node->last_child != nullptr) {  // the children go next
@@ -843,8 +845,19 @@ void release_subtree(cmark_node* root) {
     }
     cmark_node* next = node->next;
     release(node);
+    ++released;
     node = next;
   }
+  return released;
+}
+
+long long count_subtree(cmark_node* root) {
+  long long nodes = 0;
+  visit_subtree(root, [&nodes](cmark_node*) {
+    ++nodes;
+    return true;
+  });
+  return nodes;
 }
 
 bool is_ascii_blank(unsigned char c) {
@@ -926,6 +939,7 @@ void BlockByBlock::find_definitions() {
     return true;
   });
   prepared_.assign(definitions_.size(), false);
+  referenced_.assign(definitions_.size(), false);
 }
 
 cmark_node* BlockByBlock::next() {
@@ -933,12 +947,41 @@ cmark_node* BlockByBlock::next() {
   cmark_node* block = given_ != nullptr ? given_->next : document_.root_->first_child;
   if (given_ != nullptr) {
     cmark_node_unlink(given_);
-    release_subtree(given_);
+    released_nodes_ += release_subtree(given_);
   }
   while (block != nullptr && block->type == CMARK_NODE_FOOTNOTE_DEFINITION) block = block->next;
   given_ = block;
-  if (block != nullptr) prepare(block);
+  if (block != nullptr && !rest_prepared_) prepare(block);
   return block;
+}
+
+// The whole parse's tree holds the document node, the blocks other than
+// definitions, and the definitions any reference names, wherever the
+// reference is: in a definition no reference names too.
+long long BlockByBlock::whole_tree_nodes(long long enough) {
+  if (whole_tree_nodes_ >= 0) return whole_tree_nodes_;
+  const long long known = 1 + released_nodes_ + referenced_nodes_;
+  if (known >= enough) return known;
+  const Document::Use use(document_);
+  long long nodes = 1 + released_nodes_;
+  cmark_node* block = given_ != nullptr ? given_ : document_.root_->first_child;
+  for (; block != nullptr; block = block->next) {
+    if (block->type == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
+    if (block != given_) prepare(block);
+    nodes += count_subtree(block);
+  }
+  rest_prepared_ = true;
+  for (std::size_t i = 0; i < definitions_.size(); ++i) {
+    if (!prepared_[i]) {
+      prepared_[i] = true;
+      prepare(definitions_[i]);
+    }
+  }
+  for (std::size_t i = 0; i < definitions_.size(); ++i) {
+    if (referenced_[i]) nodes += count_subtree(definitions_[i]);
+  }
+  whole_tree_nodes_ = nodes;
+  return nodes;
 }
 
 // The block's inlines, then those of the definitions its references lead to,
@@ -953,6 +996,9 @@ void BlockByBlock::prepare(cmark_node* block) {
     parse_inlines(node);
     resolve_references();
     cmark_consolidate_text_nodes(node);
+    // Counted for whole_tree_nodes as named by a reference: only those are
+    // prepared before the count.
+    if (node->type == CMARK_NODE_FOOTNOTE_DEFINITION) referenced_nodes_ += count_subtree(node);
   }
 }
 
@@ -980,6 +1026,7 @@ void BlockByBlock::resolve_references() {
     if (found != definition_at_.end()) {
       const std::size_t at = found->second;
       cmark_chunk_set_cstr(parser_->mem, &reference->as.literal, std::to_string(at + 1).c_str());
+      referenced_[at] = true;
       if (!prepared_[at]) {
         prepared_[at] = true;
         pending_.push_back(definitions_[at]);

@@ -90,6 +90,11 @@ class BlockByBlock {
   // parsed; nullptr after the last. The block given before is released.
   cmark_node* next();
 
+  // The nodes of the tree parse_document gives of the text, or, while at
+  // least `enough` of them are known without parsing further, that many or
+  // more. Counting them all parses the inlines of every block left.
+  long long whole_tree_nodes(long long enough);
+
   const Document& document() const { return document_; }
 
  private:
@@ -105,7 +110,12 @@ class BlockByBlock {
   std::vector<cmark_node*> definitions_;
   std::unordered_map<std::string, std::size_t> definition_at_;  // by normalised label
   std::vector<bool> prepared_;                                  // per definition
-  std::vector<cmark_node*> pending_;                            // to be prepared
+  std::vector<bool> referenced_;                                // per definition
+  long long released_nodes_ = 0;                                // of the blocks given and released
+  long long referenced_nodes_ = 0;    // of the definitions prepared for a reference
+  long long whole_tree_nodes_ = -1;   // once counted
+  bool rest_prepared_ = false;        // every block left has its inlines
+  std::vector<cmark_node*> pending_;  // to be prepared
   std::vector<cmark_node*> references_found_;
   cmark_node* given_ = nullptr;
 };
