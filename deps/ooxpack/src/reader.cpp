@@ -350,29 +350,37 @@ struct PackageReader::State {
     docx.theme = read_theme(archive);
   }
 
-  void read_body(const AddBlock& add) {
+  void read_body(const AddBlock& add, const AddPiece& add_piece) {
     BodyResolver resolver(archive, rels, picture_counter);
     std::exception_ptr resolve_failure;
     std::exception_ptr add_failure;
-    const auto take = [&](documents::document::DocumentChild child) {
+    // A block or a piece of a paragraph, resolved and handed to `sink`.
+    const auto hand_on = [&](auto& sink, auto item) {
       if (parts_failure || resolve_failure) return;
       try {
-        resolver.resolve(child);
+        resolver.resolve(item);
       } catch (...) {
         resolve_failure = std::current_exception();
         return;
       }
       if (notes_failure || add_failure) return;
       try {
-        add(std::move(child));
+        sink(std::move(item));
       } catch (...) {
         add_failure = std::current_exception();
       }
     };
+    const auto take = [&](documents::document::DocumentChild child) {
+      hand_on(add, std::move(child));
+    };
+    const paragraph::AddPiece take_piece = [&](el::paragraph::Paragraph piece) {
+      hand_on(add_piece, std::move(piece));
+    };
     try {
       // The blocks are converted, not kept: runs of one format are joined.
       errors::in_part(document_path, [&] {
-        document::read_each([this] { return document->next(); }, take, document::Runs::Joined);
+        document::read_each([this] { return document->next(); }, take, document::Runs::Joined,
+                            add_piece ? &take_piece : nullptr);
       });
     } catch (...) {
       // A fault in the part's bytes comes first, as when the part is read
@@ -420,9 +428,10 @@ const documents::Docx& PackageReader::docx() const {
   return state_->docx;
 }
 
-std::optional<errors::ReaderError> PackageReader::read_body(const AddBlock& add) {
+std::optional<errors::ReaderError> PackageReader::read_body(const AddBlock& add,
+                                                            const AddPiece& add_piece) {
   try {
-    state_->read_body(add);
+    state_->read_body(add, add_piece);
     return std::nullopt;
   } catch (const errors::ReaderFailure& failure) {
     return failure.error();

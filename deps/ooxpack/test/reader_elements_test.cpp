@@ -471,6 +471,125 @@ TEST(ParagraphReader, JoinsRunsOfOneFormatWhenAsked) {
   EXPECT_EQ(body_of(cases[0].first), "run[T[a]] run[T[b]] run[tab T[c]]\n");
 }
 
+// A body's paragraphs read with the runs of one format joined and a long
+// one handed on in pieces: each paragraph as its pieces and its rest, and
+// the paragraph the pieces and the rest make together.
+struct InPieces {
+  std::vector<el::paragraph::Paragraph> pieces;
+  el::paragraph::Paragraph rest;
+  el::paragraph::Paragraph joined;
+};
+InPieces read_in_pieces(std::string_view body) {
+  InPieces out;
+  const r::paragraph::AddPiece add_piece = [&](el::paragraph::Paragraph piece) {
+    out.pieces.push_back(std::move(piece));
+  };
+  r::document::read_each(
+      r::xml_reader::pieces_of(reader_support::document_xml(body)),
+      [&](ooxpack::documents::document::DocumentChild child) {
+        out.rest = std::get<el::paragraph::Paragraph>(std::move(child));
+      },
+      r::document::Runs::Joined, &add_piece);
+  for (const auto& piece : out.pieces) {
+    out.joined.children.insert(out.joined.children.end(), piece.children.begin(),
+                               piece.children.end());
+  }
+  out.joined.children.insert(out.joined.children.end(), out.rest.children.begin(),
+                             out.rest.children.end());
+  out.joined.property = out.rest.property;
+  return out;
+}
+
+// The one paragraph of a body read whole, runs of one format joined.
+el::paragraph::Paragraph joined_whole(std::string_view body) {
+  el::paragraph::Paragraph whole;
+  r::document::read_each(
+      r::xml_reader::pieces_of(reader_support::document_xml(body)),
+      [&](ooxpack::documents::document::DocumentChild child) {
+        whole = std::get<el::paragraph::Paragraph>(std::move(child));
+      },
+      r::document::Runs::Joined);
+  return whole;
+}
+
+std::string repeated(std::string_view unit, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += unit;
+  return out;
+}
+
+// A paragraph of more children than a piece holds is handed on in pieces
+// that, with the rest, are the paragraph read whole, each with the
+// paragraph's properties and no more children than a piece holds, but for
+// the hyperlink that an open field still gathers runs into and what follows
+// it, which stay together until the field ends.
+TEST(ParagraphReader, HandsOnALongParagraphInPieces) {
+  const std::size_t piece = r::paragraph::PIECE_CHILDREN;
+  const std::string pairs = repeated(
+      "<w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r><w:r><w:t xml:space='preserve'> b</w:t></w:r>",
+      piece * 2);
+  const std::string style = "<w:pPr><w:pStyle w:val='H'/></w:pPr>";
+  const std::string field_begin =
+      "<w:r><w:fldChar w:fldCharType='begin'/><w:instrText>HYPERLINK "
+      "\"https://e.org/\"</w:instrText>"
+      "<w:fldChar w:fldCharType='separate'/></w:r>";
+  const std::string field_end = "<w:r><w:fldChar w:fldCharType='end'/></w:r>";
+  const std::string bookmarks = repeated("<w:bookmarkEnd w:id='1'/>", piece * 2);
+  struct Case {
+    std::string name;
+    std::string body;
+    std::size_t least_pieces;
+    std::size_t largest_piece;
+  };
+  const std::vector<Case> cases = {
+      {"runs of two formats", "<w:p>" + style + pairs + "</w:p>", 3, piece},
+      {"formulas and bookmarks",
+       "<w:p>" + style +
+           repeated("<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath><w:bookmarkStart w:id='2' "
+                    "w:name='b'/>",
+                    piece * 2) +
+           "</w:p>",
+       3, piece},
+      // The hyperlink of an open field is held back with all that follows
+      // it until the field ends; the bookmarks after the end go on in pieces.
+      {"a field's hyperlink among bookmarks",
+       "<w:p>" + style + pairs + field_begin + "<w:r><w:t>link</w:t></w:r>" + bookmarks +
+           "<w:r><w:t>more</w:t></w:r>" + field_end + bookmarks + "</w:p>",
+       4, 3 * piece + 2},
+      {"a short paragraph",
+       "<w:p>" + style + repeated("<w:r><w:t>a</w:t></w:r>", piece * 4) + "</w:p>", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InPieces read = read_in_pieces(c.body);
+    const el::paragraph::Paragraph whole = joined_whole(c.body);
+    EXPECT_EQ(read.joined, whole);
+    EXPECT_GE(read.pieces.size(), c.least_pieces);
+    EXPECT_EQ(read.pieces.empty(), c.least_pieces == 0);
+    std::size_t largest = 0;
+    EXPECT_EQ(read.rest.property.style(), std::optional<std::string>("H"));
+    for (const auto& p : read.pieces) {
+      EXPECT_EQ(p.property, whole.property);
+      EXPECT_FALSE(p.children.empty());
+      largest = std::max(largest, p.children.size());
+    }
+    EXPECT_LE(largest, c.largest_piece);
+  }
+  // Properties after the first piece are passed over: the pieces and the
+  // rest keep those read before it.
+  const InPieces late = read_in_pieces(
+      "<w:p>" + style + pairs + "<w:pPr><w:pStyle w:val='Late'/></w:pPr>" + pairs + "</w:p>");
+  ASSERT_FALSE(late.pieces.empty());
+  EXPECT_EQ(late.rest.property.style(), std::optional<std::string>("H"));
+  EXPECT_EQ(late.pieces.back().property.style(), std::optional<std::string>("H"));
+  // Before any piece, the last properties are the paragraph's, as when it is read whole.
+  const InPieces early = read_in_pieces(
+      "<w:p>" + style + "<w:r><w:t>a</w:t></w:r><w:pPr><w:pStyle w:val='Late'/></w:pPr>" + pairs +
+      "</w:p>");
+  EXPECT_EQ(early.rest.property.style(), std::optional<std::string>("Late"));
+  EXPECT_EQ(early.pieces.front().property.style(), std::optional<std::string>("Late"));
+}
+
 TEST(ContainerReaders, HyperlinksChangesAndCheckBoxes) {
   auto p = paragraph_of(
       "<w:p><w:hyperlink r:id='rId5' w:history='1'><w:r><w:t>a</w:t></w:r><w:ins><w:r><w:t>b"

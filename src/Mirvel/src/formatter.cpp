@@ -1154,32 +1154,49 @@ std::string escape_symbols(std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool is_space_inline(const Inline& element) {
+  return std::holds_alternative<velmora::Space>(element);
+}
+
+// The spaces at the start and at the end of an emphasis's content; spaces
+// alone are all leading.
+std::pair<std::size_t, std::size_t> edge_spaces(const Inlines& content) {
+  const auto leading = static_cast<std::size_t>(
+      std::find_if_not(content.begin(), content.end(), is_space_inline) - content.begin());
+  const auto trailing =
+      leading == content.size()
+          ? std::size_t{0}
+          : static_cast<std::size_t>(
+                std::find_if_not(content.rbegin(), content.rend(), is_space_inline) -
+                content.rbegin());
+  return {leading, trailing};
+}
+
+}  // namespace
+
 Inlines move_spaces(Inlines inlines) {
-  const auto is_space = [](const Inline& element) {
-    return std::holds_alternative<velmora::Space>(element);
-  };
+  std::size_t to_move = 0;
+  for (Inline& element : inlines) {
+    if (const Inlines* content = emphasis_content(element)) {
+      const auto [leading, trailing] = edge_spaces(*content);
+      to_move += leading + trailing;
+    }
+  }
   // Most lists have no such spaces and are kept as they are, not rebuilt.
-  const bool any_to_move = std::any_of(inlines.begin(), inlines.end(), [&](Inline& element) {
-    const Inlines* content = emphasis_content(element);
-    return content != nullptr && !content->empty() &&
-           (is_space(content->front()) || is_space(content->back()));
-  });
-  if (!any_to_move) return inlines;
+  if (to_move == 0) return inlines;
   Inlines moved;
-  moved.reserve(inlines.size());
+  // Reserved at its size: a long list grown by doubling would be held
+  // twice more while it moves.
+  moved.reserve(inlines.size() + to_move);
   for (Inline& element : inlines) {
     Inlines* content = emphasis_content(element);
     if (content == nullptr) {
       moved.push_back(std::move(element));
       continue;
     }
-    const auto leading = static_cast<std::size_t>(
-        std::find_if_not(content->begin(), content->end(), is_space) - content->begin());
-    const auto trailing = leading == content->size()
-                              ? std::size_t{0}
-                              : static_cast<std::size_t>(
-                                    std::find_if_not(content->rbegin(), content->rend(), is_space) -
-                                    content->rbegin());
+    const auto [leading, trailing] = edge_spaces(*content);
     content->erase(content->end() - static_cast<std::ptrdiff_t>(trailing), content->end());
     content->erase(content->begin(), content->begin() + static_cast<std::ptrdiff_t>(leading));
     moved.insert(moved.end(), leading, Inline{velmora::Space{}});

@@ -98,6 +98,14 @@ Inlines normalize_inlines(Inlines inlines) {
   // Reserved at its largest, the list is built without being moved as it
   // grows, and in most paragraphs it has no slack to give back.
   out.reserve(word_bound(inlines));
+  append_normalized(out, std::move(inlines));
+  // The document keeps the list until it is written, so it should not keep
+  // the slack.
+  out.shrink_to_fit();
+  return out;
+}
+
+void append_normalized(Inlines& out, Inlines inlines) {
   for (Inline& inline_ : inlines) {
     if (auto* str = std::get_if<velmora::Str>(&inline_)) {
       append_words(out, str->text);
@@ -109,10 +117,6 @@ Inlines normalize_inlines(Inlines inlines) {
       out.push_back(std::move(inline_));
     }
   }
-  // The document keeps the list until it is written, so it should not keep
-  // the slack.
-  out.shrink_to_fit();
-  return out;
 }
 
 std::string plain_text(std::span<const Inline> inlines) {

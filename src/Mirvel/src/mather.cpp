@@ -66,9 +66,8 @@ int depth_of(const Exps& exps) {
   return deepest;
 }
 
-}  // namespace
-
-std::variant<std::string, TexError> tex_omml(std::string_view tex) {
+// The expressions of a formula's TeX, or the parse error.
+std::variant<Exps, TexError> parse_tex(std::string_view tex) {
   auto parsed = readers::tex::parse::parse(tex, true);
   if (auto* error = std::get_if<readers::tex::error::LatexError>(&parsed))
     return TexError{error->message()};
@@ -80,7 +79,33 @@ std::variant<std::string, TexError> tex_omml(std::string_view tex) {
     return TexError{
         readers::tex::error::LatexError(readers::tex::error::LatexError::TooDeep{}).message()};
   }
-  return writers::omml::format_omml(std::move(exps));
+  return std::move(exps);
+}
+
+// Office Math takes some 25 bytes for a byte of TeX: room for most formulas
+// without growing the text. A huge formula (a long text, say) may need far
+// less, so the room reserved ahead stops at a mebibyte and the text grows
+// from there as it is written.
+constexpr std::size_t CONTENT_BYTES_PER_TEX_BYTE = 32;
+constexpr std::size_t CONTENT_BYTES_MIN = 64;
+constexpr std::size_t CONTENT_BYTES_RESERVED_MAX = std::size_t{1} << 20;
+
+}  // namespace
+
+std::variant<std::string, TexError> tex_omml(std::string_view tex) {
+  auto parsed = parse_tex(tex);
+  if (auto* error = std::get_if<TexError>(&parsed)) return std::move(*error);
+  return writers::omml::format_omml(std::get<Exps>(std::move(parsed)));
+}
+
+std::variant<std::string, TexError> tex_omath_content(std::string_view tex) {
+  auto parsed = parse_tex(tex);
+  if (auto* error = std::get_if<TexError>(&parsed)) return std::move(*error);
+  std::string content;
+  content.reserve(std::min(CONTENT_BYTES_RESERVED_MAX,
+                           CONTENT_BYTES_MIN + CONTENT_BYTES_PER_TEX_BYTE * tex.size()));
+  writers::omml::write_content(content, std::get<Exps>(std::move(parsed)));
+  return content;
 }
 
 // A formula that cannot be read ends the conversion: there is no fallback

@@ -291,24 +291,26 @@ struct Discarded {
   void add(Part) {}
 };
 
-// Adds the parts a block of the body becomes.
+// Adds the parts a block of the body becomes; a paragraph whose pieces came
+// before is finished by `paragraphs`, which converted them.
 template <typename Parts>
-void add_block(const ooxpack::documents::document::DocumentChild& child, ReadContext& ctx,
-               Parts& parts) {
+void add_block(const ooxpack::documents::document::DocumentChild& child,
+               ParagraphConverter& paragraphs, ReadContext& ctx, Parts& parts) {
   if (const auto* table = std::get_if<el::table::Table>(&child)) {
     parts.add(block_part(convert_table(*table, ctx)));
     return;
   }
   const auto& paragraph = std::get<el::paragraph::Paragraph>(child);
-  parts.add(convert_paragraph(paragraph, ctx));
+  parts.add(paragraphs.finish(paragraph));
   if (has_bottom_border(paragraph)) parts.add(block_part(velmora::HorizontalRule{}));
 }
 
 // The body of a model held whole, each block handed to `add` in document
 // order and released once converted, so that the model and the document
-// built from it are not held whole together.
+// built from it are not held whole together. Its paragraphs come whole.
 auto body_of(ooxpack::documents::document::Document& document) {
-  return [&document](const auto& add) -> std::optional<ooxpack::reader::errors::ReaderError> {
+  return [&document](const auto& add,
+                     const auto&) -> std::optional<ooxpack::reader::errors::ReaderError> {
     for (auto& child : document.children) {
       add(child);
       child = el::paragraph::Paragraph{};
@@ -319,21 +321,26 @@ auto body_of(ooxpack::documents::document::Document& document) {
   };
 }
 
-// The body of a package, each block handed to `add` as soon as it is read;
-// the ReaderError of a body that cannot be read. A failure that the package
-// reader raises itself becomes a PackageFault; one of `add` goes through.
+// The body of a package, each block handed to `add` as soon as it is read,
+// and the pieces of a long paragraph to `add_piece` before it; the
+// ReaderError of a body that cannot be read. A failure that the package
+// reader raises itself becomes a PackageFault; one of `add` or `add_piece`
+// goes through.
 auto body_of(ooxpack::reader::PackageReader& package) {
-  return [&package](const auto& add) {
+  return [&package](const auto& add, const auto& add_piece) {
     std::exception_ptr conversion_failure;
+    const auto converted = [&](const auto& convert, const auto& item) {
+      try {
+        convert(item);
+      } catch (...) {
+        conversion_failure = std::current_exception();
+        throw;
+      }
+    };
     try {
-      return package.read_body([&](ooxpack::documents::document::DocumentChild child) {
-        try {
-          add(child);
-        } catch (...) {
-          conversion_failure = std::current_exception();
-          throw;
-        }
-      });
+      return package.read_body(
+          [&](ooxpack::documents::document::DocumentChild child) { converted(add, child); },
+          [&](el::paragraph::Paragraph piece) { converted(add_piece, piece); });
     } catch (const std::exception& failure) {
       if (std::current_exception() == conversion_failure) throw;
       throw PackageFault(failure.what());
@@ -350,10 +357,14 @@ std::optional<ooxpack::reader::errors::ReaderError> assemble(const ooxpack::docu
                                                              const BlockSink& each) {
   ReadContext ctx(parts, options.media_dir, options.media_url, true, options.convert_math);
   Assembly assembly(ctx, each);
+  ParagraphConverter paragraphs(ctx);
   const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
-    add_block(child, ctx, assembly);
+    add_block(child, paragraphs, ctx, assembly);
   };
-  if (auto error = body(add)) return error;
+  const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
+    paragraphs.add_piece(piece);
+  };
+  if (auto error = body(add, add_piece)) return error;
   assembly.finish();
   return std::nullopt;
 }
@@ -365,10 +376,14 @@ PackageRead<std::vector<std::string>> list_images(const ooxpack::documents::Docx
                                                   const std::string& media_url, const Body& body) {
   ReadContext ctx(parts, media_dir, media_url, false, false);
   Discarded discarded;
+  ParagraphConverter paragraphs(ctx);
   const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
-    add_block(child, ctx, discarded);
+    add_block(child, paragraphs, ctx, discarded);
   };
-  if (auto error = body(add)) return *error;
+  const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
+    paragraphs.add_piece(piece);
+  };
+  if (auto error = body(add, add_piece)) return *error;
   return std::move(ctx.images);
 }
 

@@ -282,35 +282,67 @@ TEST(ReaderHostile, ABodyWithoutInternalLinksIsNeverHeldWhole) {
   EXPECT_LT(large, small + (16u << 20)) << small << " then " << large;
 }
 
-// Mend: runs of one format are joined as they are read, so one paragraph of
-// many of them peaks at a few times its markup: with 2^18 runs (12 MiB of
-// markup) at most four times that, and twice the runs at most four times the
-// markup they add. Held run by run, each run took some ten times its markup.
-TEST(ReaderHostile, AParagraphOfManyRunsOfOneFormatPeaksAtAFewTimesItsMarkup) {
+// Mend: a long paragraph is read in pieces that are converted as they come,
+// runs of one format joined as they are read, so that only its inlines are
+// held: one paragraph of many runs or formulas peaks at a few times its
+// markup. For each shape, the larger paragraph takes at most four times its
+// markup, and twice the units at most four times the markup they add. Held
+// whole, runs of one format took some ten times their markup, and runs of
+// two formats in turn or formulas some thirteen (every child of the
+// paragraph as large as its largest kind, each formula as its markup and its
+// tree). The runs of two formats come just past a power of two in number of
+// inlines, where a list of inlines grown by doubling holds them twice.
+TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer keeps freed memory resident";
 #endif
-  const std::string unit = "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space='preserve'>word </w:t></w:r>";
-  const auto rise_for = [&unit](std::size_t count) {
-    std::string body = "<w:p>";
-    for (std::size_t i = 0; i < count; ++i) body += unit;
-    body += "</w:p>";
-    TempDir dir;
-    write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
-    body = std::string();
-    Result result;
-    const std::size_t rise =
-        resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
-    EXPECT_EQ(result.failure, "");
-    EXPECT_TRUE(result.markdown.starts_with("**word word ")) << result.markdown.substr(0, 40);
-    EXPECT_EQ(result.markdown.size(), count * 5 + 4);
-    return rise;
+  const std::string formula =
+      "<m:oMath><m:r><m:t>x\u00B7</m:t></m:r><m:sSup><m:e><m:r><m:t>y</m:t></m:r></m:e><m:sup>"
+      "<m:r><m:t>2</m:t></m:r></m:sup></m:sSup></m:oMath>";
+  struct Shape {
+    std::string name;
+    std::string unit;
+    std::size_t count;  // the units of the smaller paragraph; the larger has twice as many
+    std::string markdown_start;
+    // The Markdown's length: `per_unit` bytes a unit and `extra`.
+    std::size_t per_unit;
+    std::size_t extra;
   };
-  const std::size_t small = rise_for(1u << 17);
-  const std::size_t large = rise_for(1u << 18);
-  const std::size_t markup = unit.size() << 18;
-  EXPECT_LT(large, 4 * markup) << large << " for " << markup << " bytes of markup";
-  EXPECT_LT(large, small + 4 * (markup / 2)) << small << " then " << large;
+  const std::vector<Shape> shapes = {
+      {"runs of one format",
+       "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space='preserve'>word </w:t></w:r>", 1u << 17,
+       "**word word ", 5, 4},
+      {"runs of two formats in turn",
+       "<w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r><w:t>plain</w:t></w:r>",
+       (1u << 17) + (1u << 10), "**bold**plain**bold**", 13, 1},
+      {"formulas", formula, 1u << 17, "$$\nx \\cdot y^{2}x", 13, 7},
+      {"formulas among words", formula + "<w:r><w:t xml:space='preserve'> and </w:t></w:r>",
+       1u << 17, "$x \\cdot y^{2}$ and $x", 20, 0},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const auto rise_for = [&shape](std::size_t count) {
+      std::string body = "<w:p>";
+      for (std::size_t i = 0; i < count; ++i) body += shape.unit;
+      body += "</w:p>";
+      TempDir dir;
+      write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
+      body = std::string();
+      Result result;
+      const std::size_t rise =
+          resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
+      EXPECT_EQ(result.failure, "");
+      EXPECT_TRUE(result.markdown.starts_with(shape.markdown_start))
+          << result.markdown.substr(0, 40);
+      EXPECT_EQ(result.markdown.size(), count * shape.per_unit + shape.extra);
+      return rise;
+    };
+    const std::size_t small = rise_for(shape.count);
+    const std::size_t large = rise_for(2 * shape.count);
+    const std::size_t markup = shape.unit.size() * 2 * shape.count;
+    EXPECT_LT(large, 4 * markup) << large << " for " << markup << " bytes of markup";
+    EXPECT_LT(large, small + 4 * (markup / 2)) << small << " then " << large;
+  }
 }
 
 // An empty paragraph, which writes nothing, holds next to nothing while the

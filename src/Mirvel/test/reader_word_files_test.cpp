@@ -6,10 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
 #include "mirvel/commands.hpp"
 #include "mirvel/md5.hpp"
+#include "mirvel/pipeline.hpp"
+#include "mirvel/reader.hpp"
+#include "ooxpack/reader.hpp"
+#include "ooxpack/reader/paragraph.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
 
@@ -302,6 +307,110 @@ TEST(ReaderWordFiles, OptionalPartsAndEncryptedDocuments) {
               "(password-protected) or is an OLE compound file, not a DOCX package)");
   }
   EXPECT_FALSE(fs::exists(dir.path() / "out.md"));
+}
+
+// The files of a folder, each name with its bytes.
+std::map<std::string, std::string> files_of(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).string()] = mirvel::test::read_file(entry.path());
+    }
+  }
+  return files;
+}
+
+// Where two texts first differ, with what follows there in each; empty when
+// they are the same.
+std::string first_difference(std::string_view a, std::string_view b) {
+  if (a == b) return "";
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  return "at " + std::to_string(at) + ": " + std::string(a.substr(at, 80)) + " | " +
+         std::string(b.substr(at, 80));
+}
+
+const std::string PIECE_STYLES = rs::part(
+    "styles",
+    "<w:style w:type='paragraph' w:styleId='Heading2'><w:name w:val='heading 2'/></w:style>"
+    "<w:style w:type='paragraph' w:styleId='SC'><w:name w:val='Source Code'/></w:style>"
+    "<w:style w:type='paragraph' w:styleId='Bold'><w:name w:val='Bold Text'/>"
+    "<w:rPr><w:b/></w:rPr></w:style>");
+const std::string TASK_NUMBERING =
+    rs::part("numbering",
+             "<w:abstractNum w:abstractNumId='0'><w:lvl w:ilvl='0'><w:numFmt w:val='bullet'/>"
+             "<w:lvlText w:val=''/></w:lvl></w:abstractNum>"
+             "<w:num w:numId='1'><w:abstractNumId w:val='0'/></w:num>");
+
+std::string repeated(std::string_view unit, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += unit;
+  return out;
+}
+
+// A paragraph too long to be held whole is converted piece by piece as it
+// is read ("read-format", "read"); it converts to what the same paragraph
+// read whole (a package read into a model first) converts to: words split
+// and formulas joined across the cuts, the style, the first bookmark, a
+// task box at its start and a field's link that spans cuts taken from the
+// whole paragraph, pictures written in order.
+TEST(ReaderWordFiles, ALongParagraphReadInPiecesConvertsAsReadWhole) {
+  const std::size_t n = ooxpack::reader::paragraph::PIECE_CHILDREN;
+  const std::string bold = "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space='preserve'>a </w:t></w:r>";
+  const std::string italic = "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space='preserve'>c\t</w:t></w:r>";
+  const std::string pairs = repeated(bold + run(" b  "), n);
+  const std::string formula = "<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>";
+  const std::string number =
+      "<w:pPr><w:numPr><w:ilvl w:val='0'/><w:numId w:val='1'/></w:numPr></w:pPr>";
+  struct Row {
+    std::string name;
+    std::string body;
+  };
+  const std::vector<Row> rows = {
+      {"words and spaces across the cuts", para(repeated(bold + run(" b  ") + italic, n))},
+      {"spaces on both sides of the cuts",
+       para(repeated(run("b ") + "<w:bookmarkEnd w:id='9'/>" + run(" c "), n))},
+      {"formulas joined and among words", para(repeated(formula + formula + run(" and "), n))},
+      {"a heading whose first bookmark comes late",
+       styled_para("Heading2", pairs + "<w:bookmarkStart w:id='1' w:name='late'/>" + pairs) +
+           para("<w:hyperlink w:anchor='late'>" + run("up") + "</w:hyperlink>")},
+      {"a raw role's text as it stands",
+       styled_para("SC", repeated(bold + run("\tx  (y)") + "<w:r><w:tab/></w:r>", n))},
+      {"a task item", "<w:p>" + number + run("\u2610 task ") + pairs + "</w:p>"},
+      {"a paragraph style's formatting",
+       styled_para("Bold",
+                   repeated(bold + "<w:r><w:rPr><w:b w:val='0'/></w:rPr><w:t>p</w:t></w:r>", n))},
+      {"a field's link across the cuts and pictures",
+       para(complex_field("HYPERLINK \"https://example.org/\"", pairs) + drawing("rIdP") + pairs +
+            "<w:hyperlink r:id='rIdL'>" + pairs + "</w:hyperlink>" + drawing("rIdP"))},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto entries = rs::minimal_entries(row.body, {{"rId1", "styles", "styles.xml"},
+                                                  {"rId2", "numbering", "numbering.xml"},
+                                                  {"rIdP", "image", "media/p.png"},
+                                                  {"rIdL", "hyperlink", "https://example.org/l"}});
+    entries.push_back(rs::stored("word/styles.xml", PIECE_STYLES));
+    entries.push_back(rs::stored("word/numbering.xml", TASK_NUMBERING));
+    entries.push_back(rs::stored("word/media/p.png", PNG));
+    const std::string bytes = rs::zip(entries);
+    const TempDir whole_dir;
+    const TempDir pieces_dir;
+    auto docx = ooxpack::reader::read_docx(bytes);
+    ASSERT_EQ(docx.index(), 0u);
+    const std::string whole =
+        mirvel::reader::read(std::get<0>(std::move(docx)),
+                             {(whole_dir.path() / "media").string(), "media", true})
+            .to_json();
+    const std::string pieces =
+        mirvel::pipeline::read_document(mirvel::pipeline::DocxSource::open(bytes),
+                                        {(pieces_dir.path() / "media").string(), "media", true})
+            .to_json();
+    EXPECT_GT(whole.size(), 4 * n);
+    EXPECT_EQ(first_difference(pieces, whole), "");
+    EXPECT_EQ(files_of(pieces_dir.path()), files_of(whole_dir.path()));
+  }
 }
 
 }  // namespace reader_word_files

@@ -44,6 +44,7 @@ ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits);
 class PackageReader {
  public:
   using AddBlock = std::function<void(documents::document::DocumentChild)>;
+  using AddPiece = std::function<void(documents::elements::paragraph::Paragraph)>;
 
   // Opens the package over bytes that outlive the reader, or over a file
   // whose descriptor the reader takes over; the ReaderError of a structural
@@ -63,8 +64,12 @@ class PackageReader {
   // as it does). Returns the ReaderError of a structural failure; other
   // failures, and what `add` throws, go through. Once a failure is met, no
   // more blocks are handed over, but the body is still read to its end.
+  // With `add_piece`, a long paragraph of the body is not held whole: its
+  // content goes to `add_piece` in pieces as it is read, resolved in the
+  // same way, each a paragraph with the paragraph's properties, and then the
+  // paragraph to `add` with the rest (as paragraph::read hands them on).
   // Called once.
-  std::optional<errors::ReaderError> read_body(const AddBlock& add);
+  std::optional<errors::ReaderError> read_body(const AddBlock& add, const AddPiece& add_piece = {});
 
  private:
   struct State;

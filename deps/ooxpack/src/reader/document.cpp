@@ -6,7 +6,8 @@
 
 namespace ooxpack::reader::document {
 
-void read_each(xml_reader::EventReader::Source source, const AddBlock& add, Runs runs) {
+void read_each(xml_reader::EventReader::Source source, const AddBlock& add, Runs runs,
+               const paragraph::AddPiece* pieces) {
   xml_reader::EventReader reader(std::move(source));
   reader.join_runs = runs == Runs::Joined;
   xml_reader::Event e;
@@ -16,7 +17,7 @@ void read_each(xml_reader::EventReader::Source source, const AddBlock& add, Runs
     if (e.is_start("p")) {
       paragraph::read_with_text_boxes(
           reader, e.attributes,
-          [&](documents::elements::paragraph::Paragraph p) { add(std::move(p)); });
+          [&](documents::elements::paragraph::Paragraph p) { add(std::move(p)); }, pieces);
     } else if (e.is_start("tbl")) {
       add(table::read(reader, e.attributes));
     }

@@ -1,5 +1,7 @@
 #include "ooxpack/reader/field.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace ooxpack::reader::field {
@@ -105,6 +107,17 @@ void FieldRuns::add_run(el::run::Run run, const Marks& marks) {
 void FieldRuns::add_content(el::paragraph::ParagraphChild child) {
   link_child_.reset();
   children_.push_back(std::move(child));
+}
+
+std::vector<el::paragraph::ParagraphChild> FieldRuns::take_settled() {
+  std::size_t settled = children_.empty() ? 0 : children_.size() - 1;
+  if (link_child_) settled = std::min(settled, *link_child_);
+  const auto end = children_.begin() + static_cast<std::ptrdiff_t>(settled);
+  std::vector<el::paragraph::ParagraphChild> taken(std::make_move_iterator(children_.begin()),
+                                                   std::make_move_iterator(end));
+  children_.erase(children_.begin(), end);
+  if (link_child_) *link_child_ -= settled;
+  return taken;
 }
 
 void FieldRuns::add_piece(el::run::Run piece) {

@@ -55,7 +55,7 @@ bool read_simple_field(field::FieldRuns& out, xml_reader::EventReader& reader,
 }
 
 void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& reader,
-                const xml_reader::Event& e, field::Marks& marks) {
+                const xml_reader::Event& e, field::Marks& marks, bool handed_on) {
   if (e.is_start(xml_reader::Namespace::Math, "oMath")) {
     out.add_content(math::read(reader, e.attributes));
     return;
@@ -69,9 +69,11 @@ void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& re
       marks.clear();
       out.add_run(run::read_with_fields(reader, e.attributes, &marks), marks);
       break;
-    case XMLElement::ParagraphProperty:
-      p.property = paragraph_property::read(reader, e.attributes);
+    case XMLElement::ParagraphProperty: {
+      auto property = paragraph_property::read(reader, e.attributes);
+      if (!handed_on) p.property = std::move(property);
       break;
+    }
     case XMLElement::Insert:
       for (auto& change : insert::read(reader, e.attributes)) out.add_content(std::move(change));
       break;
@@ -118,15 +120,28 @@ void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& re
 }  // namespace
 
 Paragraph read(xml_reader::EventReader& reader, const xml_reader::Attributes&,
-               std::vector<Paragraph>& text_boxes) {
+               std::vector<Paragraph>& text_boxes, const AddPiece* pieces) {
   Paragraph paragraph;
   auto* enclosing = std::exchange(reader.text_boxes, &text_boxes);
   field::FieldRuns out(paragraph.children, reader.join_runs);
   field::Marks marks;
+  bool handed_on = false;
+  // Checked again only once as many more children came, so that children
+  // held back (an open hyperlink field) cost no rescan per child.
+  std::size_t next_check = PIECE_CHILDREN;
   xml_reader::ElementEvents events(reader);
   xml_reader::Event e;
   while (events.next(e)) {
-    if (e.kind == xml_reader::EventKind::StartElement) read_child(paragraph, out, reader, e, marks);
+    if (e.kind != xml_reader::EventKind::StartElement) continue;
+    read_child(paragraph, out, reader, e, marks, handed_on);
+    if (pieces == nullptr || paragraph.children.size() < next_check) continue;
+    Paragraph piece;
+    piece.property = paragraph.property;
+    piece.children = out.take_settled();
+    next_check = paragraph.children.size() + PIECE_CHILDREN;
+    if (piece.children.empty()) continue;
+    handed_on = true;
+    (*pieces)(std::move(piece));
   }
   reader.text_boxes = enclosing;
   // Children are large; a body of many paragraphs should not keep the slack

@@ -16,6 +16,9 @@ namespace mirvel::inline_text {
 
 // Splits texts into words and spaces and joins adjacent formulas.
 velmora::Inlines normalize_inlines(velmora::Inlines inlines);
+// The same, appended to inlines already normalised: normalising a list piece
+// by piece this way gives what normalising it whole gives.
+void append_normalized(velmora::Inlines& out, velmora::Inlines inlines);
 
 // The text of the inlines, formatting dropped.
 std::string plain_text(std::span<const velmora::Inline> inlines);

@@ -21,6 +21,11 @@ struct TexError {
 // or the TeX parse error.
 std::variant<std::string, TexError> tex_omml(std::string_view tex);
 
+// The content of that "<m:oMath>" element, byte for byte as tex_omml writes
+// it ("" for an empty formula), or the TeX parse error: the DOCX writer's
+// formula, written without the document around it.
+std::variant<std::string, TexError> tex_omath_content(std::string_view tex);
+
 // The TeX of an Office Math XML text: its top-level expressions joined by one
 // space. Math that cannot be read throws velmora::Failure whose message begins
 // "Error parsing XML: " or "Error creating regex: ".

@@ -17,9 +17,11 @@ Part continuing_paragraph(std::uint64_t level, Inlines inlines) {
   return continuation_part(level, velmora::Para{std::move(inlines)});
 }
 
+using el::paragraph_property::ParagraphProperty;
+
 // The indentation start of the paragraph, else of its style.
-std::int32_t indentation(const el::paragraph::Paragraph& paragraph, const el::style::Style* style) {
-  if (const auto& own = paragraph.property.indent) return own->start.value_or(0);
+std::int32_t indentation(const ParagraphProperty& property, const el::style::Style* style) {
+  if (const auto& own = property.indent) return own->start.value_or(0);
   if (style != nullptr && style->paragraph_property.indent) {
     return style->paragraph_property.indent->start.value_or(0);
   }
@@ -36,8 +38,8 @@ std::int32_t style_indentation(const el::style::Style* style) {
 
 // The whole quote steps by which the paragraph's own indentation goes beyond
 // `base`; none when it goes beyond by no step or by part of one.
-std::uint64_t quote_steps(const el::paragraph::Paragraph& paragraph, std::int32_t base) {
-  const auto& own = paragraph.property.indent;
+std::uint64_t quote_steps(const ParagraphProperty& property, std::int32_t base) {
+  const auto& own = property.indent;
   if (!own || !own->start) return 0;
   const std::int64_t beyond = std::int64_t{*own->start} - base;
   if (beyond <= 0 || beyond % QUOTE_STEP != 0) return 0;
@@ -60,6 +62,13 @@ std::vector<std::string> split_classes(std::string_view text) {
   return classes;
 }
 
+// Whether the style's role is one of the raw, code and front-matter roles,
+// whose text is taken as it stands, not split into words.
+bool is_raw_role(const std::string& name) {
+  return name == "metadata" || name == "raw html" || name == "source code language" ||
+         name == "source code";
+}
+
 // The raw, code and front-matter roles, decided before the text is split
 // into words.
 std::optional<Part> raw_role(const std::string& name, const Inlines& inlines) {
@@ -79,23 +88,21 @@ const el::bookmark_start::BookmarkStart* first_bookmark(const el::paragraph::Par
   return nullptr;
 }
 
-std::optional<Part> styled_role(const el::style::Style& style,
-                                const el::paragraph::Paragraph& paragraph, Inlines& inlines,
-                                ReadContext& ctx) {
+// `bookmark` is the name of the paragraph's first bookmark, or null.
+std::optional<Part> styled_role(const el::style::Style& style, const ParagraphProperty& property,
+                                const std::string* bookmark, Inlines& inlines, ReadContext& ctx) {
   const std::string& name = ctx.role_name(style);
   if (name == "block text" || name == "quote") {
     velmora::Blocks content;
     content.emplace_back(velmora::Para{std::move(inlines)});
     Part part = block_part(velmora::BlockQuote{std::move(content)});
     part.quote_text = true;
-    part.quote_depth = 1 + quote_steps(paragraph, style_indentation(&style));
-    part.quote_marked = quote_mark::is_marked(paragraph.property);
+    part.quote_depth = 1 + quote_steps(property, style_indentation(&style));
+    part.quote_marked = quote_mark::is_marked(property);
     return part;
   }
   if (const int level = ctx.heading_level(style)) {
-    if (const auto* bookmark = first_bookmark(paragraph)) {
-      register_heading(inlines, bookmark->name, ctx);
-    }
+    if (bookmark != nullptr) register_heading(inlines, *bookmark, ctx);
     return block_part(velmora::Header{level, {}, std::move(inlines)});
   }
   return std::nullopt;
@@ -149,9 +156,9 @@ std::uint64_t level_start(const el::numbering::Numbering& instance, const el::le
 
 // The list level a paragraph's numbering names, from the paragraph or its
 // style; none when the numbering leads nowhere.
-const el::level::Level* numbered_level(const el::paragraph::Paragraph& paragraph,
+const el::level::Level* numbered_level(const ParagraphProperty& property,
                                        const el::style::Style* style, ReadContext& ctx) {
-  const auto& own = paragraph.property.numbering_property;
+  const auto& own = property.numbering_property;
   const auto* reference = own ? &*own : nullptr;
   if (reference == nullptr && style != nullptr && style->paragraph_property.numbering_property) {
     reference = &*style->paragraph_property.numbering_property;
@@ -165,23 +172,24 @@ const el::level::Level* numbered_level(const el::paragraph::Paragraph& paragraph
 
 // A code, heading or list part of the paragraph with the quote steps its
 // indentation takes beyond that of its list level, else of its style.
-Part with_quote_depth(Part part, const el::paragraph::Paragraph& paragraph,
-                      const el::style::Style* style, ReadContext& ctx) {
-  const auto* level = numbered_level(paragraph, style, ctx);
+Part with_quote_depth(Part part, const ParagraphProperty& property, const el::style::Style* style,
+                      ReadContext& ctx) {
+  const auto* level = numbered_level(property, style, ctx);
   const std::int32_t base = level && level->paragraph_property.indent
                                 ? level->paragraph_property.indent->start.value_or(0)
                                 : style_indentation(style);
-  part.quote_depth = quote_steps(paragraph, base);
-  part.quote_marked = quote_mark::is_marked(paragraph.property);
+  part.quote_depth = quote_steps(property, base);
+  part.quote_marked = quote_mark::is_marked(property);
   return part;
 }
 
 // The list part of a numbered paragraph; none when its numbering leads
-// nowhere usable.
-std::optional<Part> list_membership(const el::paragraph::Paragraph& paragraph,
+// nowhere usable. `task_item` tells whether the paragraph starts as a task
+// item does.
+std::optional<Part> list_membership(const ParagraphProperty& property, bool task_item,
                                     const el::style::Style* style, Inlines& inlines,
                                     ReadContext& ctx) {
-  const auto& own = paragraph.property.numbering_property;
+  const auto& own = property.numbering_property;
   const auto* reference = own ? &*own : nullptr;
   if (reference == nullptr && style != nullptr && style->paragraph_property.numbering_property) {
     reference = &*style->paragraph_property.numbering_property;
@@ -197,7 +205,7 @@ std::optional<Part> list_membership(const el::paragraph::Paragraph& paragraph,
   if (found == nullptr) return std::nullopt;
 
   if (unicode_text::trim(found->lvl_text).empty()) {
-    if (!is_task_item(paragraph)) return continuing_paragraph(level, std::move(inlines));
+    if (!task_item) return continuing_paragraph(level, std::move(inlines));
     return list_item(instance->num_id, level, false, std::move(inlines));
   }
   Part item = list_item(instance->num_id, level, found->num_fmt != "bullet", std::move(inlines));
@@ -208,28 +216,56 @@ std::optional<Part> list_membership(const el::paragraph::Paragraph& paragraph,
 // A paragraph numbered by a level without a marker that is no task item
 // continues the list item open at that level: so a code block, a quote or a
 // heading inside an item stays in the item.
-std::optional<std::uint64_t> item_continuation_level(const el::paragraph::Paragraph& paragraph,
-                                                     ReadContext& ctx) {
-  const auto& reference = paragraph.property.numbering_property;
+std::optional<std::uint64_t> item_continuation_level(const ParagraphProperty& property,
+                                                     bool task_item, ReadContext& ctx) {
+  const auto& reference = property.numbering_property;
   if (!reference || !reference->num_id) return std::nullopt;
   const std::uint64_t level = reference->ilvl.value_or(0);
   const auto* instance = ctx.find_numbering(*reference->num_id);
   if (instance == nullptr) return std::nullopt;
   const auto* definition = ctx.find_abstract_numbering(instance->abstract_num_id);
   const auto* found = definition ? ctx.find_level(*definition, level) : nullptr;
-  if (found == nullptr || !unicode_text::trim(found->lvl_text).empty() || is_task_item(paragraph)) {
+  if (found == nullptr || !unicode_text::trim(found->lvl_text).empty() || task_item) {
     return std::nullopt;
   }
   return level;
 }
 
 // A role's block, inside the open list item when the paragraph continues one.
-Part in_place(Part part, const el::paragraph::Paragraph& paragraph, ReadContext& ctx) {
-  if (const auto level = item_continuation_level(paragraph, ctx)) {
+Part in_place(Part part, const ParagraphProperty& property, bool task_item, ReadContext& ctx) {
+  if (const auto level = item_continuation_level(property, task_item, ctx)) {
     part.role = Part::Role::Continuation;
     part.level = *level;
   }
   return part;
+}
+
+// The part of a paragraph from its properties, its style, whether it starts
+// as a task item, the name of its first bookmark (or null) and its inlines,
+// already normalised when `normalized`.
+Part paragraph_part(const ParagraphProperty& property, const el::style::Style* style,
+                    bool task_item, const std::string* bookmark, Inlines inlines, bool normalized,
+                    ReadContext& ctx) {
+  if (style != nullptr) {
+    if (auto part = raw_role(ctx.role_name(*style), inlines)) {
+      if (std::holds_alternative<velmora::CodeBlock>(part->block)) {
+        *part = with_quote_depth(std::move(*part), property, style, ctx);
+      }
+      return in_place(std::move(*part), property, task_item, ctx);
+    }
+  }
+  if (!normalized) inlines = normalize_inlines(std::move(inlines));
+  if (style != nullptr) {
+    if (auto part = styled_role(*style, property, bookmark, inlines, ctx)) {
+      if (!part->quote_text) *part = with_quote_depth(std::move(*part), property, style, ctx);
+      return in_place(std::move(*part), property, task_item, ctx);
+    }
+  }
+  if (auto part = list_membership(property, task_item, style, inlines, ctx)) {
+    return with_quote_depth(std::move(*part), property, style, ctx);
+  }
+  if (indentation(property, style) >= 1) return continuing_paragraph(0, std::move(inlines));
+  return block_part(velmora::Para{std::move(inlines)});
 }
 
 }  // namespace
@@ -242,26 +278,61 @@ Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& c
   inlines.reserve(paragraph.children.size());
   for (const auto& child : paragraph.children) append_paragraph_child(inlines, child, ctx, style);
 
-  if (style != nullptr) {
-    if (auto part = raw_role(ctx.role_name(*style), inlines)) {
-      if (std::holds_alternative<velmora::CodeBlock>(part->block)) {
-        *part = with_quote_depth(std::move(*part), paragraph, style, ctx);
-      }
-      return in_place(std::move(*part), paragraph, ctx);
-    }
+  const auto* bookmark = first_bookmark(paragraph);
+  return paragraph_part(paragraph.property, style, is_task_item(paragraph),
+                        bookmark != nullptr ? &bookmark->name : nullptr, std::move(inlines), false,
+                        ctx);
+}
+
+void ParagraphConverter::add_piece(const el::paragraph::Paragraph& piece) {
+  if (!progress_) {
+    const el::style::Style* style = ctx_.find_style(piece.property.style().value_or(""));
+    progress_.emplace(Progress{style,
+                               style != nullptr && is_raw_role(ctx_.role_name(*style)),
+                               is_task_item(piece),
+                               std::nullopt,
+                               {},
+                               {}});
   }
-  inlines = normalize_inlines(std::move(inlines));
-  if (style != nullptr) {
-    if (auto part = styled_role(*style, paragraph, inlines, ctx)) {
-      if (!part->quote_text) *part = with_quote_depth(std::move(*part), paragraph, style, ctx);
-      return in_place(std::move(*part), paragraph, ctx);
-    }
+  add_children(*progress_, piece);
+}
+
+void ParagraphConverter::add_children(Progress& progress, const el::paragraph::Paragraph& piece) {
+  if (!progress.bookmark) {
+    if (const auto* bookmark = first_bookmark(piece)) progress.bookmark = bookmark->name;
   }
-  if (auto part = list_membership(paragraph, style, inlines, ctx)) {
-    return with_quote_depth(std::move(*part), paragraph, style, ctx);
+  Inlines inlines;
+  inlines.reserve(piece.children.size());
+  for (const auto& child : piece.children) {
+    append_paragraph_child(inlines, child, ctx_, progress.style);
   }
-  if (indentation(paragraph, style) >= 1) return continuing_paragraph(0, std::move(inlines));
-  return block_part(velmora::Para{std::move(inlines)});
+  // The text of a raw role is taken as it stands; any other is split into
+  // words piece by piece, which splits it as the whole would be, since
+  // normalising looks back at the last inline only.
+  if (progress.raw) {
+    for (auto& inline_ : inlines) progress.last.push_back(std::move(inline_));
+  } else {
+    inline_text::append_normalized(progress.last, std::move(inlines));
+  }
+  if (progress.last.size() < 2) return;
+  const auto keep = progress.last.end() - 1;
+  for (auto it = progress.last.begin(); it != keep; ++it)
+    progress.settled.push_back(std::move(*it));
+  progress.last.erase(progress.last.begin(), keep);
+}
+
+Part ParagraphConverter::finish(const el::paragraph::Paragraph& rest) {
+  if (!progress_) return convert_paragraph(rest, ctx_);
+  Progress progress = std::move(*progress_);
+  progress_.reset();
+  add_children(progress, rest);
+  Inlines inlines;
+  inlines.reserve(progress.settled.size() + progress.last.size());
+  progress.settled.move_into(inlines);
+  for (auto& inline_ : progress.last) inlines.push_back(std::move(inline_));
+  return paragraph_part(rest.property, progress.style, progress.task_item,
+                        progress.bookmark ? &*progress.bookmark : nullptr, std::move(inlines),
+                        !progress.raw, ctx_);
 }
 
 }  // namespace mirvel::reader

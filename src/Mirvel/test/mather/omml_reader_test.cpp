@@ -249,6 +249,26 @@ TEST(OmmlReader, RunsAndText) {
        "<m:r><m:rPr><m:nor m:val=\"0\"/>" + val("sty", "b") + "</m:rPr><m:t>x</m:t></m:r>",
        {text("x", MathFont::Bold)}},
       {"normal text without text", "<m:r><m:rPr><m:nor/></m:rPr></m:r>", {text("")}},
+      // Bold and italic of normal text in the word-processing properties.
+      {"bold normal text",
+       "<m:r><m:rPr><m:nor/></m:rPr><w:rPr><w:b/></w:rPr><m:t>x</m:t></m:r>",
+       {text("x", MathFont::Bold)}},
+      {"italic normal text",
+       "<m:r><m:rPr><m:nor/></m:rPr><w:rPr><w:i w:val=\"1\"/></w:rPr><m:t>x</m:t></m:r>",
+       {text("x", MathFont::Italic)}},
+      {"bold italic normal text",
+       "<m:r><m:rPr><m:nor/></m:rPr><w:rPr><w:b/><w:i/></w:rPr><m:t>x</m:t></m:r>",
+       {text("x", MathFont::BoldItalic)}},
+      {"normal text with bold switched off",
+       "<m:r><m:rPr><m:nor/></m:rPr><w:rPr><w:b w:val=\"false\"/><w:i w:val=\"0\"/></w:rPr>"
+       "<m:t>x</m:t></m:r>",
+       {text("x")}},
+      {"math style and word-processing italic join",
+       "<m:r><m:rPr><m:nor/>" + val("sty", "b") + "</m:rPr><w:rPr><w:i/></w:rPr><m:t>x</m:t></m:r>",
+       {text("x", MathFont::BoldItalic)}},
+      {"word-processing bold outside normal text is not read",
+       "<m:r><w:rPr><w:b/></w:rPr><m:t>x</m:t></m:r>",
+       {id("x")}},
   });
 }
 

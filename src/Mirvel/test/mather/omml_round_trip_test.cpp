@@ -69,6 +69,7 @@ TEST(OmmlRoundTrip, FormulasOfOurOwnWriterComeBack) {
       {"\\hat{x} \\bar{y} \\vec{v} \\dot{a}", "\\hat{x} \\bar{y} \\vec{v} \\dot{a}"},
       {"\\mathbf{x} \\mathbb{R} \\mathcal{L}", "\\mathbf{x} \\mathbb{R} \\mathcal{L}"},
       {"\\text{if } x", "\\text{if } x"},
+      {"\\textbf{bold} + \\textit{it}", "\\textbf{bold} + \\textit{it}"},
       // An upright name that is not one of the function names comes back as
       // its letters.
       {"\\sin x + \\log y + \\operatorname{sgn} z", "\\sin x + \\log y + \\mathrm{sgn} z"},

@@ -33,24 +33,28 @@ std::string omml(std::string_view tex) {
   return std::get<std::string>(result);
 }
 
-// The content of m:oMath on one line: tags with their attributes, no indentation.
+// Office Math text on one line: tags with their attributes, no indentation.
+std::string compact(std::string_view text) {
+  std::string out;
+  bool line_start = true;
+  for (char c : text) {
+    if (c == '\n') {
+      line_start = true;
+    } else if (!(line_start && c == ' ')) {
+      line_start = false;
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The content of m:oMath on one line.
 std::string inner(std::string_view tex) {
   std::string text = omml(tex);
   auto start = text.find("<m:oMath>");
   auto end = text.rfind("</m:oMath>");
   if (start == std::string::npos || end == std::string::npos) return text;
-  std::string body = text.substr(start + 9, end - start - 9);
-  std::string compact;
-  bool line_start = true;
-  for (char c : body) {
-    if (c == '\n') {
-      line_start = true;
-    } else if (!(line_start && c == ' ')) {
-      line_start = false;
-      compact += c;
-    }
-  }
-  return compact;
+  return compact(std::string_view(text).substr(start + 9, end - start - 9));
 }
 
 TEST(OmmlDocument, WorkedExampleMatchesTheGoldenFile) {
@@ -75,6 +79,45 @@ TEST(OmmlDocument, EmptyFormulaAndFailures) {
   EXPECT_EQ(inner("a<b"),
             "<m:r><m:t>a</m:t></m:r><m:r><m:rPr><m:sty m:val=\"p\" "
             "/></m:rPr><m:t>&lt;</m:t></m:r><m:r><m:t>b</m:t></m:r>");
+}
+
+// The DOCX writer's formula is the content of the document's m:oMath, byte
+// for byte, written without the document: formulas whose Office Math is
+// short and long beside their TeX (so that the text outgrows the room
+// reserved for it), an empty one and one that does not parse.
+TEST(OmmlContent, IsTheContentOfTheDocumentsMathElement) {
+  const char* const formulas[] = {
+      "",
+      "x^2",
+      "\\sum_{i=1}^{n} x_i",
+      "\\text{a & b}",
+      "\\sqrt x",
+      "\\begin{matrix}a&b\\\\c&d\\end{matrix}",
+      "\\left( \\frac{u}{v} \\middle| w \\right)",
+      "{x",
+  };
+  for (const char* tex : formulas) {
+    const std::string document = omml(tex);
+    auto content = mirvel::mather::tex_omath_content(tex);
+    if (auto* error = std::get_if<mirvel::mather::TexError>(&content)) {
+      EXPECT_EQ("error: " + error->message, document) << tex;
+      continue;
+    }
+    const std::size_t start = document.find("<m:oMath>");
+    const std::size_t end = document.rfind("</m:oMath>");
+    const std::string expected =
+        start == std::string::npos ? "" : document.substr(start + 9, end - start - 9);
+    EXPECT_EQ(std::get<std::string>(content), expected) << tex;
+  }
+}
+
+TEST(OmmlContent, HugeFormulaGrowsPastTheRoomReservedAhead) {
+  const std::string text((1 << 20) + 1000, 'a');
+  auto content = mirvel::mather::tex_omath_content("\\text{" + text + "}");
+  ASSERT_TRUE(std::holds_alternative<std::string>(content));
+  EXPECT_EQ(std::get<std::string>(content),
+            "\n    <m:r>\n      <m:rPr>\n        <m:nor />\n      </m:rPr>\n      <m:t>" + text +
+                "</m:t>\n    </m:r>\n  ");
 }
 
 struct Row {
@@ -148,7 +191,14 @@ TEST(OmmlMapping, ConstructsOfTeX) {
        "/></m:mcPr></m:mc></m:mcs></m:mPr><m:mr><m:e><m:r><m:t>x</m:t></m:r></"
        "m:e><m:e><m:r><m:t>\u200B</m:t></m:r></m:e></m:mr></m:m>"},
       {"\\text{if}", "<m:r><m:rPr><m:nor /></m:rPr><m:t>if</m:t></m:r>"},
-      {"\\textbf{a}", "<m:r><m:rPr><m:nor /><m:sty m:val=\"b\" /></m:rPr><m:t>a</m:t></m:r>"},
+      // Beside m:nor the schema allows no style: normal text is bold and
+      // italic in the word-processing run properties.
+      {"\\textbf{a}", "<m:r><m:rPr><m:nor /></m:rPr><w:rPr><w:b /></w:rPr><m:t>a</m:t></m:r>"},
+      {"\\textit{a}", "<m:r><m:rPr><m:nor /></m:rPr><w:rPr><w:i /></w:rPr><m:t>a</m:t></m:r>"},
+      {"\\boldsymbol{\\text{a}}",
+       "<m:r><m:rPr><m:nor /></m:rPr><w:rPr><w:b /><w:i /></w:rPr><m:t>a</m:t></m:r>"},
+      {"\\mathbf{\\textit{a}}",
+       "<m:r><m:rPr><m:nor /></m:rPr><w:rPr><w:b /></w:rPr><m:t>a</m:t></m:r>"},
       {"\\mathbf{x^2}",
        "<m:sSup><m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup>"},
       // Styled letters side by side are one run.
@@ -167,24 +217,29 @@ TEST(OmmlMapping, ConstructsOfTeX) {
 }
 
 TEST(OmmlMapping, DelimitersWithSeparators) {
+  const std::string R = "<m:r><m:t>";
+  const std::string E = "</m:t></m:r>";
   Exp d = Exp::Delimited{"|",
                          "|",
                          {Either::Right{id("x")}, Either::Left{"|"}, Either::Right{id("y")},
                           Either::Left{"‖"}, Either::Right{id("z")}}};
-  Node root = Node("r").with_children(format_exp(d));
-  ASSERT_EQ(root.children.size(), 1u);
-  const Node& m = root.children[0];
-  EXPECT_EQ(m.children.size(), 4u);  // m:dPr and three m:e
-  EXPECT_EQ(m.children[0].children[2].attributes[0].second, "|");
+  // The first separator is written; every segment is one m:e.
+  EXPECT_EQ(compact(format_exp(d)),
+            "<m:d><m:dPr><m:begChr m:val=\"|\" /><m:sepChr m:val=\"|\" /><m:endChr m:val=\"|\" "
+            "/><m:grow /></m:dPr><m:e>" +
+                R + "x" + E + "</m:e><m:e>" + R + "y" + E + "</m:e><m:e>" + R + "z" + E +
+                "</m:e></m:d>");
   Exp open_only = Exp::Delimited{"", ")", {Either::Right{id("x")}}};
-  EXPECT_EQ(Node("r")
-                .with_children(format_exp(open_only))
-                .children[0]
-                .children[0]
-                .children[0]
-                .attributes[0]
-                .second,
-            "");
+  EXPECT_NE(format_exp(open_only).find("<m:begChr m:val=\"\" />"), std::string::npos);
+  // A segment of empty groups only is the placeholder; one of several is left out.
+  Exp empties = Exp::Delimited{"(",
+                               ")",
+                               {Either::Right{group({})}, Either::Left{"|"},
+                                Either::Right{group({})}, Either::Right{id("y")}}};
+  EXPECT_NE(compact(format_exp(empties))
+                .find("<m:e>" + R + "\u200B" + E + "</m:e><m:e>" + R + "y" + E + "</m:e>"),
+            std::string::npos)
+      << format_exp(empties);
 }
 
 TEST(OmmlMapping, SpaceWidthBounds) {
@@ -196,28 +251,32 @@ TEST(OmmlMapping, SpaceWidthBounds) {
                           {24, "\u2004"},  {50, "\u2004"},        {51, "\u2001"},
                           {180, "\u2001"}, {181, "\u2001\u2001"}, {0, "\u200B"}};
   for (const Width& w : widths) {
-    auto nodes = format_exp(Exp::Space{w.numerator, 100});
-    ASSERT_EQ(nodes.size(), 1u);
-    EXPECT_EQ(nodes[0].children[0].text, w.text) << w.numerator;
+    EXPECT_EQ(compact(format_exp(Exp::Space{w.numerator, 100})),
+              std::string("<m:r><m:t>") + w.text + "</m:t></m:r>")
+        << w.numerator;
   }
 }
 
 TEST(OmmlMapping, NonOperatorPairIsWrittenAsItsMembers) {
-  auto nodes = format_exp(group({Exp(Exp::SubSup{id("f"), id("a"), id("b")}), id("x")}));
-  ASSERT_EQ(nodes.size(), 2u);
-  EXPECT_EQ(nodes[0].name, "m:sSubSup");
-  EXPECT_EQ(nodes[1].name, "m:r");
+  const std::string text =
+      compact(format_exp(group({Exp(Exp::SubSup{id("f"), id("a"), id("b")}), id("x")})));
+  EXPECT_TRUE(text.starts_with("<m:sSubSup><m:e><m:r><m:t>f</m:t>")) << text;
+  EXPECT_TRUE(text.ends_with("</m:sSubSup><m:r><m:t>x</m:t></m:r>")) << text;
 }
 
 TEST(OmmlEscaping, TextAndAttributes) {
-  Node n = Node("m:x")
-               .with_attribute("m:val", "a\"'<>&\n\r")
-               .with_child(Node("m:t").with_text("<&>\"'"));
-  std::string text = element_to_string(n);
+  Exp d = Exp::Delimited{"a\"'<>&\n\r", ")", {Either::Right{id("<&>\"'")}}};
+  std::string text = format_exp(d);
   EXPECT_NE(text.find("m:val=\"a&quot;&apos;&lt;&gt;&amp;&#xA;&#xD;\""), std::string::npos) << text;
   EXPECT_NE(text.find("<m:t>&lt;&amp;&gt;\"'</m:t>"), std::string::npos) << text;
-  EXPECT_NE(element_to_string(Node("m:t").with_text("")).find("<m:t></m:t>"), std::string::npos);
-  EXPECT_EQ(Node("a").with_attribute("k", "1").with_attribute("k", "2").attributes.size(), 1u);
+  EXPECT_EQ(compact(format_exp(Exp::Number{""})), "<m:r><m:t></m:t></m:r>");
+}
+
+TEST(OmmlLayout, IndentedTwoSpacesALevelWithEmptyElementsAsEmptyTags) {
+  // An m:e whose content writes nothing (a group of empty groups) is an empty tag.
+  EXPECT_EQ(format_exp(Exp::Subscript{id("x"), group({group({}), group({})})}),
+            "\n<m:sSub>\n  <m:e>\n    <m:r>\n      <m:t>x</m:t>\n    </m:r>\n  </m:e>\n  "
+            "<m:sub />\n</m:sSub>");
 }
 
 }  // namespace

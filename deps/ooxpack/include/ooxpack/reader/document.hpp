@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ooxpack/documents/document.hpp"
+#include "ooxpack/reader/paragraph.hpp"
 #include "ooxpack/reader/xml_reader.hpp"
 
 namespace ooxpack::reader::document {
@@ -19,8 +20,10 @@ using AddBlock = std::function<void(documents::document::DocumentChild)>;
 // and needs no more than their content).
 enum class Runs { AsWritten, Joined };
 // Reads the main document part from its pieces as from_xml does, handing each
-// block to `add` as soon as it is read instead of keeping it.
+// block to `add` as soon as it is read instead of keeping it. With `pieces`,
+// a long paragraph of the body (not of a table) goes there in pieces first,
+// as paragraph::read hands them on.
 void read_each(xml_reader::EventReader::Source source, const AddBlock& add,
-               Runs runs = Runs::AsWritten);
+               Runs runs = Runs::AsWritten, const paragraph::AddPiece* pieces = nullptr);
 
 }  // namespace ooxpack::reader::document

@@ -52,6 +52,10 @@ class FieldRuns {
   // Any other child that shows content: a hyperlink open around it is
   // continued after it, so that the order of the content is kept.
   void add_content(documents::elements::paragraph::ParagraphChild child);
+  // Moves out the children placed for good, from the first on: all but the
+  // last, which a following run may still be joined to, and all but those
+  // from the hyperlink that receives the runs of an open field on.
+  std::vector<documents::elements::paragraph::ParagraphChild> take_settled();
 
  private:
   static constexpr std::size_t NONE = static_cast<std::size_t>(-1);

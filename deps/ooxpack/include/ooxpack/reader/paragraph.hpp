@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "ooxpack/documents/elements/paragraph.hpp"
@@ -16,17 +18,28 @@ namespace ooxpack::reader::paragraph {
 // tags, other content controls) are read as its own. The paragraphs of the text boxes it
 // holds are appended to `text_boxes`, each followed by those of its own text
 // boxes.
+//
+// With `pieces`, a paragraph of many children is not held whole: as its
+// children grow past PIECE_CHILDREN, those placed for good are handed to
+// `pieces` as a paragraph with the properties read so far, and the paragraph
+// returned holds the children after the last piece. Once a piece is handed
+// on, a later w:pPr (which the schema puts first) is passed over, so that
+// every piece and the rest have the same properties.
+using AddPiece = std::function<void(documents::elements::paragraph::Paragraph)>;
+inline constexpr std::size_t PIECE_CHILDREN = 1024;
 documents::elements::paragraph::Paragraph read(
     xml_reader::EventReader& reader, const xml_reader::Attributes& attributes,
-    std::vector<documents::elements::paragraph::Paragraph>& text_boxes);
+    std::vector<documents::elements::paragraph::Paragraph>& text_boxes,
+    const AddPiece* pieces = nullptr);
 
 // Reads a paragraph and hands `add` the paragraph and then the paragraphs of
-// its text boxes, which thus follow the paragraph that holds them.
+// its text boxes, which thus follow the paragraph that holds them; with
+// `pieces`, the pieces of a long paragraph go there first.
 template <class Add>
 void read_with_text_boxes(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes,
-                          Add add) {
+                          Add add, const AddPiece* pieces = nullptr) {
   std::vector<documents::elements::paragraph::Paragraph> text_boxes;
-  add(read(reader, attributes, text_boxes));
+  add(read(reader, attributes, text_boxes, pieces));
   for (auto& p : text_boxes) add(std::move(p));
 }
 

@@ -4,11 +4,50 @@
 // a heading, a list item, a paragraph continuing a list item or a plain
 // paragraph, by the display name of its style and its numbering.
 
+#include <optional>
+#include <string>
+
 #include "mirvel/reader/context.hpp"
+#include "mirvel/reader/inline_store.hpp"
 #include "mirvel/reader/parts.hpp"
 
 namespace mirvel::reader {
 
 Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& ctx);
+
+// Converts paragraphs whose content may come in pieces (as the package
+// reader hands on a long one) so that the content is never held whole: each
+// piece becomes inlines at once, and only the inlines are kept. A paragraph
+// converts to what convert_paragraph makes of it whole.
+class ParagraphConverter {
+ public:
+  explicit ParagraphConverter(ReadContext& ctx) : ctx_(ctx) {}
+
+  // The next piece of the paragraph being read, with its properties.
+  void add_piece(const el::paragraph::Paragraph& piece);
+  // The part of the paragraph whose pieces came before `rest`, which holds
+  // the content after them (or all of it, when no piece came); the
+  // converter is then ready for the next paragraph.
+  Part finish(const el::paragraph::Paragraph& rest);
+
+ private:
+  struct Progress {
+    const el::style::Style* style = nullptr;
+    // The style's role takes the text as it stands: the inlines are kept as
+    // converted, not yet split into words.
+    bool raw = false;
+    bool task_item = false;
+    std::optional<std::string> bookmark;  // the name of the first bookmark
+    // The inlines so far: all but the last in the store, the last (which
+    // the next text or formula may still join) in `last`.
+    InlineStore settled;
+    velmora::Inlines last;
+  };
+
+  void add_children(Progress& progress, const el::paragraph::Paragraph& piece);
+
+  ReadContext& ctx_;
+  std::optional<Progress> progress_;
+};
 
 }  // namespace mirvel::reader

@@ -217,6 +217,32 @@ RunProperties run_properties(const Node& run) {
   return props;
 }
 
+// Whether a word-processing toggle ("w:b", "w:i") is on: present, with no
+// value or one other than an off value.
+bool toggle_on(const Node& toggle) {
+  const std::string* val = toggle.attribute("val");
+  return val == nullptr || (*val != "0" && *val != "false" && *val != "off");
+}
+
+// The style of normal text: the math style joined with the bold and italic
+// of the run's word-processing properties, where our writer puts them (the
+// math properties allow no style beside "nor").
+std::string normal_text_style(const Node& run, std::string style) {
+  bool bold = style.find('b') != std::string::npos;
+  bool italic = style.find('i') != std::string::npos;
+  for (const Node& rpr : run.children) {
+    if (!rpr.is_element("rPr")) continue;
+    for (const Node& toggle : rpr.children) {
+      if (toggle.is_element("b")) bold = toggle_on(toggle);
+      if (toggle.is_element("i")) italic = toggle_on(toggle);
+    }
+  }
+  if (bold && italic) return "bi";
+  if (bold) return "b";
+  if (italic) return "i";
+  return "p";
+}
+
 // The text of a `t` element: its first child, when that is text.
 const std::string* text_of(const Node& t) {
   if (t.children.empty() || t.children.front().kind != tree::NodeKind::Text) return nullptr;
@@ -471,8 +497,8 @@ Exp parse_char(char32_t c) {
 
 Exps parse_run(const Node& node) {
   const RunProperties props = run_properties(node);
-  const ast::MathFont font = run_font(props.script, props.style);
   if (props.normal_text) {
+    const ast::MathFont font = run_font(props.script, normal_text_style(node, props.style));
     std::string text;
     for (const Node& child : node.children) {
       if (!child.is_element("t")) continue;
@@ -480,6 +506,7 @@ Exps parse_run(const Node& node) {
     }
     return one(Exp::Text{std::move(text), font});
   }
+  const ast::MathFont font = run_font(props.script, props.style);
   Exps content = parse_grouped(node);
   if (font == ast::MathFont::Normal) {
     // Upright letters and digits ("\mathrm{d}") keep their style; function

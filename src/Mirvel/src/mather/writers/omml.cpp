@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -46,465 +46,141 @@ Exp pair(Exp op, Exp body) {
 
 // ---- the big-operator pass ----
 
-// Rewrites the expression; below MAX_DEPTH levels it leaves the subtree as it
-// is (the parser never builds trees that deep).
-Exp process_at(Exp exp, int depth);
+// Rewrites the expression in place; below MAX_DEPTH levels it leaves the
+// subtree as it is (the parser never builds trees that deep).
+void process_at(Exp& exp, int depth);
+
+bool is_nary_symbol(const Exp& exp) {
+  static constexpr std::array<std::string_view, 9> symbols = {
+      "\u222B", "\u222C", "\u222D", "\u222E", "\u222F", "\u2230", "\u220F", "\u2210", "\u2211"};
+  const auto* op = std::get_if<Exp::Operator>(&exp);
+  return op != nullptr && std::ranges::find(symbols, op->text) != symbols.end();
+}
 
 // An n-ary operator with one limit, as one with both whose other limit is
 // empty: "\int_X" is an n-ary operator like "\int_0^1".
-Exp with_both_limits(Exp item) {
-  const auto nary_base = [](const ast::Child& base) { return nary_symbol(*base).has_value(); };
-  if (auto* e = std::get_if<Exp::Under>(&item); e && nary_base(e->base))
-    return Exp::UnderOver{std::move(e->base), std::move(e->under), Exp(Exp::Group{}), e->flag};
-  if (auto* e = std::get_if<Exp::Over>(&item); e && nary_base(e->base))
-    return Exp::UnderOver{std::move(e->base), Exp(Exp::Group{}), std::move(e->over), e->flag};
-  if (auto* e = std::get_if<Exp::Subscript>(&item); e && nary_base(e->base))
-    return Exp::SubSup{std::move(e->base), std::move(e->sub), Exp(Exp::Group{})};
-  if (auto* e = std::get_if<Exp::Superscript>(&item); e && nary_base(e->base))
-    return Exp::SubSup{std::move(e->base), Exp(Exp::Group{}), std::move(e->sup)};
-  return item;
-}
-
-Exps process_vec_at(Exps exps, int depth) {
-  for (Exp& item : exps) item = process_at(std::move(item), depth);
-  std::deque<Exp> tail;
-  for (auto it = exps.rbegin(); it != exps.rend(); ++it) {
-    Exp item = with_both_limits(std::move(*it));
-    if (is_paired_operator(item) && nary_symbol(limits_base(item))) {
-      Exp body = Exp::Group{};
-      if (!tail.empty()) {
-        body = std::move(tail.front());
-        tail.pop_front();
-      }
-      item = pair(std::move(item), std::move(body));
-    }
-    tail.push_front(std::move(item));
+void give_both_limits(Exp& item) {
+  const auto nary_base = [](const ast::Child& base) { return is_nary_symbol(*base); };
+  if (auto* e = std::get_if<Exp::Under>(&item); e && nary_base(e->base)) {
+    item = Exp::UnderOver{std::move(e->base), std::move(e->under), Exp(Exp::Group{}), e->flag};
+  } else if (auto* e = std::get_if<Exp::Over>(&item); e && nary_base(e->base)) {
+    item = Exp::UnderOver{std::move(e->base), Exp(Exp::Group{}), std::move(e->over), e->flag};
+  } else if (auto* e = std::get_if<Exp::Subscript>(&item); e && nary_base(e->base)) {
+    item = Exp::SubSup{std::move(e->base), std::move(e->sub), Exp(Exp::Group{})};
+  } else if (auto* e = std::get_if<Exp::Superscript>(&item); e && nary_base(e->base)) {
+    item = Exp::SubSup{std::move(e->base), Exp(Exp::Group{}), std::move(e->sup)};
   }
-  return Exps(std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
 }
 
-std::vector<Either> process_delim_items(std::vector<Either> items) {
-  std::deque<Either> tail;
+bool is_nary_operator(const Exp& e) {
+  return is_paired_operator(e) && is_nary_symbol(limits_base(e));
+}
+
+// Pairs every n-ary operator of a list with the expression after it (an
+// empty group at the end), from the last to the first, so that "\sum\sum x"
+// nests. Lists without one, the most, stay where they are.
+void pair_operators(Exps& exps) {
+  bool any = false;
+  for (Exp& item : exps) {
+    give_both_limits(item);
+    any = any || is_nary_operator(item);
+  }
+  if (!any) return;
+  Exps reversed;
+  reversed.reserve(exps.size());
+  for (auto it = exps.rbegin(); it != exps.rend(); ++it) {
+    if (!is_nary_operator(*it)) {
+      reversed.push_back(std::move(*it));
+      continue;
+    }
+    Exp body = Exp::Group{};
+    if (!reversed.empty()) {
+      body = std::move(reversed.back());
+      reversed.pop_back();
+    }
+    reversed.push_back(pair(std::move(*it), std::move(body)));
+  }
+  std::ranges::reverse(reversed);
+  exps = std::move(reversed);
+}
+
+// The same for the items of a delimiter, where any operator with two limits
+// takes the item after it, when that is no separator.
+void pair_delimited(std::vector<Either>& items) {
+  bool any = false;
+  for (Either& item : items) {
+    if (auto* right = std::get_if<Either::Right>(&item)) {
+      give_both_limits(right->exp);
+      any = any || is_paired_operator(right->exp);
+    }
+  }
+  if (!any) return;
+  std::vector<Either> reversed;
+  reversed.reserve(items.size());
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    Either item = std::move(*it);
-    if (auto* right = std::get_if<Either::Right>(&item))
-      right->exp = with_both_limits(std::move(right->exp));
-    if (auto* right = std::get_if<Either::Right>(&item); right && is_paired_operator(right->exp)) {
+    auto* right = std::get_if<Either::Right>(&*it);
+    if (right != nullptr && is_paired_operator(right->exp)) {
       Exp body = Exp::Group{};
-      if (!tail.empty() && std::holds_alternative<Either::Right>(tail.front())) {
-        body = std::move(std::get<Either::Right>(tail.front()).exp);
-        tail.pop_front();
+      if (!reversed.empty() && std::holds_alternative<Either::Right>(reversed.back())) {
+        body = std::move(std::get<Either::Right>(reversed.back()).exp);
+        reversed.pop_back();
       }
       right->exp = pair(std::move(right->exp), std::move(body));
     }
-    tail.push_front(std::move(item));
+    reversed.push_back(std::move(*it));
   }
-  return std::vector<Either>(std::make_move_iterator(tail.begin()),
-                             std::make_move_iterator(tail.end()));
+  std::ranges::reverse(reversed);
+  items = std::move(reversed);
 }
 
-void process_child(ast::Child& child, int depth) {
-  *child = process_at(std::move(*child), depth);
+void process_list(Exps& exps, int depth) {
+  for (Exp& item : exps) process_at(item, depth);
+  pair_operators(exps);
 }
 
-Exp process_at(Exp exp, int depth) {
-  if (depth > MAX_DEPTH) return exp;
+void process_at(Exp& exp, int depth) {
+  if (depth > MAX_DEPTH) return;
   const int next = depth + 1;
+  const auto child = [next](ast::Child& c) { process_at(*c, next); };
   std::visit(
       [&](auto& e) {
         using T = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<T, Exp::Group> || std::is_same_v<T, Exp::Styled>) {
-          e.items = process_vec_at(std::move(e.items), next);
+          process_list(e.items, next);
         } else if constexpr (std::is_same_v<T, Exp::Delimited>) {
           for (Either& item : e.items) {
-            if (auto* right = std::get_if<Either::Right>(&item))
-              right->exp = process_at(std::move(right->exp), next);
+            if (auto* right = std::get_if<Either::Right>(&item)) process_at(right->exp, next);
           }
-          e.items = process_delim_items(std::move(e.items));
+          pair_delimited(e.items);
         } else if constexpr (std::is_same_v<T, Exp::Matrix>) {
           for (auto& row : e.rows)
-            for (Exps& cell : row) cell = process_vec_at(std::move(cell), next);
+            for (Exps& cell : row) process_list(cell, next);
         } else if constexpr (std::is_same_v<T, Exp::Subscript>) {
-          process_child(e.base, next), process_child(e.sub, next);
+          child(e.base), child(e.sub);
         } else if constexpr (std::is_same_v<T, Exp::Superscript>) {
-          process_child(e.base, next), process_child(e.sup, next);
+          child(e.base), child(e.sup);
         } else if constexpr (std::is_same_v<T, Exp::SubSup>) {
-          process_child(e.base, next), process_child(e.sub, next), process_child(e.sup, next);
+          child(e.base), child(e.sub), child(e.sup);
         } else if constexpr (std::is_same_v<T, Exp::Over>) {
-          process_child(e.base, next), process_child(e.over, next);
+          child(e.base), child(e.over);
         } else if constexpr (std::is_same_v<T, Exp::Under>) {
-          process_child(e.base, next), process_child(e.under, next);
+          child(e.base), child(e.under);
         } else if constexpr (std::is_same_v<T, Exp::UnderOver>) {
-          process_child(e.base, next), process_child(e.under, next), process_child(e.over, next);
+          child(e.base), child(e.under), child(e.over);
         } else if constexpr (std::is_same_v<T, Exp::Phantom> || std::is_same_v<T, Exp::Boxed>) {
-          process_child(e.content, next);
+          child(e.content);
         } else if constexpr (std::is_same_v<T, Exp::Frac>) {
-          process_child(e.numerator, next), process_child(e.denominator, next);
+          child(e.numerator), child(e.denominator);
         } else if constexpr (std::is_same_v<T, Exp::Root>) {
-          process_child(e.degree, next), process_child(e.radicand, next);
+          child(e.degree), child(e.radicand);
         } else if constexpr (std::is_same_v<T, Exp::Sqrt>) {
-          process_child(e.radicand, next);
+          child(e.radicand);
         } else if constexpr (std::is_same_v<T, Exp::Sized>) {
-          process_child(e.delimiter, next);
+          child(e.delimiter);
         }
       },
       static_cast<ast::ExpVariant&>(exp));
-  return exp;
 }
-
-// ---- the mapping ----
-
-Node element(std::string name) {
-  return Node(std::move(name));
-}
-
-Node valued(std::string name, std::string value) {
-  return Node(std::move(name)).with_attribute("m:val", std::move(value));
-}
-
-Node text_element(std::string text) {
-  return Node("m:t").with_text(std::move(text));
-}
-
-Node plain_run(std::string text) {
-  return element("m:r").with_child(text_element(std::move(text)));
-}
-
-Node placeholder_run() {
-  return plain_run("\u200B");
-}
-
-Node make_run() {
-  return element("m:r").with_child(element("m:rPr").with_child(valued("m:sty", "p")));
-}
-
-Node upright_run(std::string text) {
-  return make_run().with_child(text_element(std::move(text)));
-}
-
-struct FontStyle {
-  const char* sty;
-  const char* scr;  // null: none
-};
-
-FontStyle font_style(MathFont font) {
-  static constexpr std::array<FontStyle, 14> styles = {{
-      {"p", nullptr},          // Normal
-      {"b", nullptr},          // Bold
-      {"i", nullptr},          // Italic
-      {"p", "monospace"},      // Monospace
-      {"p", "sans-serif"},     // SansSerif
-      {"p", "double-struck"},  // DoubleStruck
-      {"p", "script"},         // Script
-      {"p", "fraktur"},        // Fraktur
-      {"bi", nullptr},         // BoldItalic
-      {"b", "sans-serif"},     // SansSerifBold
-      {"bi", "sans-serif"},    // SansSerifBoldItalic
-      {"b", "script"},         // BoldScript
-      {"b", "fraktur"},        // BoldFraktur
-      {"i", "sans-serif"},     // SansSerifItalic
-  }};
-  return styles.at(static_cast<std::size_t>(font));
-}
-
-// Run properties for a font on a run; other elements pass unchanged. A run
-// holds at most one m:rPr: when it already has one, the new font replaces the
-// old style and script and a plain-text m:nor is kept.
-Node set_style(MathFont font, bool plain_text, Node node) {
-  if (node.name != "m:r") return node;
-  auto existing = std::ranges::find(node.children, std::string("m:rPr"), &Node::name);
-  const bool had_nor =
-      existing != node.children.end() &&
-      std::ranges::any_of(existing->children, [](const Node& c) { return c.name == "m:nor"; });
-  const FontStyle style = font_style(font);
-  Node properties("m:rPr");
-  const bool normal_text = plain_text || had_nor;
-  if (normal_text) properties = std::move(properties).with_child(element("m:nor"));
-  // Beside m:nor the schema allows no script and no style: normal text keeps
-  // only a style other than plain, its one formatting a reader can show.
-  if (style.scr != nullptr && !normal_text)
-    properties = std::move(properties).with_child(valued("m:scr", style.scr));
-  if (!normal_text || std::string_view(style.sty) != "p")
-    properties = std::move(properties).with_child(valued("m:sty", style.sty));
-  if (existing != node.children.end()) {
-    *existing = std::move(properties);
-  } else {
-    node.children.insert(node.children.begin(), std::move(properties));
-  }
-  return node;
-}
-
-std::string space_text(std::int32_t numerator, std::int32_t denominator) {
-  // Widths in hundredths of an em, in 64 bits so no numerator overflows; a
-  // zero denominator (which no reader makes) counts as no space.
-  const std::int64_t w = denominator == 0 ? 0 : std::int64_t{numerator} * 100 / denominator;
-  if (w <= 0) return "\u200B";
-  if (w <= 17) return "\u2009";
-  if (w <= 23) return "\u2005";
-  if (w <= 50) return "\u2004";
-  if (w <= 180) return "\u2001";
-  return "\u2001\u2001";
-}
-
-class Mapper {
- public:
-  std::vector<Node> format(const Exp& exp) {
-    if (depth_ >= MAX_DEPTH) return {placeholder_run()};
-    ++depth_;
-    std::vector<Node> out = std::visit([this](const auto& e) { return map(e); },
-                                       static_cast<const ast::ExpVariant&>(exp));
-    --depth_;
-    return out;
-  }
-
-  // The nodes of a list of expressions; an empty group beside others writes
-  // nothing ("\mathring{}" is the accent alone), the placeholder of an empty
-  // argument is for a group on its own.
-  std::vector<Node> all(const Exps& exps) {
-    std::vector<Node> out;
-    for (const Exp& e : exps) {
-      if (exps.size() > 1 && is_empty_group(e)) continue;
-      std::ranges::move(format(e), std::back_inserter(out));
-    }
-    return out;
-  }
-
- private:
-  std::vector<Node> cell(const Exps& exps) {
-    std::vector<Node> out = all(exps);
-    if (out.empty()) out.push_back(placeholder_run());
-    return out;
-  }
-
-  Node wrap(std::string name, const Exp& exp) {
-    return element(std::move(name)).with_children(format(exp));
-  }
-
-  static std::vector<Node> one(Node node) {
-    std::vector<Node> out;
-    out.push_back(std::move(node));
-    return out;
-  }
-
-  std::optional<Node> nary(std::string location, const Exp& op, const Exp& lower, const Exp& upper,
-                           const Exp& body) {
-    const auto* symbol = std::get_if<Exp::Operator>(&op);
-    if (symbol == nullptr) return std::nullopt;
-    Node properties = element("m:naryPr")
-                          .with_child(valued("m:chr", symbol->text))
-                          .with_child(valued("m:limLoc", std::move(location)))
-                          .with_child(valued("m:subHide", is_empty_group(lower) ? "on" : "off"))
-                          .with_child(valued("m:supHide", is_empty_group(upper) ? "on" : "off"));
-    return element("m:nary")
-        .with_child(std::move(properties))
-        .with_child(wrap("m:sub", lower))
-        .with_child(wrap("m:sup", upper))
-        .with_child(wrap("m:e", body));
-  }
-
-  std::vector<Node> map(const Exp::Group& g) {
-    if (g.items.empty()) return one(placeholder_run());
-    if (g.items.size() == 2) {
-      std::optional<Node> node;
-      if (const auto* s = std::get_if<Exp::SubSup>(&g.items[0])) {
-        node = nary("subSup", *s->base, *s->sub, *s->sup, g.items[1]);
-      } else if (const auto* u = std::get_if<Exp::UnderOver>(&g.items[0])) {
-        node = nary("undOvr", *u->base, *u->under, *u->over, g.items[1]);
-      }
-      if (node) return one(std::move(*node));
-    }
-    return all(g.items);
-  }
-  std::vector<Node> map(const Exp::Sized& s) { return format(*s.delimiter); }
-  // A styled run of letters is one run ("\mathrm{Tr}" is the run "Tr"), as
-  // an upright name is.
-  std::vector<Node> map(const Exp::Styled& s) {
-    std::vector<Node> out;
-    std::string letters;
-    const auto flush = [&] {
-      if (!letters.empty())
-        out.push_back(set_style(s.font, false, plain_run(std::exchange(letters, {}))));
-    };
-    for (const Exp& item : s.items) {
-      if (const auto* i = std::get_if<Exp::Identifier>(&item); i && !i->text.starts_with('\\')) {
-        letters += i->text;
-        continue;
-      }
-      flush();
-      for (Node& node : format(item)) out.push_back(set_style(s.font, false, std::move(node)));
-    }
-    flush();
-    return out;
-  }
-  std::vector<Node> map(const Exp::Number& n) { return one(plain_run(n.text)); }
-  std::vector<Node> map(const Exp::Identifier& i) {
-    if (!i.text.starts_with('\\')) return one(plain_run(i.text));
-    // A command without meaning is shown in red.
-    Node color = element("w:rPr").with_child(element("w:color").with_attribute("w:val", "FF0000"));
-    return one(element("m:r").with_child(std::move(color)).with_child(text_element(i.text)));
-  }
-  std::vector<Node> map(const Exp::Function& f) { return one(upright_run(f.text)); }
-  std::vector<Node> map(const Exp::Operator& o) { return one(upright_run(o.text)); }
-  std::vector<Node> map(const Exp::Accent& a) { return one(upright_run(a.text)); }
-  std::vector<Node> map(const Exp::OverBracket& b) { return one(upright_run(b.text)); }
-  std::vector<Node> map(const Exp::UnderBracket& b) { return one(upright_run(b.text)); }
-  std::vector<Node> map(const Exp::Space& s) {
-    return one(plain_run(space_text(s.numerator, s.denominator)));
-  }
-  std::vector<Node> map(const Exp::Subscript& s) {
-    return one(
-        element("m:sSub").with_child(wrap("m:e", *s.base)).with_child(wrap("m:sub", *s.sub)));
-  }
-  std::vector<Node> map(const Exp::Superscript& s) {
-    return one(
-        element("m:sSup").with_child(wrap("m:e", *s.base)).with_child(wrap("m:sup", *s.sup)));
-  }
-  std::vector<Node> map(const Exp::SubSup& s) {
-    return one(element("m:sSubSup")
-                   .with_child(wrap("m:e", *s.base))
-                   .with_child(wrap("m:sub", *s.sub))
-                   .with_child(wrap("m:sup", *s.sup)));
-  }
-  std::vector<Node> map(const Exp::Over& o) { return one(over(*o.base, *o.over)); }
-  std::vector<Node> map(const Exp::Under& u) {
-    return one(under(element("m:e").with_children(format(*u.base)), *u.under));
-  }
-  std::vector<Node> map(const Exp::UnderOver& u) {
-    return one(under(element("m:e").with_child(over(*u.base, *u.over)), *u.under));
-  }
-  std::vector<Node> map(const Exp::Phantom& p) {
-    return one(element("m:phant")
-                   .with_child(element("m:phantPr").with_child(valued("m:show", "off")))
-                   .with_child(wrap("m:e", *p.content)));
-  }
-  std::vector<Node> map(const Exp::Boxed& b) {
-    return one(element("m:borderBox").with_child(wrap("m:e", *b.content)));
-  }
-  std::vector<Node> map(const Exp::Frac& f) {
-    const char* type = f.kind == ast::FracKind::Inline   ? "lin"
-                       : f.kind == ast::FracKind::NoLine ? "noBar"
-                                                         : "bar";
-    return one(element("m:f")
-                   .with_child(element("m:fPr").with_child(valued("m:type", type)))
-                   .with_child(wrap("m:num", *f.numerator))
-                   .with_child(wrap("m:den", *f.denominator)));
-  }
-  std::vector<Node> map(const Exp::Root& r) {
-    return one(
-        element("m:rad").with_child(wrap("m:deg", *r.degree)).with_child(wrap("m:e", *r.radicand)));
-  }
-  std::vector<Node> map(const Exp::Sqrt& s) {
-    return one(element("m:rad")
-                   .with_child(element("m:radPr").with_child(valued("m:degHide", "on")))
-                   .with_child(element("m:deg"))
-                   .with_child(wrap("m:e", *s.radicand)));
-  }
-  std::vector<Node> map(const Exp::Delimited& d) {
-    std::vector<Exps> segments(1);
-    std::optional<std::string> separator;
-    for (const Either& item : d.items) {
-      if (const auto* left = std::get_if<Either::Left>(&item)) {
-        if (!separator) separator = left->text;
-        segments.emplace_back();
-      } else {
-        segments.back().push_back(std::get<Either::Right>(item).exp);
-      }
-    }
-    Node properties = element("m:dPr")
-                          .with_child(valued("m:begChr", d.open))
-                          .with_child(valued("m:sepChr", separator.value_or("")))
-                          .with_child(valued("m:endChr", d.close))
-                          .with_child(element("m:grow"));
-    Node node = element("m:d").with_child(std::move(properties));
-    for (const Exps& segment : segments)
-      node = std::move(node).with_child(element("m:e").with_children(cell(segment)));
-    return one(std::move(node));
-  }
-  std::vector<Node> map(const Exp::Matrix& m) {
-    static constexpr std::array<const char*, 3> justification = {"left", "center", "right"};
-    Node columns("m:mcs");
-    for (std::uint8_t code : m.alignments) {
-      Node column_properties =
-          element("m:mcPr")
-              .with_child(valued("m:count", "1"))
-              .with_child(valued("m:mcJc", justification.at(std::min<std::size_t>(code, 2))));
-      columns =
-          std::move(columns).with_child(element("m:mc").with_child(std::move(column_properties)));
-    }
-    Node node = element("m:m").with_child(element("m:mPr")
-                                              .with_child(valued("m:baseJc", "center"))
-                                              .with_child(valued("m:plcHide", "on"))
-                                              .with_child(std::move(columns)));
-    for (const auto& row : m.rows) {
-      Node row_node("m:mr");
-      for (const Exps& c : row)
-        row_node = std::move(row_node).with_child(element("m:e").with_children(cell(c)));
-      node = std::move(node).with_child(std::move(row_node));
-    }
-    return one(std::move(node));
-  }
-  std::vector<Node> map(const Exp::Text& t) {
-    return one(set_style(t.font, true, plain_run(t.text)));
-  }
-
-  Node over(const Exp& base, const Exp& above) {
-    Node e = element("m:e").with_children(format(base));
-    if (const auto* accent = std::get_if<Exp::Accent>(&above)) {
-      return element("m:acc")
-          .with_child(element("m:accPr").with_child(valued("m:chr", accent->text)))
-          .with_child(std::move(e));
-    }
-    if (const auto* bracket = std::get_if<Exp::OverBracket>(&above)) {
-      const std::string& ch = bracket->text;
-      if (ch == "\u0305" || ch == "\u00AF" || ch == "\u0304" || ch == "\u0333")
-        return bar("top", std::move(e));
-      return group_character(ch, "top", "bot", std::move(e));
-    }
-    if (const auto* bracket = std::get_if<Exp::UnderBracket>(&above)) {
-      return group_character(bracket->text, "bot", "top", std::move(e));
-    }
-    // A bracket character given as a symbol ("\overset{\u23DC}{x}") is the
-    // bracket.
-    if (is_bracket_symbol(above, symbols::SymbolClass::OverBracket))
-      return group_character(std::get<Exp::Operator>(above).text, "top", "bot", std::move(e));
-    return element("m:limUpp").with_child(std::move(e)).with_child(wrap("m:lim", above));
-  }
-
-  Node under(Node base, const Exp& below) {
-    if (const auto* bracket = std::get_if<Exp::UnderBracket>(&below)) {
-      const std::string& ch = bracket->text;
-      if (ch == "\u0331" || ch == "\u0332" || ch == "\u0333" || ch == "_")
-        return bar("bot", std::move(base));
-    }
-    return element("m:limLow").with_child(std::move(base)).with_child(wrap("m:lim", below));
-  }
-
-  static bool is_bracket_symbol(const Exp& e, symbols::SymbolClass kind) {
-    const auto* op = std::get_if<Exp::Operator>(&e);
-    if (op == nullptr || op->text.empty()) return false;
-    std::size_t pos = 0;
-    const char32_t c = unicode_text::next_code_point(op->text, pos);
-    return pos == op->text.size() && symbols::get_symbol_type(c) == kind;
-  }
-
-  static Node bar(const char* position, Node base) {
-    return element("m:bar")
-        .with_child(element("m:barPr").with_child(valued("m:pos", position)))
-        .with_child(std::move(base));
-  }
-
-  static Node group_character(const std::string& ch, const char* position,
-                              const char* justification, Node base) {
-    return element("m:groupChr")
-        .with_child(element("m:groupChrPr")
-                        .with_child(valued("m:chr", ch))
-                        .with_child(valued("m:pos", position))
-                        .with_child(valued("m:vertJc", justification)))
-        .with_child(std::move(base));
-  }
-
-  int depth_ = 0;
-};
 
 // ---- writing ----
 
@@ -530,115 +206,584 @@ std::string_view escape_of(char c, bool attribute) {
   }
 }
 
-// Appends the text escaped, copying the stretches between escapes whole.
-void escape_into(std::string& out, std::string_view text, bool attribute) {
-  std::size_t copied = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const std::string_view entity = escape_of(text[at], attribute);
-    if (entity.empty()) continue;
-    out.append(text, copied, at - copied);
-    out += entity;
-    copied = at + 1;
+// The text being written. Bytes go straight into the string's storage,
+// taking the room reserved before; the storage doubles when that runs out,
+// and the string ends where the writing ended.
+class Output {
+ public:
+  explicit Output(std::string& text) : text_(text), used_(text.size()) { take_room(0); }
+  ~Output() { text_.resize(used_); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  std::size_t size() const { return used_; }
+
+  void put(std::string_view bytes) {
+    // An empty view may have no storage, which memcpy may not be given.
+    if (bytes.empty()) return;
+    if (bytes.size() > room_ - used_) take_room(bytes.size());
+    std::memcpy(data_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
   }
-  out.append(text, copied, text.size() - copied);
+  void put(char c) {
+    if (used_ == room_) take_room(1);
+    data_[used_++] = c;
+  }
+  // A line break and the indentation of a nesting level.
+  void new_line(int level) {
+    const std::size_t spaces = static_cast<std::size_t>(level) * 2;
+    if (1 + spaces > room_ - used_) take_room(1 + spaces);
+    data_[used_] = '\n';
+    std::memset(data_ + used_ + 1, ' ', spaces);
+    used_ += 1 + spaces;
+  }
+  // The text escaped, the stretches between escapes copied whole.
+  void put_escaped(std::string_view text, bool attribute) {
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const std::string_view entity = escape_of(text[at], attribute);
+      if (entity.empty()) continue;
+      put(text.substr(copied, at - copied));
+      put(entity);
+      copied = at + 1;
+    }
+    put(text.substr(copied));
+  }
+
+ private:
+  // Room for `bytes` more: the string's whole capacity, doubled when that is
+  // too little.
+  void take_room(std::size_t bytes) {
+    std::size_t wanted = std::max(text_.capacity(), used_ + bytes);
+    if (wanted > text_.capacity()) wanted = std::max(wanted, text_.capacity() * 2);
+    text_.resize(wanted);
+    data_ = text_.data();
+    room_ = text_.size();
+  }
+
+  std::string& text_;
+  std::size_t used_;
+  char* data_ = nullptr;
+  std::size_t room_ = 0;
+};
+
+struct FontStyle {
+  std::string_view sty;
+  std::string_view scr;  // empty: none
+};
+
+// The style and script of a font, as code rather than a table of texts: a
+// table would be pointers the loader fixes up at every start.
+FontStyle font_style(MathFont font) {
+  switch (font) {
+    case MathFont::Bold:
+      return {"b", ""};
+    case MathFont::Italic:
+      return {"i", ""};
+    case MathFont::Monospace:
+      return {"p", "monospace"};
+    case MathFont::SansSerif:
+      return {"p", "sans-serif"};
+    case MathFont::DoubleStruck:
+      return {"p", "double-struck"};
+    case MathFont::Script:
+      return {"p", "script"};
+    case MathFont::Fraktur:
+      return {"p", "fraktur"};
+    case MathFont::BoldItalic:
+      return {"bi", ""};
+    case MathFont::SansSerifBold:
+      return {"b", "sans-serif"};
+    case MathFont::SansSerifBoldItalic:
+      return {"bi", "sans-serif"};
+    case MathFont::BoldScript:
+      return {"b", "script"};
+    case MathFont::BoldFraktur:
+      return {"b", "fraktur"};
+    case MathFont::SansSerifItalic:
+      return {"i", "sans-serif"};
+    case MathFont::Normal:
+      break;
+  }
+  return {"p", ""};
 }
 
-void append_end_tag(std::string& out, const std::string& name) {
-  out += "</";
-  out += name;
-  out += '>';
+std::string_view space_text(std::int32_t numerator, std::int32_t denominator) {
+  // Widths in hundredths of an em, in 64 bits so no numerator overflows; a
+  // zero denominator (which no reader makes) counts as no space.
+  const std::int64_t w = denominator == 0 ? 0 : std::int64_t{numerator} * 100 / denominator;
+  if (w <= 0) return "\u200B";
+  if (w <= 17) return "\u2009";
+  if (w <= 23) return "\u2005";
+  if (w <= 50) return "\u2004";
+  if (w <= 180) return "\u2001";
+  return "\u2001\u2001";
 }
 
-void serialize_element(std::string& out, const Node& node, int level) {
-  out += '\n';
-  out.append(static_cast<std::size_t>(level) * 2, ' ');
-  out += '<';
-  out += node.name;
-  for (const auto& [name, value] : node.attributes) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    escape_into(out, value, true);
-    out += '"';
+// What a run is made of, before any font of an enclosing styled group.
+enum class RunKind : std::uint8_t {
+  Plain,    // no properties: letters, digits, spaces, placeholders
+  Upright,  // the plain style: operators, function names, accents, brackets
+  Unknown,  // a command without meaning, shown in red
+  Text,     // normal text in its font
+};
+
+// Writes the Office Math of expressions straight onto a text, each element
+// on its own line indented by two spaces per level. A start tag stays open
+// until its first child is written, so an element that gets none is closed
+// as an empty tag.
+class Writer {
+ public:
+  Writer(Output& out, int level) : out_(out), level_(level) {}
+
+  void format(const Exp& exp) {
+    if (depth_ >= MAX_DEPTH) return run(RunKind::Plain, PLACEHOLDER);
+    ++depth_;
+    std::visit([this](const auto& e) { map(e); }, static_cast<const ast::ExpVariant&>(exp));
+    --depth_;
   }
-  if (node.text) {
-    out += '>';
-    escape_into(out, *node.text, false);
-    append_end_tag(out, node.name);
-    return;
+
+  // A list of expressions; an empty group beside others writes nothing
+  // ("\mathring{}" is the accent alone), the placeholder of an empty
+  // argument is for a group on its own.
+  void all(const Exps& exps) {
+    for (const Exp& e : exps) {
+      if (exps.size() > 1 && is_empty_group(e)) continue;
+      format(e);
+    }
   }
-  if (node.children.empty()) {
-    out += " />";
-    return;
+
+ private:
+  static constexpr std::string_view PLACEHOLDER = "\u200B";
+
+  // ---- elements ----
+
+  void new_line() { out_.new_line(level_); }
+  void end_start_tag() {
+    if (!start_tag_open_) return;
+    out_.put('>');
+    start_tag_open_ = false;
   }
-  out += '>';
-  for (const Node& child : node.children) serialize_element(out, child, level + 1);
-  out += '\n';
-  out.append(static_cast<std::size_t>(level) * 2, ' ');
-  append_end_tag(out, node.name);
-}
+  void open(std::string_view name) {
+    end_start_tag();
+    new_line();
+    out_.put('<');
+    out_.put(name);
+    start_tag_open_ = true;
+    ++level_;
+  }
+  void close(std::string_view name) {
+    --level_;
+    if (start_tag_open_) {
+      out_.put(" />");
+      start_tag_open_ = false;
+      return;
+    }
+    new_line();
+    out_.put("</");
+    out_.put(name);
+    out_.put('>');
+  }
+  void empty(std::string_view name) {
+    end_start_tag();
+    new_line();
+    out_.put('<');
+    out_.put(name);
+    out_.put(" />");
+  }
+  void attributed(std::string_view name, std::string_view attribute, std::string_view value) {
+    end_start_tag();
+    new_line();
+    out_.put('<');
+    out_.put(name);
+    out_.put(' ');
+    out_.put(attribute);
+    out_.put("=\"");
+    out_.put_escaped(value, true);
+    out_.put("\" />");
+  }
+  void valued(std::string_view name, std::string_view value) { attributed(name, "m:val", value); }
+
+  // An element whose content `children` writes. Runs inside it take no font
+  // of a styled group around it: a font applies to the runs of the group's
+  // own level ("\mathbf{x^2}" keeps x and 2 as they are).
+  template <typename Children>
+  void element(std::string_view name, Children&& children) {
+    const std::optional<MathFont> style = std::exchange(style_, std::nullopt);
+    open(name);
+    children();
+    close(name);
+    style_ = style;
+  }
+  void wrap(std::string_view name, const Exp& exp) {
+    element(name, [&] { format(exp); });
+  }
+
+  // ---- runs ----
+
+  void run(RunKind kind, std::string_view text, MathFont font = MathFont::Normal) {
+    start_run(kind, font);
+    out_.put_escaped(text, false);
+    end_run();
+  }
+  // A run up to the start of its text: its properties, then "<m:t>".
+  void start_run(RunKind kind, MathFont font) {
+    end_start_tag();
+    new_line();
+    out_.put("<m:r>");
+    ++level_;
+    properties(kind, font);
+    new_line();
+    out_.put("<m:t>");
+  }
+  void end_run() {
+    out_.put("</m:t>");
+    --level_;
+    new_line();
+    out_.put("</m:r>");
+  }
+
+  // The run's properties. The font of the outermost styled group around the
+  // run replaces the run's own style; normal text stays normal text in it.
+  // Normal text has m:nor, which the schema allows beside neither a script
+  // nor a style: its bold and italic are the word-processing run's.
+  void properties(RunKind kind, MathFont font) {
+    const bool normal_text = kind == RunKind::Text;
+    if (style_ || normal_text) {
+      const FontStyle style = font_style(style_.value_or(font));
+      element("m:rPr", [&] {
+        if (normal_text) return empty("m:nor");
+        if (!style.scr.empty()) valued("m:scr", style.scr);
+        valued("m:sty", style.sty);
+      });
+      const bool bold = style.sty.starts_with('b');
+      const bool italic = style.sty.ends_with('i');
+      if (normal_text && (bold || italic)) {
+        element("w:rPr", [&] {
+          if (bold) empty("w:b");
+          if (italic) empty("w:i");
+        });
+      }
+    } else if (kind == RunKind::Upright) {
+      element("m:rPr", [&] { valued("m:sty", "p"); });
+    }
+    if (kind == RunKind::Unknown)
+      element("w:rPr", [&] { attributed("w:color", "w:val", "FF0000"); });
+  }
+
+  // ---- expressions ----
+
+  // The expressions of a cell: the placeholder when they write nothing.
+  template <typename Items>
+  void cell(const Items& items) {
+    const std::size_t before = out_.size();
+    for (const auto& item : items) {
+      const Exp& e = expression_of(item);
+      if (items.size() > 1 && is_empty_group(e)) continue;
+      format(e);
+    }
+    if (out_.size() == before) run(RunKind::Plain, PLACEHOLDER);
+  }
+  static const Exp& expression_of(const Exp& e) { return e; }
+  static const Exp& expression_of(const Either& e) { return std::get<Either::Right>(e).exp; }
+
+  bool nary(std::string_view location, const Exp& op, const Exp& lower, const Exp& upper,
+            const Exp& body) {
+    const auto* symbol = std::get_if<Exp::Operator>(&op);
+    if (symbol == nullptr) return false;
+    element("m:nary", [&] {
+      element("m:naryPr", [&] {
+        valued("m:chr", symbol->text);
+        valued("m:limLoc", location);
+        valued("m:subHide", is_empty_group(lower) ? "on" : "off");
+        valued("m:supHide", is_empty_group(upper) ? "on" : "off");
+      });
+      wrap("m:sub", lower);
+      wrap("m:sup", upper);
+      wrap("m:e", body);
+    });
+    return true;
+  }
+
+  void map(const Exp::Group& g) {
+    if (g.items.empty()) return run(RunKind::Plain, PLACEHOLDER);
+    if (g.items.size() == 2) {
+      if (const auto* s = std::get_if<Exp::SubSup>(&g.items[0])) {
+        if (nary("subSup", *s->base, *s->sub, *s->sup, g.items[1])) return;
+      } else if (const auto* u = std::get_if<Exp::UnderOver>(&g.items[0])) {
+        if (nary("undOvr", *u->base, *u->under, *u->over, g.items[1])) return;
+      }
+    }
+    all(g.items);
+  }
+  void map(const Exp::Sized& s) { format(*s.delimiter); }
+  // A styled run of letters is one run ("\mathrm{Tr}" is the run "Tr"), as
+  // an upright name is.
+  void map(const Exp::Styled& s) {
+    const std::optional<MathFont> outer = style_;
+    if (!style_) style_ = s.font;
+    for (auto it = s.items.begin(); it != s.items.end();) {
+      if (!is_letters(*it)) {
+        format(*it++);
+        continue;
+      }
+      start_run(RunKind::Plain, MathFont::Normal);
+      for (; it != s.items.end() && is_letters(*it); ++it)
+        out_.put_escaped(std::get<Exp::Identifier>(*it).text, false);
+      end_run();
+    }
+    style_ = outer;
+  }
+  static bool is_letters(const Exp& e) {
+    const auto* i = std::get_if<Exp::Identifier>(&e);
+    return i != nullptr && !i->text.starts_with('\\');
+  }
+  void map(const Exp::Number& n) { run(RunKind::Plain, n.text); }
+  void map(const Exp::Identifier& i) {
+    run(i.text.starts_with('\\') ? RunKind::Unknown : RunKind::Plain, i.text);
+  }
+  void map(const Exp::Function& f) { run(RunKind::Upright, f.text); }
+  void map(const Exp::Operator& o) { run(RunKind::Upright, o.text); }
+  void map(const Exp::Accent& a) { run(RunKind::Upright, a.text); }
+  void map(const Exp::OverBracket& b) { run(RunKind::Upright, b.text); }
+  void map(const Exp::UnderBracket& b) { run(RunKind::Upright, b.text); }
+  void map(const Exp::Space& s) { run(RunKind::Plain, space_text(s.numerator, s.denominator)); }
+  void map(const Exp::Text& t) { run(RunKind::Text, t.text, t.font); }
+  void map(const Exp::Subscript& s) {
+    element("m:sSub", [&] {
+      wrap("m:e", *s.base);
+      wrap("m:sub", *s.sub);
+    });
+  }
+  void map(const Exp::Superscript& s) {
+    element("m:sSup", [&] {
+      wrap("m:e", *s.base);
+      wrap("m:sup", *s.sup);
+    });
+  }
+  void map(const Exp::SubSup& s) {
+    element("m:sSubSup", [&] {
+      wrap("m:e", *s.base);
+      wrap("m:sub", *s.sub);
+      wrap("m:sup", *s.sup);
+    });
+  }
+  void map(const Exp::Over& o) { over(*o.base, *o.over); }
+  void map(const Exp::Under& u) {
+    under([&] { wrap("m:e", *u.base); }, *u.under);
+  }
+  void map(const Exp::UnderOver& u) {
+    under([&] { element("m:e", [&] { over(*u.base, *u.over); }); }, *u.under);
+  }
+  void map(const Exp::Phantom& p) {
+    element("m:phant", [&] {
+      element("m:phantPr", [&] { valued("m:show", "off"); });
+      wrap("m:e", *p.content);
+    });
+  }
+  void map(const Exp::Boxed& b) {
+    element("m:borderBox", [&] { wrap("m:e", *b.content); });
+  }
+  void map(const Exp::Frac& f) {
+    const std::string_view type = f.kind == ast::FracKind::Inline   ? "lin"
+                                  : f.kind == ast::FracKind::NoLine ? "noBar"
+                                                                    : "bar";
+    element("m:f", [&] {
+      element("m:fPr", [&] { valued("m:type", type); });
+      wrap("m:num", *f.numerator);
+      wrap("m:den", *f.denominator);
+    });
+  }
+  void map(const Exp::Root& r) {
+    element("m:rad", [&] {
+      wrap("m:deg", *r.degree);
+      wrap("m:e", *r.radicand);
+    });
+  }
+  void map(const Exp::Sqrt& s) {
+    element("m:rad", [&] {
+      element("m:radPr", [&] { valued("m:degHide", "on"); });
+      empty("m:deg");
+      wrap("m:e", *s.radicand);
+    });
+  }
+  // The items between separators are the segments; the first separator is
+  // the one written.
+  void map(const Exp::Delimited& d) {
+    const auto is_separator = [](const Either& e) {
+      return std::holds_alternative<Either::Left>(e);
+    };
+    const auto first = std::ranges::find_if(d.items, is_separator);
+    const std::string_view separator =
+        first == d.items.end() ? std::string_view() : std::get<Either::Left>(*first).text;
+    element("m:d", [&] {
+      element("m:dPr", [&] {
+        valued("m:begChr", d.open);
+        valued("m:sepChr", separator);
+        valued("m:endChr", d.close);
+        empty("m:grow");
+      });
+      for (auto begin = d.items.begin();;) {
+        const auto end = std::find_if(begin, d.items.end(), is_separator);
+        element("m:e", [&] { cell(std::ranges::subrange(begin, end)); });
+        if (end == d.items.end()) break;
+        begin = std::next(end);
+      }
+    });
+  }
+  void map(const Exp::Matrix& m) {
+    element("m:m", [&] {
+      element("m:mPr", [&] {
+        valued("m:baseJc", "center");
+        valued("m:plcHide", "on");
+        element("m:mcs", [&] {
+          for (std::uint8_t code : m.alignments) {
+            element("m:mc", [&] {
+              element("m:mcPr", [&] {
+                valued("m:count", "1");
+                valued("m:mcJc", code == 0 ? "left" : code == 1 ? "center" : "right");
+              });
+            });
+          }
+        });
+      });
+      for (const auto& row : m.rows) {
+        element("m:mr", [&] {
+          for (const Exps& c : row) element("m:e", [&] { cell(c); });
+        });
+      }
+    });
+  }
+
+  void over(const Exp& base, const Exp& above) {
+    const auto e = [&] { wrap("m:e", base); };
+    if (const auto* accent = std::get_if<Exp::Accent>(&above)) {
+      return element("m:acc", [&] {
+        element("m:accPr", [&] { valued("m:chr", accent->text); });
+        e();
+      });
+    }
+    if (const auto* bracket = std::get_if<Exp::OverBracket>(&above)) {
+      const std::string& ch = bracket->text;
+      if (ch == "\u0305" || ch == "\u00AF" || ch == "\u0304" || ch == "\u0333")
+        return bar("top", e);
+      return group_character(ch, "top", "bot", e);
+    }
+    if (const auto* bracket = std::get_if<Exp::UnderBracket>(&above))
+      return group_character(bracket->text, "bot", "top", e);
+    // A bracket character given as a symbol ("\overset{\u23DC}{x}") is the
+    // bracket.
+    if (is_bracket_symbol(above, symbols::SymbolClass::OverBracket))
+      return group_character(std::get<Exp::Operator>(above).text, "top", "bot", e);
+    element("m:limUpp", [&] {
+      e();
+      wrap("m:lim", above);
+    });
+  }
+
+  template <typename Base>
+  void under(const Base& base, const Exp& below) {
+    if (const auto* bracket = std::get_if<Exp::UnderBracket>(&below)) {
+      const std::string& ch = bracket->text;
+      if (ch == "\u0331" || ch == "\u0332" || ch == "\u0333" || ch == "_") return bar("bot", base);
+    }
+    element("m:limLow", [&] {
+      base();
+      wrap("m:lim", below);
+    });
+  }
+
+  static bool is_bracket_symbol(const Exp& e, symbols::SymbolClass kind) {
+    const auto* op = std::get_if<Exp::Operator>(&e);
+    if (op == nullptr || op->text.empty()) return false;
+    std::size_t pos = 0;
+    const char32_t c = unicode_text::next_code_point(op->text, pos);
+    return pos == op->text.size() && symbols::get_symbol_type(c) == kind;
+  }
+
+  template <typename Base>
+  void bar(std::string_view position, const Base& base) {
+    element("m:bar", [&] {
+      element("m:barPr", [&] { valued("m:pos", position); });
+      base();
+    });
+  }
+
+  template <typename Base>
+  void group_character(std::string_view ch, std::string_view position,
+                       std::string_view justification, const Base& base) {
+    element("m:groupChr", [&] {
+      element("m:groupChrPr", [&] {
+        valued("m:chr", ch);
+        valued("m:pos", position);
+        valued("m:vertJc", justification);
+      });
+      base();
+    });
+  }
+
+  Output& out_;
+  int level_;
+  // The last start tag written still lacks its ">".
+  bool start_tag_open_ = false;
+  // The font of the outermost styled group whose runs are being written.
+  std::optional<MathFont> style_;
+  int depth_ = 0;
+};
+
+// The level of the elements inside m:oMath in the document tex_omml writes.
+constexpr int CONTENT_LEVEL = 2;
 
 }  // namespace
 
-Node Node::with_attribute(std::string attribute, std::string value) && {
-  auto it = std::ranges::find(attributes, attribute, &std::pair<std::string, std::string>::first);
-  if (it != attributes.end()) {
-    it->second = std::move(value);
-  } else {
-    attributes.emplace_back(std::move(attribute), std::move(value));
-  }
-  return std::move(*this);
-}
-
-Node Node::with_child(Node child) && {
-  children.push_back(std::move(child));
-  return std::move(*this);
-}
-
-Node Node::with_children(std::vector<Node> nodes) && {
-  std::ranges::move(nodes, std::back_inserter(children));
-  return std::move(*this);
-}
-
-Node Node::with_text(std::string content) && {
-  text = std::move(content);
-  return std::move(*this);
-}
-
 std::optional<std::string> nary_symbol(const Exp& exp) {
-  static constexpr std::array<std::string_view, 9> symbols = {
-      "\u222B", "\u222C", "\u222D", "\u222E", "\u222F", "\u2230", "\u220F", "\u2210", "\u2211"};
-  const auto* op = std::get_if<Exp::Operator>(&exp);
-  if (op == nullptr || std::ranges::find(symbols, op->text) == symbols.end()) return std::nullopt;
-  return op->text;
+  if (!is_nary_symbol(exp)) return std::nullopt;
+  return std::get<Exp::Operator>(exp).text;
 }
 
 Exps process_vec(Exps exps) {
-  return process_vec_at(std::move(exps), 0);
+  process_list(exps, 0);
+  return exps;
 }
 
 std::vector<Either> process_delim(std::vector<Either> items) {
-  return process_delim_items(std::move(items));
+  pair_delimited(items);
+  return items;
 }
 
-std::vector<Node> format_exp(const Exp& exp) {
-  return Mapper().format(exp);
+std::string format_exp(const Exp& exp) {
+  std::string text;
+  {
+    Output out(text);
+    Writer(out, 0).format(exp);
+  }
+  return text;
 }
 
-std::string element_to_string(const Node& root) {
-  std::string out = R"(<?xml version="1.0" encoding="UTF-8"?>)";
-  serialize_element(out, root, 0);
-  return out;
+void write_content(std::string& text, Exps exps) {
+  process_list(exps, 0);
+  Output out(text);
+  const std::size_t start = out.size();
+  Writer(out, CONTENT_LEVEL).all(exps);
+  if (out.size() != start) out.new_line(CONTENT_LEVEL - 1);
 }
 
 std::string format_omml(Exps exps) {
-  Mapper mapper;
-  std::vector<Node> content = mapper.all(process_vec(std::move(exps)));
-  Node root = element("m:oMathPara")
-                  .with_attribute("xmlns:m", std::string(MATH_NAMESPACE))
-                  .with_child(element("m:oMathParaPr").with_child(valued("m:jc", "center")))
-                  .with_child(element("m:oMath").with_children(std::move(content)));
-  return element_to_string(root);
+  std::string out = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+  out += "\n<m:oMathPara xmlns:m=\"";
+  out += MATH_NAMESPACE;
+  out += "\">\n  <m:oMathParaPr>\n    <m:jc m:val=\"center\" />\n  </m:oMathParaPr>\n  <m:oMath";
+  const std::size_t tag_end = out.size();
+  out += '>';
+  write_content(out, std::move(exps));
+  if (out.size() == tag_end + 1) {
+    out.back() = ' ';
+    out += "/>";
+  } else {
+    out += "</m:oMath>";
+  }
+  out += "\n</m:oMathPara>";
+  return out;
 }
 
 }  // namespace mirvel::mather::writers::omml

@@ -1,13 +1,12 @@
 #pragma once
 
 // Writes math expressions as Office Math (OMML): a pass that pairs big
-// operators with their bodies, the mapping of each expression to OMML
-// elements, and the indented serialisation of the element tree.
+// operators with their bodies, then the expressions written straight as
+// indented OMML text, element by element, without an element tree between.
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "mirvel/mather/ast.hpp"
@@ -18,40 +17,25 @@ namespace mirvel::mather::writers::omml {
 inline constexpr std::string_view MATH_NAMESPACE =
     "http://schemas.openxmlformats.org/officeDocument/2006/math";
 
-// One OMML element under construction. Built by chained setters that take the
-// node by value and return it.
-struct Node {
-  std::string name;
-  // In insertion order; setting a name again replaces its value.
-  std::vector<std::pair<std::string, std::string>> attributes;
-  std::vector<Node> children;
-  // Character content, only on m:t (which never has children).
-  std::optional<std::string> text;
-
-  explicit Node(std::string element_name) : name(std::move(element_name)) {}
-
-  Node with_attribute(std::string attribute, std::string value) &&;
-  Node with_child(Node child) &&;
-  Node with_children(std::vector<Node> nodes) &&;
-  Node with_text(std::string content) &&;
-
-  bool operator==(const Node&) const = default;
-};
-
 // The big-operator characters (integrals, product, coproduct, sum) paired
 // with their bodies: the operator text when the expression is one of them.
 std::optional<std::string> nary_symbol(const ast::Exp& exp);
 ast::Exps process_vec(ast::Exps exps);
 std::vector<ast::Either> process_delim(std::vector<ast::Either> items);
 
-// The OMML elements of one expression (after the pass above).
-std::vector<Node> format_exp(const ast::Exp& exp);
+// The OMML elements of one expression (after the pass above), as the
+// document of a formula writes them but at level 0: each element begins a
+// new line indented by two spaces per nesting level.
+std::string format_exp(const ast::Exp& exp);
 
-// The whole OMML document text of a formula: the pass, the mapping, the root
-// m:oMathPara with its centred paragraph properties and one m:oMath.
+// Appends the content of a formula's m:oMath element, as format_omml writes
+// it: the pass, then the elements one level below m:oMath, then the line
+// break and indentation before its end tag; nothing for an empty formula.
+void write_content(std::string& out, ast::Exps exps);
+
+// The whole OMML document text of a formula: the XML declaration, the root
+// m:oMathPara with its centred paragraph properties and one m:oMath holding
+// write_content's text.
 std::string format_omml(ast::Exps exps);
-
-// The XML text of an element and its subtree, with the XML declaration.
-std::string element_to_string(const Node& root);
 
 }  // namespace mirvel::mather::writers::omml

@@ -42,25 +42,28 @@ char32_t Lexer::read_char() {
   return c;
 }
 
+// Digits and letters are ASCII, one byte each: a number or a command name is
+// the stretch of the text between two offsets.
 Token Lexer::read_number() {
-  std::string digits;
+  const std::size_t start = current_offset_;
   bool seen_dot = false;
   while (is_digit(current_) || (current_ == '.' && !seen_dot && is_digit(peek_))) {
     seen_dot = seen_dot || current_ == '.';
-    digits += static_cast<char>(read_char());
+    read_char();
   }
-  return Token::with_text(Kind::Number, std::move(digits));
+  return Token::with_text(Kind::Number, std::string(text_.substr(start, current_offset_ - start)));
 }
 
 Token Lexer::read_command() {
   read_char();  // the backslash
-  std::string name;
   if (is_ascii_letter(current_) && is_ascii_letter(peek_)) {
-    while (is_ascii_letter(current_)) name += static_cast<char>(read_char());
-  } else {
-    // One character, whatever it is; U+0000 when the text ends here.
-    unicode_text::append_utf8(name, read_char());
+    const std::size_t start = current_offset_;
+    while (is_ascii_letter(current_)) read_char();
+    return Token::from_command(text_.substr(start, current_offset_ - start));
   }
+  // One character, whatever it is; U+0000 when the text ends here.
+  std::string name;
+  unicode_text::append_utf8(name, read_char());
   return Token::from_command(name);
 }
 

@@ -177,6 +177,9 @@ std::vector<Either> make_delimited(Exp exp) {
 Parser::Parser(std::string_view text, bool keep_unknown_commands)
     : text_(text), keep_unknown_commands_(keep_unknown_commands) {
   lexer::Lexer lexer(text);
+  // Every token but the last takes at least one byte of the text.
+  tokens_.reserve(text.size() + 1);
+  starts_.reserve(text.size() + 1);
   while (true) {
     starts_.push_back(lexer.offset());
     Token t = lexer.next_token();
