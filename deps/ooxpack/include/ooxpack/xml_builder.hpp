@@ -85,8 +85,8 @@ concept WriteXML = requires(const T& value, Buffer& out) {
   value.write_into(out);
 };
 
-// What the values that write themselves share.
-// Appends `text` escaped for element content or a double-quoted attribute.
+// The writers that values which write themselves share. `append_escaped`
+// escapes `text` for element content or a double-quoted attribute.
 inline void append_escaped(Buffer& out, std::string_view text) {
   velmora::xml_text::append_escaped(out, text);
 }
@@ -248,7 +248,6 @@ class XMLBuilder {
   XMLBuilder open_hyperlink(std::optional<std::string_view> rid,
                             std::optional<std::string_view> anchor) &&;
   XMLBuilder math(std::string_view markup) &&;
-  // The formula inside an m:oMathPara of its own: displayed.
 
   // ---- paragraphs, styles, document defaults ----
   XMLBuilder open_body() &&;
