@@ -3,7 +3,6 @@
 #include "ooxpack/crc32.hpp"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <string_view>
@@ -33,31 +32,6 @@ TEST(Crc32, StandardCheckValuesWholeAndInPieces) {
       const std::string_view head = row.text.substr(0, cut);
       const std::string_view tail = row.text.substr(cut);
       EXPECT_EQ(crc::update(crc_of(head), tail.data(), tail.size()), row.crc) << "cut at " << cut;
-    }
-  }
-}
-
-// Long texts are folded in 16-byte blocks beside zlib's loop for the rest:
-// every length around the block and lane sizes, at every alignment, and
-// continued from a previous CRC, gives zlib's CRC.
-TEST(Crc32, LongTextsGiveZlibsValueAtEveryLengthAndAlignment) {
-  std::string bytes(1200, '\0');
-  std::uint32_t state = 12345;
-  for (char& byte : bytes) {
-    state = state * 1103515245u + 12345u;
-    byte = static_cast<char>(state >> 24);
-  }
-  const auto zlib_crc = [](std::uint32_t crc, const char* data, std::size_t size) {
-    return static_cast<std::uint32_t>(
-        crc32_z(crc, reinterpret_cast<const Bytef*>(data), static_cast<z_size_t>(size)));
-  };
-  for (std::size_t offset = 0; offset < 16; ++offset) {
-    for (std::size_t size = 0; size + offset <= bytes.size(); size += size < 300 ? 1 : 97) {
-      const char* data = bytes.data() + offset;
-      ASSERT_EQ(crc::update(0, data, size), zlib_crc(0, data, size))
-          << "offset " << offset << ", " << size << " bytes";
-      ASSERT_EQ(crc::update(0xDEADBEEF, data, size), zlib_crc(0xDEADBEEF, data, size))
-          << "continued, offset " << offset << ", " << size << " bytes";
     }
   }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-// The CRC-32 of ZIP entries: long texts folded by carry-less multiplication
-// where the processor has it, the rest by zlib's crc32_z.
+// The CRC-32 of ZIP entries, by zlib's crc32_z.
 
 #include <cstddef>
 #include <cstdint>
