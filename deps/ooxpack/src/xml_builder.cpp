@@ -20,12 +20,56 @@ constexpr std::string_view INDENT_UNIT = "  ";
 
 // Doubles the capacity (at least 256 bytes), so that appending is amortised
 // constant time.
-void XMLBuilder::Buffer::grow(std::size_t more) {
+void Buffer::grow(std::size_t more) {
   const std::size_t wanted = std::max({capacity_ * 2, size_ + more, std::size_t{256}});
   char* data = static_cast<char*>(std::realloc(data_, wanted));
   if (data == nullptr) throw std::bad_alloc();
   data_ = data;
   capacity_ = wanted;
+}
+
+void append_value_element(Buffer& out, std::string_view name, std::string_view value) {
+  out.push_back('<');
+  out.append(name);
+  out.append(" w:val=\"");
+  append_escaped(out, value);
+  out.append("\" />");
+}
+
+void append_end(Buffer& out, std::size_t content, std::string_view name) {
+  if (out.size() == content) {
+    out.truncate(content - 1);
+    out.append(" />");
+    return;
+  }
+  out.append("</");
+  out.append(name);
+  out.push_back('>');
+}
+
+void append_flag_element(Buffer& out, std::string_view name, bool on) {
+  out.push_back('<');
+  out.append(name);
+  out.append(on ? " />" : " w:val=\"false\" />");
+}
+
+void append_attribute(Buffer& out, std::string_view name, std::string_view value) {
+  out.push_back(' ');
+  out.append(name);
+  out.append("=\"");
+  append_escaped(out, value);
+  out.push_back('"');
+}
+
+void append_border_element(Buffer& out, std::string_view name, std::string_view style,
+                           std::uint64_t size, std::uint64_t space, std::string_view color) {
+  out.push_back('<');
+  out.append(name);
+  append_attribute(out, "w:val", style);
+  append_number_attribute(out, "w:sz", size);
+  append_number_attribute(out, "w:space", space);
+  append_attribute(out, "w:color", color);
+  out.append(" />");
 }
 
 XMLBuilder XMLBuilder::declaration(std::optional<bool> standalone) && {
@@ -125,6 +169,11 @@ void XMLBuilder::end_fragment() {
   state_->marks.back() = Mark::Text;
 }
 
+void XMLBuilder::end_written_child(std::size_t start) {
+  if (state_->enclosing.empty()) check_utf8(state_->buf.view().substr(start));
+  state_->marks.back() = Mark::Text;
+}
+
 // Rule for markup: unless text was just written at this level, a start tag
 // (or the declaration) goes on a new line indented by the depth, except as the
 // very first thing of the document.
@@ -132,14 +181,14 @@ void XMLBuilder::line_break_before_markup() {
   const std::size_t depth = this->depth();
   if (state_->marks.back() == Mark::Text) return;
   if (depth == 0 && state_->marks.back() != Mark::Markup) return;
-  state_->buf.append('\n');
+  state_->buf.push_back('\n');
   for (std::size_t level = 0; level < depth; ++level) state_->buf.append(INDENT_UNIT);
   if (depth > 0) state_->marks.back() = Mark::Markup;
 }
 
 void XMLBuilder::finish_pending_start() {
   if (!state_->start_pending) return;
-  state_->buf.append('>');
+  state_->buf.push_back('>');
   state_->start_pending = false;
 }
 
@@ -148,14 +197,14 @@ void XMLBuilder::start_tag(std::string_view name, std::span<const Attribute> att
   line_break_before_markup();
   state_->marks.push_back(Mark::Nothing);
   state_->names.emplace_back(name);
-  state_->buf.append('<');
+  state_->buf.push_back('<');
   state_->buf.append(name);
   for (const Attribute& attribute : attributes) {
-    state_->buf.append(' ');
+    state_->buf.push_back(' ');
     state_->buf.append(attribute.name);
     state_->buf.append("=\"");
     state_->buf.append(attribute.value);
-    state_->buf.append('"');
+    state_->buf.push_back('"');
   }
   state_->marks.back() = Mark::Markup;
   state_->start_pending = true;
@@ -175,12 +224,12 @@ void XMLBuilder::end_tag() {
   } else {
     const std::size_t depth = this->depth();
     if (state_->marks.back() == Mark::Markup) {
-      state_->buf.append('\n');
+      state_->buf.push_back('\n');
       for (std::size_t level = 0; level + 1 < depth; ++level) state_->buf.append(INDENT_UNIT);
     }
     state_->buf.append("</");
     state_->buf.append(state_->names.back());
-    state_->buf.append('>');
+    state_->buf.push_back('>');
   }
   state_->names.pop_back();
   state_->marks.pop_back();

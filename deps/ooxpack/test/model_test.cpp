@@ -15,7 +15,10 @@
 #include "ooxpack/documents/elements/run_property_elements.hpp"
 #include "ooxpack/documents/elements/style.hpp"
 #include "ooxpack/documents/elements/style_elements.hpp"
+#include "ooxpack/documents/elements/table.hpp"
+#include "ooxpack/documents/elements/table_cell_margins.hpp"
 #include "ooxpack/documents/elements/table_elements.hpp"
+#include "ooxpack/documents/elements/table_grid.hpp"
 #include "ooxpack/documents/elements/table_row.hpp"
 #include "ooxpack/documents/history_id.hpp"
 
@@ -100,6 +103,44 @@ TEST(PropertyElements, EachWritesItsOneElement) {
       {"NumberingProperty level only",
        built(numbering_property::NumberingProperty{std::nullopt, 2}),
        R"(<w:numPr><w:ilvl w:val="2" /></w:numPr>)"},
+      {"NumberingProperty empty", built(numbering_property::NumberingProperty{}), "<w:numPr />"},
+      {"Hyperlink without runs", built(hyperlink::Hyperlink()), "<w:hyperlink />"},
+      {"Hyperlink anchor escaped", built(hyperlink::Hyperlink().anchor("a&b")),
+       R"(<w:hyperlink w:anchor="a&amp;b" />)"},
+      {"Math inline", built(math::Math{"<m:r />"}), "<m:oMath><m:r /></m:oMath>"},
+      {"Math displayed", built(math::Math{"<m:r />", std::nullopt, true}),
+       "<m:oMathPara>\n  <m:oMath><m:r /></m:oMath>\n</m:oMathPara>"},
+      {"Indent negative first line",
+       built(indent::Indent{std::nullopt, -5, SpecialIndent::first_line(-1), 20}),
+       R"(<w:ind w:left="0" w:right="-5" w:leftChars="20" w:firstLine="-1" />)"},
+      {"Shading fill only", built(shading::Shading{std::nullopt, std::nullopt, "E&0"}),
+       R"(<w:shd w:fill="E&amp;0" />)"},
+      {"StructuredDataTag with an id only",
+       built(structured_data_tag::StructuredDataTag{7, {}, std::nullopt}),
+       "<w:sdt>\n  <w:sdtPr>\n    <w:id w:val=\"7\" />\n  </w:sdtPr>\n  <w:sdtContent "
+       "/>\n</w:sdt>"},
+      {"TableGrid empty", built(table_grid::TableGrid{}), "<w:tblGrid />"},
+      {"TableGrid columns on their own lines", built(table_grid::TableGrid{{2000, -3}}),
+       "<w:tblGrid>\n  <w:gridCol w:w=\"2000\" w:type=\"dxa\" />\n"
+       "  <w:gridCol w:w=\"-3\" w:type=\"dxa\" />\n</w:tblGrid>"},
+      {"TableCellMargins", built(table_cell_margins::TableCellMargins{}),
+       "<w:tblCellMar>\n  <w:top w:w=\"55\" w:type=\"dxa\" />\n"
+       "  <w:left w:w=\"54\" w:type=\"dxa\" />\n  <w:bottom w:w=\"55\" w:type=\"dxa\" />\n"
+       "  <w:right w:w=\"55\" w:type=\"dxa\" />\n</w:tblCellMar>"},
+      {"TableCell ending in a table gets a paragraph",
+       built(table_cell::TableCell().add_table(table::Table())),
+       "<w:tc><w:tcPr /><w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"dxa\" /><w:jc w:val=\"left\" />"
+       "<w:tblBorders><w:top w:val=\"single\" w:sz=\"2\" w:space=\"0\" w:color=\"000000\" />"
+       "<w:left w:val=\"single\" w:sz=\"2\" w:space=\"0\" w:color=\"000000\" />"
+       "<w:bottom w:val=\"single\" w:sz=\"2\" w:space=\"0\" w:color=\"000000\" />"
+       "<w:right w:val=\"single\" w:sz=\"2\" w:space=\"0\" w:color=\"000000\" />"
+       "<w:insideH w:val=\"single\" w:sz=\"2\" w:space=\"0\" w:color=\"000000\" />"
+       "<w:insideV w:val=\"single\" w:sz=\"2\" w:space=\"0\" w:color=\"000000\" />"
+       "</w:tblBorders><w:tblCellMar>\n  <w:top w:w=\"55\" w:type=\"dxa\" />\n"
+       "  <w:left w:w=\"54\" w:type=\"dxa\" />\n  <w:bottom w:w=\"55\" w:type=\"dxa\" />\n"
+       "  <w:right w:w=\"55\" w:type=\"dxa\" />\n</w:tblCellMar><w:tblLook w:firstRow=\"1\" />"
+       "</w:tblPr><w:tblGrid /></w:tbl><w:p><w:pPr /></w:p></w:tc>"},
+      {"TableCellBorders empty", built(table_cell_borders::TableCellBorders{}), "<w:tcBorders />"},
       {"ParagraphBorder defaults",
        built(paragraph_borders::ParagraphBorder(paragraph_borders::ParagraphBorderPosition::Left)),
        R"(<w:left w:val="single" w:sz="2" w:space="0" w:color="000000" />)"},

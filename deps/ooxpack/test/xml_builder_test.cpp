@@ -327,4 +327,54 @@ TEST(XMLBuilderFailures, AChildWrittenInPlaceMustBeUtf8) {
       << message;
 }
 
+// A child that writes its bytes straight into the builder's buffer.
+struct Written {
+  std::string bytes;
+  void write_into(ooxpack::xml_builder::Buffer& out) const { out.append(bytes); }
+  std::string build() const { return bytes; }
+};
+
+// The same bytes given as a child that writes itself and as a fragment copied
+// in, in each place a child can stand: first in an element, after text, after
+// nested markup, at the top level.
+TEST(XMLBuilderLayout, ChildrenThatWriteThemselvesGiveTheBytesOfCopiedFragments) {
+  struct Row {
+    const char* label;
+    std::function<XMLBuilder(XMLBuilder, const std::string&, bool)> build;
+  };
+  auto add = [](XMLBuilder b, const std::string& bytes, bool written) {
+    return written ? std::move(b).add_child(Written{bytes})
+                   : std::move(b).add_child(Fragment{bytes});
+  };
+  const std::vector<Row> rows = {
+      {"first in an element",
+       [&](XMLBuilder b, const std::string& x, bool w) {
+         return add(std::move(b).open_body().open_paragraph({}), x, w).tab().close().close();
+       }},
+      {"after text",
+       [&](XMLBuilder b, const std::string& x, bool w) {
+         return add(std::move(b).open_run().text("t", true), x, w).close();
+       }},
+      {"after nested markup",
+       [&](XMLBuilder b, const std::string& x, bool w) {
+         return add(std::move(b).open_body().open_run().tab().close(), x, w).tab().close();
+       }},
+      {"top level",
+       [&](XMLBuilder b, const std::string& x, bool w) { return add(std::move(b), x, w); }},
+  };
+  for (const Row& row : rows) {
+    for (const std::string bytes : {"<w:r><w:rPr /></w:r>", ""}) {
+      EXPECT_EQ(row.build(XMLBuilder(), bytes, true).into_bytes(),
+                row.build(XMLBuilder(), bytes, false).into_bytes())
+          << row.label << " / " << bytes;
+    }
+  }
+}
+
+TEST(XMLBuilderFailures, AChildThatWritesItselfMustBeUtf8) {
+  EXPECT_EQ(failure_of([] { XMLBuilder().open_body().add_child(Written{"ab\xC3(cd"}); }),
+            std::string(velmora::UNCHECKED_FAILURE_PREFIX) +
+                "invalid UTF-8 sequence of 1 bytes after 2 valid bytes");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -394,8 +395,10 @@ bool within_budget(ParseContext& context, long long size) {
   long long total = context.expanded_nodes + size;
   if (total <= MIN_EXPANSION_BUDGET) return true;
   if (context.expansion_budget < 0) {
-    context.expansion_budget =
-        std::max<long long>(MIN_EXPANSION_BUDGET, 4 * count_nodes(context.document));
+    const long long enough = (total + 3) / 4;  // the nodes whose budget covers the total
+    const long long nodes = context.count_document_nodes ? context.count_document_nodes(enough) : 0;
+    if (nodes >= enough) return true;
+    context.expansion_budget = std::max<long long>(MIN_EXPANSION_BUDGET, 4 * nodes);
   }
   return total <= context.expansion_budget;
 }
@@ -624,7 +627,7 @@ void convert_children(cmark_node* document, ParseContext& context, const BlockSi
       context.footnote_definitions[std::to_string(++number)] = child;
     }
   }
-  context.document = document;
+  context.count_document_nodes = [document](long long) { return count_nodes(document); };
   velmora::Blocks blocks;
   for (cmark_node* child = cmark_node_first_child(document); child;
        child = cmark_node_next(child)) {
@@ -721,9 +724,24 @@ std::string prepared_body(std::string body) {
   return body;
 }
 
+gfm::BlockPass tex_pass(const std::string& body) {
+  return prepass::has_tex_delimiters(body) ? rewrite_tex_in_contents : nullptr;
+}
+
 gfm::Document parse_body(const std::string& body) {
-  return gfm::parse_document(body, true,
-                             prepass::has_tex_delimiters(body) ? rewrite_tex_in_contents : nullptr);
+  return gfm::parse_document(body, true, tex_pass(body));
+}
+
+// The tree of a whole parse, its pre-pass texts gone before the conversion.
+void convert_whole(std::string body, bool preserve_html, const BlockSink& sink,
+                   velmora::Pandoc& front_matter) {
+  gfm::Document tree = parse_body(body);
+  std::string().swap(body);
+  for (velmora::Block& block : front_matter.blocks) sink(std::move(block));
+  ParseContext context;
+  context.preserve_html = preserve_html;
+  gfm::Document::Use use(tree);
+  convert_children(tree.get(), context, sink);
 }
 
 }  // namespace
@@ -735,16 +753,45 @@ velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
   return document;
 }
 
+void parse_each_whole(std::string_view markdown, bool preserve_html, const BlockSink& sink) {
+  velmora::Pandoc front_matter;
+  std::string body = prepared_body(take_front_matter(markdown, front_matter));
+  convert_whole(std::move(body), preserve_html, sink, front_matter);
+}
+
+// Each top-level block is converted as soon as its inlines are parsed, and
+// released before the next is parsed. A footnote reference's note is its
+// definition's blocks, wherever the definition is; the parser numbers the
+// definitions in the order of the text.
 void parse_each(std::string_view markdown, bool preserve_html, const BlockSink& sink) {
   velmora::Pandoc front_matter;
+  std::string body = prepared_body(take_front_matter(markdown, front_matter));
+  auto blocks = std::make_unique<gfm::BlockByBlock>(body, tex_pass(body));
+  if (!blocks->footnotes_resolvable()) {
+    blocks.reset();
+    return convert_whole(std::move(body), preserve_html, sink, front_matter);
+  }
   // The texts of the pre-pass are temporaries, gone before the conversion:
   // the tree holds its own copy.
-  gfm::Document tree = parse_body(prepared_body(take_front_matter(markdown, front_matter)));
+  std::string().swap(body);
   for (velmora::Block& block : front_matter.blocks) sink(std::move(block));
   ParseContext context;
   context.preserve_html = preserve_html;
-  gfm::Document::Use use(tree);
-  convert_children(tree.get(), context, sink);
+  const std::vector<cmark_node*>& definitions = blocks->footnote_definitions();
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    context.footnote_definitions[std::to_string(i + 1)] = definitions[i];
+  }
+  gfm::BlockByBlock& parsed = *blocks;
+  context.count_document_nodes = [&parsed](long long enough) {
+    return parsed.whole_tree_nodes(enough);
+  };
+  gfm::Document::Use use(blocks->document());
+  velmora::Blocks converted;
+  while (cmark_node* block = blocks->next()) {
+    add_block(block, context, 0, converted);
+    for (velmora::Block& result : converted) sink(std::move(result));
+    converted.clear();
+  }
 }
 
 }  // namespace mirvel::parser

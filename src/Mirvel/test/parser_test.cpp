@@ -505,4 +505,201 @@ TEST(ParserConcurrency, ParseOnANewThreadReusesMemoryOfAnEndedOne) {
       << "pages faulted: first " << first_pages << ", second " << second_pages;
 }
 
+// The blocks a parse hands on, in order, as text.
+std::string blocks_of(void (*parse)(std::string_view, bool, const mirvel::parser::BlockSink&),
+                      const std::string& markdown, bool preserve_html) {
+  Blocks blocks;
+  parse(markdown, preserve_html, [&blocks](Block block) { blocks.push_back(std::move(block)); });
+  return show(blocks);
+}
+
+// parse_each parses the inlines of one top-level block at a time, after the
+// block structure of the whole text: what it gives is what a parse of the
+// whole text at once gives, for the cases where a block depends on the rest
+// of the document (references, footnotes) or a construct spans blank lines.
+TEST(ParserBlockByBlock, GivesTheBlocksOfAWholeParse) {
+  std::vector<std::pair<const char*, std::string>> cases = {
+      {"empty", ""},
+      {"blank lines only", "\n\n  \n"},
+      {"link reference defined after its use", "[a] and [b][c]\n\n[a]: /u \"t\"\n[c]: /v\n"},
+      {"link reference defined before its use", "[a]: /u\n\ntext [a]\n"},
+      {"link reference defined twice, the first counts", "[a]\n\n[a]: /one\n[a]: /two\n"},
+      {"link reference defined in a quote", "[q] here\n\n> [q]: /quoted\n> text\n"},
+      {"link reference defined in a list item", "[l]\n\n- item\n\n  [l]: /listed\n"},
+      {"link reference labels compared case-folded",
+       "[ÉTÉ] [Straße]\n\n[été]: /e\n[STRASSE]: /s\n"},
+      {"footnote defined after its use", "a[^1] b\n\n[^1]: The *note*.\n"},
+      {"footnote defined before its use", "[^1]: Before.\n\na[^1]\n"},
+      {"footnote never defined", "a[^none] b [^ ] c [^]\n"},
+      {"footnote referenced twice and in a later block", "a[^n]\n\nb[^n]\n\n[^n]: x\n"},
+      {"footnote labels compared case-folded", "a[^Note] b[^NOTE]\n\n[^note]: n\n"},
+      {"footnote labels outside ASCII", "a[^Été] b[^ß]\n\n[^été]: e\n\n[^SS]: s\n"},
+      {"footnote unreferenced", "text\n\n[^u]: unused\n"},
+      {"footnotes only", "[^a]: one\n\n[^b]: two\n"},
+      {"footnote leading to another defined before it", "[^b]: B\n\nx[^a]\n\n[^a]: A[^b]\n"},
+      {"footnote chain", "x[^1]\n\n[^1]: a[^2]\n\n[^2]: b[^3]\n\n[^3]: c\n"},
+      {"footnote referring to itself", "x[^1]\n\n[^1]: see[^1]\n"},
+      {"footnotes referring to each other", "x[^a]\n\n[^a]: A[^b]\n[^b]: B[^a]\n"},
+      {"footnote of several blocks", "x[^1]\n\n[^1]: one\n\n    two\n\n    - three\n"},
+      {"footnote in a table cell and a heading", "# H[^1]\n\n| a[^1] |\n|---|\n| b |\n\n[^1]: f\n"},
+      {"footnote defined twice", "a[^x] b[^y]\n\n[^x]: one\n\n[^x]: dup\n\n[^y]: two\n"},
+      {"footnote defined inside a footnote", "a[^o] b[^i]\n\n[^o]: outer\n\n    [^i]: inner\n"},
+      {"footnote defined in a list item", "a[^l]\n\n- item\n\n  [^l]: in the list\n"},
+      {"footnote defined in a quote", "a[^q]\n\n> [^q]: quoted\n"},
+      {"escaped caret", "[\\^x] and [\\^]\n\n[^x]: no\n"},
+      {"caret written as an entity", "[&#94;y] [&Hat;x] [&#x5E;z]\n\n[^x]: no\n"},
+      {"caret written as an entity, footnotes parsed whole",
+       "[&#94;y] [&Hat;x]\n\n[^x]: no\n\n[^x]: twice\n"},
+      {"unresolved reference joins its text", "a [^u] b *c [^v]*\n"},
+      {"inline notes", "a^[b *c*] d ^[x ^[y]] ^[unclosed\n"},
+      {"fenced code spanning blank lines", "```\na\n\n\n[^x]\n```\n\nafter[^x]\n\n[^x]: n\n"},
+      {"unclosed fence runs to the end", "text\n\n~~~\na\n\n[^x]: not a definition\n"},
+      {"html blocks spanning blank lines",
+       "<pre>\na\n\nb\n</"
+       "pre>\n\n<!--\n\nc\n-->\n\n<?p\n\n?>\n\n<!X\n\n>\n\n<![CDATA[\n\n]]>\n\nend\n"},
+      {"list with blank lines between items", "- a\n\n- b\n\n\n- c\n\n  more\n1. x\n\n2. y\n"},
+      {"nested lists and quotes", "> - a\n>\n>   b\n> > c\n\n- [ ] t\n- [x] u\n"},
+      {"tables", "| a | b |\n|:-|-:|\n| 1 | $x$ |\n| ~~s~~ | `c` |\n\ntext\n| not | a table |\n"},
+      {"setext headings", "Title\n=====\n\nSub\n---\n\npara\ncontinued\n---\n"},
+      {"front matter", "---\ntitle: $x$\n---\n\n# H\n\nbody[^1]\n\n[^1]: n\n"},
+      {"tex delimiters", "\\(a\\) and\n\\[\nb\n\\]\n\n$$c$$ `\\(d\\)`\n"},
+      {"indented code and thematic breaks", "    code\n\n    more\n\n***\n\n- - -\n"},
+      {"html kept", "<div>\nx\n</div>\n\na <b>b</b><br>c\n"},
+  };
+  // Every note holds two references to the next definition: some 2^18
+  // copies, past the budget of notes, which counts the whole document's nodes.
+  std::string doubling = "a[^d0]\n\n";
+  for (int i = 0; i < 18; ++i) {
+    doubling += "[^d" + std::to_string(i) + "]: [^d" + std::to_string(i + 1) + "] [^d" +
+                std::to_string(i + 1) + "]\n\n";
+  }
+  doubling += "[^d18]: *x*\n";
+  ASSERT_NE(blocks_of(mirvel::parser::parse_each, doubling, false).find("Note[]"),
+            std::string::npos);  // the budget is spent
+  cases.emplace_back("notes past the expansion budget", doubling);
+  // Past the least budget, within that of the document's nodes: known
+  // without counting them all once enough blocks have gone.
+  std::string many;
+  for (int i = 0; i < 2500; ++i) many += "a *b* *c* *d* *e* *f* [^a]\n\n";
+  many += "[^a]:";
+  for (int i = 0; i < 15; ++i) many += " *x*";
+  cases.emplace_back("many references to one note", many + "\n");
+  for (const auto& [name, markdown] : cases) {
+    for (bool preserve_html : {false, true}) {
+      EXPECT_EQ(blocks_of(mirvel::parser::parse_each, markdown, preserve_html),
+                blocks_of(mirvel::parser::parse_each_whole, markdown, preserve_html))
+          << name << (preserve_html ? " (html kept)" : "");
+    }
+  }
+}
+
+// The same for texts made of two pieces each able to reach into the other:
+// every ordered pair of them, after a line end or a blank line.
+TEST(ParserBlockByBlock, GivesTheBlocksOfAWholeParseForPairsOfPieces) {
+  const std::vector<std::string> pieces = {
+      "para [r] x[^1] y[^A] ^[note]",
+      "[r]: /u",
+      "[^1]: one [r]",
+      "[^a]: two[^1]",
+      "    [^1]: indented",
+      "> [^q]: quoted [r]",
+      "> quote\ncontinued",
+      "- item [^1]\n\n  [r]: /listed",
+      "- a\n\n- b",
+      "1. x\n2. y",
+      "```\ncode\n\n[^1]: in code",
+      "```",
+      "<pre>\n\n[^1]: in html",
+      "</pre>",
+      "<!--",
+      "-->",
+      "| a | b |\n|---|---|\n| [^1] | $x$ |",
+      "| c | d |",
+      "Title\n===",
+      "---",
+      "***",
+      "    indented code",
+      "$$\nx^2\n$$",
+      "\\(a\\) \\[b\\]",
+      "# heading [^a]",
+      "[&#94;1] [\\^1]",
+      "text with *emphasis",
+      "closing* and `code",
+      "`",
+  };
+  int compared = 0;
+  for (const std::string& first : pieces) {
+    for (const std::string& second : pieces) {
+      for (const char* between : {"\n", "\n\n"}) {
+        const std::string markdown = first + between + second + "\n";
+        ASSERT_EQ(blocks_of(mirvel::parser::parse_each, markdown, true),
+                  blocks_of(mirvel::parser::parse_each_whole, markdown, true))
+            << markdown;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 2 * static_cast<int>(pieces.size() * pieces.size()));
+}
+
+// A note is its definition's blocks wherever the definition is, and a
+// reference to no definition stays text, block by block as in a whole parse.
+TEST(ParserBlockByBlock, ResolvesFootnotesAcrossBlocks) {
+  check({
+      {"definition before, between and after its references",
+       "[^b]: B\n\na[^a]\n\n[^a]: A\n\nb[^b] c[^A]\n",
+       {P({S("a"), N({P({S("A")})})}), P({S("b"), N({P({S("B")})}), S(" c"), N({P({S("A")})})})}},
+      // Its label would be read from the entity's freed text.
+      {"reference with the caret written as an entity stays text",
+       "a[&#94;x] [&Hat;long label]\n\n[^x]: n\n",
+       {P({S("a[^] [^]")})}},
+      {"reference without definition stays text, joined with its neighbours",
+       "a [^u] *b [^v]*\n",
+       {P({S("a [^u] "), velmora::Emph{{S("b [^v]")}}})}},
+  });
+}
+
+// The memory of parse trees, in the whole process: peak bytes held by a
+// parse of the text, its blocks dropped as they come.
+std::size_t parse_peak(void (*parse)(std::string_view, bool, const mirvel::parser::BlockSink&),
+                       const std::string& markdown) {
+  mirvel::parser::gfm::reset_held_peak();
+  parse(markdown, false, [](Block) {});
+  return mirvel::parser::gfm::held_bytes_peak();
+}
+
+// A document of many sections, each with the usual blocks and a footnote.
+std::string sections(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    text += "## Section " + n + "\n\nSome *emphasis*, **strong** and `code " + n +
+            "`, a [link](https://example.org/" + n + ") and $x_" + n + "^2$ with a footnote[^n" +
+            n + "] and ^[an *inline* note].\n\n- one\n- [x] two\n\n" + "| a | b |\n|---|--:|\n| " +
+            n + " | **c** |\n\n```\ncode\n```\n\n> quoted\n\n" + "[^n" + n +
+            "]: The note of section " + n + ".\n\n";
+  }
+  return text;
+}
+
+// Only the blocks of the whole text are held at once, with the inlines of
+// the block being converted. The tree of a whole document of many short
+// sections takes some 41 bytes per byte of text, most of it inline nodes;
+// parsed block by block it holds under half of that, some 18 bytes per byte
+// (the nodes of its blocks), at either size.
+TEST(ParserBlockByBlock, HoldsTheInlinesOfOneBlockAtATime) {
+  const std::string small = sections(1500);
+  const std::string large = sections(3000);
+  const auto per_byte = [](std::size_t bytes, const std::string& text) {
+    return static_cast<double>(bytes) / static_cast<double>(text.size());
+  };
+  const double whole = per_byte(parse_peak(mirvel::parser::parse_each_whole, large), large);
+  const double small_peak = per_byte(parse_peak(mirvel::parser::parse_each, small), small);
+  const double large_peak = per_byte(parse_peak(mirvel::parser::parse_each, large), large);
+  EXPECT_GT(whole, 30);  // what the measure sees of a whole tree
+  EXPECT_LT(large_peak, 22) << "of " << whole;
+  EXPECT_LT(large_peak, whole / 2);
+  EXPECT_LT(large_peak, small_peak * 1.1) << "then " << small_peak;
+}
+
 }  // namespace

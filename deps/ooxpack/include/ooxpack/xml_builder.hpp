@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <concepts>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "ooxpack/types/special_indent.hpp"
 #include "ooxpack/types/style_type.hpp"
 #include "ooxpack/types/width_type.hpp"
+#include "velmora/xml_text.hpp"
 
 namespace ooxpack::documents::build_xml {
 
@@ -30,6 +33,120 @@ concept BuildXML = requires(const T& value) {
 
 namespace ooxpack::xml_builder {
 
+// Bytes of XML as they are written. Most writes are a few bytes (a bracket,
+// a name, an attribute), for which an inlined copy costs less than
+// std::string's out-of-line append.
+class Buffer {
+ public:
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() { std::free(data_); }
+
+  void append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (bytes.size() > capacity_ - size_) grow(bytes.size());
+    std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  // A literal's length is known where it is written, so its copy is a few
+  // moves instead of a call.
+  template <std::size_t N>
+  void append(const char (&literal)[N]) {
+    constexpr std::size_t length = N - 1;
+    if (length > capacity_ - size_) grow(length);
+    std::memcpy(data_ + size_, literal, length);
+    size_ += length;
+  }
+  void push_back(char byte) {
+    if (size_ == capacity_) grow(1);
+    data_[size_++] = byte;
+  }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+  void clear() { size_ = 0; }
+  // Drops the bytes from `size` on.
+  void truncate(std::size_t size) { size_ = std::min(size, size_); }
+
+ private:
+  void grow(std::size_t more);
+
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// A value that writes its own XML straight into a buffer, in the layout a
+// fresh builder would give it. The elements written for every run and
+// paragraph of a body are such values: they skip the builder's bookkeeping
+// of levels and fragments, which costs more than their few bytes.
+template <typename T>
+concept WriteXML = requires(const T& value, Buffer& out) {
+  value.write_into(out);
+};
+
+// The writers that values which write themselves share. `append_escaped`
+// escapes `text` for element content or a double-quoted attribute.
+inline void append_escaped(Buffer& out, std::string_view text) {
+  velmora::xml_text::append_escaped(out, text);
+}
+template <std::integral Integer>
+void append_decimal(Buffer& out, Integer value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+// `<name w:val="value" />`, the value escaped.
+void append_value_element(Buffer& out, std::string_view name, std::string_view value);
+// `<name w:val="value" />` of a number.
+template <std::integral Integer>
+void append_number_element(Buffer& out, std::string_view name, Integer value) {
+  out.push_back('<');
+  out.append(name);
+  out.append(" w:val=\"");
+  append_decimal(out, value);
+  out.append("\" />");
+}
+// `<name />` for true, `<name w:val="false" />` for false: the two forms of a
+// flag that is present.
+void append_flag_element(Buffer& out, std::string_view name, bool on);
+// ` name="value"` in a start tag, the value escaped.
+void append_attribute(Buffer& out, std::string_view name, std::string_view value);
+// ` name="value"` of a number.
+template <std::integral Integer>
+void append_number_attribute(Buffer& out, std::string_view name, Integer value) {
+  out.push_back(' ');
+  out.append(name);
+  out.append("=\"");
+  append_decimal(out, value);
+  out.push_back('"');
+}
+// A border line, `<name w:val="style" w:sz="size" w:space="space"
+// w:color="color" />`: the same element for paragraphs, tables and cells.
+void append_border_element(Buffer& out, std::string_view name, std::string_view style,
+                           std::uint64_t size, std::uint64_t space, std::string_view color);
+// The end of an element whose start tag (`<name` and its attributes, then
+// `>`) ends at `content`: `</name>`, or the start tag closed as an empty
+// element (" />") when nothing was written after it.
+void append_end(Buffer& out, std::size_t content, std::string_view name);
+// Writes a child as `add_child` does: the child writes itself when it can,
+// any other is built by a builder of its own.
+template <documents::build_xml::BuildXML T>
+void append_child(Buffer& out, const T& child) {
+  if constexpr (WriteXML<T>) {
+    child.write_into(out);
+  } else {
+    out.append(child.build());
+  }
+}
+// The bytes of a value that writes itself, as `build` gives them.
+template <WriteXML T>
+std::string written(const T& value) {
+  Buffer out;
+  value.write_into(out);
+  return std::string(out.view());
+}
+
 // One attribute of a start tag, written as ` name="value"` with the value
 // verbatim. The strings must outlive the call that takes the attribute.
 struct Attribute {
@@ -41,10 +158,11 @@ struct Attribute {
 // layout: a line feed and two spaces per level before nested markup,
 // self-closing empty elements ending in " />", and nothing escaped. A child
 // is written as a fragment of its own, laid out as if by a fresh builder and
-// inserted verbatim with `add_child`. A child that has `build_into` writes
-// that fragment straight into this builder's buffer, so the bytes of a part
-// are written once instead of once per enclosing element; any other child is
-// built into a buffer of its own and copied in.
+// inserted verbatim with `add_child`. A child that writes itself (`WriteXML`)
+// or has `build_into` writes that fragment straight into this builder's
+// buffer, so the bytes of a part are written once instead of once per
+// enclosing element; any other child is built into a buffer of its own and
+// copied in.
 //
 // Every operation takes the builder by value (call it on an rvalue) and returns
 // it, so a build reads as one chain ending in `into_bytes`.
@@ -66,7 +184,13 @@ class XMLBuilder {
   XMLBuilder close() &&;
   template <documents::build_xml::BuildXML T>
   XMLBuilder add_child(const T& child) && {
-    if constexpr (requires { child.build_into(XMLBuilder()); }) {
+    if constexpr (WriteXML<T>) {
+      finish_pending_start();
+      const std::size_t start = state_->buf.size();
+      child.write_into(state_->buf);
+      end_written_child(start);
+      return std::move(*this);
+    } else if constexpr (requires { child.build_into(XMLBuilder()); }) {
       begin_fragment();
       XMLBuilder b = child.build_into(std::move(*this));
       b.end_fragment();
@@ -127,29 +251,18 @@ class XMLBuilder {
   XMLBuilder open_run() &&;
   XMLBuilder open_run_property() &&;
   XMLBuilder open_run_fonts(std::span<const Attribute> attributes) &&;
-  XMLBuilder run_style(std::string_view id) &&;
   XMLBuilder sz(std::uint64_t size) &&;
   XMLBuilder sz_cs(std::uint64_t size) &&;
   // The flag writers write a bare element; given false they write the element
   // with w:val="false", the form a flag that is present but switched off takes.
   XMLBuilder b(bool on = true) &&;
-  XMLBuilder b_cs() &&;
   XMLBuilder i(bool on = true) &&;
-  XMLBuilder i_cs() &&;
-  XMLBuilder strike(bool on = true) &&;
   XMLBuilder color(std::string_view value) &&;
-  XMLBuilder highlight(std::string_view value) &&;
-  XMLBuilder underline(std::string_view value) &&;
   XMLBuilder vert_align(std::string_view value) &&;
-  XMLBuilder rtl(bool on = true) &&;
-  XMLBuilder vanish() &&;
   XMLBuilder text(std::string_view text, bool preserve_space) &&;
-  XMLBuilder delete_text(std::string_view text, bool preserve_space) &&;
   XMLBuilder open_hyperlink(std::optional<std::string_view> rid,
                             std::optional<std::string_view> anchor) &&;
   XMLBuilder math(std::string_view markup) &&;
-  // The formula inside an m:oMathPara of its own: displayed.
-  XMLBuilder display_math(std::string_view markup) &&;
 
   // ---- paragraphs, styles, document defaults ----
   XMLBuilder open_body() &&;
@@ -157,15 +270,12 @@ class XMLBuilder {
   XMLBuilder open_paragraph_property() &&;
   XMLBuilder paragraph_style(std::string_view id) &&;
   XMLBuilder justification(std::string_view value) &&;
-  XMLBuilder text_alignment(std::string_view value) &&;
   XMLBuilder spacing(std::int32_t before, std::int32_t after) &&;
   XMLBuilder indent(std::optional<std::int32_t> start,
                     std::optional<types::special_indent::SpecialIndent> special, std::int32_t end,
                     std::optional<std::int32_t> start_chars) &&;
   XMLBuilder shd(std::optional<std::string_view> val, std::optional<std::string_view> color,
                  std::optional<std::string_view> fill) &&;
-  XMLBuilder bidi(bool on = true) &&;
-  XMLBuilder contextual_spacing() &&;
   XMLBuilder open_paragraph_borders() &&;
   XMLBuilder open_style(types::style_type::StyleType type, std::string_view id) &&;
   XMLBuilder name(std::string_view value) &&;
@@ -181,34 +291,18 @@ class XMLBuilder {
   XMLBuilder open_table_property() &&;
   XMLBuilder open_table_grid() &&;
   XMLBuilder open_table_row() &&;
-  XMLBuilder open_table_row_property() &&;
   XMLBuilder open_table_cell() &&;
-  XMLBuilder open_table_cell_property() &&;
-  XMLBuilder open_table_borders() &&;
-  XMLBuilder open_table_cell_borders() &&;
   XMLBuilder open_table_cell_margins() &&;
   XMLBuilder table_width(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder table_indent(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder grid_column(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder table_cell_width(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder margin_top(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder margin_left(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder margin_bottom(std::int32_t width, types::width_type::WidthType type) &&;
   XMLBuilder margin_right(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder grid_span(std::uint64_t span) &&;
-  XMLBuilder vertical_merge(std::string_view value) &&;
-  XMLBuilder vertical_align(std::string_view value) &&;
   XMLBuilder table_look(std::string_view first_row) &&;
   XMLBuilder border_top(types::border_type::BorderType type, std::uint64_t size,
                         std::uint64_t space, std::string_view color) &&;
-  XMLBuilder border_left(types::border_type::BorderType type, std::uint64_t size,
-                         std::uint64_t space, std::string_view color) &&;
-  XMLBuilder border_bottom(types::border_type::BorderType type, std::uint64_t size,
-                           std::uint64_t space, std::string_view color) &&;
-  XMLBuilder border_right(types::border_type::BorderType type, std::uint64_t size,
-                          std::uint64_t space, std::string_view color) &&;
-  XMLBuilder border_inside_h(types::border_type::BorderType type, std::uint64_t size,
-                             std::uint64_t space, std::string_view color) &&;
   XMLBuilder border_inside_v(types::border_type::BorderType type, std::uint64_t size,
                              std::uint64_t space, std::string_view color) &&;
 
@@ -223,7 +317,6 @@ class XMLBuilder {
   XMLBuilder zoom(std::string_view percent) &&;
   XMLBuilder default_tab_stop(std::uint64_t value) &&;
   XMLBuilder tab() &&;
-  XMLBuilder br(std::string_view type) &&;
   XMLBuilder open_font(std::string_view name) &&;
   XMLBuilder charset(std::string_view value) &&;
   XMLBuilder family(std::string_view value) &&;
@@ -232,34 +325,22 @@ class XMLBuilder {
   // ---- revisions, bookmarks, comments, notes, content controls ----
   XMLBuilder open_insert(std::string_view id, std::string_view author, std::string_view date) &&;
   XMLBuilder open_delete(std::string_view id, std::string_view author, std::string_view date) &&;
-  XMLBuilder bookmark_start(std::string_view id, std::string_view name) &&;
-  XMLBuilder bookmark_end(std::string_view id) &&;
   XMLBuilder comment_range_start(std::string_view id) &&;
   XMLBuilder comment_range_end(std::string_view id) &&;
   XMLBuilder comment_reference(std::string_view id) &&;
   XMLBuilder open_comment(std::string_view id, std::string_view author, std::string_view date,
                           std::string_view initials) &&;
   XMLBuilder open_drawing() &&;
-  XMLBuilder footnote_reference(std::string_view id) &&;
   XMLBuilder open_footnote(std::string_view id) &&;
   XMLBuilder footnote_ref() &&;
-  XMLBuilder endnote_reference(std::string_view id) &&;
   XMLBuilder open_endnote(std::string_view id) &&;
-  XMLBuilder open_structured_tag() &&;
-  XMLBuilder open_structured_tag_property() &&;
-  XMLBuilder open_structured_tag_content() &&;
-  XMLBuilder structured_tag_id(std::string_view id) &&;
-  XMLBuilder open_checkbox() &&;
-  XMLBuilder checkbox_checked(std::string_view value) &&;
   XMLBuilder checkbox_checked_state(std::string_view value, std::string_view font) &&;
-  XMLBuilder checkbox_unchecked_state(std::string_view value, std::string_view font) &&;
 
   // ---- numbering ----
   XMLBuilder open_abstract_num(std::string_view id) &&;
   XMLBuilder multilevel_type(std::string_view value) &&;
   XMLBuilder open_level(std::string_view level) &&;
   XMLBuilder open_num(std::string_view id) &&;
-  XMLBuilder open_numbering_property() &&;
   XMLBuilder indent_level(std::uint64_t level) &&;
   XMLBuilder num_id(std::uint64_t id) &&;
   XMLBuilder start(std::uint64_t value) &&;
@@ -332,6 +413,8 @@ class XMLBuilder {
   // builder would, and once it ends its bytes count as inserted text.
   void begin_fragment();
   void end_fragment();
+  // After a child that wrote itself from `start` on: as `end_fragment`.
+  void end_written_child(std::size_t start);
   void check_utf8(std::string_view bytes) const;
 
   // Where the fragment being written starts: its bytes in the buffer, its
@@ -341,38 +424,6 @@ class XMLBuilder {
     std::size_t marks = 0;
     std::size_t names = 0;
     bool declared = false;
-  };
-
-  // The bytes written so far. Most writes are a few bytes (a bracket, a
-  // name, an attribute), for which an inlined copy costs less than
-  // std::string's out-of-line append.
-  class Buffer {
-   public:
-    Buffer() = default;
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    ~Buffer() { std::free(data_); }
-
-    void append(std::string_view bytes) {
-      if (bytes.empty()) return;
-      if (bytes.size() > capacity_ - size_) grow(bytes.size());
-      std::memcpy(data_ + size_, bytes.data(), bytes.size());
-      size_ += bytes.size();
-    }
-    void append(char byte) {
-      if (size_ == capacity_) grow(1);
-      data_[size_++] = byte;
-    }
-    std::size_t size() const { return size_; }
-    std::string_view view() const { return {data_, size_}; }
-    void clear() { size_ = 0; }
-
-   private:
-    void grow(std::size_t more);
-
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
   };
 
   // Everything a build writes lives behind one pointer, so that passing the

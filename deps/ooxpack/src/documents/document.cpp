@@ -4,11 +4,11 @@
 
 namespace ooxpack::documents::document {
 
-xml_builder::XMLBuilder DocumentChild::build_into(xml_builder::XMLBuilder b) const {
-  return std::visit([&](const auto& child) { return child.build_into(std::move(b)); }, *this);
+void DocumentChild::write_into(xml_builder::Buffer& out) const {
+  std::visit([&out](const auto& child) { child.write_into(out); }, *this);
 }
 std::string DocumentChild::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 Document Document::add_paragraph(elements::paragraph::Paragraph paragraph) && {

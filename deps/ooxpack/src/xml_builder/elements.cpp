@@ -38,9 +38,6 @@ XMLBuilder XMLBuilder::open_run_property() && {
 XMLBuilder XMLBuilder::open_run_fonts(std::span<const Attribute> attributes) && {
   return std::move(*this).open("w:rFonts", attributes);
 }
-XMLBuilder XMLBuilder::run_style(std::string_view id) && {
-  return std::move(*this).element("w:rStyle", {{"w:val", id}});
-}
 XMLBuilder XMLBuilder::sz(std::uint64_t size) && {
   return std::move(*this).element("w:sz", {{"w:val", dec(size)}});
 }
@@ -51,45 +48,18 @@ XMLBuilder XMLBuilder::b(bool on) && {
   return on ? std::move(*this).element("w:b")
             : std::move(*this).element("w:b", {{"w:val", "false"}});
 }
-XMLBuilder XMLBuilder::b_cs() && {
-  return std::move(*this).element("w:bCs");
-}
 XMLBuilder XMLBuilder::i(bool on) && {
   return on ? std::move(*this).element("w:i")
             : std::move(*this).element("w:i", {{"w:val", "false"}});
 }
-XMLBuilder XMLBuilder::i_cs() && {
-  return std::move(*this).element("w:iCs");
-}
-XMLBuilder XMLBuilder::strike(bool on) && {
-  return on ? std::move(*this).element("w:strike")
-            : std::move(*this).element("w:strike", {{"w:val", "false"}});
-}
 XMLBuilder XMLBuilder::color(std::string_view value) && {
   return std::move(*this).element("w:color", {{"w:val", value}});
-}
-XMLBuilder XMLBuilder::highlight(std::string_view value) && {
-  return std::move(*this).element("w:highlight", {{"w:val", value}});
-}
-XMLBuilder XMLBuilder::underline(std::string_view value) && {
-  return std::move(*this).element("w:u", {{"w:val", value}});
 }
 XMLBuilder XMLBuilder::vert_align(std::string_view value) && {
   return std::move(*this).element("w:vertAlign", {{"w:val", value}});
 }
-XMLBuilder XMLBuilder::rtl(bool on) && {
-  return on ? std::move(*this).element("w:rtl")
-            : std::move(*this).element("w:rtl", {{"w:val", "false"}});
-}
-XMLBuilder XMLBuilder::vanish() && {
-  return std::move(*this).element("w:vanish");
-}
 XMLBuilder XMLBuilder::text(std::string_view text, bool preserve_space) && {
   return std::move(*this).text_element("w:t", {{"xml:space", preserve_word(preserve_space)}}, text);
-}
-XMLBuilder XMLBuilder::delete_text(std::string_view text, bool preserve_space) && {
-  return std::move(*this).text_element("w:delText", {{"xml:space", preserve_word(preserve_space)}},
-                                       text);
 }
 XMLBuilder XMLBuilder::open_hyperlink(std::optional<std::string_view> rid,
                                       std::optional<std::string_view> anchor) && {
@@ -101,9 +71,6 @@ XMLBuilder XMLBuilder::open_hyperlink(std::optional<std::string_view> rid,
 }
 XMLBuilder XMLBuilder::math(std::string_view markup) && {
   return std::move(*this).text_element("m:oMath", {}, markup);
-}
-XMLBuilder XMLBuilder::display_math(std::string_view markup) && {
-  return std::move(*this).open("m:oMathPara").math(markup).close();
 }
 
 // ---- paragraphs, styles, document defaults ----
@@ -122,9 +89,6 @@ XMLBuilder XMLBuilder::paragraph_style(std::string_view id) && {
 }
 XMLBuilder XMLBuilder::justification(std::string_view value) && {
   return std::move(*this).element("w:jc", {{"w:val", value}});
-}
-XMLBuilder XMLBuilder::text_alignment(std::string_view value) && {
-  return std::move(*this).element("w:textAlignment", {{"w:val", value}});
 }
 XMLBuilder XMLBuilder::spacing(std::int32_t before, std::int32_t after) && {
   return std::move(*this).element("w:spacing",
@@ -159,13 +123,6 @@ XMLBuilder XMLBuilder::shd(std::optional<std::string_view> val,
   start_tag("w:shd", std::span<const Attribute>(attributes, count));
   end_tag();
   return std::move(*this);
-}
-XMLBuilder XMLBuilder::bidi(bool on) && {
-  return on ? std::move(*this).element("w:bidi")
-            : std::move(*this).element("w:bidi", {{"w:val", "false"}});
-}
-XMLBuilder XMLBuilder::contextual_spacing() && {
-  return std::move(*this).element("w:contextualSpacing");
 }
 XMLBuilder XMLBuilder::open_paragraph_borders() && {
   return std::move(*this).open("w:pBdr");
@@ -210,20 +167,8 @@ XMLBuilder XMLBuilder::open_table_grid() && {
 XMLBuilder XMLBuilder::open_table_row() && {
   return std::move(*this).open("w:tr");
 }
-XMLBuilder XMLBuilder::open_table_row_property() && {
-  return std::move(*this).open("w:trPr");
-}
 XMLBuilder XMLBuilder::open_table_cell() && {
   return std::move(*this).open("w:tc");
-}
-XMLBuilder XMLBuilder::open_table_cell_property() && {
-  return std::move(*this).open("w:tcPr");
-}
-XMLBuilder XMLBuilder::open_table_borders() && {
-  return std::move(*this).open("w:tblBorders");
-}
-XMLBuilder XMLBuilder::open_table_cell_borders() && {
-  return std::move(*this).open("w:tcBorders");
 }
 XMLBuilder XMLBuilder::open_table_cell_margins() && {
   return std::move(*this).open("w:tblCellMar");
@@ -237,22 +182,12 @@ XMLBuilder XMLBuilder::open_table_cell_margins() && {
 OOXPACK_WIDTH_WRITER(table_width, "w:tblW")
 OOXPACK_WIDTH_WRITER(table_indent, "w:tblInd")
 OOXPACK_WIDTH_WRITER(grid_column, "w:gridCol")
-OOXPACK_WIDTH_WRITER(table_cell_width, "w:tcW")
 OOXPACK_WIDTH_WRITER(margin_top, "w:top")
 OOXPACK_WIDTH_WRITER(margin_left, "w:left")
 OOXPACK_WIDTH_WRITER(margin_bottom, "w:bottom")
 OOXPACK_WIDTH_WRITER(margin_right, "w:right")
 #undef OOXPACK_WIDTH_WRITER
 
-XMLBuilder XMLBuilder::grid_span(std::uint64_t span) && {
-  return std::move(*this).element("w:gridSpan", {{"w:val", dec(span)}});
-}
-XMLBuilder XMLBuilder::vertical_merge(std::string_view value) && {
-  return std::move(*this).element("w:vMerge", {{"w:val", value}});
-}
-XMLBuilder XMLBuilder::vertical_align(std::string_view value) && {
-  return std::move(*this).element("w:vAlign", {{"w:val", value}});
-}
 XMLBuilder XMLBuilder::table_look(std::string_view first_row) && {
   return std::move(*this).element("w:tblLook", {{"w:firstRow", first_row}});
 }
@@ -266,10 +201,6 @@ XMLBuilder XMLBuilder::table_look(std::string_view first_row) && {
                                                    {"w:color", color}});                      \
   }
 OOXPACK_BORDER_WRITER(border_top, "w:top")
-OOXPACK_BORDER_WRITER(border_left, "w:left")
-OOXPACK_BORDER_WRITER(border_bottom, "w:bottom")
-OOXPACK_BORDER_WRITER(border_right, "w:right")
-OOXPACK_BORDER_WRITER(border_inside_h, "w:insideH")
 OOXPACK_BORDER_WRITER(border_inside_v, "w:insideV")
 #undef OOXPACK_BORDER_WRITER
 
@@ -308,9 +239,6 @@ XMLBuilder XMLBuilder::default_tab_stop(std::uint64_t value) && {
 XMLBuilder XMLBuilder::tab() && {
   return std::move(*this).element("w:tab");
 }
-XMLBuilder XMLBuilder::br(std::string_view type) && {
-  return std::move(*this).element("w:br", {{"w:type", type}});
-}
 XMLBuilder XMLBuilder::open_font(std::string_view name) && {
   return std::move(*this).open("w:font", {{"w:name", name}});
 }
@@ -334,12 +262,6 @@ XMLBuilder XMLBuilder::open_delete(std::string_view id, std::string_view author,
                                    std::string_view date) && {
   return std::move(*this).open("w:del", {{"w:id", id}, {"w:author", author}, {"w:date", date}});
 }
-XMLBuilder XMLBuilder::bookmark_start(std::string_view id, std::string_view name) && {
-  return std::move(*this).element("w:bookmarkStart", {{"w:id", id}, {"w:name", name}});
-}
-XMLBuilder XMLBuilder::bookmark_end(std::string_view id) && {
-  return std::move(*this).element("w:bookmarkEnd", {{"w:id", id}});
-}
 XMLBuilder XMLBuilder::comment_range_start(std::string_view id) && {
   return std::move(*this).element("w:commentRangeStart", {{"w:id", id}});
 }
@@ -358,44 +280,17 @@ XMLBuilder XMLBuilder::open_comment(std::string_view id, std::string_view author
 XMLBuilder XMLBuilder::open_drawing() && {
   return std::move(*this).open("w:drawing");
 }
-XMLBuilder XMLBuilder::footnote_reference(std::string_view id) && {
-  return std::move(*this).element("w:footnoteReference", {{"w:id", id}});
-}
 XMLBuilder XMLBuilder::open_footnote(std::string_view id) && {
   return std::move(*this).open("w:footnote", {{"w:id", id}});
 }
 XMLBuilder XMLBuilder::footnote_ref() && {
   return std::move(*this).element("w:footnoteRef");
 }
-XMLBuilder XMLBuilder::endnote_reference(std::string_view id) && {
-  return std::move(*this).element("w:endnoteReference", {{"w:id", id}});
-}
 XMLBuilder XMLBuilder::open_endnote(std::string_view id) && {
   return std::move(*this).open("w:endnote", {{"w:id", id}});
 }
-XMLBuilder XMLBuilder::open_structured_tag() && {
-  return std::move(*this).open("w:sdt");
-}
-XMLBuilder XMLBuilder::open_structured_tag_property() && {
-  return std::move(*this).open("w:sdtPr");
-}
-XMLBuilder XMLBuilder::open_structured_tag_content() && {
-  return std::move(*this).open("w:sdtContent");
-}
-XMLBuilder XMLBuilder::structured_tag_id(std::string_view id) && {
-  return std::move(*this).element("w:id", {{"w:val", id}});
-}
-XMLBuilder XMLBuilder::open_checkbox() && {
-  return std::move(*this).open("w14:checkbox");
-}
-XMLBuilder XMLBuilder::checkbox_checked(std::string_view value) && {
-  return std::move(*this).element("w14:checked", {{"w14:val", value}});
-}
 XMLBuilder XMLBuilder::checkbox_checked_state(std::string_view value, std::string_view font) && {
   return std::move(*this).element("w14:checkedState", {{"w14:val", value}, {"w14:font", font}});
-}
-XMLBuilder XMLBuilder::checkbox_unchecked_state(std::string_view value, std::string_view font) && {
-  return std::move(*this).element("w14:uncheckedState", {{"w14:val", value}, {"w14:font", font}});
 }
 
 // ---- numbering ----
@@ -411,9 +306,6 @@ XMLBuilder XMLBuilder::open_level(std::string_view level) && {
 }
 XMLBuilder XMLBuilder::open_num(std::string_view id) && {
   return std::move(*this).open("w:num", {{"w:numId", id}});
-}
-XMLBuilder XMLBuilder::open_numbering_property() && {
-  return std::move(*this).open("w:numPr");
 }
 XMLBuilder XMLBuilder::indent_level(std::uint64_t level) && {
   return std::move(*this).element("w:ilvl", {{"w:val", dec(level)}});

@@ -41,8 +41,11 @@ struct ParseContext {
   // least MIN_EXPANSION_BUDGET. Every reference copies its definition, so
   // definitions that reference each other several times would otherwise grow
   // the document exponentially; once spent, further references give empty
-  // notes. The document is counted only when the copies pass the least budget.
-  cmark_node* document = nullptr;
+  // notes. The document is counted only when the copies pass the least budget:
+  // the nodes of its whole tree (none when not set), or, where counting them
+  // all needs more work, a number of them known to be at least the `enough`
+  // asked for (the question is then asked again at the next copy).
+  std::function<long long(long long enough)> count_document_nodes;
   long long expanded_nodes = 0;     // nodes copied into notes so far
   long long expansion_budget = -1;  // negative until counted
 };
@@ -58,6 +61,12 @@ using BlockSink = std::function<void(velmora::Block)>;
 // Parses as `parse` does, handing each top-level block to `sink` as soon as
 // it is converted, so that the whole document is never held at once.
 void parse_each(std::string_view markdown, bool preserve_html, const BlockSink& sink);
+
+// Parses as parse_each does, but the inline content of the whole text at
+// once, before the first block is handed on (parse_each does so only when
+// its footnotes need it): the same blocks, with the tree of the whole
+// document held meanwhile.
+void parse_each_whole(std::string_view markdown, bool preserve_html, const BlockSink& sink);
 
 // The blocks for one node at the given nesting depth (possibly none).
 velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth = 0);

@@ -2,9 +2,14 @@
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
-// The parser's own state: its list of inline extensions and its document
-// node before the parse is finished (see parse_document).
+// The parser's own state: its list of inline extensions, its document node
+// before the parse is finished and its link references (see parse_document
+// and BlockByBlock), and the nodes' fields.
+#include <cmark-gfm/chunk.h>
+#include <cmark-gfm/inlines.h>
 #include <cmark-gfm/parser.h>
+#include <cmark-gfm/syntax_extension.h>
+#include <cmark-gfm/utf8.h>
 
 #include <algorithm>
 #include <atomic>
@@ -95,6 +100,22 @@ thread_local Arena* current_arena = nullptr;
 // Heap blocks alive in the whole process.
 std::atomic<std::size_t> live_heap_blocks{0};
 
+// The bytes arenas hold in the whole process (slabs and large blocks), and the
+// most they held since the peak was last reset.
+std::atomic<std::size_t> held_bytes{0};
+std::atomic<std::size_t> held_peak{0};
+
+void hold(std::size_t bytes) {
+  const std::size_t now = held_bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  std::size_t peak = held_peak.load(std::memory_order_relaxed);
+  while (now > peak && !held_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+void unhold(std::size_t bytes) {
+  held_bytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
 [[noreturn]] void out_of_memory() {
   std::fputs("[cmark] out of memory, aborting\n", stderr);
   std::abort();
@@ -139,6 +160,7 @@ void release(void* p) {
       if (current_arena != nullptr) current_arena->release_small(p);
       break;
     case BlockKind::Large:
+      unhold(header->size());
       unlink(link_of(p));
       std::free(link_of(p));
       break;
@@ -171,6 +193,7 @@ void* arena_realloc(void* p, std::size_t size) {
     // Stays in its arena's list, at its new place.
     Link* link = link_of(p);
     Link* previous = link->previous;
+    hold(size - header->size());
     unlink(link);
     link = static_cast<Link*>(std::realloc(link, sizeof(Link) + sizeof(Header) + size));
     if (link == nullptr) out_of_memory();
@@ -290,9 +313,11 @@ thread_local SlabCache slab_cache;
 }  // namespace
 
 Arena::~Arena() {
+  unhold(slabs_.size() * SLAB_SIZE);
   slab_cache.give(slabs_);
   for (Link* link = large_.next; link != &large_;) {
     Link* next = link->next;
+    unhold(reinterpret_cast<Header*>(link + 1)->size());
     std::free(link);
     link = next;
   }
@@ -312,6 +337,7 @@ void* Arena::allocate(std::size_t size) {
     if (slab == nullptr) slab = std::malloc(SLAB_SIZE);
     if (slab == nullptr) out_of_memory();
     slabs_.push_back(slab);
+    hold(SLAB_SIZE);
     cursor_ = static_cast<std::byte*>(slab);
     limit_ = cursor_ + SLAB_SIZE;
   }
@@ -331,6 +357,7 @@ void* Arena::allocate_large(std::size_t size) {
   if (size > LARGEST_BLOCK) out_of_memory();
   auto* link = static_cast<Link*>(std::malloc(sizeof(Link) + sizeof(Header) + size));
   if (link == nullptr) out_of_memory();
+  hold(size);
   link->previous = &large_;
   link->next = large_.next;
   large_.next->previous = link;
@@ -564,6 +591,70 @@ const Syntax& syntax() {
   return instance;
 }
 
+// Whether the parser's inline pass parses the node's content.
+bool contains_inlines(cmark_node* node) {
+  cmark_syntax_extension* ext = node->extension;
+  if (ext != nullptr && ext->contains_inlines_func != nullptr) {
+    return ext->contains_inlines_func(ext, node) != 0;
+  }
+  return node->type == CMARK_NODE_PARAGRAPH || node->type == CMARK_NODE_HEADING;
+}
+
+// Visits the nodes of a subtree in document order, the root first, without
+// the allocation of the parser's iterator; `visit` tells whether to go into
+// the node's children.
+template <typename Visit>
+void visit_subtree(cmark_node* root, Visit visit) {
+  cmark_node* node = root;
+  while (true) {
+    if (visit(node) && node->first_child != nullptr) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != root && node->next == nullptr) node = node->parent;
+    if (node == root) return;
+    node = node->next;
+  }
+}
+
+// The parser takes a footnote reference's label from the text node after
+// its "[", to the length of the source up to the "]". When the caret was
+// written as an entity, that node is the decoded entity, freed by then, and
+// the label is no text of the document: such a reference is given an empty
+// label, and so stays text, as a reference to no definition does.
+void drop_label_outside_subject(cmark_node* reference, const cmark_node* subject) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(subject->content.ptr);
+  const auto end = begin + static_cast<std::uintptr_t>(subject->content.size);
+  const auto label = reinterpret_cast<std::uintptr_t>(reference->as.literal.data);
+  if (reference->as.literal.len > 0 &&
+      (label < begin || label + static_cast<std::uintptr_t>(reference->as.literal.len) > end)) {
+    reference->as.literal = cmark_chunk{subject->content.ptr, 0, 0};
+  }
+}
+
+// Calls `found` for each footnote reference in the inline content of a
+// subject (a node that holds inlines), its label checked.
+template <typename Found>
+void for_each_reference(cmark_node* subject, Found found) {
+  visit_subtree(subject, [&](cmark_node* node) {
+    if (node->type == CMARK_NODE_FOOTNOTE_REFERENCE) {
+      drop_label_outside_subject(node, subject);
+      found(node);
+    }
+    return true;
+  });
+}
+
+// The same for the labels of a whole document, once its inlines are parsed.
+void check_reference_labels(cmark_node* document) {
+  visit_subtree(document, [](cmark_node* node) {
+    if (node->extension == syntax().hook) return false;  // the end of the inline pass
+    if (!contains_inlines(node)) return true;
+    for_each_reference(node, [](cmark_node*) {});
+    return false;
+  });
+}
+
 // The state of one parse's inline pass. The parser asks each node whether
 // it holds inlines, in document order, and the extension of a node answers
 // for it: the document node's (the hook) is asked first, once the block
@@ -574,6 +665,13 @@ struct InlinePass {
   cmark_llist* inline_extensions;
   BlockPass before_inlines;
   cmark_node* last = nullptr;
+  bool may_have_entities = true;  // the reference labels need checking
+  // For BlockByBlock: the document node's hook takes the top-level blocks
+  // and the link references out of the parser's reach instead.
+  bool blocks_only = false;
+  cmark_node* first_block = nullptr;
+  cmark_node* last_block = nullptr;
+  cmark_map* references = nullptr;
 };
 
 thread_local InlinePass* inline_pass = nullptr;
@@ -589,10 +687,33 @@ class InlinePassScope {
   InlinePass* saved_;
 };
 
+// The parser's inline pass has already stepped from the document node to its
+// first child when it asks the document node: the placeholder put there
+// before the text (see BlockByBlock). The blocks after it are unlinked, so
+// that the pass ends there, and the link references are taken, which the
+// parser frees as the parse ends.
+void take_blocks(InlinePass& pass, cmark_node* document) {
+  cmark_node* placeholder = document->first_child;
+  pass.first_block = placeholder->next;
+  if (pass.first_block != nullptr) {
+    pass.last_block = document->last_child;
+    pass.first_block->prev = nullptr;
+    placeholder->next = nullptr;
+    document->last_child = placeholder;
+  }
+  pass.references = std::exchange(pass.parser->refmap, nullptr);
+}
+
 int inline_pass_hook(cmark_syntax_extension*, cmark_node* node) {
   InlinePass& pass = *inline_pass;
+  if (pass.blocks_only) {
+    cmark_node_set_syntax_extension(node, nullptr);
+    take_blocks(pass, node);
+    return 0;
+  }
   if (node == pass.last) {
     pass.parser->inline_syntax_extensions = nullptr;
+    if (pass.may_have_entities) check_reference_labels(cmark_node_parent(node));
     return 0;
   }
   cmark_node_set_syntax_extension(node, nullptr);
@@ -643,20 +764,31 @@ Document::Use::~Use() {
   current_arena = saved_;
 }
 
-Document parse_document(std::string_view text, bool tables, BlockPass before_inlines) {
+namespace {
+
+cmark_parser* new_parser(bool tables) {
   const Syntax& s = syntax();
-  auto arena = std::make_unique<Arena>();
-  ArenaScope scope(arena.get());
   cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES, &arena_mem);
   if (tables) cmark_parser_attach_syntax_extension(parser, s.table);
   for (cmark_syntax_extension* ext : {s.strikethrough, s.tasklist, s.ours}) {
     cmark_parser_attach_syntax_extension(parser, ext);
   }
+  return parser;
+}
+
+}  // namespace
+
+Document parse_document(std::string_view text, bool tables, BlockPass before_inlines) {
+  const Syntax& s = syntax();
+  auto arena = std::make_unique<Arena>();
+  ArenaScope scope(arena.get());
+  cmark_parser* parser = new_parser(tables);
   // The parser registers and takes out the special characters of the inline
   // extensions in its list around its inline pass, in a table shared by the
   // whole process: with the list empty at those two moments it leaves the
   // table alone, and the list is put in place for the pass itself.
   InlinePass pass{parser, std::exchange(parser->inline_syntax_extensions, nullptr), before_inlines};
+  pass.may_have_entities = text.find('&') != std::string_view::npos;
   memo = SubjectMemo{};
   cmark_parser_feed(parser, text.data(), text.size());
   cmark_node_set_syntax_extension(parser->root, s.hook);
@@ -670,6 +802,253 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
   if (pass.last != nullptr) cmark_node_free(pass.last);
   memo = SubjectMemo{};
   return Document(std::move(arena), root);
+}
+
+namespace {
+
+void release_chunk(const cmark_chunk& chunk) {
+  if (chunk.alloc) release(chunk.data);
+}
+
+// Gives the memory of an unlinked subtree back to the arena for reuse: the
+// nodes, their buffers and their own texts; gives the number of nodes.
+// Anything else of theirs stays allocated until the document goes, with the
+// rest of its memory.
+long long release_subtree(cmark_node* root) {
+  long long released = 0;
+  root->next = nullptr;
+  for (cmark_node* node = root; node != nullptr;) {
+    if (node->last_child != nullptr) {  // the children go next
+      node->last_child->next = node->next;
+      node->next = node->first_child;
+    }
+    if (node->content.asize > 0) release(node->content.ptr);
+    switch (node->type) {
+      case CMARK_NODE_CODE_BLOCK:
+        release_chunk(node->as.code.info);
+        release_chunk(node->as.code.literal);
+        break;
+      case CMARK_NODE_TEXT:
+      case CMARK_NODE_HTML_INLINE:
+      case CMARK_NODE_CODE:
+      case CMARK_NODE_HTML_BLOCK:
+      case CMARK_NODE_FOOTNOTE_REFERENCE:
+        release_chunk(node->as.literal);
+        break;
+      case CMARK_NODE_LINK:
+      case CMARK_NODE_IMAGE:
+        release_chunk(node->as.link.url);
+        release_chunk(node->as.link.title);
+        break;
+      default:
+        break;
+    }
+    cmark_node* next = node->next;
+    release(node);
+    ++released;
+    node = next;
+  }
+  return released;
+}
+
+long long count_subtree(cmark_node* root) {
+  long long nodes = 0;
+  visit_subtree(root, [&nodes](cmark_node*) {
+    ++nodes;
+    return true;
+  });
+  return nodes;
+}
+
+bool is_ascii_blank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A footnote label as the parser compares labels: case-folded, trimmed,
+// inner blanks collapsed; empty when nothing is left. ASCII without blanks,
+// as labels mostly are, only needs lower-casing.
+std::string normalised_label(const cmark_chunk& label) {
+  if (label.len <= 0) return {};
+  const std::string_view text(reinterpret_cast<const char*>(label.data),
+                              static_cast<std::size_t>(label.len));
+  if (std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || is_ascii_blank(c);
+      })) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+  }
+  cmark_strbuf folded;
+  cmark_strbuf_init(&arena_mem, &folded, 0);
+  cmark_utf8proc_case_fold(&folded, label.data, label.len);
+  cmark_strbuf_trim(&folded);
+  cmark_strbuf_normalize_whitespace(&folded);
+  std::string normalised(reinterpret_cast<const char*>(folded.ptr),
+                         static_cast<std::size_t>(folded.size));
+  cmark_strbuf_free(&folded);
+  return normalised;
+}
+
+}  // namespace
+
+BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines)
+    : document_(std::make_unique<Arena>(), nullptr) {
+  const Document::Use use(document_);
+  parser_ = new_parser(true);
+  InlinePass pass{parser_, std::exchange(parser_->inline_syntax_extensions, nullptr), nullptr};
+  pass.blocks_only = true;
+  // Stays the document's first child, where the parser's inline pass ends.
+  cmark_node_append_child(parser_->root,
+                          cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, &arena_mem));
+  cmark_parser_feed(parser_, text.data(), text.size());
+  cmark_node_set_syntax_extension(parser_->root, syntax().hook);
+  cmark_node* root = nullptr;
+  {
+    const InlinePassScope running(pass);
+    root = cmark_parser_finish(parser_);
+  }
+  parser_->inline_syntax_extensions = pass.inline_extensions;
+  references_ = pass.references;
+  cmark_node_free(root->first_child);
+  root->first_child = pass.first_block;
+  root->last_child = pass.last_block;
+  document_.root_ = root;
+  if (before_inlines != nullptr) before_inlines(root);
+  // A definition's line starts with "[^".
+  if (text.find("[^") != std::string_view::npos) find_definitions();
+}
+
+BlockByBlock::~BlockByBlock() {
+  const Document::Use use(document_);
+  cmark_parser_free(parser_);
+}
+
+void BlockByBlock::find_definitions() {
+  cmark_node* root = document_.root_;
+  visit_subtree(root, [&](cmark_node* node) {
+    if (node->type != CMARK_NODE_FOOTNOTE_DEFINITION || !resolvable_) return resolvable_;
+    std::string label = normalised_label(node->as.literal);
+    if (node->parent != root || label.empty() ||
+        !definition_at_.emplace(std::move(label), definitions_.size()).second) {
+      resolvable_ = false;
+      return false;
+    }
+    definitions_.push_back(node);
+    return true;
+  });
+  prepared_.assign(definitions_.size(), false);
+  referenced_.assign(definitions_.size(), false);
+}
+
+cmark_node* BlockByBlock::next() {
+  const Document::Use use(document_);
+  cmark_node* block = given_ != nullptr ? given_->next : document_.root_->first_child;
+  if (given_ != nullptr) {
+    cmark_node_unlink(given_);
+    released_nodes_ += release_subtree(given_);
+  }
+  while (block != nullptr && block->type == CMARK_NODE_FOOTNOTE_DEFINITION) block = block->next;
+  given_ = block;
+  if (block != nullptr && !rest_prepared_) prepare(block);
+  return block;
+}
+
+// The whole parse's tree holds the document node, the blocks other than
+// definitions, and the definitions any reference names, wherever the
+// reference is: in a definition no reference names too.
+long long BlockByBlock::whole_tree_nodes(long long enough) {
+  if (whole_tree_nodes_ >= 0) return whole_tree_nodes_;
+  const long long known = 1 + released_nodes_ + referenced_nodes_;
+  if (known >= enough) return known;
+  const Document::Use use(document_);
+  long long nodes = 1 + released_nodes_;
+  cmark_node* block = given_ != nullptr ? given_ : document_.root_->first_child;
+  for (; block != nullptr; block = block->next) {
+    if (block->type == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
+    if (block != given_) prepare(block);
+    nodes += count_subtree(block);
+  }
+  rest_prepared_ = true;
+  for (std::size_t i = 0; i < definitions_.size(); ++i) {
+    if (!prepared_[i]) {
+      prepared_[i] = true;
+      prepare(definitions_[i]);
+    }
+  }
+  for (std::size_t i = 0; i < definitions_.size(); ++i) {
+    if (referenced_[i]) nodes += count_subtree(definitions_[i]);
+  }
+  whole_tree_nodes_ = nodes;
+  return nodes;
+}
+
+// The block's inlines, then those of the definitions its references lead to,
+// one after another (a chain of definitions may be long), each as the whole
+// parse leaves them: references resolved, then adjacent texts joined.
+void BlockByBlock::prepare(cmark_node* block) {
+  pending_.push_back(block);
+  while (!pending_.empty()) {
+    cmark_node* node = pending_.back();
+    pending_.pop_back();
+    references_found_.clear();
+    parse_inlines(node);
+    resolve_references();
+    cmark_consolidate_text_nodes(node);
+    // Counted for whole_tree_nodes as named by a reference: only those are
+    // prepared before the count.
+    if (node->type == CMARK_NODE_FOOTNOTE_DEFINITION) referenced_nodes_ += count_subtree(node);
+  }
+}
+
+// Parses the content of each node that holds inlines, in document order, and
+// notes the footnote references found in it.
+void BlockByBlock::parse_inlines(cmark_node* block) {
+  visit_subtree(block, [this](cmark_node* node) {
+    if (!contains_inlines(node)) return true;
+    memo = SubjectMemo{};
+    cmark_parse_inlines(parser_, node, references_, parser_->options);
+    for_each_reference(node,
+                       [this](cmark_node* reference) { references_found_.push_back(reference); });
+    return false;
+  });
+  memo = SubjectMemo{};
+}
+
+void BlockByBlock::resolve_references() {
+  for (cmark_node* reference : references_found_) {
+    const cmark_chunk& label = reference->as.literal;
+    auto found = definition_at_.end();
+    if (label.len >= 1 && label.len <= MAX_LINK_LABEL_LENGTH && !definition_at_.empty()) {
+      found = definition_at_.find(normalised_label(label));
+    }
+    if (found != definition_at_.end()) {
+      const std::size_t at = found->second;
+      cmark_chunk_set_cstr(parser_->mem, &reference->as.literal, std::to_string(at + 1).c_str());
+      referenced_[at] = true;
+      if (!prepared_[at]) {
+        prepared_[at] = true;
+        pending_.push_back(definitions_[at]);
+      }
+      continue;
+    }
+    std::string text = "[^";
+    text.append(reinterpret_cast<const char*>(label.data), static_cast<std::size_t>(label.len));
+    text += ']';
+    cmark_node* replacement = cmark_node_new_with_mem(CMARK_NODE_TEXT, parser_->mem);
+    cmark_node_set_literal(replacement, text.c_str());
+    cmark_node_insert_after(reference, replacement);
+    cmark_node_free(reference);
+  }
+}
+
+std::size_t held_bytes_peak() {
+  return held_peak.load(std::memory_order_relaxed);
+}
+
+void reset_held_peak() {
+  held_peak.store(held_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 Kind kind_of(cmark_node* node) {

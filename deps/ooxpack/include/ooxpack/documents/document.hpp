@@ -14,7 +14,7 @@ namespace ooxpack::documents::document {
 // One block of the body.
 struct DocumentChild : std::variant<elements::paragraph::Paragraph, elements::table::Table> {
   using variant::variant;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 

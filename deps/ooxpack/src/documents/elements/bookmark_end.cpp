@@ -4,11 +4,13 @@
 
 namespace ooxpack::documents::elements::bookmark_end {
 
-xml_builder::XMLBuilder BookmarkEnd::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).bookmark_end(std::to_string(id));
+void BookmarkEnd::write_into(xml_builder::Buffer& out) const {
+  out.append(R"(<w:bookmarkEnd w:id=")");
+  xml_builder::append_decimal(out, id);
+  out.append(R"(" />)");
 }
 std::string BookmarkEnd::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::bookmark_end

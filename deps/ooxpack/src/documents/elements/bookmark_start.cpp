@@ -1,15 +1,18 @@
 #include "ooxpack/documents/elements/bookmark_start.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::bookmark_start {
 
-xml_builder::XMLBuilder BookmarkStart::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).bookmark_start(std::to_string(id), escape::escape(name));
+void BookmarkStart::write_into(xml_builder::Buffer& out) const {
+  out.append(R"(<w:bookmarkStart w:id=")");
+  xml_builder::append_decimal(out, id);
+  out.append(R"(" w:name=")");
+  xml_builder::append_escaped(out, name);
+  out.append(R"(" />)");
 }
 std::string BookmarkStart::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::bookmark_start

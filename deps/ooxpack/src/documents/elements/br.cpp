@@ -4,11 +4,13 @@
 
 namespace ooxpack::documents::elements::br {
 
-xml_builder::XMLBuilder Break::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).br(BREAK_TYPE_WORDS[static_cast<std::size_t>(break_type)]);
+void Break::write_into(xml_builder::Buffer& out) const {
+  out.append(R"(<w:br w:type=")");
+  out.append(BREAK_TYPE_WORDS[static_cast<std::size_t>(break_type)]);
+  out.append(R"(" />)");
 }
 std::string Break::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::br

@@ -1,15 +1,16 @@
 #include "ooxpack/documents/elements/delete_text.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::delete_text {
 
-xml_builder::XMLBuilder DeleteText::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).delete_text(escape::escape(text), true);
+void DeleteText::write_into(xml_builder::Buffer& out) const {
+  out.append(R"(<w:delText xml:space="preserve">)");
+  xml_builder::append_escaped(out, text);
+  out.append("</w:delText>");
 }
 std::string DeleteText::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::delete_text

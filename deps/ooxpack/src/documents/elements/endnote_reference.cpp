@@ -4,11 +4,13 @@
 
 namespace ooxpack::documents::elements::endnote_reference {
 
-xml_builder::XMLBuilder EndnoteReference::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).endnote_reference(std::to_string(id));
+void EndnoteReference::write_into(xml_builder::Buffer& out) const {
+  out.append(R"(<w:endnoteReference w:id=")");
+  xml_builder::append_decimal(out, id);
+  out.append(R"(" />)");
 }
 std::string EndnoteReference::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::endnote_reference

@@ -4,11 +4,13 @@
 
 namespace ooxpack::documents::elements::footnote_reference {
 
-xml_builder::XMLBuilder FootnoteReference::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).footnote_reference(std::to_string(id));
+void FootnoteReference::write_into(xml_builder::Buffer& out) const {
+  out.append(R"(<w:footnoteReference w:id=")");
+  xml_builder::append_decimal(out, id);
+  out.append(R"(" />)");
 }
 std::string FootnoteReference::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::footnote_reference

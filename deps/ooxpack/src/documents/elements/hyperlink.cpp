@@ -1,6 +1,5 @@
 #include "ooxpack/documents/elements/hyperlink.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::hyperlink {
@@ -10,17 +9,25 @@ Hyperlink Hyperlink::anchor(std::string_view name) && {
   return std::move(*this);
 }
 
-xml_builder::XMLBuilder Hyperlink::build_into(xml_builder::XMLBuilder b) const {
-  const std::string escaped_rid = rid ? escape::escape(*rid) : std::string();
-  const std::string escaped_anchor = anchor_ ? escape::escape(*anchor_) : std::string();
-  std::optional<std::string_view> rid_value;
-  std::optional<std::string_view> anchor_value;
-  if (rid) rid_value = escaped_rid;
-  if (anchor_) anchor_value = escaped_anchor;
-  return std::move(b).open_hyperlink(rid_value, anchor_value).add_children(children).close();
+void Hyperlink::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:hyperlink");
+  if (rid) {
+    out.append(R"( r:id=")");
+    xml_builder::append_escaped(out, *rid);
+    out.push_back('"');
+  }
+  if (anchor_) {
+    out.append(R"( w:anchor=")");
+    xml_builder::append_escaped(out, *anchor_);
+    out.push_back('"');
+  }
+  out.push_back('>');
+  const std::size_t content = out.size();
+  for (const run::Run& run : children) run.write_into(out);
+  xml_builder::append_end(out, content, "w:hyperlink");
 }
 std::string Hyperlink::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::hyperlink

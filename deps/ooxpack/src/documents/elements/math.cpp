@@ -4,11 +4,17 @@
 
 namespace ooxpack::documents::elements::math {
 
-xml_builder::XMLBuilder Math::build_into(xml_builder::XMLBuilder b) const {
-  return display ? std::move(b).display_math(text) : std::move(b).math(text);
+// A displayed formula's `m:oMath` goes on a line of its own inside the
+// `m:oMathPara`, as the builder lays out nested markup.
+void Math::write_into(xml_builder::Buffer& out) const {
+  if (display) out.append("<m:oMathPara>\n  ");
+  out.append("<m:oMath>");
+  out.append(text);
+  out.append("</m:oMath>");
+  if (display) out.append("\n</m:oMathPara>");
 }
 std::string Math::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::math

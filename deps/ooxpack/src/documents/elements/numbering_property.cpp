@@ -4,29 +4,30 @@
 
 namespace ooxpack::documents::elements::numbering_property {
 
-xml_builder::XMLBuilder NumId::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).num_id(value);
+void NumId::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_number_element(out, "w:numId", value);
 }
 std::string NumId::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
-xml_builder::XMLBuilder IndentLevel::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).indent_level(value);
+void IndentLevel::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_number_element(out, "w:ilvl", value);
 }
 std::string IndentLevel::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 // The level before the list instance, as the schema orders them.
-xml_builder::XMLBuilder NumberingProperty::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_numbering_property();
-  if (ilvl) b = std::move(b).add_child(IndentLevel{*ilvl});
-  if (num_id) b = std::move(b).add_child(NumId{*num_id});
-  return std::move(b).close();
+void NumberingProperty::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:numPr>");
+  const std::size_t content = out.size();
+  if (ilvl) IndentLevel{*ilvl}.write_into(out);
+  if (num_id) NumId{*num_id}.write_into(out);
+  xml_builder::append_end(out, content, "w:numPr");
 }
 std::string NumberingProperty::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::numbering_property

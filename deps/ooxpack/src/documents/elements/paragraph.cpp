@@ -5,11 +5,11 @@
 
 namespace ooxpack::documents::elements::paragraph {
 
-xml_builder::XMLBuilder ParagraphChild::build_into(xml_builder::XMLBuilder b) const {
-  return std::visit([&](const auto& child) { return child.build_into(std::move(b)); }, *this);
+void ParagraphChild::write_into(xml_builder::Buffer& out) const {
+  std::visit([&out](const auto& child) { xml_builder::append_child(out, child); }, *this);
 }
 std::string ParagraphChild::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 Paragraph Paragraph::add_run(run::Run run) && {
@@ -29,11 +29,19 @@ Paragraph Paragraph::style(std::string_view id) && {
 
 // The properties are always written, so a bare paragraph holds an empty
 // `w:pPr`.
-xml_builder::XMLBuilder Paragraph::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).open_paragraph({}).add_child(property).add_children(children).close();
+void Paragraph::write_into(xml_builder::Buffer& out) const {
+  write(out, property, children);
+}
+void Paragraph::write(xml_builder::Buffer& out,
+                      const paragraph_property::ParagraphProperty& property,
+                      const std::vector<ParagraphChild>& children) {
+  out.append("<w:p>");
+  property.write_into(out);
+  for (const ParagraphChild& child : children) child.write_into(out);
+  out.append("</w:p>");
 }
 std::string Paragraph::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::paragraph

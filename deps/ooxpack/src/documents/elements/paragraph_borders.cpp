@@ -1,28 +1,33 @@
 #include "ooxpack/documents/elements/paragraph_borders.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::paragraph_borders {
 
-using xml_builder::XMLBuilder;
+namespace {
 
-xml_builder::XMLBuilder ParagraphBorder::build_into(xml_builder::XMLBuilder b) const {
-  const std::string escaped_color = escape::escape(color);
+constexpr std::string_view name_of(ParagraphBorderPosition position) {
   switch (position) {
     case ParagraphBorderPosition::Left:
-      return std::move(b).border_left(border_type, size, space, escaped_color);
+      return "w:left";
     case ParagraphBorderPosition::Right:
-      return std::move(b).border_right(border_type, size, space, escaped_color);
+      return "w:right";
     case ParagraphBorderPosition::Top:
-      return std::move(b).border_top(border_type, size, space, escaped_color);
+      return "w:top";
     case ParagraphBorderPosition::Bottom:
-      return std::move(b).border_bottom(border_type, size, space, escaped_color);
+      break;
   }
-  return b;
+  return "w:bottom";
+}
+
+}  // namespace
+
+void ParagraphBorder::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_border_element(out, name_of(position), types::border_type::word(border_type),
+                                     size, space, color);
 }
 std::string ParagraphBorder::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 ParagraphBorders ParagraphBorders::set(ParagraphBorder border) && {
@@ -43,15 +48,16 @@ ParagraphBorders ParagraphBorders::set(ParagraphBorder border) && {
   return std::move(*this);
 }
 
-xml_builder::XMLBuilder ParagraphBorders::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_paragraph_borders();
+void ParagraphBorders::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:pBdr>");
+  const std::size_t content = out.size();
   for (const auto* slot : {&top, &left, &bottom, &right}) {
-    if (*slot) b = std::move(b).add_child(**slot);
+    if (*slot) (*slot)->write_into(out);
   }
-  return std::move(b).close();
+  xml_builder::append_end(out, content, "w:pBdr");
 }
 std::string ParagraphBorders::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::paragraph_borders

@@ -23,23 +23,24 @@ ParagraphProperty ParagraphProperty::set_borders(paragraph_borders::ParagraphBor
 }
 
 // The children in the schema's order: the mark's run properties last.
-xml_builder::XMLBuilder ParagraphProperty::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_paragraph_property();
-  if (style_) b = std::move(b).add_child(ppe::ParagraphStyle{*style_});
-  if (numbering_property) b = std::move(b).add_child(*numbering_property);
-  if (borders) b = std::move(b).add_child(*borders);
-  if (shading) b = std::move(b).add_child(*shading);
-  if (bidi) b = std::move(b).add_child(ppe::Bidi{*bidi});
-  if (spacing) b = std::move(b).add_child(*spacing);
-  if (indent) b = std::move(b).add_child(*indent);
-  if (contextual_spacing) b = std::move(b).add_child(ppe::ContextualSpacing{});
-  if (align_) b = std::move(b).add_child(ppe::Justification{*align_});
-  if (text_alignment) b = std::move(b).add_child(ppe::TextAlignment{*text_alignment});
-  if (run_property) b = std::move(b).add_child(*run_property);
-  return std::move(b).close();
+void ParagraphProperty::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:pPr>");
+  const std::size_t content = out.size();
+  if (style_) ppe::ParagraphStyle::write(out, *style_);
+  if (numbering_property) numbering_property->write_into(out);
+  if (borders) borders->write_into(out);
+  if (shading) shading->write_into(out);
+  if (bidi) ppe::Bidi{*bidi}.write_into(out);
+  if (spacing) spacing->write_into(out);
+  if (indent) indent->write_into(out);
+  if (contextual_spacing) ppe::ContextualSpacing{}.write_into(out);
+  if (align_) ppe::Justification::write(out, *align_);
+  if (text_alignment) ppe::TextAlignment::write(out, *text_alignment);
+  if (run_property) run_property->write_into(out);
+  xml_builder::append_end(out, content, "w:pPr");
 }
 std::string ParagraphProperty::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::paragraph_property

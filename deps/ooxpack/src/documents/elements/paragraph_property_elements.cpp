@@ -1,41 +1,50 @@
 #include "ooxpack/documents/elements/paragraph_property_elements.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::paragraph_property_elements {
 
-using xml_builder::XMLBuilder;
+using xml_builder::Buffer;
+using xml_builder::written;
 
-xml_builder::XMLBuilder ParagraphStyle::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).paragraph_style(escape::escape(value));
+void ParagraphStyle::write_into(Buffer& out) const {
+  write(out, value);
+}
+void ParagraphStyle::write(Buffer& out, std::string_view value) {
+  xml_builder::append_value_element(out, "w:pStyle", value);
 }
 std::string ParagraphStyle::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder Justification::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).justification(escape::escape(value));
+void Justification::write_into(Buffer& out) const {
+  write(out, value);
+}
+void Justification::write(Buffer& out, std::string_view value) {
+  xml_builder::append_value_element(out, "w:jc", value);
 }
 std::string Justification::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder TextAlignment::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).text_alignment(escape::escape(value));
+void TextAlignment::write_into(Buffer& out) const {
+  write(out, value);
+}
+void TextAlignment::write(Buffer& out, std::string_view value) {
+  xml_builder::append_value_element(out, "w:textAlignment", value);
 }
 std::string TextAlignment::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder Bidi::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).bidi(value);
+void Bidi::write_into(Buffer& out) const {
+  xml_builder::append_flag_element(out, "w:bidi", value);
 }
 std::string Bidi::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder ContextualSpacing::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).contextual_spacing();
+void ContextualSpacing::write_into(Buffer& out) const {
+  out.append("<w:contextualSpacing />");
 }
 std::string ContextualSpacing::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::paragraph_property_elements

@@ -4,11 +4,11 @@
 
 namespace ooxpack::documents::elements::run {
 
-xml_builder::XMLBuilder RunChild::build_into(xml_builder::XMLBuilder b) const {
-  return std::visit([&](const auto& child) { return child.build_into(std::move(b)); }, *this);
+void RunChild::write_into(xml_builder::Buffer& out) const {
+  std::visit([&out](const auto& child) { xml_builder::append_child(out, child); }, *this);
 }
 std::string RunChild::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 Run Run::add_text(std::string_view text) && {
@@ -46,11 +46,15 @@ Run Run::run_fonts(run_fonts::RunFonts fonts) && {
   return std::move(*this);
 }
 
-xml_builder::XMLBuilder Run::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).open_run().add_child(run_property).add_children(children).close();
+// The properties are always written, so a run is never empty.
+void Run::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:r>");
+  run_property.write_into(out);
+  for (const RunChild& child : children) child.write_into(out);
+  out.append("</w:r>");
 }
 std::string Run::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::run

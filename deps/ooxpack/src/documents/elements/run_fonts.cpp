@@ -1,9 +1,7 @@
 #include "ooxpack/documents/elements/run_fonts.hpp"
 
 #include <array>
-#include <vector>
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::run_fonts {
@@ -23,7 +21,7 @@ OOXPACK_FONT_SETTER(east_asia)
 OOXPACK_FONT_SETTER(cs)
 #undef OOXPACK_FONT_SETTER
 
-xml_builder::XMLBuilder RunFonts::build_into(xml_builder::XMLBuilder b) const {
+void RunFonts::write_into(xml_builder::Buffer& out) const {
   const std::array<std::pair<std::string_view, const std::optional<std::string>*>, 8> fields = {{
       {"w:asciiTheme", &ascii_theme_},
       {"w:hAnsiTheme", &hansi_theme_},
@@ -34,17 +32,14 @@ xml_builder::XMLBuilder RunFonts::build_into(xml_builder::XMLBuilder b) const {
       {"w:eastAsia", &east_asia_},
       {"w:cs", &cs_},
   }};
-  std::array<std::string, 8> values;
-  std::vector<xml_builder::Attribute> attributes;
-  for (std::size_t k = 0; k < fields.size(); ++k) {
-    if (!*fields[k].second) continue;
-    values[k] = escape::escape(**fields[k].second);
-    attributes.push_back({fields[k].first, values[k]});
+  out.append("<w:rFonts");
+  for (const auto& [name, value] : fields) {
+    if (*value) xml_builder::append_attribute(out, name, **value);
   }
-  return std::move(b).open_run_fonts(attributes).close();
+  out.append(" />");
 }
 std::string RunFonts::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::run_fonts

@@ -18,27 +18,28 @@ RunProperty RunProperty::style(std::string_view id) && {
 }
 
 // The children in the schema's order.
-xml_builder::XMLBuilder RunProperty::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_run_property();
-  if (style_) b = std::move(b).add_child(rpe::RunStyle{*style_});
-  if (run_fonts) b = std::move(b).add_child(*run_fonts);
-  if (bold) b = std::move(b).add_child(rpe::Bold{*bold});
-  if (bold_cs) b = std::move(b).add_child(rpe::BoldCs{});
-  if (italic) b = std::move(b).add_child(rpe::Italic{*italic});
-  if (italic_cs) b = std::move(b).add_child(rpe::ItalicCs{});
-  if (strike) b = std::move(b).add_child(rpe::Strike{*strike});
-  if (vanish) b = std::move(b).add_child(rpe::Vanish{});
-  if (color_) b = std::move(b).add_child(rpe::Color{*color_});
-  if (sz) b = std::move(b).add_child(rpe::Sz{*sz});
-  if (sz_cs) b = std::move(b).add_child(rpe::SzCs{*sz_cs});
-  if (highlight) b = std::move(b).add_child(rpe::Highlight{*highlight});
-  if (underline) b = std::move(b).add_child(rpe::Underline{*underline});
-  if (vert_align) b = std::move(b).add_child(rpe::VertAlign{*vert_align});
-  if (rtl) b = std::move(b).add_child(rpe::Rtl{*rtl});
-  return std::move(b).close();
+void RunProperty::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:rPr>");
+  const std::size_t content = out.size();
+  if (style_) rpe::RunStyle::write(out, *style_);
+  if (run_fonts) run_fonts->write_into(out);
+  if (bold) rpe::Bold{*bold}.write_into(out);
+  if (bold_cs) rpe::BoldCs{}.write_into(out);
+  if (italic) rpe::Italic{*italic}.write_into(out);
+  if (italic_cs) rpe::ItalicCs{}.write_into(out);
+  if (strike) rpe::Strike{*strike}.write_into(out);
+  if (vanish) rpe::Vanish{}.write_into(out);
+  if (color_) rpe::Color::write(out, *color_);
+  if (sz) rpe::Sz{*sz}.write_into(out);
+  if (sz_cs) rpe::SzCs{*sz_cs}.write_into(out);
+  if (highlight) rpe::Highlight::write(out, *highlight);
+  if (underline) rpe::Underline::write(out, *underline);
+  if (vert_align) rpe::VertAlign::write(out, *vert_align);
+  if (rtl) rpe::Rtl{*rtl}.write_into(out);
+  xml_builder::append_end(out, content, "w:rPr");
 }
 std::string RunProperty::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::run_property

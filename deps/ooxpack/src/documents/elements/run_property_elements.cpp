@@ -1,96 +1,113 @@
 #include "ooxpack/documents/elements/run_property_elements.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::run_property_elements {
 
-using escape::escape;
-using xml_builder::XMLBuilder;
+using xml_builder::append_flag_element;
+using xml_builder::append_number_element;
+using xml_builder::append_value_element;
+using xml_builder::Buffer;
+using xml_builder::written;
 
-xml_builder::XMLBuilder Bold::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).b(value);
+void Bold::write_into(Buffer& out) const {
+  append_flag_element(out, "w:b", value);
 }
 std::string Bold::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder Italic::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).i(value);
+void Italic::write_into(Buffer& out) const {
+  append_flag_element(out, "w:i", value);
 }
 std::string Italic::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder Strike::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).strike(value);
+void Strike::write_into(Buffer& out) const {
+  append_flag_element(out, "w:strike", value);
 }
 std::string Strike::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder Rtl::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).rtl(value);
+void Rtl::write_into(Buffer& out) const {
+  append_flag_element(out, "w:rtl", value);
 }
 std::string Rtl::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder BoldCs::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).b_cs();
+void BoldCs::write_into(Buffer& out) const {
+  out.append("<w:bCs />");
 }
 std::string BoldCs::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder ItalicCs::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).i_cs();
+void ItalicCs::write_into(Buffer& out) const {
+  out.append("<w:iCs />");
 }
 std::string ItalicCs::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder Vanish::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).vanish();
+void Vanish::write_into(Buffer& out) const {
+  out.append("<w:vanish />");
 }
 std::string Vanish::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder Sz::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).sz(value);
+void Sz::write_into(Buffer& out) const {
+  append_number_element(out, "w:sz", value);
 }
 std::string Sz::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder SzCs::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).sz_cs(value);
+void SzCs::write_into(Buffer& out) const {
+  append_number_element(out, "w:szCs", value);
 }
 std::string SzCs::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder Color::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).color(escape(value));
+void Color::write_into(Buffer& out) const {
+  write(out, value);
+}
+void Color::write(Buffer& out, std::string_view value) {
+  append_value_element(out, "w:color", value);
 }
 std::string Color::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder Highlight::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).highlight(escape(value));
+void Highlight::write_into(Buffer& out) const {
+  write(out, value);
+}
+void Highlight::write(Buffer& out, std::string_view value) {
+  append_value_element(out, "w:highlight", value);
 }
 std::string Highlight::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder Underline::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).underline(escape(value));
+void Underline::write_into(Buffer& out) const {
+  write(out, value);
+}
+void Underline::write(Buffer& out, std::string_view value) {
+  append_value_element(out, "w:u", value);
 }
 std::string Underline::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder RunStyle::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).run_style(escape(value));
+void RunStyle::write_into(Buffer& out) const {
+  write(out, value);
+}
+void RunStyle::write(Buffer& out, std::string_view value) {
+  append_value_element(out, "w:rStyle", value);
 }
 std::string RunStyle::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder VertAlign::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).vert_align(escape(value));
+void VertAlign::write_into(Buffer& out) const {
+  write(out, value);
+}
+void VertAlign::write(Buffer& out, std::string_view value) {
+  append_value_element(out, "w:vertAlign", value);
 }
 std::string VertAlign::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::run_property_elements

@@ -1,31 +1,19 @@
 #include "ooxpack/documents/elements/shading.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::shading {
-namespace {
 
-std::optional<std::string> escaped(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return escape::escape(*text);
-}
-
-std::optional<std::string_view> view(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return std::string_view(*text);
-}
-
-}  // namespace
-
-xml_builder::XMLBuilder Shading::build_into(xml_builder::XMLBuilder b) const {
-  const auto v = escaped(val);
-  const auto c = escaped(color);
-  const auto f = escaped(fill);
-  return std::move(b).shd(view(v), view(c), view(f));
+void Shading::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:shd");
+  for (const auto& [name, value] :
+       {std::pair{"w:val", &val}, std::pair{"w:color", &color}, std::pair{"w:fill", &fill}}) {
+    if (*value) xml_builder::append_attribute(out, name, **value);
+  }
+  out.append(" />");
 }
 std::string Shading::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::shading

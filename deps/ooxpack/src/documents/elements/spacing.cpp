@@ -4,11 +4,16 @@
 
 namespace ooxpack::documents::elements::spacing {
 
-xml_builder::XMLBuilder Spacing::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).spacing(before.value_or(0), after.value_or(0));
+// Both are always written, 0 when absent.
+void Spacing::write_into(xml_builder::Buffer& out) const {
+  out.append(R"(<w:spacing w:before=")");
+  xml_builder::append_decimal(out, before.value_or(0));
+  out.append(R"(" w:after=")");
+  xml_builder::append_decimal(out, after.value_or(0));
+  out.append(R"(" />)");
 }
 std::string Spacing::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::spacing

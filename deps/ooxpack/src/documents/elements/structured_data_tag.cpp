@@ -4,23 +4,29 @@
 
 namespace ooxpack::documents::elements::structured_data_tag {
 
-using xml_builder::XMLBuilder;
-
 // Code points of the ballot box with an X and of the empty ballot box.
 constexpr std::string_view CHECKED_GLYPH = "2612";
 constexpr std::string_view UNCHECKED_GLYPH = "2610";
 constexpr std::string_view GLYPH_FONT = "MS Gothic";
 
-xml_builder::XMLBuilder CheckBox::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b)
-      .open_checkbox()
-      .checkbox_checked(checked ? "1" : "0")
-      .checkbox_checked_state(CHECKED_GLYPH, GLYPH_FONT)
-      .checkbox_unchecked_state(UNCHECKED_GLYPH, GLYPH_FONT)
-      .close();
+// Its states on lines of their own, as the builder lays out nested markup.
+void CheckBox::write_into(xml_builder::Buffer& out) const {
+  out.append(checked ? "<w14:checkbox>\n  <w14:checked w14:val=\"1\" />"
+                     : "<w14:checkbox>\n  <w14:checked w14:val=\"0\" />");
+  for (const auto& [name, glyph] :
+       {std::pair{"checkedState", CHECKED_GLYPH}, std::pair{"uncheckedState", UNCHECKED_GLYPH}}) {
+    out.append("\n  <w14:");
+    out.append(name);
+    out.append(R"( w14:val=")");
+    out.append(glyph);
+    out.append(R"(" w14:font=")");
+    out.append(GLYPH_FONT);
+    out.append(R"(" />)");
+  }
+  out.append("\n</w14:checkbox>");
 }
 std::string CheckBox::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 StructuredDataTag StructuredDataTag::add_run(run::Run run) && {
@@ -28,14 +34,33 @@ StructuredDataTag StructuredDataTag::add_run(run::Run run) && {
   return std::move(*this);
 }
 
-xml_builder::XMLBuilder StructuredDataTag::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_structured_tag().open_structured_tag_property();
-  if (id) b = std::move(b).structured_tag_id(std::to_string(*id));
-  if (check_box) b = std::move(b).add_child(*check_box);
-  return std::move(b).close().open_structured_tag_content().add_children(children).close().close();
+// Laid out as the builder lays out nested markup: the properties and the
+// content on lines of their own, the id on a line of its own inside the
+// properties, the check box and the runs written whole.
+void StructuredDataTag::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:sdt>\n  <w:sdtPr>");
+  const std::size_t properties = out.size();
+  if (id) {
+    out.append(R"(
+    <w:id w:val=")");
+    xml_builder::append_decimal(out, *id);
+    out.append(R"(" />)");
+  }
+  if (check_box) {
+    check_box->write_into(out);
+    out.append("</w:sdtPr>");
+  } else {
+    if (out.size() != properties) out.append("\n  ");
+    xml_builder::append_end(out, properties, "w:sdtPr");
+  }
+  out.append("\n  <w:sdtContent>");
+  const std::size_t content = out.size();
+  for (const run::Run& run : children) run.write_into(out);
+  xml_builder::append_end(out, content, "w:sdtContent");
+  out.append("\n</w:sdt>");
 }
 std::string StructuredDataTag::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::structured_data_tag

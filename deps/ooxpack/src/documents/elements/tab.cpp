@@ -4,11 +4,11 @@
 
 namespace ooxpack::documents::elements::tab {
 
-xml_builder::XMLBuilder Tab::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).tab();
+void Tab::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:tab />");
 }
 std::string Tab::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::tab

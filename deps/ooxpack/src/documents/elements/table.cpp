@@ -5,16 +5,15 @@
 
 namespace ooxpack::documents::elements::table {
 
-xml_builder::XMLBuilder Table::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b)
-      .open_table()
-      .add_child(property)
-      .add_child(table_grid::TableGrid{grid})
-      .add_children(rows)
-      .close();
+void Table::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:tbl>");
+  property.write_into(out);
+  table_grid::TableGrid{grid}.write_into(out);
+  for (const table_row::TableRow& row : rows) row.write_into(out);
+  out.append("</w:tbl>");
 }
 std::string Table::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::table

@@ -1,33 +1,40 @@
 #include "ooxpack/documents/elements/table_borders.hpp"
 
-#include "ooxpack/escape.hpp"
-
 namespace ooxpack::documents::elements::table_borders {
 
-using xml_builder::XMLBuilder;
+namespace {
 
-XMLBuilder write_border(XMLBuilder b, TableBorderPosition position, BorderType type,
-                        std::uint64_t size, std::uint64_t space, const std::string& color) {
-  const std::string c = escape::escape(color);
+constexpr std::string_view name_of(TableBorderPosition position) {
   switch (position) {
     case TableBorderPosition::Left:
-      return std::move(b).border_left(type, size, space, c);
+      return "w:left";
     case TableBorderPosition::Right:
-      return std::move(b).border_right(type, size, space, c);
+      return "w:right";
     case TableBorderPosition::Top:
-      return std::move(b).border_top(type, size, space, c);
+      return "w:top";
     case TableBorderPosition::Bottom:
-      return std::move(b).border_bottom(type, size, space, c);
+      return "w:bottom";
     case TableBorderPosition::InsideH:
-      return std::move(b).border_inside_h(type, size, space, c);
+      return "w:insideH";
     case TableBorderPosition::InsideV:
-      return std::move(b).border_inside_v(type, size, space, c);
+      break;
   }
-  return b;
+  return "w:insideV";
 }
 
+}  // namespace
+
+void write_border(xml_builder::Buffer& out, TableBorderPosition position, BorderType type,
+                  std::uint64_t size, std::uint64_t space, std::string_view color) {
+  xml_builder::append_border_element(out, name_of(position), types::border_type::word(type), size,
+                                     space, color);
+}
+
+void TableBorder::write_into(xml_builder::Buffer& out) const {
+  write_border(out, position, border_type, size, space, color);
+}
 std::string TableBorder::build() const {
-  return write_border(XMLBuilder(), position, border_type, size, space, color).into_bytes();
+  return xml_builder::written(*this);
 }
 
 TableBorders TableBorders::set(TableBorder border) && {
@@ -36,15 +43,16 @@ TableBorders TableBorders::set(TableBorder border) && {
   return std::move(*this);
 }
 
-xml_builder::XMLBuilder TableBorders::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_table_borders();
+void TableBorders::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:tblBorders>");
+  const std::size_t content = out.size();
   for (const auto* slot : {&top, &left, &bottom, &right, &inside_h, &inside_v}) {
-    if (*slot) b = std::move(b).add_child(**slot);
+    if (*slot) (*slot)->write_into(out);
   }
-  return std::move(b).close();
+  xml_builder::append_end(out, content, "w:tblBorders");
 }
 std::string TableBorders::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::table_borders

@@ -5,13 +5,15 @@
 
 namespace ooxpack::documents::elements::table_cell {
 
-xml_builder::XMLBuilder TableCellContent::build_into(xml_builder::XMLBuilder b) const {
-  if (const auto* nested = std::get_if<NestedTable>(this))
-    return (*nested)->build_into(std::move(b));
-  return std::get<paragraph::Paragraph>(*this).build_into(std::move(b));
+void TableCellContent::write_into(xml_builder::Buffer& out) const {
+  if (const auto* nested = std::get_if<NestedTable>(this)) {
+    (*nested)->write_into(out);
+  } else {
+    std::get<paragraph::Paragraph>(*this).write_into(out);
+  }
 }
 std::string TableCellContent::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 TableCell TableCell::add_paragraph(paragraph::Paragraph paragraph) && {
@@ -27,16 +29,17 @@ TableCell TableCell::add_table(table::Table table) && {
 // The properties are always written, so a bare cell holds an empty `w:tcPr`.
 // A cell must end in a paragraph, so one without content, or whose content
 // ends in a table, gets an empty one.
-xml_builder::XMLBuilder TableCell::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_table_cell().add_child(property);
-  b = std::move(b).add_children(children);
+void TableCell::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:tc>");
+  property.write_into(out);
+  for (const TableCellContent& content : children) content.write_into(out);
   if (children.empty() || std::holds_alternative<NestedTable>(children.back())) {
-    b = std::move(b).add_child(paragraph::Paragraph());
+    paragraph::Paragraph().write_into(out);
   }
-  return std::move(b).close();
+  out.append("</w:tc>");
 }
 std::string TableCell::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::table_cell

@@ -2,11 +2,11 @@
 
 namespace ooxpack::documents::elements::table_cell_borders {
 
-using xml_builder::XMLBuilder;
-
+void TableCellBorder::write_into(xml_builder::Buffer& out) const {
+  table_borders::write_border(out, position, border_type, size, space, color);
+}
 std::string TableCellBorder::build() const {
-  return table_borders::write_border(XMLBuilder(), position, border_type, size, space, color)
-      .into_bytes();
+  return xml_builder::written(*this);
 }
 
 TableCellBorders TableCellBorders::set(TableCellBorder border) && {
@@ -15,15 +15,16 @@ TableCellBorders TableCellBorders::set(TableCellBorder border) && {
   return std::move(*this);
 }
 
-xml_builder::XMLBuilder TableCellBorders::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_table_cell_borders();
+void TableCellBorders::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:tcBorders>");
+  const std::size_t content = out.size();
   for (const auto* slot : {&top, &left, &bottom, &right, &inside_h, &inside_v}) {
-    if (*slot) b = std::move(b).add_child(**slot);
+    if (*slot) (*slot)->write_into(out);
   }
-  return std::move(b).close();
+  xml_builder::append_end(out, content, "w:tcBorders");
 }
 std::string TableCellBorders::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::table_cell_borders

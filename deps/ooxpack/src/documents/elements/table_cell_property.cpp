@@ -6,20 +6,18 @@
 namespace ooxpack::documents::elements::table_cell_property {
 
 // The width is always written as "dxa", whatever unit it was stored with.
-xml_builder::XMLBuilder TableCellProperty::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_table_cell_property();
-  if (width) {
-    b = std::move(b).add_child(
-        table_elements::TableCellWidth{types::width_type::low32(width->value)});
-  }
-  if (borders) b = std::move(b).add_child(*borders);
-  if (grid_span) b = std::move(b).add_child(table_elements::GridSpan{*grid_span});
-  if (vertical_merge) b = std::move(b).add_child(*vertical_merge);
-  if (vertical_align) b = std::move(b).add_child(*vertical_align);
-  return std::move(b).close();
+void TableCellProperty::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:tcPr>");
+  const std::size_t content = out.size();
+  if (width) table_elements::TableCellWidth{types::width_type::low32(width->value)}.write_into(out);
+  if (borders) borders->write_into(out);
+  if (grid_span) table_elements::GridSpan{*grid_span}.write_into(out);
+  if (vertical_merge) vertical_merge->write_into(out);
+  if (vertical_align) vertical_align->write_into(out);
+  xml_builder::append_end(out, content, "w:tcPr");
 }
 std::string TableCellProperty::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::table_cell_property

@@ -4,38 +4,51 @@
 
 namespace ooxpack::documents::elements::table_elements {
 
-using types::width_type::WidthType;
-using xml_builder::XMLBuilder;
+using xml_builder::Buffer;
+using xml_builder::written;
 
-xml_builder::XMLBuilder TableWidth::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).table_width(value, WidthType::Dxa);
+namespace {
+
+// `<name w:w="value" w:type="dxa" />`.
+void append_width(Buffer& out, std::string_view name, std::int32_t value) {
+  out.push_back('<');
+  out.append(name);
+  out.append(R"( w:w=")");
+  xml_builder::append_decimal(out, value);
+  out.append(R"(" w:type="dxa" />)");
+}
+
+}  // namespace
+
+void TableWidth::write_into(Buffer& out) const {
+  append_width(out, "w:tblW", value);
 }
 std::string TableWidth::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder TableIndent::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).table_indent(value, WidthType::Dxa);
+void TableIndent::write_into(Buffer& out) const {
+  append_width(out, "w:tblInd", value);
 }
 std::string TableIndent::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder TableCellWidth::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).table_cell_width(value, WidthType::Dxa);
+void TableCellWidth::write_into(Buffer& out) const {
+  append_width(out, "w:tcW", value);
 }
 std::string TableCellWidth::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder TableLook::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).table_look(first_row ? "1" : "0");
+void TableLook::write_into(Buffer& out) const {
+  out.append(first_row ? R"(<w:tblLook w:firstRow="1" />)" : R"(<w:tblLook w:firstRow="0" />)");
 }
 std::string TableLook::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
-xml_builder::XMLBuilder GridSpan::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).grid_span(value);
+void GridSpan::write_into(Buffer& out) const {
+  xml_builder::append_number_element(out, "w:gridSpan", value);
 }
 std::string GridSpan::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::table_elements

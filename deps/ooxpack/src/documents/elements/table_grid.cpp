@@ -4,16 +4,23 @@
 
 namespace ooxpack::documents::elements::table_grid {
 
-xml_builder::XMLBuilder TableGrid::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_table_grid();
-  for (const std::int64_t width : grid) {
-    b = std::move(b).grid_column(types::width_type::low32(width),
-                                 types::width_type::WidthType::Dxa);
+// Each column on a line of its own, as the builder lays out nested markup.
+void TableGrid::write_into(xml_builder::Buffer& out) const {
+  if (grid.empty()) {
+    out.append("<w:tblGrid />");
+    return;
   }
-  return std::move(b).close();
+  out.append("<w:tblGrid>");
+  for (const std::int64_t width : grid) {
+    out.append(R"(
+  <w:gridCol w:w=")");
+    xml_builder::append_decimal(out, types::width_type::low32(width));
+    out.append(R"(" w:type="dxa" />)");
+  }
+  out.append("\n</w:tblGrid>");
 }
 std::string TableGrid::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::table_grid

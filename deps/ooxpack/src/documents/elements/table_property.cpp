@@ -14,18 +14,18 @@ TableProperty TableProperty::align(TableAlignmentType type) && {
 }
 
 // Widths are written as "dxa" whatever unit they were stored with.
-xml_builder::XMLBuilder TableProperty::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b)
-          .open_table_property()
-          .add_child(table_elements::TableWidth{low32(width.value)})
-          .add_child(paragraph_property_elements::Justification{align_})
-          .add_child(borders)
-          .add_child(margins);
-  if (indent) b = std::move(b).add_child(table_elements::TableIndent{low32(indent->value)});
-  return std::move(b).add_child(table_elements::TableLook{true}).close();
+void TableProperty::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:tblPr>");
+  table_elements::TableWidth{low32(width.value)}.write_into(out);
+  paragraph_property_elements::Justification::write(out, align_);
+  borders.write_into(out);
+  margins.write_into(out);
+  if (indent) table_elements::TableIndent{low32(indent->value)}.write_into(out);
+  table_elements::TableLook{true}.write_into(out);
+  out.append("</w:tblPr>");
 }
 std::string TableProperty::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::table_property

@@ -6,18 +6,21 @@
 
 namespace ooxpack::documents::elements::table_row {
 
-xml_builder::XMLBuilder TableRowProperty::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).open_table_row_property().close();
+void TableRowProperty::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:trPr />");
 }
 std::string TableRowProperty::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
-xml_builder::XMLBuilder TableRow::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).open_table_row().add_child(property).add_children(cells).close();
+void TableRow::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:tr>");
+  property.write_into(out);
+  for (const table_cell::TableCell& cell : cells) cell.write_into(out);
+  out.append("</w:tr>");
 }
 std::string TableRow::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::table_row

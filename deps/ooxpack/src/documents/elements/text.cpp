@@ -1,15 +1,16 @@
 #include "ooxpack/documents/elements/text.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::text {
 
-xml_builder::XMLBuilder Text::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).text(escape::escape(text), preserve_space);
+void Text::write_into(xml_builder::Buffer& out) const {
+  out.append(preserve_space ? R"(<w:t xml:space="preserve">)" : R"(<w:t xml:space="default">)");
+  xml_builder::append_escaped(out, text);
+  out.append("</w:t>");
 }
 std::string Text::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::text

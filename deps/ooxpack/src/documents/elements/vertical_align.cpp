@@ -4,11 +4,12 @@
 
 namespace ooxpack::documents::elements::vertical_align {
 
-xml_builder::XMLBuilder VAlign::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).vertical_align(VALIGN_TYPE_WORDS[static_cast<std::size_t>(align_type)]);
+void VAlign::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_value_element(out, "w:vAlign",
+                                    VALIGN_TYPE_WORDS[static_cast<std::size_t>(align_type)]);
 }
 std::string VAlign::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::vertical_align

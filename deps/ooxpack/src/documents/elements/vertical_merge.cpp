@@ -4,11 +4,12 @@
 
 namespace ooxpack::documents::elements::vertical_merge {
 
-xml_builder::XMLBuilder VMerge::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).vertical_merge(VMERGE_TYPE_WORDS[static_cast<std::size_t>(merge_type)]);
+void VMerge::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_value_element(out, "w:vMerge",
+                                    VMERGE_TYPE_WORDS[static_cast<std::size_t>(merge_type)]);
 }
 std::string VMerge::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::vertical_merge

@@ -56,11 +56,20 @@ inline Step step_at(std::string_view bytes, std::size_t at) {
 // The number of bytes before the first invalid sequence (the whole size when
 // there is none).
 inline std::size_t valid_up_to(std::string_view bytes) {
-  // Markup and most text are ASCII: eight bytes without a high bit are
-  // passed over at once.
+  // Markup and most text are ASCII: 32 or eight bytes without a high bit
+  // are passed over at once.
   constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+  constexpr std::size_t STRETCH = 4 * sizeof(std::uint64_t);
   std::size_t at = 0;
   while (at < bytes.size()) {
+    if (bytes.size() - at >= STRETCH) {
+      std::uint64_t words[4];
+      std::memcpy(words, bytes.data() + at, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) & HIGH_BITS) == 0) {
+        at += STRETCH;
+        continue;
+      }
+    }
     if (bytes.size() - at >= sizeof(std::uint64_t)) {
       std::uint64_t word;
       std::memcpy(&word, bytes.data() + at, sizeof word);

@@ -72,9 +72,10 @@ inline bool is_plain(char c) {
 // Appends the text with "&", "<", ">", '"' and "'" as entities, white space as
 // `white_space` says, and the characters XML 1.0 forbids (C0 controls other
 // than tab, line feed and carriage return; U+FFFE, U+FFFF) dropped, so that
-// the markup is always well-formed.
-inline void append_escaped(std::string& out, std::string_view text,
-                           WhiteSpace white_space = WhiteSpace::Package) {
+// the markup is always well-formed. `Out` is a std::string or any buffer
+// with the same `append` and `push_back`.
+template <typename Out>
+void append_escaped(Out& out, std::string_view text, WhiteSpace white_space = WhiteSpace::Package) {
   // Runs of plain bytes are appended whole.
   std::size_t plain = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -83,15 +84,15 @@ inline void append_escaped(std::string& out, std::string_view text,
     out.append(text.substr(plain, i - plain));
     if (const std::string_view reference = detail::reference_for(c, white_space);
         !reference.empty()) {
-      out += reference;
+      out.append(reference);
     } else if (c == '\t' || c == '\n') {
-      out += c;
+      out.push_back(c);
     } else if (static_cast<unsigned char>(c) < 0x20) {
       // Carriage returns under the package rule, and the forbidden controls.
     } else if (detail::is_noncharacter_at(text, i)) {
       i += 2;
     } else {
-      out += c;
+      out.push_back(c);
     }
     plain = i + 1;
   }

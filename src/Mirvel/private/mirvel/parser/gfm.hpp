@@ -7,7 +7,12 @@
 #include <cmark-gfm.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct cmark_map;
 
 namespace mirvel::parser::gfm {
 
@@ -38,6 +43,8 @@ class Document {
   };
 
  private:
+  friend class BlockByBlock;
+
   std::unique_ptr<Arena> arena_;
   cmark_node* root_;
 };
@@ -52,6 +59,72 @@ using BlockPass = void (*)(cmark_node* document);
 // run on several threads at once.
 Document parse_document(std::string_view text, bool tables = true,
                         BlockPass before_inlines = nullptr);
+
+// A text parsed as parse_document parses it, but with the inline content of
+// one top-level block at a time: the block structure of the whole text first
+// (link reference definitions and footnote definitions belong to the whole
+// document), then each block's inlines as the block is asked for, released
+// once the next one is. The tree of a whole document holds about 35 bytes per
+// byte of Markdown, most of it inline nodes; this way only its blocks are
+// held at once.
+class BlockByBlock {
+ public:
+  BlockByBlock(std::string_view text, BlockPass before_inlines);
+  BlockByBlock(const BlockByBlock&) = delete;
+  BlockByBlock& operator=(const BlockByBlock&) = delete;
+  ~BlockByBlock();
+
+  // Whether every footnote definition is a top-level block with a label of
+  // its own. Otherwise where a definition ends up and which one a reference
+  // names depends on every reference of the document, and it has to be
+  // parsed whole.
+  bool footnotes_resolvable() const { return resolvable_; }
+
+  // The footnote definitions in the order of the text. A reference to the
+  // n-th of them gets the literal "n" (from 1); one to none becomes the text
+  // "[^label]", as in a whole parse.
+  const std::vector<cmark_node*>& footnote_definitions() const { return definitions_; }
+
+  // The next top-level block other than a footnote definition, with its
+  // inline content, and that of every definition its references lead to,
+  // parsed; nullptr after the last. The block given before is released.
+  cmark_node* next();
+
+  // The nodes of the tree parse_document gives of the text, or, while at
+  // least `enough` of them are known without parsing further, that many or
+  // more. Counting them all parses the inlines of every block left.
+  long long whole_tree_nodes(long long enough);
+
+  const Document& document() const { return document_; }
+
+ private:
+  void find_definitions();
+  void prepare(cmark_node* block);
+  void parse_inlines(cmark_node* block);
+  void resolve_references();
+
+  Document document_;
+  cmark_parser* parser_ = nullptr;
+  cmark_map* references_ = nullptr;  // the link reference definitions
+  bool resolvable_ = true;
+  std::vector<cmark_node*> definitions_;
+  std::unordered_map<std::string, std::size_t> definition_at_;  // by normalised label
+  std::vector<bool> prepared_;                                  // per definition
+  std::vector<bool> referenced_;                                // per definition
+  long long released_nodes_ = 0;                                // of the blocks given and released
+  long long referenced_nodes_ = 0;    // of the definitions prepared for a reference
+  long long whole_tree_nodes_ = -1;   // once counted
+  bool rest_prepared_ = false;        // every block left has its inlines
+  std::vector<cmark_node*> pending_;  // to be prepared
+  std::vector<cmark_node*> references_found_;
+  cmark_node* given_ = nullptr;
+};
+
+// The most memory parse trees held at once (their slabs and large blocks, in
+// the whole process) since reset_held_peak(): what parsing costs, whether
+// its slabs are taken afresh or reused from finished parses.
+std::size_t held_bytes_peak();
+void reset_held_peak();
 
 // The node kinds the conversion tells apart, including those of the
 // extensions (whose node types are only known at run time).

@@ -10,7 +10,7 @@ namespace ooxpack::documents::elements::bookmark_end {
 struct BookmarkEnd {
   std::uint64_t id = 0;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const BookmarkEnd&, const BookmarkEnd&) = default;
 };

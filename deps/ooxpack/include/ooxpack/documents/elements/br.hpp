@@ -18,7 +18,7 @@ inline constexpr std::array<std::string_view, 4> BREAK_TYPE_WORDS = {"page", "co
 struct Break {
   BreakType break_type = BreakType::TextWrapping;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Break&, const Break&) = default;
 };

@@ -10,7 +10,7 @@ namespace ooxpack::documents::elements::delete_text {
 struct DeleteText {
   std::string text;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const DeleteText&, const DeleteText&) = default;
 };

@@ -11,7 +11,7 @@ namespace ooxpack::documents::elements::endnote_reference {
 struct EndnoteReference {
   std::uint64_t id = 0;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const EndnoteReference&, const EndnoteReference&) = default;
 };

@@ -28,7 +28,7 @@ class Hyperlink {
   const OptionalBox<std::string>& anchor() const { return anchor_; }
   Hyperlink anchor(std::string_view name) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
 

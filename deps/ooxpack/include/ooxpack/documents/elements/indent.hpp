@@ -19,7 +19,7 @@ struct Indent {
   std::optional<SpecialIndent> special_indent;
   std::optional<std::int32_t> start_chars;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Indent&, const Indent&) = default;
 };

@@ -21,7 +21,7 @@ struct Math {
   std::optional<velmora::xml_tree::Node> tree = std::nullopt;
   bool display = false;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   // The tree is the text read, so the text decides.
   friend bool operator==(const Math& a, const Math& b) {

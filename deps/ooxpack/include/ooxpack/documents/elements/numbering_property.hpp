@@ -11,14 +11,14 @@ namespace ooxpack::documents::elements::numbering_property {
 // The list instance of a numbered paragraph.
 struct NumId {
   std::uint64_t value = 0;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 
 // The list level of a numbered paragraph, 0 for the outermost.
 struct IndentLevel {
   std::uint64_t value = 0;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 
@@ -27,7 +27,7 @@ struct NumberingProperty {
   std::optional<std::uint64_t> num_id;
   std::optional<std::uint64_t> ilvl;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const NumberingProperty&, const NumberingProperty&) = default;
 };

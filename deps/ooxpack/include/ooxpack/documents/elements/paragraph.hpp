@@ -27,7 +27,7 @@ struct ParagraphChild
                    comment_range_end::CommentRangeEnd, hyperlink::Hyperlink, math::Math,
                    structured_data_tag::StructuredDataTag> {
   using variant::variant;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 
@@ -40,7 +40,10 @@ struct Paragraph {
   Paragraph add_hyperlink(hyperlink::Hyperlink link) &&;
   Paragraph style(std::string_view id) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
+  // A paragraph of these properties and children, as `write_into` writes it.
+  static void write(xml_builder::Buffer& out, const paragraph_property::ParagraphProperty& property,
+                    const std::vector<ParagraphChild>& children);
   std::string build() const;
   friend bool operator==(const Paragraph&, const Paragraph&) = default;
 };

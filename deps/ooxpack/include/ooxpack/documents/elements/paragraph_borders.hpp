@@ -24,7 +24,7 @@ struct ParagraphBorder {
 
   explicit ParagraphBorder(ParagraphBorderPosition position) : position(position) {}
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const ParagraphBorder&, const ParagraphBorder&) = default;
 };
@@ -40,7 +40,7 @@ struct ParagraphBorders {
   // Puts the border into the slot of its position, replacing what was there.
   ParagraphBorders set(ParagraphBorder border) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const ParagraphBorders&, const ParagraphBorders&) = default;
 };

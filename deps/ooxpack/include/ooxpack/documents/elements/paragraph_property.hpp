@@ -42,7 +42,7 @@ class ParagraphProperty {
   ParagraphProperty align(types::alignment_type::AlignmentType type) &&;
   ParagraphProperty set_borders(paragraph_borders::ParagraphBorders value) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const ParagraphProperty&, const ParagraphProperty&) = default;
 

@@ -2,6 +2,7 @@
 
 // The small elements inside paragraph properties.
 #include <string>
+#include <string_view>
 
 #include "ooxpack/xml_builder.hpp"
 
@@ -10,14 +11,18 @@ namespace ooxpack::documents::elements::paragraph_property_elements {
 // The paragraph style id, escaped when built.
 struct ParagraphStyle {
   std::string value;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
+  // The element of a value held elsewhere.
+  static void write(xml_builder::Buffer& out, std::string_view value);
   std::string build() const;
 };
 
 // A justification word, escaped when built; also used by table properties.
 struct Justification {
   std::string value;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
+  // The element of a value held elsewhere.
+  static void write(xml_builder::Buffer& out, std::string_view value);
   std::string build() const;
 };
 
@@ -25,7 +30,7 @@ struct Justification {
 // w:val="false".
 struct Bidi {
   bool value = true;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 
@@ -33,12 +38,14 @@ struct Bidi {
 // built.
 struct TextAlignment {
   std::string value;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
+  // The element of a value held elsewhere.
+  static void write(xml_builder::Buffer& out, std::string_view value);
   std::string build() const;
 };
 
 struct ContextualSpacing {
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 

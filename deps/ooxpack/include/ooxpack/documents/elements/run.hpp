@@ -24,7 +24,7 @@ struct RunChild
     : std::variant<text::Text, delete_text::DeleteText, tab::Tab, br::Break, drawing::Drawing,
                    footnote_reference::FootnoteReference, endnote_reference::EndnoteReference> {
   using variant::variant;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 
@@ -41,7 +41,7 @@ struct Run {
   Run vert_align(std::string_view alignment) &&;
   Run run_fonts(run_fonts::RunFonts fonts) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Run&, const Run&) = default;
 };

@@ -31,7 +31,7 @@ class RunFonts {
   RunFonts east_asia(std::string_view font) &&;
   RunFonts cs(std::string_view font) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const RunFonts&, const RunFonts&) = default;
 

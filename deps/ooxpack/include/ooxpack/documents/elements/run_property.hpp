@@ -38,7 +38,7 @@ class RunProperty {
   RunProperty color(std::string_view value) &&;
   RunProperty style(std::string_view id) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const RunProperty&, const RunProperty&) = default;
 

@@ -13,7 +13,7 @@ struct Shading {
   std::optional<std::string> color;
   std::optional<std::string> fill;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Shading&, const Shading&) = default;
 };

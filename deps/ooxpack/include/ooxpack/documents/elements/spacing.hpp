@@ -13,7 +13,7 @@ struct Spacing {
   std::optional<std::int32_t> before;
   std::optional<std::int32_t> after;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Spacing&, const Spacing&) = default;
 };

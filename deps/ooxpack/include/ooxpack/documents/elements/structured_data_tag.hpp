@@ -15,7 +15,7 @@ namespace ooxpack::documents::elements::structured_data_tag {
 struct CheckBox {
   bool checked = false;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const CheckBox&, const CheckBox&) = default;
 };
@@ -28,7 +28,7 @@ struct StructuredDataTag {
 
   StructuredDataTag add_run(run::Run run) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const StructuredDataTag&, const StructuredDataTag&) = default;
 };

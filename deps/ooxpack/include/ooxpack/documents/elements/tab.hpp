@@ -8,7 +8,7 @@ namespace ooxpack::documents::elements::tab {
 
 // The tab character of a run.
 struct Tab {
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Tab&, const Tab&) = default;
 };

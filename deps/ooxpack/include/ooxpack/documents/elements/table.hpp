@@ -19,7 +19,7 @@ struct Table {
   Table() = default;
   explicit Table(std::vector<table_row::TableRow> rows) : rows(std::move(rows)) {}
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Table&, const Table&) = default;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ooxpack/types/border_type.hpp"
 #include "ooxpack/xml_builder.hpp"
@@ -15,9 +16,8 @@ enum class TableBorderPosition : std::uint8_t { Left, Right, Top, Bottom, Inside
 
 // Writes one border element named after its position; shared by table and
 // cell borders. The colour is escaped.
-xml_builder::XMLBuilder write_border(xml_builder::XMLBuilder b, TableBorderPosition position,
-                                     BorderType type, std::uint64_t size, std::uint64_t space,
-                                     const std::string& color);
+void write_border(xml_builder::Buffer& out, TableBorderPosition position, BorderType type,
+                  std::uint64_t size, std::uint64_t space, std::string_view color);
 
 // The slot of a table's or a cell's borders that holds the border of
 // `position`.
@@ -50,6 +50,7 @@ struct TableBorder {
 
   explicit TableBorder(TableBorderPosition position) : position(position) {}
 
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableBorder&, const TableBorder&) = default;
 };
@@ -67,7 +68,7 @@ struct TableBorders {
   // Puts the border into the slot of its position, replacing what was there.
   TableBorders set(TableBorder border) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableBorders&, const TableBorders&) = default;
 };

@@ -21,7 +21,7 @@ using NestedTable = velmora::Box<table::Table>;
 // What a cell holds: paragraphs and tables.
 struct TableCellContent : std::variant<paragraph::Paragraph, NestedTable> {
   using variant::variant;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 
@@ -33,7 +33,7 @@ struct TableCell {
   TableCell add_paragraph(paragraph::Paragraph paragraph) &&;
   TableCell add_table(table::Table table) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };

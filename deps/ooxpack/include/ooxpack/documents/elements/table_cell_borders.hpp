@@ -22,6 +22,7 @@ struct TableCellBorder {
 
   explicit TableCellBorder(TableBorderPosition position) : position(position) {}
 
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableCellBorder&, const TableCellBorder&) = default;
 };
@@ -39,7 +40,7 @@ struct TableCellBorders {
   // Puts the border into the slot of its position, replacing what was there.
   TableCellBorders set(TableCellBorder border) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableCellBorders&, const TableCellBorders&) = default;
 };

@@ -14,7 +14,7 @@ struct TableCellMargins {
   std::uint64_t bottom = 55;
   std::uint64_t right = 55;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableCellMargins&, const TableCellMargins&) = default;
 };

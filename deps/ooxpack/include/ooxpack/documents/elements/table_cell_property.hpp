@@ -23,7 +23,7 @@ struct TableCellProperty {
   std::optional<vertical_merge::VMerge> vertical_merge;
   std::optional<vertical_align::VAlign> vertical_align;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableCellProperty&, const TableCellProperty&) = default;
 };

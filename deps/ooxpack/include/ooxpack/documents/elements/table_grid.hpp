@@ -12,7 +12,7 @@ namespace ooxpack::documents::elements::table_grid {
 struct TableGrid {
   std::vector<std::int64_t> grid;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableGrid&, const TableGrid&) = default;
 };

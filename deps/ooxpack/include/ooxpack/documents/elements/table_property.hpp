@@ -30,7 +30,7 @@ class TableProperty {
   const std::string& align() const { return align_; }
   TableProperty align(TableAlignmentType type) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableProperty&, const TableProperty&) = default;
 

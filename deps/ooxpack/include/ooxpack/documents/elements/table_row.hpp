@@ -11,7 +11,7 @@ namespace ooxpack::documents::elements::table_row {
 // The properties of a row: none are kept, so it always writes an empty
 // `w:trPr`.
 struct TableRowProperty {
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableRowProperty&, const TableRowProperty&) = default;
 };
@@ -24,7 +24,7 @@ struct TableRow {
   TableRow() = default;
   explicit TableRow(std::vector<table_cell::TableCell> cells) : cells(std::move(cells)) {}
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const TableRow&, const TableRow&) = default;
 };

@@ -11,7 +11,7 @@ struct Text {
   std::string text;
   bool preserve_space = true;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Text&, const Text&) = default;
 };

@@ -18,7 +18,7 @@ inline constexpr std::array<std::string_view, 4> VALIGN_TYPE_WORDS = {"top", "ce
 struct VAlign {
   VAlignType align_type = VAlignType::Top;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const VAlign&, const VAlign&) = default;
 };

@@ -18,7 +18,7 @@ inline constexpr std::array<std::string_view, 3> VMERGE_TYPE_WORDS = {"continue"
 struct VMerge {
   VMergeType merge_type = VMergeType::Continue;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const VMerge&, const VMerge&) = default;
 };
