@@ -73,9 +73,20 @@ std::string filter_text(std::string_view text) {
   return out;
 }
 
+// Whether a "<" is followed by "br" in any case: most inline HTML is some
+// other tag, and is told so without running the pattern.
+bool has_br_opening(std::string_view html) {
+  for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    if (at + 2 < html.size() && (html[at + 1] | 0x20) == 'b' && (html[at + 2] | 0x20) == 'r') {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool is_line_break_tag(std::string_view html) {
   static const pattern::Pattern br("(?i)<br\\s*+/?>");
-  return pattern::Scanner(br, html).find(0);
+  return has_br_opening(html) && pattern::Scanner(br, html).find(0);
 }
 
 std::string trim_blanks(std::string_view s) {
