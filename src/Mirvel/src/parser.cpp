@@ -377,25 +377,29 @@ OUT_OF_LINE void table_block(cmark_node* table, ParseContext& context, int depth
   velmora::Table result;
   std::uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
   std::uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
+  result.alignments.reserve(columns);
   for (std::uint16_t i = 0; i < columns; ++i) {
     result.alignments.push_back(alignment_of(alignments ? alignments[i] : 0));
   }
-  std::vector<velmora::Row> rows;
+  // The first row is the header, the others the body.
+  result.rows.reserve(count_children(table));
+  bool has_header = false;
   for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
     if (kind_of(row) != Kind::TableRow) continue;
     velmora::Row cells;
+    cells.reserve(count_children(row));
     for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
       if (kind_of(cell) != Kind::TableCell) continue;
       cells.push_back(
           one<velmora::Block>(velmora::Plain{children_inlines(cell, context, depth + 2)}));
     }
-    rows.push_back(std::move(cells));
+    if (has_header) {
+      result.rows.push_back(std::move(cells));
+    } else {
+      result.header = std::move(cells);
+      has_header = true;
+    }
   }
-  if (!rows.empty()) {
-    result.header = std::move(rows.front());
-    rows.erase(rows.begin());
-  }
-  result.rows = std::move(rows);
   out.emplace_back(std::move(result));
 }
 
