@@ -53,6 +53,25 @@ void append_flag_element(Buffer& out, std::string_view name, bool on) {
   out.append(on ? " />" : " w:val=\"false\" />");
 }
 
+void append_attribute(Buffer& out, std::string_view name, std::string_view value) {
+  out.push_back(' ');
+  out.append(name);
+  out.append("=\"");
+  append_escaped(out, value);
+  out.push_back('"');
+}
+
+void append_border_element(Buffer& out, std::string_view name, std::string_view style,
+                           std::uint64_t size, std::uint64_t space, std::string_view color) {
+  out.push_back('<');
+  out.append(name);
+  append_attribute(out, "w:val", style);
+  append_number_attribute(out, "w:sz", size);
+  append_number_attribute(out, "w:space", space);
+  append_attribute(out, "w:color", color);
+  out.append(" />");
+}
+
 XMLBuilder XMLBuilder::declaration(std::optional<bool> standalone) && {
   if (state_->fragment.declared) {
     fail("should write to buf", "the XML declaration has already been written");

@@ -110,6 +110,21 @@ void append_number_element(Buffer& out, std::string_view name, Integer value) {
 // `<name />` for true, `<name w:val="false" />` for false: the two forms of a
 // flag that is present.
 void append_flag_element(Buffer& out, std::string_view name, bool on);
+// ` name="value"` in a start tag, the value escaped.
+void append_attribute(Buffer& out, std::string_view name, std::string_view value);
+// ` name="value"` of a number.
+template <std::integral Integer>
+void append_number_attribute(Buffer& out, std::string_view name, Integer value) {
+  out.push_back(' ');
+  out.append(name);
+  out.append("=\"");
+  append_decimal(out, value);
+  out.push_back('"');
+}
+// A border line, `<name w:val="style" w:sz="size" w:space="space"
+// w:color="color" />`: the same element for paragraphs, tables and cells.
+void append_border_element(Buffer& out, std::string_view name, std::string_view style,
+                           std::uint64_t size, std::uint64_t space, std::string_view color);
 // The end of an element whose start tag (`<name` and its attributes, then
 // `>`) ends at `content`: `</name>`, or the start tag closed as an empty
 // element (" />") when nothing was written after it.

@@ -23,17 +23,8 @@ constexpr std::string_view name_of(ParagraphBorderPosition position) {
 }  // namespace
 
 void ParagraphBorder::write_into(xml_builder::Buffer& out) const {
-  out.push_back('<');
-  out.append(name_of(position));
-  out.append(R"( w:val=")");
-  out.append(types::border_type::word(border_type));
-  out.append(R"(" w:sz=")");
-  xml_builder::append_decimal(out, size);
-  out.append(R"(" w:space=")");
-  xml_builder::append_decimal(out, space);
-  out.append(R"(" w:color=")");
-  xml_builder::append_escaped(out, color);
-  out.append(R"(" />)");
+  xml_builder::append_border_element(out, name_of(position), types::border_type::word(border_type),
+                                     size, space, color);
 }
 std::string ParagraphBorder::build() const {
   return xml_builder::written(*this);

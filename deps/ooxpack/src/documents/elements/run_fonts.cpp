@@ -34,12 +34,7 @@ void RunFonts::write_into(xml_builder::Buffer& out) const {
   }};
   out.append("<w:rFonts");
   for (const auto& [name, value] : fields) {
-    if (!*value) continue;
-    out.push_back(' ');
-    out.append(name);
-    out.append("=\"");
-    xml_builder::append_escaped(out, **value);
-    out.push_back('"');
+    if (*value) xml_builder::append_attribute(out, name, **value);
   }
   out.append(" />");
 }

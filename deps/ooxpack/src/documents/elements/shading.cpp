@@ -8,12 +8,7 @@ void Shading::write_into(xml_builder::Buffer& out) const {
   out.append("<w:shd");
   for (const auto& [name, value] :
        {std::pair{"w:val", &val}, std::pair{"w:color", &color}, std::pair{"w:fill", &fill}}) {
-    if (!*value) continue;
-    out.push_back(' ');
-    out.append(name);
-    out.append("=\"");
-    xml_builder::append_escaped(out, **value);
-    out.push_back('"');
+    if (*value) xml_builder::append_attribute(out, name, **value);
   }
   out.append(" />");
 }

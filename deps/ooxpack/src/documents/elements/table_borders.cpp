@@ -26,17 +26,8 @@ constexpr std::string_view name_of(TableBorderPosition position) {
 
 void write_border(xml_builder::Buffer& out, TableBorderPosition position, BorderType type,
                   std::uint64_t size, std::uint64_t space, std::string_view color) {
-  out.push_back('<');
-  out.append(name_of(position));
-  out.append(R"( w:val=")");
-  out.append(types::border_type::word(type));
-  out.append(R"(" w:sz=")");
-  xml_builder::append_decimal(out, size);
-  out.append(R"(" w:space=")");
-  xml_builder::append_decimal(out, space);
-  out.append(R"(" w:color=")");
-  xml_builder::append_escaped(out, color);
-  out.append(R"(" />)");
+  xml_builder::append_border_element(out, name_of(position), types::border_type::word(type), size,
+                                     space, color);
 }
 
 void TableBorder::write_into(xml_builder::Buffer& out) const {
