@@ -8,6 +8,7 @@
 
 #include "ooxpack/documents/elements/comment.hpp"
 #include "ooxpack/documents/elements/doc_defaults.hpp"
+#include "ooxpack/documents/elements/numbering.hpp"
 #include "ooxpack/documents/elements/paragraph.hpp"
 #include "ooxpack/documents/elements/style.hpp"
 #include "ooxpack/documents/elements/table_row.hpp"
@@ -309,6 +310,45 @@ TEST(GoldenFragments, Numbering) {
                                      .close()
                                      .close()
                                      .into_bytes());
+}
+
+// A list instance writes itself in the layout the builder gives the same
+// elements, with and without level overrides and start values, as a child of
+// the numbering part.
+TEST(GoldenFragments, ListInstancesWriteTheBuildersLayout) {
+  struct Row {
+    const char* label;
+    numbering::Numbering value;
+  };
+  // Bytes inserted as the builder inserts a child built on its own.
+  struct Fragment {
+    std::string bytes;
+    std::string build() const { return bytes; }
+  };
+  using level_override::LevelOverride;
+  std::vector<Row> rows = {{"no override", numbering::Numbering(7, 3)},
+                           {"override with a start", numbering::Numbering(12, 1)},
+                           {"override without a start", numbering::Numbering(1, 20)},
+                           {"two overrides", numbering::Numbering(100, 1175)}};
+  rows[1].value.level_overrides = {LevelOverride{0, 3}};
+  rows[2].value.level_overrides = {LevelOverride{2, std::nullopt}};
+  rows[3].value.level_overrides = {LevelOverride{1, 1}, LevelOverride{8, std::nullopt}};
+  for (const Row& row : rows) {
+    XMLBuilder num = XMLBuilder()
+                         .open_num(std::to_string(row.value.num_id))
+                         .abstract_num_id(std::to_string(row.value.abstract_num_id));
+    for (const LevelOverride& level : row.value.level_overrides) {
+      XMLBuilder fragment = XMLBuilder().open_level_override(std::to_string(level.ilvl));
+      if (level.start_override) {
+        fragment = std::move(fragment).start_override(std::to_string(*level.start_override));
+      }
+      num = std::move(num).add_child(Fragment{std::move(fragment).close().into_bytes()});
+    }
+    const Fragment expected{std::move(num).close().into_bytes()};
+    EXPECT_EQ(XMLBuilder().open_numbering().add_child(row.value).close().into_bytes(),
+              XMLBuilder().open_numbering().add_child(expected).close().into_bytes())
+        << row.label;
+  }
 }
 
 TEST(GoldenFragments, DrawingsAndPictures) {

@@ -127,12 +127,9 @@ std::string_view mermaid_kind(std::string_view code) {
 
 std::uint64_t count_rtl(std::string_view text) {
   std::uint64_t count = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    // Every right-to-left code point needs two or more bytes.
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
+  // Every right-to-left code point needs two or more bytes.
+  for (std::size_t pos = unicode_text::next_non_ascii(text, 0); pos < text.size();
+       pos = unicode_text::next_non_ascii(text, pos)) {
     if (unicode_text::is_rtl(unicode_text::next_code_point(text, pos))) ++count;
   }
   return count;

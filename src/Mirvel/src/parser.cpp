@@ -73,9 +73,20 @@ std::string filter_text(std::string_view text) {
   return out;
 }
 
+// Whether a "<" is followed by "br" in any case: most inline HTML is some
+// other tag, and is told so without running the pattern.
+bool has_br_opening(std::string_view html) {
+  for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    if (at + 2 < html.size() && (html[at + 1] | 0x20) == 'b' && (html[at + 2] | 0x20) == 'r') {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool is_line_break_tag(std::string_view html) {
   static const pattern::Pattern br("(?i)<br\\s*+/?>");
-  return pattern::Scanner(br, html).find(0);
+  return has_br_opening(html) && pattern::Scanner(br, html).find(0);
 }
 
 std::string trim_blanks(std::string_view s) {
@@ -366,25 +377,29 @@ OUT_OF_LINE void table_block(cmark_node* table, ParseContext& context, int depth
   velmora::Table result;
   std::uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
   std::uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
+  result.alignments.reserve(columns);
   for (std::uint16_t i = 0; i < columns; ++i) {
     result.alignments.push_back(alignment_of(alignments ? alignments[i] : 0));
   }
-  std::vector<velmora::Row> rows;
+  // The first row is the header, the others the body.
+  result.rows.reserve(count_children(table));
+  bool has_header = false;
   for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
     if (kind_of(row) != Kind::TableRow) continue;
     velmora::Row cells;
+    cells.reserve(count_children(row));
     for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
       if (kind_of(cell) != Kind::TableCell) continue;
       cells.push_back(
           one<velmora::Block>(velmora::Plain{children_inlines(cell, context, depth + 2)}));
     }
-    rows.push_back(std::move(cells));
+    if (has_header) {
+      result.rows.push_back(std::move(cells));
+    } else {
+      result.header = std::move(cells);
+      has_header = true;
+    }
   }
-  if (!rows.empty()) {
-    result.header = std::move(rows.front());
-    rows.erase(rows.begin());
-  }
-  result.rows = std::move(rows);
   out.emplace_back(std::move(result));
 }
 

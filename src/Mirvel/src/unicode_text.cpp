@@ -1,6 +1,8 @@
 #include "mirvel/unicode_text.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "mirvel/unicode_library.hpp"
 #include "velmora/utf8.hpp"
@@ -101,13 +103,22 @@ bool is_rtl(char32_t c) {
          (c >= 0xFE70 && c <= 0xFEFF);
 }
 
+std::size_t next_non_ascii(std::string_view text, std::size_t pos) {
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+  while (text.size() - pos >= sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if ((word & HIGH_BITS) != 0) break;
+    pos += sizeof word;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 bool has_rtl(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    // Every right-to-left code point needs two or more bytes.
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
+  // Every right-to-left code point needs two or more bytes.
+  for (std::size_t pos = next_non_ascii(text, 0); pos < text.size();
+       pos = next_non_ascii(text, pos)) {
     if (is_rtl(next_code_point(text, pos))) return true;
   }
   return false;

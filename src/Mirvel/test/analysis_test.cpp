@@ -9,6 +9,7 @@
 #include "analysis_support.hpp"
 #include "mirvel/citer/parse.hpp"
 #include "mirvel/telemetry.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel::analysis {
 namespace {
@@ -158,6 +159,25 @@ TEST(CountRtl, CoversTheRangeBoundaries) {
       {"\xD7\x90\xFF\xD7", 1},  // broken bytes count as nothing
   };
   for (const Row& row : rows) EXPECT_EQ(count_rtl(row.text), row.expected) << row.text;
+}
+
+// ASCII is passed over eight bytes at a time: a right-to-left letter is
+// found at every offset from a word's boundary, and two letters apart count
+// twice, whatever ASCII stands around them.
+TEST(CountRtl, FindsLettersAtEveryOffsetOfAsciiStretches) {
+  const std::string alef = "\xD7\x90";
+  for (std::size_t before = 0; before <= 17; ++before) {
+    for (std::size_t after : {0, 1, 7, 8, 9}) {
+      const std::string ascii(before + after, 'a');
+      const std::string one = std::string(before, 'a') + alef + std::string(after, 'a');
+      const std::string two = one + std::string(before, 'b') + alef;
+      EXPECT_EQ(count_rtl(ascii), 0u) << before << " " << after;
+      EXPECT_FALSE(unicode_text::has_rtl(ascii)) << before << " " << after;
+      EXPECT_EQ(count_rtl(one), 1u) << before << " " << after;
+      EXPECT_TRUE(unicode_text::has_rtl(one)) << before << " " << after;
+      EXPECT_EQ(count_rtl(two), 2u) << before << " " << after;
+    }
+  }
 }
 
 TEST(RecordPandoc, CountsMermaidBlocksByTheirFirstClass) {

@@ -42,6 +42,11 @@ std::string ascii_lower_case(std::string_view text);
 // U+FDFF, U+FE70 to U+FEFF).
 bool is_rtl(char32_t c);
 
+// The position of the first byte at or after `pos` that is not ASCII, or the
+// size when there is none; eight bytes are tested at once, as most text is
+// ASCII.
+std::size_t next_non_ascii(std::string_view text, std::size_t pos);
+
 // Whether the text holds a right-to-left code point.
 bool has_rtl(std::string_view text);
 

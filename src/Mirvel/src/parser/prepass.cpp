@@ -190,6 +190,8 @@ std::string rewrite_inline_math(std::string_view text, Ranges& code) {
 // same blanks.
 void rewrite_display_math(std::string& text, const Ranges& code) {
   static const Pattern bracket_line("(?m)^[^\\S\\n]*+(\\\\[\\[\\]])[^\\S\\n]*+$");
+  // Text with inline math only, the most of it, has no line to rewrite.
+  if (text.find("\\[") == std::string::npos && text.find("\\]") == std::string::npos) return;
   CodeCursor cursor(code, text.size());
   Scanner scanner(bracket_line, text);
   std::size_t offset = 0;

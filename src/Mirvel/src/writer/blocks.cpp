@@ -337,6 +337,7 @@ std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertCon
 
 Paragraphs convert_blocks_to_paragraphs(const velmora::Blocks& content, ConvertContext& context) {
   Paragraphs paragraphs;
+  paragraphs.reserve(content.size());
   for (const velmora::Block& block : content) {
     for (DocumentChild& child : convert_block(block, context)) {
       if (auto* paragraph = std::get_if<Paragraph>(&child))
@@ -354,6 +355,7 @@ el::table_cell::TableCell convert_pandoc_table_cell(const velmora::Cell& cell,
   context.list_depth = list_depth;
   if (paragraphs.empty()) paragraphs.emplace_back();
   el::table_cell::TableCell converted;
+  converted.children.reserve(paragraphs.size());
   for (Paragraph& paragraph : paragraphs) converted.children.emplace_back(std::move(paragraph));
   return converted;
 }

@@ -1,6 +1,7 @@
 #include "mirvel/writer/lists.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "mirvel/task_marker.hpp"
@@ -47,6 +48,17 @@ void mark_item_paragraphs(std::vector<DocumentChild>& children) {
   }
 }
 
+// Appends converted children: the first list is taken whole, the others
+// moved in at once, rather than growing the list one large element at a time.
+void append_children(std::vector<DocumentChild>& children, std::vector<DocumentChild>&& more) {
+  if (children.empty()) {
+    children = std::move(more);
+  } else {
+    children.insert(children.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+  }
+}
+
 }  // namespace
 
 std::vector<DocumentChild> convert_list_block(const velmora::Block& block,
@@ -64,11 +76,8 @@ std::vector<DocumentChild> convert_list_block(const velmora::Block& block,
   kind.num_id = list_instance(kind, context);
   std::vector<DocumentChild> children;
   ++context.list_depth;
-  for (const velmora::Blocks& item : *items) {
-    for (DocumentChild& child : convert_list(item, kind, context)) {
-      children.push_back(std::move(child));
-    }
-  }
+  for (const velmora::Blocks& item : *items)
+    append_children(children, convert_list(item, kind, context));
   --context.list_depth;
   return children;
 }
@@ -78,11 +87,8 @@ std::vector<DocumentChild> convert_list(const velmora::Blocks& item, const ListK
   const TaskMarker marker = detect_task_marker(item);
   std::vector<DocumentChild> children;
   auto convert = [&](const velmora::Blocks& blocks) {
-    for (const velmora::Block& block : blocks) {
-      for (DocumentChild& child : convert_block(block, context)) {
-        children.push_back(std::move(child));
-      }
-    }
+    for (const velmora::Block& block : blocks)
+      append_children(children, convert_block(block, context));
   };
   if (marker != TaskMarker::NoMarker) {
     // The marker goes; the space after it stays as the paragraph's first run.

@@ -4,13 +4,21 @@
 
 namespace ooxpack::documents::elements::level_override {
 
-xml_builder::XMLBuilder LevelOverride::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_level_override(std::to_string(ilvl));
-  if (start_override) b = std::move(b).start_override(std::to_string(*start_override));
-  return std::move(b).close();
+// The start value on a line of its own, as the builder lays out nested
+// markup; without one the element is empty.
+void LevelOverride::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:lvlOverride w:ilvl=\"");
+  xml_builder::append_decimal(out, ilvl);
+  if (!start_override) {
+    out.append("\" />");
+    return;
+  }
+  out.append("\">\n  <w:startOverride w:val=\"");
+  xml_builder::append_decimal(out, *start_override);
+  out.append("\" />\n</w:lvlOverride>");
 }
 std::string LevelOverride::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::level_override

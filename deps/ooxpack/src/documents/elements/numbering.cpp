@@ -4,15 +4,21 @@
 
 namespace ooxpack::documents::elements::numbering {
 
-xml_builder::XMLBuilder Numbering::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b)
-      .open_num(std::to_string(num_id))
-      .abstract_num_id(std::to_string(abstract_num_id))
-      .add_children(level_overrides)
-      .close();
+// The abstract list's id on a line of its own; each level override follows
+// the markup before it directly, as the builder inserts a child.
+void Numbering::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:num w:numId=\"");
+  xml_builder::append_decimal(out, num_id);
+  out.append("\">\n  <w:abstractNumId w:val=\"");
+  xml_builder::append_decimal(out, abstract_num_id);
+  out.append("\" />");
+  for (const level_override::LevelOverride& level_override : level_overrides) {
+    level_override.write_into(out);
+  }
+  out.append(level_overrides.empty() ? "\n</w:num>" : "</w:num>");
 }
 std::string Numbering::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::numbering

@@ -13,7 +13,7 @@ struct LevelOverride {
   std::uint64_t ilvl = 0;
   std::optional<std::uint64_t> start_override;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const LevelOverride&, const LevelOverride&) = default;
 };

@@ -19,7 +19,7 @@ struct Numbering {
   Numbering(std::uint64_t num_id, std::uint64_t abstract_num_id)
       : num_id(num_id), abstract_num_id(abstract_num_id) {}
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Numbering&, const Numbering&) = default;
 };
