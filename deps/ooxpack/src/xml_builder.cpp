@@ -53,19 +53,13 @@ void append_flag_element(Buffer& out, std::string_view name, bool on) {
   out.append(on ? " />" : " w:val=\"false\" />");
 }
 
-void append_attribute(Buffer& out, std::string_view name, std::string_view value) {
-  out.push_back(' ');
-  out.append(name);
-  out.append("=\"");
-  append_escaped(out, value);
-  out.push_back('"');
-}
-
 void append_border_element(Buffer& out, std::string_view name, std::string_view style,
                            std::uint64_t size, std::uint64_t space, std::string_view color) {
   out.push_back('<');
   out.append(name);
-  append_attribute(out, "w:val", style);
+  out.append(" w:val=\"");
+  out.append(style);  // a word of the format, nothing to escape
+  out.push_back('"');
   append_number_attribute(out, "w:sz", size);
   append_number_attribute(out, "w:space", space);
   append_attribute(out, "w:color", color);

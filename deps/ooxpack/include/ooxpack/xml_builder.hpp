@@ -111,7 +111,13 @@ void append_number_element(Buffer& out, std::string_view name, Integer value) {
 // flag that is present.
 void append_flag_element(Buffer& out, std::string_view name, bool on);
 // ` name="value"` in a start tag, the value escaped.
-void append_attribute(Buffer& out, std::string_view name, std::string_view value);
+inline void append_attribute(Buffer& out, std::string_view name, std::string_view value) {
+  out.push_back(' ');
+  out.append(name);
+  out.append("=\"");
+  append_escaped(out, value);
+  out.push_back('"');
+}
 // ` name="value"` of a number.
 template <std::integral Integer>
 void append_number_attribute(Buffer& out, std::string_view name, Integer value) {
