@@ -31,9 +31,8 @@ void Buffer::grow(std::size_t more) {
 void append_value_element(Buffer& out, std::string_view name, std::string_view value) {
   out.push_back('<');
   out.append(name);
-  out.append(" w:val=\"");
-  append_escaped(out, value);
-  out.append("\" />");
+  append_attribute(out, "w:val", value);
+  out.append(" />");
 }
 
 void append_end(Buffer& out, std::size_t content, std::string_view name) {

@@ -127,6 +127,19 @@ std::vector<item::Item> works_of_authors(std::size_t k) {
   return items;
 }
 
+// All the items cited together in one citation.
+Rendered cite_together(const style::Style& style, const std::vector<item::Item>& items) {
+  std::vector<CitationRequest> requests(1);
+  std::vector<const item::Item*> cited;
+  for (const auto& item : items) {
+    CiteItem cite;
+    cite.item = &item;
+    requests[0].items.push_back(cite);
+    cited.push_back(&item);
+  }
+  return render(style, archive::find_locale, requests, cited);
+}
+
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -139,15 +152,7 @@ TEST(CiterGrowth, CitationOfManyAuthorsRendersInLinearTime) {
   const style::Style style = style::parse_style(archive::find_style("apa")->text);
   const auto ratio =
       growth::doubling_ratio(works_of_authors, [&](const std::vector<item::Item>& items) {
-        std::vector<CitationRequest> requests(1);
-        std::vector<const item::Item*> cited;
-        for (const auto& item : items) {
-          CiteItem cite;
-          cite.item = &item;
-          requests[0].items.push_back(cite);
-          cited.push_back(&item);
-        }
-        auto rendered = render(style, archive::find_locale, requests, cited);
+        auto rendered = cite_together(style, items);
         // Every author is a group of its own, between the layout's delimiters.
         EXPECT_EQ(occurrences(citer_html::html_of(rendered.citations.at(0)), "; "),
                   items.size() - 1);
@@ -156,12 +161,6 @@ TEST(CiterGrowth, CitationOfManyAuthorsRendersInLinearTime) {
     EXPECT_LT(*ratio, growth::LINEAR_BOUND);
   }
 }
-
-}  // namespace
-}  // namespace mirvel::citer::processor
-
-namespace mirvel::citer::processor {
-namespace {
 
 // Two works of `n` authors each, alike but for the last author and sharing
 // the year, cited together in a style that adds names to tell them apart.
@@ -189,15 +188,7 @@ TEST(CiterGrowth, DisambiguationByAddingNamesIsLinearInTheNames) {
   const style::Style style = style::parse_style(archive::find_style("apa")->text);
   auto work = [&](std::size_t n) {
     auto items = works_told_apart_by_last_name(n);
-    std::vector<CitationRequest> requests(1);
-    std::vector<const item::Item*> cited;
-    for (const auto& item : items) {
-      CiteItem cite;
-      cite.item = &item;
-      requests[0].items.push_back(cite);
-      cited.push_back(&item);
-    }
-    auto rendered = render(style, archive::find_locale, requests, cited);
+    auto rendered = cite_together(style, items);
     // The last authors, which tell the works apart, are shown.
     std::string html = citer_html::html_of(rendered.citations.at(0));
     EXPECT_NE(html.find("Family" + std::to_string(n - 1) + "-0"), std::string::npos) << n;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
 #include "growth.hpp"
@@ -228,6 +230,21 @@ std::size_t resident_rise(Work work) {
   return resident_peak() - before;
 }
 
+// "read-format" of a package whose body is `body`, and how far the resident
+// memory rose while it read. The body's text is given up before the read.
+struct Reading {
+  Result result;
+  std::size_t rise = 0;
+};
+Reading read_body_measured(std::string body) {
+  TempDir dir;
+  write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
+  body = std::string();
+  Reading reading;
+  reading.rise = resident_rise([&] { reading.result = read_format(dir, dir.path() / "in.docx"); });
+  return reading;
+}
+
 // A package is read from its file as its entries need the bytes, never held
 // whole: the peak of reading a package of stored parts rises with the pieces
 // read at a time, not with the package. The document part here is 32 or 64
@@ -267,15 +284,11 @@ TEST(ReaderHostile, ABodyWithoutInternalLinksIsNeverHeldWhole) {
   GTEST_SKIP() << "a sanitizer keeps freed memory resident";
 #endif
   const auto rise_for = [](std::size_t count) {
-    TempDir dir;
-    write_package(dir.path() / "in.docx", reader_support::minimal_entries(paragraphs(count)));
-    Result result;
-    const std::size_t rise =
-        resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
-    EXPECT_EQ(result.failure, "");
-    EXPECT_TRUE(
-        result.markdown.ends_with("\n\nParagraph " + std::to_string(count - 1) + " of the body\n"));
-    return rise;
+    const Reading reading = read_body_measured(paragraphs(count));
+    EXPECT_EQ(reading.result.failure, "");
+    EXPECT_TRUE(reading.result.markdown.ends_with("\n\nParagraph " + std::to_string(count - 1) +
+                                                  " of the body\n"));
+    return reading.rise;
   };
   const std::size_t small = rise_for(1u << 16);
   const std::size_t large = rise_for(1u << 17);
@@ -341,17 +354,12 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
       std::string body = "<w:p>" + shape.open;
       for (std::size_t i = 0; i < count; ++i) body += shape.unit;
       body += shape.close + "</w:p>";
-      TempDir dir;
-      write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
-      body = std::string();
-      Result result;
-      const std::size_t rise =
-          resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
-      EXPECT_EQ(result.failure, "");
-      EXPECT_TRUE(result.markdown.starts_with(shape.markdown_start))
-          << result.markdown.substr(0, 40);
-      EXPECT_EQ(result.markdown.size(), count * shape.per_unit + shape.extra);
-      return rise;
+      const Reading reading = read_body_measured(std::move(body));
+      const std::string& markdown = reading.result.markdown;
+      EXPECT_EQ(reading.result.failure, "");
+      EXPECT_TRUE(markdown.starts_with(shape.markdown_start)) << markdown.substr(0, 40);
+      EXPECT_EQ(markdown.size(), count * shape.per_unit + shape.extra);
+      return reading.rise;
     };
     const std::size_t small = rise_for(shape.count);
     const std::size_t large = rise_for(2 * shape.count);
@@ -372,15 +380,10 @@ TEST(ReaderHostile, EmptyParagraphsHoldNextToNothing) {
   const auto rise_for = [](std::size_t count) {
     std::string body;
     for (std::size_t i = 0; i < count; ++i) body += "<w:p/>";
-    TempDir dir;
-    write_package(dir.path() / "in.docx", reader_support::minimal_entries(body));
-    body = std::string();
-    Result result;
-    const std::size_t rise =
-        resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
-    EXPECT_EQ(result.failure, "");
-    EXPECT_EQ(result.markdown, "");
-    return rise;
+    const Reading reading = read_body_measured(std::move(body));
+    EXPECT_EQ(reading.result.failure, "");
+    EXPECT_EQ(reading.result.markdown, "");
+    return reading.rise;
   };
   const std::size_t small = rise_for(1u << 19);
   const std::size_t large = rise_for(1u << 20);

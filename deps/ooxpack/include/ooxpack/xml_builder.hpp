@@ -96,20 +96,6 @@ void append_decimal(Buffer& out, Integer value) {
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
-// `<name w:val="value" />`, the value escaped.
-void append_value_element(Buffer& out, std::string_view name, std::string_view value);
-// `<name w:val="value" />` of a number.
-template <std::integral Integer>
-void append_number_element(Buffer& out, std::string_view name, Integer value) {
-  out.push_back('<');
-  out.append(name);
-  out.append(" w:val=\"");
-  append_decimal(out, value);
-  out.append("\" />");
-}
-// `<name />` for true, `<name w:val="false" />` for false: the two forms of a
-// flag that is present.
-void append_flag_element(Buffer& out, std::string_view name, bool on);
 // ` name="value"` in a start tag, the value escaped.
 inline void append_attribute(Buffer& out, std::string_view name, std::string_view value) {
   out.push_back(' ');
@@ -127,6 +113,19 @@ void append_number_attribute(Buffer& out, std::string_view name, Integer value) 
   append_decimal(out, value);
   out.push_back('"');
 }
+// `<name w:val="value" />`, the value escaped.
+void append_value_element(Buffer& out, std::string_view name, std::string_view value);
+// `<name w:val="value" />` of a number.
+template <std::integral Integer>
+void append_number_element(Buffer& out, std::string_view name, Integer value) {
+  out.push_back('<');
+  out.append(name);
+  append_number_attribute(out, "w:val", value);
+  out.append(" />");
+}
+// `<name />` for true, `<name w:val="false" />` for false: the two forms of a
+// flag that is present.
+void append_flag_element(Buffer& out, std::string_view name, bool on);
 // A border line, `<name w:val="style" w:sz="size" w:space="space"
 // w:color="color" />`: the same element for paragraphs, tables and cells.
 void append_border_element(Buffer& out, std::string_view name, std::string_view style,
