@@ -14,8 +14,8 @@ using elements::paragraph::Paragraph;
 namespace {
 
 // Calls `visit` for every paragraph of the table's cells, row by row.
-void for_each_cell_paragraph(elements::table::Table& table,
-                             const std::function<void(Paragraph&)>& visit) {
+template <typename Visit>
+void for_each_cell_paragraph(elements::table::Table& table, const Visit& visit) {
   for (auto& row : table.rows) {
     for (auto& cell : row.cells) {
       // A further kind of content must be walked here too, which the visit
@@ -38,8 +38,8 @@ void for_each_cell_paragraph(elements::table::Table& table,
 }
 
 // Calls `visit` for the paragraph a block is, or for those of its cells.
-void for_each_paragraph(document::DocumentChild& child,
-                        const std::function<void(Paragraph&)>& visit) {
+template <typename Visit>
+void for_each_paragraph(document::DocumentChild& child, const Visit& visit) {
   if (auto* paragraph = std::get_if<Paragraph>(&child)) {
     visit(*paragraph);
   } else {
@@ -59,7 +59,8 @@ void gather_comments(const Paragraph& paragraph, std::vector<elements::comment::
 // Calls `visit` for every drawing of the paragraph: in its runs and in the
 // runs of its hyperlinks, tracked insertions and deletions and content
 // controls, so that no picture escapes numbering and its relationship.
-void for_each_drawing(Paragraph& paragraph, const std::function<void(Drawing&)>& visit) {
+template <typename Visit>
+void for_each_drawing(Paragraph& paragraph, const Visit& visit) {
   auto visit_run = [&](elements::run::Run& run) {
     for (auto& child : run.children) {
       if (auto* drawing = std::get_if<Drawing>(&child)) visit(*drawing);

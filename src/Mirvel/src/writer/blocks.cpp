@@ -19,14 +19,18 @@ using el::paragraph::Paragraph;
 using el::run::Run;
 using Children = std::vector<DocumentChild>;
 
-Children one(DocumentChild child) {
+// The one child of a block, made in place.
+template <typename Element>
+Children one(Element&& element) {
   Children children;
-  children.push_back(std::move(child));
+  children.emplace_back(std::forward<Element>(element));
   return children;
 }
 
 Paragraph text_paragraph(std::string_view text, std::string_view style) {
-  return Paragraph().add_run(Run().add_text(text)).style(style);
+  Paragraph paragraph{{}, el::paragraph_property::ParagraphProperty().style(style)};
+  append_text_run(paragraph.children, text);
+  return paragraph;
 }
 
 Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
@@ -91,9 +95,9 @@ Children raw_block(const velmora::RawBlock& raw, const StyleMapping& styles) {
   std::string_view text = raw.text;
   while (true) {
     const std::size_t end = text.find('\n');
-    paragraph.children.emplace_back(Run().add_text(text.substr(0, end)));
+    append_text_run(paragraph.children, text.substr(0, end));
     if (end == std::string_view::npos) break;
-    paragraph.children.emplace_back(Run().add_break(el::br::BreakType::TextWrapping));
+    append_line_break(paragraph.children);
     text.remove_prefix(end + 1);
   }
   return one(std::move(paragraph).style(yaml ? styles.metadata : styles.raw_html));
@@ -335,15 +339,24 @@ std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertCon
       static_cast<const velmora::BlockVariant&>(block));
 }
 
-Paragraphs convert_blocks_to_paragraphs(const velmora::Blocks& content, ConvertContext& context) {
-  Paragraphs paragraphs;
-  paragraphs.reserve(content.size());
+namespace {
+
+// Appends the paragraphs the blocks give, in order; tables are left out.
+template <typename Out>
+void append_paragraphs(const velmora::Blocks& content, ConvertContext& context, Out& out) {
+  out.reserve(out.size() + content.size());
   for (const velmora::Block& block : content) {
     for (DocumentChild& child : convert_block(block, context)) {
-      if (auto* paragraph = std::get_if<Paragraph>(&child))
-        paragraphs.push_back(std::move(*paragraph));
+      if (auto* paragraph = std::get_if<Paragraph>(&child)) out.emplace_back(std::move(*paragraph));
     }
   }
+}
+
+}  // namespace
+
+Paragraphs convert_blocks_to_paragraphs(const velmora::Blocks& content, ConvertContext& context) {
+  Paragraphs paragraphs;
+  append_paragraphs(content, context, paragraphs);
   return paragraphs;
 }
 
@@ -351,12 +364,10 @@ el::table_cell::TableCell convert_pandoc_table_cell(const velmora::Cell& cell,
                                                     ConvertContext& context) {
   // A list in a cell starts at the outermost level, whatever holds the table.
   const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
-  Paragraphs paragraphs = convert_blocks_to_paragraphs(cell, context);
-  context.list_depth = list_depth;
-  if (paragraphs.empty()) paragraphs.emplace_back();
   el::table_cell::TableCell converted;
-  converted.children.reserve(paragraphs.size());
-  for (Paragraph& paragraph : paragraphs) converted.children.emplace_back(std::move(paragraph));
+  append_paragraphs(cell, context, converted.children);
+  context.list_depth = list_depth;
+  if (converted.children.empty()) converted.children.emplace_back(Paragraph());
   return converted;
 }
 

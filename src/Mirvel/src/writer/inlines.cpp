@@ -1,5 +1,6 @@
 #include "mirvel/writer/inlines.hpp"
 
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -15,15 +16,18 @@ namespace {
 namespace el = ooxpack::documents::elements;
 using el::run::Run;
 
-Run text_run(std::string_view text) {
-  return Run().add_text(text);
-}
-
 // A run of text whose right-to-left flag follows its characters.
-Run directional_run(std::string_view text) {
-  Run run = text_run(text);
+Run& append_directional_run(ParagraphChildren& out, std::string_view text) {
+  Run& run = append_text_run(out, text);
   if (unicode_text::has_rtl(text)) run.run_property.rtl = true;
   return run;
+}
+
+// A run of text in a character style, its right-to-left flag following its
+// characters.
+void append_styled_run(ParagraphChildren& out, std::string_view text, std::string_view style) {
+  Run& run = append_directional_run(out, text);
+  run.run_property = std::move(run.run_property).style(style);
 }
 
 void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
@@ -64,9 +68,9 @@ void skip_citations(const velmora::Inlines& content, ConvertContext& context) {
 
 void append_quoted(const velmora::Quoted& quote, ConvertContext& context, ParagraphChildren& out) {
   const bool single = quote.quote_type == velmora::QuoteType::SingleQuote;
-  out.emplace_back(text_run(single ? "\u2018" : "\u201C"));
+  append_text_run(out, single ? "\u2018" : "\u201C");
   append_inlines(quote.content, context, out);
-  out.emplace_back(text_run(single ? "\u2019" : "\u201D"));
+  append_text_run(out, single ? "\u2019" : "\u201D");
 }
 
 // The inline content of blocks, each block's after the one before it with a
@@ -74,7 +78,7 @@ void append_quoted(const velmora::Quoted& quote, ConvertContext& context, Paragr
 void append_block_text(const velmora::Blocks& blocks, ConvertContext& context,
                        ParagraphChildren& out) {
   for (const velmora::Block& block : blocks) {
-    if (!out.empty()) out.emplace_back(text_run(" "));
+    if (!out.empty()) append_text_run(out, " ");
     std::visit(
         [&context, &out](const auto& node) {
           using T = std::decay_t<decltype(node)>;
@@ -82,7 +86,7 @@ void append_block_text(const velmora::Blocks& blocks, ConvertContext& context,
                         std::is_same_v<T, velmora::Header>) {
             append_inlines(node.content, context, out);
           } else if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
-            out.emplace_back(directional_run(node.text).style(context.style_mapping.verbatim_char));
+            append_styled_run(out, node.text, context.style_mapping.verbatim_char);
           } else if constexpr (std::is_same_v<T, velmora::BlockQuote> ||
                                std::is_same_v<T, velmora::Div>) {
             append_block_text(node.content, context, out);
@@ -103,9 +107,9 @@ void append_note_text(const velmora::Blocks& blocks, ConvertContext& context,
                       ParagraphChildren& out) {
   ParagraphChildren text;
   append_block_text(blocks, context, text);
-  out.emplace_back(text_run(" ("));
-  for (ParagraphChild& child : text) out.push_back(std::move(child));
-  out.emplace_back(text_run(")"));
+  append_text_run(out, " (");
+  out.insert(out.end(), std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
+  append_text_run(out, ")");
 }
 
 // Appends the children of one inline.
@@ -115,7 +119,7 @@ void append_inline(const velmora::Inline& element, ConvertContext& context,
       [&context, &out](const auto& node) {
         using T = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<T, velmora::Str>) {
-          out.emplace_back(directional_run(node.text));
+          append_directional_run(out, node.text);
         } else if constexpr (std::is_same_v<T, velmora::Emph>) {
           append_formatted(node.content, context, out, [](auto& p) {
             p.italic = true;
@@ -141,17 +145,17 @@ void append_inline(const velmora::Inline& element, ConvertContext& context,
         } else if constexpr (std::is_same_v<T, velmora::Cite>) {
           append_cite(context, out);
         } else if constexpr (std::is_same_v<T, velmora::Code>) {
-          out.emplace_back(directional_run(node.text).style(context.style_mapping.verbatim_char));
+          append_styled_run(out, node.text, context.style_mapping.verbatim_char);
         } else if constexpr (std::is_same_v<T, velmora::Space> ||
                              std::is_same_v<T, velmora::SoftBreak>) {
-          out.emplace_back(text_run(" "));
+          append_text_run(out, " ");
         } else if constexpr (std::is_same_v<T, velmora::LineBreak>) {
-          out.emplace_back(Run().add_break(el::br::BreakType::TextWrapping));
+          append_line_break(out);
         } else if constexpr (std::is_same_v<T, velmora::Math>) {
           out.push_back(convert_math(node.math_type, node.text, context));
         } else if constexpr (std::is_same_v<T, velmora::RawInline>) {
           if (node.format == "html") {
-            out.emplace_back(directional_run(node.text).style(context.style_mapping.raw_html_char));
+            append_styled_run(out, node.text, context.style_mapping.raw_html_char);
           }
         } else if constexpr (std::is_same_v<T, velmora::Link>) {
           out.push_back(convert_link(node.content, *node.target, context));
@@ -177,6 +181,20 @@ void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
 
 }  // namespace
 
+// Runs are made in place at the end of the children: a run moved in from a
+// temporary costs about as much again as making it, and most inlines are one
+// short run.
+Run& append_text_run(ParagraphChildren& children, std::string_view text) {
+  Run& run = std::get<Run>(children.emplace_back(std::in_place_type<Run>));
+  run.children.emplace_back(std::in_place_type<el::text::Text>, std::string(text), true);
+  return run;
+}
+
+void append_line_break(ParagraphChildren& children) {
+  std::get<Run>(children.emplace_back(std::in_place_type<Run>))
+      .children.emplace_back(std::in_place_type<el::br::Break>, el::br::BreakType::TextWrapping);
+}
+
 ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context) {
   ParagraphChildren children;
   children.reserve(inlines.size());
@@ -188,12 +206,16 @@ ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target&
                             ConvertContext& context) {
   // A code span keeps its own style, so that it reads back as code.
   const std::string& code = context.style_mapping.verbatim_char;
+  ParagraphChildren children = convert_inlines(text, context);
   std::vector<Run> runs;
-  for (ParagraphChild& child : convert_inlines(text, context)) {
+  runs.reserve(children.size());
+  for (ParagraphChild& child : children) {
     if (auto* run = std::get_if<Run>(&child)) {
-      const bool is_code = run->run_property.style() && *run->run_property.style() == code;
-      runs.push_back(is_code ? std::move(*run)
-                             : std::move(*run).style(context.style_mapping.hyperlink));
+      Run& linked = runs.emplace_back(std::move(*run));
+      const bool is_code = linked.run_property.style() && *linked.run_property.style() == code;
+      if (!is_code) {
+        linked.run_property = std::move(linked.run_property).style(context.style_mapping.hyperlink);
+      }
     }
   }
   el::hyperlink::Hyperlink link(std::move(runs));

@@ -4,6 +4,7 @@
 // reference runs of footnotes. Every inline gives its own runs; adjacent runs
 // are never merged.
 
+#include <string_view>
 #include <vector>
 
 #include "mirvel/writer/context.hpp"
@@ -14,6 +15,12 @@ namespace mirvel::writer {
 
 using ooxpack::documents::elements::paragraph::ParagraphChild;
 using ParagraphChildren = std::vector<ParagraphChild>;
+
+// Appends a run of the text (space kept) and returns it.
+ooxpack::documents::elements::run::Run& append_text_run(ParagraphChildren& children,
+                                                        std::string_view text);
+// Appends a run of one line break.
+void append_line_break(ParagraphChildren& children);
 
 // The children of the inlines, in order. Never fails.
 ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context);
