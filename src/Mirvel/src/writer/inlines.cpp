@@ -186,13 +186,13 @@ void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
 // short run.
 Run& append_text_run(ParagraphChildren& children, std::string_view text) {
   Run& run = std::get<Run>(children.emplace_back(std::in_place_type<Run>));
-  run.children.emplace_back(std::in_place_type<el::text::Text>, std::string(text), true);
+  run.children.emplace_back(el::text::Text{std::string(text), true});
   return run;
 }
 
 void append_line_break(ParagraphChildren& children) {
   std::get<Run>(children.emplace_back(std::in_place_type<Run>))
-      .children.emplace_back(std::in_place_type<el::br::Break>, el::br::BreakType::TextWrapping);
+      .children.emplace_back(el::br::Break{el::br::BreakType::TextWrapping});
 }
 
 ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context) {
