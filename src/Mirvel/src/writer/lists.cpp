@@ -117,16 +117,29 @@ std::vector<DocumentChild> convert_list(const velmora::Blocks& item, const ListK
   return children;
 }
 
+namespace {
+
+el::run::Run glyph_run(std::string_view glyph) {
+  return el::run::Run().add_text(glyph).run_fonts(el::run_fonts::RunFonts()
+                                                      .ascii(CHECK_BOX_FONT)
+                                                      .hansi(CHECK_BOX_FONT)
+                                                      .east_asia(CHECK_BOX_FONT)
+                                                      .cs(CHECK_BOX_FONT));
+}
+
+// The glyph run of a box, made once and copied for every box of a task list:
+// a copy costs about half of making the run and its four fonts afresh.
+const el::run::Run& box_glyph(bool checked) {
+  static const el::run::Run ticked = glyph_run("\u2612");
+  static const el::run::Run unticked = glyph_run("\u2610");
+  return checked ? ticked : unticked;
+}
+
+}  // namespace
+
 el::structured_data_tag::StructuredDataTag checkbox_tag(bool checked, std::uint64_t id) {
-  el::run::Run glyph = el::run::Run()
-                           .add_text(checked ? "\u2612" : "\u2610")
-                           .run_fonts(el::run_fonts::RunFonts()
-                                          .ascii(CHECK_BOX_FONT)
-                                          .hansi(CHECK_BOX_FONT)
-                                          .east_asia(CHECK_BOX_FONT)
-                                          .cs(CHECK_BOX_FONT));
-  el::structured_data_tag::StructuredDataTag tag =
-      el::structured_data_tag::StructuredDataTag().add_run(std::move(glyph));
+  el::structured_data_tag::StructuredDataTag tag;
+  tag.children.push_back(box_glyph(checked));
   tag.id = id;
   tag.check_box = el::structured_data_tag::CheckBox{checked};
   return tag;
