@@ -1,11 +1,13 @@
 #include "ooxpack/spool.hpp"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "ooxpack/crc32.hpp"
@@ -36,7 +38,11 @@ std::optional<int> write_all(int fd, std::string_view data, std::uint64_t& writt
   return std::nullopt;
 }
 
-Spool::Spool() : fd_(::open(temporary_folder(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)) {}
+// The gathering buffer takes a whole chunk from the start, so that it never
+// grows by copying what it holds.
+Spool::Spool() : fd_(::open(temporary_folder(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)) {
+  pending_.reserve(SPOOL_CHUNK);
+}
 
 Spool::Spool(Spool&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -107,18 +113,46 @@ void Spool::take_back_into_memory() {
 
 std::optional<int> Spool::each_chunk(const std::function<bool(std::string_view)>& take) const {
   if (fd_ >= 0) {
-    std::string chunk(SPOOL_CHUNK, '\0');
+    // Filled by each read before it is looked at: never cleared.
+    const auto chunk = std::make_unique_for_overwrite<char[]>(SPOOL_CHUNK);
     for (off_t at = 0;;) {
-      const ssize_t n = ::pread(fd_, chunk.data(), chunk.size(), at);
+      const ssize_t n = ::pread(fd_, chunk.get(), SPOOL_CHUNK, at);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return errno;
       if (n == 0) break;
       at += n;
-      if (!take(std::string_view(chunk.data(), static_cast<std::size_t>(n)))) return std::nullopt;
+      if (!take(std::string_view(chunk.get(), static_cast<std::size_t>(n)))) return std::nullopt;
     }
   }
   take(pending_);
   return std::nullopt;
+}
+
+// The scratch file's bytes go to `fd` inside the kernel (sendfile), not
+// through a buffer of ours; a descriptor that sendfile cannot write to (one
+// opened for appending, say) gets them chunk by chunk as `each_chunk` reads
+// them.
+std::optional<int> Spool::write_to(int fd, std::uint64_t& written) const {
+  off_t at = 0;
+  while (fd_ >= 0 && static_cast<std::uint64_t>(at) < in_file_) {
+    const ssize_t n = ::sendfile(fd, fd_, &at, static_cast<std::size_t>(in_file_ - at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && at == 0 && (errno == EINVAL || errno == ENOSYS))
+      return write_chunks_to(fd, written);
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    written += static_cast<std::uint64_t>(n);
+  }
+  return write_all(fd, pending_, written);
+}
+
+std::optional<int> Spool::write_chunks_to(int fd, std::uint64_t& written) const {
+  std::optional<int> write_error;
+  const auto read_error = each_chunk([&](std::string_view chunk) {
+    write_error = write_all(fd, chunk, written);
+    return !write_error;
+  });
+  return read_error ? read_error : write_error;
 }
 
 std::string Spool::read() const {

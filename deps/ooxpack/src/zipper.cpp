@@ -192,13 +192,8 @@ std::optional<ZipError> write_all(int fd, const void* data, std::size_t size,
 
 // Writes the spooled bytes of an entry.
 std::optional<ZipError> write_spooled(int fd, const spool::Spool& bytes, std::uint64_t& written) {
-  std::optional<ZipError> failure;
-  const auto read_error = bytes.each_chunk([&](std::string_view chunk) {
-    failure = write_all(fd, chunk.data(), chunk.size(), written);
-    return !failure;
-  });
-  if (read_error) return io_error(*read_error);
-  return failure;
+  if (auto error = bytes.write_to(fd, written)) return io_error(*error);
+  return std::nullopt;
 }
 
 std::optional<ZipError> write_entries(int fd, std::vector<Entry>& entries, std::size_t& completed,

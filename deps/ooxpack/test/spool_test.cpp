@@ -1,8 +1,10 @@
 #include "ooxpack/spool.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -66,6 +68,53 @@ TEST(Spool, GivesBackWhatWasAppended) {
       EXPECT_EQ(moved.size(), expected.size()) << folder << ": " << c.name;
       EXPECT_EQ(moved.crc(), crc_of(expected)) << folder << ": " << c.name;
       EXPECT_FALSE(moved.error()) << folder << ": " << c.name;
+    }
+  }
+}
+
+// The whole content of the file open at `fd`.
+std::string content_of(int fd) {
+  std::string bytes;
+  char chunk[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+    if (n <= 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
+// Written into a descriptor, the bytes arrive whole and in order after what
+// the descriptor already holds, copied by the kernel into a plain file and
+// chunk by chunk into one opened for appending (which the kernel copy
+// refuses): nothing, bytes only in memory, and scratch-file chunks followed
+// by bytes still in memory.
+TEST(Spool, WritesWhatWasAppendedIntoADescriptor) {
+  struct Case {
+    const char* name;
+    std::size_t piece;
+    std::size_t pieces;
+  };
+  const Case cases[] = {
+      {"nothing", 0, 0}, {"a few bytes", 7, 3}, {"several chunks", (1u << 20) + 1, 3}};
+  const TemporaryFolder temporary("/tmp");
+  for (int flags : {0, O_APPEND}) {
+    for (const Case& c : cases) {
+      Spool spool;
+      std::string expected = "before";
+      for (std::size_t k = 0; k < c.pieces; ++k) {
+        const std::string piece(c.piece, static_cast<char>('a' + k));
+        spool.append(piece);
+        expected += piece;
+      }
+      const int fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC | flags, 0600);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, "before", 6), 6);
+      std::uint64_t written = 0;
+      EXPECT_FALSE(spool.write_to(fd, written)) << flags << ": " << c.name;
+      EXPECT_EQ(written, spool.size()) << flags << ": " << c.name;
+      EXPECT_TRUE(content_of(fd) == expected) << flags << ": " << c.name;
+      ::close(fd);
     }
   }
 }

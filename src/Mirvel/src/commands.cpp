@@ -93,15 +93,18 @@ pipeline::DocxSource open_docx_file(const std::string& path) {
 // The Markdown text of a "write" input file, after the checks and
 // measurements that only a file gets.
 std::string read_markdown_file(const std::string& input) {
-  const std::string bytes = read_bytes_unchecked(input);
-  telemetry::record_analysis("encoding", encoding::classify(bytes));
+  std::string bytes = read_bytes_unchecked(input);
+  const std::string_view kind = encoding::classify(bytes);
+  telemetry::record_analysis("encoding", kind);
   if (bytes.starts_with(std::string_view("PK\x03\x04", 4))) {
     fail(input + " is not a valid Markdown file (looks like a ZIP/DOCX archive)");
   }
   if (bytes.find('\0') != std::string::npos) {
     fail(input + " is not a valid Markdown file (contains null bytes)");
   }
-  std::string text = encoding::decode_lossy(bytes);
+  // Valid UTF-8 without a byte-order mark, the usual input, is its own
+  // decoding: taken as is, not copied.
+  std::string text = kind == "utf-8" ? std::move(bytes) : encoding::decode_lossy(bytes);
   telemetry::record_analysis_number("replacement_char_count",
                                     encoding::count_replacement_chars(text));
   telemetry::record_analysis_number("b_task_list", md_scan::count_task_items(text));

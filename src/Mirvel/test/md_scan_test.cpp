@@ -8,8 +8,20 @@
 #include <vector>
 
 #include "growth.hpp"
+#include "mirvel/parser/pattern.hpp"
 
 namespace {
+
+// The matches of the expression over the whole text, one after the other:
+// what the count over the lines that hold a box must agree with.
+std::uint64_t whole_text_count(std::string_view text) {
+  const mirvel::parser::pattern::Pattern pattern(
+      std::string("(*LF)").append(mirvel::md_scan::TASK_LIST_RE));
+  mirvel::parser::pattern::Scanner scanner(pattern, text);
+  std::uint64_t count = 0;
+  for (std::size_t start = 0; scanner.find(start); start = scanner.end()) ++count;
+  return count;
+}
 
 TEST(MdScan, CountsTaskItems) {
   const struct {
@@ -32,9 +44,37 @@ TEST(MdScan, CountsTaskItems) {
       {"\xD9\xA1. [ ] Arabic-Indic digit\n", 1},
       {"- [ ] a\r\n- [x] b\r\n- c\r\n", 2},
       {"", 0},
+      {"[", 0},
+      {"- [x", 0},
+      {"- [x]", 0},
+      {"- [x] ", 1},
+      {"[ ] - [ ] box before the marker\n", 0},
+      {"plain\n- [ ] after a plain line\n[x] \n", 1},
+      {"- [ ] a\n\n\n- [X]\tb", 2},
+      {std::string_view("\0- [ ] behind a NUL\n- [ ] a\0b\n", 30), 1},
+      {"- \xE2\x80\x83[ ] em space\n", 0},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(mirvel::md_scan::count_task_items(row.text), row.expected) << row.text;
+    EXPECT_EQ(mirvel::md_scan::count_task_items(row.text), whole_text_count(row.text)) << row.text;
+  }
+}
+
+// Lines of many boxes, long lines (matched by machine code) and deep quotes
+// count as the expression over the whole text counts them.
+TEST(MdScan, CountsAsTheWholeTextScan) {
+  const std::string long_tail(20000, 'x');
+  const std::string texts[] = {
+      std::string(5000, '[') + "[ ] [x] [X] ",
+      "- [ ] " + long_tail + "\n" + long_tail + " - [ ] \n- [x] " + long_tail,
+      std::string(3000, '>') + " - [ ] deep\n" + std::string(3000, ' ') + "* [x] far in\n",
+      "1234567890) [ ] long number\n-\t\t[X]\t\n+ [ ]\n",
+      "\xD9\xA1\xD9\xA2) [x] \n1\xD9\xA1. [ ] \n\xD9\xA1x. [ ] \n\xC3\xA9. [ ] \n- \xD9\xA1 [ ] \n",
+      " > >\t> 12. [x] \n>- [ ] \n> > [ ] \n- - [ ] \n-  \t [ ] \n9.[ ] \n. [ ] \n",
+  };
+  for (const std::string& text : texts) {
+    EXPECT_EQ(mirvel::md_scan::count_task_items(text), whole_text_count(text))
+        << text.substr(0, 40);
   }
 }
 

@@ -38,11 +38,16 @@ class Spool {
   // Hands every byte to `take`, in chunks, in order, until it returns false;
   // the error number if the scratch file could not be read.
   std::optional<int> each_chunk(const std::function<bool(std::string_view)>& take) const;
+  // Writes every byte, in order, at the current position of `fd`, counting
+  // what reached it in `written`; the error number of reading the scratch
+  // file or of writing `fd`.
+  std::optional<int> write_to(int fd, std::uint64_t& written) const;
   // Every byte, read back into memory (as far as the scratch file gives them).
   std::string read() const;
 
  private:
   void flush();
+  std::optional<int> write_chunks_to(int fd, std::uint64_t& written) const;
   void take_back_into_memory();
 
   int fd_ = -1;
