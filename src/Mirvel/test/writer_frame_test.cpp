@@ -18,6 +18,7 @@
 #include "mirvel/pipeline/sources.hpp"
 #include "mirvel/writer.hpp"
 #include "mirvel/writer/reference_docx.hpp"
+#include "mirvel/writer/reference_parts.hpp"
 #include "ooxpack/reader.hpp"
 #include "ooxpack/zipper.hpp"
 #include "velmora/error.hpp"
@@ -131,6 +132,25 @@ TEST(WriterReference, ReadsWithItsStylesInOrderAndItsTheme) {
   EXPECT_EQ(mapping.display_math, "DisplayMath");
   EXPECT_EQ(mapping.headings[5], "Heading6");
   EXPECT_EQ(mapping.list_paragraph, "Normal");  // added by the frame
+}
+
+// The parts compiled in read as the packed reference document reads: the
+// styles (their source text included), numbering, section properties, end
+// notes and theme; of the notes and the body, which a written document
+// replaces, nothing is taken.
+TEST(WriterReference, PartsReadAsThePackage) {
+  const Docx package = std::get<Docx>(ooxpack::reader::read_docx(reference_docx()));
+  const Docx parts = reference_parts::read();
+  EXPECT_TRUE(parts.styles() == package.styles());
+  ASSERT_TRUE(parts.styles().source);
+  EXPECT_EQ(parts.styles().source->xml, package.styles().source->xml);
+  EXPECT_TRUE(parts.numberings() == package.numberings());
+  EXPECT_TRUE(parts.document().section_property == package.document().section_property);
+  EXPECT_TRUE(parts.endnotes() == package.endnotes());
+  EXPECT_EQ(parts.theme, package.theme);
+  EXPECT_FALSE(package.document().children.empty());
+  EXPECT_TRUE(parts.document().children.empty());
+  EXPECT_TRUE(parts.footnotes().footnotes.empty());
 }
 
 TEST(WriterReference, OutputKeepsStylesAndThemeButNothingElse) {

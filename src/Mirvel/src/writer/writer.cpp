@@ -11,7 +11,7 @@
 #include "mirvel/io.hpp"
 #include "mirvel/writer/blocks.hpp"
 #include "mirvel/writer/numbering.hpp"
-#include "mirvel/writer/reference_docx.hpp"
+#include "mirvel/writer/reference_parts.hpp"
 #include "ooxpack/reader.hpp"
 #include "velmora/error.hpp"
 
@@ -29,21 +29,18 @@ bool path_exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// A template is read as any package; the built-in reference from its parts.
 Docx read_reference(const std::optional<std::string>& template_path) {
-  std::string bytes;
-  if (template_path) {
-    auto read = io::read_file(*template_path);
-    if (auto* error = std::get_if<io::IoError>(&read)) {
-      throw velmora::Failure("Failed to read template " + *template_path + ": " + error->display() +
-                             " (kind: " + std::string(error->kind) + ")");
-    }
-    bytes = std::move(std::get<std::string>(read));
+  if (!template_path) return reference_parts::read();
+  auto read = io::read_file(*template_path);
+  if (auto* error = std::get_if<io::IoError>(&read)) {
+    throw velmora::Failure("Failed to read template " + *template_path + ": " + error->display() +
+                           " (kind: " + std::string(error->kind) + ")");
   }
-  auto docx =
-      ooxpack::reader::read_docx(template_path ? std::string_view(bytes) : reference_docx());
+  auto docx = ooxpack::reader::read_docx(std::get<std::string>(read));
   if (auto* error = std::get_if<ooxpack::reader::errors::ReaderError>(&docx)) {
-    throw velmora::Failure("Failed to parse DOCX template " + template_path.value_or("(built in)") +
-                           ": " + ooxpack::reader::errors::debug_text(*error));
+    throw velmora::Failure("Failed to parse DOCX template " + *template_path + ": " +
+                           ooxpack::reader::errors::debug_text(*error));
   }
   return std::move(std::get<Docx>(docx));
 }
