@@ -1,15 +1,27 @@
 #include "mirvel/md5.hpp"
 
-#include <openssl/evp.h>
-
+#include "loaded/crypto_library.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::md5 {
+namespace {
+
+// libcrypto, loaded when the first digest is taken.
+const crypto_library::Functions& crypto() {
+  static const auto loaded = crypto_library::load(MIRVEL_CRYPTO_SONAME);
+  if (auto* reason = std::get_if<std::string>(&loaded)) {
+    throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) + *reason);
+  }
+  return std::get<crypto_library::Functions>(loaded);
+}
+
+}  // namespace
 
 Digest digest(std::span<const std::uint8_t> bytes) {
   Digest out{};
   unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &size, EVP_md5(), nullptr) != 1 ||
+  const crypto_library::Functions& library = crypto();
+  if (library.digest(bytes.data(), bytes.size(), out.data(), &size, library.md5(), nullptr) != 1 ||
       size != out.size()) {
     throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) +
                            "the cryptography library could not take an MD5 digest");

@@ -1,13 +1,15 @@
 # Checks how the shared library LIB, the host HOST and the desktop program APP
 # are linked:
 # - none of them defines a function of another library's name (expat's
-#   XML_*, zlib's, libzip's zip_*, ICU's, libcurl's, Brotli's): expat, zlib,
-#   libzip and libcrypto are linked, and the libraries loaded on first use are
-#   called through tables of our own names;
+#   XML_*, zlib's, libzip's zip_*, ICU's, libcurl's, Brotli's): expat and
+#   zlib are linked, and the libraries loaded on first use are called through
+#   tables of our own names;
 # - LIB and HOST load neither libcurl (loaded only when telemetry sends), nor
 #   ICU's common library (loaded when a text outside ASCII first needs it) or
 #   its i18n library (loaded when citations are first sorted), nor Brotli
-#   (loaded when the built-in CSL archive is first read), and neither do the
+#   (loaded when the built-in CSL archive is first read), nor libzip (loaded
+#   when a package is first opened) or libcrypto (loaded when a digest is
+#   first taken, and pulled in by libzip), and neither do the
 #   libraries they link; cmark-gfm, its extensions and PCRE2 are linked in from
 #   their archives, and so is the library's C++ runtime: neither maps the
 #   system's libstdc++, nor libm (the runtime's two rounding-mode accessors
@@ -36,7 +38,8 @@ foreach(file IN ITEMS "${LIB}" "${HOST}")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "ldd failed on ${file}")
   endif()
-  foreach(library IN ITEMS libcurl libicuuc libicui18n libbrotli libcmark-gfm libpcre2 libstdc++ libm.)
+  foreach(library IN ITEMS libcurl libicuuc libicui18n libbrotli libzip libcrypto libcmark-gfm libpcre2
+                          libstdc++ libm.)
     string(FIND "${dynamic}" "Shared library: [${library}" needed)
     if(needed GREATER -1)
       message(FATAL_ERROR "${library} is linked to ${file}:\n${dynamic}")
@@ -51,7 +54,7 @@ execute_process(COMMAND readelf -d "${LIB}" OUTPUT_VARIABLE dynamic)
 if(NOT dynamic MATCHES "FLAGS_1[^\n]*NODELETE")
   message(FATAL_ERROR "the library is not marked NODELETE:\n${dynamic}")
 endif()
-foreach(library IN ITEMS libexpat libz. libzip libcrypto)
+foreach(library IN ITEMS libexpat libz.)
   string(FIND "${dynamic}" "Shared library: [${library}" needed)
   if(needed EQUAL -1)
     message(FATAL_ERROR "${library} is not linked to the library:\n${dynamic}")
@@ -69,9 +72,24 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the reformat failed:\n${record}")
 endif()
-foreach(library IN ITEMS libicuuc libicui18n libbrotli libcurl libstdc++ libm.)
+foreach(library IN ITEMS libicuuc libicui18n libbrotli libcurl libzip libcrypto libstdc++ libm.)
   string(FIND "${record}" "file=${library}" mapped)
   if(mapped GREATER -1)
     message(FATAL_ERROR "${library} is loaded by a reformat of ASCII text:\n${record}")
+  endif()
+endforeach()
+
+# A write without a template opens no package and takes no digest: it maps
+# neither libzip nor libcrypto.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files
+                        "${HOST}" write "${WORK_DIR}/one.md" "${WORK_DIR}/one.docx" "${WORK_DIR}"
+                ERROR_VARIABLE record RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the write failed:\n${record}")
+endif()
+foreach(library IN ITEMS libzip libcrypto)
+  string(FIND "${record}" "file=${library}" mapped)
+  if(mapped GREATER -1)
+    message(FATAL_ERROR "${library} is loaded by a write without a template:\n${record}")
   endif()
 endforeach()

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "loaded/zip_library.hpp"
 #include "ooxpack/reader/errors.hpp"
 
 namespace ooxpack::reader::read_zip {
@@ -20,18 +21,25 @@ namespace {
 constexpr std::size_t CHUNK = 64 * 1024;
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
+// libzip, loaded when the first archive is opened.
+const zip_library::Functions& zip() {
+  static const auto loaded = zip_library::load(OOXPACK_LIBZIP_SONAME);
+  if (auto* reason = std::get_if<std::string>(&loaded)) errors::fail_zip(*reason);
+  return std::get<zip_library::Functions>(loaded);
+}
+
 zip_t* archive_of(void* a) {
   return static_cast<zip_t*>(a);
 }
 
 std::string libzip_message(zip_error_t* error) {
-  std::string message = zip_error_strerror(error);
-  zip_error_fini(error);
+  std::string message = zip().error_strerror(error);
+  zip().error_fini(error);
   return message;
 }
 
 struct FileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
+  void operator()(zip_file_t* file) const { zip().fclose(file); }
 };
 
 struct StreamCloser {
@@ -64,9 +72,9 @@ constexpr std::string_view OLE_SIGNATURE = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 // and checks its entry count. `ole` tells whether the bytes begin like an OLE
 // compound file, which the failure then names.
 zip_t* open_archive(zip_source_t* source, zip_error_t* error, std::uint64_t entry_count, bool ole) {
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, error);
+  zip_t* archive = zip().open_from_source(source, ZIP_RDONLY, error);
   if (archive == nullptr) {
-    zip_source_free(source);
+    zip().source_free(source);
     std::string message = libzip_message(error);
     if (ole) {
       message +=
@@ -75,9 +83,9 @@ zip_t* open_archive(zip_source_t* source, zip_error_t* error, std::uint64_t entr
     }
     errors::fail_zip(message);
   }
-  zip_error_fini(error);
-  if (static_cast<std::uint64_t>(zip_get_num_entries(archive, 0)) > entry_count) {
-    zip_discard(archive);
+  zip().error_fini(error);
+  if (static_cast<std::uint64_t>(zip().get_num_entries(archive, 0)) > entry_count) {
+    zip().discard(archive);
     errors::fail_zip("Too many entries");
   }
   return archive;
@@ -117,8 +125,8 @@ std::string entry_name(std::string path) {
 Archive::Archive(std::string_view bytes, Limits limits)
     : archive_(nullptr), size_(bytes.size()), limits_(limits) {
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip().error_init(&error);
+  zip_source_t* source = zip().source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (source == nullptr) errors::fail_zip(libzip_message(&error));
   archive_ = open_archive(source, &error, limits_.entry_count, bytes.starts_with(OLE_SIGNATURE));
 }
@@ -132,11 +140,11 @@ Archive::Archive(ArchiveFile file, Limits limits) : archive_(nullptr), size_(0),
       ::pread(file.descriptor, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
       std::string_view(head, sizeof head) == OLE_SIGNATURE;
   zip_error_t error;
-  zip_error_init(&error);
+  zip().error_init(&error);
   // libzip refuses an empty file as no archive, while it opens no bytes in
   // memory as an empty archive: an empty file reads as its bytes would.
-  zip_source_t* source = size_ == 0 ? zip_source_buffer_create(nullptr, 0, 0, &error)
-                                    : zip_source_filep_create(stream.get(), 0, -1, &error);
+  zip_source_t* source = size_ == 0 ? zip().source_buffer_create(nullptr, 0, 0, &error)
+                                    : zip().source_filep_create(stream.get(), 0, -1, &error);
   if (source == nullptr) errors::fail_zip(libzip_message(&error));
   // A file source closes the stream from now on.
   if (size_ != 0) stream.release();
@@ -144,29 +152,29 @@ Archive::Archive(ArchiveFile file, Limits limits) : archive_(nullptr), size_(0),
 }
 
 Archive::~Archive() {
-  if (archive_ != nullptr) zip_discard(archive_of(archive_));
+  if (archive_ != nullptr) zip().discard(archive_of(archive_));
 }
 
 bool Archive::contains(const std::string& path) const {
-  return zip_name_locate(archive_of(archive_), path.c_str(), 0) >= 0;
+  return zip().name_locate(archive_of(archive_), path.c_str(), 0) >= 0;
 }
 
 void* Archive::open_entry(const std::string& name, std::uint64_t& size, std::uint64_t& room) {
   zip_t* archive = archive_of(archive_);
-  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+  const zip_int64_t index = zip().name_locate(archive, name.c_str(), 0);
   if (index < 0) errors::fail_zip("No such file: " + name);
   zip_stat_t stat;
-  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+  if (zip().stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
       !(stat.valid & ZIP_STAT_SIZE)) {
-    errors::fail_zip(std::string(zip_strerror(archive)));
+    errors::fail_zip(std::string(zip().strerror(archive)));
   }
   if (stat.size > limits_.entry_size) errors::fail_zip("Entry too large: " + name);
   if (stat.size > limits_.total_size - std::min(total_, limits_.total_size)) {
     errors::fail_zip("Archive too large: " + name);
   }
   total_ += stat.size;
-  zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
-  if (file == nullptr) errors::fail_zip(std::string(zip_strerror(archive)));
+  zip_file_t* file = zip().fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+  if (file == nullptr) errors::fail_zip(std::string(zip().strerror(archive)));
   size = stat.size;
   room = room_for(stat, size_);
   return file;
@@ -177,9 +185,9 @@ namespace {
 // Inflates up to `want` bytes of the entry into `into`; an entry that ends
 // before `want` fails.
 std::size_t read_piece(zip_file_t* file, char* into, std::size_t want, const std::string& name) {
-  const zip_int64_t got = zip_fread(file, into, want);
+  const zip_int64_t got = zip().fread(file, into, want);
   // The entry is named after the inflater's reason ("CRC error", say).
-  if (got < 0) errors::fail_zip(std::string(zip_file_strerror(file)) + ": " + name);
+  if (got < 0) errors::fail_zip(std::string(zip().file_strerror(file)) + ": " + name);
   if (got == 0) errors::fail_zip("Entry shorter than declared: " + name);
   return static_cast<std::size_t>(got);
 }
@@ -187,8 +195,8 @@ std::size_t read_piece(zip_file_t* file, char* into, std::size_t want, const std
 // One byte more than the entry declares means that it lies about its size.
 void check_end(zip_file_t* file, const std::string& name) {
   char extra;
-  const zip_int64_t more = zip_fread(file, &extra, 1);
-  if (more < 0) errors::fail_zip(std::string(zip_file_strerror(file)) + ": " + name);
+  const zip_int64_t more = zip().fread(file, &extra, 1);
+  if (more < 0) errors::fail_zip(std::string(zip().file_strerror(file)) + ": " + name);
   if (more > 0) errors::fail_zip("Entry larger than declared: " + name);
 }
 
@@ -239,7 +247,7 @@ Entry::Entry(Entry&& other) noexcept
       piece_(std::move(other.piece_)) {}
 
 Entry::~Entry() {
-  if (file_ != nullptr) zip_fclose(static_cast<zip_file_t*>(file_));
+  if (file_ != nullptr) zip().fclose(static_cast<zip_file_t*>(file_));
 }
 
 std::string_view Entry::next() {
