@@ -10,6 +10,7 @@ namespace ooxpack::documents {
 using elements::drawing::Drawing;
 using elements::hyperlink::Hyperlink;
 using elements::paragraph::Paragraph;
+using elements::paragraph::ParagraphChild;
 
 namespace {
 
@@ -47,59 +48,47 @@ void for_each_paragraph(document::DocumentChild& child, const Visit& visit) {
   }
 }
 
-// The comments of the paragraph's comment range starts, in order.
-void gather_comments(const Paragraph& paragraph, std::vector<elements::comment::Comment>& out) {
-  for (const auto& child : paragraph.children) {
-    if (const auto* start = std::get_if<elements::comment_range_start::CommentRangeStart>(&child)) {
-      out.push_back(start->comment());
-    }
-  }
-}
-
-// Calls `visit` for every drawing of the paragraph: in its runs and in the
-// runs of its hyperlinks, tracked insertions and deletions and content
-// controls, so that no picture escapes numbering and its relationship.
+// Calls `visit` for every drawing of one child of a paragraph: in a run and
+// in the runs of a hyperlink, a tracked insertion or deletion and a content
+// control, so that no picture escapes numbering and its relationship.
 template <typename Visit>
-void for_each_drawing(Paragraph& paragraph, const Visit& visit) {
+void for_each_drawing(ParagraphChild& child, const Visit& visit) {
   auto visit_run = [&](elements::run::Run& run) {
-    for (auto& child : run.children) {
-      if (auto* drawing = std::get_if<Drawing>(&child)) visit(*drawing);
+    for (auto& run_child : run.children) {
+      if (auto* drawing = std::get_if<Drawing>(&run_child)) visit(*drawing);
     }
   };
-  for (auto& child : paragraph.children) {
-    if (auto* run = std::get_if<elements::run::Run>(&child)) visit_run(*run);
-    if (auto* link = std::get_if<Hyperlink>(&child)) {
-      for (auto& run : link->children) visit_run(run);
-    }
-    if (auto* insertion = std::get_if<elements::insert::Insert>(&child)) visit_run(insertion->run);
-    if (auto* deletion = std::get_if<elements::delete_::Delete>(&child)) visit_run(deletion->run);
-    if (auto* control = std::get_if<elements::structured_data_tag::StructuredDataTag>(&child)) {
-      for (auto& run : control->children) visit_run(run);
-    }
+  if (auto* run = std::get_if<elements::run::Run>(&child)) {
+    visit_run(*run);
+  } else if (auto* link = std::get_if<Hyperlink>(&child)) {
+    for (auto& run : link->children) visit_run(run);
+  } else if (auto* insertion = std::get_if<elements::insert::Insert>(&child)) {
+    visit_run(insertion->run);
+  } else if (auto* deletion = std::get_if<elements::delete_::Delete>(&child)) {
+    visit_run(deletion->run);
+  } else if (auto* control =
+                 std::get_if<elements::structured_data_tag::StructuredDataTag>(&child)) {
+    for (auto& run : control->children) visit_run(run);
   }
 }
 
 using HyperlinkList = std::vector<std::pair<std::string, std::string>>;
 
-// Gives each external hyperlink of the paragraph the next relationship id and
-// clears the id of internal ones.
-void relate_hyperlinks(Paragraph& paragraph, std::uint64_t& counter, HyperlinkList& list,
-                       bool mark_drawings) {
-  for (auto& child : paragraph.children) {
-    auto* link = std::get_if<Hyperlink>(&child);
-    if (link == nullptr) continue;
-    if (!link->target) {
-      link->rid.reset();
-      continue;
-    }
-    const std::string id = "rIdHyperlink" + std::to_string(counter++);
-    link->rid = id;
-    list.emplace_back(id, *link->target);
-    if (!mark_drawings) continue;
-    for (auto& run : link->children) {
-      for (auto& run_child : run.children) {
-        if (auto* drawing = std::get_if<Drawing>(&run_child)) drawing->hyperlink_id = id;
-      }
+// Gives an external hyperlink the next relationship id (and, when
+// `mark_drawings`, its pictures too) and clears the id of an internal one.
+void relate_hyperlink(Hyperlink& link, std::uint64_t& counter, HyperlinkList& list,
+                      bool mark_drawings) {
+  if (!link.target) {
+    link.rid.reset();
+    return;
+  }
+  const std::string id = "rIdHyperlink" + std::to_string(counter++);
+  link.rid = id;
+  list.emplace_back(id, *link.target);
+  if (!mark_drawings) return;
+  for (auto& run : link.children) {
+    for (auto& run_child : run.children) {
+      if (auto* drawing = std::get_if<Drawing>(&run_child)) drawing->hyperlink_id = id;
     }
   }
 }
@@ -153,32 +142,40 @@ PackageWriter::PackageWriter(DocumentPart where)
   if (where == DocumentPart::Spooled) spool_.emplace();
 }
 
+// Each paragraph is prepared in one pass over its children: the comments of
+// its range starts gathered, its pictures numbered and its external
+// hyperlinks related, each in the children's order.
 void PackageWriter::add(document::DocumentChild& child) {
   for_each_paragraph(child, [&](Paragraph& paragraph) {
-    gather_comments(paragraph, comments_);
-    number_pictures(paragraph, body_images_);
-    relate_hyperlinks(paragraph, next_hyperlink_, hyperlinks_, true);
+    for (ParagraphChild& part : paragraph.children) {
+      if (const auto* start =
+              std::get_if<elements::comment_range_start::CommentRangeStart>(&part)) {
+        comments_.push_back(start->comment());
+      }
+      for_each_drawing(part, [&](Drawing& drawing) { number_picture(drawing, body_images_); });
+      if (auto* link = std::get_if<Hyperlink>(&part)) {
+        relate_hyperlink(*link, next_hyperlink_, hyperlinks_, true);
+      }
+    }
   });
   document_ = std::move(document_).add_child(child);
   if (spool_) document_.drain_into(*spool_);
 }
 
-// Gives each picture the id of the media file that holds its bytes: the
+// Gives the drawing's picture the id of the media file that holds its bytes: the
 // first picture of a content adds the file (numbered with one count across
 // the parts of the package, so every media file name is unique), later ones
 // of the same bytes share it. Each id is listed once in the image list of
 // every part it stands in. The picture's own bytes are released.
-void PackageWriter::number_pictures(Paragraph& paragraph, PartImages& part) {
-  for_each_drawing(paragraph, [&](Drawing& drawing) {
-    if (!drawing.drawing_data) return;
-    auto* picture = std::get_if<elements::pic::Pic>(&*drawing.drawing_data);
-    if (picture == nullptr) return;
-    const std::size_t media = media_index(*picture);
-    const std::uint64_t id = media_ids_[media];
-    picture->id = id;
-    if (part.listed.insert(id).second) part.images.emplace_back(id, out_.media[media].first);
-    std::vector<std::uint8_t>().swap(picture->image);
-  });
+void PackageWriter::number_picture(Drawing& drawing, PartImages& part) {
+  if (!drawing.drawing_data) return;
+  auto* picture = std::get_if<elements::pic::Pic>(&*drawing.drawing_data);
+  if (picture == nullptr) return;
+  const std::size_t media = media_index(*picture);
+  const std::uint64_t id = media_ids_[media];
+  picture->id = id;
+  if (part.listed.insert(id).second) part.images.emplace_back(id, out_.media[media].first);
+  std::vector<std::uint8_t>().swap(picture->image);
 }
 
 // The index in the media of the file holding the picture's bytes, added
@@ -217,7 +214,11 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
   // the footnotes part.
   PartImages footnote_images;
   for (auto& note : docx.footnotes().footnotes) {
-    for (auto& paragraph : note.children) number_pictures(paragraph, footnote_images);
+    for (auto& paragraph : note.children) {
+      for (ParagraphChild& part : paragraph.children) {
+        for_each_drawing(part, [&](Drawing& drawing) { number_picture(drawing, footnote_images); });
+      }
+    }
   }
   docx.document_rels.images = std::move(body_images_.images);
   docx.document_rels.hyperlinks = std::move(hyperlinks_);
@@ -227,7 +228,11 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
   std::uint64_t footnote_link_number = 1;
   for (auto& note : docx.footnotes().footnotes) {
     for (auto& paragraph : note.children) {
-      relate_hyperlinks(paragraph, footnote_link_number, footnote_links, false);
+      for (ParagraphChild& part : paragraph.children) {
+        if (auto* link = std::get_if<Hyperlink>(&part)) {
+          relate_hyperlink(*link, footnote_link_number, footnote_links, false);
+        }
+      }
     }
   }
   if (!footnote_links.empty() || !footnote_images.images.empty()) {

@@ -74,8 +74,10 @@ void Spool::append(std::string_view bytes) {
   size_ += bytes.size();
   // Once a write has failed the bytes are lost anyway: none is kept.
   if (error_) return;
+  // The gathered bytes go out before the buffer would outgrow its chunk, so
+  // that it never grows by copying them.
+  if (pending_.size() + bytes.size() > SPOOL_CHUNK) flush();
   pending_ += bytes;
-  if (pending_.size() >= SPOOL_CHUNK) flush();
 }
 
 void Spool::flush() {

@@ -52,7 +52,7 @@ class PackageWriter {
     std::vector<std::pair<std::uint64_t, std::string>> images;
     std::unordered_set<std::uint64_t> listed;
   };
-  void number_pictures(elements::paragraph::Paragraph& paragraph, PartImages& part);
+  void number_picture(elements::drawing::Drawing& drawing, PartImages& part);
   std::size_t media_index(elements::pic::Pic& picture);
 
   xml_docx::XMLDocx out_;

@@ -20,12 +20,15 @@ xml_builder::XMLBuilder DocumentRels::build_into(xml_builder::XMLBuilder b) cons
           .relationship("rId5", prefix + "numbering", "numbering.xml")
           .relationship("rId6", prefix + "footnotes", "footnotes.xml");
   if (has_theme) b = std::move(b).relationship("rId7", prefix + "theme", "theme/theme1.xml");
+  // Made once for all pictures and links, not once for each.
+  const std::string image_type = prefix + "image";
+  const std::string hyperlink_type = prefix + "hyperlink";
   for (const auto& [id, name] : images) {
-    b = std::move(b).relationship("rIdImage" + std::to_string(id), prefix + "image",
+    b = std::move(b).relationship("rIdImage" + std::to_string(id), image_type,
                                   "media/" + escape::escape(name));
   }
   for (const auto& [id, target] : hyperlinks) {
-    b = std::move(b).relationship_with_targetmode(escape::escape(id), prefix + "hyperlink",
+    b = std::move(b).relationship_with_targetmode(escape::escape(id), hyperlink_type,
                                                   escape::escape(target), "External");
   }
   return std::move(b).close();
