@@ -70,18 +70,27 @@ Spool::~Spool() {
 }
 
 void Spool::append(std::string_view bytes) {
-  crc_ = crc32::update(crc_, bytes.data(), bytes.size());
   size_ += bytes.size();
-  // Once a write has failed the bytes are lost anyway: none is kept.
-  if (error_) return;
   // The gathered bytes go out before the buffer would outgrow its chunk, so
   // that it never grows by copying them.
   if (pending_.size() + bytes.size() > SPOOL_CHUNK) flush();
+  // Bytes bound for the scratch file join the CRC-32 a chunk at a time as
+  // they go out (over long runs it costs less a byte); bytes held in memory
+  // for good, or lost, join it at once.
+  if (fd_ < 0 || error_) crc_ = crc32::update(crc_, bytes.data(), bytes.size());
+  // Once a write has failed the bytes are lost anyway: none is kept.
+  if (error_) return;
   pending_ += bytes;
+}
+
+std::uint32_t Spool::crc() const {
+  if (fd_ < 0 || error_) return crc_;
+  return crc32::update(crc_, pending_.data(), pending_.size());
 }
 
 void Spool::flush() {
   if (fd_ < 0 || error_) return;
+  crc_ = crc32::update(crc_, pending_.data(), pending_.size());
   std::uint64_t written = 0;
   if (!write_all(fd_, pending_, written)) {
     in_file_ += written;

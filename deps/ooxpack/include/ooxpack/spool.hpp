@@ -30,7 +30,7 @@ class Spool {
   void append(std::string_view bytes);
 
   std::uint64_t size() const { return size_; }
-  std::uint32_t crc() const { return crc_; }
+  std::uint32_t crc() const;
   // The error number of reading the scratch file back after a write to it
   // failed, if any: the bytes are then incomplete and must not be stored.
   std::optional<int> error() const { return error_; }
@@ -54,7 +54,7 @@ class Spool {
   std::string pending_;        // not yet in the scratch file, or all of it without one
   std::uint64_t in_file_ = 0;  // bytes in the scratch file
   std::uint64_t size_ = 0;
-  std::uint32_t crc_ = 0;
+  std::uint32_t crc_ = 0;  // of the bytes appended, except those pending for the scratch file
   std::optional<int> error_;
 };
 
