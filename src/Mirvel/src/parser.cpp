@@ -34,15 +34,6 @@ std::vector<Element> one(T&& value) {
   return list;
 }
 
-std::string_view literal_of(cmark_node* node) {
-  const char* text = cmark_node_get_literal(node);
-  return text ? std::string_view(text) : std::string_view();
-}
-
-std::string text_or_empty(const char* text) {
-  return text ? std::string(text) : std::string();
-}
-
 // Appends U+0020..U+D7FF, U+E000..U+FFFD and U+10000..U+10FFFF of valid
 // UTF-8 text: the characters below U+0020 (tab and line ends included) and
 // U+FFFE, U+FFFF go. Text mostly has none of them, so it is copied in runs
@@ -116,7 +107,7 @@ std::string plain_text(cmark_node* node) {
       case Kind::Text:
       case Kind::Code:
       case Kind::CodeBlock:
-        text += literal_of(current);
+        text += gfm::literal(current);
         break;
       case Kind::InlineMath:
       case Kind::DisplayMath:
@@ -317,7 +308,7 @@ velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int d
     if (kind == Kind::NoteOpener) {
       inlines.open_note();
     } else if (kind == Kind::Text) {
-      inlines.add_text(literal_of(child));
+      inlines.add_text(gfm::literal(child));
     } else {
       add_inline(child, context, inlines.depth(), inlines.other_node_target());
     }
@@ -421,7 +412,7 @@ bool within_budget(ParseContext& context, long long size) {
 // The note of a footnote reference: a copy of its definition's blocks.
 OUT_OF_LINE void make_note(cmark_node* reference, ParseContext& context, int depth,
                            velmora::Inlines& out) {
-  auto found = context.footnote_definitions.find(std::string(literal_of(reference)));
+  auto found = context.footnote_definitions.find(std::string(gfm::literal(reference)));
   if (found == context.footnote_definitions.end() || depth >= MAX_NESTING) {
     out.emplace_back(velmora::Note{});
     return;
@@ -465,13 +456,13 @@ OUT_OF_LINE void list_block(cmark_node* node, ParseContext& context, int depth,
 
 OUT_OF_LINE void code_block(cmark_node* node, velmora::Blocks& out) {
   velmora::CodeBlock code;
-  code.attr.classes.push_back(text_or_empty(cmark_node_get_fence_info(node)));
-  code.text = std::string(literal_of(node));
+  code.attr.classes.emplace_back(gfm::fence_info(node));
+  code.text = std::string(gfm::literal(node));
   out.emplace_back(std::move(code));
 }
 
 OUT_OF_LINE void html_block(cmark_node* node, const ParseContext& context, velmora::Blocks& out) {
-  std::string html = trim_blanks(literal_of(node));
+  std::string html = trim_blanks(gfm::literal(node));
   if (!context.preserve_html || html.empty()) return;
   out.emplace_back(velmora::RawBlock{"html", std::move(html)});
 }
@@ -506,8 +497,7 @@ OUT_OF_LINE void wrapping_inline(cmark_node* node, ParseContext& context, int de
 OUT_OF_LINE void link_inline(Kind kind, cmark_node* node, ParseContext& context, int depth,
                              velmora::Inlines& out) {
   velmora::Inlines content = children_inlines(node, context, depth + 1);
-  velmora::Target target{text_or_empty(cmark_node_get_url(node)),
-                         text_or_empty(cmark_node_get_title(node))};
+  velmora::Target target{std::string(gfm::url(node)), std::string(gfm::title(node))};
   if (kind == Kind::Link) {
     out.emplace_back(velmora::Link{{}, std::move(content), std::move(target)});
   } else {
@@ -516,7 +506,7 @@ OUT_OF_LINE void link_inline(Kind kind, cmark_node* node, ParseContext& context,
 }
 
 OUT_OF_LINE void html_inline(cmark_node* node, const ParseContext& context, velmora::Inlines& out) {
-  std::string_view html = literal_of(node);
+  std::string_view html = gfm::literal(node);
   if (is_line_break_tag(html)) {
     out.emplace_back(velmora::LineBreak{});
   } else if (context.preserve_html) {
@@ -527,7 +517,7 @@ OUT_OF_LINE void html_inline(cmark_node* node, const ParseContext& context, velm
 OUT_OF_LINE void leaf_inline(Kind kind, cmark_node* node, velmora::Inlines& out) {
   switch (kind) {
     case Kind::Text:
-      out.emplace_back(velmora::Str{filter_text(literal_of(node))});
+      out.emplace_back(velmora::Str{filter_text(gfm::literal(node))});
       break;
     case Kind::SoftBreak:
       out.emplace_back(velmora::Str{" "});
@@ -536,7 +526,7 @@ OUT_OF_LINE void leaf_inline(Kind kind, cmark_node* node, velmora::Inlines& out)
       out.emplace_back(velmora::LineBreak{});
       break;
     case Kind::Code:
-      out.emplace_back(velmora::Code{{}, std::string(literal_of(node))});
+      out.emplace_back(velmora::Code{{}, std::string(gfm::literal(node))});
       break;
     case Kind::InlineMath:
       out.emplace_back(

@@ -25,6 +25,16 @@
 #include <utility>
 #include <vector>
 
+// The node types of the extensions, assigned as they are registered (their
+// own headers, which declare them, are not installed). Telling the kinds apart
+// by these values spares the comparison of type names for every node.
+extern "C" {
+extern cmark_node_type CMARK_NODE_TABLE;
+extern cmark_node_type CMARK_NODE_TABLE_ROW;
+extern cmark_node_type CMARK_NODE_TABLE_CELL;
+extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
+}
+
 namespace mirvel::parser::gfm {
 
 // In front of the header of a large block: its place in the arena's list
@@ -727,17 +737,12 @@ int inline_pass_hook(cmark_syntax_extension*, cmark_node* node) {
   return 0;
 }
 
-bool has_type_string(cmark_node* node, const char* name) {
-  return std::strcmp(cmark_node_get_type_string(node), name) == 0;
-}
-
 Kind extension_kind(cmark_node* node) {
-  if (has_type_string(node, "strikethrough")) return Kind::Strikethrough;
-  if (has_type_string(node, "table")) return Kind::Table;
-  if (has_type_string(node, "table_row") || has_type_string(node, "table_header")) {
-    return Kind::TableRow;
-  }
-  if (has_type_string(node, "table_cell")) return Kind::TableCell;
+  const auto type = static_cast<cmark_node_type>(node->type);
+  if (type == CMARK_NODE_STRIKETHROUGH) return Kind::Strikethrough;
+  if (type == CMARK_NODE_TABLE) return Kind::Table;
+  if (type == CMARK_NODE_TABLE_ROW) return Kind::TableRow;  // the header row too
+  if (type == CMARK_NODE_TABLE_CELL) return Kind::TableCell;
   return Kind::Other;
 }
 
@@ -1104,9 +1109,48 @@ Kind kind_of(cmark_node* node) {
   }
 }
 
+namespace {
+
+std::string_view view_of(const cmark_chunk& chunk) {
+  return {reinterpret_cast<const char*>(chunk.data), static_cast<std::size_t>(chunk.len)};
+}
+
+}  // namespace
+
+std::string_view literal(cmark_node* node) {
+  switch (node->type) {
+    case CMARK_NODE_HTML_BLOCK:
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_HTML_INLINE:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_FOOTNOTE_REFERENCE:
+    case CMARK_NODE_FOOTNOTE_DEFINITION:
+      return view_of(node->as.literal);
+    case CMARK_NODE_CODE_BLOCK:
+      return view_of(node->as.code.literal);
+    default:
+      return {};
+  }
+}
+
 std::string_view math_text(cmark_node* node) {
-  const char* text = cmark_node_get_literal(node);
-  return text ? std::string_view(text) : std::string_view();
+  return literal(node);
+}
+
+std::string_view fence_info(cmark_node* node) {
+  return node->type == CMARK_NODE_CODE_BLOCK ? view_of(node->as.code.info) : std::string_view();
+}
+
+std::string_view url(cmark_node* node) {
+  return node->type == CMARK_NODE_LINK || node->type == CMARK_NODE_IMAGE
+             ? view_of(node->as.link.url)
+             : std::string_view();
+}
+
+std::string_view title(cmark_node* node) {
+  return node->type == CMARK_NODE_LINK || node->type == CMARK_NODE_IMAGE
+             ? view_of(node->as.link.title)
+             : std::string_view();
 }
 
 bool task_checked(cmark_node* node) {
