@@ -12,6 +12,7 @@
 #include <cmark-gfm/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,10 @@ constexpr std::size_t SIZE_CLASSES = 64;  // small blocks have up to 64 granules
 constexpr std::size_t LARGEST_SMALL = SIZE_CLASSES * GRANULE;
 constexpr std::size_t LARGEST_BLOCK = (SIZE_MAX >> 2) - sizeof(Link) - sizeof(Header);
 
+Header* header_of(void* p) {
+  return static_cast<Header*>(p) - 1;
+}
+
 }  // namespace
 
 // cmark-gfm allocates every node, literal, buffer and delimiter of a parse
@@ -85,19 +90,42 @@ class Arena {
   Arena& operator=(const Arena&) = delete;
   ~Arena();
 
-  void* allocate(std::size_t size);
-  void release_small(void* p);
+  // A small block: a freed one of its size class, or the next of the slab.
+  // Defined here to be inlined into the allocation hooks, which the parser
+  // calls for every node and text.
+  void* allocate(std::size_t size) {
+    const std::size_t granules = size == 0 ? 1 : (size + GRANULE - 1) / GRANULE;
+    void*& list = free_[granules - 1];
+    if (list != nullptr) {
+      void* p = list;
+      list = *static_cast<void**>(p);
+      return p;
+    }
+    const std::size_t needed = (granules + 1) * GRANULE;
+    if (needed > static_cast<std::size_t>(limit_ - cursor_)) take_slab();
+    auto* header = reinterpret_cast<Header*>(cursor_);
+    cursor_ += needed;
+    *header = Header::of(BlockKind::Small, granules * GRANULE);
+    return header + 1;
+  }
+  void release_small(void* p) {
+    void*& list = free_[header_of(p)->size() / GRANULE - 1];
+    *static_cast<void**>(p) = list;
+    list = p;
+  }
   void* allocate_large(std::size_t size);
 
   // Below the size the heap maps on its own (see also SlabPool).
   static constexpr std::size_t SLAB_SIZE = std::size_t{1} << 16;
 
  private:
+  void take_slab();
+
   std::vector<void*> slabs_;
   std::byte* cursor_ = nullptr;
   std::byte* limit_ = nullptr;
   // Per size class in granules, a list of freed blocks linked through them.
-  std::vector<void*> free_ = std::vector<void*>(SIZE_CLASSES);
+  std::array<void*, SIZE_CLASSES> free_{};
   Link large_{&large_, &large_};  // the large blocks, around this sentinel
 };
 
@@ -105,7 +133,11 @@ namespace {
 
 // The memory cmark allocates from on this thread: the arena of the parse
 // under way or of the document in use, if any.
-thread_local Arena* current_arena = nullptr;
+// Reached at every allocation: in the initial-exec model a thread-local is
+// one load from the thread pointer, where the general model of a shared
+// library calls the loader's lookup each time. The library is linked by its
+// hosts, not opened later, so its thread-locals are in the static block.
+[[gnu::tls_model("initial-exec")]] thread_local Arena* current_arena = nullptr;
 
 // Heap blocks alive in the whole process.
 std::atomic<std::size_t> live_heap_blocks{0};
@@ -129,10 +161,6 @@ void unhold(std::size_t bytes) {
 [[noreturn]] void out_of_memory() {
   std::fputs("[cmark] out of memory, aborting\n", stderr);
   std::abort();
-}
-
-Header* header_of(void* p) {
-  return static_cast<Header*>(p) - 1;
 }
 
 Link* link_of(void* p) {
@@ -333,34 +361,15 @@ Arena::~Arena() {
   }
 }
 
-void* Arena::allocate(std::size_t size) {
-  std::size_t granules = size == 0 ? 1 : (size + GRANULE - 1) / GRANULE;
-  void*& list = free_[granules - 1];
-  if (list != nullptr) {
-    void* p = list;
-    list = *static_cast<void**>(p);
-    return p;
-  }
-  std::size_t needed = (granules + 1) * GRANULE;
-  if (needed > static_cast<std::size_t>(limit_ - cursor_)) {
-    void* slab = slab_cache.take();
-    if (slab == nullptr) slab = std::malloc(SLAB_SIZE);
-    if (slab == nullptr) out_of_memory();
-    slabs_.push_back(slab);
-    hold(SLAB_SIZE);
-    cursor_ = static_cast<std::byte*>(slab);
-    limit_ = cursor_ + SLAB_SIZE;
-  }
-  auto* header = reinterpret_cast<Header*>(cursor_);
-  cursor_ += needed;
-  *header = Header::of(BlockKind::Small, granules * GRANULE);
-  return header + 1;
-}
-
-void Arena::release_small(void* p) {
-  void*& list = free_[header_of(p)->size() / GRANULE - 1];
-  *static_cast<void**>(p) = list;
-  list = p;
+// A fresh slab, from this thread's cache, the process's pool or the heap.
+void Arena::take_slab() {
+  void* slab = slab_cache.take();
+  if (slab == nullptr) slab = std::malloc(SLAB_SIZE);
+  if (slab == nullptr) out_of_memory();
+  slabs_.push_back(slab);
+  hold(SLAB_SIZE);
+  cursor_ = static_cast<std::byte*>(slab);
+  limit_ = cursor_ + SLAB_SIZE;
 }
 
 void* Arena::allocate_large(std::size_t size) {
@@ -389,7 +398,7 @@ struct SubjectMemo {
   int no_display_closer_from = 0;  // no "$$" at or after this offset
 };
 
-thread_local SubjectMemo memo;
+[[gnu::tls_model("initial-exec")]] thread_local SubjectMemo memo;
 
 struct Syntax {
   cmark_syntax_extension* table;
@@ -684,7 +693,7 @@ struct InlinePass {
   cmark_map* references = nullptr;
 };
 
-thread_local InlinePass* inline_pass = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local InlinePass* inline_pass = nullptr;
 
 class InlinePassScope {
  public:
