@@ -111,6 +111,8 @@ TEST(Prepass, EscapesSeparatorsBeyondTheLimitOutsideCodeBlocks) {
   EXPECT_FALSE(prepass::has_crowded_line(fits + "\n" + fits));
   EXPECT_FALSE(prepass::has_crowded_line(fits + "\r" + fits));  // a lone "\r" ends a line too
   EXPECT_TRUE(prepass::has_crowded_line(fits + "\n" + fits + "\r" + fits + "|"));
+  EXPECT_TRUE(prepass::has_crowded_line("a|\n\n" + fits + "|"));  // counted per line
+  EXPECT_FALSE(prepass::has_crowded_line(""));
   EXPECT_FALSE(prepass::has_crowded_line(fits + "\\|"));  // an escaped pipe is no separator
   std::string crowded = fits + "a|b|";
   EXPECT_TRUE(prepass::has_crowded_line(crowded));
@@ -142,6 +144,9 @@ TEST(Prepass, EscapesContainerMarkersBeyondTheLimit) {
        repeat(">    ", limit) + "\\>    x"},
       {"five blanks end the markers", repeat(">     ", limit + 1), repeat(">     ", limit + 1)},
       {"not a marker", repeat("-", 300), repeat("-", 300)},
+      {"a lone return ends a line", "x\r" + repeat("> ", limit + 1),
+       "x\r" + repeat("> ", limit) + "\\> "},
+      {"empty", "", ""},
       {"fenced code at the top level",
        "~~~~\n" + repeat("> ", limit + 1) + "\n~~~\n~~~~\n" + repeat("> ", limit + 1),
        "~~~~\n" + repeat("> ", limit + 1) + "\n~~~\n~~~~\n" + repeat("> ", limit) + "\\> "},
@@ -162,9 +167,31 @@ TEST(Prepass, FindsCodeSpans) {
       {"unmatched run is text", "`a ``b`` c", {{3, 8}}},
       {"escaped backtick", "\\``a`", {{2, 5}}},
       {"backslash inside code is literal", "`a\\`b`", {{0, 4}}},
+      {"escaped backslash before a backtick", "\\\\`a`", {{2, 5}}},
+      {"backslash before a letter escapes nothing", "\\a`b`", {{2, 5}}},
+      {"backslash at the end", "`a` \\", {{0, 3}}},
+      {"no closer of either length", "``a`", {}},
+      {"no backtick", "a \\b c", {}},
+      {"empty", "", {}},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(prepass::code_spans(row.text, 0, row.text.size()), row.expected) << row.name;
+  }
+  // Only the window is looked at: a closer past its end closes nothing.
+  EXPECT_EQ(prepass::code_spans("`a` `b` `c`", 4, 9), (prepass::Ranges{{4, 7}}));
+  EXPECT_EQ(prepass::code_spans("`a` `b`", 5, 5), prepass::Ranges{});
+}
+
+TEST(Prepass, TellsTexDelimiters) {
+  struct Row {
+    const char* text;
+    bool expected;
+  } rows[] = {
+      {"", false},   {"\\", false},  {"a \\", false}, {"\\(", true},        {"x \\[ y", true},
+      {"\\]", true}, {"\\)", false}, {"\\\\(", true}, {"\\a \\b (", false}, {"\\\n[", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(prepass::has_tex_delimiters(row.text), row.expected) << row.text;
   }
 }
 

@@ -293,9 +293,12 @@ bool closes_fence(std::string_view line, std::string_view fence) {
 std::string limit_line_containers(std::string text) {
   std::string_view fence;
   std::vector<std::size_t> escapes;
+  // Lines end at "\n" or at a lone "\r", which is rare: the next of each is
+  // searched for only once the one found before is passed.
+  std::size_t next_return = std::min(text.find('\r'), text.size());
   for (std::size_t begin = 0; begin < text.size();) {
-    std::size_t end = begin;
-    while (end < text.size() && !is_line_end(text[end])) ++end;
+    if (next_return < begin) next_return = std::min(text.find('\r', begin), text.size());
+    const std::size_t end = std::min(text.find('\n', begin), next_return);
     std::string_view line = std::string_view(text).substr(begin, end - begin);
     if (!fence.empty()) {
       if (closes_fence(line, fence)) fence = {};
@@ -322,18 +325,22 @@ std::string limit_line_containers(std::string text) {
 bool has_crowded_line(std::string_view text) {
   // Only a stretch up to a "\n" with that many "|" in all can hold such a
   // line (a lone "\r" ends one too, and escapes do not carry over either).
-  for (std::size_t begin = 0; begin < text.size();) {
-    std::size_t end = std::min(text.find('\n', begin), text.size());
-    std::string_view stretch = text.substr(begin, end - begin);
-    if (static_cast<std::size_t>(std::count(stretch.begin(), stretch.end(), '|')) >
-        MAX_LINE_SEPARATORS) {
-      bool crowded = false;
-      for_each_separator(stretch, [&](std::size_t, std::size_t index) {
-        crowded = crowded || index > MAX_LINE_SEPARATORS;
-      });
-      if (crowded) return true;
+  // The pipes are searched for, and counted per stretch.
+  std::size_t begin = 0;  // at or before the start of the stretch counted
+  std::size_t end = 0;    // its "\n", or the end of the text
+  std::size_t pipes = 0;
+  for (std::size_t at = text.find('|'); at != std::string_view::npos; at = text.find('|', at + 1)) {
+    if (at >= end) {
+      begin = end;
+      end = std::min(text.find('\n', at), text.size());
+      pipes = 0;
     }
-    begin = end + 1;
+    if (++pipes != MAX_LINE_SEPARATORS + 1) continue;
+    bool crowded = false;
+    for_each_separator(text.substr(begin, end - begin), [&](std::size_t, std::size_t index) {
+      crowded = crowded || index > MAX_LINE_SEPARATORS;
+    });
+    if (crowded) return true;
   }
   return false;
 }
@@ -466,49 +473,61 @@ std::string front_matter_text(std::string_view front_matter) {
 }
 
 bool has_tex_delimiters(std::string_view text) {
-  return text.find("\\(") != std::string_view::npos || text.find("\\[") != std::string_view::npos ||
-         text.find("\\]") != std::string_view::npos;
+  // One search for the backslashes, rather than one for each delimiter.
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos && at + 1 < text.size();
+       at = text.find('\\', at + 1)) {
+    const char next = text[at + 1];
+    if (next == '(' || next == '[' || next == ']') return true;
+  }
+  return false;
 }
+
+namespace {
+
+// The end of the backtick string starting at `at`.
+std::size_t backticks_end(std::string_view text, std::size_t at) {
+  return std::min(text.find_first_not_of('`', at), text.size());
+}
+
+}  // namespace
 
 Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end) {
   end = std::min(end, text.size());
-  if (begin >= end || text.substr(begin, end - begin).find('`') == std::string_view::npos) {
-    return {};  // as most paragraphs: no backtick, no span
-  }
+  const std::string_view part = text.substr(0, end);
+  constexpr std::size_t NONE = std::string_view::npos;
+  std::size_t tick = begin < end ? part.find('`', begin) : NONE;
+  if (tick == NONE) return {};  // as most paragraphs: no backtick, no span
   // Every maximal backtick string by length, to find closers without
   // rescanning the text for each opener.
   std::map<std::size_t, std::vector<std::size_t>> runs;
-  for (std::size_t i = begin; i < end;) {
-    if (text[i] != '`') {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < end && text[j] == '`') ++j;
+  for (std::size_t i = tick; i != NONE;) {
+    const std::size_t j = backticks_end(part, i);
     runs[j - i].push_back(i);
-    i = j;
+    i = part.find('`', j);
   }
+  // The backticks and backslashes are searched for; the next of each is
+  // searched for again only once the one found before is passed.
   std::map<std::size_t, std::size_t> next_closer;  // per length: index into runs
   Ranges spans;
+  std::size_t slash = part.find('\\', begin);
   std::size_t i = begin;
-  while (i < end) {
-    char c = text[i];
-    if (c == '\\' && i + 1 < end && std::ispunct(static_cast<unsigned char>(text[i + 1]))) {
-      i += 2;
+  while (true) {
+    if (tick < i) tick = part.find('`', i);
+    if (slash < i) slash = part.find('\\', i);
+    if (tick == NONE) break;
+    if (slash < tick) {
+      const bool escapes =
+          slash + 1 < end && std::ispunct(static_cast<unsigned char>(part[slash + 1]));
+      i = slash + (escapes ? 2 : 1);
       continue;
     }
-    if (c != '`') {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < end && text[j] == '`') ++j;
-    std::size_t length = j - i;
+    const std::size_t j = backticks_end(part, tick);
+    const std::size_t length = j - tick;
     const auto& candidates = runs[length];
     std::size_t& k = next_closer[length];
     while (k < candidates.size() && candidates[k] < j) ++k;
     if (k < candidates.size()) {
-      spans.emplace_back(i, candidates[k] + length);
+      spans.emplace_back(tick, candidates[k] + length);
       i = candidates[k] + length;
     } else {
       i = j;
