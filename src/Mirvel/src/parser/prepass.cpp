@@ -17,17 +17,14 @@ using pattern::Scanner;
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
-// The valid stretches between the replaced bytes are copied whole.
+// The valid stretches between the replaced bytes are copied whole; runs of
+// ASCII are stepped over eight bytes at a time.
 std::string sanitize_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   std::size_t copied = 0;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
+  for (std::size_t i = unicode_text::next_non_ascii(s, 0); i < s.size();
+       i = unicode_text::next_non_ascii(s, i)) {
     // A byte that starts no valid sequence (overlong forms, surrogates and
     // values past U+10FFFF included) is stepped over alone.
     std::size_t next = i;
@@ -43,12 +40,15 @@ std::string sanitize_utf8(std::string_view s) {
   return out;
 }
 
-// Copies the text between the dropped "\r" of "\r\n" whole.
-std::string normalize_line_ends(std::string_view s) {
+// Copies the text between the dropped "\r" of "\r\n" whole; a text without
+// any is given back as it is.
+std::string normalize_line_ends(std::string s) {
+  std::size_t i = s.find("\r\n");
+  if (i == std::string::npos) return s;
   std::string out;
   out.reserve(s.size());
   std::size_t copied = 0;
-  for (std::size_t i = s.find("\r\n"); i != std::string_view::npos; i = s.find("\r\n", i + 1)) {
+  for (; i != std::string::npos; i = s.find("\r\n", i + 1)) {
     out.append(s, copied, i - copied);
     copied = i + 1;
   }
@@ -56,22 +56,28 @@ std::string normalize_line_ends(std::string_view s) {
   return out;
 }
 
+// Where the line of three hyphens at `at` ends, past the blanks after them;
+// `at` itself when there is no such line there.
+std::size_t hyphen_line_end(std::string_view s, std::size_t at) {
+  if (at > 0 && s[at - 1] != '\n') return at;
+  std::size_t end = at + 3;
+  while (end < s.size() && (s[end] == ' ' || s[end] == '\t')) ++end;
+  return end == s.size() || s[end] == '\n' ? end : at;
+}
+
 // A line of three hyphens loses the blanks after them, so that front-matter
-// delimiters and rules with trailing blanks are recognised.
-std::string trim_hyphen_lines(const std::string& s) {
-  static const Pattern hyphens("(?m)^---[ \\t]*+$");
-  Scanner scanner(hyphens, s);
+// delimiters and rules with trailing blanks are recognised. The hyphens are
+// searched for; a text without such blanks is given back as it is.
+std::string trim_hyphen_lines(std::string s) {
   std::string out;
   std::size_t copied = 0;
-  std::size_t offset = 0;
-  while (scanner.find(offset)) {
-    out.append(s, copied, scanner.start() - copied);
-    out += "---";
-    copied = scanner.end();
-    // A match can end at a line end without consuming it; step past so the
-    // next search starts on the next line.
-    offset = scanner.end() + 1;
+  for (std::size_t at = s.find("---"); at != std::string::npos; at = s.find("---", at + 1)) {
+    const std::size_t end = hyphen_line_end(s, at);
+    if (end <= at + 3) continue;
+    out.append(s, copied, at + 3 - copied);
+    copied = end;
   }
+  if (copied == 0) return s;
   out.append(s, copied);
   return out;
 }
