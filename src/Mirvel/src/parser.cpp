@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "mirvel/parser/gfm.hpp"
-#include "mirvel/parser/pattern.hpp"
 #include "mirvel/parser/prepass.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel::parser {
 namespace {
@@ -64,20 +64,22 @@ std::string filter_text(std::string_view text) {
   return out;
 }
 
-// Whether a "<" is followed by "br" in any case: most inline HTML is some
-// other tag, and is told so without running the pattern.
-bool has_br_opening(std::string_view html) {
+// Whether the HTML holds a line break tag: "<br" in any case, blanks (as a
+// pattern's "\\s" sees them), an optional "/" and ">". Matched by hand: most
+// inline HTML is some other tag, and the tag is short.
+bool is_line_break_tag(std::string_view html) {
   for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
-    if (at + 2 < html.size() && (html[at + 1] | 0x20) == 'b' && (html[at + 2] | 0x20) == 'r') {
-      return true;
+    if (at + 2 >= html.size() || (html[at + 1] | 0x20) != 'b' || (html[at + 2] | 0x20) != 'r') {
+      continue;
     }
+    std::size_t end = at + 3;
+    for (std::size_t next = end; end < html.size(); end = next) {
+      if (!prepass::is_pattern_space(unicode_text::next_code_point(html, next))) break;
+    }
+    if (end < html.size() && html[end] == '/') ++end;
+    if (end < html.size() && html[end] == '>') return true;
   }
   return false;
-}
-
-bool is_line_break_tag(std::string_view html) {
-  static const pattern::Pattern br("(?i)<br\\s*+/?>");
-  return has_br_opening(html) && pattern::Scanner(br, html).find(0);
 }
 
 std::string trim_blanks(std::string_view s) {
@@ -676,32 +678,38 @@ prepass::Ranges code_block_ranges(std::string_view text) {
   return ranges;
 }
 
-// Rewrites the TeX delimiters in the Markdown text of every paragraph,
-// heading and table cell, once the block structure is known: code blocks are
-// nodes of their own, and the code spans are found in each text. Only the
-// lines of paragraphs and setext headings can be lines holding a bracket
-// alone; an ATX heading or a cell is part of a line.
+// Rewrites the TeX delimiters in the Markdown text of a paragraph, heading
+// or table cell: code blocks are nodes of their own, and the code spans are
+// found in the text. Only the lines of paragraphs and setext headings can be
+// lines holding a bracket alone; an ATX heading or a cell is part of a line.
+void rewrite_tex_in_content(cmark_node* node, Kind kind) {
+  const char* content = cmark_node_get_string_content(node);
+  const std::string_view text = content ? std::string_view(content) : std::string_view();
+  if (!prepass::has_tex_delimiters(text)) return;
+  const bool bracket_lines =
+      kind == Kind::Paragraph ||
+      (kind == Kind::Heading && cmark_node_get_end_line(node) > cmark_node_get_start_line(node));
+  const std::string rewritten = prepass::rewrite_tex_delimiters(
+      text, prepass::code_spans(text, 0, text.size()), bracket_lines);
+  cmark_node_set_string_content(node, rewritten.c_str());
+}
+
+// The same for every such node of the document, once the block structure is
+// known. The blocks are walked in place, in document order and without
+// recursion (nesting may be deep); the nodes with text have no children yet.
 void rewrite_tex_in_contents(cmark_node* document) {
-  cmark_iter* iter = cmark_iter_new(document);
-  cmark_event_type event;
-  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-    cmark_node* node = cmark_iter_get_node(iter);
+  cmark_node* node = cmark_node_first_child(document);
+  while (node != nullptr) {
     const Kind kind = kind_of(node);
-    if (event != CMARK_EVENT_ENTER ||
-        (kind != Kind::Paragraph && kind != Kind::Heading && kind != Kind::TableCell)) {
+    if (kind == Kind::Paragraph || kind == Kind::Heading || kind == Kind::TableCell) {
+      rewrite_tex_in_content(node, kind);
+    } else if (cmark_node* child = cmark_node_first_child(node)) {
+      node = child;
       continue;
     }
-    const char* content = cmark_node_get_string_content(node);
-    const std::string_view text = content ? std::string_view(content) : std::string_view();
-    if (!prepass::has_tex_delimiters(text)) continue;
-    const bool bracket_lines =
-        kind == Kind::Paragraph ||
-        (kind == Kind::Heading && cmark_node_get_end_line(node) > cmark_node_get_start_line(node));
-    const std::string rewritten = prepass::rewrite_tex_delimiters(
-        text, prepass::code_spans(text, 0, text.size()), bracket_lines);
-    cmark_node_set_string_content(node, rewritten.c_str());
+    while (node != document && cmark_node_next(node) == nullptr) node = cmark_node_parent(node);
+    node = node == document ? nullptr : cmark_node_next(node);
   }
-  cmark_iter_free(iter);
 }
 
 }  // namespace

@@ -195,6 +195,7 @@ TEST(ParserBlocks, HtmlDependsOnPreserveHtml) {
        {P({S("a"), Br(), S("b"), Br(), S("c"), Br(), S("d")})}},
       {"br tag with preserve_html", "a<Br  />b\n", {P({S("a"), Br(), S("b")})}, true},
       {"not a br tag", "a<bra>b\n", {P({S("a"), S("b")})}},
+      {"br tag over a line end", "a<bR\n/>b\n", {P({S("a"), Br(), S("b")})}},
   });
 }
 
