@@ -874,6 +874,33 @@ long long count_subtree(cmark_node* root) {
   return nodes;
 }
 
+// Joins each run of adjacent text nodes into its first node, as the parser's
+// own consolidation does, walking the subtree in place instead of with the
+// parser's iterator (an allocation, and an event or two for every node).
+void join_adjacent_texts(cmark_node* root, cmark_mem* mem) {
+  cmark_strbuf joined;
+  cmark_strbuf_init(mem, &joined, 0);
+  visit_subtree(root, [&](cmark_node* node) {
+    if (node->type != CMARK_NODE_TEXT || node->next == nullptr ||
+        node->next->type != CMARK_NODE_TEXT) {
+      return true;
+    }
+    cmark_strbuf_clear(&joined);
+    cmark_strbuf_put(&joined, node->as.literal.data, node->as.literal.len);
+    for (cmark_node* text = node->next; text != nullptr && text->type == CMARK_NODE_TEXT;) {
+      cmark_strbuf_put(&joined, text->as.literal.data, text->as.literal.len);
+      node->end_column = text->end_column;
+      cmark_node* next = text->next;
+      cmark_node_free(text);
+      text = next;
+    }
+    cmark_chunk_free(mem, &node->as.literal);
+    node->as.literal = cmark_chunk_buf_detach(&joined);
+    return true;
+  });
+  cmark_strbuf_free(&joined);
+}
+
 bool is_ascii_blank(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -1009,7 +1036,7 @@ void BlockByBlock::prepare(cmark_node* block) {
     references_found_.clear();
     parse_inlines(node);
     resolve_references();
-    cmark_consolidate_text_nodes(node);
+    join_adjacent_texts(node, parser_->mem);
     // Counted for whole_tree_nodes as named by a reference: only those are
     // prepared before the count.
     if (node->type == CMARK_NODE_FOOTNOTE_DEFINITION) referenced_nodes_ += count_subtree(node);
