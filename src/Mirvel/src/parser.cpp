@@ -174,12 +174,11 @@ struct InlineRun {
 
   void add_text(std::string_view raw) {
     if (inlines.empty()) starts_with_text = true;
-    if (ends_in_text) {
-      append_filtered(std::get<velmora::Str>(inlines.back()).text, raw);
-    } else {
-      inlines.push_back(velmora::Str{filter_text(raw)});
+    if (!ends_in_text) {
+      inlines.emplace_back(std::in_place_type<velmora::Str>);
       ends_in_text = true;
     }
+    append_filtered(std::get<velmora::Str>(inlines.back()).text, raw);
   }
   // Where any other node puts its inline; it ends the text, even when it
   // gives nothing.

@@ -1092,8 +1092,10 @@ void reset_held_peak() {
   held_peak.store(held_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
+// Read from the node's fields: the conversion asks for every node, some
+// more than once.
 Kind kind_of(cmark_node* node) {
-  switch (cmark_node_get_type(node)) {
+  switch (node->type) {
     case CMARK_NODE_DOCUMENT:
       return Kind::Document;
     case CMARK_NODE_BLOCK_QUOTE:
@@ -1101,8 +1103,7 @@ Kind kind_of(cmark_node* node) {
     case CMARK_NODE_LIST:
       return Kind::List;
     case CMARK_NODE_ITEM:
-      return cmark_node_get_syntax_extension(node) == syntax().tasklist ? Kind::TaskItem
-                                                                        : Kind::Item;
+      return node->extension == syntax().tasklist ? Kind::TaskItem : Kind::Item;
     case CMARK_NODE_CODE_BLOCK:
       return Kind::CodeBlock;
     case CMARK_NODE_HTML_BLOCK:
@@ -1122,7 +1123,7 @@ Kind kind_of(cmark_node* node) {
     case CMARK_NODE_LINEBREAK:
       return Kind::LineBreak;
     case CMARK_NODE_CODE: {
-      void* tag = cmark_node_get_user_data(node);
+      const void* tag = node->user_data;
       if (tag == &inline_math_tag) return Kind::InlineMath;
       if (tag == &display_math_tag) return Kind::DisplayMath;
       if (tag == &note_opener_tag) return Kind::NoteOpener;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
-#include <map>
 
 #include "mirvel/parser/pattern.hpp"
 #include "mirvel/unicode_text.hpp"
@@ -503,17 +502,17 @@ Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end) {
   constexpr std::size_t NONE = std::string_view::npos;
   std::size_t tick = begin < end ? part.find('`', begin) : NONE;
   if (tick == NONE) return {};  // as most paragraphs: no backtick, no span
-  // Every maximal backtick string by length, to find closers without
-  // rescanning the text for each opener.
-  std::map<std::size_t, std::vector<std::size_t>> runs;
+  // Every maximal backtick string as its length and start, sorted by both,
+  // to find closers without rescanning the text for each opener.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
   for (std::size_t i = tick; i != NONE;) {
     const std::size_t j = backticks_end(part, i);
-    runs[j - i].push_back(i);
+    runs.emplace_back(j - i, i);
     i = part.find('`', j);
   }
+  std::sort(runs.begin(), runs.end());
   // The backticks and backslashes are searched for; the next of each is
   // searched for again only once the one found before is passed.
-  std::map<std::size_t, std::size_t> next_closer;  // per length: index into runs
   Ranges spans;
   std::size_t slash = part.find('\\', begin);
   std::size_t i = begin;
@@ -529,12 +528,11 @@ Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end) {
     }
     const std::size_t j = backticks_end(part, tick);
     const std::size_t length = j - tick;
-    const auto& candidates = runs[length];
-    std::size_t& k = next_closer[length];
-    while (k < candidates.size() && candidates[k] < j) ++k;
-    if (k < candidates.size()) {
-      spans.emplace_back(tick, candidates[k] + length);
-      i = candidates[k] + length;
+    // The first string of the same length after this one closes it.
+    const auto closer = std::lower_bound(runs.begin(), runs.end(), std::pair(length, j));
+    if (closer != runs.end() && closer->first == length) {
+      spans.emplace_back(tick, closer->second + length);
+      i = closer->second + length;
     } else {
       i = j;
     }
