@@ -141,6 +141,8 @@ TEST(Prepass, EscapesContainerMarkersBeyondTheLimit) {
   } rows[] = {
       {"at the limit", repeat("> ", limit) + "x", repeat("> ", limit) + "x"},
       {"quotes", repeat(">", limit + 2) + "x", repeat(">", limit) + "\\>>x"},
+      {"fewest bytes past the limit", repeat(">", limit + 1), repeat(">", limit) + "\\>"},
+      {"fewest bytes at the limit", repeat(">", limit), repeat(">", limit)},
       {"bullets", repeat("- ", limit + 1) + "x", repeat("- ", limit) + "\\- x"},
       {"ordered, delimiter escaped", repeat("12) ", limit + 1), repeat("12) ", limit) + "12\\) "},
       {"blanks between markers", repeat(">    ", limit + 1) + "x",

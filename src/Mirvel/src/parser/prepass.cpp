@@ -243,6 +243,7 @@ namespace {
 // marker is ">" or a bullet or ordered-list marker followed by a blank; up
 // to four blanks may stand before each.
 std::size_t excess_container(std::string_view text, std::size_t begin, std::size_t end) {
+  if (end - begin <= MAX_LINE_CONTAINERS) return end;  // too short: a marker takes a byte
   auto blank = [&](std::size_t i) { return i < end && (text[i] == ' ' || text[i] == '\t'); };
   int count = 0;
   std::size_t i = begin;
