@@ -128,14 +128,21 @@ std::string plain_text(cmark_node* node) {
   return filter_text(trim_blanks(text));
 }
 
-long long count_nodes(cmark_node* node) {
+// The node after `node` in document order below `root` once the children of
+// `node` are done with, nullptr after the last: a walk in place, without the
+// allocation and the two events per node of the parser's iterator, and
+// without recursion (nesting may be deep).
+cmark_node* next_after_children(cmark_node* node, cmark_node* root) {
+  while (node != root && cmark_node_next(node) == nullptr) node = cmark_node_parent(node);
+  return node == root ? nullptr : cmark_node_next(node);
+}
+
+long long count_nodes(cmark_node* root) {
   long long count = 0;
-  cmark_iter* iter = cmark_iter_new(node);
-  cmark_event_type event;
-  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-    if (event == CMARK_EVENT_ENTER) ++count;
+  for (cmark_node* node = root; node != nullptr; ++count) {
+    cmark_node* child = cmark_node_first_child(node);
+    node = child != nullptr ? child : next_after_children(node, root);
   }
-  cmark_iter_free(iter);
   return count;
 }
 
@@ -694,8 +701,7 @@ void rewrite_tex_in_content(cmark_node* node, Kind kind) {
 }
 
 // The same for every such node of the document, once the block structure is
-// known. The blocks are walked in place, in document order and without
-// recursion (nesting may be deep); the nodes with text have no children yet.
+// known; the nodes with text have no children yet.
 void rewrite_tex_in_contents(cmark_node* document) {
   cmark_node* node = cmark_node_first_child(document);
   while (node != nullptr) {
@@ -706,8 +712,7 @@ void rewrite_tex_in_contents(cmark_node* document) {
       node = child;
       continue;
     }
-    while (node != document && cmark_node_next(node) == nullptr) node = cmark_node_parent(node);
-    node = node == document ? nullptr : cmark_node_next(node);
+    node = next_after_children(node, document);
   }
 }
 
