@@ -150,7 +150,8 @@ long long count_nodes(cmark_node* root) {
 // straight to the list being built, rather than returning a list of their
 // own: one allocation less per node.
 void add_block(cmark_node* node, ParseContext& context, int depth, velmora::Blocks& out);
-void add_inline(cmark_node* node, ParseContext& context, int depth, velmora::Inlines& out);
+void add_inline(cmark_node* node, Kind kind, ParseContext& context, int depth,
+                velmora::Inlines& out);
 
 std::size_t count_children(cmark_node* node) {
   std::size_t count = 0;
@@ -318,7 +319,7 @@ velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int d
     } else if (kind == Kind::Text) {
       inlines.add_text(gfm::literal(child));
     } else {
-      add_inline(child, context, inlines.depth(), inlines.other_node_target());
+      add_inline(child, kind, context, inlines.depth(), inlines.other_node_target());
     }
   }
   velmora::Inlines result = inlines.finish();
@@ -591,8 +592,9 @@ void add_block(cmark_node* node, ParseContext& context, int depth, velmora::Bloc
   }
 }
 
-void add_inline(cmark_node* node, ParseContext& context, int depth, velmora::Inlines& out) {
-  Kind kind = kind_of(node);
+// `kind` is the node's, which the caller has told already.
+void add_inline(cmark_node* node, Kind kind, ParseContext& context, int depth,
+                velmora::Inlines& out) {
   if (depth >= MAX_NESTING && is_container(node)) {
     flattened_inline(node, out);
     return;
