@@ -349,6 +349,7 @@ void mark_task_item(velmora::Blocks& item, bool checked) {
 
 std::vector<velmora::Blocks> list_items(cmark_node* list, ParseContext& context, int depth) {
   std::vector<velmora::Blocks> items;
+  items.reserve(count_children(list));
   for (cmark_node* child = cmark_node_first_child(list); child; child = cmark_node_next(child)) {
     Kind kind = kind_of(child);
     if (kind != Kind::Item && kind != Kind::TaskItem) continue;
