@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "mirvel/unicode_text.hpp"
 #include "velmora/utf8.hpp"
 
 namespace mirvel::encoding {
@@ -60,12 +61,9 @@ std::string decode_lossy(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   std::size_t valid_from = 0;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-      ++at;
-      continue;
-    }
+  // Runs of ASCII, most of any text, are stepped over eight bytes at a time.
+  for (std::size_t at = unicode_text::next_non_ascii(bytes, 0); at < bytes.size();
+       at = unicode_text::next_non_ascii(bytes, at)) {
     const Step step = step_at(bytes, at);
     if (!step.valid) {
       text.append(bytes.substr(valid_from, at - valid_from));

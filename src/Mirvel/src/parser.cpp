@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "mirvel/parser/gfm.hpp"
-#include "mirvel/parser/pattern.hpp"
 #include "mirvel/parser/prepass.hpp"
+#include "mirvel/unicode_text.hpp"
 
 namespace mirvel::parser {
 namespace {
@@ -32,15 +32,6 @@ std::vector<Element> one(T&& value) {
   std::vector<Element> list;
   list.emplace_back(std::forward<T>(value));
   return list;
-}
-
-std::string_view literal_of(cmark_node* node) {
-  const char* text = cmark_node_get_literal(node);
-  return text ? std::string_view(text) : std::string_view();
-}
-
-std::string text_or_empty(const char* text) {
-  return text ? std::string(text) : std::string();
 }
 
 // Appends U+0020..U+D7FF, U+E000..U+FFFD and U+10000..U+10FFFF of valid
@@ -73,20 +64,22 @@ std::string filter_text(std::string_view text) {
   return out;
 }
 
-// Whether a "<" is followed by "br" in any case: most inline HTML is some
-// other tag, and is told so without running the pattern.
-bool has_br_opening(std::string_view html) {
+// Whether the HTML holds a line break tag: "<br" in any case, blanks (as a
+// pattern's "\\s" sees them), an optional "/" and ">". Matched by hand: most
+// inline HTML is some other tag, and the tag is short.
+bool is_line_break_tag(std::string_view html) {
   for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
-    if (at + 2 < html.size() && (html[at + 1] | 0x20) == 'b' && (html[at + 2] | 0x20) == 'r') {
-      return true;
+    if (at + 2 >= html.size() || (html[at + 1] | 0x20) != 'b' || (html[at + 2] | 0x20) != 'r') {
+      continue;
     }
+    std::size_t end = at + 3;
+    for (std::size_t next = end; end < html.size(); end = next) {
+      if (!prepass::is_pattern_space(unicode_text::next_code_point(html, next))) break;
+    }
+    if (end < html.size() && html[end] == '/') ++end;
+    if (end < html.size() && html[end] == '>') return true;
   }
   return false;
-}
-
-bool is_line_break_tag(std::string_view html) {
-  static const pattern::Pattern br("(?i)<br\\s*+/?>");
-  return has_br_opening(html) && pattern::Scanner(br, html).find(0);
 }
 
 std::string trim_blanks(std::string_view s) {
@@ -116,7 +109,7 @@ std::string plain_text(cmark_node* node) {
       case Kind::Text:
       case Kind::Code:
       case Kind::CodeBlock:
-        text += literal_of(current);
+        text += gfm::literal(current);
         break;
       case Kind::InlineMath:
       case Kind::DisplayMath:
@@ -135,14 +128,21 @@ std::string plain_text(cmark_node* node) {
   return filter_text(trim_blanks(text));
 }
 
-long long count_nodes(cmark_node* node) {
+// The node after `node` in document order below `root` once the children of
+// `node` are done with, nullptr after the last: a walk in place, without the
+// allocation and the two events per node of the parser's iterator, and
+// without recursion (nesting may be deep).
+cmark_node* next_after_children(cmark_node* node, cmark_node* root) {
+  while (node != root && cmark_node_next(node) == nullptr) node = cmark_node_parent(node);
+  return node == root ? nullptr : cmark_node_next(node);
+}
+
+long long count_nodes(cmark_node* root) {
   long long count = 0;
-  cmark_iter* iter = cmark_iter_new(node);
-  cmark_event_type event;
-  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-    if (event == CMARK_EVENT_ENTER) ++count;
+  for (cmark_node* node = root; node != nullptr; ++count) {
+    cmark_node* child = cmark_node_first_child(node);
+    node = child != nullptr ? child : next_after_children(node, root);
   }
-  cmark_iter_free(iter);
   return count;
 }
 
@@ -150,7 +150,8 @@ long long count_nodes(cmark_node* node) {
 // straight to the list being built, rather than returning a list of their
 // own: one allocation less per node.
 void add_block(cmark_node* node, ParseContext& context, int depth, velmora::Blocks& out);
-void add_inline(cmark_node* node, ParseContext& context, int depth, velmora::Inlines& out);
+void add_inline(cmark_node* node, Kind kind, ParseContext& context, int depth,
+                velmora::Inlines& out);
 
 std::size_t count_children(cmark_node* node) {
   std::size_t count = 0;
@@ -181,12 +182,11 @@ struct InlineRun {
 
   void add_text(std::string_view raw) {
     if (inlines.empty()) starts_with_text = true;
-    if (ends_in_text) {
-      append_filtered(std::get<velmora::Str>(inlines.back()).text, raw);
-    } else {
-      inlines.push_back(velmora::Str{filter_text(raw)});
+    if (!ends_in_text) {
+      inlines.emplace_back(std::in_place_type<velmora::Str>);
       ends_in_text = true;
     }
+    append_filtered(std::get<velmora::Str>(inlines.back()).text, raw);
   }
   // Where any other node puts its inline; it ends the text, even when it
   // gives nothing.
@@ -317,9 +317,9 @@ velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int d
     if (kind == Kind::NoteOpener) {
       inlines.open_note();
     } else if (kind == Kind::Text) {
-      inlines.add_text(literal_of(child));
+      inlines.add_text(gfm::literal(child));
     } else {
-      add_inline(child, context, inlines.depth(), inlines.other_node_target());
+      add_inline(child, kind, context, inlines.depth(), inlines.other_node_target());
     }
   }
   velmora::Inlines result = inlines.finish();
@@ -349,6 +349,7 @@ void mark_task_item(velmora::Blocks& item, bool checked) {
 
 std::vector<velmora::Blocks> list_items(cmark_node* list, ParseContext& context, int depth) {
   std::vector<velmora::Blocks> items;
+  items.reserve(count_children(list));
   for (cmark_node* child = cmark_node_first_child(list); child; child = cmark_node_next(child)) {
     Kind kind = kind_of(child);
     if (kind != Kind::Item && kind != Kind::TaskItem) continue;
@@ -421,7 +422,7 @@ bool within_budget(ParseContext& context, long long size) {
 // The note of a footnote reference: a copy of its definition's blocks.
 OUT_OF_LINE void make_note(cmark_node* reference, ParseContext& context, int depth,
                            velmora::Inlines& out) {
-  auto found = context.footnote_definitions.find(std::string(literal_of(reference)));
+  auto found = context.footnote_definitions.find(std::string(gfm::literal(reference)));
   if (found == context.footnote_definitions.end() || depth >= MAX_NESTING) {
     out.emplace_back(velmora::Note{});
     return;
@@ -465,13 +466,13 @@ OUT_OF_LINE void list_block(cmark_node* node, ParseContext& context, int depth,
 
 OUT_OF_LINE void code_block(cmark_node* node, velmora::Blocks& out) {
   velmora::CodeBlock code;
-  code.attr.classes.push_back(text_or_empty(cmark_node_get_fence_info(node)));
-  code.text = std::string(literal_of(node));
+  code.attr.classes.emplace_back(gfm::fence_info(node));
+  code.text = std::string(gfm::literal(node));
   out.emplace_back(std::move(code));
 }
 
 OUT_OF_LINE void html_block(cmark_node* node, const ParseContext& context, velmora::Blocks& out) {
-  std::string html = trim_blanks(literal_of(node));
+  std::string html = trim_blanks(gfm::literal(node));
   if (!context.preserve_html || html.empty()) return;
   out.emplace_back(velmora::RawBlock{"html", std::move(html)});
 }
@@ -506,8 +507,7 @@ OUT_OF_LINE void wrapping_inline(cmark_node* node, ParseContext& context, int de
 OUT_OF_LINE void link_inline(Kind kind, cmark_node* node, ParseContext& context, int depth,
                              velmora::Inlines& out) {
   velmora::Inlines content = children_inlines(node, context, depth + 1);
-  velmora::Target target{text_or_empty(cmark_node_get_url(node)),
-                         text_or_empty(cmark_node_get_title(node))};
+  velmora::Target target{std::string(gfm::url(node)), std::string(gfm::title(node))};
   if (kind == Kind::Link) {
     out.emplace_back(velmora::Link{{}, std::move(content), std::move(target)});
   } else {
@@ -516,7 +516,7 @@ OUT_OF_LINE void link_inline(Kind kind, cmark_node* node, ParseContext& context,
 }
 
 OUT_OF_LINE void html_inline(cmark_node* node, const ParseContext& context, velmora::Inlines& out) {
-  std::string_view html = literal_of(node);
+  std::string_view html = gfm::literal(node);
   if (is_line_break_tag(html)) {
     out.emplace_back(velmora::LineBreak{});
   } else if (context.preserve_html) {
@@ -527,7 +527,7 @@ OUT_OF_LINE void html_inline(cmark_node* node, const ParseContext& context, velm
 OUT_OF_LINE void leaf_inline(Kind kind, cmark_node* node, velmora::Inlines& out) {
   switch (kind) {
     case Kind::Text:
-      out.emplace_back(velmora::Str{filter_text(literal_of(node))});
+      out.emplace_back(velmora::Str{filter_text(gfm::literal(node))});
       break;
     case Kind::SoftBreak:
       out.emplace_back(velmora::Str{" "});
@@ -536,7 +536,7 @@ OUT_OF_LINE void leaf_inline(Kind kind, cmark_node* node, velmora::Inlines& out)
       out.emplace_back(velmora::LineBreak{});
       break;
     case Kind::Code:
-      out.emplace_back(velmora::Code{{}, std::string(literal_of(node))});
+      out.emplace_back(velmora::Code{{}, std::string(gfm::literal(node))});
       break;
     case Kind::InlineMath:
       out.emplace_back(
@@ -593,8 +593,9 @@ void add_block(cmark_node* node, ParseContext& context, int depth, velmora::Bloc
   }
 }
 
-void add_inline(cmark_node* node, ParseContext& context, int depth, velmora::Inlines& out) {
-  Kind kind = kind_of(node);
+// `kind` is the node's, which the caller has told already.
+void add_inline(cmark_node* node, Kind kind, ParseContext& context, int depth,
+                velmora::Inlines& out) {
   if (depth >= MAX_NESTING && is_container(node)) {
     flattened_inline(node, out);
     return;
@@ -686,32 +687,36 @@ prepass::Ranges code_block_ranges(std::string_view text) {
   return ranges;
 }
 
-// Rewrites the TeX delimiters in the Markdown text of every paragraph,
-// heading and table cell, once the block structure is known: code blocks are
-// nodes of their own, and the code spans are found in each text. Only the
-// lines of paragraphs and setext headings can be lines holding a bracket
-// alone; an ATX heading or a cell is part of a line.
+// Rewrites the TeX delimiters in the Markdown text of a paragraph, heading
+// or table cell: code blocks are nodes of their own, and the code spans are
+// found in the text. Only the lines of paragraphs and setext headings can be
+// lines holding a bracket alone; an ATX heading or a cell is part of a line.
+void rewrite_tex_in_content(cmark_node* node, Kind kind) {
+  const char* content = cmark_node_get_string_content(node);
+  const std::string_view text = content ? std::string_view(content) : std::string_view();
+  if (!prepass::has_tex_delimiters(text)) return;
+  const bool bracket_lines =
+      kind == Kind::Paragraph ||
+      (kind == Kind::Heading && cmark_node_get_end_line(node) > cmark_node_get_start_line(node));
+  const std::string rewritten = prepass::rewrite_tex_delimiters(
+      text, prepass::code_spans(text, 0, text.size()), bracket_lines);
+  cmark_node_set_string_content(node, rewritten.c_str());
+}
+
+// The same for every such node of the document, once the block structure is
+// known; the nodes with text have no children yet.
 void rewrite_tex_in_contents(cmark_node* document) {
-  cmark_iter* iter = cmark_iter_new(document);
-  cmark_event_type event;
-  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-    cmark_node* node = cmark_iter_get_node(iter);
+  cmark_node* node = cmark_node_first_child(document);
+  while (node != nullptr) {
     const Kind kind = kind_of(node);
-    if (event != CMARK_EVENT_ENTER ||
-        (kind != Kind::Paragraph && kind != Kind::Heading && kind != Kind::TableCell)) {
+    if (kind == Kind::Paragraph || kind == Kind::Heading || kind == Kind::TableCell) {
+      rewrite_tex_in_content(node, kind);
+    } else if (cmark_node* child = cmark_node_first_child(node)) {
+      node = child;
       continue;
     }
-    const char* content = cmark_node_get_string_content(node);
-    const std::string_view text = content ? std::string_view(content) : std::string_view();
-    if (!prepass::has_tex_delimiters(text)) continue;
-    const bool bracket_lines =
-        kind == Kind::Paragraph ||
-        (kind == Kind::Heading && cmark_node_get_end_line(node) > cmark_node_get_start_line(node));
-    const std::string rewritten = prepass::rewrite_tex_delimiters(
-        text, prepass::code_spans(text, 0, text.size()), bracket_lines);
-    cmark_node_set_string_content(node, rewritten.c_str());
+    node = next_after_children(node, document);
   }
-  cmark_iter_free(iter);
 }
 
 }  // namespace

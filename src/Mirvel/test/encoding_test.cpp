@@ -83,6 +83,9 @@ TEST(EncodingDecodeLossy, ReplacesEachInvalidSequenceOnce) {
       {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"", ""},
+      // ASCII is stepped over by words: sequences across and after them.
+      {"abcdefg\xC3\xA9hijklmno\xFF", "abcdefg\xC3\xA9hijklmno\xEF\xBF\xBD"},
+      {"sixteen ascii b\xE2\x82", "sixteen ascii b\xEF\xBF\xBD"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(mirvel::encoding::decode_lossy(row.bytes), row.expected) << row.bytes;

@@ -36,6 +36,9 @@ TEST(Prepass, CleansInput) {
       {"lone cr stays", "a\rb", "a\rb"},
       {"hyphen line blanks", "---  \t\nx\n--- \n----  \n", "---\nx\n---\n----  \n"},
       {"hyphens at the end", "x\n---\t", "x\n---"},
+      {"hyphens not alone", " ---  \na---  \n---a  \n---\n", " ---  \na---  \n---a  \n---\n"},
+      {"hyphen lines one after another", "---  \n---\t\t\n---", "---\n---\n---"},
+      {"invalid after a long ascii run", "abcdefghij\xFFk", "abcdefghij\xEF\xBF\xBDk"},
       {"truncated sequence", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"overlong and surrogate", "\xC0\xAF\xED\xA0\x80",
        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -111,6 +114,8 @@ TEST(Prepass, EscapesSeparatorsBeyondTheLimitOutsideCodeBlocks) {
   EXPECT_FALSE(prepass::has_crowded_line(fits + "\n" + fits));
   EXPECT_FALSE(prepass::has_crowded_line(fits + "\r" + fits));  // a lone "\r" ends a line too
   EXPECT_TRUE(prepass::has_crowded_line(fits + "\n" + fits + "\r" + fits + "|"));
+  EXPECT_TRUE(prepass::has_crowded_line("a|\n\n" + fits + "|"));  // counted per line
+  EXPECT_FALSE(prepass::has_crowded_line(""));
   EXPECT_FALSE(prepass::has_crowded_line(fits + "\\|"));  // an escaped pipe is no separator
   std::string crowded = fits + "a|b|";
   EXPECT_TRUE(prepass::has_crowded_line(crowded));
@@ -136,12 +141,17 @@ TEST(Prepass, EscapesContainerMarkersBeyondTheLimit) {
   } rows[] = {
       {"at the limit", repeat("> ", limit) + "x", repeat("> ", limit) + "x"},
       {"quotes", repeat(">", limit + 2) + "x", repeat(">", limit) + "\\>>x"},
+      {"fewest bytes past the limit", repeat(">", limit + 1), repeat(">", limit) + "\\>"},
+      {"fewest bytes at the limit", repeat(">", limit), repeat(">", limit)},
       {"bullets", repeat("- ", limit + 1) + "x", repeat("- ", limit) + "\\- x"},
       {"ordered, delimiter escaped", repeat("12) ", limit + 1), repeat("12) ", limit) + "12\\) "},
       {"blanks between markers", repeat(">    ", limit + 1) + "x",
        repeat(">    ", limit) + "\\>    x"},
       {"five blanks end the markers", repeat(">     ", limit + 1), repeat(">     ", limit + 1)},
       {"not a marker", repeat("-", 300), repeat("-", 300)},
+      {"a lone return ends a line", "x\r" + repeat("> ", limit + 1),
+       "x\r" + repeat("> ", limit) + "\\> "},
+      {"empty", "", ""},
       {"fenced code at the top level",
        "~~~~\n" + repeat("> ", limit + 1) + "\n~~~\n~~~~\n" + repeat("> ", limit + 1),
        "~~~~\n" + repeat("> ", limit + 1) + "\n~~~\n~~~~\n" + repeat("> ", limit) + "\\> "},
@@ -162,9 +172,31 @@ TEST(Prepass, FindsCodeSpans) {
       {"unmatched run is text", "`a ``b`` c", {{3, 8}}},
       {"escaped backtick", "\\``a`", {{2, 5}}},
       {"backslash inside code is literal", "`a\\`b`", {{0, 4}}},
+      {"escaped backslash before a backtick", "\\\\`a`", {{2, 5}}},
+      {"backslash before a letter escapes nothing", "\\a`b`", {{2, 5}}},
+      {"backslash at the end", "`a` \\", {{0, 3}}},
+      {"no closer of either length", "``a`", {}},
+      {"no backtick", "a \\b c", {}},
+      {"empty", "", {}},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(prepass::code_spans(row.text, 0, row.text.size()), row.expected) << row.name;
+  }
+  // Only the window is looked at: a closer past its end closes nothing.
+  EXPECT_EQ(prepass::code_spans("`a` `b` `c`", 4, 9), (prepass::Ranges{{4, 7}}));
+  EXPECT_EQ(prepass::code_spans("`a` `b`", 5, 5), prepass::Ranges{});
+}
+
+TEST(Prepass, TellsTexDelimiters) {
+  struct Row {
+    const char* text;
+    bool expected;
+  } rows[] = {
+      {"", false},   {"\\", false},  {"a \\", false}, {"\\(", true},        {"x \\[ y", true},
+      {"\\]", true}, {"\\)", false}, {"\\\\(", true}, {"\\a \\b (", false}, {"\\\n[", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(prepass::has_tex_delimiters(row.text), row.expected) << row.text;
   }
 }
 

@@ -195,6 +195,7 @@ TEST(ParserBlocks, HtmlDependsOnPreserveHtml) {
        {P({S("a"), Br(), S("b"), Br(), S("c"), Br(), S("d")})}},
       {"br tag with preserve_html", "a<Br  />b\n", {P({S("a"), Br(), S("b")})}, true},
       {"not a br tag", "a<bra>b\n", {P({S("a"), S("b")})}},
+      {"br tag over a line end", "a<bR\n/>b\n", {P({S("a"), Br(), S("b")})}},
   });
 }
 
@@ -657,6 +658,55 @@ TEST(ParserBlockByBlock, ResolvesFootnotesAcrossBlocks) {
        "a [^u] *b [^v]*\n",
        {P({S("a [^u] "), velmora::Emph{{S("b [^v]")}}})}},
   });
+}
+
+// The nodes of a subtree in document order, each as its type and literal.
+std::string node_list(cmark_node* root) {
+  std::string out;
+  cmark_iter* iter = cmark_iter_new(root);
+  for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+    if (event != CMARK_EVENT_ENTER) continue;
+    cmark_node* node = cmark_iter_get_node(iter);
+    out.append(cmark_node_get_type_string(node)).append(" ");
+    out.append(mirvel::parser::gfm::literal(node)).append("\n");
+  }
+  cmark_iter_free(iter);
+  return out;
+}
+
+// Block by block, adjacent texts are joined as the parser's own
+// consolidation joins them in a whole tree: the same nodes, and so the same
+// node counts for the footnote budget.
+TEST(ParserBlockByBlock, JoinsAdjacentTextsAsTheParserDoes) {
+  const char* cases[] = {
+      "",
+      "a *b* c &amp; d &lt; e\n",
+      "a\\*b\\*c \\\\ d\nsoft line\n",
+      "[not a link] and [x]: y and ![no] image\n",
+      "$5 and $6, a $x$ b ^[n *m* ] c ^[ d\n",
+      "***a** b* `c` d <span>e</span> f\n",
+      "| a &amp; b | c\\|d |\n|---|---|\n| *e* f | g ~~h~~ i |\n",
+      "> q &copy; r\n> - s [t] u\n",
+      "*a *b *c *d e* f* g* h*\n",
+  };
+  namespace gfm = mirvel::parser::gfm;
+  for (const char* text : cases) {
+    std::string whole;
+    {
+      const gfm::Document document = gfm::parse_document(text);
+      const gfm::Document::Use use(document);
+      cmark_consolidate_text_nodes(document.get());
+      for (cmark_node* block = cmark_node_first_child(document.get()); block;
+           block = cmark_node_next(block)) {
+        whole += node_list(block);
+      }
+    }
+    std::string by_block;
+    gfm::BlockByBlock blocks(text, nullptr);
+    const gfm::Document::Use use(blocks.document());
+    while (cmark_node* block = blocks.next()) by_block += node_list(block);
+    EXPECT_EQ(by_block, whole) << text;
+  }
 }
 
 // The memory of parse trees, in the whole process: peak bytes held by a

@@ -12,6 +12,7 @@
 #include <cmark-gfm/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,16 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// The node types of the extensions, assigned as they are registered (their
+// own headers, which declare them, are not installed). Telling the kinds apart
+// by these values spares the comparison of type names for every node.
+extern "C" {
+extern cmark_node_type CMARK_NODE_TABLE;
+extern cmark_node_type CMARK_NODE_TABLE_ROW;
+extern cmark_node_type CMARK_NODE_TABLE_CELL;
+extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
+}
 
 namespace mirvel::parser::gfm {
 
@@ -55,6 +66,10 @@ constexpr std::size_t SIZE_CLASSES = 64;  // small blocks have up to 64 granules
 constexpr std::size_t LARGEST_SMALL = SIZE_CLASSES * GRANULE;
 constexpr std::size_t LARGEST_BLOCK = (SIZE_MAX >> 2) - sizeof(Link) - sizeof(Header);
 
+Header* header_of(void* p) {
+  return static_cast<Header*>(p) - 1;
+}
+
 }  // namespace
 
 // cmark-gfm allocates every node, literal, buffer and delimiter of a parse
@@ -75,19 +90,42 @@ class Arena {
   Arena& operator=(const Arena&) = delete;
   ~Arena();
 
-  void* allocate(std::size_t size);
-  void release_small(void* p);
+  // A small block: a freed one of its size class, or the next of the slab.
+  // Defined here to be inlined into the allocation hooks, which the parser
+  // calls for every node and text.
+  void* allocate(std::size_t size) {
+    const std::size_t granules = size == 0 ? 1 : (size + GRANULE - 1) / GRANULE;
+    void*& list = free_[granules - 1];
+    if (list != nullptr) {
+      void* p = list;
+      list = *static_cast<void**>(p);
+      return p;
+    }
+    const std::size_t needed = (granules + 1) * GRANULE;
+    if (needed > static_cast<std::size_t>(limit_ - cursor_)) take_slab();
+    auto* header = reinterpret_cast<Header*>(cursor_);
+    cursor_ += needed;
+    *header = Header::of(BlockKind::Small, granules * GRANULE);
+    return header + 1;
+  }
+  void release_small(void* p) {
+    void*& list = free_[header_of(p)->size() / GRANULE - 1];
+    *static_cast<void**>(p) = list;
+    list = p;
+  }
   void* allocate_large(std::size_t size);
 
   // Below the size the heap maps on its own (see also SlabPool).
   static constexpr std::size_t SLAB_SIZE = std::size_t{1} << 16;
 
  private:
+  void take_slab();
+
   std::vector<void*> slabs_;
   std::byte* cursor_ = nullptr;
   std::byte* limit_ = nullptr;
   // Per size class in granules, a list of freed blocks linked through them.
-  std::vector<void*> free_ = std::vector<void*>(SIZE_CLASSES);
+  std::array<void*, SIZE_CLASSES> free_{};
   Link large_{&large_, &large_};  // the large blocks, around this sentinel
 };
 
@@ -95,7 +133,11 @@ namespace {
 
 // The memory cmark allocates from on this thread: the arena of the parse
 // under way or of the document in use, if any.
-thread_local Arena* current_arena = nullptr;
+// Reached at every allocation: in the initial-exec model a thread-local is
+// one load from the thread pointer, where the general model of a shared
+// library calls the loader's lookup each time. The library is linked by its
+// hosts, not opened later, so its thread-locals are in the static block.
+[[gnu::tls_model("initial-exec")]] thread_local Arena* current_arena = nullptr;
 
 // Heap blocks alive in the whole process.
 std::atomic<std::size_t> live_heap_blocks{0};
@@ -119,10 +161,6 @@ void unhold(std::size_t bytes) {
 [[noreturn]] void out_of_memory() {
   std::fputs("[cmark] out of memory, aborting\n", stderr);
   std::abort();
-}
-
-Header* header_of(void* p) {
-  return static_cast<Header*>(p) - 1;
 }
 
 Link* link_of(void* p) {
@@ -323,34 +361,15 @@ Arena::~Arena() {
   }
 }
 
-void* Arena::allocate(std::size_t size) {
-  std::size_t granules = size == 0 ? 1 : (size + GRANULE - 1) / GRANULE;
-  void*& list = free_[granules - 1];
-  if (list != nullptr) {
-    void* p = list;
-    list = *static_cast<void**>(p);
-    return p;
-  }
-  std::size_t needed = (granules + 1) * GRANULE;
-  if (needed > static_cast<std::size_t>(limit_ - cursor_)) {
-    void* slab = slab_cache.take();
-    if (slab == nullptr) slab = std::malloc(SLAB_SIZE);
-    if (slab == nullptr) out_of_memory();
-    slabs_.push_back(slab);
-    hold(SLAB_SIZE);
-    cursor_ = static_cast<std::byte*>(slab);
-    limit_ = cursor_ + SLAB_SIZE;
-  }
-  auto* header = reinterpret_cast<Header*>(cursor_);
-  cursor_ += needed;
-  *header = Header::of(BlockKind::Small, granules * GRANULE);
-  return header + 1;
-}
-
-void Arena::release_small(void* p) {
-  void*& list = free_[header_of(p)->size() / GRANULE - 1];
-  *static_cast<void**>(p) = list;
-  list = p;
+// A fresh slab, from this thread's cache, the process's pool or the heap.
+void Arena::take_slab() {
+  void* slab = slab_cache.take();
+  if (slab == nullptr) slab = std::malloc(SLAB_SIZE);
+  if (slab == nullptr) out_of_memory();
+  slabs_.push_back(slab);
+  hold(SLAB_SIZE);
+  cursor_ = static_cast<std::byte*>(slab);
+  limit_ = cursor_ + SLAB_SIZE;
 }
 
 void* Arena::allocate_large(std::size_t size) {
@@ -379,7 +398,7 @@ struct SubjectMemo {
   int no_display_closer_from = 0;  // no "$$" at or after this offset
 };
 
-thread_local SubjectMemo memo;
+[[gnu::tls_model("initial-exec")]] thread_local SubjectMemo memo;
 
 struct Syntax {
   cmark_syntax_extension* table;
@@ -674,7 +693,7 @@ struct InlinePass {
   cmark_map* references = nullptr;
 };
 
-thread_local InlinePass* inline_pass = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local InlinePass* inline_pass = nullptr;
 
 class InlinePassScope {
  public:
@@ -727,17 +746,12 @@ int inline_pass_hook(cmark_syntax_extension*, cmark_node* node) {
   return 0;
 }
 
-bool has_type_string(cmark_node* node, const char* name) {
-  return std::strcmp(cmark_node_get_type_string(node), name) == 0;
-}
-
 Kind extension_kind(cmark_node* node) {
-  if (has_type_string(node, "strikethrough")) return Kind::Strikethrough;
-  if (has_type_string(node, "table")) return Kind::Table;
-  if (has_type_string(node, "table_row") || has_type_string(node, "table_header")) {
-    return Kind::TableRow;
-  }
-  if (has_type_string(node, "table_cell")) return Kind::TableCell;
+  const auto type = static_cast<cmark_node_type>(node->type);
+  if (type == CMARK_NODE_STRIKETHROUGH) return Kind::Strikethrough;
+  if (type == CMARK_NODE_TABLE) return Kind::Table;
+  if (type == CMARK_NODE_TABLE_ROW) return Kind::TableRow;  // the header row too
+  if (type == CMARK_NODE_TABLE_CELL) return Kind::TableCell;
   return Kind::Other;
 }
 
@@ -858,6 +872,33 @@ long long count_subtree(cmark_node* root) {
     return true;
   });
   return nodes;
+}
+
+// Joins each run of adjacent text nodes into its first node, as the parser's
+// own consolidation does, walking the subtree in place instead of with the
+// parser's iterator (an allocation, and an event or two for every node).
+void join_adjacent_texts(cmark_node* root, cmark_mem* mem) {
+  cmark_strbuf joined;
+  cmark_strbuf_init(mem, &joined, 0);
+  visit_subtree(root, [&](cmark_node* node) {
+    if (node->type != CMARK_NODE_TEXT || node->next == nullptr ||
+        node->next->type != CMARK_NODE_TEXT) {
+      return true;
+    }
+    cmark_strbuf_clear(&joined);
+    cmark_strbuf_put(&joined, node->as.literal.data, node->as.literal.len);
+    for (cmark_node* text = node->next; text != nullptr && text->type == CMARK_NODE_TEXT;) {
+      cmark_strbuf_put(&joined, text->as.literal.data, text->as.literal.len);
+      node->end_column = text->end_column;
+      cmark_node* next = text->next;
+      cmark_node_free(text);
+      text = next;
+    }
+    cmark_chunk_free(mem, &node->as.literal);
+    node->as.literal = cmark_chunk_buf_detach(&joined);
+    return true;
+  });
+  cmark_strbuf_free(&joined);
 }
 
 bool is_ascii_blank(unsigned char c) {
@@ -995,7 +1036,7 @@ void BlockByBlock::prepare(cmark_node* block) {
     references_found_.clear();
     parse_inlines(node);
     resolve_references();
-    cmark_consolidate_text_nodes(node);
+    join_adjacent_texts(node, parser_->mem);
     // Counted for whole_tree_nodes as named by a reference: only those are
     // prepared before the count.
     if (node->type == CMARK_NODE_FOOTNOTE_DEFINITION) referenced_nodes_ += count_subtree(node);
@@ -1051,8 +1092,10 @@ void reset_held_peak() {
   held_peak.store(held_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
+// Read from the node's fields: the conversion asks for every node, some
+// more than once.
 Kind kind_of(cmark_node* node) {
-  switch (cmark_node_get_type(node)) {
+  switch (node->type) {
     case CMARK_NODE_DOCUMENT:
       return Kind::Document;
     case CMARK_NODE_BLOCK_QUOTE:
@@ -1060,8 +1103,7 @@ Kind kind_of(cmark_node* node) {
     case CMARK_NODE_LIST:
       return Kind::List;
     case CMARK_NODE_ITEM:
-      return cmark_node_get_syntax_extension(node) == syntax().tasklist ? Kind::TaskItem
-                                                                        : Kind::Item;
+      return node->extension == syntax().tasklist ? Kind::TaskItem : Kind::Item;
     case CMARK_NODE_CODE_BLOCK:
       return Kind::CodeBlock;
     case CMARK_NODE_HTML_BLOCK:
@@ -1081,7 +1123,7 @@ Kind kind_of(cmark_node* node) {
     case CMARK_NODE_LINEBREAK:
       return Kind::LineBreak;
     case CMARK_NODE_CODE: {
-      void* tag = cmark_node_get_user_data(node);
+      const void* tag = node->user_data;
       if (tag == &inline_math_tag) return Kind::InlineMath;
       if (tag == &display_math_tag) return Kind::DisplayMath;
       if (tag == &note_opener_tag) return Kind::NoteOpener;
@@ -1104,9 +1146,48 @@ Kind kind_of(cmark_node* node) {
   }
 }
 
+namespace {
+
+std::string_view view_of(const cmark_chunk& chunk) {
+  return {reinterpret_cast<const char*>(chunk.data), static_cast<std::size_t>(chunk.len)};
+}
+
+}  // namespace
+
+std::string_view literal(cmark_node* node) {
+  switch (node->type) {
+    case CMARK_NODE_HTML_BLOCK:
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_HTML_INLINE:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_FOOTNOTE_REFERENCE:
+    case CMARK_NODE_FOOTNOTE_DEFINITION:
+      return view_of(node->as.literal);
+    case CMARK_NODE_CODE_BLOCK:
+      return view_of(node->as.code.literal);
+    default:
+      return {};
+  }
+}
+
 std::string_view math_text(cmark_node* node) {
-  const char* text = cmark_node_get_literal(node);
-  return text ? std::string_view(text) : std::string_view();
+  return literal(node);
+}
+
+std::string_view fence_info(cmark_node* node) {
+  return node->type == CMARK_NODE_CODE_BLOCK ? view_of(node->as.code.info) : std::string_view();
+}
+
+std::string_view url(cmark_node* node) {
+  return node->type == CMARK_NODE_LINK || node->type == CMARK_NODE_IMAGE
+             ? view_of(node->as.link.url)
+             : std::string_view();
+}
+
+std::string_view title(cmark_node* node) {
+  return node->type == CMARK_NODE_LINK || node->type == CMARK_NODE_IMAGE
+             ? view_of(node->as.link.title)
+             : std::string_view();
 }
 
 bool task_checked(cmark_node* node) {

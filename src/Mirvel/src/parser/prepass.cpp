@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
-#include <map>
 
 #include "mirvel/parser/pattern.hpp"
 #include "mirvel/unicode_text.hpp"
@@ -17,17 +16,14 @@ using pattern::Scanner;
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
-// The valid stretches between the replaced bytes are copied whole.
+// The valid stretches between the replaced bytes are copied whole; runs of
+// ASCII are stepped over eight bytes at a time.
 std::string sanitize_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   std::size_t copied = 0;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
+  for (std::size_t i = unicode_text::next_non_ascii(s, 0); i < s.size();
+       i = unicode_text::next_non_ascii(s, i)) {
     // A byte that starts no valid sequence (overlong forms, surrogates and
     // values past U+10FFFF included) is stepped over alone.
     std::size_t next = i;
@@ -43,12 +39,15 @@ std::string sanitize_utf8(std::string_view s) {
   return out;
 }
 
-// Copies the text between the dropped "\r" of "\r\n" whole.
-std::string normalize_line_ends(std::string_view s) {
+// Copies the text between the dropped "\r" of "\r\n" whole; a text without
+// any is given back as it is.
+std::string normalize_line_ends(std::string s) {
+  std::size_t i = s.find("\r\n");
+  if (i == std::string::npos) return s;
   std::string out;
   out.reserve(s.size());
   std::size_t copied = 0;
-  for (std::size_t i = s.find("\r\n"); i != std::string_view::npos; i = s.find("\r\n", i + 1)) {
+  for (; i != std::string::npos; i = s.find("\r\n", i + 1)) {
     out.append(s, copied, i - copied);
     copied = i + 1;
   }
@@ -56,22 +55,28 @@ std::string normalize_line_ends(std::string_view s) {
   return out;
 }
 
+// Where the line of three hyphens at `at` ends, past the blanks after them;
+// `at` itself when there is no such line there.
+std::size_t hyphen_line_end(std::string_view s, std::size_t at) {
+  if (at > 0 && s[at - 1] != '\n') return at;
+  std::size_t end = at + 3;
+  while (end < s.size() && (s[end] == ' ' || s[end] == '\t')) ++end;
+  return end == s.size() || s[end] == '\n' ? end : at;
+}
+
 // A line of three hyphens loses the blanks after them, so that front-matter
-// delimiters and rules with trailing blanks are recognised.
-std::string trim_hyphen_lines(const std::string& s) {
-  static const Pattern hyphens("(?m)^---[ \\t]*+$");
-  Scanner scanner(hyphens, s);
+// delimiters and rules with trailing blanks are recognised. The hyphens are
+// searched for; a text without such blanks is given back as it is.
+std::string trim_hyphen_lines(std::string s) {
   std::string out;
   std::size_t copied = 0;
-  std::size_t offset = 0;
-  while (scanner.find(offset)) {
-    out.append(s, copied, scanner.start() - copied);
-    out += "---";
-    copied = scanner.end();
-    // A match can end at a line end without consuming it; step past so the
-    // next search starts on the next line.
-    offset = scanner.end() + 1;
+  for (std::size_t at = s.find("---"); at != std::string::npos; at = s.find("---", at + 1)) {
+    const std::size_t end = hyphen_line_end(s, at);
+    if (end <= at + 3) continue;
+    out.append(s, copied, at + 3 - copied);
+    copied = end;
   }
+  if (copied == 0) return s;
   out.append(s, copied);
   return out;
 }
@@ -238,6 +243,7 @@ namespace {
 // marker is ">" or a bullet or ordered-list marker followed by a blank; up
 // to four blanks may stand before each.
 std::size_t excess_container(std::string_view text, std::size_t begin, std::size_t end) {
+  if (end - begin <= MAX_LINE_CONTAINERS) return end;  // too short: a marker takes a byte
   auto blank = [&](std::size_t i) { return i < end && (text[i] == ' ' || text[i] == '\t'); };
   int count = 0;
   std::size_t i = begin;
@@ -293,9 +299,12 @@ bool closes_fence(std::string_view line, std::string_view fence) {
 std::string limit_line_containers(std::string text) {
   std::string_view fence;
   std::vector<std::size_t> escapes;
+  // Lines end at "\n" or at a lone "\r", which is rare: the next of each is
+  // searched for only once the one found before is passed.
+  std::size_t next_return = std::min(text.find('\r'), text.size());
   for (std::size_t begin = 0; begin < text.size();) {
-    std::size_t end = begin;
-    while (end < text.size() && !is_line_end(text[end])) ++end;
+    if (next_return < begin) next_return = std::min(text.find('\r', begin), text.size());
+    const std::size_t end = std::min(text.find('\n', begin), next_return);
     std::string_view line = std::string_view(text).substr(begin, end - begin);
     if (!fence.empty()) {
       if (closes_fence(line, fence)) fence = {};
@@ -322,18 +331,22 @@ std::string limit_line_containers(std::string text) {
 bool has_crowded_line(std::string_view text) {
   // Only a stretch up to a "\n" with that many "|" in all can hold such a
   // line (a lone "\r" ends one too, and escapes do not carry over either).
-  for (std::size_t begin = 0; begin < text.size();) {
-    std::size_t end = std::min(text.find('\n', begin), text.size());
-    std::string_view stretch = text.substr(begin, end - begin);
-    if (static_cast<std::size_t>(std::count(stretch.begin(), stretch.end(), '|')) >
-        MAX_LINE_SEPARATORS) {
-      bool crowded = false;
-      for_each_separator(stretch, [&](std::size_t, std::size_t index) {
-        crowded = crowded || index > MAX_LINE_SEPARATORS;
-      });
-      if (crowded) return true;
+  // The pipes are searched for, and counted per stretch.
+  std::size_t begin = 0;  // at or before the start of the stretch counted
+  std::size_t end = 0;    // its "\n", or the end of the text
+  std::size_t pipes = 0;
+  for (std::size_t at = text.find('|'); at != std::string_view::npos; at = text.find('|', at + 1)) {
+    if (at >= end) {
+      begin = end;
+      end = std::min(text.find('\n', at), text.size());
+      pipes = 0;
     }
-    begin = end + 1;
+    if (++pipes != MAX_LINE_SEPARATORS + 1) continue;
+    bool crowded = false;
+    for_each_separator(text.substr(begin, end - begin), [&](std::size_t, std::size_t index) {
+      crowded = crowded || index > MAX_LINE_SEPARATORS;
+    });
+    if (crowded) return true;
   }
   return false;
 }
@@ -466,50 +479,61 @@ std::string front_matter_text(std::string_view front_matter) {
 }
 
 bool has_tex_delimiters(std::string_view text) {
-  return text.find("\\(") != std::string_view::npos || text.find("\\[") != std::string_view::npos ||
-         text.find("\\]") != std::string_view::npos;
+  // One search for the backslashes, rather than one for each delimiter.
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos && at + 1 < text.size();
+       at = text.find('\\', at + 1)) {
+    const char next = text[at + 1];
+    if (next == '(' || next == '[' || next == ']') return true;
+  }
+  return false;
 }
+
+namespace {
+
+// The end of the backtick string starting at `at`.
+std::size_t backticks_end(std::string_view text, std::size_t at) {
+  return std::min(text.find_first_not_of('`', at), text.size());
+}
+
+}  // namespace
 
 Ranges code_spans(std::string_view text, std::size_t begin, std::size_t end) {
   end = std::min(end, text.size());
-  if (begin >= end || text.substr(begin, end - begin).find('`') == std::string_view::npos) {
-    return {};  // as most paragraphs: no backtick, no span
+  const std::string_view part = text.substr(0, end);
+  constexpr std::size_t NONE = std::string_view::npos;
+  std::size_t tick = begin < end ? part.find('`', begin) : NONE;
+  if (tick == NONE) return {};  // as most paragraphs: no backtick, no span
+  // Every maximal backtick string as its length and start, sorted by both,
+  // to find closers without rescanning the text for each opener.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t i = tick; i != NONE;) {
+    const std::size_t j = backticks_end(part, i);
+    runs.emplace_back(j - i, i);
+    i = part.find('`', j);
   }
-  // Every maximal backtick string by length, to find closers without
-  // rescanning the text for each opener.
-  std::map<std::size_t, std::vector<std::size_t>> runs;
-  for (std::size_t i = begin; i < end;) {
-    if (text[i] != '`') {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < end && text[j] == '`') ++j;
-    runs[j - i].push_back(i);
-    i = j;
-  }
-  std::map<std::size_t, std::size_t> next_closer;  // per length: index into runs
+  std::sort(runs.begin(), runs.end());
+  // The backticks and backslashes are searched for; the next of each is
+  // searched for again only once the one found before is passed.
   Ranges spans;
+  std::size_t slash = part.find('\\', begin);
   std::size_t i = begin;
-  while (i < end) {
-    char c = text[i];
-    if (c == '\\' && i + 1 < end && std::ispunct(static_cast<unsigned char>(text[i + 1]))) {
-      i += 2;
+  while (true) {
+    if (tick < i) tick = part.find('`', i);
+    if (slash < i) slash = part.find('\\', i);
+    if (tick == NONE) break;
+    if (slash < tick) {
+      const bool escapes =
+          slash + 1 < end && std::ispunct(static_cast<unsigned char>(part[slash + 1]));
+      i = slash + (escapes ? 2 : 1);
       continue;
     }
-    if (c != '`') {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < end && text[j] == '`') ++j;
-    std::size_t length = j - i;
-    const auto& candidates = runs[length];
-    std::size_t& k = next_closer[length];
-    while (k < candidates.size() && candidates[k] < j) ++k;
-    if (k < candidates.size()) {
-      spans.emplace_back(i, candidates[k] + length);
-      i = candidates[k] + length;
+    const std::size_t j = backticks_end(part, tick);
+    const std::size_t length = j - tick;
+    // The first string of the same length after this one closes it.
+    const auto closer = std::lower_bound(runs.begin(), runs.end(), std::pair(length, j));
+    if (closer != runs.end() && closer->first == length) {
+      spans.emplace_back(tick, closer->second + length);
+      i = closer->second + length;
     } else {
       i = j;
     }

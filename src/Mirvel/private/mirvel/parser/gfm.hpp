@@ -164,8 +164,19 @@ enum class Kind {
 
 Kind kind_of(cmark_node* node);
 
+// The literal text of a node (text, code, HTML, a code block's content),
+// empty for other kinds; read in place, where asking the parser for it as a C
+// string copies it into memory of its own first.
+std::string_view literal(cmark_node* node);
+
 // The TeX text of a math node.
 std::string_view math_text(cmark_node* node);
+
+// A code block's info string; a link's or image's destination and title
+// (empty for other kinds), read in place.
+std::string_view fence_info(cmark_node* node);
+std::string_view url(cmark_node* node);
+std::string_view title(cmark_node* node);
 
 // Whether a task item's box is ticked.
 bool task_checked(cmark_node* node);
