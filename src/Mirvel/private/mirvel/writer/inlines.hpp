@@ -2,7 +2,10 @@
 
 // Pandoc inlines to paragraph children: runs, hyperlinks, formulas and the
 // reference runs of footnotes. Every inline gives its own runs; adjacent runs
-// are never merged.
+// are never merged. The runs of text and line breaks come laid out as
+// written runs, the formatting of the inlines around them passed down as
+// they are made; runs the package must still see or change (a link's, a
+// note's reference, an image, a rendered citation) are built as Runs.
 
 #include <string_view>
 #include <vector>
@@ -16,9 +19,8 @@ namespace mirvel::writer {
 using ooxpack::documents::elements::paragraph::ParagraphChild;
 using ParagraphChildren = std::vector<ParagraphChild>;
 
-// Appends a run of the text (space kept) and returns it.
-ooxpack::documents::elements::run::Run& append_text_run(ParagraphChildren& children,
-                                                        std::string_view text);
+// Appends a run of the text (space kept), without formatting.
+void append_text_run(ParagraphChildren& children, std::string_view text);
 // Appends a run of one line break.
 void append_line_break(ParagraphChildren& children);
 
