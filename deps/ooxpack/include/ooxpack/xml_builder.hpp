@@ -53,7 +53,9 @@ class Buffer {
   }
   ~Buffer() { std::free(data_); }
 
-  void append(std::string_view bytes) {
+  // Inlined everywhere: most calls append a few bytes, for which a call
+  // costs about as much as the copy.
+  [[gnu::always_inline]] void append(std::string_view bytes) {
     if (bytes.empty()) return;
     if (bytes.size() > capacity_ - size_) grow(bytes.size());
     std::memcpy(data_ + size_, bytes.data(), bytes.size());

@@ -26,8 +26,14 @@ std::optional<std::string_view> viewed(const OptionalBox<std::string>& text) {
 
 }  // namespace
 
-// The children in the schema's order.
+// The children in the schema's order. Most runs have none: their empty
+// element is written at once.
 void RunFormat::write_into(xml_builder::Buffer& out) const {
+  if (!style && run_fonts == nullptr && !bold && !bold_cs && !italic && !italic_cs && !strike &&
+      !vanish && !color && !sz && !sz_cs && !highlight && !underline && !vert_align && !rtl) {
+    out.append("<w:rPr />");
+    return;
+  }
   out.append("<w:rPr>");
   const std::size_t content = out.size();
   if (style) rpe::RunStyle::write(out, *style);
