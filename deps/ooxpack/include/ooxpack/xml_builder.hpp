@@ -125,8 +125,14 @@ void append_number_attribute(Buffer& out, std::string_view name, Integer value) 
   append_decimal(out, value);
   out.push_back('"');
 }
-// `<name w:val="value" />`, the value escaped.
-void append_value_element(Buffer& out, std::string_view name, std::string_view value);
+// `<name w:val="value" />`, the value escaped. Inline, as the writers below,
+// so that a name given as a literal is copied as one.
+inline void append_value_element(Buffer& out, std::string_view name, std::string_view value) {
+  out.push_back('<');
+  out.append(name);
+  append_attribute(out, "w:val", value);
+  out.append(" />");
+}
 // `<name w:val="value" />` of a number.
 template <std::integral Integer>
 void append_number_element(Buffer& out, std::string_view name, Integer value) {
@@ -137,7 +143,11 @@ void append_number_element(Buffer& out, std::string_view name, Integer value) {
 }
 // `<name />` for true, `<name w:val="false" />` for false: the two forms of a
 // flag that is present.
-void append_flag_element(Buffer& out, std::string_view name, bool on);
+inline void append_flag_element(Buffer& out, std::string_view name, bool on) {
+  out.push_back('<');
+  out.append(name);
+  out.append(on ? " />" : " w:val=\"false\" />");
+}
 // A border line, `<name w:val="style" w:sz="size" w:space="space"
 // w:color="color" />`: the same element for paragraphs, tables and cells.
 void append_border_element(Buffer& out, std::string_view name, std::string_view style,
@@ -145,7 +155,16 @@ void append_border_element(Buffer& out, std::string_view name, std::string_view 
 // The end of an element whose start tag (`<name` and its attributes, then
 // `>`) ends at `content`: `</name>`, or the start tag closed as an empty
 // element (" />") when nothing was written after it.
-void append_end(Buffer& out, std::size_t content, std::string_view name);
+inline void append_end(Buffer& out, std::size_t content, std::string_view name) {
+  if (out.size() == content) {
+    out.truncate(content - 1);
+    out.append(" />");
+    return;
+  }
+  out.append("</");
+  out.append(name);
+  out.push_back('>');
+}
 // Writes a child as `add_child` does: the child writes itself when it can,
 // any other is built by a builder of its own.
 template <documents::build_xml::BuildXML T>
