@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
@@ -97,10 +98,35 @@ concept WriteXML = requires(const T& value, Buffer& out) {
   value.write_into(out);
 };
 
+namespace detail {
+
+// The bytes the escaper keeps as they are (`is_plain` of the project's
+// escaper: no control, no markup character, not the first byte of U+FFFE or
+// U+FFFF), looked up rather than tested one condition after another, since
+// most text is made of them only. A constant, as the library builds nothing
+// when it loads.
+inline constexpr std::array<bool, 256> PLAIN_BYTES = [] {
+  std::array<bool, 256> bytes{};
+  for (std::size_t byte = 0x20; byte < bytes.size(); ++byte) bytes[byte] = true;
+  for (const char markup : {'&', '<', '>', '"', '\''}) {
+    bytes[static_cast<unsigned char>(markup)] = false;
+  }
+  bytes[0xEF] = false;
+  return bytes;
+}();
+
+}  // namespace detail
+
 // The writers that values which write themselves share. `append_escaped`
-// escapes `text` for element content or a double-quoted attribute.
+// escapes `text` for element content or a double-quoted attribute: the
+// plain bytes it starts with are copied at once, the escaper takes the rest.
 inline void append_escaped(Buffer& out, std::string_view text) {
-  velmora::xml_text::append_escaped(out, text);
+  std::size_t plain = 0;
+  while (plain < text.size() && detail::PLAIN_BYTES[static_cast<unsigned char>(text[plain])]) {
+    ++plain;
+  }
+  out.append(text.substr(0, plain));
+  if (plain < text.size()) velmora::xml_text::append_escaped(out, text.substr(plain));
 }
 template <std::integral Integer>
 void append_decimal(Buffer& out, Integer value) {
