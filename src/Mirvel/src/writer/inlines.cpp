@@ -33,19 +33,26 @@ struct Surrounding {
   bool in_link = false;
 };
 
+// The emphasis, strong and strikeout around a run on its properties, those
+// of a built run and those of a written one alike.
+template <typename Properties>
+void set_emphasis(const Surrounding& around, Properties& properties) {
+  if (around.italic) {
+    properties.italic = true;
+    properties.italic_cs = true;
+  }
+  if (around.bold) {
+    properties.bold = true;
+    properties.bold_cs = true;
+  }
+  if (around.strike) properties.strike = true;
+}
+
 // Sets the surrounding formatting on a run built as a Run: a note's
 // reference, an image, a formula's fallback, a rendered citation, a link's
 // run.
 void apply(const Surrounding& around, RunProperty& property) {
-  if (around.italic) {
-    property.italic = true;
-    property.italic_cs = true;
-  }
-  if (around.bold) {
-    property.bold = true;
-    property.bold_cs = true;
-  }
-  if (around.strike) property.strike = true;
+  set_emphasis(around, property);
   if (around.vert_align) property.vert_align = std::string(*around.vert_align);
 }
 
@@ -66,15 +73,7 @@ void apply_from(const Surrounding& around, ParagraphChildren& out, std::size_t s
 RunFormat format_of(const Surrounding& around, std::optional<std::string_view> style, bool rtl) {
   RunFormat format;
   format.style = style;
-  if (around.bold) {
-    format.bold = true;
-    format.bold_cs = true;
-  }
-  if (around.italic) {
-    format.italic = true;
-    format.italic_cs = true;
-  }
-  if (around.strike) format.strike = true;
+  set_emphasis(around, format);
   format.vert_align = around.vert_align;
   if (rtl) format.rtl = true;
   return format;
