@@ -9,6 +9,7 @@
 #include "ooxpack/documents/elements/comment.hpp"
 #include "ooxpack/documents/elements/default_tab_stop.hpp"
 #include "ooxpack/documents/elements/doc_defaults.hpp"
+#include "ooxpack/documents/elements/footnote_reference.hpp"
 #include "ooxpack/documents/elements/level_elements.hpp"
 #include "ooxpack/documents/elements/paragraph.hpp"
 #include "ooxpack/documents/elements/paragraph_property_elements.hpp"
@@ -357,13 +358,18 @@ TEST(WrittenRuns, AreLaidOutAsTheSameRunsBuilt) {
       run.run_property = *property;
       run.children.emplace_back(text::Text{text, true});
       EXPECT_EQ(written.bytes(), run.build());
-      // A further run follows the first, and a break run is laid out as
-      // built too.
+      // Further runs follow the first, and break and note reference runs
+      // are laid out as built too.
       written.add_break(property->format(), br::BreakType::TextWrapping);
       run::Run line_break;
       line_break.run_property = *property;
       line_break.children.emplace_back(br::Break{br::BreakType::TextWrapping});
       EXPECT_EQ(written.bytes(), run.build() + line_break.build());
+      written.add_footnote_reference(property->format(), 18446744073709551615u);
+      run::Run reference;
+      reference.run_property = *property;
+      reference.children.emplace_back(footnote_reference::FootnoteReference{18446744073709551615u});
+      EXPECT_EQ(written.bytes(), run.build() + line_break.build() + reference.build());
       // A copy keeps the bytes, and a paragraph writes them as they are.
       const written_runs::WrittenRuns copy = written;
       EXPECT_EQ(copy, written);

@@ -140,6 +140,34 @@ void append_object(ParagraphChildren& out, const Surrounding& around, ParagraphC
   apply_from(around, out, out.size() - 1);
 }
 
+// The run referring to the footnote of the id, in the note reference style.
+void append_note_reference(ParagraphChildren& out, const Surrounding& around, std::uint64_t id,
+                           std::string_view style) {
+  if (!around.in_link) {
+    written_runs(out).add_footnote_reference(format_of(around, style, false), id);
+    return;
+  }
+  Run& run = std::get<Run>(out.emplace_back(std::in_place_type<Run>));
+  run.children.emplace_back(el::footnote_reference::FootnoteReference{id});
+  run.run_property = std::move(run.run_property).style(style);
+  apply(around, run.run_property);
+}
+
+// Appends a footnote of the blocks' paragraphs to the context and returns
+// its id. A note inside it is written as its text in parentheses at the
+// place of its reference, since word processors have no notes inside notes.
+std::uint64_t add_footnote(const velmora::Blocks& blocks, ConvertContext& context) {
+  // A list in a note starts at the outermost level, whatever holds the note.
+  const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
+  context.in_note = true;
+  Paragraphs paragraphs = convert_blocks_to_paragraphs(blocks, context);
+  context.in_note = false;
+  context.list_depth = list_depth;
+  const std::uint64_t id = context.footnotes.size() + 1;
+  context.footnotes.push_back(el::footnote::Footnote{id, std::move(paragraphs)});
+  return id;
+}
+
 void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
                     ParagraphChildren& out, const Surrounding& around);
 
@@ -275,7 +303,8 @@ void append_inline(const velmora::Inline& element, ConvertContext& context, Para
           if (context.in_note) {
             append_note_text(node.content, context, out, around);
           } else {
-            append_object(out, around, convert_note(node.content, context));
+            append_note_reference(out, around, add_footnote(node.content, context),
+                                  context.style_mapping.footnote_reference);
           }
         }
       },
@@ -333,18 +362,6 @@ ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContex
 ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,
                             ConvertContext& context) {
   return link_of(text, target, context, Surrounding{});
-}
-
-ParagraphChild convert_note(const velmora::Blocks& blocks, ConvertContext& context) {
-  // A list in a note starts at the outermost level, whatever holds the note.
-  const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
-  context.in_note = true;
-  Paragraphs paragraphs = convert_blocks_to_paragraphs(blocks, context);
-  context.in_note = false;
-  context.list_depth = list_depth;
-  const std::uint64_t id = context.footnotes.size() + 1;
-  context.footnotes.push_back(el::footnote::Footnote{id, std::move(paragraphs)});
-  return Run().add_footnote_reference(id).style(context.style_mapping.footnote_reference);
 }
 
 }  // namespace mirvel::writer

@@ -1,5 +1,6 @@
 #include "ooxpack/documents/elements/written_runs.hpp"
 
+#include "ooxpack/documents/elements/footnote_reference.hpp"
 #include "ooxpack/documents/elements/run.hpp"
 #include "ooxpack/documents/elements/text.hpp"
 
@@ -21,6 +22,12 @@ void WrittenRuns::add_text(const run_property::RunFormat& format, std::string_vi
 void WrittenRuns::add_break(const run_property::RunFormat& format, br::BreakType type) {
   run::write_run(bytes_, format,
                  [type](xml_builder::Buffer& out) { br::Break{type}.write_into(out); });
+}
+
+void WrittenRuns::add_footnote_reference(const run_property::RunFormat& format, std::uint64_t id) {
+  run::write_run(bytes_, format, [id](xml_builder::Buffer& out) {
+    footnote_reference::FootnoteReference{id}.write_into(out);
+  });
 }
 
 std::string WrittenRuns::build() const {
