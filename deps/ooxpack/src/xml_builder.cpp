@@ -28,30 +28,6 @@ void Buffer::grow(std::size_t more) {
   capacity_ = wanted;
 }
 
-void append_value_element(Buffer& out, std::string_view name, std::string_view value) {
-  out.push_back('<');
-  out.append(name);
-  append_attribute(out, "w:val", value);
-  out.append(" />");
-}
-
-void append_end(Buffer& out, std::size_t content, std::string_view name) {
-  if (out.size() == content) {
-    out.truncate(content - 1);
-    out.append(" />");
-    return;
-  }
-  out.append("</");
-  out.append(name);
-  out.push_back('>');
-}
-
-void append_flag_element(Buffer& out, std::string_view name, bool on) {
-  out.push_back('<');
-  out.append(name);
-  out.append(on ? " />" : " w:val=\"false\" />");
-}
-
 void append_border_element(Buffer& out, std::string_view name, std::string_view style,
                            std::uint64_t size, std::uint64_t space, std::string_view color) {
   out.push_back('<');

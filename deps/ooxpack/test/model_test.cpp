@@ -9,6 +9,7 @@
 #include "ooxpack/documents/elements/comment.hpp"
 #include "ooxpack/documents/elements/default_tab_stop.hpp"
 #include "ooxpack/documents/elements/doc_defaults.hpp"
+#include "ooxpack/documents/elements/footnote_reference.hpp"
 #include "ooxpack/documents/elements/level_elements.hpp"
 #include "ooxpack/documents/elements/paragraph.hpp"
 #include "ooxpack/documents/elements/paragraph_property_elements.hpp"
@@ -20,6 +21,7 @@
 #include "ooxpack/documents/elements/table_elements.hpp"
 #include "ooxpack/documents/elements/table_grid.hpp"
 #include "ooxpack/documents/elements/table_row.hpp"
+#include "ooxpack/documents/elements/written_runs.hpp"
 #include "ooxpack/documents/history_id.hpp"
 
 namespace {
@@ -309,6 +311,71 @@ TEST(ModelValues, CommentRangeStartCopiesItsCommentDeeply) {
   const paragraph::ParagraphChild child(comment_range_start::CommentRangeStart(3, outer));
   EXPECT_EQ(child.index(), 5u);
   EXPECT_EQ(child.build(), R"(<w:commentRangeStart w:id="3" />)");
+}
+
+// Runs laid out straight as bytes must be the runs built as Runs, byte for
+// byte, whatever the formatting and however hostile the text.
+TEST(WrittenRuns, AreLaidOutAsTheSameRunsBuilt) {
+  run_property::RunProperty all = run_property::RunProperty().style("Code\"&");
+  all.bold = true;
+  all.bold_cs = true;
+  all.italic = true;
+  all.italic_cs = true;
+  all.strike = true;
+  all.vert_align = "superscript";
+  all.rtl = true;
+  run_property::RunProperty off;
+  off.bold = false;
+  off.italic = false;
+  off.strike = false;
+  off.rtl = false;
+  off.vert_align = "";
+  run_property::RunProperty others;
+  others.run_fonts = run_fonts::RunFonts().ascii("A").cs("B");
+  others.vanish = true;
+  others.sz = 24;
+  others.sz_cs = 0;
+  others = std::move(others).color("FF0000");
+  others.highlight = "yellow";
+  others.underline = "single";
+  const std::string texts[] = {"",
+                               "plain words",
+                               " lead and trail ",
+                               "<&>\"'",
+                               std::string("nul\0byte", 8),
+                               "bad \xFF\xFE utf-8 \xC3",
+                               "non\xEF\xBF\xBE"
+                               "character\xEF\xBF\xBF",
+                               "tab\tline\nfeed\rreturn\x01\x1F",
+                               "\u05D0\u05D1 right to left",
+                               std::string(100000, 'x')};
+  for (const auto* property : {&off, &all, &others}) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text.substr(0, 20));
+      written_runs::WrittenRuns written;
+      written.add_text(property->format(), text);
+      run::Run run;
+      run.run_property = *property;
+      run.children.emplace_back(text::Text{text, true});
+      EXPECT_EQ(written.bytes(), run.build());
+      // Further runs follow the first, and break and note reference runs
+      // are laid out as built too.
+      written.add_break(property->format(), br::BreakType::TextWrapping);
+      run::Run line_break;
+      line_break.run_property = *property;
+      line_break.children.emplace_back(br::Break{br::BreakType::TextWrapping});
+      EXPECT_EQ(written.bytes(), run.build() + line_break.build());
+      written.add_footnote_reference(property->format(), 18446744073709551615u);
+      run::Run reference;
+      reference.run_property = *property;
+      reference.children.emplace_back(footnote_reference::FootnoteReference{18446744073709551615u});
+      EXPECT_EQ(written.bytes(), run.build() + line_break.build() + reference.build());
+      // A copy keeps the bytes, and a paragraph writes them as they are.
+      const written_runs::WrittenRuns copy = written;
+      EXPECT_EQ(copy, written);
+      EXPECT_EQ(paragraph::ParagraphChild(copy).build(), written.bytes());
+    }
+  }
 }
 
 }  // namespace

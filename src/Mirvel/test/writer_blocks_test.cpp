@@ -31,7 +31,7 @@ std::string style_of(const DocumentChild& child) {
 // The texts of the paragraph's runs, a "|" for a line-break run.
 std::string texts_of(const Paragraph& paragraph) {
   std::string text;
-  for (const auto& child : paragraph.children) {
+  for (const auto& child : test::built(paragraph.children)) {
     const auto& run = std::get<el::run::Run>(child);
     const bool line_break =
         !run.children.empty() && std::holds_alternative<el::br::Break>(run.children[0]);
@@ -52,7 +52,8 @@ TEST(WriterBlocks, CodeBlocksGiveOneParagraphPerLine) {
         {"SourceCode", "[]"},
         {"SourceCode", "[b]"}}},
       {code_block(""), {{"SourceCode", "[]"}}},
-      {code_block("x\r\ny"), {{"SourceCode", "[x\r]"}, {"SourceCode", "[y]"}}},
+      // The carriage return, which the package cannot hold, is dropped.
+      {code_block("x\r\ny"), {{"SourceCode", "[x]"}, {"SourceCode", "[y]"}}},
       {raw("yaml", "k: 1\nv: 2"), {{"Metadata", "[k: 1]|[v: 2]"}}},
       {raw("html", "a\n"), {{"RawHTML", "[a]|[]"}}},
       {raw("latex", "\\x"), {}},

@@ -36,7 +36,8 @@ TEST(WriterInlines, EveryStrSpaceAndBreakIsItsOwnRun) {
   inlines.push_back(line_break());
   inlines.push_back(velmora::RawInline{"html", "<br>"});
   inlines.push_back(velmora::RawInline{"latex", "\\\\"});
-  const auto children = convert_inlines(inlines, fixture.context);
+  const auto written = convert_inlines(inlines, fixture.context);
+  const auto children = test::built(written);
   ASSERT_EQ(children.size(), 6u);
   EXPECT_EQ(run_text(run_of(children[0])), "a");
   EXPECT_EQ(run_text(run_of(children[1])), " ");
@@ -45,29 +46,31 @@ TEST(WriterInlines, EveryStrSpaceAndBreakIsItsOwnRun) {
   EXPECT_EQ(run_of(children[4]).children.at(0),
             el::run::RunChild(el::br::Break{el::br::BreakType::TextWrapping}));
   EXPECT_EQ(run_of(children[5]).run_property.style(), "RawHTMLChar");
-  EXPECT_FALSE(run_of(children[0]).run_property.rtl);
+  EXPECT_EQ(written.at(0).build().find("w:rtl"), std::string::npos);
 }
 
 // Formatting reaches the runs of its content, a link's text included.
 TEST(WriterInlines, FormattingAccumulatesOnTheRunsOfItsContent) {
   WriterFixture fixture;
-  const auto nested = convert_inlines(only(strong(only(emph(only(str("x")))))), fixture.context);
+  const auto nested =
+      test::built(convert_inlines(only(strong(only(emph(only(str("x")))))), fixture.context));
   const auto& property = run_of(nested.at(0)).run_property;
   EXPECT_TRUE(property.bold.value_or(false) && property.bold_cs &&
               property.italic.value_or(false) && property.italic_cs);
 
   const auto linked =
-      convert_inlines(only(strong(only(hyperlink(words("l"), "u")))), fixture.context);
+      test::built(convert_inlines(only(strong(only(hyperlink(words("l"), "u")))), fixture.context));
   const auto& linked_run = std::get<Hyperlink>(linked.at(0)).children.at(0);
   EXPECT_TRUE(linked_run.run_property.bold.value_or(false) && linked_run.run_property.bold_cs);
   EXPECT_EQ(linked_run.run_property.style(), "Hyperlink");
 
-  const auto struck = convert_inlines(only(strike(only(code("c")))), fixture.context);
+  const auto struck = test::built(convert_inlines(only(strike(only(code("c")))), fixture.context));
   EXPECT_TRUE(run_of(struck.at(0)).run_property.strike.value_or(false));
   EXPECT_EQ(run_of(struck.at(0)).run_property.style(), "VerbatimChar");
 
   const auto hebrew = convert_inlines(only(str("\u05D0")), fixture.context);
-  EXPECT_TRUE(run_of(hebrew.at(0)).run_property.rtl.value_or(false));
+  EXPECT_EQ(hebrew.at(0).build(),
+            "<w:r><w:rPr><w:rtl /></w:rPr><w:t xml:space=\"preserve\">\u05D0</w:t></w:r>");
 }
 
 // Inlines without a mark of their own keep their content: scripts as raised
@@ -93,7 +96,7 @@ TEST(WriterInlines, ScriptsQuotationsSpansAndSmallCapitalsKeepTheirContent) {
     SCOPED_TRACE(c.name);
     WriterFixture fixture;
     std::string texts;
-    for (const auto& child : convert_inlines(only(c.inline_), fixture.context)) {
+    for (const auto& child : test::built(convert_inlines(only(c.inline_), fixture.context))) {
       const RunT& run = run_of(child);
       if (!texts.empty()) texts += ' ';
       texts += run_text(run);
@@ -143,13 +146,13 @@ TEST(WriterInlines, NotesAreNumberedInOrderAndANoteInANoteIsText) {
   velmora::Inlines inlines = only(note(only(para("first"))));
   inlines.push_back(note(std::move(outer)));
   inlines.push_back(note(only(para("last"))));
-  const auto children = convert_inlines(inlines, fixture.context);
+  const auto children = test::built(convert_inlines(inlines, fixture.context));
   ASSERT_EQ(fixture.footnotes.size(), 3u);
   for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(fixture.footnotes[i].id, i + 1);
   ASSERT_EQ(fixture.footnotes[1].children.size(), 1u);  // the table is dropped
   std::string text;
   bool more_in_italics = false;
-  for (const auto& child : fixture.footnotes[1].children[0].children) {
+  for (const auto& child : test::built(fixture.footnotes[1].children[0].children)) {
     const auto& run = run_of(child);
     EXPECT_TRUE(std::none_of(run.children.begin(), run.children.end(), [](const auto& c) {
       return std::holds_alternative<el::footnote_reference::FootnoteReference>(c);
@@ -177,7 +180,7 @@ TEST(WriterInlines, CitationsAreTakenInOrderAndSkippedOnesKeepTheirPlace) {
   inlines.push_back(image(only(cite("b")), "missing.png"));
   inlines.push_back(cite("c"));
   inlines.push_back(cite("d"));
-  const auto children = convert_inlines(inlines, fixture.context);
+  const auto children = test::built(convert_inlines(inlines, fixture.context));
   ASSERT_EQ(children.size(), 3u);
   EXPECT_EQ(run_text(run_of(children[0])), "(A)");
   EXPECT_EQ(run_text(run_of(children[2])), "(C)");

@@ -133,7 +133,7 @@ TEST(WriterLists, TaskItemsStartWithCheckBoxes) {
     EXPECT_EQ(box.check_box->checked, i == 1);
     EXPECT_EQ(run_text(box.children.at(0)), i == 1 ? TICKED : UNTICKED);
     EXPECT_EQ(box.children[0].run_property.run_fonts->cs(), "MS Gothic");
-    EXPECT_EQ(run_text(std::get<el::run::Run>(paragraph.children.at(1))), " ");
+    EXPECT_EQ(run_text(std::get<el::run::Run>(test::built(paragraph.children).at(1))), " ");
   }
 }
 

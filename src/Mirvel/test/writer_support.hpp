@@ -1,7 +1,8 @@
 #pragma once
 
 // A conversion context for the DOCX writer's unit tests: the style mapping of
-// the built-in reference document and fresh shared lists and counters.
+// the built-in reference document and fresh shared lists and counters; and
+// the runs the writer lays out as bytes read back as Runs.
 
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "mirvel/citer/render.hpp"
 #include "mirvel/writer.hpp"
 #include "mirvel/writer/context.hpp"
+#include "ooxpack/documents/elements/paragraph.hpp"
+#include "ooxpack/reader/paragraph.hpp"
+#include "ooxpack/reader/xml_reader.hpp"
 
 namespace mirvel::test {
 
@@ -34,6 +38,39 @@ struct WriterFixture {
                                  convert_math, style_mapping,     citations,
                                  checkbox_id,  heading_bookmarks, lists};
 };
+
+// The children with the runs of every written-runs child read back as Runs
+// by the package reader, so that a test looks at a run's text and formatting
+// the same whichever way the writer made it. The text is read as the package
+// holds it, and the reader takes no right-to-left flag: a test of those looks
+// at the bytes.
+inline std::vector<el::paragraph::ParagraphChild> built(
+    const std::vector<el::paragraph::ParagraphChild>& children) {
+  namespace xml_reader = ooxpack::reader::xml_reader;
+  std::vector<el::paragraph::ParagraphChild> out;
+  for (const auto& child : children) {
+    const auto* written = std::get_if<el::written_runs::WrittenRuns>(&child);
+    if (written == nullptr) {
+      out.push_back(child);
+      continue;
+    }
+    const std::string xml =
+        R"(<w:p xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)" +
+        std::string(written->bytes()) + "</w:p>";
+    xml_reader::EventReader reader(xml);
+    const xml_reader::Event start = reader.next();
+    std::vector<el::paragraph::Paragraph> text_boxes;
+    for (auto& run :
+         ooxpack::reader::paragraph::read(reader, start.attributes, text_boxes).children)
+      out.push_back(std::move(run));
+  }
+  return out;
+}
+
+// The paragraph with its written runs read back as Runs.
+inline el::paragraph::Paragraph built(const el::paragraph::Paragraph& paragraph) {
+  return el::paragraph::Paragraph{built(paragraph.children), paragraph.property};
+}
 
 // The text of a run's Text children, joined.
 inline std::string run_text(const el::run::Run& run) {

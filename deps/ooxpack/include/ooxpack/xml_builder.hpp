@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
@@ -41,9 +42,21 @@ class Buffer {
   Buffer() = default;
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
+  Buffer(Buffer&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  Buffer& operator=(Buffer&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    return *this;
+  }
   ~Buffer() { std::free(data_); }
 
-  void append(std::string_view bytes) {
+  // Inlined everywhere: most calls append a few bytes, for which a call
+  // costs about as much as the copy.
+  [[gnu::always_inline]] void append(std::string_view bytes) {
     if (bytes.empty()) return;
     if (bytes.size() > capacity_ - size_) grow(bytes.size());
     std::memcpy(data_ + size_, bytes.data(), bytes.size());
@@ -85,10 +98,35 @@ concept WriteXML = requires(const T& value, Buffer& out) {
   value.write_into(out);
 };
 
+namespace detail {
+
+// The bytes the escaper keeps as they are (`is_plain` of the project's
+// escaper: no control, no markup character, not the first byte of U+FFFE or
+// U+FFFF), looked up rather than tested one condition after another, since
+// most text is made of them only. A constant, as the library builds nothing
+// when it loads.
+inline constexpr std::array<bool, 256> PLAIN_BYTES = [] {
+  std::array<bool, 256> bytes{};
+  for (std::size_t byte = 0x20; byte < bytes.size(); ++byte) bytes[byte] = true;
+  for (const char markup : {'&', '<', '>', '"', '\''}) {
+    bytes[static_cast<unsigned char>(markup)] = false;
+  }
+  bytes[0xEF] = false;
+  return bytes;
+}();
+
+}  // namespace detail
+
 // The writers that values which write themselves share. `append_escaped`
-// escapes `text` for element content or a double-quoted attribute.
+// escapes `text` for element content or a double-quoted attribute: the
+// plain bytes it starts with are copied at once, the escaper takes the rest.
 inline void append_escaped(Buffer& out, std::string_view text) {
-  velmora::xml_text::append_escaped(out, text);
+  std::size_t plain = 0;
+  while (plain < text.size() && detail::PLAIN_BYTES[static_cast<unsigned char>(text[plain])]) {
+    ++plain;
+  }
+  out.append(text.substr(0, plain));
+  if (plain < text.size()) velmora::xml_text::append_escaped(out, text.substr(plain));
 }
 template <std::integral Integer>
 void append_decimal(Buffer& out, Integer value) {
@@ -113,8 +151,14 @@ void append_number_attribute(Buffer& out, std::string_view name, Integer value) 
   append_decimal(out, value);
   out.push_back('"');
 }
-// `<name w:val="value" />`, the value escaped.
-void append_value_element(Buffer& out, std::string_view name, std::string_view value);
+// `<name w:val="value" />`, the value escaped. Inline, as the writers below,
+// so that a name given as a literal is copied as one.
+inline void append_value_element(Buffer& out, std::string_view name, std::string_view value) {
+  out.push_back('<');
+  out.append(name);
+  append_attribute(out, "w:val", value);
+  out.append(" />");
+}
 // `<name w:val="value" />` of a number.
 template <std::integral Integer>
 void append_number_element(Buffer& out, std::string_view name, Integer value) {
@@ -125,7 +169,11 @@ void append_number_element(Buffer& out, std::string_view name, Integer value) {
 }
 // `<name />` for true, `<name w:val="false" />` for false: the two forms of a
 // flag that is present.
-void append_flag_element(Buffer& out, std::string_view name, bool on);
+inline void append_flag_element(Buffer& out, std::string_view name, bool on) {
+  out.push_back('<');
+  out.append(name);
+  out.append(on ? " />" : " w:val=\"false\" />");
+}
 // A border line, `<name w:val="style" w:sz="size" w:space="space"
 // w:color="color" />`: the same element for paragraphs, tables and cells.
 void append_border_element(Buffer& out, std::string_view name, std::string_view style,
@@ -133,7 +181,16 @@ void append_border_element(Buffer& out, std::string_view name, std::string_view 
 // The end of an element whose start tag (`<name` and its attributes, then
 // `>`) ends at `content`: `</name>`, or the start tag closed as an empty
 // element (" />") when nothing was written after it.
-void append_end(Buffer& out, std::size_t content, std::string_view name);
+inline void append_end(Buffer& out, std::size_t content, std::string_view name) {
+  if (out.size() == content) {
+    out.truncate(content - 1);
+    out.append(" />");
+    return;
+  }
+  out.append("</");
+  out.append(name);
+  out.push_back('>');
+}
 // Writes a child as `add_child` does: the child writes itself when it can,
 // any other is built by a builder of its own.
 template <documents::build_xml::BuildXML T>

@@ -1,6 +1,8 @@
 #include "mirvel/writer/inlines.hpp"
 
 #include <iterator>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -15,46 +17,170 @@ namespace {
 
 namespace el = ooxpack::documents::elements;
 using el::run::Run;
+using el::run_property::RunFormat;
+using el::run_property::RunProperty;
+using el::written_runs::WrittenRuns;
 
-// A run of text whose right-to-left flag follows its characters.
-Run& append_directional_run(ParagraphChildren& out, std::string_view text) {
-  Run& run = append_text_run(out, text);
-  if (unicode_text::has_rtl(text)) run.run_property.rtl = true;
-  return run;
+// What the inlines around an inline give its runs: the formatting of the
+// emphasis, strong, strikeout and script inlines that hold it, and whether
+// its runs are built as Runs, which a link holds, or laid out straight as
+// bytes.
+struct Surrounding {
+  bool bold = false;
+  bool italic = false;
+  bool strike = false;
+  std::optional<std::string_view> vert_align;  // the outermost script's
+  bool in_link = false;
+};
+
+// The emphasis, strong and strikeout around a run on its properties, those
+// of a built run and those of a written one alike.
+template <typename Properties>
+void set_emphasis(const Surrounding& around, Properties& properties) {
+  if (around.italic) {
+    properties.italic = true;
+    properties.italic_cs = true;
+  }
+  if (around.bold) {
+    properties.bold = true;
+    properties.bold_cs = true;
+  }
+  if (around.strike) properties.strike = true;
 }
 
-// A run of text in a character style, its right-to-left flag following its
-// characters.
-void append_styled_run(ParagraphChildren& out, std::string_view text, std::string_view style) {
-  Run& run = append_directional_run(out, text);
-  run.run_property = std::move(run.run_property).style(style);
+// Sets the surrounding formatting on a run built as a Run: a note's
+// reference, an image, a formula's fallback, a rendered citation, a link's
+// run.
+void apply(const Surrounding& around, RunProperty& property) {
+  set_emphasis(around, property);
+  if (around.vert_align) property.vert_align = std::string(*around.vert_align);
 }
 
-void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
-                    ParagraphChildren& out);
-
-// Sets a property on the runs the content gives, also those of a link's
-// text, so that emphasis around a link is kept; runs inside content controls,
-// and formulas, stay as they are.
-template <typename Apply>
-void append_formatted(const velmora::Inlines& content, ConvertContext& context,
-                      ParagraphChildren& out, Apply apply) {
-  const std::size_t start = out.size();
-  append_inlines(content, context, out);
+// The surrounding formatting on the runs, and on those of the links, of
+// `out` from `start` on: the children made as objects.
+void apply_from(const Surrounding& around, ParagraphChildren& out, std::size_t start) {
   for (std::size_t i = start; i < out.size(); ++i) {
     if (auto* run = std::get_if<Run>(&out[i])) {
-      apply(run->run_property);
+      apply(around, run->run_property);
     } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&out[i])) {
-      for (Run& linked : link->children) apply(linked.run_property);
+      for (Run& linked : link->children) apply(around, linked.run_property);
     }
   }
 }
 
-void append_cite(ConvertContext& context, ParagraphChildren& out) {
+// The format of a written run: the surrounding formatting, the style, and
+// the right-to-left flag.
+RunFormat format_of(const Surrounding& around, std::optional<std::string_view> style, bool rtl) {
+  RunFormat format;
+  format.style = style;
+  set_emphasis(around, format);
+  format.vert_align = around.vert_align;
+  if (rtl) format.rtl = true;
+  return format;
+}
+
+// The written runs at the end of the children, started when the last child
+// is something else.
+WrittenRuns& written_runs(ParagraphChildren& out) {
+  if (!out.empty()) {
+    if (auto* runs = std::get_if<WrittenRuns>(&out.back())) return *runs;
+  }
+  return std::get<WrittenRuns>(out.emplace_back(std::in_place_type<WrittenRuns>));
+}
+
+// A run built in place at the end of the children: a run moved in from a
+// temporary costs about as much again as making it.
+Run& built_text_run(ParagraphChildren& out, std::string_view text) {
+  Run& run = std::get<Run>(out.emplace_back(std::in_place_type<Run>));
+  run.children.emplace_back(el::text::Text{std::string(text), true});
+  return run;
+}
+
+// A run of the text in the surrounding formatting and the style, if any;
+// right-to-left when `rtl` is.
+void append_run(ParagraphChildren& out, const Surrounding& around, std::string_view text,
+                std::optional<std::string_view> style, bool rtl) {
+  if (!around.in_link) {
+    written_runs(out).add_text(format_of(around, style, rtl), text);
+    return;
+  }
+  Run& run = built_text_run(out, text);
+  if (rtl) run.run_property.rtl = true;
+  if (style) run.run_property = std::move(run.run_property).style(*style);
+  apply(around, run.run_property);
+}
+
+// A run of text whose right-to-left flag follows its characters.
+void append_directional_run(ParagraphChildren& out, const Surrounding& around,
+                            std::string_view text,
+                            std::optional<std::string_view> style = std::nullopt) {
+  append_run(out, around, text, style, unicode_text::has_rtl(text));
+}
+
+// A run of text that is never right-to-left: blanks, marks, code lines.
+void append_plain_run(ParagraphChildren& out, const Surrounding& around, std::string_view text) {
+  append_run(out, around, text, std::nullopt, false);
+}
+
+void append_break_run(ParagraphChildren& out, const Surrounding& around) {
+  if (!around.in_link) {
+    written_runs(out).add_break(format_of(around, std::nullopt, false),
+                                el::br::BreakType::TextWrapping);
+    return;
+  }
+  Run& run = std::get<Run>(out.emplace_back(std::in_place_type<Run>));
+  run.children.emplace_back(el::br::Break{el::br::BreakType::TextWrapping});
+  apply(around, run.run_property);
+}
+
+// Appends a child made as an object, the surrounding formatting set on its
+// runs.
+void append_object(ParagraphChildren& out, const Surrounding& around, ParagraphChild child) {
+  out.push_back(std::move(child));
+  apply_from(around, out, out.size() - 1);
+}
+
+// The run referring to the footnote of the id, in the note reference style.
+void append_note_reference(ParagraphChildren& out, const Surrounding& around, std::uint64_t id,
+                           std::string_view style) {
+  if (!around.in_link) {
+    written_runs(out).add_footnote_reference(format_of(around, style, false), id);
+    return;
+  }
+  Run& run = std::get<Run>(out.emplace_back(std::in_place_type<Run>));
+  run.children.emplace_back(el::footnote_reference::FootnoteReference{id});
+  run.run_property = std::move(run.run_property).style(style);
+  apply(around, run.run_property);
+}
+
+// Appends a footnote of the blocks' paragraphs to the context and returns
+// its id. A note inside it is written as its text in parentheses at the
+// place of its reference, since word processors have no notes inside notes.
+std::uint64_t add_footnote(const velmora::Blocks& blocks, ConvertContext& context) {
+  // A list in a note starts at the outermost level, whatever holds the note.
+  const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
+  context.in_note = true;
+  Paragraphs paragraphs = convert_blocks_to_paragraphs(blocks, context);
+  context.in_note = false;
+  context.list_depth = list_depth;
+  const std::uint64_t id = context.footnotes.size() + 1;
+  context.footnotes.push_back(el::footnote::Footnote{id, std::move(paragraphs)});
+  return id;
+}
+
+void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
+                    ParagraphChildren& out, const Surrounding& around);
+
+ParagraphChild link_of(const velmora::Inlines& text, const velmora::Target& target,
+                       ConvertContext& context, Surrounding around);
+
+void append_cite(ConvertContext& context, ParagraphChildren& out, const Surrounding& around) {
   const std::uint64_t index = context.citation_index++;
   const auto& rendered = context.citations.citations;
-  if (index < rendered.size())
-    out.insert(out.end(), rendered[index].begin(), rendered[index].end());
+  if (index >= rendered.size()) return;
+  const std::size_t start = out.size();
+  out.insert(out.end(), rendered[index].begin(), rendered[index].end());
+  apply_from(around, out, start);
 }
 
 // Citations in content that is not converted (an image's description) still
@@ -66,35 +192,40 @@ void skip_citations(const velmora::Inlines& content, ConvertContext& context) {
   context.citation_index += skipped.size();
 }
 
-void append_quoted(const velmora::Quoted& quote, ConvertContext& context, ParagraphChildren& out) {
+void append_quoted(const velmora::Quoted& quote, ConvertContext& context, ParagraphChildren& out,
+                   const Surrounding& around) {
   const bool single = quote.quote_type == velmora::QuoteType::SingleQuote;
-  append_text_run(out, single ? "\u2018" : "\u201C");
-  append_inlines(quote.content, context, out);
-  append_text_run(out, single ? "\u2019" : "\u201D");
+  append_plain_run(out, around, single ? "\u2018" : "\u201C");
+  append_inlines(quote.content, context, out, around);
+  append_plain_run(out, around, single ? "\u2019" : "\u201D");
 }
 
 // The inline content of blocks, each block's after the one before it with a
 // blank between; code as a code run, tables left out.
 void append_block_text(const velmora::Blocks& blocks, ConvertContext& context,
-                       ParagraphChildren& out) {
+                       ParagraphChildren& out, const Surrounding& around) {
   for (const velmora::Block& block : blocks) {
-    if (!out.empty()) append_text_run(out, " ");
+    if (!out.empty()) append_plain_run(out, around, " ");
     std::visit(
-        [&context, &out](const auto& node) {
+        [&context, &out, &around](const auto& node) {
           using T = std::decay_t<decltype(node)>;
           if constexpr (std::is_same_v<T, velmora::Plain> || std::is_same_v<T, velmora::Para> ||
                         std::is_same_v<T, velmora::Header>) {
-            append_inlines(node.content, context, out);
+            append_inlines(node.content, context, out, around);
           } else if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
-            append_styled_run(out, node.text, context.style_mapping.verbatim_char);
+            append_directional_run(out, around, node.text, context.style_mapping.verbatim_char);
           } else if constexpr (std::is_same_v<T, velmora::BlockQuote> ||
                                std::is_same_v<T, velmora::Div>) {
-            append_block_text(node.content, context, out);
+            append_block_text(node.content, context, out, around);
           } else if constexpr (std::is_same_v<T, velmora::OrderedList> ||
                                std::is_same_v<T, velmora::BulletList>) {
-            for (const velmora::Blocks& item : node.items) append_block_text(item, context, out);
+            for (const velmora::Blocks& item : node.items) {
+              append_block_text(item, context, out, around);
+            }
           } else if constexpr (std::is_same_v<T, velmora::LineBlock>) {
-            for (const velmora::Inlines& line : node.lines) append_inlines(line, context, out);
+            for (const velmora::Inlines& line : node.lines) {
+              append_inlines(line, context, out, around);
+            }
           }
         },
         static_cast<const velmora::BlockVariant&>(block));
@@ -104,70 +235,76 @@ void append_block_text(const velmora::Blocks& blocks, ConvertContext& context,
 // A note inside a note, which word processors cannot show as a note: its
 // text in parentheses where its reference would be.
 void append_note_text(const velmora::Blocks& blocks, ConvertContext& context,
-                      ParagraphChildren& out) {
+                      ParagraphChildren& out, const Surrounding& around) {
   ParagraphChildren text;
-  append_block_text(blocks, context, text);
-  append_text_run(out, " (");
+  append_block_text(blocks, context, text, around);
+  append_plain_run(out, around, " (");
   out.insert(out.end(), std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
-  append_text_run(out, ")");
+  append_plain_run(out, around, ")");
+}
+
+// The surrounding of a script's content: the outermost script wins.
+Surrounding in_script(Surrounding around, std::string_view alignment) {
+  if (!around.vert_align) around.vert_align = alignment;
+  return around;
 }
 
 // Appends the children of one inline.
-void append_inline(const velmora::Inline& element, ConvertContext& context,
-                   ParagraphChildren& out) {
+void append_inline(const velmora::Inline& element, ConvertContext& context, ParagraphChildren& out,
+                   const Surrounding& around) {
   std::visit(
-      [&context, &out](const auto& node) {
+      [&context, &out, &around](const auto& node) {
         using T = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<T, velmora::Str>) {
-          append_directional_run(out, node.text);
+          append_directional_run(out, around, node.text);
         } else if constexpr (std::is_same_v<T, velmora::Emph>) {
-          append_formatted(node.content, context, out, [](auto& p) {
-            p.italic = true;
-            p.italic_cs = true;
-          });
+          Surrounding inner = around;
+          inner.italic = true;
+          append_inlines(node.content, context, out, inner);
         } else if constexpr (std::is_same_v<T, velmora::Strong>) {
-          append_formatted(node.content, context, out, [](auto& p) {
-            p.bold = true;
-            p.bold_cs = true;
-          });
+          Surrounding inner = around;
+          inner.bold = true;
+          append_inlines(node.content, context, out, inner);
         } else if constexpr (std::is_same_v<T, velmora::Strikeout>) {
-          append_formatted(node.content, context, out, [](auto& p) { p.strike = true; });
+          Surrounding inner = around;
+          inner.strike = true;
+          append_inlines(node.content, context, out, inner);
         } else if constexpr (std::is_same_v<T, velmora::Superscript>) {
-          append_formatted(node.content, context, out,
-                           [](auto& p) { p.vert_align = "superscript"; });
+          append_inlines(node.content, context, out, in_script(around, "superscript"));
         } else if constexpr (std::is_same_v<T, velmora::Subscript>) {
-          append_formatted(node.content, context, out, [](auto& p) { p.vert_align = "subscript"; });
+          append_inlines(node.content, context, out, in_script(around, "subscript"));
         } else if constexpr (std::is_same_v<T, velmora::SmallCaps> ||
                              std::is_same_v<T, velmora::Span>) {
-          append_inlines(node.content, context, out);
+          append_inlines(node.content, context, out, around);
         } else if constexpr (std::is_same_v<T, velmora::Quoted>) {
-          append_quoted(node, context, out);
+          append_quoted(node, context, out, around);
         } else if constexpr (std::is_same_v<T, velmora::Cite>) {
-          append_cite(context, out);
+          append_cite(context, out, around);
         } else if constexpr (std::is_same_v<T, velmora::Code>) {
-          append_styled_run(out, node.text, context.style_mapping.verbatim_char);
+          append_directional_run(out, around, node.text, context.style_mapping.verbatim_char);
         } else if constexpr (std::is_same_v<T, velmora::Space> ||
                              std::is_same_v<T, velmora::SoftBreak>) {
-          append_text_run(out, " ");
+          append_plain_run(out, around, " ");
         } else if constexpr (std::is_same_v<T, velmora::LineBreak>) {
-          append_line_break(out);
+          append_break_run(out, around);
         } else if constexpr (std::is_same_v<T, velmora::Math>) {
-          out.push_back(convert_math(node.math_type, node.text, context));
+          append_object(out, around, convert_math(node.math_type, node.text, context));
         } else if constexpr (std::is_same_v<T, velmora::RawInline>) {
           if (node.format == "html") {
-            append_styled_run(out, node.text, context.style_mapping.raw_html_char);
+            append_directional_run(out, around, node.text, context.style_mapping.raw_html_char);
           }
         } else if constexpr (std::is_same_v<T, velmora::Link>) {
-          out.push_back(convert_link(node.content, *node.target, context));
+          out.push_back(link_of(node.content, *node.target, context, around));
         } else if constexpr (std::is_same_v<T, velmora::Image>) {
           skip_citations(node.content, context);
-          out.emplace_back(convert_image(node.content, *node.target, context));
+          append_object(out, around, convert_image(node.content, *node.target, context));
         } else {
           static_assert(std::is_same_v<T, velmora::Note>);
           if (context.in_note) {
-            append_note_text(node.content, context, out);
+            append_note_text(node.content, context, out, around);
           } else {
-            out.push_back(convert_note(node.content, context));
+            append_note_reference(out, around, add_footnote(node.content, context),
+                                  context.style_mapping.footnote_reference);
           }
         }
       },
@@ -175,38 +312,20 @@ void append_inline(const velmora::Inline& element, ConvertContext& context,
 }
 
 void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
-                    ParagraphChildren& out) {
-  for (const velmora::Inline& element : inlines) append_inline(element, context, out);
+                    ParagraphChildren& out, const Surrounding& around) {
+  for (const velmora::Inline& element : inlines) append_inline(element, context, out, around);
 }
 
-}  // namespace
-
-// Runs are made in place at the end of the children: a run moved in from a
-// temporary costs about as much again as making it, and most inlines are one
-// short run.
-Run& append_text_run(ParagraphChildren& children, std::string_view text) {
-  Run& run = std::get<Run>(children.emplace_back(std::in_place_type<Run>));
-  run.children.emplace_back(el::text::Text{std::string(text), true});
-  return run;
-}
-
-void append_line_break(ParagraphChildren& children) {
-  std::get<Run>(children.emplace_back(std::in_place_type<Run>))
-      .children.emplace_back(el::br::Break{el::br::BreakType::TextWrapping});
-}
-
-ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context) {
+// The link's runs are built as Runs, which the link holds, in the
+// surrounding formatting; what else the text gives is left out.
+ParagraphChild link_of(const velmora::Inlines& text, const velmora::Target& target,
+                       ConvertContext& context, Surrounding around) {
+  around.in_link = true;
   ParagraphChildren children;
-  children.reserve(inlines.size());
-  append_inlines(inlines, context, children);
-  return children;
-}
-
-ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,
-                            ConvertContext& context) {
+  children.reserve(text.size());
+  append_inlines(text, context, children, around);
   // A code span keeps its own style, so that it reads back as code.
   const std::string& code = context.style_mapping.verbatim_char;
-  ParagraphChildren children = convert_inlines(text, context);
   std::vector<Run> runs;
   runs.reserve(children.size());
   for (ParagraphChild& child : children) {
@@ -224,16 +343,25 @@ ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target&
   return link;
 }
 
-ParagraphChild convert_note(const velmora::Blocks& blocks, ConvertContext& context) {
-  // A list in a note starts at the outermost level, whatever holds the note.
-  const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
-  context.in_note = true;
-  Paragraphs paragraphs = convert_blocks_to_paragraphs(blocks, context);
-  context.in_note = false;
-  context.list_depth = list_depth;
-  const std::uint64_t id = context.footnotes.size() + 1;
-  context.footnotes.push_back(el::footnote::Footnote{id, std::move(paragraphs)});
-  return Run().add_footnote_reference(id).style(context.style_mapping.footnote_reference);
+}  // namespace
+
+void append_text_run(ParagraphChildren& children, std::string_view text) {
+  append_plain_run(children, Surrounding{}, text);
+}
+
+void append_line_break(ParagraphChildren& children) {
+  append_break_run(children, Surrounding{});
+}
+
+ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context) {
+  ParagraphChildren children;
+  append_inlines(inlines, context, children, Surrounding{});
+  return children;
+}
+
+ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,
+                            ConvertContext& context) {
+  return link_of(text, target, context, Surrounding{});
 }
 
 }  // namespace mirvel::writer

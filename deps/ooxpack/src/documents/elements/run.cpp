@@ -46,12 +46,10 @@ Run Run::run_fonts(run_fonts::RunFonts fonts) && {
   return std::move(*this);
 }
 
-// The properties are always written, so a run is never empty.
 void Run::write_into(xml_builder::Buffer& out) const {
-  out.append("<w:r>");
-  run_property.write_into(out);
-  for (const RunChild& child : children) child.write_into(out);
-  out.append("</w:r>");
+  write_run(out, run_property.format(), [this](xml_builder::Buffer& content) {
+    for (const RunChild& child : children) child.write_into(content);
+  });
 }
 std::string Run::build() const {
   return xml_builder::written(*this);

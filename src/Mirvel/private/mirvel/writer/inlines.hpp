@@ -2,7 +2,11 @@
 
 // Pandoc inlines to paragraph children: runs, hyperlinks, formulas and the
 // reference runs of footnotes. Every inline gives its own runs; adjacent runs
-// are never merged.
+// are never merged. The runs of text and line breaks come laid out as
+// written runs, the formatting of the inlines around them passed down as
+// they are made, and so do the references to footnotes, which the context
+// collects; runs the package must still see or change (a link's, an image,
+// a rendered citation) are built as Runs.
 
 #include <string_view>
 #include <vector>
@@ -16,9 +20,8 @@ namespace mirvel::writer {
 using ooxpack::documents::elements::paragraph::ParagraphChild;
 using ParagraphChildren = std::vector<ParagraphChild>;
 
-// Appends a run of the text (space kept) and returns it.
-ooxpack::documents::elements::run::Run& append_text_run(ParagraphChildren& children,
-                                                        std::string_view text);
+// Appends a run of the text (space kept), without formatting.
+void append_text_run(ParagraphChildren& children, std::string_view text);
 // Appends a run of one line break.
 void append_line_break(ParagraphChildren& children);
 
@@ -29,11 +32,5 @@ ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContex
 // internal (an anchor) for a URL starting with "#", external otherwise.
 ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,
                             ConvertContext& context);
-
-// Appends a footnote of the blocks' paragraphs to the context and returns the
-// run referring to it. A note inside it is written as its text in
-// parentheses at the place of its reference, since word processors have no
-// notes inside notes.
-ParagraphChild convert_note(const velmora::Blocks& blocks, ConvertContext& context);
 
 }  // namespace mirvel::writer

@@ -16,16 +16,19 @@
 #include "ooxpack/documents/elements/paragraph_property.hpp"
 #include "ooxpack/documents/elements/run.hpp"
 #include "ooxpack/documents/elements/structured_data_tag.hpp"
+#include "ooxpack/documents/elements/written_runs.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::paragraph {
 
-// One piece of a paragraph's content.
+// One piece of a paragraph's content. Runs made by a writer come as
+// `WrittenRuns`, already laid out; those read from a package, and those a
+// writer still changes after making them, as `run::Run`.
 struct ParagraphChild
     : std::variant<run::Run, insert::Insert, delete_::Delete, bookmark_start::BookmarkStart,
                    bookmark_end::BookmarkEnd, comment_range_start::CommentRangeStart,
                    comment_range_end::CommentRangeEnd, hyperlink::Hyperlink, math::Math,
-                   structured_data_tag::StructuredDataTag> {
+                   structured_data_tag::StructuredDataTag, written_runs::WrittenRuns> {
   using variant::variant;
   void write_into(xml_builder::Buffer& out) const;
   std::string build() const;

@@ -28,6 +28,18 @@ struct RunChild
   std::string build() const;
 };
 
+// The one layout of a run: `<w:r>`, the properties (always written, so a run
+// is never empty), what `write_content` writes, `</w:r>`. Runs built as
+// `Run` and runs laid out straight as bytes are both written by it.
+template <typename WriteContent>
+void write_run(xml_builder::Buffer& out, const run_property::RunFormat& format,
+               WriteContent&& write_content) {
+  out.append("<w:r>");
+  format.write_into(out);
+  write_content(out);
+  out.append("</w:r>");
+}
+
 // A run of text, breaks, drawings and note references with one formatting.
 struct Run {
   run_property::RunProperty run_property;

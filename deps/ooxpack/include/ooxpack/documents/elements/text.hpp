@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ooxpack/xml_builder.hpp"
 
@@ -12,6 +13,8 @@ struct Text {
   bool preserve_space = true;
 
   void write_into(xml_builder::Buffer& out) const;
+  // A piece of this text and space rule, as `write_into` writes it.
+  static void write(xml_builder::Buffer& out, std::string_view text, bool preserve_space);
   std::string build() const;
   friend bool operator==(const Text&, const Text&) = default;
 };
