@@ -190,9 +190,10 @@ Parser::Parser(std::string_view text, bool keep_unknown_commands)
     const bool takes_digit =
         kind == Kind::Frac || kind == Kind::Binom || kind == Kind::Sqrt || kind == Kind::Style;
     if (takes_digit && lexer.current() >= '0' && lexer.current() <= '9') {
-      starts_.push_back(lexer.offset());
-      tokens_.push_back(
-          Token::with_text(Kind::Number, std::string(1, static_cast<char>(lexer.read_char()))));
+      const std::size_t digit = lexer.offset();
+      starts_.push_back(digit);
+      lexer.read_char();
+      tokens_.push_back(Token::with_text(Kind::Number, text.substr(digit, 1)));
     }
   }
   for (std::size_t i = 0; i < tokens_.size(); ++i) {
@@ -330,7 +331,7 @@ Exp Parser::parse_single_node() {
     case Kind::LBrace:
       return parse_group(Token::of(Kind::RBrace));
     case Kind::Number:
-      return Exp::Number{t.text};
+      return Exp::Number{std::string(t.text)};
     case Kind::Operator: {
       const char32_t c = t.character;
       if (is_ascii_letter(c) || (c > 0x7F && symbols::is_alphabetic(c)))
@@ -403,7 +404,7 @@ Exp Parser::parse_command(const Token& t) {
     case Kind::Command:
       if (t.text == "mathop") return parse_mathop();
       if (!keep_unknown_commands_) fail(LatexError::UnsupportedToken{t});
-      return Exp::Identifier{"\\" + t.text};
+      return Exp::Identifier{std::string("\\").append(t.text)};
     case Kind::Ignored:
       if (t.flag) argument();
       return Exp::Group{};
@@ -549,17 +550,17 @@ Exp Parser::parse_not() {
   return op(utf8(c) + utf8(NOT_SLASH));
 }
 
-Exp Parser::parse_limit_function(const std::string& name) {
-  Exp base = Exp::Function{name};
+Exp Parser::parse_limit_function(std::string_view name) {
+  Exp base = Exp::Function{std::string(name)};
   const bool stacked = limits_placement(true);
   return with_limits(std::move(base), bare_script(Kind::Underscore), std::nullopt, stacked, 1);
 }
 
-Exp Parser::parse_function(const std::string& name) {
+Exp Parser::parse_function(std::string_view name) {
   if (name != "bmod" && name != "pmod" && name != "mod" && name != "pod") {
-    if (peek().kind != Kind::Limits) return Exp::Function{name};
+    if (peek().kind != Kind::Limits) return Exp::Function{std::string(name)};
     const bool stacked = limits_placement(false);
-    return with_placed_limits(Exp::Function{name}, stacked);
+    return with_placed_limits(Exp::Function{std::string(name)}, stacked);
   }
   Exp x = argument();
   Exps items;
@@ -603,7 +604,7 @@ Exp Parser::parse_text_command(ast::MathFont font) {
   // Without braces the argument is the one character or number that
   // follows, as in TeX, instead of the rest of the formula.
   if (t.kind == Kind::Operator) return Exp::Text{utf8(t.character), font};
-  if (t.kind == Kind::Number) return Exp::Text{t.text, font};
+  if (t.kind == Kind::Number) return Exp::Text{std::string(t.text), font};
   if (t.kind == Kind::LBrace) return parse_braced_text(font);
   return Exp::Text{parse_text(), font};
 }

@@ -66,8 +66,8 @@ class Parser {
   std::optional<ast::Exp> bare_script(token::Kind sign);
   ast::Exp parse_big_operator(char32_t character);
   ast::Exp parse_integral(char32_t character);
-  ast::Exp parse_limit_function(const std::string& name);
-  ast::Exp parse_function(const std::string& name);
+  ast::Exp parse_limit_function(std::string_view name);
+  ast::Exp parse_function(std::string_view name);
   ast::Exp parse_root();
   ast::Exp parse_arrow(char32_t character);
   ast::Exp parse_brace(const token::Token& token);

@@ -58,13 +58,16 @@ enum class Kind : std::uint8_t {
 };
 
 // One token: its kind and the payload that kind carries. Fields a kind does
-// not carry keep their defaults, so equality compares kind and payload.
+// not carry keep their defaults, so equality compares kind and payload. A
+// token owns nothing: its text is a view of the formula text or of the
+// command table, so a token (and a parse error holding one) lives no longer
+// than the text it was read from.
 struct Token {
   Kind kind = Kind::Eof;
   // Paren, Overbrace, Underbrace, Arrow, Integral, Over, Under, Operator, BigOp.
   char32_t character = 0;
   // Lim and Function (a fixed name), Number (digits), Command (the name).
-  std::string text;
+  std::string_view text;
   // Space (em) and Big (size).
   std::int32_t numerator = 0;
   std::int32_t denominator = 0;
@@ -76,12 +79,12 @@ struct Token {
 
   static Token of(Kind kind);
   static Token with_character(Kind kind, char32_t character);
-  static Token with_text(Kind kind, std::string text);
+  static Token with_text(Kind kind, std::string_view text);
   static Token with_ratio(Kind kind, std::int32_t numerator, std::int32_t denominator);
 
   // The token of a TeX command, given by its name without the backslash: the
   // fixed command table first, then the symbol table's command map, else a
-  // Command token keeping the name.
+  // Command token viewing the name.
   static Token from_command(std::string_view name);
 };
 
