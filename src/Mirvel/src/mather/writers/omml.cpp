@@ -218,24 +218,35 @@ class Output {
 
   std::size_t size() const { return used_; }
 
-  void put(std::string_view bytes) {
+  // The writes are inlined where they are called: most write a constant
+  // text, whose copy then takes a few moves instead of a call.
+  [[gnu::always_inline]] void put(std::string_view bytes) {
     // An empty view may have no storage, which memcpy may not be given.
     if (bytes.empty()) return;
     if (bytes.size() > room_ - used_) take_room(bytes.size());
     std::memcpy(data_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
-  void put(char c) {
+  [[gnu::always_inline]] void put(char c) {
     if (used_ == room_) take_room(1);
     data_[used_++] = c;
   }
-  // A line break and the indentation of a nesting level.
-  void new_line(int level) {
-    const std::size_t spaces = static_cast<std::size_t>(level) * 2;
-    if (1 + spaces > room_ - used_) take_room(1 + spaces);
-    data_[used_] = '\n';
-    std::memset(data_ + used_ + 1, ' ', spaces);
-    used_ += 1 + spaces;
+  // A line break and the indentation of a nesting level. Most lines are
+  // indented less than the constant line below, which is copied whole, in
+  // one fixed-size move: the bytes past the indentation are room the next
+  // write takes over.
+  [[gnu::always_inline]] void new_line(int level) {
+    static constexpr std::string_view LINE = "\n                               ";
+    const std::size_t length = 1 + static_cast<std::size_t>(level) * 2;
+    if (length <= LINE.size()) {
+      if (LINE.size() > room_ - used_) take_room(LINE.size());
+      std::memcpy(data_ + used_, LINE.data(), LINE.size());
+    } else {
+      if (length > room_ - used_) take_room(length);
+      data_[used_] = '\n';
+      std::memset(data_ + used_ + 1, ' ', length - 1);
+    }
+    used_ += length;
   }
   // The text escaped, the stretches between escapes copied whole.
   void put_escaped(std::string_view text, bool attribute) {
