@@ -39,6 +39,7 @@ const Exp& limits_base(const Exp& e) {
 
 Exp pair(Exp op, Exp body) {
   Exps items;
+  items.reserve(2);
   items.push_back(std::move(op));
   items.push_back(std::move(body));
   return Exp::Group{std::move(items)};

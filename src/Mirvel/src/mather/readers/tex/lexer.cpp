@@ -29,8 +29,14 @@ Lexer::Lexer(std::string_view text) : text_(text) {
 }
 
 // The character at the read position (U+0000 past the end), moving past it.
+// An ASCII byte, most of any TeX, is its own character.
 char32_t Lexer::decode_next() {
   if (position_ >= text_.size()) return 0;
+  const auto byte = static_cast<unsigned char>(text_[position_]);
+  if (byte < 0x80) {
+    ++position_;
+    return byte;
+  }
   return unicode_text::next_code_point(text_, position_);
 }
 

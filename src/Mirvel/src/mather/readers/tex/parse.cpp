@@ -49,12 +49,12 @@ class DepthGuard {
   int& depth_;
 };
 
-// The token read past the last one. Built on first use, not when the library
-// loads: a process that never parses TeX never builds it.
-const Token& end_of_text() {
-  static const Token token = Token::of(Kind::Eof);
-  return token;
-}
+// Most lists of a formula, its own and its groups', hold a few expressions:
+// room for them from the start spares the regrowth of the first additions.
+constexpr std::size_t SMALL_LIST = 4;
+
+// The token read past the last one, a constant.
+constexpr Token END_OF_TEXT = Token::of(Kind::Eof);
 
 using unicode_text::utf8;
 
@@ -169,8 +169,10 @@ Exp with_limits(Exp base, std::optional<Exp> below, std::optional<Exp> above, bo
 }  // namespace
 
 std::vector<Either> make_delimited(Exp exp) {
+  Exps exps = items_of(std::move(exp));
   std::vector<Either> items;
-  for (Exp& item : items_of(std::move(exp))) items.emplace_back(Either::Right{std::move(item)});
+  items.reserve(exps.size());
+  for (Exp& item : exps) items.emplace_back(Either::Right{std::move(item)});
   return items;
 }
 
@@ -207,7 +209,7 @@ Parser::Parser(std::string_view text, bool keep_unknown_commands)
 }
 
 const Token& Parser::token_at(std::size_t index) const {
-  return index < tokens_.size() ? tokens_[index] : end_of_text();
+  return index < tokens_.size() ? tokens_[index] : END_OF_TEXT;
 }
 
 std::size_t Parser::next_significant(std::size_t index) const {
@@ -223,6 +225,7 @@ void Parser::next_token() {
 
 ParseResult Parser::parse() {
   Exps result;
+  result.reserve(SMALL_LIST);
   try {
     while (current().kind != Kind::Eof) {
       result.push_back(parse_node());
@@ -284,6 +287,7 @@ Exp Parser::parse_node() {
 Exp Parser::parse_group(const Token& closing, Scan* scan) {
   next_token();
   Exps items;
+  items.reserve(SMALL_LIST);
   while (true) {
     if (current().kind == Kind::Eof) fail(LatexError::UnexpectedToken{closing, current()});
     if (current() == closing) break;
@@ -807,7 +811,7 @@ void Parser::follow_failed_opener(const Token& closing, Scan& scan) {
   for (std::size_t i = 0; i < scan.first_closer.size(); ++i) {
     scan.first_closer[i] = std::min(scan.first_closer[i], after.first_closer[i]);
   }
-  fail(LatexError::UnexpectedToken{closing, end_of_text()});
+  fail(LatexError::UnexpectedToken{closing, END_OF_TEXT});
 }
 
 bool Parser::closer_follows(char32_t closing) const {
@@ -906,6 +910,7 @@ Exp Parser::parse_left() {
 std::vector<Either> Parser::parse_delimited_body() {
   next_token();
   std::vector<Either> items;
+  items.reserve(SMALL_LIST);
   bool separated = false;
   while (current().kind != Kind::Right) {
     if (current().kind == Kind::Eof)

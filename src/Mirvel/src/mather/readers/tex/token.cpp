@@ -369,31 +369,6 @@ std::string payload(const Token& t) {
 
 }  // namespace
 
-Token Token::of(Kind kind) {
-  Token t;
-  t.kind = kind;
-  return t;
-}
-
-Token Token::with_character(Kind kind, char32_t character) {
-  Token t = of(kind);
-  t.character = character;
-  return t;
-}
-
-Token Token::with_text(Kind kind, std::string_view text) {
-  Token t = of(kind);
-  t.text = text;
-  return t;
-}
-
-Token Token::with_ratio(Kind kind, std::int32_t numerator, std::int32_t denominator) {
-  Token t = of(kind);
-  t.numerator = numerator;
-  t.denominator = denominator;
-  return t;
-}
-
 Token Token::from_command(std::string_view name) {
   auto it = std::ranges::lower_bound(FIXED, name, {}, &Fixed::name);
   if (it != FIXED.end() && it->name == name) return from_fixed(*it);
