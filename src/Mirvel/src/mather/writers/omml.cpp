@@ -54,8 +54,11 @@ void process_at(Exp& exp, int depth);
 bool is_nary_symbol(const Exp& exp) {
   static constexpr std::array<std::string_view, 9> symbols = {
       "\u222B", "\u222C", "\u222D", "\u222E", "\u222F", "\u2230", "\u220F", "\u2210", "\u2211"};
+  // Each is three bytes of UTF-8: an operator of another length is none of
+  // them without comparing.
   const auto* op = std::get_if<Exp::Operator>(&exp);
-  return op != nullptr && std::ranges::find(symbols, op->text) != symbols.end();
+  return op != nullptr && op->text.size() == 3 &&
+         std::ranges::find(symbols, op->text) != symbols.end();
 }
 
 // An n-ary operator with one limit, as one with both whose other limit is

@@ -181,40 +181,36 @@ Parser::Parser(std::string_view text, bool keep_unknown_commands)
   lexer::Lexer lexer(text);
   // Every token but the last takes at least one byte of the text.
   tokens_.reserve(text.size() + 1);
-  starts_.reserve(text.size() + 1);
   while (true) {
-    starts_.push_back(lexer.offset());
-    Token t = lexer.next_token();
-    const Kind kind = t.kind;
-    tokens_.push_back(std::move(t));
-    if (kind == Kind::Eof) break;
+    const std::size_t start = lexer.offset();
+    const Token& t = tokens_.emplace_back(lexer.next_token(), start).token;
+    if (t.kind == Kind::Eof) break;
+    if (t.kind == Kind::Paren) {
+      const std::size_t index = tokens_.size() - 1;
+      if (t.character == ')') last_paren_ = index;
+      if (t.character == ']') last_bracket_ = index;
+      if (t.character == '|') last_bar_ = index;
+    }
     // "\frac12": a digit right after these commands is an argument of its own.
-    const bool takes_digit =
-        kind == Kind::Frac || kind == Kind::Binom || kind == Kind::Sqrt || kind == Kind::Style;
+    const bool takes_digit = t.kind == Kind::Frac || t.kind == Kind::Binom ||
+                             t.kind == Kind::Sqrt || t.kind == Kind::Style;
     if (takes_digit && lexer.current() >= '0' && lexer.current() <= '9') {
       const std::size_t digit = lexer.offset();
-      starts_.push_back(digit);
       lexer.read_char();
-      tokens_.push_back(Token::with_text(Kind::Number, text.substr(digit, 1)));
+      tokens_.emplace_back(Token::with_text(Kind::Number, text.substr(digit, 1)), digit);
     }
   }
-  for (std::size_t i = 0; i < tokens_.size(); ++i) {
-    if (tokens_[i].kind != Kind::Paren) continue;
-    if (tokens_[i].character == ')') last_paren_ = i;
-    if (tokens_[i].character == ']') last_bracket_ = i;
-    if (tokens_[i].character == '|') last_bar_ = i;
-  }
-  position_ = tokens_[0].kind == Kind::Whitespace ? next_significant(0) : 0;
+  position_ = tokens_[0].token.kind == Kind::Whitespace ? next_significant(0) : 0;
   peek_position_ = next_significant(position_);
 }
 
 const Token& Parser::token_at(std::size_t index) const {
-  return index < tokens_.size() ? tokens_[index] : END_OF_TEXT;
+  return index < tokens_.size() ? tokens_[index].token : END_OF_TEXT;
 }
 
 std::size_t Parser::next_significant(std::size_t index) const {
   std::size_t next = index + 1;
-  while (next < tokens_.size() && tokens_[next].kind == Kind::Whitespace) ++next;
+  while (next < tokens_.size() && tokens_[next].token.kind == Kind::Whitespace) ++next;
   return next;
 }
 
@@ -647,7 +643,8 @@ std::size_t command_name_end(std::string_view text, std::size_t at) {
 
 // The index of the first token that starts at or after the byte offset.
 std::size_t Parser::token_starting_at(std::size_t offset) const {
-  return static_cast<std::size_t>(std::ranges::lower_bound(starts_, offset) - starts_.begin());
+  return static_cast<std::size_t>(std::ranges::lower_bound(tokens_, offset, {}, &Lexed::start) -
+                                  tokens_.begin());
 }
 
 // The braced text of a text command, read from the source: every character
@@ -661,7 +658,7 @@ Exp Parser::parse_braced_text(ast::MathFont font) {
     if (!text.empty()) parts.push_back(Exp::Text{std::exchange(text, {}), font});
   };
   int depth = 0;
-  std::size_t at = starts_[position_] + 1;
+  std::size_t at = tokens_[position_].start + 1;
   while (at < text_.size()) {
     std::size_t next = at;
     const char32_t c = unicode_text::next_code_point(text_, next);
@@ -671,7 +668,7 @@ Exp Parser::parse_braced_text(ast::MathFont font) {
     } else if (c == '$') {
       flush();
       parse_math_in_text(at, parts);
-      next = starts_[position_] + 1;
+      next = tokens_[position_].start + 1;
     } else if (c == '\\') {
       next = command_name_end(text_, at);
       append_text_command(text_.substr(at + 1, next - at - 1), text);
@@ -696,7 +693,9 @@ Exp Parser::parse_braced_text(ast::MathFont font) {
 // appended to `out`; the parser then stands on the closing "$".
 void Parser::parse_math_in_text(std::size_t offset, Exps& out) {
   const Token dollar = Token::with_character(Kind::Operator, '$');
-  const auto at_dollar = [&] { return current() == dollar && text_[starts_[position_]] == '$'; };
+  const auto at_dollar = [&] {
+    return current() == dollar && text_[tokens_[position_].start] == '$';
+  };
   position_ = token_starting_at(offset);
   peek_position_ = next_significant(position_);
   next_token();

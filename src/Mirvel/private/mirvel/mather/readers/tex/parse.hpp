@@ -91,10 +91,15 @@ class Parser {
   std::string delimiter_after(const token::Token& command);
   bool closer_follows(char32_t closing) const;
 
+  // A token and the byte offset in the text where it starts, side by side:
+  // one list to build and to read.
+  struct Lexed {
+    token::Token token;
+    std::size_t start;
+  };
+
   std::string_view text_;
-  std::vector<token::Token> tokens_;
-  // The byte offset in the text where each token starts.
-  std::vector<std::size_t> starts_;
+  std::vector<Lexed> tokens_;
   std::size_t position_ = 0;
   std::size_t peek_position_ = 0;
   bool keep_unknown_commands_;
