@@ -373,13 +373,15 @@ class Writer {
 
   // ---- elements ----
 
-  void new_line() { out_.new_line(level_); }
-  void end_start_tag() {
+  // The tags are inlined where they are written, so that the copies of
+  // their constant names take a few moves each.
+  [[gnu::always_inline]] void new_line() { out_.new_line(level_); }
+  [[gnu::always_inline]] void end_start_tag() {
     if (!start_tag_open_) return;
     out_.put('>');
     start_tag_open_ = false;
   }
-  void open(std::string_view name) {
+  [[gnu::always_inline]] void open(std::string_view name) {
     end_start_tag();
     new_line();
     out_.put('<');
@@ -387,7 +389,7 @@ class Writer {
     start_tag_open_ = true;
     ++level_;
   }
-  void close(std::string_view name) {
+  [[gnu::always_inline]] void close(std::string_view name) {
     --level_;
     if (start_tag_open_) {
       out_.put(" />");
@@ -399,14 +401,15 @@ class Writer {
     out_.put(name);
     out_.put('>');
   }
-  void empty(std::string_view name) {
+  [[gnu::always_inline]] void empty(std::string_view name) {
     end_start_tag();
     new_line();
     out_.put('<');
     out_.put(name);
     out_.put(" />");
   }
-  void attributed(std::string_view name, std::string_view attribute, std::string_view value) {
+  [[gnu::always_inline]] void attributed(std::string_view name, std::string_view attribute,
+                                         std::string_view value) {
     end_start_tag();
     new_line();
     out_.put('<');
@@ -417,7 +420,9 @@ class Writer {
     out_.put_escaped(value, true);
     out_.put("\" />");
   }
-  void valued(std::string_view name, std::string_view value) { attributed(name, "m:val", value); }
+  [[gnu::always_inline]] void valued(std::string_view name, std::string_view value) {
+    attributed(name, "m:val", value);
+  }
 
   // An element whose content `children` writes. Runs inside it take no font
   // of a styled group around it: a font applies to the runs of the group's
