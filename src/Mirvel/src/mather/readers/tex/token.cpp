@@ -370,7 +370,7 @@ std::string payload(const Token& t) {
 }  // namespace
 
 Token Token::from_command(std::string_view name) {
-  auto it = std::ranges::lower_bound(FIXED, name, {}, &Fixed::name);
+  auto it = std::ranges::lower_bound(FIXED, name, symbols::name_before, &Fixed::name);
   if (it != FIXED.end() && it->name == name) return from_fixed(*it);
   if (auto c = symbols::lookup_command(name)) return with_character(Kind::Operator, *c);
   return with_text(Kind::Command, name);
