@@ -116,6 +116,11 @@ TEST(TexCommandTable, NamesGiveTheirTokens) {
   };
   for (const Row& row : rows)
     EXPECT_EQ(debug(Token::from_command(row.name)), row.token) << row.name;
+  // The search finds every name of the table: the table is in the order it assumes.
+  using mirvel::mather::readers::tex::token::fixed_command_name;
+  using mirvel::mather::readers::tex::token::Kind;
+  for (std::size_t i = 0; i < fixed_command_count(); ++i)
+    EXPECT_NE(Token::from_command(fixed_command_name(i)).kind, Kind::Command) << i;
 }
 
 }  // namespace
