@@ -1,7 +1,5 @@
 #include "mirvel/mather/readers/tex/lexer.hpp"
 
-#include "mirvel/unicode_text.hpp"
-
 namespace mirvel::mather::readers::tex::lexer {
 
 namespace {
@@ -26,27 +24,6 @@ Lexer::Lexer(std::string_view text) : text_(text) {
   current_ = decode_next();
   peek_offset_ = position_;
   peek_ = decode_next();
-}
-
-// The character at the read position (U+0000 past the end), moving past it.
-// An ASCII byte, most of any TeX, is its own character.
-char32_t Lexer::decode_next() {
-  if (position_ >= text_.size()) return 0;
-  const auto byte = static_cast<unsigned char>(text_[position_]);
-  if (byte < 0x80) {
-    ++position_;
-    return byte;
-  }
-  return unicode_text::next_code_point(text_, position_);
-}
-
-char32_t Lexer::read_char() {
-  char32_t c = current_;
-  current_ = peek_;
-  current_offset_ = peek_offset_;
-  peek_offset_ = position_;
-  peek_ = decode_next();
-  return c;
 }
 
 // Digits and letters are ASCII, one byte each: a number or a command name is

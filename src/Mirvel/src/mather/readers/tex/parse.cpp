@@ -56,7 +56,12 @@ constexpr std::size_t SMALL_LIST = 4;
 // The token read past the last one, a constant.
 constexpr Token END_OF_TEXT = Token::of(Kind::Eof);
 
-using unicode_text::utf8;
+// The text of one character. Most characters of a formula are ASCII, one
+// byte each, which needs no encoding.
+std::string utf8(char32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  return unicode_text::utf8(c);
+}
 
 // The combining long solidus overlay, the character of "\not".
 constexpr char32_t NOT_SLASH = 0x0338;
