@@ -68,8 +68,15 @@ constexpr char32_t NOT_SLASH = 0x0338;
 // The macron of \overline.
 constexpr char32_t OVERLINE = 0x00AF;
 
+// An expression of the alternative T, made from the arguments right in the
+// expression: a node of T made first would be moved in, its text with it.
+template <typename T, typename... Args>
+Exp make(Args&&... args) {
+  return Exp(std::in_place_type<T>, std::forward<Args>(args)...);
+}
+
 Exp op(std::string text) {
-  return Exp::Operator{std::move(text)};
+  return make<Exp::Operator>(std::move(text));
 }
 
 Exp space(std::int32_t numerator, std::int32_t denominator) {
@@ -154,7 +161,7 @@ Exp delimited(std::string open, std::string close, Exp content) {
 
 // An operator with optional limits: stacked under and over it (with the
 // given flag), or as scripts.
-Exp with_limits(Exp base, std::optional<Exp> below, std::optional<Exp> above, bool stacked,
+Exp with_limits(Exp&& base, std::optional<Exp>&& below, std::optional<Exp>&& above, bool stacked,
                 std::uint8_t flag) {
   if (below && above) {
     if (stacked) return Exp::UnderOver{std::move(base), std::move(*below), std::move(*above), flag};
@@ -266,7 +273,8 @@ bool is_script_sign(Kind kind) {
 // at the start of a group) has an empty base.
 Exp Parser::parse_node() {
   bool on_sign = is_script_sign(current().kind);
-  Exp base = on_sign ? Exp(Exp::Group{}) : parse_single_node();
+  // Every path returns `node`, which is thereby made in the caller's place.
+  Exp node = on_sign ? Exp(Exp::Group{}) : parse_single_node();
   std::optional<Exp> sub;
   std::optional<Exp> sup;
   while (true) {
@@ -279,10 +287,14 @@ Exp Parser::parse_node() {
     on_sign = false;
     slot = script();
   }
-  if (sub && sup) return Exp::SubSup{std::move(base), std::move(*sub), std::move(*sup)};
-  if (sub) return Exp::Subscript{std::move(base), std::move(*sub)};
-  if (sup) return Exp::Superscript{std::move(base), std::move(*sup)};
-  return base;
+  if (sub && sup) {
+    node = Exp::SubSup{std::move(node), std::move(*sub), std::move(*sup)};
+  } else if (sub) {
+    node = Exp::Subscript{std::move(node), std::move(*sub)};
+  } else if (sup) {
+    node = Exp::Superscript{std::move(node), std::move(*sup)};
+  }
+  return node;
 }
 
 Exp Parser::parse_group(const Token& closing, Scan* scan) {
@@ -336,11 +348,11 @@ Exp Parser::parse_single_node() {
     case Kind::LBrace:
       return parse_group(Token::of(Kind::RBrace));
     case Kind::Number:
-      return Exp::Number{std::string(t.text)};
+      return make<Exp::Number>(std::string(t.text));
     case Kind::Operator: {
       const char32_t c = t.character;
       if (is_ascii_letter(c) || (c > 0x7F && symbols::is_alphabetic(c)))
-        return Exp::Identifier{utf8(c)};
+        return make<Exp::Identifier>(utf8(c));
       if (c == NOT_SLASH) return parse_not();
       // A big operator of the symbol table takes \limits like \sum does.
       if (peek().kind == Kind::Limits &&
@@ -495,7 +507,7 @@ std::optional<Exp> Parser::bare_script(Kind sign) {
 
 // The limits after an operator, below and above in either order, stacked
 // or as scripts.
-Exp Parser::with_placed_limits(Exp base, bool stacked) {
+Exp Parser::with_placed_limits(Exp&& base, bool stacked) {
   std::optional<Exp> below = bare_script(Kind::Underscore);
   std::optional<Exp> above = bare_script(Kind::Circumflex);
   if (!below && above) below = bare_script(Kind::Underscore);

@@ -79,7 +79,7 @@ class Parser {
   ast::Exp parse_not();
   ast::Exp parse_operator_name();
   ast::Exp parse_mathop();
-  ast::Exp with_placed_limits(ast::Exp base, bool stacked);
+  ast::Exp with_placed_limits(ast::Exp&& base, bool stacked);
   ast::Exp parse_new_line();
   ast::Exp parse_environment();
   ast::Exp parse_substack();
