@@ -226,8 +226,10 @@ std::size_t Parser::next_significant(std::size_t index) const {
   return next;
 }
 
+// Wherever the position is set, the look-ahead is set to the significant
+// token after it: that is where the position moves.
 void Parser::next_token() {
-  position_ = next_significant(position_);
+  position_ = peek_position_;
   peek_position_ = next_significant(position_);
 }
 
