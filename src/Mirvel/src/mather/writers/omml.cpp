@@ -37,7 +37,7 @@ const Exp& limits_base(const Exp& e) {
   return *std::get<Exp::UnderOver>(e).base;
 }
 
-Exp pair(Exp op, Exp body) {
+Exp pair(Exp&& op, Exp&& body) {
   Exps items;
   items.reserve(2);
   items.push_back(std::move(op));
@@ -104,8 +104,8 @@ void pair_operators(Exps& exps) {
     }
     reversed.push_back(pair(std::move(*it), std::move(body)));
   }
-  std::ranges::reverse(reversed);
-  exps = std::move(reversed);
+  // Each item moved once more, back into the list's own storage.
+  exps.assign(std::make_move_iterator(reversed.rbegin()), std::make_move_iterator(reversed.rend()));
 }
 
 // The same for the items of a delimiter, where any operator with two limits
@@ -133,8 +133,8 @@ void pair_delimited(std::vector<Either>& items) {
     }
     reversed.push_back(std::move(*it));
   }
-  std::ranges::reverse(reversed);
-  items = std::move(reversed);
+  items.assign(std::make_move_iterator(reversed.rbegin()),
+               std::make_move_iterator(reversed.rend()));
 }
 
 void process_list(Exps& exps, int depth) {

@@ -53,9 +53,6 @@ class DepthGuard {
 // room for them from the start spares the regrowth of the first additions.
 constexpr std::size_t SMALL_LIST = 4;
 
-// The token read past the last one, a constant.
-constexpr Token END_OF_TEXT = Token::of(Kind::Eof);
-
 // The text of one character. Most characters of a formula are ASCII, one
 // byte each, which needs no encoding.
 std::string utf8(char32_t c) {
@@ -214,10 +211,6 @@ Parser::Parser(std::string_view text, bool keep_unknown_commands)
   }
   position_ = tokens_[0].token.kind == Kind::Whitespace ? next_significant(0) : 0;
   peek_position_ = next_significant(position_);
-}
-
-const Token& Parser::token_at(std::size_t index) const {
-  return index < tokens_.size() ? tokens_[index].token : END_OF_TEXT;
 }
 
 std::size_t Parser::next_significant(std::size_t index) const {

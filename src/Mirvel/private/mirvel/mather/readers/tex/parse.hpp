@@ -47,7 +47,13 @@ class Parser {
     std::array<std::size_t, 3> first_closer = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
   };
 
-  const token::Token& token_at(std::size_t index) const;
+  // The token read past the last one.
+  static constexpr token::Token END_OF_TEXT = token::Token::of(token::Kind::Eof);
+
+  // Defined here, where current() and peek(), read at every step, inline it.
+  const token::Token& token_at(std::size_t index) const {
+    return index < tokens_.size() ? tokens_[index].token : END_OF_TEXT;
+  }
   const token::Token& current() const { return token_at(position_); }
   const token::Token& peek() const { return token_at(peek_position_); }
   std::size_t next_significant(std::size_t index) const;
