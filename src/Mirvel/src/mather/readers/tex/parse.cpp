@@ -295,7 +295,6 @@ Exp Parser::parse_node() {
 Exp Parser::parse_group(const Token& closing, Scan* scan) {
   next_token();
   Exps items;
-  items.reserve(SMALL_LIST);
   while (true) {
     if (current().kind == Kind::Eof) fail(LatexError::UnexpectedToken{closing, current()});
     if (current() == closing) break;
@@ -305,8 +304,13 @@ Exp Parser::parse_group(const Token& closing, Scan* scan) {
     if (scan != nullptr && items.empty() && is_script_sign(current().kind))
       fail(LatexError::UnsupportedToken{current()});
     Exp item = parse_node();
-    if (!is_empty_group(item)) items.push_back(std::move(item));
     next_token();
+    if (is_empty_group(item)) continue;
+    // A group of one expression is that expression: when the closer follows
+    // the first one, no list is made for it.
+    if (items.empty() && current() == closing) return item;
+    if (items.empty()) items.reserve(SMALL_LIST);
+    items.push_back(std::move(item));
   }
   if (items.size() == 1) return std::move(items.front());
   return Exp::Group{std::move(items)};
