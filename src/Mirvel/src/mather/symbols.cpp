@@ -61,7 +61,7 @@ std::optional<std::pair<MathFont, char32_t>> get_font(char32_t code_point) {
 }
 
 std::optional<char32_t> lookup_command(std::string_view name) {
-  auto it = std::ranges::lower_bound(COMMANDS, name, {}, &CommandKey::name);
+  auto it = std::ranges::lower_bound(COMMANDS, name, name_before, &CommandKey::name);
   if (it == COMMANDS.end() || it->name() != name) return std::nullopt;
   return it->code_point;
 }

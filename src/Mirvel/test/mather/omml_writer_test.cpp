@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -277,6 +278,34 @@ TEST(OmmlLayout, IndentedTwoSpacesALevelWithEmptyElementsAsEmptyTags) {
   EXPECT_EQ(format_exp(Exp::Subscript{id("x"), group({group({}), group({})})}),
             "\n<m:sSub>\n  <m:e>\n    <m:r>\n      <m:t>x</m:t>\n    </m:r>\n  </m:e>\n  "
             "<m:sub />\n</m:sSub>");
+}
+
+// Deep enough that the indentation outgrows the line it is mostly copied from.
+TEST(OmmlLayout, EveryLineIndentedByItsLevelAtAnyDepth) {
+  std::string tex;
+  for (int i = 0; i < 12; ++i) tex += "\\sqrt{";
+  tex += "x" + std::string(12, '}');
+  const auto content = mirvel::mather::tex_omath_content(tex);
+  ASSERT_TRUE(std::holds_alternative<std::string>(content));
+  std::istringstream lines(std::get<std::string>(content));
+  std::string line;
+  std::getline(lines, line);  // the content starts with a line break
+  std::size_t level = 2;
+  std::size_t deepest = 0;
+  while (std::getline(lines, line)) {
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos) {
+      EXPECT_EQ(line.size(), 2u) << "the indentation of </m:oMath>";
+      break;
+    }
+    const std::string_view tag = std::string_view(line).substr(indent);
+    if (tag.starts_with("</")) --level;
+    EXPECT_EQ(indent, 2 * level) << line;
+    deepest = std::max(deepest, indent);
+    if (!tag.ends_with("/>") && tag.find("</") == std::string_view::npos) ++level;
+  }
+  EXPECT_EQ(level, 2u);
+  EXPECT_GT(deepest, 40u);
 }
 
 }  // namespace

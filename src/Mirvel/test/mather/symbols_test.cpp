@@ -123,6 +123,9 @@ TEST(MathSymbols, CommandMap) {
   EXPECT_EQ(lookup_command("blacksquare"), U'\x220E');
   EXPECT_EQ(lookup_command("mathrm{A}"), U'A');
   EXPECT_EQ(lookup_command("A"), std::nullopt);
+  // The search finds every key of the map: the map is in the order it assumes.
+  for (const CommandKey& key : COMMANDS)
+    EXPECT_EQ(lookup_command(key.name()), key.code_point) << key.name();
   EXPECT_EQ(lookup_command("+"), std::nullopt);
   EXPECT_EQ(lookup_command("Alpha"), std::nullopt);
 }

@@ -41,6 +41,13 @@ TEST(TexLexer, TokensOfTexts) {
       {"\\ \\\n\\\\", "Space(2, 9) Space(2, 9) NewLine EOF"},
       {"\\Alpha x", "Command(\"Alpha\") Whitespace Operator('x') EOF"},
       {"\\αx", "Command(\"α\") Operator('x') EOF"},
+      // One-character commands: a character of four bytes, a malformed byte,
+      // a sequence cut short, a U+0000 inside the text and at its end.
+      {"\\𝑥y", "Command(\"𝑥\") Operator('y') EOF"},
+      {"\\\xff", "Command(\"�\") EOF"},
+      {"\\\xe2\x88", "Command(\"�\") Operator('�') EOF"},
+      {std::string_view("\\\0x", 3), "Command(\"\\0\") Operator('x') EOF"},
+      {"a\\", "Operator('a') Command(\"\\0\") EOF"},
       {"3.14 3. .5 1.2.3",
        "Number(\"3.14\") Whitespace Number(\"3\") Operator('.') Whitespace "
        "Number(\".5\") Whitespace Number(\"1.2\") Number(\".3\") EOF"},
@@ -109,6 +116,11 @@ TEST(TexCommandTable, NamesGiveTheirTokens) {
   };
   for (const Row& row : rows)
     EXPECT_EQ(debug(Token::from_command(row.name)), row.token) << row.name;
+  // The search finds every name of the table: the table is in the order it assumes.
+  using mirvel::mather::readers::tex::token::fixed_command_name;
+  using mirvel::mather::readers::tex::token::Kind;
+  for (std::size_t i = 0; i < fixed_command_count(); ++i)
+    EXPECT_NE(Token::from_command(fixed_command_name(i)).kind, Kind::Command) << i;
 }
 
 }  // namespace

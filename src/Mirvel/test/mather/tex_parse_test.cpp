@@ -88,6 +88,7 @@ TEST(TexParser, FailureTexts) {
       {"x\\limits", "error: The token \"Limits(true)\" is not supported"},
   });
   EXPECT_EQ(parsed("\\foo", false), "error: The token \"Command(\"foo\")\" is not supported");
+  EXPECT_EQ(parsed("\\\xff", false), "error: The token \"Command(\"�\")\" is not supported");
 }
 
 TEST(TexParser, Commands) {
@@ -126,6 +127,8 @@ TEST(TexParser, Commands) {
       {"\\operatorname{sn}", "Fn sn"},
       {"\\text{if }x", "Text(\"if \", Normal), Id x"},
       {"\\foo", "Id \\foo"},
+      {"\\\xff x", "Id \\�, Id x"},
+      {"\\𝑥", "Id \\𝑥"},
       {"x \\pmod{p}", "Id x, Group[Sp 2/9, Op (, Fn mod, Sp 2/9, Id p, Op )]"},
       {"a \\bmod b", "Id a, Group[Sp 2/9, Fn mod, Sp 2/9, Id b]"},
       {"\\mod n", "Group[Sp 4/9, Fn mod, Sp 2/9, Id n]"},

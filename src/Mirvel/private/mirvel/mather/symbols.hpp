@@ -101,6 +101,15 @@ std::optional<std::pair<ast::MathFont, char32_t>> get_font(char32_t code_point);
 // The character of a command name given without its backslash.
 std::optional<char32_t> lookup_command(std::string_view name);
 
+// Whether a command name comes before another in byte order, the order of
+// the command map and of the TeX lexer's fixed table. The first bytes, which
+// decide most steps of a search among names, are compared inline.
+inline bool name_before(std::string_view a, std::string_view b) {
+  if (!a.empty() && !b.empty() && a.front() != b.front())
+    return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front());
+  return a < b;
+}
+
 // Builds the command map from the symbol table by walking it from the last
 // row and spelling to the first, later insertions replacing earlier ones.
 // COMMANDS is this map computed at build time; the function states the rule.

@@ -37,8 +37,9 @@ const Exp& limits_base(const Exp& e) {
   return *std::get<Exp::UnderOver>(e).base;
 }
 
-Exp pair(Exp op, Exp body) {
+Exp pair(Exp&& op, Exp&& body) {
   Exps items;
+  items.reserve(2);
   items.push_back(std::move(op));
   items.push_back(std::move(body));
   return Exp::Group{std::move(items)};
@@ -53,8 +54,11 @@ void process_at(Exp& exp, int depth);
 bool is_nary_symbol(const Exp& exp) {
   static constexpr std::array<std::string_view, 9> symbols = {
       "\u222B", "\u222C", "\u222D", "\u222E", "\u222F", "\u2230", "\u220F", "\u2210", "\u2211"};
+  // Each is three bytes of UTF-8: an operator of another length is none of
+  // them without comparing.
   const auto* op = std::get_if<Exp::Operator>(&exp);
-  return op != nullptr && std::ranges::find(symbols, op->text) != symbols.end();
+  return op != nullptr && op->text.size() == 3 &&
+         std::ranges::find(symbols, op->text) != symbols.end();
 }
 
 // An n-ary operator with one limit, as one with both whose other limit is
@@ -100,8 +104,8 @@ void pair_operators(Exps& exps) {
     }
     reversed.push_back(pair(std::move(*it), std::move(body)));
   }
-  std::ranges::reverse(reversed);
-  exps = std::move(reversed);
+  // Each item moved once more, back into the list's own storage.
+  exps.assign(std::make_move_iterator(reversed.rbegin()), std::make_move_iterator(reversed.rend()));
 }
 
 // The same for the items of a delimiter, where any operator with two limits
@@ -129,8 +133,8 @@ void pair_delimited(std::vector<Either>& items) {
     }
     reversed.push_back(std::move(*it));
   }
-  std::ranges::reverse(reversed);
-  items = std::move(reversed);
+  items.assign(std::make_move_iterator(reversed.rbegin()),
+               std::make_move_iterator(reversed.rend()));
 }
 
 void process_list(Exps& exps, int depth) {
@@ -218,24 +222,35 @@ class Output {
 
   std::size_t size() const { return used_; }
 
-  void put(std::string_view bytes) {
+  // The writes are inlined where they are called: most write a constant
+  // text, whose copy then takes a few moves instead of a call.
+  [[gnu::always_inline]] void put(std::string_view bytes) {
     // An empty view may have no storage, which memcpy may not be given.
     if (bytes.empty()) return;
     if (bytes.size() > room_ - used_) take_room(bytes.size());
     std::memcpy(data_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
-  void put(char c) {
+  [[gnu::always_inline]] void put(char c) {
     if (used_ == room_) take_room(1);
     data_[used_++] = c;
   }
-  // A line break and the indentation of a nesting level.
-  void new_line(int level) {
-    const std::size_t spaces = static_cast<std::size_t>(level) * 2;
-    if (1 + spaces > room_ - used_) take_room(1 + spaces);
-    data_[used_] = '\n';
-    std::memset(data_ + used_ + 1, ' ', spaces);
-    used_ += 1 + spaces;
+  // A line break and the indentation of a nesting level. Most lines are
+  // indented less than the constant line below, which is copied whole, in
+  // one fixed-size move: the bytes past the indentation are room the next
+  // write takes over.
+  [[gnu::always_inline]] void new_line(int level) {
+    static constexpr std::string_view LINE = "\n                               ";
+    const std::size_t length = 1 + static_cast<std::size_t>(level) * 2;
+    if (length <= LINE.size()) {
+      if (LINE.size() > room_ - used_) take_room(LINE.size());
+      std::memcpy(data_ + used_, LINE.data(), LINE.size());
+    } else {
+      if (length > room_ - used_) take_room(length);
+      data_[used_] = '\n';
+      std::memset(data_ + used_ + 1, ' ', length - 1);
+    }
+    used_ += length;
   }
   // The text escaped, the stretches between escapes copied whole.
   void put_escaped(std::string_view text, bool attribute) {
@@ -358,13 +373,15 @@ class Writer {
 
   // ---- elements ----
 
-  void new_line() { out_.new_line(level_); }
-  void end_start_tag() {
+  // The tags are inlined where they are written, so that the copies of
+  // their constant names take a few moves each.
+  [[gnu::always_inline]] void new_line() { out_.new_line(level_); }
+  [[gnu::always_inline]] void end_start_tag() {
     if (!start_tag_open_) return;
     out_.put('>');
     start_tag_open_ = false;
   }
-  void open(std::string_view name) {
+  [[gnu::always_inline]] void open(std::string_view name) {
     end_start_tag();
     new_line();
     out_.put('<');
@@ -372,7 +389,7 @@ class Writer {
     start_tag_open_ = true;
     ++level_;
   }
-  void close(std::string_view name) {
+  [[gnu::always_inline]] void close(std::string_view name) {
     --level_;
     if (start_tag_open_) {
       out_.put(" />");
@@ -384,14 +401,15 @@ class Writer {
     out_.put(name);
     out_.put('>');
   }
-  void empty(std::string_view name) {
+  [[gnu::always_inline]] void empty(std::string_view name) {
     end_start_tag();
     new_line();
     out_.put('<');
     out_.put(name);
     out_.put(" />");
   }
-  void attributed(std::string_view name, std::string_view attribute, std::string_view value) {
+  [[gnu::always_inline]] void attributed(std::string_view name, std::string_view attribute,
+                                         std::string_view value) {
     end_start_tag();
     new_line();
     out_.put('<');
@@ -402,7 +420,9 @@ class Writer {
     out_.put_escaped(value, true);
     out_.put("\" />");
   }
-  void valued(std::string_view name, std::string_view value) { attributed(name, "m:val", value); }
+  [[gnu::always_inline]] void valued(std::string_view name, std::string_view value) {
+    attributed(name, "m:val", value);
+  }
 
   // An element whose content `children` writes. Runs inside it take no font
   // of a styled group around it: a font applies to the runs of the group's

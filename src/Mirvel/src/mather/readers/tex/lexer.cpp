@@ -1,15 +1,14 @@
 #include "mirvel/mather/readers/tex/lexer.hpp"
 
-#include <string>
-
-#include "mirvel/unicode_text.hpp"
-
 namespace mirvel::mather::readers::tex::lexer {
 
 namespace {
 
 using token::Kind;
 using token::Token;
+
+// What malformed UTF-8 reads as.
+constexpr char32_t REPLACEMENT = 0xFFFD;
 
 bool is_digit(char32_t c) {
   return c >= '0' && c <= '9';
@@ -27,21 +26,6 @@ Lexer::Lexer(std::string_view text) : text_(text) {
   peek_ = decode_next();
 }
 
-// The character at the read position (U+0000 past the end), moving past it.
-char32_t Lexer::decode_next() {
-  if (position_ >= text_.size()) return 0;
-  return unicode_text::next_code_point(text_, position_);
-}
-
-char32_t Lexer::read_char() {
-  char32_t c = current_;
-  current_ = peek_;
-  current_offset_ = peek_offset_;
-  peek_offset_ = position_;
-  peek_ = decode_next();
-  return c;
-}
-
 // Digits and letters are ASCII, one byte each: a number or a command name is
 // the stretch of the text between two offsets.
 Token Lexer::read_number() {
@@ -51,7 +35,7 @@ Token Lexer::read_number() {
     seen_dot = seen_dot || current_ == '.';
     read_char();
   }
-  return Token::with_text(Kind::Number, std::string(text_.substr(start, current_offset_ - start)));
+  return Token::with_text(Kind::Number, text_.substr(start, current_offset_ - start));
 }
 
 Token Lexer::read_command() {
@@ -61,10 +45,15 @@ Token Lexer::read_command() {
     while (is_ascii_letter(current_)) read_char();
     return Token::from_command(text_.substr(start, current_offset_ - start));
   }
-  // One character, whatever it is; U+0000 when the text ends here.
-  std::string name;
-  unicode_text::append_utf8(name, read_char());
-  return Token::from_command(name);
+  // One character, whatever it is; U+0000 when the text ends here. A valid
+  // character is named by its own bytes; a malformed byte reads as U+FFFD
+  // and the end of the text as U+0000, which have no bytes of the text to
+  // view.
+  const std::size_t start = current_offset_;
+  const char32_t c = read_char();
+  if (c == REPLACEMENT) return Token::from_command("\uFFFD");
+  if (c == 0) return Token::from_command(std::string_view("\0", 1));
+  return Token::from_command(text_.substr(start, current_offset_ - start));
 }
 
 Token Lexer::next_token() {

@@ -49,22 +49,31 @@ class DepthGuard {
   int& depth_;
 };
 
-// The token read past the last one. Built on first use, not when the library
-// loads: a process that never parses TeX never builds it.
-const Token& end_of_text() {
-  static const Token token = Token::of(Kind::Eof);
-  return token;
-}
+// Most lists of a formula, its own and its groups', hold a few expressions:
+// room for them from the start spares the regrowth of the first additions.
+constexpr std::size_t SMALL_LIST = 4;
 
-using unicode_text::utf8;
+// The text of one character. Most characters of a formula are ASCII, one
+// byte each, which needs no encoding.
+std::string utf8(char32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  return unicode_text::utf8(c);
+}
 
 // The combining long solidus overlay, the character of "\not".
 constexpr char32_t NOT_SLASH = 0x0338;
 // The macron of \overline.
 constexpr char32_t OVERLINE = 0x00AF;
 
+// An expression of the alternative T, made from the arguments right in the
+// expression: a node of T made first would be moved in, its text with it.
+template <typename T, typename... Args>
+Exp make(Args&&... args) {
+  return Exp(std::in_place_type<T>, std::forward<Args>(args)...);
+}
+
 Exp op(std::string text) {
-  return Exp::Operator{std::move(text)};
+  return make<Exp::Operator>(std::move(text));
 }
 
 Exp space(std::int32_t numerator, std::int32_t denominator) {
@@ -149,7 +158,7 @@ Exp delimited(std::string open, std::string close, Exp content) {
 
 // An operator with optional limits: stacked under and over it (with the
 // given flag), or as scripts.
-Exp with_limits(Exp base, std::optional<Exp> below, std::optional<Exp> above, bool stacked,
+Exp with_limits(Exp&& base, std::optional<Exp>&& below, std::optional<Exp>&& above, bool stacked,
                 std::uint8_t flag) {
   if (below && above) {
     if (stacked) return Exp::UnderOver{std::move(base), std::move(*below), std::move(*above), flag};
@@ -169,8 +178,10 @@ Exp with_limits(Exp base, std::optional<Exp> below, std::optional<Exp> above, bo
 }  // namespace
 
 std::vector<Either> make_delimited(Exp exp) {
+  Exps exps = items_of(std::move(exp));
   std::vector<Either> items;
-  for (Exp& item : items_of(std::move(exp))) items.emplace_back(Either::Right{std::move(item)});
+  items.reserve(exps.size());
+  for (Exp& item : exps) items.emplace_back(Either::Right{std::move(item)});
   return items;
 }
 
@@ -179,49 +190,45 @@ Parser::Parser(std::string_view text, bool keep_unknown_commands)
   lexer::Lexer lexer(text);
   // Every token but the last takes at least one byte of the text.
   tokens_.reserve(text.size() + 1);
-  starts_.reserve(text.size() + 1);
   while (true) {
-    starts_.push_back(lexer.offset());
-    Token t = lexer.next_token();
-    const Kind kind = t.kind;
-    tokens_.push_back(std::move(t));
-    if (kind == Kind::Eof) break;
+    const std::size_t start = lexer.offset();
+    const Token& t = tokens_.emplace_back(lexer.next_token(), start).token;
+    if (t.kind == Kind::Eof) break;
+    if (t.kind == Kind::Paren) {
+      const std::size_t index = tokens_.size() - 1;
+      if (t.character == ')') last_paren_ = index;
+      if (t.character == ']') last_bracket_ = index;
+      if (t.character == '|') last_bar_ = index;
+    }
     // "\frac12": a digit right after these commands is an argument of its own.
-    const bool takes_digit =
-        kind == Kind::Frac || kind == Kind::Binom || kind == Kind::Sqrt || kind == Kind::Style;
+    const bool takes_digit = t.kind == Kind::Frac || t.kind == Kind::Binom ||
+                             t.kind == Kind::Sqrt || t.kind == Kind::Style;
     if (takes_digit && lexer.current() >= '0' && lexer.current() <= '9') {
-      starts_.push_back(lexer.offset());
-      tokens_.push_back(
-          Token::with_text(Kind::Number, std::string(1, static_cast<char>(lexer.read_char()))));
+      const std::size_t digit = lexer.offset();
+      lexer.read_char();
+      tokens_.emplace_back(Token::with_text(Kind::Number, text.substr(digit, 1)), digit);
     }
   }
-  for (std::size_t i = 0; i < tokens_.size(); ++i) {
-    if (tokens_[i].kind != Kind::Paren) continue;
-    if (tokens_[i].character == ')') last_paren_ = i;
-    if (tokens_[i].character == ']') last_bracket_ = i;
-    if (tokens_[i].character == '|') last_bar_ = i;
-  }
-  position_ = tokens_[0].kind == Kind::Whitespace ? next_significant(0) : 0;
+  position_ = tokens_[0].token.kind == Kind::Whitespace ? next_significant(0) : 0;
   peek_position_ = next_significant(position_);
-}
-
-const Token& Parser::token_at(std::size_t index) const {
-  return index < tokens_.size() ? tokens_[index] : end_of_text();
 }
 
 std::size_t Parser::next_significant(std::size_t index) const {
   std::size_t next = index + 1;
-  while (next < tokens_.size() && tokens_[next].kind == Kind::Whitespace) ++next;
+  while (next < tokens_.size() && tokens_[next].token.kind == Kind::Whitespace) ++next;
   return next;
 }
 
+// Wherever the position is set, the look-ahead is set to the significant
+// token after it: that is where the position moves.
 void Parser::next_token() {
-  position_ = next_significant(position_);
+  position_ = peek_position_;
   peek_position_ = next_significant(position_);
 }
 
 ParseResult Parser::parse() {
   Exps result;
+  result.reserve(SMALL_LIST);
   try {
     while (current().kind != Kind::Eof) {
       result.push_back(parse_node());
@@ -261,7 +268,8 @@ bool is_script_sign(Kind kind) {
 // at the start of a group) has an empty base.
 Exp Parser::parse_node() {
   bool on_sign = is_script_sign(current().kind);
-  Exp base = on_sign ? Exp(Exp::Group{}) : parse_single_node();
+  // Every path returns `node`, which is thereby made in the caller's place.
+  Exp node = on_sign ? Exp(Exp::Group{}) : parse_single_node();
   std::optional<Exp> sub;
   std::optional<Exp> sup;
   while (true) {
@@ -274,10 +282,14 @@ Exp Parser::parse_node() {
     on_sign = false;
     slot = script();
   }
-  if (sub && sup) return Exp::SubSup{std::move(base), std::move(*sub), std::move(*sup)};
-  if (sub) return Exp::Subscript{std::move(base), std::move(*sub)};
-  if (sup) return Exp::Superscript{std::move(base), std::move(*sup)};
-  return base;
+  if (sub && sup) {
+    node = Exp::SubSup{std::move(node), std::move(*sub), std::move(*sup)};
+  } else if (sub) {
+    node = Exp::Subscript{std::move(node), std::move(*sub)};
+  } else if (sup) {
+    node = Exp::Superscript{std::move(node), std::move(*sup)};
+  }
+  return node;
 }
 
 Exp Parser::parse_group(const Token& closing, Scan* scan) {
@@ -292,8 +304,13 @@ Exp Parser::parse_group(const Token& closing, Scan* scan) {
     if (scan != nullptr && items.empty() && is_script_sign(current().kind))
       fail(LatexError::UnsupportedToken{current()});
     Exp item = parse_node();
-    if (!is_empty_group(item)) items.push_back(std::move(item));
     next_token();
+    if (is_empty_group(item)) continue;
+    // A group of one expression is that expression: when the closer follows
+    // the first one, no list is made for it.
+    if (items.empty() && current() == closing) return item;
+    if (items.empty()) items.reserve(SMALL_LIST);
+    items.push_back(std::move(item));
   }
   if (items.size() == 1) return std::move(items.front());
   return Exp::Group{std::move(items)};
@@ -330,11 +347,11 @@ Exp Parser::parse_single_node() {
     case Kind::LBrace:
       return parse_group(Token::of(Kind::RBrace));
     case Kind::Number:
-      return Exp::Number{t.text};
+      return make<Exp::Number>(std::string(t.text));
     case Kind::Operator: {
       const char32_t c = t.character;
       if (is_ascii_letter(c) || (c > 0x7F && symbols::is_alphabetic(c)))
-        return Exp::Identifier{utf8(c)};
+        return make<Exp::Identifier>(utf8(c));
       if (c == NOT_SLASH) return parse_not();
       // A big operator of the symbol table takes \limits like \sum does.
       if (peek().kind == Kind::Limits &&
@@ -403,7 +420,7 @@ Exp Parser::parse_command(const Token& t) {
     case Kind::Command:
       if (t.text == "mathop") return parse_mathop();
       if (!keep_unknown_commands_) fail(LatexError::UnsupportedToken{t});
-      return Exp::Identifier{"\\" + t.text};
+      return Exp::Identifier{std::string("\\").append(t.text)};
     case Kind::Ignored:
       if (t.flag) argument();
       return Exp::Group{};
@@ -489,7 +506,7 @@ std::optional<Exp> Parser::bare_script(Kind sign) {
 
 // The limits after an operator, below and above in either order, stacked
 // or as scripts.
-Exp Parser::with_placed_limits(Exp base, bool stacked) {
+Exp Parser::with_placed_limits(Exp&& base, bool stacked) {
   std::optional<Exp> below = bare_script(Kind::Underscore);
   std::optional<Exp> above = bare_script(Kind::Circumflex);
   if (!below && above) below = bare_script(Kind::Underscore);
@@ -549,17 +566,17 @@ Exp Parser::parse_not() {
   return op(utf8(c) + utf8(NOT_SLASH));
 }
 
-Exp Parser::parse_limit_function(const std::string& name) {
-  Exp base = Exp::Function{name};
+Exp Parser::parse_limit_function(std::string_view name) {
+  Exp base = Exp::Function{std::string(name)};
   const bool stacked = limits_placement(true);
   return with_limits(std::move(base), bare_script(Kind::Underscore), std::nullopt, stacked, 1);
 }
 
-Exp Parser::parse_function(const std::string& name) {
+Exp Parser::parse_function(std::string_view name) {
   if (name != "bmod" && name != "pmod" && name != "mod" && name != "pod") {
-    if (peek().kind != Kind::Limits) return Exp::Function{name};
+    if (peek().kind != Kind::Limits) return Exp::Function{std::string(name)};
     const bool stacked = limits_placement(false);
-    return with_placed_limits(Exp::Function{name}, stacked);
+    return with_placed_limits(Exp::Function{std::string(name)}, stacked);
   }
   Exp x = argument();
   Exps items;
@@ -603,7 +620,7 @@ Exp Parser::parse_text_command(ast::MathFont font) {
   // Without braces the argument is the one character or number that
   // follows, as in TeX, instead of the rest of the formula.
   if (t.kind == Kind::Operator) return Exp::Text{utf8(t.character), font};
-  if (t.kind == Kind::Number) return Exp::Text{t.text, font};
+  if (t.kind == Kind::Number) return Exp::Text{std::string(t.text), font};
   if (t.kind == Kind::LBrace) return parse_braced_text(font);
   return Exp::Text{parse_text(), font};
 }
@@ -642,7 +659,8 @@ std::size_t command_name_end(std::string_view text, std::size_t at) {
 
 // The index of the first token that starts at or after the byte offset.
 std::size_t Parser::token_starting_at(std::size_t offset) const {
-  return static_cast<std::size_t>(std::ranges::lower_bound(starts_, offset) - starts_.begin());
+  return static_cast<std::size_t>(std::ranges::lower_bound(tokens_, offset, {}, &Lexed::start) -
+                                  tokens_.begin());
 }
 
 // The braced text of a text command, read from the source: every character
@@ -656,7 +674,7 @@ Exp Parser::parse_braced_text(ast::MathFont font) {
     if (!text.empty()) parts.push_back(Exp::Text{std::exchange(text, {}), font});
   };
   int depth = 0;
-  std::size_t at = starts_[position_] + 1;
+  std::size_t at = tokens_[position_].start + 1;
   while (at < text_.size()) {
     std::size_t next = at;
     const char32_t c = unicode_text::next_code_point(text_, next);
@@ -666,7 +684,7 @@ Exp Parser::parse_braced_text(ast::MathFont font) {
     } else if (c == '$') {
       flush();
       parse_math_in_text(at, parts);
-      next = starts_[position_] + 1;
+      next = tokens_[position_].start + 1;
     } else if (c == '\\') {
       next = command_name_end(text_, at);
       append_text_command(text_.substr(at + 1, next - at - 1), text);
@@ -691,7 +709,9 @@ Exp Parser::parse_braced_text(ast::MathFont font) {
 // appended to `out`; the parser then stands on the closing "$".
 void Parser::parse_math_in_text(std::size_t offset, Exps& out) {
   const Token dollar = Token::with_character(Kind::Operator, '$');
-  const auto at_dollar = [&] { return current() == dollar && text_[starts_[position_]] == '$'; };
+  const auto at_dollar = [&] {
+    return current() == dollar && text_[tokens_[position_].start] == '$';
+  };
   position_ = token_starting_at(offset);
   peek_position_ = next_significant(position_);
   next_token();
@@ -806,7 +826,7 @@ void Parser::follow_failed_opener(const Token& closing, Scan& scan) {
   for (std::size_t i = 0; i < scan.first_closer.size(); ++i) {
     scan.first_closer[i] = std::min(scan.first_closer[i], after.first_closer[i]);
   }
-  fail(LatexError::UnexpectedToken{closing, end_of_text()});
+  fail(LatexError::UnexpectedToken{closing, END_OF_TEXT});
 }
 
 bool Parser::closer_follows(char32_t closing) const {
@@ -905,6 +925,7 @@ Exp Parser::parse_left() {
 std::vector<Either> Parser::parse_delimited_body() {
   next_token();
   std::vector<Either> items;
+  items.reserve(SMALL_LIST);
   bool separated = false;
   while (current().kind != Kind::Right) {
     if (current().kind == Kind::Eof)

@@ -249,7 +249,7 @@ Token from_fixed(const Fixed& f) {
   Token t;
   t.kind = f.kind;
   t.character = f.character;
-  t.text = std::string(f.text);
+  t.text = f.text;
   t.numerator = f.numerator;
   t.denominator = f.denominator;
   t.font = f.font;
@@ -369,36 +369,11 @@ std::string payload(const Token& t) {
 
 }  // namespace
 
-Token Token::of(Kind kind) {
-  Token t;
-  t.kind = kind;
-  return t;
-}
-
-Token Token::with_character(Kind kind, char32_t character) {
-  Token t = of(kind);
-  t.character = character;
-  return t;
-}
-
-Token Token::with_text(Kind kind, std::string text) {
-  Token t = of(kind);
-  t.text = std::move(text);
-  return t;
-}
-
-Token Token::with_ratio(Kind kind, std::int32_t numerator, std::int32_t denominator) {
-  Token t = of(kind);
-  t.numerator = numerator;
-  t.denominator = denominator;
-  return t;
-}
-
 Token Token::from_command(std::string_view name) {
-  auto it = std::ranges::lower_bound(FIXED, name, {}, &Fixed::name);
+  auto it = std::ranges::lower_bound(FIXED, name, symbols::name_before, &Fixed::name);
   if (it != FIXED.end() && it->name == name) return from_fixed(*it);
   if (auto c = symbols::lookup_command(name)) return with_character(Kind::Operator, *c);
-  return with_text(Kind::Command, std::string(name));
+  return with_text(Kind::Command, name);
 }
 
 std::string debug(const Token& token) {

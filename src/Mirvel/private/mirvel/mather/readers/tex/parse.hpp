@@ -47,7 +47,13 @@ class Parser {
     std::array<std::size_t, 3> first_closer = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
   };
 
-  const token::Token& token_at(std::size_t index) const;
+  // The token read past the last one.
+  static constexpr token::Token END_OF_TEXT = token::Token::of(token::Kind::Eof);
+
+  // Defined here, where current() and peek(), read at every step, inline it.
+  const token::Token& token_at(std::size_t index) const {
+    return index < tokens_.size() ? tokens_[index].token : END_OF_TEXT;
+  }
   const token::Token& current() const { return token_at(position_); }
   const token::Token& peek() const { return token_at(peek_position_); }
   std::size_t next_significant(std::size_t index) const;
@@ -66,8 +72,8 @@ class Parser {
   std::optional<ast::Exp> bare_script(token::Kind sign);
   ast::Exp parse_big_operator(char32_t character);
   ast::Exp parse_integral(char32_t character);
-  ast::Exp parse_limit_function(const std::string& name);
-  ast::Exp parse_function(const std::string& name);
+  ast::Exp parse_limit_function(std::string_view name);
+  ast::Exp parse_function(std::string_view name);
   ast::Exp parse_root();
   ast::Exp parse_arrow(char32_t character);
   ast::Exp parse_brace(const token::Token& token);
@@ -79,7 +85,7 @@ class Parser {
   ast::Exp parse_not();
   ast::Exp parse_operator_name();
   ast::Exp parse_mathop();
-  ast::Exp with_placed_limits(ast::Exp base, bool stacked);
+  ast::Exp with_placed_limits(ast::Exp&& base, bool stacked);
   ast::Exp parse_new_line();
   ast::Exp parse_environment();
   ast::Exp parse_substack();
@@ -91,10 +97,15 @@ class Parser {
   std::string delimiter_after(const token::Token& command);
   bool closer_follows(char32_t closing) const;
 
+  // A token and the byte offset in the text where it starts, side by side:
+  // one list to build and to read.
+  struct Lexed {
+    token::Token token;
+    std::size_t start;
+  };
+
   std::string_view text_;
-  std::vector<token::Token> tokens_;
-  // The byte offset in the text where each token starts.
-  std::vector<std::size_t> starts_;
+  std::vector<Lexed> tokens_;
   std::size_t position_ = 0;
   std::size_t peek_position_ = 0;
   bool keep_unknown_commands_;

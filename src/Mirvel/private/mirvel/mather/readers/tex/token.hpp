@@ -58,30 +58,53 @@ enum class Kind : std::uint8_t {
 };
 
 // One token: its kind and the payload that kind carries. Fields a kind does
-// not carry keep their defaults, so equality compares kind and payload.
+// not carry keep their defaults, so equality compares kind and payload. A
+// token owns nothing: its text is a view of the formula text or of the
+// command table, so a token (and a parse error holding one) lives no longer
+// than the text it was read from.
 struct Token {
+  // The one-byte fields first: the token takes 32 bytes, no padding.
   Kind kind = Kind::Eof;
-  // Paren, Overbrace, Underbrace, Arrow, Integral, Over, Under, Operator, BigOp.
-  char32_t character = 0;
-  // Lim and Function (a fixed name), Number (digits), Command (the name).
-  std::string text;
-  // Space (em) and Big (size).
-  std::int32_t numerator = 0;
-  std::int32_t denominator = 0;
   ast::MathFont font = ast::MathFont::Normal;  // Style, Text
   ast::FracKind frac = ast::FracKind::Normal;  // Frac
   bool flag = false;                           // Ignored, Limits
+  // Paren, Overbrace, Underbrace, Arrow, Integral, Over, Under, Operator, BigOp.
+  char32_t character = 0;
+  // Space (em) and Big (size).
+  std::int32_t numerator = 0;
+  std::int32_t denominator = 0;
+  // Lim and Function (a fixed name), Number (digits), Command (the name).
+  std::string_view text;
 
   bool operator==(const Token&) const = default;
 
-  static Token of(Kind kind);
-  static Token with_character(Kind kind, char32_t character);
-  static Token with_text(Kind kind, std::string text);
-  static Token with_ratio(Kind kind, std::int32_t numerator, std::int32_t denominator);
+  // Defined here, so that the lexer and the parser, which make them for
+  // every character, build them in place.
+  static constexpr Token of(Kind kind) {
+    Token t;
+    t.kind = kind;
+    return t;
+  }
+  static constexpr Token with_character(Kind kind, char32_t character) {
+    Token t = of(kind);
+    t.character = character;
+    return t;
+  }
+  static constexpr Token with_text(Kind kind, std::string_view text) {
+    Token t = of(kind);
+    t.text = text;
+    return t;
+  }
+  static constexpr Token with_ratio(Kind kind, std::int32_t numerator, std::int32_t denominator) {
+    Token t = of(kind);
+    t.numerator = numerator;
+    t.denominator = denominator;
+    return t;
+  }
 
   // The token of a TeX command, given by its name without the backslash: the
   // fixed command table first, then the symbol table's command map, else a
-  // Command token keeping the name.
+  // Command token viewing the name.
   static Token from_command(std::string_view name);
 };
 
