@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "velmora/utf8.hpp"
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -69,6 +71,37 @@ TEST(EncodingValidate, ReportsWhereDecodingStops) {
   }
   EXPECT_EQ((Utf8Error{3, 1}).debug(), "Utf8Error { valid_up_to: 3, error_len: Some(1) }");
   EXPECT_EQ((Utf8Error{2, std::nullopt}).debug(), "Utf8Error { valid_up_to: 2, error_len: None }");
+}
+
+// Where stepping one sequence at a time stops: what passing over ASCII a
+// stretch at a time must agree with.
+std::optional<Utf8Error> stepped_error(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const velmora::utf8::Step step = velmora::utf8::step_at(bytes, at);
+    if (!step.valid)
+      return Utf8Error{at, step.truncated ? std::nullopt : std::optional(step.length)};
+    at += step.length;
+  }
+  return std::nullopt;
+}
+
+// A sequence, valid or not, at every place in and after long ASCII (NUL bytes
+// among it), so that it falls at each place of the 64- and 8-byte stretches.
+TEST(EncodingValidate, LongAsciiStopsWhereSteppingStops) {
+  std::string ascii;
+  for (int i = 0; i < 200; ++i) ascii += static_cast<char>(i % 97 == 0 ? '\0' : ' ' + i % 95);
+  const std::string_view sequences[] = {
+      "\xFF", "\x80", "\xC3\xA9", "\xE2\x82", "\xF0\x9F\x98\x80", "\xED\xA0\x80"};
+  for (const std::string_view sequence : sequences) {
+    for (std::size_t place = 0; place <= ascii.size(); ++place) {
+      const std::string bytes =
+          ascii.substr(0, place) + std::string(sequence) + ascii.substr(place);
+      const std::string at_end = ascii.substr(0, place) + std::string(sequence);
+      EXPECT_EQ(mirvel::encoding::validate_utf8(bytes), stepped_error(bytes)) << place;
+      EXPECT_EQ(mirvel::encoding::validate_utf8(at_end), stepped_error(at_end)) << place;
+    }
+  }
+  EXPECT_EQ(mirvel::encoding::validate_utf8(ascii), std::nullopt);
 }
 
 TEST(EncodingDecodeLossy, ReplacesEachInvalidSequenceOnce) {

@@ -53,31 +53,34 @@ inline Step step_at(std::string_view bytes, std::size_t at) {
   return {need, true, false};
 }
 
+// Whether any byte of the `WORDS` eight-byte words from `at` has its high
+// bit set: the words are joined first and looked at once, the loop laid out
+// in full so that each word costs one load and one "or".
+template <std::size_t WORDS>
+bool any_high_bit(const char* at) {
+  std::uint64_t joined = 0;
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < WORDS; ++i) {
+    std::uint64_t word;
+    std::memcpy(&word, at + i * sizeof word, sizeof word);
+    joined |= word;
+  }
+  return (joined & 0x8080808080808080u) != 0;
+}
+
 // The number of bytes before the first invalid sequence (the whole size when
 // there is none).
 inline std::size_t valid_up_to(std::string_view bytes) {
-  // Markup and most text are ASCII: 32 or eight bytes without a high bit
+  // Markup and most text are ASCII: 64 or eight bytes without a high bit
   // are passed over at once.
-  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
-  constexpr std::size_t STRETCH = 4 * sizeof(std::uint64_t);
+  constexpr std::size_t WORD = sizeof(std::uint64_t);
+  constexpr std::size_t STRETCH = 8 * WORD;
+  const char* const data = bytes.data();
   std::size_t at = 0;
-  while (at < bytes.size()) {
-    if (bytes.size() - at >= STRETCH) {
-      std::uint64_t words[4];
-      std::memcpy(words, bytes.data() + at, sizeof words);
-      if (((words[0] | words[1] | words[2] | words[3]) & HIGH_BITS) == 0) {
-        at += STRETCH;
-        continue;
-      }
-    }
-    if (bytes.size() - at >= sizeof(std::uint64_t)) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes.data() + at, sizeof word);
-      if ((word & HIGH_BITS) == 0) {
-        at += sizeof word;
-        continue;
-      }
-    }
+  for (;;) {
+    while (bytes.size() - at >= STRETCH && !any_high_bit<STRETCH / WORD>(data + at)) at += STRETCH;
+    while (bytes.size() - at >= WORD && !any_high_bit<1>(data + at)) at += WORD;
+    if (at == bytes.size()) return at;
     if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;
@@ -86,7 +89,6 @@ inline std::size_t valid_up_to(std::string_view bytes) {
     if (!step.valid) return at;
     at += step.length;
   }
-  return at;
 }
 
 // Whether the bytes are well-formed UTF-8.
