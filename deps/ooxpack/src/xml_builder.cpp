@@ -18,10 +18,12 @@ constexpr std::string_view INDENT_UNIT = "  ";
 
 }  // namespace
 
-// Doubles the capacity (at least 256 bytes), so that appending is amortised
-// constant time.
+// Doubles the capacity, so that appending is amortised constant time. The
+// first block, 512 bytes, holds most paragraphs' runs whole (256 bytes cost a
+// copy for most of them); a larger one would cost more memory than it saves
+// time, as the footnotes hold their paragraphs to the end.
 void Buffer::grow(std::size_t more) {
-  const std::size_t wanted = std::max({capacity_ * 2, size_ + more, std::size_t{256}});
+  const std::size_t wanted = std::max({capacity_ * 2, size_ + more, std::size_t{512}});
   char* data = static_cast<char*>(std::realloc(data_, wanted));
   if (data == nullptr) throw std::bad_alloc();
   data_ = data;
