@@ -27,8 +27,12 @@ Paragraph text_paragraph(std::string_view text, std::string_view style) {
 
 Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
   Paragraph paragraph;
-  paragraph.children = convert_inlines(inlines, context);
-  if (inlines_have_rtl(inlines)) paragraph.property.bidi = true;
+  if (inlines_have_rtl(inlines)) {
+    paragraph.children = convert_inlines(inlines, context);
+    paragraph.property.bidi = true;
+  } else {
+    paragraph.children = convert_left_to_right_inlines(inlines, context);
+  }
   return paragraph;
 }
 
