@@ -9,6 +9,7 @@
 
 #include "ast_build.hpp"
 #include "mirvel/writer/blocks.hpp"
+#include "mirvel/writer/inlines.hpp"
 #include "writer_support.hpp"
 
 namespace mirvel::writer {
@@ -148,6 +149,51 @@ TEST(WriterBlocks, RightToLeftTextMarksTheParagraph) {
     const auto children = convert_block(para(c.inlines), fixture.context);
     EXPECT_EQ(paragraph_of(children.at(0)).property.bidi.value_or(false), c.rtl);
   }
+}
+
+std::string bytes_of(const ParagraphChildren& children) {
+  std::string bytes;
+  for (const auto& child : children) bytes += child.build();
+  return bytes;
+}
+
+// A paragraph that its scan finds left-to-right converts its runs without
+// scanning them again: they come out as the inlines alone give them, right
+// to left where a span or a note inside a note, which the scan does not
+// reach, holds such text.
+TEST(WriterBlocks, RunsOfAParagraphAreRightToLeftAsTheirOwnText) {
+  const velmora::Inline hebrew_span = velmora::Span{{}, only(str("\u05D0"))};
+  velmora::Inlines span_among_words = words("latin");
+  span_among_words.push_back(space());
+  span_among_words.push_back(strong(only(hebrew_span)));
+  struct Case {
+    velmora::Inlines inlines;
+    bool rtl_run;
+  };
+  const Case cases[] = {
+      {words("plain latin"), false},
+      {only(str("\u05E9\u05DC\u05D5\u05DD")), true},
+      {span_among_words, true},
+      {only(hyperlink(only(hebrew_span), "x")), true},
+      {only(emph(only(code("\uFB1D")))), true},
+      {only(str("\xFF\xFE invalid \xC3")), false},
+      {only(str(std::string("nul\0byte", 8))), false},
+  };
+  for (const Case& c : cases) {
+    WriterFixture paragraph_fixture;
+    const auto children = convert_block(para(c.inlines), paragraph_fixture.context);
+    const std::string bytes = bytes_of(paragraph_of(children.at(0)).children);
+    EXPECT_EQ(bytes.find("<w:rtl />") != std::string::npos, c.rtl_run) << bytes;
+    WriterFixture inlines_fixture;
+    EXPECT_EQ(bytes, bytes_of(convert_inlines(c.inlines, inlines_fixture.context)));
+  }
+
+  WriterFixture fixture;
+  const velmora::Inline inner_note = note(only(para(only(str("\u05D0")))));
+  convert_block(para(only(note(only(para(only(inner_note)))))), fixture.context);
+  ASSERT_EQ(fixture.footnotes.size(), 1u);
+  const std::string note = fixture.footnotes[0].build();
+  EXPECT_NE(note.find("<w:rtl />"), std::string::npos) << note;
 }
 
 // A display formula alone in its paragraph is written displayed (one

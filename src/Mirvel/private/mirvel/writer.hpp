@@ -67,7 +67,7 @@ class Writer {
   ooxpack::documents::Docx finish() &&;
 
  private:
-  void emit(ooxpack::documents::document::DocumentChild child);
+  void emit(ooxpack::documents::document::DocumentChild& child);
 
   ooxpack::documents::Docx docx_;
   StyleMapping style_mapping_;
@@ -80,6 +80,7 @@ class Writer {
   HeadingBookmarks heading_bookmarks_;
   ListInstances lists_;
   ConvertContext context_;
+  std::vector<ooxpack::documents::document::DocumentChild> converted_;
   bool after_table_ = false;
   std::size_t documents_ = 0;
   ChildSink sink_;

@@ -19,14 +19,6 @@ using el::paragraph::Paragraph;
 using el::run::Run;
 using Children = std::vector<DocumentChild>;
 
-// The one child of a block, made in place.
-template <typename Element>
-Children one(Element&& element) {
-  Children children;
-  children.emplace_back(std::forward<Element>(element));
-  return children;
-}
-
 Paragraph text_paragraph(std::string_view text, std::string_view style) {
   Paragraph paragraph{{}, el::paragraph_property::ParagraphProperty().style(style)};
   append_text_run(paragraph.children, text);
@@ -35,8 +27,12 @@ Paragraph text_paragraph(std::string_view text, std::string_view style) {
 
 Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
   Paragraph paragraph;
-  paragraph.children = convert_inlines(inlines, context);
-  if (inlines_have_rtl(inlines)) paragraph.property.bidi = true;
+  if (inlines_have_rtl(inlines)) {
+    paragraph.children = convert_inlines(inlines, context);
+    paragraph.property.bidi = true;
+  } else {
+    paragraph.children = convert_left_to_right_inlines(inlines, context);
+  }
   return paragraph;
 }
 
@@ -71,8 +67,7 @@ Paragraph prose_paragraph(const velmora::Inlines& inlines, ConvertContext& conte
 
 // One paragraph per line, after the trailing line feeds; the first class, when
 // there is one, in a paragraph of its own before them.
-Children code_block(const velmora::CodeBlock& code, const StyleMapping& styles) {
-  Children children;
+void code_block(const velmora::CodeBlock& code, const StyleMapping& styles, Children& children) {
   if (!code.attr.classes.empty()) {
     children.emplace_back(text_paragraph(code.attr.classes.front(), styles.source_code_language));
   }
@@ -84,13 +79,12 @@ Children code_block(const velmora::CodeBlock& code, const StyleMapping& styles) 
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
-  return children;
 }
 
 // One paragraph of the lines, separated by line-break runs.
-Children raw_block(const velmora::RawBlock& raw, const StyleMapping& styles) {
+void raw_block(const velmora::RawBlock& raw, const StyleMapping& styles, Children& out) {
   const bool yaml = raw.format == "yaml";
-  if (!yaml && raw.format != "html") return {};
+  if (!yaml && raw.format != "html") return;
   Paragraph paragraph;
   std::string_view text = raw.text;
   while (true) {
@@ -100,7 +94,7 @@ Children raw_block(const velmora::RawBlock& raw, const StyleMapping& styles) {
     append_line_break(paragraph.children);
     text.remove_prefix(end + 1);
   }
-  return one(std::move(paragraph).style(yaml ? styles.metadata : styles.raw_html));
+  out.emplace_back(std::move(paragraph).style(yaml ? styles.metadata : styles.raw_html));
 }
 
 // The heading's own identifier, else the id made from its text as the DOCX
@@ -117,7 +111,7 @@ std::string bookmark_name(const velmora::Header& heading, HeadingBookmarks& book
   return inline_text::unique_heading_id(base, bookmarks.counts, bookmarks.names);
 }
 
-Children header(const velmora::Header& heading, ConvertContext& context) {
+void header(const velmora::Header& heading, ConvertContext& context, Children& out) {
   const auto& levels = context.style_mapping.headings;
   const bool known =
       heading.level >= 1 && heading.level <= static_cast<std::int64_t>(levels.size());
@@ -131,20 +125,18 @@ Children header(const velmora::Header& heading, ConvertContext& context) {
         paragraph.children.begin(),
         {el::bookmark_start::BookmarkStart{name, id}, el::bookmark_end::BookmarkEnd{id}});
   }
-  return one(std::move(paragraph));
+  out.emplace_back(std::move(paragraph));
 }
 
-Children horizontal_rule() {
+void horizontal_rule(Children& children) {
   el::paragraph_borders::ParagraphBorder bottom(
       el::paragraph_borders::ParagraphBorderPosition::Bottom);
   bottom.size = 6;
   Paragraph line;
   line.property =
       std::move(line.property).set_borders(el::paragraph_borders::ParagraphBorders().set(bottom));
-  Children children;
   children.emplace_back(std::move(line));
   children.emplace_back(Paragraph());
-  return children;
 }
 
 // The justification of a column's paragraphs; none for the default.
@@ -188,7 +180,7 @@ el::table_row::TableRow table_row(const velmora::Row& row,
 // cells' paragraphs; caption and widths are not used. A row without cells,
 // which WordprocessingML does not allow, is left out (only documents from
 // outside have one), and so is a table that is left without rows.
-Children table(const velmora::Table& source, ConvertContext& context) {
+void table(const velmora::Table& source, ConvertContext& context, Children& out) {
   std::vector<el::table_row::TableRow> rows;
   rows.reserve(source.rows.size() + 1);
   auto add = [&](const velmora::Row& row) {
@@ -196,8 +188,7 @@ Children table(const velmora::Table& source, ConvertContext& context) {
   };
   add(source.header);
   for (const velmora::Row& row : source.rows) add(row);
-  if (rows.empty()) return {};
-  return one(el::table::Table(std::move(rows)));
+  if (!rows.empty()) out.emplace_back(el::table::Table(std::move(rows)));
 }
 
 // How far a quote moves its content in: the indentation of the reference
@@ -230,52 +221,38 @@ void indent_for_quote(Paragraph& paragraph, const std::string& quote_style) {
 // quote) keeps its own, moves in by the quote's indentation and carries the
 // quote mark, which tells the reader that it stands in the quote even where
 // it opens it; tables stay as they are.
-Children block_quote(const velmora::BlockQuote& quote, ConvertContext& context) {
+void block_quote(const velmora::BlockQuote& quote, ConvertContext& context, Children& out) {
   const std::string& quote_style = context.style_mapping.quote;
-  Children children;
-  for (const velmora::Block& block : quote.content) {
-    for (DocumentChild& child : convert_block(block, context)) {
-      if (auto* paragraph = std::get_if<Paragraph>(&child)) {
-        if (!paragraph->property.style() && !paragraph->property.numbering_property) {
-          paragraph->property = std::move(paragraph->property).style(quote_style);
-        } else {
-          indent_for_quote(*paragraph, quote_style);
-          quote_mark::mark(paragraph->property);
-        }
+  const std::size_t start = out.size();
+  append_blocks(quote.content, context, out);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (auto* paragraph = std::get_if<Paragraph>(&out[i])) {
+      if (!paragraph->property.style() && !paragraph->property.numbering_property) {
+        paragraph->property = std::move(paragraph->property).style(quote_style);
+      } else {
+        indent_for_quote(*paragraph, quote_style);
+        quote_mark::mark(paragraph->property);
       }
-      children.push_back(std::move(child));
     }
   }
-  return children;
-}
-
-Children blocks(const velmora::Blocks& content, ConvertContext& context) {
-  Children children;
-  for (const velmora::Block& block : content) {
-    for (DocumentChild& child : convert_block(block, context)) children.push_back(std::move(child));
-  }
-  return children;
 }
 
 // Each line as a paragraph of its own.
-Children line_block(const velmora::LineBlock& lines, ConvertContext& context) {
-  Children children;
+void line_block(const velmora::LineBlock& lines, ConvertContext& context, Children& children) {
   for (const velmora::Inlines& line : lines.lines) {
     children.emplace_back(inline_paragraph(line, context));
   }
-  return children;
 }
 
 // Each term as a paragraph, followed by the blocks of its definitions.
-Children definition_list(const velmora::DefinitionList& list, ConvertContext& context) {
-  Children children;
+void definition_list(const velmora::DefinitionList& list, ConvertContext& context,
+                     Children& children) {
   for (const velmora::Definition& item : list.items) {
     children.emplace_back(inline_paragraph(item.term, context));
     for (const velmora::Blocks& definition : item.definitions) {
-      for (DocumentChild& child : blocks(definition, context)) children.push_back(std::move(child));
+      append_blocks(definition, context, children);
     }
   }
-  return children;
 }
 
 bool inline_has_rtl(const velmora::Inline& element) {
@@ -304,50 +281,68 @@ bool inline_has_rtl(const velmora::Inline& element) {
 
 }  // namespace
 
-std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertContext& context) {
-  return std::visit(
-      [&](const auto& node) -> Children {
+void append_block(const velmora::Block& block, ConvertContext& context, Children& out) {
+  std::visit(
+      [&](const auto& node) {
         using T = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<T, velmora::Plain> || std::is_same_v<T, velmora::Para>) {
-          return one(prose_paragraph(node.content, context));
+          out.emplace_back(prose_paragraph(node.content, context));
         } else if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
-          return code_block(node, context.style_mapping);
+          code_block(node, context.style_mapping, out);
         } else if constexpr (std::is_same_v<T, velmora::RawBlock>) {
-          return raw_block(node, context.style_mapping);
+          raw_block(node, context.style_mapping, out);
         } else if constexpr (std::is_same_v<T, velmora::BlockQuote>) {
-          return block_quote(node, context);
+          block_quote(node, context, out);
         } else if constexpr (std::is_same_v<T, velmora::OrderedList> ||
                              std::is_same_v<T, velmora::BulletList>) {
-          return convert_list_block(block, context);
+          append_list_block(block, context, out);
         } else if constexpr (std::is_same_v<T, velmora::Header>) {
-          return header(node, context);
+          header(node, context, out);
         } else if constexpr (std::is_same_v<T, velmora::HorizontalRule>) {
-          return horizontal_rule();
+          horizontal_rule(out);
         } else if constexpr (std::is_same_v<T, velmora::Table>) {
-          return table(node, context);
+          table(node, context, out);
         } else if constexpr (std::is_same_v<T, velmora::LineBlock>) {
-          return line_block(node, context);
+          line_block(node, context, out);
         } else if constexpr (std::is_same_v<T, velmora::DefinitionList>) {
-          return definition_list(node, context);
+          definition_list(node, context, out);
         } else if constexpr (std::is_same_v<T, velmora::Div>) {
-          return blocks(node.content, context);
+          append_blocks(node.content, context, out);
         } else {
           static_assert(std::is_same_v<T, velmora::Null>);
-          return {};
         }
       },
       static_cast<const velmora::BlockVariant&>(block));
 }
 
+void append_blocks(const velmora::Blocks& blocks, ConvertContext& context, Children& out) {
+  for (const velmora::Block& block : blocks) append_block(block, context, out);
+}
+
+std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertContext& context) {
+  Children children;
+  append_block(block, context, children);
+  return children;
+}
+
 namespace {
 
-// Appends the paragraphs the blocks give, in order; tables are left out.
+// Appends the paragraphs the blocks give, in order; tables are left out. A
+// paragraph block, the common content of a cell or a note, goes straight in.
 template <typename Out>
 void append_paragraphs(const velmora::Blocks& content, ConvertContext& context, Out& out) {
   out.reserve(out.size() + content.size());
   for (const velmora::Block& block : content) {
-    for (DocumentChild& child : convert_block(block, context)) {
-      if (auto* paragraph = std::get_if<Paragraph>(&child)) out.emplace_back(std::move(*paragraph));
+    if (const auto* para = std::get_if<velmora::Para>(&block)) {
+      out.emplace_back(prose_paragraph(para->content, context));
+    } else if (const auto* plain = std::get_if<velmora::Plain>(&block)) {
+      out.emplace_back(prose_paragraph(plain->content, context));
+    } else {
+      for (DocumentChild& child : convert_block(block, context)) {
+        if (auto* paragraph = std::get_if<Paragraph>(&child)) {
+          out.emplace_back(std::move(*paragraph));
+        }
+      }
     }
   }
 }

@@ -22,15 +22,17 @@ using el::run_property::RunProperty;
 using el::written_runs::WrittenRuns;
 
 // What the inlines around an inline give its runs: the formatting of the
-// emphasis, strong, strikeout and script inlines that hold it, and whether
-// its runs are built as Runs, which a link holds, or laid out straight as
-// bytes.
+// emphasis, strong, strikeout and script inlines that hold it, whether its
+// runs are built as Runs, which a link holds, or laid out straight as bytes,
+// and whether its text is known to hold no right-to-left character, as
+// inlines_have_rtl found for the paragraph, so that no run scans it again.
 struct Surrounding {
   bool bold = false;
   bool italic = false;
   bool strike = false;
   std::optional<std::string_view> vert_align;  // the outermost script's
   bool in_link = false;
+  bool left_to_right = false;
 };
 
 // The emphasis, strong and strikeout around a run on its properties, those
@@ -114,7 +116,7 @@ void append_run(ParagraphChildren& out, const Surrounding& around, std::string_v
 void append_directional_run(ParagraphChildren& out, const Surrounding& around,
                             std::string_view text,
                             std::optional<std::string_view> style = std::nullopt) {
-  append_run(out, around, text, style, unicode_text::has_rtl(text));
+  append_run(out, around, text, style, !around.left_to_right && unicode_text::has_rtl(text));
 }
 
 // A run of text that is never right-to-left: blanks, marks, code lines.
@@ -236,8 +238,11 @@ void append_block_text(const velmora::Blocks& blocks, ConvertContext& context,
 // text in parentheses where its reference would be.
 void append_note_text(const velmora::Blocks& blocks, ConvertContext& context,
                       ParagraphChildren& out, const Surrounding& around) {
+  // The paragraph's scan does not reach into notes.
+  Surrounding inner = around;
+  inner.left_to_right = false;
   ParagraphChildren text;
-  append_block_text(blocks, context, text, around);
+  append_block_text(blocks, context, text, inner);
   append_plain_run(out, around, " (");
   out.insert(out.end(), std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
   append_plain_run(out, around, ")");
@@ -273,9 +278,13 @@ void append_inline(const velmora::Inline& element, ConvertContext& context, Para
           append_inlines(node.content, context, out, in_script(around, "superscript"));
         } else if constexpr (std::is_same_v<T, velmora::Subscript>) {
           append_inlines(node.content, context, out, in_script(around, "subscript"));
-        } else if constexpr (std::is_same_v<T, velmora::SmallCaps> ||
-                             std::is_same_v<T, velmora::Span>) {
+        } else if constexpr (std::is_same_v<T, velmora::SmallCaps>) {
           append_inlines(node.content, context, out, around);
+        } else if constexpr (std::is_same_v<T, velmora::Span>) {
+          // The paragraph's scan does not reach into spans.
+          Surrounding inner = around;
+          inner.left_to_right = false;
+          append_inlines(node.content, context, out, inner);
         } else if constexpr (std::is_same_v<T, velmora::Quoted>) {
           append_quoted(node, context, out, around);
         } else if constexpr (std::is_same_v<T, velmora::Cite>) {
@@ -356,6 +365,15 @@ void append_line_break(ParagraphChildren& children) {
 ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context) {
   ParagraphChildren children;
   append_inlines(inlines, context, children, Surrounding{});
+  return children;
+}
+
+ParagraphChildren convert_left_to_right_inlines(const velmora::Inlines& inlines,
+                                                ConvertContext& context) {
+  Surrounding around;
+  around.left_to_right = true;
+  ParagraphChildren children;
+  append_inlines(inlines, context, children, around);
   return children;
 }
 

@@ -1,7 +1,6 @@
 #include "mirvel/writer/lists.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "mirvel/task_marker.hpp"
@@ -35,9 +34,9 @@ std::uint64_t list_instance(const ListKind& kind, ConvertContext& context) {
 
 // Paragraphs of a nested list go one level deeper; the others are marked as
 // content of this item.
-void mark_item_paragraphs(std::vector<DocumentChild>& children) {
-  for (DocumentChild& child : children) {
-    auto* paragraph = std::get_if<Paragraph>(&child);
+void mark_item_paragraphs(std::vector<DocumentChild>& children, std::size_t start) {
+  for (std::size_t i = start; i < children.size(); ++i) {
+    auto* paragraph = std::get_if<Paragraph>(&children[i]);
     if (paragraph == nullptr) continue;
     auto& numbering = paragraph->property.numbering_property;
     if (!numbering) {
@@ -48,21 +47,10 @@ void mark_item_paragraphs(std::vector<DocumentChild>& children) {
   }
 }
 
-// Appends converted children: the first list is taken whole, the others
-// moved in at once, rather than growing the list one large element at a time.
-void append_children(std::vector<DocumentChild>& children, std::vector<DocumentChild>&& more) {
-  if (children.empty()) {
-    children = std::move(more);
-  } else {
-    children.insert(children.end(), std::make_move_iterator(more.begin()),
-                    std::make_move_iterator(more.end()));
-  }
-}
-
 }  // namespace
 
-std::vector<DocumentChild> convert_list_block(const velmora::Block& block,
-                                              ConvertContext& context) {
+void append_list_block(const velmora::Block& block, ConvertContext& context,
+                       std::vector<DocumentChild>& out) {
   ListKind kind;
   const std::vector<velmora::Blocks>* items = nullptr;
   if (const auto* ordered = std::get_if<velmora::OrderedList>(&block)) {
@@ -72,36 +60,29 @@ std::vector<DocumentChild> convert_list_block(const velmora::Block& block,
     items = &std::get<velmora::BulletList>(block).items;
     kind.task = is_task_list(*items, context);
   }
-  if (items->empty()) return {};
+  if (items->empty()) return;
   kind.num_id = list_instance(kind, context);
-  std::vector<DocumentChild> children;
   ++context.list_depth;
-  for (const velmora::Blocks& item : *items)
-    append_children(children, convert_list(item, kind, context));
+  for (const velmora::Blocks& item : *items) append_list_item(item, kind, context, out);
   --context.list_depth;
-  return children;
 }
 
-std::vector<DocumentChild> convert_list(const velmora::Blocks& item, const ListKind& kind,
-                                        ConvertContext& context) {
+void append_list_item(const velmora::Blocks& item, const ListKind& kind, ConvertContext& context,
+                      std::vector<DocumentChild>& out) {
   const TaskMarker marker = detect_task_marker(item);
-  std::vector<DocumentChild> children;
-  auto convert = [&](const velmora::Blocks& blocks) {
-    for (const velmora::Block& block : blocks)
-      append_children(children, convert_block(block, context));
-  };
+  const std::size_t start = out.size();
   if (marker != TaskMarker::NoMarker) {
     // The marker goes; the space after it stays as the paragraph's first run.
-    convert(strip_task_first_inline(item, false));
+    append_blocks(strip_task_first_inline(item, false), context, out);
   } else if (item.empty()) {
-    convert({velmora::Para{}});
+    append_block(velmora::Para{}, context, out);
   } else {
-    convert(item);
+    append_blocks(item, context, out);
   }
-  mark_item_paragraphs(children);
+  mark_item_paragraphs(out, start);
 
-  auto* first = children.empty() ? nullptr : std::get_if<Paragraph>(&children.front());
-  if (first == nullptr) return children;
+  auto* first = out.size() == start ? nullptr : std::get_if<Paragraph>(&out[start]);
+  if (first == nullptr) return;
   first->property.numbering_property = NumberingProperty{kind.num_id, 0};
   // A heading that opens the item stays a heading; any other first
   // paragraph takes the list paragraph style.
@@ -114,7 +95,6 @@ std::vector<DocumentChild> convert_list(const velmora::Blocks& item, const ListK
     first->children.insert(first->children.begin(),
                            checkbox_tag(marker == TaskMarker::Ticked, ++context.checkbox_id));
   }
-  return children;
 }
 
 namespace {

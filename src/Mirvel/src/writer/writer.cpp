@@ -163,17 +163,24 @@ Writer::Writer(const WriteOptions& options, const citer::render::CitationResults
       sink_(std::move(sink)) {}
 
 void Writer::start_document(const std::string& base_dir) {
-  if (documents_++ > 0) emit(page_break());
+  if (documents_++ > 0) {
+    DocumentChild separator = page_break();
+    emit(separator);
+  }
   base_dir_ = base_dir;
 }
 
+// The children are converted into one list kept from block to block, so that
+// a block costs no list of its own; they go once handed on.
 void Writer::add(const velmora::Block& block) {
-  for (DocumentChild& child : convert_block(block, context_)) emit(std::move(child));
+  append_block(block, context_, converted_);
+  for (DocumentChild& child : converted_) emit(child);
+  converted_.clear();
 }
 
 // Hands the child on; a table right after a table gets an empty paragraph
 // before it, so that the two stay apart.
-void Writer::emit(DocumentChild child) {
+void Writer::emit(DocumentChild& child) {
   const bool table = std::holds_alternative<el::table::Table>(child);
   if (table && after_table_) {
     DocumentChild separator = Paragraph();
@@ -184,7 +191,7 @@ void Writer::emit(DocumentChild child) {
 }
 
 Docx Writer::finish() && {
-  for (const DocumentChild& child : citations_.bibliography) emit(child);
+  for (DocumentChild child : citations_.bibliography) emit(child);
   for (const std::string& warning : citations_.warnings) {
     std::fprintf(stderr, "Warning: %s\n", warning.c_str());
   }

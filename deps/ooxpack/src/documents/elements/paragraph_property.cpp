@@ -13,7 +13,7 @@ ParagraphProperty ParagraphProperty::style(std::string_view id) && {
 }
 
 ParagraphProperty ParagraphProperty::align(types::alignment_type::AlignmentType type) && {
-  align_ = std::string(types::alignment_type::word(type));
+  align_ = type;
   return std::move(*this);
 }
 
@@ -34,7 +34,7 @@ void ParagraphProperty::write_into(xml_builder::Buffer& out) const {
   if (spacing) spacing->write_into(out);
   if (indent) indent->write_into(out);
   if (contextual_spacing) ppe::ContextualSpacing{}.write_into(out);
-  if (align_) ppe::Justification::write(out, *align_);
+  if (align_) ppe::Justification::write(out, types::alignment_type::word(*align_));
   if (text_alignment) ppe::TextAlignment::write(out, *text_alignment);
   if (run_property) run_property->write_into(out);
   xml_builder::append_end(out, content, "w:pPr");

@@ -14,6 +14,14 @@ namespace mirvel::writer {
 using ooxpack::documents::document::DocumentChild;
 using Paragraphs = std::vector<ooxpack::documents::elements::paragraph::Paragraph>;
 
+// Appends the body children of one block, in document order. Never fails.
+void append_block(const velmora::Block& block, ConvertContext& context,
+                  std::vector<DocumentChild>& out);
+
+// Appends the body children of the blocks, in order.
+void append_blocks(const velmora::Blocks& blocks, ConvertContext& context,
+                   std::vector<DocumentChild>& out);
+
 // The body children of one block, in document order. Never fails.
 std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertContext& context);
 

@@ -28,6 +28,12 @@ void append_line_break(ParagraphChildren& children);
 // The children of the inlines, in order. Never fails.
 ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context);
 
+// The children of inlines in which inlines_have_rtl found no right-to-left
+// character: the same as convert_inlines, without scanning the text it
+// scanned again.
+ParagraphChildren convert_left_to_right_inlines(const velmora::Inlines& inlines,
+                                                ConvertContext& context);
+
 // A hyperlink holding the runs of the text, each in the hyperlink style:
 // internal (an anchor) for a URL starting with "#", external otherwise.
 ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,

@@ -20,13 +20,14 @@ struct ListKind {
   std::uint64_t num_id = 0;
 };
 
-// The body children of all items of an OrderedList or BulletList, the list
-// depth raised while they are converted.
-std::vector<DocumentChild> convert_list_block(const velmora::Block& block, ConvertContext& context);
+// Appends the body children of all items of an OrderedList or BulletList,
+// the list depth raised while they are converted.
+void append_list_block(const velmora::Block& block, ConvertContext& context,
+                       std::vector<DocumentChild>& out);
 
-// The body children of one item.
-std::vector<DocumentChild> convert_list(const velmora::Blocks& item, const ListKind& kind,
-                                        ConvertContext& context);
+// Appends the body children of one item.
+void append_list_item(const velmora::Blocks& item, const ListKind& kind, ConvertContext& context,
+                      std::vector<DocumentChild>& out);
 
 // A check-box content control showing "☒" (checked) or "☐" in MS Gothic.
 ooxpack::documents::elements::structured_data_tag::StructuredDataTag checkbox_tag(bool checked,

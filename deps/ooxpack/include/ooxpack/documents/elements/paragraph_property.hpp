@@ -36,9 +36,12 @@ class ParagraphProperty {
   OptionalBox<std::string> text_alignment;
 
   const OptionalBox<std::string>& style() const { return style_; }
-  const OptionalBox<std::string>& align() const { return align_; }
+  // The alignment's word, when there is one.
+  std::optional<std::string_view> align() const {
+    if (!align_) return std::nullopt;
+    return types::alignment_type::word(*align_);
+  }
   ParagraphProperty style(std::string_view id) &&;
-  // Stores the alignment's word.
   ParagraphProperty align(types::alignment_type::AlignmentType type) &&;
   ParagraphProperty set_borders(paragraph_borders::ParagraphBorders value) &&;
 
@@ -48,7 +51,9 @@ class ParagraphProperty {
 
  private:
   OptionalBox<std::string> style_;
-  OptionalBox<std::string> align_;
+  // Kept as the enumeration, which every alignment is set as: a word would
+  // cost an allocation for every aligned table cell.
+  std::optional<types::alignment_type::AlignmentType> align_;
 };
 
 }  // namespace ooxpack::documents::elements::paragraph_property
