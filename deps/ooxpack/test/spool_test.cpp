@@ -41,18 +41,20 @@ std::uint32_t crc_of(const std::string& bytes) {
       crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
+// What both spool tests append: nothing, a few bytes, and several
+// scratch-file chunks (pieces of 1 MiB + 1 bytes straddle the chunk bounds).
+struct Case {
+  const char* name;
+  std::size_t piece;
+  std::size_t pieces;
+};
+const Case cases[] = {
+    {"nothing", 0, 0}, {"a few bytes", 7, 3}, {"several chunks", (1u << 20) + 1, 3}};
+
 // Bytes appended piece by piece come back whole and in order, with their
-// count and CRC-32: nothing, a few bytes, and several scratch-file chunks
-// (pieces of 1 MiB + 1 bytes straddle the chunk bounds), in a scratch file
-// under the temporary folder or, when none can be made there, in memory.
+// count and CRC-32, in a scratch file under the temporary folder or, when
+// none can be made there, in memory.
 TEST(Spool, GivesBackWhatWasAppended) {
-  struct Case {
-    const char* name;
-    std::size_t piece;
-    std::size_t pieces;
-  };
-  const Case cases[] = {
-      {"nothing", 0, 0}, {"a few bytes", 7, 3}, {"several chunks", (1u << 20) + 1, 3}};
   for (const char* folder : {"/tmp", "/nonexistent/folder"}) {
     const TemporaryFolder temporary(folder);
     for (const Case& c : cases) {
@@ -90,13 +92,6 @@ std::string content_of(int fd) {
 // refuses): nothing, bytes only in memory, and scratch-file chunks followed
 // by bytes still in memory.
 TEST(Spool, WritesWhatWasAppendedIntoADescriptor) {
-  struct Case {
-    const char* name;
-    std::size_t piece;
-    std::size_t pieces;
-  };
-  const Case cases[] = {
-      {"nothing", 0, 0}, {"a few bytes", 7, 3}, {"several chunks", (1u << 20) + 1, 3}};
   const TemporaryFolder temporary("/tmp");
   for (int flags : {0, O_APPEND}) {
     for (const Case& c : cases) {

@@ -61,35 +61,30 @@ foreach(library IN ITEMS libexpat libz.)
   endif()
 endforeach()
 
-# A reformat of ASCII text maps no library that only other texts need: the
-# loader's record of every library it maps (LD_DEBUG=files), at start-up and
-# later, names none of them.
+# Runs the host with `arguments` and fails if the loader's record of every
+# library it maps (LD_DEBUG=files), at start-up and later, names one of
+# `libraries`; `what` names the run in the failure.
+function(check_maps_none what arguments libraries)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files "${HOST}" ${arguments}
+                  ERROR_VARIABLE record RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${what} failed:\n${record}")
+  endif()
+  foreach(library IN LISTS libraries)
+    string(FIND "${record}" "file=${library}" mapped)
+    if(mapped GREATER -1)
+      message(FATAL_ERROR "${library} is loaded by ${what}:\n${record}")
+    endif()
+  endforeach()
+endfunction()
+
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(WRITE "${WORK_DIR}/one.md" "# Hello\n\nHello *world*, and a [link](https://example.org).\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files
-                        "${HOST}" reformat "${WORK_DIR}/one.md" "${WORK_DIR}/one.out.md" "${WORK_DIR}"
-                ERROR_VARIABLE record RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the reformat failed:\n${record}")
-endif()
-foreach(library IN ITEMS libicuuc libicui18n libbrotli libcurl libzip libcrypto libstdc++ libm.)
-  string(FIND "${record}" "file=${library}" mapped)
-  if(mapped GREATER -1)
-    message(FATAL_ERROR "${library} is loaded by a reformat of ASCII text:\n${record}")
-  endif()
-endforeach()
-
-# A write without a template opens no package and takes no digest: it maps
-# neither libzip nor libcrypto.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files
-                        "${HOST}" write "${WORK_DIR}/one.md" "${WORK_DIR}/one.docx" "${WORK_DIR}"
-                ERROR_VARIABLE record RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the write failed:\n${record}")
-endif()
-foreach(library IN ITEMS libzip libcrypto)
-  string(FIND "${record}" "file=${library}" mapped)
-  if(mapped GREATER -1)
-    message(FATAL_ERROR "${library} is loaded by a write without a template:\n${record}")
-  endif()
-endforeach()
+# A reformat of ASCII text maps no library that only other texts need.
+check_maps_none("a reformat of ASCII text"
+                "reformat;${WORK_DIR}/one.md;${WORK_DIR}/one.out.md;${WORK_DIR}"
+                "libicuuc;libicui18n;libbrotli;libcurl;libzip;libcrypto;libstdc++;libm.")
+# A write without a template opens no package and takes no digest.
+check_maps_none("a write without a template"
+                "write;${WORK_DIR}/one.md;${WORK_DIR}/one.docx;${WORK_DIR}"
+                "libzip;libcrypto")
