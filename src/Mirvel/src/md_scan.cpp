@@ -79,7 +79,7 @@ bool is_task_item(std::string_view line) {
 // A match lies within one line, from its start: no part of the expression
 // takes a line feed. So only the lines that hold a box are looked at, each
 // once, and each that opens a task item counts.
-std::uint64_t count_task_items(std::string_view text) {
+std::uint64_t count_task_items(std::string_view text, ScanWork* work) {
   std::uint64_t count = 0;
   for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at)) {
     if (!box_at(text, at)) {
@@ -90,6 +90,7 @@ std::uint64_t count_task_items(std::string_view text) {
     const std::size_t line_start =
         newline_before == std::string_view::npos ? 0 : newline_before + 1;
     const std::size_t line_end = std::min(text.find('\n', at), text.size());
+    if (work != nullptr) work->line_bytes += line_end - line_start;
     if (is_task_item(text.substr(line_start, line_end - line_start))) ++count;
     at = line_end;
   }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "growth.hpp"
 #include "mirvel/citer/bibtex.hpp"
+#include "work_count.hpp"
 
 namespace mirvel::citer::bibtex {
 namespace {
@@ -423,14 +423,11 @@ TEST(BibTexRead, ManyBadEntriesAreReadInLinearTime) {
     for (int i = 0; i < 20000 * k; ++i) text += "@book{x" + std::to_string(i) + ", title = y}\n";
     return text;
   };
-  const auto ratio = growth::doubling_ratio(make, [](const std::string& text) {
+  work_count::expect_linear(make, [](const std::string& text) {
     Parsed parsed = parse_bibtex(text);
     EXPECT_TRUE(parsed.entries.empty());
     EXPECT_EQ(parsed.errors.size(), 100u);
   });
-  if (ratio) {
-    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
-  }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ast_build.hpp"
-#include "growth.hpp"
 #include "mirvel/citer/parse.hpp"
 #include "work_count.hpp"
 
@@ -288,13 +287,13 @@ std::string brackets(std::size_t k) {
 // Whether scanning each text takes time linear in its size.
 void check_linear(std::initializer_list<std::string (*)(std::size_t)> texts) {
   for (auto make : texts) {
-    const auto ratio = growth::doubling_ratio(make, [](const std::string& text) {
-      Inlines inlines = {str(text)};
-      process_citation_inlines(inlines);
-    });
-    if (ratio) {
-      EXPECT_LT(*ratio, growth::LINEAR_BOUND) << make(1).substr(0, 10);
-    }
+    work_count::expect_linear(
+        make,
+        [](const std::string& text) {
+          Inlines inlines = {str(text)};
+          process_citation_inlines(inlines);
+        },
+        make(1).substr(0, 10));
   }
 }
 

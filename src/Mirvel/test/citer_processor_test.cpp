@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "citer_html.hpp"
-#include "growth.hpp"
 #include "mirvel/citer/archive.hpp"
 #include "mirvel/citer/processor.hpp"
+#include "work_count.hpp"
 
 namespace mirvel::citer::processor {
 namespace {
@@ -150,16 +150,11 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 // authors are told apart once each, not each against every later one.
 TEST(CiterGrowth, CitationOfManyAuthorsRendersInLinearTime) {
   const style::Style style = style::parse_style(archive::find_style("apa")->text);
-  const auto ratio =
-      growth::doubling_ratio(works_of_authors, [&](const std::vector<item::Item>& items) {
-        auto rendered = cite_together(style, items);
-        // Every author is a group of its own, between the layout's delimiters.
-        EXPECT_EQ(occurrences(citer_html::html_of(rendered.citations.at(0)), "; "),
-                  items.size() - 1);
-      });
-  if (ratio) {
-    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
-  }
+  work_count::expect_linear(works_of_authors, [&](const std::vector<item::Item>& items) {
+    auto rendered = cite_together(style, items);
+    // Every author is a group of its own, between the layout's delimiters.
+    EXPECT_EQ(occurrences(citer_html::html_of(rendered.citations.at(0)), "; "), items.size() - 1);
+  });
 }
 
 // Two works of `n` authors each, alike but for the last author and sharing
@@ -197,7 +192,7 @@ TEST(CiterGrowth, DisambiguationByAddingNamesIsLinearInTheNames) {
   };
   double small = work(500);
   double large = work(1000);
-  EXPECT_LT(large / small, growth::LINEAR_BOUND) << small << " " << large;
+  EXPECT_LT(large / small, work_count::LINEAR_BOUND) << small << " " << large;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ast_build.hpp"
-#include "growth.hpp"
 #include "work_count.hpp"
 
 namespace mirvel::formatter {
@@ -844,11 +843,8 @@ TEST(FormatterBadInput, FormatsAMillionCharacterParagraphInLinearTime) {
        FormatOptions{}},
   };
   for (const Case& c : cases) {
-    const auto ratio = growth::doubling_ratio(
-        c.make, [&](const Blocks& blocks) { format_blocks(blocks, c.options); });
-    if (ratio) {
-      EXPECT_LT(*ratio, growth::LINEAR_BOUND) << c.name;
-    }
+    work_count::expect_linear(
+        c.make, [&](const Blocks& blocks) { format_blocks(blocks, c.options); }, c.name);
   }
   const std::string start_of_text = "word\\_ \\*x\\* 中文 word\\_";
   EXPECT_EQ(format_blocks(cases[0].make(2), WRAP).substr(0, start_of_text.size()), start_of_text);

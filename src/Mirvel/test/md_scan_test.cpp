@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "growth.hpp"
 #include "mirvel/parser/pattern.hpp"
+#include "work_count.hpp"
 
 namespace {
 
@@ -78,16 +79,30 @@ TEST(MdScan, CountsAsTheWholeTextScan) {
   }
 }
 
+// Each line that holds a box is looked at once, however many boxes it holds
+// and however long it is: the bytes looked at grow with the text.
 TEST(MdScan, LargeTextIsScannedInLinearTime) {
   auto items = [](std::size_t k) {
     std::string text;
     for (std::size_t i = 0; i < 100000 * k; ++i) text += "- [ ] item\nplain line\n";
     return text;
   };
-  const auto ratio = growth::doubling_ratio(
-      items, [](const std::string& text) { mirvel::md_scan::count_task_items(text); });
-  if (ratio) {
-    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  auto boxes_on_one_line = [](std::size_t k) {
+    std::string text = "text ";
+    for (std::size_t i = 0; i < 100000 * k; ++i) text += "[ ] ";
+    return text;
+  };
+  const std::function<std::string(std::size_t)> texts[] = {items, boxes_on_one_line};
+  for (const auto& make : texts) {
+    mirvel::md_scan::ScanWork small;
+    mirvel::md_scan::ScanWork large;
+    const std::string small_text = make(1);
+    const std::string large_text = make(2);
+    mirvel::md_scan::count_task_items(small_text, &small);
+    mirvel::md_scan::count_task_items(large_text, &large);
+    EXPECT_GT(small.line_bytes, 0u);
+    EXPECT_LE(large.line_bytes, large_text.size());
+    EXPECT_LT(work_count::ratio(large.line_bytes, small.line_bytes), work_count::LINEAR_BOUND);
   }
   EXPECT_EQ(mirvel::md_scan::count_task_items(items(2)), 200000u);
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <type_traits>
 
-#include "growth.hpp"
 #include "mirvel/parser.hpp"
 #include "work_count.hpp"
 
@@ -88,15 +87,11 @@ struct Hostile {
 template <std::size_t N>
 void check_hostile(const Hostile (&inputs)[N]) {
   for (const Hostile& input : inputs) {
-    velmora::Pandoc document;
-    const auto ratio = growth::doubling_ratio(input.make, [&](const std::string& markdown) {
-      document = mirvel::parser::parse(markdown, true);
-    });
+    work_count::expect_linear(
+        input.make, [](const std::string& markdown) { mirvel::parser::parse(markdown, true); },
+        input.name);
     Shape shape;
-    measure(document.blocks, 0, shape);
-    if (ratio) {
-      EXPECT_LT(*ratio, growth::LINEAR_BOUND) << input.name;
-    }
+    measure(mirvel::parser::parse(input.make(2), true).blocks, 0, shape);
     EXPECT_LE(shape.depth, mirvel::parser::MAX_NESTING + 4) << input.name;
     EXPECT_NE(shape.text.find(input.must_keep), std::string::npos) << input.name;
   }
@@ -219,15 +214,10 @@ TEST(ParserHostile, FootnoteExpansionStaysBounded) {
     }
     return markdown;
   };
-  velmora::Pandoc document;
-  const auto ratio = growth::doubling_ratio(chain, [&](const std::string& markdown) {
-    document = mirvel::parser::parse(markdown, false);
-  });
+  work_count::expect_linear(
+      chain, [](const std::string& markdown) { mirvel::parser::parse(markdown, false); });
   Shape shape;
-  measure(document.blocks, 0, shape);
-  if (ratio) {
-    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
-  }
+  measure(mirvel::parser::parse(chain(2), false).blocks, 0, shape);
   EXPECT_LT(shape.text.size(), 2000000u);
   EXPECT_NE(shape.text.find("startx"), std::string::npos);
 }

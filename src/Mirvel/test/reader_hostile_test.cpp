@@ -13,10 +13,10 @@
 #include <utility>
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
-#include "growth.hpp"
 #include "mirvel/commands.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
+#include "work_count.hpp"
 
 namespace {
 
@@ -68,14 +68,11 @@ std::string paragraphs(std::size_t count) {
 }
 
 TEST(ReaderHostile, ManyParagraphsConvertInLinearTime) {
-  const auto ratio = growth::doubling_ratio([](int k) { return paragraphs(25000 * k); },
-                                            [](const std::string& body) {
-                                              TempDir dir;
-                                              EXPECT_EQ(convert(dir, body).failure, "");
-                                            });
-  if (ratio) {
-    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
-  }
+  work_count::expect_linear([](std::size_t k) { return paragraphs(25000 * k); },
+                            [](const std::string& body) {
+                              TempDir dir;
+                              EXPECT_EQ(convert(dir, body).failure, "");
+                            });
 
   TempDir dir;
   const Result result = convert(dir, paragraphs(200000));

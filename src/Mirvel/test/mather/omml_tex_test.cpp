@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "../growth.hpp"
+#include "../work_count.hpp"
 #include "math_build.hpp"
 #include "mirvel/classifier.hpp"
 #include "mirvel/mather.hpp"
@@ -154,15 +154,11 @@ TEST(OmmlTexHostile, OddButWellFormedInput) {
             "\\widehat{x} \\left. x \\right)");
 }
 
-// Work grows with the input, not faster (see growth.hpp).
+// Work grows with the input, not faster (see work_count.hpp).
 void expect_linear(const std::function<std::string(std::size_t)>& make, std::size_t size,
                    const char* name) {
-  const auto ratio =
-      growth::doubling_ratio([&](int k) { return make(k * size); },
-                             [](const std::string& omml) { reads_or_fails_cleanly(omml); });
-  if (ratio) {
-    EXPECT_LT(*ratio, growth::LINEAR_BOUND) << name;
-  }
+  work_count::expect_linear([&](std::size_t k) { return make(k * size); },
+                            [](const std::string& omml) { reads_or_fails_cleanly(omml); }, name);
 }
 
 TEST(OmmlTexHostile, LargeInputTakesLinearTime) {

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "math_build.hpp"
+#include "mirvel/mather/readers/tex/parse.hpp"
 #include "mirvel/mather/writers/tex.hpp"
 
 namespace {
 
 using namespace math_build;
 namespace tex = mirvel::mather::writers::tex;
+namespace tex_parse = mirvel::mather::readers::tex::parse;
 
 struct Case {
   const char* name;
@@ -293,37 +295,27 @@ TEST(TexWriterSymbols, Symbols) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(tex::format_symbol(text), expected) << text;
 }
 
-TEST(TexWriterSymbols, EscapesForText) {
-  const std::pair<char32_t, const char*> cases[] = {
-      {'#', "\\#"},
-      {'$', "\\$"},
-      {'%', "\\%"},
-      {'&', "\\&"},
-      {'_', "\\_"},
-      {'{', "\\{"},
-      {'}', "\\}"},
-      {'\\', "\\textbackslash"},
-      {'^', "\\textasciicircum"},
-      {'~', "\\textasciitilde"},
-      {0x00A0, "~"},
-      {0x2001, "\\quad"},
-      {0x2003, "\\quad"},
-      {0x2004, "\\;"},
-      {0x2005, "\\:"},
-      {0x2006, "\\,"},
-      {0x200A, "\\,"},
-      {0x200B, "\\!"},
-      {0x2032, "'"},
-      {0x2033, "''"},
-      {0x2034, "'''"},
-      {0x2061, ""},
-      {0x2064, ""},
-      {' ', " "},
-      {'a', "a"},
-      {0x00E9, "\u00E9"},
+// A text holding TeX's special characters is written so that the TeX reader
+// reads the same text back.
+TEST(TexWriterSymbols, TextWithSpecialCharactersReadsBack) {
+  const char* const texts[] = {
+      "# $ % & _ { }",
+      "back\\slash, caret ^ and tilde ~",
+      // A control word written for a character stays apart from a letter after it.
+      "a\\b^c~d",
+      "no\u00A0break",
+      "caf\u00E9",
   };
-  for (const auto& [c, expected] : cases)
-    EXPECT_EQ(tex::escape_character(c), expected) << std::hex << static_cast<std::uint32_t>(c);
+  for (const char* text : texts) {
+    const std::string written = tex::format({math_build::text(text, MathFont::Normal)});
+    const auto read = tex_parse::parse(written, true);
+    const auto* exps = std::get_if<mirvel::mather::ast::Exps>(&read);
+    ASSERT_NE(exps, nullptr) << written;
+    ASSERT_EQ(exps->size(), 1u) << written;
+    const auto* read_text = std::get_if<mirvel::mather::ast::Exp::Text>(&exps->front());
+    ASSERT_NE(read_text, nullptr) << written;
+    EXPECT_EQ(read_text->text, text) << written;
+  }
 }
 
 TEST(TexWriterSymbols, OverAndUnderCommands) {
