@@ -9,6 +9,7 @@
 
 #include "growth.hpp"
 #include "mirvel/citer/bibtex.hpp"
+#include "work_count.hpp"
 
 namespace mirvel::citer::bibtex {
 namespace {
@@ -497,6 +498,34 @@ TEST(BibTexRead, ManyBadEntriesAreReadInLinearTime) {
     EXPECT_TRUE(parsed.entries.empty());
     EXPECT_EQ(parsed.errors.size(), 100u);
   });
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  }
+}
+
+// The check for repeated fields and crossref inheritance look each field up
+// once: an entry of twice the fields, repeats among them, inheriting from a
+// parent of twice the fields costs about twice the work, not four times.
+// Allocations are counted always, instructions where the system has a
+// counter; the time is compared when growth is checked.
+TEST(BibTexRead, ManyFieldsOfOneEntryAreReadInLinearWork) {
+  auto make = [](int k) {
+    std::string parent = "@book{p, title = {P}";
+    std::string child = "@inbook{c, title = {C}, crossref = {p}";
+    for (int i = 0; i < 3000 * k; ++i) {
+      const std::string n = std::to_string(i);
+      parent += ", pf" + n + " = {v}";
+      child += ", cf" + n + " = {v}, cf" + n + " = {repeated}";
+    }
+    return parent + "}\n" + child + "}\n";
+  };
+  auto read = [](const std::string& text) {
+    Parsed parsed = parse_bibtex(text);
+    EXPECT_EQ(parsed.entries.size(), 2u);
+    EXPECT_TRUE(parsed.errors.empty());
+  };
+  work_count::expect_linear(make, read, "an entry of many fields");
+  const auto ratio = growth::doubling_ratio(make, read);
   if (ratio) {
     EXPECT_LT(*ratio, growth::LINEAR_BOUND);
   }
