@@ -128,3 +128,52 @@ TEST(CiterBibtexFile, ABadEntryIsSkippedWithAWarningNamingFileAndLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an entry says is printed whole: the addon of a book's title, the
+// title of the multi-volume work a chapter is in, an English style's labels
+// in their own case whatever the entry's language, and no space after the
+// entry's last punctuation.
+TEST(CiterBibtexFile, EntriesArePrintedWhole) {
+  struct Case {
+    const char* style;
+    const char* bib;
+    const char* entry;
+  };
+  const Case cases[] = {
+      {"apa",
+       "@inproceedings{a, author = {Moraux, Paul}, editor = {Lloyd, G. E. R. and Owen, G. E. L.},"
+       " title = {Le De Anima dans la tradition gr{\\`e}cque}, date = 1979,"
+       " booktitle = {Aristotle on Mind and the Senses},"
+       " booktitleaddon = {Proceedings of the Seventh Symposium Aristotelicum},"
+       " publisher = {Cambridge University Press}, pages = {281--324}, langid = {french}}",
+       "Moraux, P. (1979). Le De Anima dans la tradition grècque. In G. E. R. Lloyd & G. E. L. "
+       "Owen (Eds.), Aristotle on Mind and the Senses. Proceedings of the Seventh Symposium "
+       "Aristotelicum (pp. 281–324). Cambridge University Press."},
+      {"apa",
+       "@inbook{a, author = {Kant, Immanuel}, bookauthor = {Kant, Immanuel},"
+       " title = {Kritik der praktischen Vernunft}, date = 1968,"
+       " booktitle = {Kritik der praktischen Vernunft. Kritik der Urtheilskraft},"
+       " maintitle = {Kants Werke. Akademie Textausgabe}, volume = 5,"
+       " publisher = {Walter de Gruyter}, pages = {1--163}, langid = {german}}",
+       "Kant, I. (1968). Kritik der praktischen Vernunft. In I. Kant, Kants Werke. Akademie "
+       "Textausgabe (Vol. 5, pp. 1–163). Walter de Gruyter."},
+      {"vancouver",
+       "@book{a, author = {Doe, Jane}, title = {A Book}, date = 2001, publisher = {Acme},"
+       " location = {Oslo}}",
+       "1. Doe J. A book. Oslo: Acme; 2001."},
+      {"vancouver",
+       "@article{a, author = {Doe, Jane}, title = {Higher-Dimensional Algebra V: 2-Groups},"
+       " journaltitle = {Theory Appl. Categ.}, volume = 12, pages = {423--491}, date = 2004}",
+       "1. Doe J. Higher-dimensional algebra V: 2-groups. Theory Appl Categ. 2004;12:423–91."},
+  };
+  for (const auto& c : cases) {
+    auto r = citer_rendered::render("[@a]", c.style, {{"references.bib", c.bib}});
+    EXPECT_TRUE(r.warnings.empty()) << "row: " << c.bib;
+    ASSERT_EQ(r.entries.size(), 1u) << "row: " << c.bib;
+    EXPECT_EQ(r.entries[0], c.entry) << "row: " << c.bib;
+  }
+}
+
+}  // namespace

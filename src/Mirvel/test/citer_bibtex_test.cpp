@@ -193,7 +193,7 @@ TEST(BibTexRead, BiblatexExamples) {
       {"glashow", Kind::Article, "Partial symmetries of weak interactions", "Glashow", 1961,
        "Nucl.\u00A0Phys."},
       {"shore", Kind::Article,
-       "Twice-Born, once conceived: Meaning construction and cultural cognition", "Shore", 1991,
+       "Twice-born, once conceived: Meaning construction and cultural cognition", "Shore", 1991,
        "American Anthropologist"},
       {"weinberg", Kind::Article, "A model of leptons", "Weinberg", 1967,
        "Phys.\u00A0Rev.\u00A0Lett."},
@@ -290,6 +290,66 @@ TEST(BibTexFields, InheritedThroughCrossrefAndXdata) {
   }
 }
 
+std::string variable_of(const Entry& e, const char* name) {
+  auto it = e.variables.find(name);
+  return it == e.variables.end() ? "" : it->second;
+}
+
+// Every title of an entry is kept: subtitles and addons joined to the title
+// they belong to, a multi-volume work's title as the container and then the
+// volume's own title as the volume title, whether written in the entry or
+// inherited.
+TEST(BibTexFields, EveryTitleIsKept) {
+  struct Case {
+    std::string text;
+    std::string key;
+    std::string title;
+    std::string container;
+    std::string volume_title;
+  };
+  const std::string fr = ", langid = {french}";
+  const std::vector<Case> cases = {
+      {"@inproceedings{a, title = {Le De Anima}, booktitle = {Aristotle on Mind},"
+       " booktitleaddon = {Proceedings of the Seventh Symposium}" +
+           fr + "}",
+       "a", "Le De Anima", "Aristotle on Mind. Proceedings of the Seventh Symposium", ""},
+      {"@inproceedings{a, title = {Weak Interactions}, booktitle = {Elementary Particle Theory},"
+       " booksubtitle = {Relativistic Groups}, booktitleaddon = {Proceedings of the {Eighth Nobel"
+       " Symposium}}}",
+       "a", "Weak interactions",
+       "Elementary particle theory: Relativistic groups. Proceedings of the "
+       "<span class=\"nocase\">Eighth Nobel Symposium</span>",
+       ""},
+      {"@book{a, title = {Why Read?}, titleaddon = {An Essay}}", "a", "Why read? An essay", "", ""},
+      {"@inbook{a, title = {Kritik der praktischen Vernunft}, booktitle = {Kritik der praktischen"
+       " Vernunft. Kritik der Urtheilskraft}, maintitle = {Kants Werke}, maintitleaddon ="
+       " {Akademie Textausgabe}, volume = 5, langid = {german}}",
+       "a", "Kritik der praktischen Vernunft", "Kants Werke. Akademie Textausgabe",
+       "Kritik der praktischen Vernunft. Kritik der Urtheilskraft"},
+      {"@incollection{a, title = {Essay}, booktitle = {Volume One}, maintitle = {Works},"
+       " mainsubtitle = {Critical Edition}}",
+       "a", "Essay", "Works: Critical edition", "Volume one"},
+      {"@inproceedings{a, title = {Paper}, booktitle = {Part Two}, maintitle = {Proceedings}}", "a",
+       "Paper", "Proceedings", "Part two"},
+      // A volume of a multi-volume work: the work holds the volume.
+      {"@book{a, title = {The {TeX}book}, maintitle = {Computers \\& Typesetting}, volume = {A}}",
+       "a", "The <span class=\"nocase\">TeX</span>book", "Computers & typesetting", ""},
+      // Inherited: a book's addon goes with its title into the chapter's
+      // booktitle, a multi-volume work's into the maintitle.
+      {"@inbook{c, title = {Ch}, crossref = {b}}\n@book{b, title = {Vol}, titleaddon = {Add},"
+       " crossref = {m}}\n@mvbook{m, title = {Main}, titleaddon = {More}}",
+       "c", "Ch", "Main. More", "Vol. Add"},
+  };
+  for (const auto& c : cases) {
+    Parsed parsed = parse_bibtex(c.text);
+    const Entry* e = entry_of(parsed, c.key);
+    ASSERT_NE(e, nullptr) << "row: " << c.text;
+    EXPECT_EQ(e->title.value_or(""), c.title) << "row: " << c.text;
+    EXPECT_EQ(container_of(*e), c.container) << "row: " << c.text;
+    EXPECT_EQ(variable_of(*e, "volume-title"), c.volume_title) << "row: " << c.text;
+  }
+}
+
 // A chain of crossrefs longer than any real one is followed a bounded number
 // of links, and reading it stays linear.
 TEST(BibTexFields, LongCrossrefChainsAreCut) {
@@ -326,6 +386,15 @@ TEST(BibTexFields, FieldMarkupAndSentenceCase) {
       {"G{\\\"o}del's Proof", true, "Gödel's proof"},
       {"On \\mkbibquote{Quoted} Words", true, "On \u201Cquoted\u201D words"},
       {"Open {brace", false, "Open " + nocase_open + "brace</span>"},
+      // Each part of a hyphenated word is a word of its own; single capitals
+      // and words with further capitals stay.
+      {"Higher-Dimensional Algebra V: 2-Groups", true, "Higher-dimensional algebra V: 2-groups"},
+      {"On Self-Dual Codes of Type II", true, "On self-dual codes of type II"},
+      {"The DNA-Binding Domain of Vitamin C", true, "The DNA-binding domain of vitamin C"},
+      {"Non-{Euclidean} Spaces After {Jean-Paul Sartre}", true,
+       "Non-" + nocase_open + "Euclidean</span> spaces after " + nocase_open +
+           "Jean-Paul Sartre</span>"},
+      {"Higher-Dimensional Algebra", false, "Higher-Dimensional Algebra"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(latex_to_markup(c.latex, c.sentence_case), c.markup) << "row: " << c.latex;
@@ -428,6 +497,34 @@ TEST(BibTexRead, ManyBadEntriesAreReadInLinearTime) {
     EXPECT_TRUE(parsed.entries.empty());
     EXPECT_EQ(parsed.errors.size(), 100u);
   });
+}
+
+// The check for repeated fields and crossref inheritance look each field up
+// once: an entry of twice the fields, repeats among them, inheriting from a
+// parent of twice the fields costs about twice the work, not four times.
+// Allocations are counted always, instructions where the system has a
+// counter; the time is compared when growth is checked.
+TEST(BibTexRead, ManyFieldsOfOneEntryAreReadInLinearWork) {
+  auto make = [](int k) {
+    std::string parent = "@book{p, title = {P}";
+    std::string child = "@inbook{c, title = {C}, crossref = {p}";
+    for (int i = 0; i < 3000 * k; ++i) {
+      const std::string n = std::to_string(i);
+      parent += ", pf" + n + " = {v}";
+      child += ", cf" + n + " = {v}, cf" + n + " = {repeated}";
+    }
+    return parent + "}\n" + child + "}\n";
+  };
+  auto read = [](const std::string& text) {
+    Parsed parsed = parse_bibtex(text);
+    EXPECT_EQ(parsed.entries.size(), 2u);
+    EXPECT_TRUE(parsed.errors.empty());
+  };
+  work_count::expect_linear(make, read, "an entry of many fields");
+  const auto ratio = growth::doubling_ratio(make, read);
+  if (ratio) {
+    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "mirvel/unicode_text.hpp"
 
@@ -284,7 +285,10 @@ class Reader {
       ++pos_;
     std::string key(text_.substr(key_start, pos_ - key_start));
     if (key.empty()) fail("entry without a key");
-    std::vector<std::pair<std::string, std::string>> fields;
+    Fields fields;
+    // The names already read, so that a repeated field (the first one
+    // counts) costs one look-up, not a pass over the fields before it.
+    std::unordered_set<std::string> names;
     while (true) {
       char c = peek();
       if (c == close) {
@@ -297,10 +301,7 @@ class Reader {
       std::string field = unicode_text::ascii_lower_case(read_name());
       expect('=');
       std::string value = read_value();
-      if (std::none_of(fields.begin(), fields.end(),
-                       [&](const auto& f) { return f.first == field; })) {
-        fields.emplace_back(std::move(field), std::move(value));
-      }
+      if (names.insert(field).second) fields.emplace_back(std::move(field), std::move(value));
     }
     return RawEntry{type, key, std::move(fields), line_of_key};
   }
@@ -426,24 +427,29 @@ std::string inherited_name(const std::string& field, const std::string& child_ty
   if (parent_type == "periodical" && child_type == "article") {
     if (field == "title") return "journaltitle";
     if (field == "subtitle") return "journalsubtitle";
+    if (field == "titleaddon") return "journaltitleaddon";
     if (field == "shorttitle") return "";
   }
   if (in_book) {
     std::string prefix = multi_volume ? "main" : "book";
-    if (field == "title") return prefix + "title";
-    if (field == "subtitle") return prefix + "subtitle";
+    if (field == "title" || field == "subtitle" || field == "titleaddon") return prefix + field;
     if (field == "shorttitle") return "";
     if (field == "author" && !multi_volume && parent_type == "book") return "bookauthor";
   }
   return field;
 }
 
+// The parent's fields that the child lacks, added under their names in the
+// child; the names present are looked up in a set, so that an entry of many
+// fields costs one pass over each.
 void inherit(Fields& child, const std::string& child_type, const Fields& parent,
              const std::string& parent_type) {
+  std::unordered_set<std::string> present;
+  for (const auto& field : child) present.insert(field.first);
   for (const auto& [field, value] : parent) {
     if (is_never_inherited(field)) continue;
     std::string name = inherited_name(field, child_type, parent_type);
-    if (!name.empty() && !find_field(child, name)) child.emplace_back(name, value);
+    if (!name.empty() && present.insert(name).second) child.emplace_back(std::move(name), value);
   }
 }
 
@@ -524,20 +530,36 @@ bool is_english(const std::map<std::string, std::string>& f) {
 }
 
 bool is_title_field(const std::string& name) {
-  static const char* const titles[] = {"title",     "subtitle",     "booktitle",  "booksubtitle",
-                                       "maintitle", "mainsubtitle", "shorttitle", "eventtitle"};
+  static const char* const titles[] = {
+      "title",     "subtitle",     "titleaddon",     "booktitle",  "booksubtitle", "booktitleaddon",
+      "maintitle", "mainsubtitle", "maintitleaddon", "shorttitle", "eventtitle"};
   return std::any_of(std::begin(titles), std::end(titles),
                      [&](const char* t) { return name == t; });
 }
 
-// A title joined with its subtitle by ": ".
-std::optional<std::string> with_subtitle(const std::map<std::string, std::string>& f,
-                                         const char* title, const char* subtitle) {
+// A title joined with its subtitle by ": " and with its addon (an addition
+// to the title, such as the name of the symposium of a book of proceedings)
+// as a sentence of its own, as biblatex prints them.
+std::optional<std::string> full_title(const std::map<std::string, std::string>& f,
+                                      const std::string& title, const std::string& subtitle,
+                                      const std::string& addon) {
   auto t = f.find(title);
   if (t == f.end() || t->second.empty()) return std::nullopt;
-  auto sub = f.find(subtitle);
-  if (sub == f.end() || sub->second.empty()) return t->second;
-  return t->second + ": " + sub->second;
+  std::string out = t->second;
+  if (auto sub = f.find(subtitle); sub != f.end() && !sub->second.empty())
+    out += ": " + sub->second;
+  if (auto add = f.find(addon); add != f.end() && !add->second.empty()) {
+    bool ends_sentence = std::string_view(".?!").find(out.back()) != std::string_view::npos;
+    out += (ends_sentence ? " " : ". ") + add->second;
+  }
+  return out;
+}
+
+// The title, subtitle and addon fields whose names begin with `prefix`
+// ("book", "main"), joined.
+std::optional<std::string> full_title(const std::map<std::string, std::string>& f,
+                                      const std::string& prefix) {
+  return full_title(f, prefix + "title", prefix + "subtitle", prefix + "titleaddon");
 }
 
 // The English text of a biblatex type key (`type = {phdthesis}`); any other
@@ -659,7 +681,7 @@ Entry make_entry(const std::string& type, const std::string& key, const Fields& 
     }
   }
   Entry e(key, kind_of(type));
-  e.title = with_subtitle(f, "title", "subtitle");
+  e.title = full_title(f, "");
   if (names.count("author")) e.authors = parse_names(names["author"]);
   if (names.count("editor")) e.editors = parse_names(names["editor"]);
   if (names.count("translator")) e.translators = parse_names(names["translator"]);
@@ -723,11 +745,21 @@ Entry make_entry(const std::string& type, const std::string& key, const Fields& 
       if (!persons.empty()) e.names[std::string(variable)] = std::move(persons);
     }
   }
-  auto container = f.count("journaltitle") || f.count("journal")
-                       ? with_subtitle(f, f.count("journaltitle") ? "journaltitle" : "journal",
-                                       "journalsubtitle")
-                   : f.count("booktitle") ? with_subtitle(f, "booktitle", "booksubtitle")
-                                          : with_subtitle(f, "maintitle", "mainsubtitle");
+  // The work that holds the entry: a journal, or the multi-volume work of a
+  // @book or of the volume a chapter is in (whose own title is then the
+  // volume title), or the book a chapter is in.
+  auto main = full_title(f, "main");
+  auto book = full_title(f, "book");
+  std::optional<std::string> container;
+  if (f.count("journaltitle") || f.count("journal")) {
+    container = full_title(f, f.count("journaltitle") ? "journaltitle" : "journal",
+                           "journalsubtitle", "journaltitleaddon");
+  } else if (main) {
+    container = main;
+    if (book) e.variables["volume-title"] = *book;
+  } else {
+    container = book;
+  }
   if (container) {
     Kind parent_kind = e.kind == Kind::ConferencePaper                    ? Kind::Proceedings
                        : e.kind == Kind::Chapter || e.kind == Kind::Entry ? Kind::Book
@@ -883,10 +915,17 @@ bool opens_argument(std::string_view text, std::size_t at) {
   return i < end && i > 0 && text[i - 1] == '\\';
 }
 
+// Whether `c` ends a word, or a part of a hyphenated word, for sentence case.
+bool ends_word_part(char c) {
+  return c == ' ' || c == '~' || c == '}' || c == '-';
+}
+
 // Title Case to sentence case: a word outside protecting braces that is a
 // capital followed by lower-case letters only loses its capital, except the
-// first word and a word after ":", "?", "!" or ".". Words with further
-// capitals ("DNA", "McDonald"), commands and braced words stay.
+// first word and a word after ":", "?", "!" or ".". Each part of a
+// hyphenated word counts as a word ("Higher-Dimensional" becomes
+// "Higher-dimensional"). Words with further capitals ("DNA", "McDonald"),
+// single capitals ("Volume V"), commands and braced words stay.
 std::string sentence_case(std::string_view text) {
   std::string out(text);
   std::vector<bool> protecting;
@@ -917,17 +956,20 @@ std::string sentence_case(std::string_view text) {
       continue;
     }
     if (c == ' ' || c == '~') continue;
-    bool word_start = i == 0 || out[i - 1] == ' ' || out[i - 1] == '~' ||
+    bool word_start = i == 0 || out[i - 1] == ' ' || out[i - 1] == '~' || out[i - 1] == '-' ||
                       (out[i - 1] == '{' && opens_argument(out, i - 1));
     if (protect == 0 && word_start && is_upper_ascii(c) && seen_word && last_mark != ':' &&
         last_mark != '?' && last_mark != '!' && last_mark != '.') {
       std::size_t j = i + 1;
       bool plain = true;
-      while (j < out.size() && out[j] != ' ' && out[j] != '~' && out[j] != '}') {
+      bool lower_follows = false;
+      for (; j < out.size() && !ends_word_part(out[j]); ++j) {
         if (is_upper_ascii(out[j]) || out[j] == '{' || out[j] == '\\') plain = false;
-        ++j;
+        // A lower-case letter, or a byte of a letter beyond ASCII.
+        if ((out[j] >= 'a' && out[j] <= 'z') || static_cast<unsigned char>(out[j]) >= 0x80)
+          lower_follows = true;
       }
-      if (plain) out[i] = static_cast<char>(c - 'A' + 'a');
+      if (plain && lower_follows) out[i] = static_cast<char>(c - 'A' + 'a');
     }
     seen_word = true;
     last_mark = c;

@@ -297,6 +297,9 @@ Bibliography Driver::render_bibliography(const Node& bibliography,
         pieces.erase(pieces.begin());
         entry.first_field = to_output(first);
         whole = join(std::move(pieces), layout->attr_or("delimiter", ""));
+        // The rest of the entry stands as a block of its own beside the first
+        // field: the space its last suffix leaves ("2001. ") separates nothing.
+        drop_trailing_spaces(whole);
       }
     } else {
       whole = engine_.render_layout(*layout, ctx);

@@ -194,7 +194,7 @@ Piece Engine::decorate(Piece content, const Node& node, Context& ctx, bool with_
   if (auto tc = node.attr("text-case")) {
     std::vector<text_case::CasePiece> texts;
     collect_case_texts(content, texts);
-    text_case::apply(texts, *tc, ctx.item ? language(ctx) : "");
+    text_case::apply(texts, *tc, case_language(node, ctx));
   }
   Piece inner;
   if (node.attr_or("quotes", "false") == "true") {
@@ -224,6 +224,16 @@ Piece Engine::decorate(Piece content, const Node& node, Context& ctx, bool with_
 std::string Engine::language(Context& ctx) {
   auto it = ctx.item->variables.find("language");
   return it == ctx.item->variables.end() ? std::string() : it->second;
+}
+
+// The language whose case rules an element's text-case follows: a term is
+// in the locale's language (an English style's "eds." is English whatever
+// language the item is in), any other text in the item's.
+std::string Engine::case_language(const Node& node, Context& ctx) {
+  bool term =
+      node.name == "label" || node.name == "et-al" || (node.name == "text" && node.attr("term"));
+  if (term) return locales_.language();
+  return ctx.item ? language(ctx) : "";
 }
 
 Piece Engine::text_piece(std::string text, const std::string& variable_name) {

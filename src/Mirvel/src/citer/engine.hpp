@@ -116,6 +116,7 @@ class Engine {
   static void strip_periods(Piece& p);
   Piece decorate(Piece content, const Node& node, Context& ctx, bool with_prefix = true);
   std::string language(Context& ctx);
+  std::string case_language(const Node& node, Context& ctx);
 
   // ------------------------------------------------------------ text
 

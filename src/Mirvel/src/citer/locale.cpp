@@ -43,7 +43,8 @@ Locale read_locale(const Node& node) {
 
 }  // namespace
 
-Locales::Locales(const style::Style& style, const LocaleSource& source, std::string_view language) {
+Locales::Locales(const style::Style& style, const LocaleSource& source, std::string_view language)
+    : language_(language) {
   std::string lang(language);
   std::string primary = lang.substr(0, lang.find('-'));
   // In-style locales: the exact language, then its primary language, then

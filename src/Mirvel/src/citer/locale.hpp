@@ -50,8 +50,12 @@ class Locales {
 
   bool limit_day_ordinals() const;
 
+  // The language of the terms: the style's default locale.
+  const std::string& language() const { return language_; }
+
  private:
   std::vector<Locale> chain_;
+  std::string language_;
 };
 
 }  // namespace mirvel::citer::processor

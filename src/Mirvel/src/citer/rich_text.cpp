@@ -330,6 +330,16 @@ void meet_nested_suffix(Piece& content, std::string& suffix) {
   if (at != std::string::npos) meet_punctuation(*text, at, suffix);
 }
 
+void drop_trailing_spaces(Piece& content) {
+  while (std::string* text = last_text(content)) {
+    if (text->back() != ' ') return;
+    // A text of spaces alone goes whole, and the text before it ends the
+    // content.
+    text->erase(text->find_last_not_of(' ') + 1);
+    if (!text->empty()) return;
+  }
+}
+
 void collect_case_texts(Piece& p, std::vector<text_case::CasePiece>& out, bool frozen) {
   frozen = frozen || p.nocase;
   if (p.leaf) {

@@ -64,6 +64,10 @@ std::string* last_text(Piece& p);
 // space is not a suffix of the content and is left alone.
 void meet_nested_suffix(Piece& content, std::string& suffix);
 
+// Drops the spaces at the end of a piece, whole texts of spaces included,
+// up to a closing quotation mark.
+void drop_trailing_spaces(Piece& content);
+
 void collect_case_texts(Piece& p, std::vector<text_case::CasePiece>& out, bool frozen = false);
 
 Piece rich_text(std::string_view text, bool curly_quotes = true);

@@ -32,8 +32,10 @@ struct Parsed {
 
 // Reads every entry: fields inherited through crossref (a parent's title
 // becoming its child's booktitle or maintitle) and xdata, subtitles joined
-// to their titles with ": ", an eprint as its address, LaTeX formatting as
-// field markup, and English titles in sentence case with braced words kept.
+// to their titles with ": " and title addons after them, a multi-volume
+// work's title (maintitle) as the container and then the book title as the
+// volume title, an eprint as its address, LaTeX formatting as field markup,
+// and English titles in sentence case with braced words kept.
 Parsed parse_bibtex(std::string_view text);
 
 // A field value with its LaTeX formatting commands (\emph, \textbf,
