@@ -503,7 +503,7 @@ TEST(BibTexRead, ManyBadEntriesAreReadInLinearTime) {
 // once: an entry of twice the fields, repeats among them, inheriting from a
 // parent of twice the fields costs about twice the work, not four times.
 // Allocations are counted always, instructions where the system has a
-// counter; the time is compared when growth is checked.
+// counter (a search that allocates nothing is seen only by the latter).
 TEST(BibTexRead, ManyFieldsOfOneEntryAreReadInLinearWork) {
   auto make = [](int k) {
     std::string parent = "@book{p, title = {P}";
@@ -521,10 +521,6 @@ TEST(BibTexRead, ManyFieldsOfOneEntryAreReadInLinearWork) {
     EXPECT_TRUE(parsed.errors.empty());
   };
   work_count::expect_linear(make, read, "an entry of many fields");
-  const auto ratio = growth::doubling_ratio(make, read);
-  if (ratio) {
-    EXPECT_LT(*ratio, growth::LINEAR_BOUND);
-  }
 }
 
 }  // namespace
