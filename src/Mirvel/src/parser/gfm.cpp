@@ -132,10 +132,11 @@ class Arena {
 namespace {
 
 // The memory cmark allocates from on this thread: the arena of the parse
-// under way or of the document in use, if any. Like every thread-local of
-// the library it keeps the general model: hosts open the library at run time
-// (dlopen, ctypes), where the loader refuses a library whose thread-locals
-// need the static block.
+// under way or of the document in use, if any. Reached at every allocation,
+// on x86-64 through a TLS descriptor (the build's -mtls-dialect=gnu2): like
+// every thread-local of the library it keeps the dynamic model, because hosts
+// open the library at run time (dlopen, ctypes), where the loader refuses a
+// library whose thread-locals need the static block.
 thread_local Arena* current_arena = nullptr;
 
 // Heap blocks alive in the whole process.
