@@ -132,12 +132,12 @@ class Arena {
 namespace {
 
 // The memory cmark allocates from on this thread: the arena of the parse
-// under way or of the document in use, if any.
-// Reached at every allocation: in the initial-exec model a thread-local is
-// one load from the thread pointer, where the general model of a shared
-// library calls the loader's lookup each time. The library is linked by its
-// hosts, not opened later, so its thread-locals are in the static block.
-[[gnu::tls_model("initial-exec")]] thread_local Arena* current_arena = nullptr;
+// under way or of the document in use, if any. Reached at every allocation,
+// on x86-64 through a TLS descriptor (the build's -mtls-dialect=gnu2): like
+// every thread-local of the library it keeps the dynamic model, because hosts
+// open the library at run time (dlopen, ctypes), where the loader refuses a
+// library whose thread-locals need the static block.
+thread_local Arena* current_arena = nullptr;
 
 // Heap blocks alive in the whole process.
 std::atomic<std::size_t> live_heap_blocks{0};
@@ -398,7 +398,7 @@ struct SubjectMemo {
   int no_display_closer_from = 0;  // no "$$" at or after this offset
 };
 
-[[gnu::tls_model("initial-exec")]] thread_local SubjectMemo memo;
+thread_local SubjectMemo memo;
 
 struct Syntax {
   cmark_syntax_extension* table;
@@ -693,7 +693,7 @@ struct InlinePass {
   cmark_map* references = nullptr;
 };
 
-[[gnu::tls_model("initial-exec")]] thread_local InlinePass* inline_pass = nullptr;
+thread_local InlinePass* inline_pass = nullptr;
 
 class InlinePassScope {
  public:
