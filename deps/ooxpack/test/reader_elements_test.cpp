@@ -590,6 +590,47 @@ TEST(ParagraphReader, HandsOnALongParagraphInPieces) {
   EXPECT_EQ(early.pieces.front().property.style(), std::optional<std::string>("Late"));
 }
 
+// A joined run without a format is cut once no text joins its children, so
+// that a paragraph of such runs, each holding a break and a tab, still comes
+// in pieces of bounded size; a run of a format stays whole, one span of it.
+TEST(ParagraphReader, CutsAJoinedRunWithoutFormatSoThatItsParagraphComesInPieces) {
+  const std::size_t units = r::paragraph::PIECE_CHILDREN * 40;
+  const auto runs_of = [](const el::paragraph::Paragraph& p) {
+    std::vector<const el::run::Run*> runs;
+    for (const auto& child : p.children) runs.push_back(&std::get<el::run::Run>(child));
+    return runs;
+  };
+  for (const std::string format : {"", "<w:rPr><w:b/></w:rPr>"}) {
+    SCOPED_TRACE(format);
+    const std::string body =
+        "<w:p>" +
+        repeated("<w:r>" + format + "<w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/></w:r>", units) +
+        "</w:p>";
+    const InPieces read = read_in_pieces(body);
+    EXPECT_EQ(read.joined, joined_whole(body));
+    std::size_t children = 0;
+    std::size_t largest_run = 0;
+    std::size_t largest_piece = 0;
+    for (const auto& piece : read.pieces) {
+      std::size_t held = 0;
+      for (const auto* run : runs_of(piece)) held += run->children.size();
+      largest_piece = std::max(largest_piece, held);
+    }
+    for (const auto* run : runs_of(read.joined)) {
+      children += run->children.size();
+      largest_run = std::max(largest_run, run->children.size());
+    }
+    EXPECT_EQ(children, 4 * units);
+    if (format.empty()) {
+      EXPECT_GE(read.pieces.size(), 1u);
+      EXPECT_LE(largest_run, r::field::JOINED_RUN_CHILDREN + 4);
+      EXPECT_LE(largest_piece, r::paragraph::PIECE_CHILDREN * (r::field::JOINED_RUN_CHILDREN + 4));
+    } else {
+      EXPECT_EQ(read.joined.children.size(), 1u);
+    }
+  }
+}
+
 TEST(ContainerReaders, HyperlinksChangesAndCheckBoxes) {
   auto p = paragraph_of(
       "<w:p><w:hyperlink r:id='rId5' w:history='1'><w:r><w:t>a</w:t></w:r><w:ins><w:r><w:t>b"

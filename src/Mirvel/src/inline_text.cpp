@@ -17,15 +17,22 @@ bool is_space(const Inline& inline_) {
   return std::holds_alternative<velmora::Space>(inline_);
 }
 
-// Whether the character at `pos` is white space, `pos` moved past it. Most
-// text is ASCII, which is told without decoding.
+// The no-break spaces: white space that joins the words beside it, which
+// the text keeps as it is rather than as a break between words.
+bool is_no_break_space(char32_t c) {
+  return c == 0x00A0 || c == 0x2007 || c == 0x202F;
+}
+
+// Whether the character at `pos` is white space that breaks words, `pos`
+// moved past it. Most text is ASCII, which is told without decoding.
 bool next_is_white_space(std::string_view text, std::size_t& pos) {
   const auto byte = static_cast<unsigned char>(text[pos]);
   if (byte < 0x80) {
     ++pos;
     return unicode_text::is_white_space(byte);
   }
-  return unicode_text::is_white_space(unicode_text::next_code_point(text, pos));
+  const char32_t c = unicode_text::next_code_point(text, pos);
+  return unicode_text::is_white_space(c) && !is_no_break_space(c);
 }
 
 // Splits one text into words and spaces, appended to `out`: a space at the

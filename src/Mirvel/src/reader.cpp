@@ -37,6 +37,7 @@ class ListNesting {
         emit_(std::move(part.block));
         break;
       case Part::Role::Continuation:
+        if (part.at_level) close_deeper_than(std::min(part.level, MAX_LIST_LEVEL));
         add_to_open_item(std::move(part.block));
         break;
     }
@@ -49,6 +50,12 @@ class ListNesting {
     stack_.clear();
     if (top_list_) emit_(std::move(*top_list_));
     top_list_.reset();
+  }
+
+  // Closes the lists open deeper than `level`, so that the item open at it
+  // is the innermost.
+  void close_deeper_than(std::uint64_t level) {
+    while (stack_.size() > level + 1) stack_.pop_back();
   }
 
   // Appends the block to the last item of the innermost list, or makes it
@@ -65,7 +72,7 @@ class ListNesting {
 
   void add_item(Part incoming) {
     const std::uint64_t level = std::min(incoming.level, MAX_LIST_LEVEL);
-    while (stack_.size() > level + 1) stack_.pop_back();
+    close_deeper_than(level);
     if (stack_.size() == level + 1 &&
         std::holds_alternative<velmora::OrderedList>(*stack_.back()) != incoming.ordered) {
       stack_.pop_back();

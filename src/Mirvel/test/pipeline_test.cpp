@@ -116,3 +116,58 @@ TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThroug
 
 }  // namespace
 }  // namespace mirvel::pipeline
+
+namespace mirvel::pipeline {
+namespace {
+
+// The Markdown of the document read back from the package that "write"
+// makes of the source, as "read-format" writes it.
+std::string written_and_read(const std::string& markdown) {
+  const test::TempDir dir;
+  const std::string path = (dir.path() / "out.docx").string();
+  {
+    auto file = std::get<io::OutputFile>(io::OutputFile::create(path));
+    EXPECT_FALSE(
+        store(write_markdown(markdown, false, {"", std::nullopt, false, std::nullopt}), file));
+    EXPECT_FALSE(file.commit());
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  ReadOptions options{(dir.path() / "media").string(), "media", true};
+  options.join_words = true;
+  return format_document(read_document(DocxSource::open(bytes), options), {});
+}
+
+// Structure through DOCX and back: the document read from the package that
+// "write" makes has the structure of the source, as "reformat" writes it.
+// Each row once came back changed: a heading that opens a list item left the
+// list with the blocks under it; no-break spaces were dropped; emphasis
+// around inline code was lost; a paragraph after a nested list joined the
+// inner item; a quote that is an item's only content disappeared; a code
+// block lost its leading blank line.
+TEST(WriteAndRead, TheStructureOfTheSourceComesBack) {
+  struct Case {
+    std::string name;
+    std::string markdown;
+  };
+  const std::vector<Case> cases = {
+      {"a heading that opens an item", "- ### Arrays\n\n  Text under it.\n\n  - inner\n- next\n"},
+      {"a heading that opens a numbered item", "1. # One\n\n   text\n2. ## Two\n"},
+      {"no-break spaces after a line break", "a<br>&nbsp;&nbsp;&nbsp;`code` b\n"},
+      {"emphasis around inline code", "*getter methods for `render`*\n"},
+      {"strong emphasis around inline code", "**`a` and `b`**\n"},
+      {"a paragraph after a nested list", "- outer\n\n  - inner\n\n  After the nested list.\n"},
+      {"a paragraph after a list nested twice",
+       "1. one\n\n   - two\n\n     - three\n\n   After three.\n\n   After the nested lists.\n"},
+      {"a quote that is an item's only content", "- > quoted\n- next\n"},
+      {"a code block's leading blank line", "```\n\nafter a blank line\n```\n"},
+      {"a code block's leading blank lines in an item", "- item\n\n  ```\n\n\n  x\n  ```\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(written_and_read(c.markdown), reformat(c.markdown, false, {}));
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::pipeline

@@ -326,6 +326,8 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
     // The markup around the units inside the paragraph.
     std::string open = "";
     std::string close = "";
+    // How many times its markup the larger paragraph may take at its peak.
+    std::size_t peak_factor = 4;
   };
   const std::vector<Shape> shapes = {
       {"runs of one format",
@@ -344,6 +346,11 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
        "<w:r><w:rPr><w:b/></w:rPr><w:t>bold words here</w:t></w:r>"
        "<w:r><w:t xml:space='preserve'> plain words here </w:t></w:r>",
        1u << 16, "**bold words here** plain words here **bold", 37, 0},
+      // Runs without a format, joined into one run that no text joins
+      // (breaks, tabs), took some sixteen times their markup read whole; in
+      // pieces, their two inlines a unit alone take three times it.
+      {"runs of a line break and a tab", "<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/></w:r>",
+       1u << 17, "a  \nb a  \nb a", 6, 0, "", "", 5},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
@@ -361,7 +368,8 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
     const std::size_t small = rise_for(shape.count);
     const std::size_t large = rise_for(2 * shape.count);
     const std::size_t markup = shape.unit.size() * 2 * shape.count;
-    EXPECT_LT(large, 4 * markup) << large << " for " << markup << " bytes of markup";
+    EXPECT_LT(large, shape.peak_factor * markup)
+        << large << " for " << markup << " bytes of markup";
     EXPECT_LT(large, small + 4 * (markup / 2)) << small << " then " << large;
   }
 }

@@ -39,7 +39,9 @@ TEST(ReaderNormalize, SplitsTextIntoWordsAndSpaces) {
       {{str("")}, {space()}},
       {{str("a "), str(" b")}, {str("a"), space(), str("b")}},
       {{str("Hel"), str("lo")}, {str("Hel"), str("lo")}},
-      {{str("a\u00A0b")}, {str("a"), space(), str("b")}},
+      // A no-break space joins the words beside it.
+      {{str("a\u00A0b")}, {str("a\u00A0b")}},
+      {{str("a\u2003b")}, {str("a"), space(), str("b")}},
       {{math("x"), math("^2")}, {math("x^2")}},
   };
   for (const Case& c : cases) {

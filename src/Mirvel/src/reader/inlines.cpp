@@ -162,15 +162,17 @@ void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
   for (const auto& child : run.children) {
     if (auto converted = convert_run_child(child, ctx)) out.push_back(std::move(*converted));
   }
-  const auto own_begin = out.begin() + static_cast<std::ptrdiff_t>(start);
+  const auto own_begin = [&] { return out.begin() + static_cast<std::ptrdiff_t>(start); };
 
   const el::style::Style* character_style = nullptr;
   if (property.style()) {
     if (const auto* style = ctx.find_style(*property.style())) {
       if (auto role = character_role(ctx.role_name(*style), std::span(out).subspan(start))) {
-        out.erase(own_begin, out.end());
+        out.erase(own_begin(), out.end());
+        const bool code = std::holds_alternative<velmora::Code>(*role);
         out.push_back(std::move(*role));
-        return;
+        // Inline code keeps the emphasis around it, as a run of text does.
+        if (!code) return;
       }
       character_style = style;
     }
@@ -187,8 +189,8 @@ void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
     script = Script::None;
   }
   if (!differs_bold && !differs_italic && !strike && script == Script::None) return;
-  Inlines own(std::make_move_iterator(own_begin), std::make_move_iterator(out.end()));
-  out.erase(own_begin, out.end());
+  Inlines own(std::make_move_iterator(own_begin()), std::make_move_iterator(out.end()));
+  out.erase(own_begin(), out.end());
   append(out, apply_formatting(std::move(own), differs_bold, differs_italic, strike, script,
                                inner_words(ctx)));
 }

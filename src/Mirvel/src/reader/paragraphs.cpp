@@ -17,6 +17,13 @@ Part continuing_paragraph(std::uint64_t level, Inlines inlines) {
   return continuation_part(level, velmora::Para{std::move(inlines)});
 }
 
+// A paragraph of a list level without a marker, in the item open at it.
+Part item_paragraph(std::uint64_t level, Inlines inlines) {
+  Part part = continuing_paragraph(level, std::move(inlines));
+  part.at_level = true;
+  return part;
+}
+
 using el::paragraph_property::ParagraphProperty;
 
 // The indentation start of the paragraph, else of its style.
@@ -75,7 +82,9 @@ std::optional<Part> raw_role(const std::string& name, const Inlines& inlines) {
   if (name == "metadata") return block_part(velmora::RawBlock{"yaml", plain_text(inlines)});
   if (name == "raw html") return block_part(velmora::RawBlock{"html", plain_text(inlines)});
   if (name == "source code language") {
-    return block_part(velmora::CodeBlock{{"", split_classes(plain_text(inlines)), {}}, ""});
+    Part part = block_part(velmora::CodeBlock{{"", split_classes(plain_text(inlines)), {}}, ""});
+    part.code_lines = false;
+    return part;
   }
   if (name == "source code") return block_part(velmora::CodeBlock{{}, plain_text(inlines)});
   return std::nullopt;
@@ -205,7 +214,7 @@ std::optional<Part> list_membership(const ParagraphProperty& property, bool task
   if (found == nullptr) return std::nullopt;
 
   if (unicode_text::trim(found->lvl_text).empty()) {
-    if (!task_item) return continuing_paragraph(level, std::move(inlines));
+    if (!task_item) return item_paragraph(level, std::move(inlines));
     return list_item(instance->num_id, level, false, std::move(inlines));
   }
   Part item = list_item(instance->num_id, level, found->num_fmt != "bullet", std::move(inlines));
@@ -231,12 +240,39 @@ std::optional<std::uint64_t> item_continuation_level(const ParagraphProperty& pr
   return level;
 }
 
-// A role's block, inside the open list item when the paragraph continues one.
+// The list item that a role's block opens where the paragraph's own
+// numbering names a level with a marker, as a heading or a quote that opens
+// an item is written; none otherwise. A quote opens one only with the
+// writer's quote mark: another numbered quote paragraph is read as a quote.
+std::optional<Part> opened_item(Part& part, const ParagraphProperty& property, ReadContext& ctx) {
+  const auto& reference = property.numbering_property;
+  if (!reference || !reference->num_id || (part.quote_text && !part.quote_marked)) {
+    return std::nullopt;
+  }
+  const std::uint64_t level = reference->ilvl.value_or(0);
+  const auto* instance = ctx.find_numbering(*reference->num_id);
+  const auto* definition =
+      instance ? ctx.find_abstract_numbering(instance->abstract_num_id) : nullptr;
+  const auto* found = definition ? ctx.find_level(*definition, level) : nullptr;
+  if (found == nullptr || unicode_text::trim(found->lvl_text).empty()) return std::nullopt;
+  part.role = Part::Role::Item;
+  part.ordered = found->num_fmt != "bullet";
+  part.level = level;
+  part.num_id = instance->num_id;
+  part.start = level_start(*instance, *found);
+  return std::move(part);
+}
+
+// A role's block, inside the open list item when the paragraph continues
+// one, or the first block of the item it opens.
 Part in_place(Part part, const ParagraphProperty& property, bool task_item, ReadContext& ctx) {
   if (const auto level = item_continuation_level(property, task_item, ctx)) {
     part.role = Part::Role::Continuation;
     part.level = *level;
+    part.at_level = true;
+    return part;
   }
+  if (auto item = opened_item(part, property, ctx)) return std::move(*item);
   return part;
 }
 

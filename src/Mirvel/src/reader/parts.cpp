@@ -20,12 +20,14 @@ bool is_empty_paragraph(const Part& part) {
   return para != nullptr && para->content.empty();
 }
 
-void append_code(velmora::CodeBlock& to, std::string& next) {
-  if (to.text.empty()) {
-    to.text = std::move(next);
+void append_code(Part& to, std::string& next) {
+  auto& code = std::get<velmora::CodeBlock>(to.block);
+  if (!to.code_lines) {
+    code.text = std::move(next);
+    to.code_lines = true;
   } else {
-    to.text += '\n';
-    to.text += next;
+    code.text += '\n';
+    code.text += next;
   }
 }
 
@@ -52,7 +54,7 @@ void PartList::add(Part part) {
     velmora::CodeBlock* last_code = code_block_of(last_->part);
     if (code != nullptr && last_code != nullptr && code->attr.classes.empty() &&
         part.role == last_->part.role && part.quote_depth == last_->part.quote_depth) {
-      append_code(*last_code, code->text);
+      append_code(last_->part, code->text);
       return;
     }
     if (is_empty_paragraph(part) && is_empty_paragraph(last_->part)) {

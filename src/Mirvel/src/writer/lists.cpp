@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "mirvel/quote_mark.hpp"
 #include "mirvel/task_marker.hpp"
 #include "mirvel/writer/numbering.hpp"
 
@@ -84,12 +85,18 @@ void append_list_item(const velmora::Blocks& item, const ListKind& kind, Convert
   auto* first = out.size() == start ? nullptr : std::get_if<Paragraph>(&out[start]);
   if (first == nullptr) return;
   first->property.numbering_property = NumberingProperty{kind.num_id, 0};
-  // A heading that opens the item stays a heading; any other first
-  // paragraph takes the list paragraph style.
+  // A heading or a quote that opens the item stays a heading or a quote; any
+  // other first paragraph takes the list paragraph style.
   const auto& headings = context.style_mapping.headings;
   const auto& style = first->property.style();
-  if (!style || std::find(headings.begin(), headings.end(), *style) == headings.end()) {
+  const bool kept =
+      style && (*style == context.style_mapping.quote ||
+                std::find(headings.begin(), headings.end(), *style) != headings.end());
+  if (!kept) {
     first->property = std::move(first->property).style(context.style_mapping.list_paragraph);
+  } else if (*style == context.style_mapping.quote) {
+    // The mark tells the reader that the quote opens the item.
+    quote_mark::mark(first->property);
   }
   if (marker != TaskMarker::NoMarker) {
     first->children.insert(first->children.begin(),

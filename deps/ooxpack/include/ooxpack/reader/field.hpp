@@ -38,11 +38,17 @@ documents::elements::hyperlink::Hyperlink link_to(const LinkTarget& target,
 // become the runs of a hyperlink standing where the result starts, other
 // runs are the paragraph's own. Fields begun in an earlier paragraph are not
 // followed; those the paragraph leaves open end with it.
+inline constexpr std::size_t JOINED_RUN_CHILDREN = 64;
+
 class FieldRuns {
  public:
   // With `join`, a run that follows a run of the same format is joined to it,
   // texts that meet joined into one: a paragraph of many runs of one format
-  // (as word processors split them) is then held as few.
+  // (as word processors split them) is then held as few. A joined run without
+  // any format, which stands for its text alone, is cut once it holds
+  // JOINED_RUN_CHILDREN children that no text joins (breaks, tabs), so that
+  // a paragraph of such runs still grows in children and comes in pieces; a
+  // run of a format is kept whole, being one span of that format.
   explicit FieldRuns(std::vector<documents::elements::paragraph::ParagraphChild>& children,
                      bool join = false)
       : children_(children), join_(join) {}

@@ -16,15 +16,20 @@ namespace mirvel::reader {
 struct Part {
   enum class Role : std::uint8_t {
     Block,         // a block of its own, which closes every open list
-    Continuation,  // belongs to the list item open at the innermost list
+    Continuation,  // belongs to the list item open at `level`, or the innermost one
     Item,          // starts an item of a list at `level`
   };
 
   velmora::Block block;
   Role role = Role::Block;
   bool ordered = false;  // Item: whether its list is numbered
-  // Item: the list level; Continuation: kept for the record only.
+  // Item: the list level; Continuation: the level of the item it continues
+  // when `at_level`, else kept for the record only.
   std::uint64_t level = 0;
+  // Continuation: a paragraph of a list level without a marker, which
+  // continues the item open at its level, closing the lists nested deeper;
+  // any other continues the innermost open item.
+  bool at_level = false;
   std::uint64_t num_id = 0;  // Item: the numbering instance
   std::uint64_t start = 1;   // Item: the number its list starts at
   // How many quotes the block stands inside when it follows a quote: the
@@ -36,6 +41,9 @@ struct Part {
   // The paragraph carries the writer's quote mark: its depth places it in
   // quotes even where none is open.
   bool quote_marked = false;
+  // A code block's part: whether it holds a line yet. A language line holds
+  // none, so that the first code line after it, even an empty one, is a line.
+  bool code_lines = true;
 };
 
 Part block_part(velmora::Block block);
