@@ -10,8 +10,8 @@ the documents the benchmark generator makes (small sizes) when its program is
 given, and the TeX of the math tables (FORMULAS_PROGRAM prints one formula a
 line) as inline formulas, each also with a control character or a
 noncharacter and with a lone backslash appended. Each package is read back
-("read-format") and written again, since a round trip must not make a
-well-formed package out of one that is not. Every XML part of every package
+("read-format") and written again: the Markdown of a round trip must not
+give a package that is not well-formed either. Every XML part of every package
 is parsed with expat, and the parts of the formula packages are validated
 against the ECMA-376 schemas as validate_schema.py does (when xmllint and the
 schemas are there).
@@ -33,7 +33,7 @@ import validate_schema  # noqa: E402
 # Characters XML 1.0 forbids, one of which each formula gets appended in turn.
 FORBIDDEN = [chr(c) for c in range(1, 0x20) if chr(c) not in "\t\n\r"] + ["\uFFFE", "\uFFFF"]
 # Formulas per document: a few packages, each failure still easy to find.
-FORMULAS_PER_DOCUMENT = 2000
+FORMULAS_PER_DOCUMENT = 6000
 GENERATED_SIZES = (3_000, 60_000)
 
 
@@ -94,7 +94,7 @@ def main():
     parser.add_argument("formulas")
     parser.add_argument("--generator")
     parser.add_argument("seeds", nargs="*")
-    args = parser.parse_args()
+    args = parser.parse_intermixed_args()
     mirvel, cases = os.path.abspath(args.mirvel), os.path.abspath(args.cases)
     work = tempfile.mkdtemp(prefix="mirvel-well-formed-")
     try:
@@ -138,7 +138,7 @@ def main():
             print("xmllint or the schemas are missing: the schema check is skipped")
         else:
             sample = os.path.join(work, "source%d.docx" % (len(sources) - len(documents)))
-            if os.path.exists(sample):
+            if os.path.exists(sample) and not xml_problems(sample):
                 problems += validate_schema.validate(sample, schemas, work)
         for problem in problems:
             print(problem)

@@ -342,7 +342,7 @@ TEST(FormatterMath, WritesInlineMathBetweenSingleDollars) {
       {"ending in a control space and more blanks",
        {para(Inlines{str("a "), math(" x\\\u00A0  ")})},
        {},
-       "a $$x\\\u00A0$$\n"},
+       "a $x\\\u00A0$\n"},
       {"ending in an escaped backslash and a blank",
        {para(Inlines{str("a "), math("x\\\\ ")})},
        {},
