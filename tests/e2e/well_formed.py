@@ -18,7 +18,6 @@ schemas are there).
 """
 
 import argparse
-import io
 import os
 import shutil
 import subprocess
