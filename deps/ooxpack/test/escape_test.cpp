@@ -66,7 +66,8 @@ TEST(Escape, ReplacesMarkupCharactersAndDropsWhatXmlForbids) {
 }
 
 // The rules that keep white space exactly through a later parse, as element
-// content and as an attribute value, appended after what is already there.
+// content and as an attribute value, and the Office Math writer's text rule,
+// appended after what is already there.
 TEST(Escape, ExactRulesKeepWhiteSpaceThroughAParse) {
   namespace xml_text = velmora::xml_text;
   struct ExactRow {
@@ -74,19 +75,21 @@ TEST(Escape, ExactRulesKeepWhiteSpaceThroughAParse) {
     std::string input;
     std::string text;
     std::string attribute;
+    std::string math_text;
   };
   const std::vector<ExactRow> rows = {
-      {"plain run", "plain words \xCE\xB1", "plain words \xCE\xB1", "plain words \xCE\xB1"},
-      {"white space", "a\tb\nc\rd", "a\tb\nc&#xD;d", "a&#x9;b&#xA;c&#xD;d"},
+      {"plain run", "plain words \xCE\xB1", "plain words \xCE\xB1", "plain words \xCE\xB1",
+       "plain words \xCE\xB1"},
+      {"white space", "a\tb\nc\rd", "a\tb\nc&#xD;d", "a&#x9;b&#xA;c&#xD;d", "a\tb\nc&#xD;d"},
       {"markup between runs", "x<y & 'z'>\"", "x&lt;y &amp; &apos;z&apos;&gt;&quot;",
-       "x&lt;y &amp; &apos;z&apos;&gt;&quot;"},
+       "x&lt;y &amp; &apos;z&apos;&gt;&quot;", "x&lt;y &amp; 'z'&gt;\""},
       {"controls and non-characters dropped",
        std::string("a\x01\0b\xEF\xBF\xBF"
                    "c\xEF\xBB\xBF",
                    11),
-       "abc\xEF\xBB\xBF", "abc\xEF\xBB\xBF"},
-      {"ends on a special byte", "ab&", "ab&amp;", "ab&amp;"},
-      {"empty", "", "", ""},
+       "abc\xEF\xBB\xBF", "abc\xEF\xBB\xBF", "abc\xEF\xBB\xBF"},
+      {"ends on a special byte", "ab&", "ab&amp;", "ab&amp;", "ab&amp;"},
+      {"empty", "", "", "", ""},
   };
   for (const ExactRow& row : rows) {
     std::string text = "<";
@@ -95,6 +98,9 @@ TEST(Escape, ExactRulesKeepWhiteSpaceThroughAParse) {
     std::string attribute = "=";
     xml_text::append_escaped(attribute, row.input, xml_text::WhiteSpace::ExactAttribute);
     EXPECT_EQ(attribute, "=" + row.attribute) << row.label;
+    std::string math_text = ">";
+    xml_text::append_escaped(math_text, row.input, xml_text::WhiteSpace::MathText);
+    EXPECT_EQ(math_text, ">" + row.math_text) << row.label;
   }
 }
 

@@ -366,6 +366,20 @@ bool is_autolink_of(std::string_view text, std::string_view url) {
   return url.starts_with(MAILTO) && url.substr(MAILTO.size()) == text && is_email_address(text);
 }
 
+// The TeX of a formula without the blanks around it, except the blank of a
+// control space ("\ ") that ends it: without that blank the formula would
+// end in a lone backslash, a command with no name.
+std::string_view trimmed_tex(std::string_view text) {
+  const std::string_view from_start = unicode_text::trim_start(text);
+  const std::string_view tex = unicode_text::trim_end(from_start);
+  std::size_t backslashes = 0;
+  while (backslashes < tex.size() && tex[tex.size() - 1 - backslashes] == '\\') ++backslashes;
+  if (backslashes % 2 == 0 || tex.size() == from_start.size()) return tex;
+  std::size_t end = tex.size();
+  unicode_text::next_code_point(from_start, end);
+  return from_start.substr(0, end);
+}
+
 // Whether the reader takes "$" tex "$" back as this formula: no dollar
 // inside, no blank at either end, and no backslash escaping the closer. (A
 // digit right after the closer keeps it from closing; the caller checks that
@@ -452,7 +466,7 @@ struct InlineWriter {
   // inline math between single dollars where it reads back so, display math
   // (and inline TeX that single dollars cannot hold) between double ones.
   void operator()(velmora::Math& math) {
-    const std::string_view tex = unicode_text::trim(math.text);
+    const std::string_view tex = trimmed_tex(math.text);
     if (tex.empty()) return;
     if (formula_block) {
       out += "$$\n";

@@ -273,6 +273,36 @@ TEST(OmmlEscaping, TextAndAttributes) {
   EXPECT_EQ(compact(format_exp(Exp::Number{""})), "<m:r><m:t></m:t></m:r>");
 }
 
+// What XML forbids (C0 controls but tab, line feed and carriage return;
+// U+FFFE, U+FFFF) is dropped wherever the formula puts it, and a lone
+// backslash at the end is a command without meaning: red text of its own.
+TEST(OmmlEscaping, CharactersXmlForbidsAreDropped) {
+  Exp d = Exp::Delimited{"(\x01\x1F",
+                         "\xEF\xBF\xBE)",
+                         {Either::Right{id("a\x08"
+                                           "b\xEF\xBF\xBF")}}};
+  const std::string text = format_exp(d);
+  EXPECT_NE(text.find("<m:begChr m:val=\"(\" />"), std::string::npos) << text;
+  EXPECT_NE(text.find("<m:endChr m:val=\")\" />"), std::string::npos) << text;
+  EXPECT_NE(text.find("<m:t>ab</m:t>"), std::string::npos) << text;
+  struct Row {
+    std::string_view tex;
+    std::string omml;
+  };
+  const std::string red = "<m:r><w:rPr><w:color w:val=\"FF0000\" /></w:rPr><m:t>\\</m:t></m:r>";
+  const std::string nor = "<m:r><m:rPr><m:nor /></m:rPr><m:t>pq</m:t></m:r>";
+  const Row rows[] = {
+      {"x\x01y",
+       "<m:r><m:t>x</m:t></m:r><m:r><m:rPr><m:sty m:val=\"p\" /></m:rPr><m:t></m:t></m:r>"
+       "<m:r><m:t>y</m:t></m:r>"},
+      {"\\text{p\x02q}", nor},
+      {"\\text{p\x02q}\\", nor + red},
+      {"x \\", "<m:r><m:t>x</m:t></m:r>" + red},
+      {"\\", red},
+  };
+  for (const Row& row : rows) EXPECT_EQ(inner(row.tex), row.omml) << "TeX: " << row.tex;
+}
+
 TEST(OmmlLayout, IndentedTwoSpacesALevelWithEmptyElementsAsEmptyTags) {
   // An m:e whose content writes nothing (a group of empty groups) is an empty tag.
   EXPECT_EQ(format_exp(Exp::Subscript{id("x"), group({group({}), group({})})}),

@@ -129,6 +129,12 @@ TEST(TexParser, Commands) {
       {"\\foo", "Id \\foo"},
       {"\\\xff x", "Id \\�, Id x"},
       {"\\𝑥", "Id \\𝑥"},
+      // A backslash that ends the text is the backslash alone: never the
+      // end of the text read as a character.
+      {"x \\", "Id x, Id \\"},
+      {"\\sqrt\\", "Sqrt(Id \\)"},
+      {"x^\\", "Sup(Id x, Id \\)"},
+      {"\\text{a\\", "Text(\"a\", Normal)"},
       {"x \\pmod{p}", "Id x, Group[Sp 2/9, Op (, Fn mod, Sp 2/9, Id p, Op )]"},
       {"a \\bmod b", "Id a, Group[Sp 2/9, Fn mod, Sp 2/9, Id b]"},
       {"\\mod n", "Group[Sp 4/9, Fn mod, Sp 2/9, Id n]"},

@@ -8,14 +8,16 @@
 
 namespace velmora::xml_text {
 
-// What becomes of the white space that a parser would change. `Package`, the
-// rule of every package we write: a line feed becomes "&#xA;", carriage
-// returns are dropped, tabs kept. `ExactText` and `ExactAttribute` keep the
-// text exactly through a later parse, as element content (a carriage return
-// as a reference) or as an attribute value (line feeds, carriage returns and
-// tabs as references, which attribute normalisation would otherwise turn into
-// spaces).
-enum class WhiteSpace { Package, ExactText, ExactAttribute };
+// What becomes of the white space that a parser would change, and of quotes.
+// `Package`, the rule of the package's word-processing text: a line feed
+// becomes "&#xA;", carriage returns are dropped, tabs kept. `ExactText` and
+// `ExactAttribute` keep the text exactly through a later parse, as element
+// content (a carriage return as a reference) or as an attribute value (line
+// feeds, carriage returns and tabs as references, which attribute
+// normalisation would otherwise turn into spaces). `MathText` is `ExactText`
+// with quotes and apostrophes kept as they are, which element content needs
+// no reference for: the layout of the Office Math writer's text.
+enum class WhiteSpace { Package, ExactText, ExactAttribute, MathText };
 
 namespace detail {
 
@@ -46,11 +48,12 @@ inline std::string_view reference_for(char c, WhiteSpace white_space) {
     case '>':
       return "&gt;";
     case '"':
-      return "&quot;";
+      return white_space == WhiteSpace::MathText ? "" : "&quot;";
     case '\'':
-      return "&apos;";
+      return white_space == WhiteSpace::MathText ? "" : "&apos;";
     case '\n':
-      return white_space == WhiteSpace::ExactText ? "" : "&#xA;";
+      return white_space == WhiteSpace::ExactText || white_space == WhiteSpace::MathText ? ""
+                                                                                         : "&#xA;";
     case '\r':
       return white_space == WhiteSpace::Package ? "" : "&#xD;";
     case '\t':
@@ -69,11 +72,11 @@ inline bool is_plain(char c) {
 
 }  // namespace detail
 
-// Appends the text with "&", "<", ">", '"' and "'" as entities, white space as
-// `white_space` says, and the characters XML 1.0 forbids (C0 controls other
-// than tab, line feed and carriage return; U+FFFE, U+FFFF) dropped, so that
-// the markup is always well-formed. `Out` is a std::string or any buffer
-// with the same `append` and `push_back`.
+// Appends the text with "&", "<", ">", '"' and "'" as entities (the quotes
+// kept under `MathText`), white space as `white_space` says, and the characters XML 1.0 forbids (C0
+// controls other than tab, line feed and carriage return; U+FFFE, U+FFFF) dropped, so that the
+// markup is always well-formed. `Out` is a std::string or any buffer with the same `append` and
+// `push_back`.
 template <typename Out>
 void append_escaped(Out& out, std::string_view text, WhiteSpace white_space = WhiteSpace::Package) {
   // Runs of plain bytes are appended whole.

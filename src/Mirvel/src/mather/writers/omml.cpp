@@ -10,6 +10,7 @@
 #include "mirvel/mather/readers/tex/error.hpp"
 #include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_text.hpp"
+#include "velmora/xml_text.hpp"
 
 namespace mirvel::mather::writers::omml {
 
@@ -188,28 +189,6 @@ void process_at(Exp& exp, int depth) {
 
 // ---- writing ----
 
-// The entity for a character that must be escaped, or nothing.
-std::string_view escape_of(char c, bool attribute) {
-  switch (c) {
-    case '&':
-      return "&amp;";
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    case '"':
-      return attribute ? "&quot;" : std::string_view();
-    case '\'':
-      return attribute ? "&apos;" : std::string_view();
-    case '\n':
-      return attribute ? "&#xA;" : std::string_view();
-    case '\r':
-      return attribute ? "&#xD;" : std::string_view();
-    default:
-      return {};
-  }
-}
-
 // The text being written. Bytes go straight into the string's storage,
 // taking the room reserved before; the storage doubles when that runs out,
 // and the string ends where the writing ended.
@@ -252,18 +231,13 @@ class Output {
     }
     used_ += length;
   }
-  // The text escaped, the stretches between escapes copied whole.
-  void put_escaped(std::string_view text, bool attribute) {
-    std::size_t copied = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      const std::string_view entity = escape_of(text[at], attribute);
-      if (entity.empty()) continue;
-      put(text.substr(copied, at - copied));
-      put(entity);
-      copied = at + 1;
-    }
-    put(text.substr(copied));
+  // The text escaped by the project's escaper, which drops the characters
+  // XML forbids; it writes through `append` and `push_back`.
+  void put_escaped(std::string_view text, velmora::xml_text::WhiteSpace rule) {
+    velmora::xml_text::append_escaped(*this, text, rule);
   }
+  void append(std::string_view bytes) { put(bytes); }
+  void push_back(char c) { put(c); }
 
  private:
   // Room for `bytes` more: the string's whole capacity, doubled when that is
@@ -417,7 +391,7 @@ class Writer {
     out_.put(' ');
     out_.put(attribute);
     out_.put("=\"");
-    out_.put_escaped(value, true);
+    out_.put_escaped(value, velmora::xml_text::WhiteSpace::ExactAttribute);
     out_.put("\" />");
   }
   [[gnu::always_inline]] void valued(std::string_view name, std::string_view value) {
@@ -443,7 +417,7 @@ class Writer {
 
   void run(RunKind kind, std::string_view text, MathFont font = MathFont::Normal) {
     start_run(kind, font);
-    out_.put_escaped(text, false);
+    out_.put_escaped(text, velmora::xml_text::WhiteSpace::MathText);
     end_run();
   }
   // A run up to the start of its text: its properties, then "<m:t>".
@@ -549,7 +523,8 @@ class Writer {
       }
       start_run(RunKind::Plain, MathFont::Normal);
       for (; it != s.items.end() && is_letters(*it); ++it)
-        out_.put_escaped(std::get<Exp::Identifier>(*it).text, false);
+        out_.put_escaped(std::get<Exp::Identifier>(*it).text,
+                         velmora::xml_text::WhiteSpace::MathText);
       end_run();
     }
     style_ = outer;

@@ -420,6 +420,10 @@ Exp Parser::parse_command(const Token& t) {
     case Kind::Command:
       if (t.text == "mathop") return parse_mathop();
       if (!keep_unknown_commands_) fail(LatexError::UnsupportedToken{t});
+      // A backslash that ends the text has a name that stands for the end
+      // (U+0000), no character of the text: it is kept as the backslash
+      // alone, like any command without meaning.
+      if (t.text == std::string_view("\0", 1)) return Exp::Identifier{"\\"};
       return Exp::Identifier{std::string("\\").append(t.text)};
     case Kind::Ignored:
       if (t.flag) argument();
