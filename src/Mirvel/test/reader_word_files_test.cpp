@@ -547,6 +547,9 @@ TEST(ReaderWordFiles, ALongParagraphReadInPiecesConvertsAsReadWhole) {
       {"a field's link across the cuts and pictures",
        para(complex_field("HYPERLINK \"https://example.org/\"", pairs) + drawing("rIdP") + pairs +
             "<w:hyperlink r:id='rIdL'>" + pairs + "</w:hyperlink>" + drawing("rIdP"))},
+      {"a link and a picture whose relationships are missing",
+       para(pairs + "<w:hyperlink r:id='rIdQ'>" + pairs + "</w:hyperlink>" + drawing("rIdZ") +
+            pairs)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -560,16 +563,20 @@ TEST(ReaderWordFiles, ALongParagraphReadInPiecesConvertsAsReadWhole) {
     const std::string bytes = rs::zip(entries);
     const TempDir whole_dir;
     const TempDir pieces_dir;
+    testing::internal::CaptureStderr();
     auto docx = ooxpack::reader::read_docx(bytes);
     ASSERT_EQ(docx.index(), 0u);
     const std::string whole =
         mirvel::reader::read(std::get<0>(std::move(docx)),
                              {(whole_dir.path() / "media").string(), "media", true})
             .to_json();
+    const std::string whole_warnings = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
     const std::string pieces =
         mirvel::pipeline::read_document(mirvel::pipeline::DocxSource::open(bytes),
                                         {(pieces_dir.path() / "media").string(), "media", true})
             .to_json();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), whole_warnings);
     EXPECT_GT(whole.size(), 4 * n);
     EXPECT_EQ(first_difference(pieces, whole), "");
     EXPECT_EQ(files_of(pieces_dir.path()), files_of(whole_dir.path()));
