@@ -48,10 +48,13 @@ TEST_F(OpeningTest, FailedOpensAnswerAndRecordTheirFailure) {
   // Faults of the package met in its body, after blocks before them were converted: the
   // reader's, as a fault met when the package is opened.
   const std::string text = "<w:p><w:r><w:t>before</w:t></w:r></w:p>";
-  const std::string unlinked =
-      rs::zip(rs::minimal_entries(text + "<w:p><w:hyperlink r:id='rId9'><w:r><w:t>x</w:t></w:r>"
-                                         "</w:hyperlink></w:p>"));
-  write("unlinked.docx", unlinked);
+  // A picture part whose checksum does not match.
+  auto damaged_entries = rs::minimal_entries(
+      text + "<w:p><w:r><w:drawing><a:blip r:embed='rIdP'/></w:drawing></w:r></w:p>",
+      {{"rIdP", "image", "media/p.png"}});
+  damaged_entries.push_back(rs::Entry{"word/media/p.png", "png", false, 3, 0});
+  const std::string damaged = rs::zip(damaged_entries);
+  write("damaged.docx", damaged);
   const std::string broken = rs::zip(rs::minimal_entries(text + "<w:p><w:r></w:p>"));
   write("broken.docx", broken);
 
@@ -76,8 +79,8 @@ TEST_F(OpeningTest, FailedOpensAnswerAndRecordTheirFailure) {
        17},
       {"bomb.docx", "Failed to parse DOCX: ZipError(Entry too large: word/document.xml)",
        "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(bomb_bytes.size())},
-      {"unlinked.docx", "Failed to parse DOCX: hyperlink target missing in rels",
-       "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(unlinked.size())},
+      {"damaged.docx", "Failed to parse DOCX: ZipError(CRC error: word/media/p.png)",
+       "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(damaged.size())},
       {"broken.docx",
        "Failed to parse DOCX: XMLReadError (word/document.xml, line 1, column 859: mismatched tag)",
        "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(broken.size())},

@@ -25,8 +25,6 @@ using documents::rels::Rels;
 using read_zip::Archive;
 
 constexpr std::string_view THEME_PATH = "word/theme/theme1.xml";
-constexpr std::string_view HYPERLINK_MISSING = "hyperlink target missing in rels";
-constexpr std::string_view IMAGE_MISSING = "image missing in rels";
 
 // A target that names something outside the package: it starts with a URI
 // scheme of two or more characters ("https:", "file:", "ftp:" ...), letter
@@ -67,9 +65,10 @@ std::string extension_of(std::string_view path) {
 // from other sources, holds one in a closure.
 class BodyResolver {
  public:
-  // `counter` numbers the pictures read, across the parts of a package.
-  BodyResolver(Archive& archive, const Rels& rels, std::uint64_t& counter)
-      : archive_(archive), counter_(counter) {
+  // `part` names the part whose relationships `rels` are; `counter` numbers
+  // the pictures read, across the parts of a package.
+  BodyResolver(Archive& archive, std::string part, const Rels& rels, std::uint64_t& counter)
+      : archive_(archive), part_(std::move(part)), counter_(counter) {
     // Indexed once: a body holds about as many links as there are
     // relationships, and each is looked up by its id.
     by_id_.reserve(rels.rels.size());
@@ -99,25 +98,58 @@ class BodyResolver {
   }
 
   void resolve(el::paragraph::Paragraph& paragraph) {
-    for (auto& child : paragraph.children) {
+    std::vector<std::size_t> unlinked;
+    for (std::size_t i = 0; i < paragraph.children.size(); ++i) {
+      auto& child = paragraph.children[i];
       if (auto* run = std::get_if<el::run::Run>(&child)) {
         resolve_run(*run);
       } else if (auto* insertion = std::get_if<el::insert::Insert>(&child)) {
         // Inserted text is the document's current text, pictures included.
         resolve_run(insertion->run);
       } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&child)) {
-        if (link->rid) link->target = find(*link->rid, HYPERLINK_MISSING).target;
         for (auto& r : link->children) resolve_run(r);
+        if (!link->rid) continue;
+        if (const auto* relationship = find(*link->rid, "hyperlink", "link")) {
+          link->target = relationship->target;
+        } else {
+          unlinked.push_back(i);
+        }
       }
     }
+    if (!unlinked.empty()) unwrap(paragraph, unlinked);
   }
 
  private:
-  // The first relationship with the id.
-  const documents::rels::Relationship& find(const std::string& id, std::string_view missing) {
+  // The first relationship with the id; none, with a warning that the
+  // `what` is left out, when the part's relationships lack it: a word
+  // processor shows the rest of the document.
+  const documents::rels::Relationship* find(const std::string& id, std::string_view kind,
+                                            std::string_view what) {
     const auto found = by_id_.find(id);
-    if (found == by_id_.end()) throw velmora::Failure(std::string(missing));
-    return *found->second;
+    if (found != by_id_.end()) return found->second;
+    errors::warn("The " + std::string(kind) + " relationship " + id +
+                 " is missing from the relationships of " + part_ + "; the " + std::string(what) +
+                 " is left out");
+    return nullptr;
+  }
+
+  // Puts the runs of the hyperlinks at the indices `links` (ascending) in
+  // their places: their text stays, the links go.
+  static void unwrap(el::paragraph::Paragraph& paragraph, const std::vector<std::size_t>& links) {
+    std::vector<el::paragraph::ParagraphChild> children;
+    children.reserve(paragraph.children.size());
+    auto next = links.begin();
+    for (std::size_t i = 0; i < paragraph.children.size(); ++i) {
+      if (next == links.end() || *next != i) {
+        children.push_back(std::move(paragraph.children[i]));
+        continue;
+      }
+      ++next;
+      for (auto& run : std::get<el::hyperlink::Hyperlink>(paragraph.children[i]).children) {
+        children.emplace_back(std::move(run));
+      }
+    }
+    paragraph.children = std::move(children);
   }
 
   void resolve_run(el::run::Run& run) {
@@ -130,12 +162,16 @@ class BodyResolver {
     if (!drawing.drawing_data) return;
     auto* ref = std::get_if<el::drawing::PicId>(&*drawing.drawing_data);
     if (ref == nullptr) return;
-    const auto& relationship = find(ref->rid, IMAGE_MISSING);
-    const std::string& target = relationship.target;
+    const auto* relationship = find(ref->rid, "picture", "picture");
+    if (relationship == nullptr) {
+      drawing.drawing_data = std::nullopt;
+      return;
+    }
+    const std::string& target = relationship->target;
     // A linked picture: its target is kept as a reference, never read.
-    if (relationship.external || is_external(target)) {
+    if (relationship->external || is_external(target)) {
       ref->rid = target;
-      ref->external = relationship.external;
+      ref->external = relationship->external;
       return;
     }
     // A target with a leading slash names the part from the package root.
@@ -156,6 +192,7 @@ class BodyResolver {
   }
 
   Archive& archive_;
+  std::string part_;
   std::unordered_map<std::string_view, const documents::rels::Relationship*> by_id_;
   std::uint64_t& counter_;
 };
@@ -215,10 +252,12 @@ std::string main_document_path(Archive& archive) {
   errors::fail(errors::DocumentNotFoundError{});
 }
 
-// The relationships of the notes parts.
+// The relationships of the notes parts, and the notes parts' paths.
 struct NoteRels {
   std::optional<Rels> footnotes;
   std::optional<Rels> endnotes;
+  std::string footnotes_path;
+  std::string endnotes_path;
 };
 
 // The path of the part of that type the main document relates to, when the
@@ -255,10 +294,12 @@ NoteRels read_parts(Archive& archive, const std::string& main_path, documents::D
           optional_part(archive, targets, document_rels::FOOTNOTES_TYPE, "footnotes")) {
     docx = std::move(docx).footnotes(read_part(archive, *path, footnotes::from_xml));
     notes.footnotes = note_rels(archive, *path);
+    notes.footnotes_path = read_zip::entry_name(*path);
   }
   if (const auto path = optional_part(archive, targets, document_rels::ENDNOTES_TYPE, "endnotes")) {
     docx = std::move(docx).endnotes(read_part(archive, *path, endnotes::from_xml));
     notes.endnotes = note_rels(archive, *path);
+    notes.endnotes_path = read_zip::entry_name(*path);
   }
   return notes;
 }
@@ -274,11 +315,11 @@ Rels main_rels(Archive& archive, const std::string& main_path) {
 void resolve_notes(Archive& archive, documents::Docx& docx, const NoteRels& notes,
                    std::uint64_t& counter) {
   if (notes.footnotes) {
-    BodyResolver resolver(archive, *notes.footnotes, counter);
+    BodyResolver resolver(archive, notes.footnotes_path, *notes.footnotes, counter);
     resolve_note_parts(docx.footnotes().footnotes, resolver);
   }
   if (notes.endnotes) {
-    BodyResolver resolver(archive, *notes.endnotes, counter);
+    BodyResolver resolver(archive, notes.endnotes_path, *notes.endnotes, counter);
     resolve_note_parts(docx.endnotes().endnotes, resolver);
   }
 }
@@ -291,7 +332,7 @@ documents::Docx read_package(std::string_view bytes, const read_zip::Limits& lim
   const NoteRels notes = read_parts(archive, main_path, docx);
   const Rels rels = main_rels(archive, main_path);
   std::uint64_t counter = 1;
-  BodyResolver resolver(archive, rels, counter);
+  BodyResolver resolver(archive, main_path, rels, counter);
   for (auto& child : docx.document().children) resolver.resolve(child);
   resolve_notes(archive, docx, notes, counter);
   docx.theme = read_theme(archive);
@@ -351,7 +392,7 @@ struct PackageReader::State {
   }
 
   void read_body(const AddBlock& add, const AddPiece& add_piece) {
-    BodyResolver resolver(archive, rels, picture_counter);
+    BodyResolver resolver(archive, document_path, rels, picture_counter);
     std::exception_ptr resolve_failure;
     std::exception_ptr add_failure;
     // A block or a piece of a paragraph, resolved and handed to `sink`.

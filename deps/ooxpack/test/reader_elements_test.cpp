@@ -375,7 +375,9 @@ TEST(ParagraphReader, ChildrenInOrder) {
       {"<w:p><w:bookmarkStart w:id='1'/></w:p>",
        "XMLReadError (a bookmark without its id or name)"},
       {"<w:p><w:bookmarkEnd/></w:p>", "XMLReadError (a bookmark without its id)"},
-      {"<w:p><w:bookmarkEnd w:id='-1'/></w:p>", "NumError(ParseIntError { kind: InvalidDigit })"},
+      {"<w:p><w:bookmarkEnd w:id='1x'/></w:p>", "NumError(ParseIntError { kind: InvalidDigit })"},
+      {"<w:p><w:bookmarkStart w:id='-' w:name='x'/></w:p>",
+       "NumError(ParseIntError { kind: InvalidDigit })"},
       {"<w:p><w:commentRangeEnd w:id=''/></w:p>", "NumError(ParseIntError { kind: Empty })"},
       {"<w:p><w:pPr><w:ind w:left='1.5.0'/></w:pPr></w:p>",
        "NumError(ParseIntError { kind: InvalidDigit })"},
@@ -385,6 +387,24 @@ TEST(ParagraphReader, ChildrenInOrder) {
     SCOPED_TRACE(xml);
     EXPECT_EQ(failure_of<el::paragraph::Paragraph>(xml, "p", read_paragraph), expected);
   }
+}
+
+// Any integer is a valid range id; one the model cannot hold (a negative id,
+// as some word processors write) is left out with a warning, and the rest of
+// the paragraph is read.
+TEST(ParagraphReader, RangeIdsTheModelCannotHoldAreLeftOut) {
+  testing::internal::CaptureStderr();
+  const auto p = paragraph_of(
+      "<w:p><w:bookmarkStart w:id='-1' w:name='_GoBack'/><w:r><w:t>a</w:t></w:r>"
+      "<w:bookmarkEnd w:id='-1'/><w:commentRangeEnd w:id='99999999999999999999'/>"
+      "<w:bookmarkStart w:id='+7' w:name='kept'/></w:p>");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: The bookmark id -1 is negative or too large to keep; the id is left out\n"
+            "Warning: The bookmark end id -1 is negative or too large to keep; the id is left "
+            "out\n"
+            "Warning: The comment range end id 99999999999999999999 is negative or too large to "
+            "keep; the id is left out\n");
+  EXPECT_EQ(kinds_of(p), "bs(0,_GoBack) run[T[a]] be cre(0) bs(7,kept)");
 }
 
 // The body of a main document part, one line per body paragraph.
@@ -782,6 +802,29 @@ TEST(TableReader, RowsCellsAndProperties) {
     ASSERT_EQ(read.index(), 0u) << word;
     EXPECT_EQ(std::get<0>(read).property.align(), align) << word;
   }
+}
+
+// What the strict conformance writes with a unit or as a percentage reads
+// into the counts the model keeps: half-points, twips and fiftieths of a
+// percent.
+TEST(TableReader, StrictMeasuresAndPercentages) {
+  EXPECT_EQ(run_of("<w:r><w:rPr><w:sz w:val='10.5pt'/></w:rPr></w:r>").run_property.sz, 21u);
+  auto result = read_first<el::table::Table>(
+      "<w:tbl><w:tblPr><w:tblW w:w='100%' w:type='pct'/><w:tblInd w:w='0.5in' w:type='dxa'/>"
+      "</w:tblPr><w:tblGrid><w:gridCol w:w='1in'/><w:gridCol w:w='2.54cm'/></w:tblGrid>"
+      "<w:tr><w:tc><w:tcPr><w:tcW w:w='25%' w:type='pct'/></w:tcPr><w:p/></w:tc>"
+      "<w:tc><w:tcPr><w:tcW w:w='3pc' w:type='dxa'/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>",
+      "tbl", r::table::read);
+  ASSERT_EQ(result.index(), 0u) << r::errors::debug_text(std::get<1>(result));
+  const auto& table = std::get<0>(result);
+  using ooxpack::types::width_type::Width;
+  using ooxpack::types::width_type::WidthType;
+  EXPECT_EQ(table.property.width, (Width{5000, WidthType::Pct}));
+  EXPECT_EQ(table.property.indent, (Width{720, WidthType::Dxa}));
+  EXPECT_EQ(table.grid, (std::vector<std::int64_t>{1440, 1440}));
+  ASSERT_EQ(table.rows.at(0).cells.size(), 2u);
+  EXPECT_EQ(table.rows[0].cells[0].property.width, (Width{1250, WidthType::Pct}));
+  EXPECT_EQ(table.rows[0].cells[1].property.width, (Width{720, WidthType::Dxa}));
 }
 
 }  // namespace

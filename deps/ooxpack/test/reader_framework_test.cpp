@@ -505,4 +505,129 @@ TEST(ReaderNumbers, EveryMeasureAttributeIsRounded) {
             "NumError(ParseIntError { kind: InvalidDigit })");
 }
 
+// Strict packages write measures with a unit and widths as percentages: each
+// is converted into what its attribute counts, rounded; a count that takes no
+// unit, and text of no such form, still fail.
+TEST(ReaderNumbers, MeasuresWithAUnitAreConverted) {
+  struct Case {
+    std::string text;
+    std::string twips;        // parse_measure_i32 in twips
+    std::string half_points;  // parse_measure_u64 in half-points
+    std::string width;        // parse_qualified_width, "none" when it gives nothing
+  };
+  const std::string invalid = "NumError(ParseIntError { kind: InvalidDigit })";
+  const std::vector<Case> cases = {
+      {"2.5in", "3600", "360", "3600"},
+      {"12pt", "240", "24", "240"},
+      {"1.27cm", "720", "72", "720"},
+      {"5mm", "283", "28", "283"},
+      {"3pc", "720", "72", "720"},
+      {"1pi", "240", "24", "240"},
+      {"0.25pt", "5", "1", "5"},
+      {"0in", "0", "0", "0"},
+      {"-1in", "-1440", invalid, "-1440"},
+      {"99999999in", "NumError(ParseIntError { kind: PosOverflow })", "14399999856",
+       "143999998560"},
+      {"-99999999in", "NumError(ParseIntError { kind: NegOverflow })", invalid, "-143999998560"},
+      {"1" + std::string(400, '0') + "pt", "NumError(ParseIntError { kind: PosOverflow })",
+       "NumError(ParseIntError { kind: PosOverflow })", "9223372036854775807"},
+      {"-1" + std::string(30, '0') + "%", invalid, invalid, "-9223372036854775808"},
+      {"50%", invalid, invalid, "2500"},
+      {"12.5%", invalid, invalid, "625"},
+      {"-10%", invalid, invalid, "-500"},
+      {"12px", invalid, invalid, "none"},
+      {"12PT", invalid, invalid, "none"},
+      {"in", invalid, invalid, "none"},
+      {"%", invalid, invalid, "none"},
+      {"1.in", invalid, invalid, "none"},
+      {".5in", invalid, invalid, "none"},
+      {"+1in", invalid, invalid, "none"},
+      {"1e2pt", invalid, invalid, "none"},
+      {"1 pt", invalid, invalid, "none"},
+      {"--1in", invalid, invalid, "none"},
+      {"50 %", invalid, invalid, "none"},
+      {"720", "720", "720", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string twips, half_points;
+    const std::string t_fail = failure_text(
+        [&] { twips = std::to_string(number::parse_measure_i32(c.text, number::Unit::Twips)); });
+    const std::string h_fail = failure_text([&] {
+      half_points = std::to_string(number::parse_measure_u64(c.text, number::Unit::HalfPoints));
+    });
+    EXPECT_EQ(t_fail == "ok" ? twips : t_fail, c.twips);
+    EXPECT_EQ(h_fail == "ok" ? half_points : h_fail, c.half_points);
+    const auto width = number::parse_qualified_width(c.text);
+    EXPECT_EQ(width ? std::to_string(*width) : "none", c.width);
+  }
+  // A plain count takes no unit.
+  EXPECT_EQ(failure_text([] { number::parse_measure_i32("12pt"); }), invalid);
+  EXPECT_EQ(failure_text([] { number::parse_measure_u32("12pt"); }), invalid);
+}
+
+// Each attribute converts a unit into its own count: indents and spacing into
+// twips, table, grid and cell widths into twips and percentages into
+// fiftieths of a percent; border sizes take none.
+TEST(ReaderNumbers, EveryMeasureAttributeTakesItsUnits) {
+  using ooxpack::types::special_indent::SpecialIndent;
+  using ooxpack::types::width_type::Width;
+  using ooxpack::types::width_type::WidthType;
+  auto indent = attributes::indent::read_indent(
+      attrs({{"start", "0.5in"}, {"end", "-1cm"}, {"firstLine", "18pt"}, {"startChars", "100"}}));
+  EXPECT_EQ(indent.start, 720);
+  EXPECT_EQ(indent.end, -567);
+  EXPECT_EQ(indent.special_indent, SpecialIndent::first_line(360));
+  EXPECT_EQ(indent.start_chars, 100);
+  EXPECT_EQ(attributes::indent::read_indent(attrs({{"hanging", "1pc"}})).special_indent,
+            SpecialIndent::hanging(240));
+  const auto spacing =
+      attributes::spacing::read_spacing(attrs({{"before", "6pt"}, {"after", "2mm"}}));
+  EXPECT_EQ(spacing.before, 120);
+  EXPECT_EQ(spacing.after, 113);
+  EXPECT_EQ(attributes::width::read_width(attrs({{"w", "50%"}, {"type", "pct"}})),
+            (Width{2500, WidthType::Pct}));
+  EXPECT_EQ(attributes::width::read_width(attrs({{"w", "2.5in"}, {"type", "dxa"}})),
+            (Width{3600, WidthType::Dxa}));
+  EXPECT_EQ(failure_text([] {
+              attributes::width::read_width(attrs({{"w", "2.5 in"}}));
+            }),
+            "NumFloatError(ParseFloatError { kind: Invalid })");
+  EXPECT_EQ(failure_text([] {
+              attributes::indent::read_indent(attrs({{"startChars", "1in"}}));
+            }),
+            "NumError(ParseIntError { kind: InvalidDigit })");
+  EXPECT_EQ(failure_text([] {
+              attributes::border::read_border(attrs({{"sz", "4pt"}}));
+            }),
+            "NumError(ParseIntError { kind: InvalidDigit })");
+}
+
+// A bookmark's or comment range's id only pairs the ends of the range: any
+// integer is one, and one the model cannot hold gives nothing; other text
+// fails.
+TEST(ReaderNumbers, RangeIdsTakeEveryInteger) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"5", "5"},
+      {"+3", "3"},
+      {"18446744073709551615", "18446744073709551615"},
+      {"-1", "none"},
+      {"-0", "none"},
+      {"18446744073709551616", "none"},
+      {"x", "NumError(ParseIntError { kind: InvalidDigit })"},
+      {"-", "NumError(ParseIntError { kind: InvalidDigit })"},
+      {"1.5", "NumError(ParseIntError { kind: InvalidDigit })"},
+      {"", "NumError(ParseIntError { kind: Empty })"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    std::string got;
+    const std::string fail = failure_text([&] {
+      const auto id = number::parse_range_id(text);
+      got = id ? std::to_string(*id) : "none";
+    });
+    EXPECT_EQ(fail == "ok" ? got : fail, expected);
+  }
+}
+
 }  // namespace

@@ -48,6 +48,13 @@ std::vector<rs::Entry> with(std::vector<rs::Entry> entries, rs::Entry entry) {
   return entries;
 }
 
+const std::string PNG = "\x89PNG\r\n\x1a\n-bytes";
+
+std::string drawing(std::string_view rid, std::string_view name) {
+  return "<w:r><w:drawing><wp:inline><pic:cNvPr name='" + std::string(name) +
+         "'/><a:blip r:embed='" + std::string(rid) + "'/></wp:inline></w:drawing></w:r>";
+}
+
 const std::string PARA = "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
 
 // Crafted packages and the text each fails with.
@@ -89,19 +96,6 @@ std::vector<std::pair<std::string, std::string>> crafted_packages() {
                            rs::rels_xml({{"rId1", std::string(rs::OFFICE_DOCUMENT), "word/"}})),
                 rs::stored("word/", rs::document_xml(PARA))}),
        "DocumentRelsNotFoundError"},
-      {rs::zip(with(base, rs::stored("word/document.xml",
-                                     rs::document_xml("<w:p><w:hyperlink r:id='rId9'/></w:p>")))),
-       "Failure: hyperlink target missing in rels"},
-      {rs::zip(
-           with(base, rs::stored("word/document.xml",
-                                 rs::document_xml("<w:p><w:r><w:drawing><a:blip "
-                                                  "r:embed='rId9'/></w:drawing></w:r></w:p>")))),
-       "Failure: image missing in rels"},
-      {rs::zip(
-           with(base, rs::stored("word/document.xml",
-                                 rs::document_xml("<w:p><w:r><w:drawing><a:blip "
-                                                  "r:embed='rId9'/></w:drawing></w:r></w:p>")))),
-       "Failure: image missing in rels"},
   };
 }
 
@@ -187,12 +181,14 @@ TEST(PackageReader, ReadByBlocksFailsAsTheWholeRead) {
                                      rs::document_xml(missing_image +
                                                       "<w:p><w:bookmarkEnd w:id='x'/></w:p>")))),
        "NumError(ParseIntError { kind: InvalidDigit })"},
-      {rs::zip(with(
-           base, rs::stored("word/document.xml", rs::document_xml(missing_link + missing_image)))),
-       "Failure: hyperlink target missing in rels"},
-      {rs::zip(without(with(base, rs::stored("word/document.xml", rs::document_xml(missing_image))),
+      {rs::zip(with(base, rs::stored("word/document.xml",
+                                     rs::document_xml(missing_link + missing_image +
+                                                      "<w:p><w:bookmarkEnd w:id='x'/></w:p>")))),
+       "NumError(ParseIntError { kind: InvalidDigit })"},
+      {rs::zip(without(with(base, rs::stored("word/document.xml",
+                                             rs::document_xml(missing_link + missing_image))),
                        "word/_rels/document.xml.rels")),
-       "Failure: image missing in rels"},
+       "ok"},
   };
   cases.insert(cases.end(), several.begin(), several.end());
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -208,8 +204,12 @@ TEST(PackageReader, ReadByBlocksHoldsBackAConversionFailureUntilTheBodyIsRead) {
       {with_document(PARA + PARA), "Failure: conversion failed"},
       {with_document(PARA + "<w:p><w:bookmarkEnd w:id='x'/></w:p>"),
        "NumError(ParseIntError { kind: InvalidDigit })"},
-      {with_document(PARA + "<w:p><w:hyperlink r:id='rId9'/></w:p>"),
-       "Failure: hyperlink target missing in rels"},
+      // A picture part whose checksum does not match fails as it is resolved.
+      {rs::zip(with(
+           rs::minimal_entries(PARA + "<w:p>" + drawing("rId1", "p") + "</w:p>",
+                               {{"rId1", "image", "media/p.png"}}),
+           rs::Entry{"word/media/p.png", PNG, false, static_cast<std::uint32_t>(PNG.size()), 0})),
+       "ZipError(CRC error: word/media/p.png)"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
@@ -340,16 +340,17 @@ TEST(PackageReader, FindsPartsThroughRelationships) {
   EXPECT_EQ(docx.numberings(), Docx().numberings());
   EXPECT_TRUE(docx.footnotes().footnotes.empty());
 
-  // A footnote link whose relationship is missing ends the read.
+  // A footnote link whose relationship is missing keeps its text, the link
+  // left out with a warning.
   entries[7] = rs::stored("word/notes/_rels/f.xml.rels", rs::rels_xml({}));
-  EXPECT_EQ(outcome_or_failure(rs::zip(entries)), "Failure: hyperlink target missing in rels");
-}
-
-const std::string PNG = "\x89PNG\r\n\x1a\n-bytes";
-
-std::string drawing(std::string_view rid, std::string_view name) {
-  return "<w:r><w:drawing><wp:inline><pic:cNvPr name='" + std::string(name) +
-         "'/><a:blip r:embed='" + std::string(rid) + "'/></wp:inline></w:drawing></w:r>";
+  testing::internal::CaptureStderr();
+  docx = read_ok(rs::zip(entries));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: The hyperlink relationship rIdF is missing from the relationships of "
+            "word/notes/f.xml; the link is left out\n");
+  const auto& unlinked = docx.footnotes().footnotes.at(0).children.at(0).children;
+  ASSERT_EQ(unlinked.size(), 1u);
+  EXPECT_EQ(std::get<el::run::Run>(unlinked[0]), el::run::Run().add_text("l"));
 }
 
 TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
@@ -470,6 +471,30 @@ TEST(PackageReader, OneBadDetailDoesNotRefuseThePackage) {
        rs::minimal_entries("<w:p>" + picture + "</w:p>", {{"rId1", "image", "media/image1.png"}}),
        "Warning: The picture part word/media/image1.png is missing from the package; the "
        "picture is left out\n"},
+      {"picture and hyperlink relationships missing",
+       rs::minimal_entries("<w:p>" + picture + "<w:hyperlink r:id='rId2' w:anchor='a'>" +
+                               "<w:r><w:t>site</w:t></w:r></w:hyperlink><w:hyperlink r:id='rId3'>" +
+                               "<w:r><w:t>kept</w:t></w:r></w:hyperlink></w:p>" +
+                               "<w:tbl><w:tr><w:tc><w:p><w:hyperlink r:id='rId4'/>" + picture +
+                               "</w:p></w:tc></w:tr></w:tbl>",
+                           {{"rId3", "hyperlink", "https://example.org/"}}),
+       "Warning: The picture relationship rId1 is missing from the relationships of "
+       "word/document.xml; the picture is left out\n"
+       "Warning: The hyperlink relationship rId2 is missing from the relationships of "
+       "word/document.xml; the link is left out\n"
+       "Warning: The hyperlink relationship rId4 is missing from the relationships of "
+       "word/document.xml; the link is left out\n"
+       "Warning: The picture relationship rId1 is missing from the relationships of "
+       "word/document.xml; the picture is left out\n"},
+      {"relationships part missing",
+       without(rs::minimal_entries("<w:p>" + picture + "</w:p>"), "word/_rels/document.xml.rels"),
+       "Warning: The picture relationship rId1 is missing from the relationships of "
+       "word/document.xml; the picture is left out\n"},
+      {"negative bookmark id",
+       rs::minimal_entries("<w:p><w:bookmarkStart w:id='-1' w:name='_GoBack'/>"
+                           "<w:bookmarkEnd w:id='-1'/></w:p>"),
+       "Warning: The bookmark id -1 is negative or too large to keep; the id is left out\n"
+       "Warning: The bookmark end id -1 is negative or too large to keep; the id is left out\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -486,11 +511,28 @@ TEST(PackageReader, OneBadDetailDoesNotRefuseThePackage) {
     EXPECT_EQ(block_warnings, c.warnings);
   }
   // The missing picture is left out; the paragraph is read.
-  Docx docx = read_ok(rs::zip(cases.back().entries));
+  testing::internal::CaptureStderr();
+  Docx docx = read_ok(rs::zip(cases.at(3).entries));
   const auto& run = std::get<el::run::Run>(
       std::get<el::paragraph::Paragraph>(docx.document().children.at(0)).children.at(0));
   const auto& drawing = std::get<el::drawing::Drawing>(run.children.at(0));
   EXPECT_TRUE(std::holds_alternative<el::drawing::PicId>(*drawing.drawing_data));
+
+  // A picture whose relationship is missing keeps no data; a link whose
+  // relationship is missing gives its runs back to the paragraph, in place.
+  docx = read_ok(rs::zip(cases.at(4).entries));
+  testing::internal::GetCapturedStderr();
+  const auto& p = std::get<el::paragraph::Paragraph>(docx.document().children.at(0));
+  ASSERT_EQ(p.children.size(), 3u);
+  EXPECT_FALSE(std::get<el::drawing::Drawing>(std::get<el::run::Run>(p.children[0]).children.at(0))
+                   .drawing_data);
+  EXPECT_EQ(std::get<el::run::Run>(p.children[1]), el::run::Run().add_text("site"));
+  EXPECT_EQ(std::get<el::hyperlink::Hyperlink>(p.children[2]).target, "https://example.org/");
+  const auto& table = std::get<el::table::Table>(docx.document().children.at(1));
+  const auto& cell =
+      std::get<el::paragraph::Paragraph>(table.rows.at(0).cells.at(0).children.at(0));
+  ASSERT_EQ(cell.children.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<el::run::Run>(cell.children[0]));
 }
 
 }  // namespace

@@ -237,4 +237,28 @@ std::string failure_text(Call call) {
   }
 }
 
+// The package a fuzz input of the package reader's target stands for: an
+// input whose first byte is odd is the main document part of a package built
+// around it (with pictures, a hyperlink and notes related), so that the
+// reading of the document and the resolving of its relationships are fuzzed
+// past the archive's checksums; any other input is a package as it stands.
+inline std::string fuzz_package(std::string_view input) {
+  if (input.empty() || (static_cast<unsigned char>(input.front()) & 1) == 0) {
+    return std::string(input);
+  }
+  const std::string document(input.substr(1));
+  auto entries = minimal_entries("", {{"rId1", "image", "media/image1.png"},
+                                      {"rId2", "image", "https://example.org/a.png"},
+                                      {"rId3", "hyperlink", "https://example.org/"},
+                                      {"rId4", "footnotes", "footnotes.xml"},
+                                      {"rId5", "endnotes", "endnotes.xml"}});
+  entries[2] = stored("word/document.xml", document);
+  entries.push_back(stored("word/media/image1.png", "\x89PNG"));
+  entries.push_back(stored("word/footnotes.xml", document));
+  entries.push_back(stored("word/endnotes.xml", document));
+  entries.push_back(stored("word/_rels/footnotes.xml.rels",
+                           rels_xml({{"rId3", "hyperlink", "https://example.org/"}})));
+  return zip(entries);
+}
+
 }  // namespace reader_support

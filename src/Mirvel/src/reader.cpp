@@ -444,8 +444,9 @@ std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
 
 namespace {
 
-// The alignment of a column whose cells' paragraphs all share one
-// justification (left, center or right); otherwise the default.
+// The alignment of a column whose cells hold only paragraphs that all share
+// one justification (left, center or right); otherwise the default. A cell
+// holding a table has no justification of its own.
 velmora::Alignment column_alignment(const el::table::Table& table, std::size_t column) {
   std::optional<std::string_view> shared;
   for (const auto& row : table.rows) {
@@ -453,7 +454,9 @@ velmora::Alignment column_alignment(const el::table::Table& table, std::size_t c
     const auto& children = row.cells[column].children;
     if (children.empty()) return velmora::Alignment::AlignDefault;
     for (const auto& content : children) {
-      const auto& align = std::get<0>(content).property.align();
+      const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content);
+      if (paragraph == nullptr) return velmora::Alignment::AlignDefault;
+      const auto& align = paragraph->property.align();
       if (!align || (shared && *shared != *align)) return velmora::Alignment::AlignDefault;
       shared = *align;
     }

@@ -72,11 +72,15 @@ TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThroug
   const std::string picture =
       "<w:p><w:r><w:drawing><wp:inline><a:blip r:embed='rIdP'/></wp:inline></w:drawing></w:r>"
       "</w:p>";
-  const std::string unlinked =
-      "<w:p><w:hyperlink r:id='rId9'><w:r><w:t>x</w:t></w:r></w:hyperlink></w:p>";
+  // A picture whose part does not match its checksum.
+  const std::string damaged =
+      "<w:p><w:r><w:drawing><wp:inline><a:blip r:embed='rIdD'/></wp:inline></w:drawing></w:r>"
+      "</w:p>";
   const auto package = [&](const std::string& body) {
-    auto entries = reader_support::minimal_entries(body, {{"rIdP", "image", "media/image1.png"}});
+    auto entries = reader_support::minimal_entries(
+        body, {{"rIdP", "image", "media/image1.png"}, {"rIdD", "image", "media/damaged.png"}});
     entries.push_back(reader_support::stored("word/media/image1.png", "png"));
+    entries.push_back(reader_support::Entry{"word/media/damaged.png", "png", false, 3, 0});
     return reader_support::zip(entries);
   };
   struct Case {
@@ -93,11 +97,13 @@ TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThroug
       {"broken body", package(text + "<w:p><w:r></w:p>"), "", true,
        "Failed to parse DOCX: XMLReadError (word/document.xml, line 1, column 859: mismatched tag)",
        "XMLReadError (word/document.xml, line 1, column 859: mismatched tag)"},
-      {"link without its relationship", package(text + unlinked), "", true,
-       "hyperlink target missing in rels", "hyperlink target missing in rels"},
+      {"damaged picture part", package(text + damaged), "", true,
+       "Failed to parse DOCX: ZipError(CRC error: word/media/damaged.png)",
+       "ZipError(CRC error: word/media/damaged.png)"},
       {"picture that cannot be written", package(text + picture), blocked_media, false, "", ""},
-      {"both, the package's fault first", package(picture + unlinked), blocked_media, true,
-       "hyperlink target missing in rels", "hyperlink target missing in rels"},
+      {"both, the package's fault first", package(picture + damaged), blocked_media, true,
+       "Failed to parse DOCX: ZipError(CRC error: word/media/damaged.png)",
+       "ZipError(CRC error: word/media/damaged.png)"},
   };
   for (const Case& c : cases) {
     try {

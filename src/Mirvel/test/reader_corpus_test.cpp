@@ -3,11 +3,15 @@
 // main document and footnotes is in the Markdown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 
+#include "mirvel/c_interface.h"
 #include "mirvel/commands.hpp"
 #include "ooxpack/reader/read_zip.hpp"
+#include "package_failures.hpp"
 #include "reader_words.hpp"
 #include "shared_corpus.hpp"
 #include "temp_dir.hpp"
@@ -49,6 +53,77 @@ TEST(ReaderCorpus, EveryWordPackageConvertsWithAllItsWords) {
               "");
   }
   EXPECT_EQ(packages, 44u);
+}
+
+// The Word packages of the shared corpus, in name order; none when it is
+// absent.
+std::vector<fs::path> corpus_packages() {
+  std::vector<fs::path> packages;
+  const auto folder = mirvel::test::shared_corpus("docx");
+  if (!folder) return packages;
+  for (const auto& entry : fs::recursive_directory_iterator(*folder)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".docx") {
+      packages.push_back(entry.path());
+    }
+  }
+  std::sort(packages.begin(), packages.end());
+  return packages;
+}
+
+// "read-format" of `input` through the C interface, as a host runs it:
+// "ok", or the stored message and, in brackets, its category.
+std::string hosted_read_format(const fs::path& input, const TempDir& out) {
+  const std::string markdown = (out.path() / "out.md").string();
+  const std::string base = out.path().string();
+  const char* argv[] = {"mirvel",     "read-format", input.c_str(), markdown.c_str(),
+                        base.c_str(), "--media",     "media"};
+  if (mirvel_run(argv, std::size(argv)) == 0) return "ok";
+  std::string message(1 << 16, '\0');
+  message.resize(mirvel_last_error(message.data(), message.size()));
+  std::string category(64, '\0');
+  category.resize(mirvel_last_error_category(category.data(), category.size()));
+  return message + " [" + category + "]";
+}
+
+// What a host meets reading each real Word file: a conversion, or a failure
+// of the reader's own (a text of category "invalid-docx-format"), never an
+// exception's text that escaped into the category "unknown".
+TEST(ReaderCorpus, NoWordPackageMeetsAForeignFailure) {
+  const auto packages = corpus_packages();
+  if (packages.empty()) GTEST_SKIP() << "the shared corpus folder is absent";
+  for (const fs::path& package : packages) {
+    SCOPED_TRACE(package.filename().string());
+    const TempDir out;
+    const std::string outcome = hosted_read_format(package, out);
+    if (outcome == "ok") continue;
+    EXPECT_TRUE(mirvel::test::is_package_failure(outcome)) << outcome;
+    EXPECT_FALSE(outcome.ends_with(" [unknown]")) << outcome;
+  }
+}
+
+// Packages of the strict conformance (their parts under the purl.oclc.org
+// names, measures written with units, percentages with "%") convert with
+// every word of their text.
+TEST(ReaderCorpus, StrictPackagesConvertWithAllTheirWords) {
+  std::size_t strict = 0;
+  for (const fs::path& package : corpus_packages()) {
+    const std::string bytes = mirvel::test::read_file(package);
+    ooxpack::reader::read_zip::Archive archive(bytes, {});
+    if (!archive.contains("word/document.xml") ||
+        archive.read("word/document.xml").find("http://purl.oclc.org/ooxml/") ==
+            std::string::npos) {
+      continue;
+    }
+    SCOPED_TRACE(package.filename().string());
+    ++strict;
+    const TempDir out;
+    ASSERT_EQ(hosted_read_format(package, out), "ok");
+    EXPECT_EQ(mirvel::test::missing_words(
+                  package_words(bytes),
+                  mirvel::test::markdown_words(mirvel::test::read_file(out.path() / "out.md"))),
+              "");
+  }
+  if (strict == 0) GTEST_SKIP() << "the shared corpus holds no strict package";
 }
 
 }  // namespace

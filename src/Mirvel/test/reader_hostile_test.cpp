@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,7 +14,9 @@
 #include <utility>
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "mirvel/c_interface.h"
 #include "mirvel/commands.hpp"
+#include "package_failures.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
 #include "work_count.hpp"
@@ -125,13 +128,210 @@ TEST(ReaderHostile, PicturesAndLinksWithBrokenParts) {
     EXPECT_EQ(result.markdown, "![](media/d41d8cd98f00b204e9800998ecf8427e.png)\n");
     EXPECT_EQ(fs::file_size(dir.path() / "media" / "d41d8cd98f00b204e9800998ecf8427e.png"), 0u);
   }
+  // A picture or link whose relationship is missing is left out with a
+  // warning; the link's text and the rest of the document are read.
   TempDir dir;
-  EXPECT_EQ(convert(dir, picture).failure, "image missing in rels");
-  EXPECT_EQ(
-      convert(dir, "<w:p><w:hyperlink r:id='rId9'><w:r><w:t>x</w:t></w:r></w:hyperlink></w:p>")
-          .failure,
-      "hyperlink target missing in rels");
-  EXPECT_FALSE(fs::exists(dir.path() / "out.md"));
+  testing::internal::CaptureStderr();
+  const Result unrelated = convert(
+      dir, picture + "<w:p><w:hyperlink r:id='rId9'><w:r><w:t>x</w:t></w:r></w:hyperlink></w:p>");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: The picture relationship rIdP is missing from the relationships of "
+            "word/document.xml; the picture is left out\n"
+            "Warning: The hyperlink relationship rId9 is missing from the relationships of "
+            "word/document.xml; the link is left out\n");
+  EXPECT_EQ(unrelated.failure, "");
+  EXPECT_EQ(unrelated.markdown, "x\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "media"));
+}
+
+// "read-format" of the package file `input` through the C interface, as a
+// host runs it: "ok", or the stored message and category.
+std::string hosted_read_format(const TempDir& dir, const fs::path& input) {
+  const std::string output = (dir.path() / "out.md").string();
+  const std::string base = dir.path().string();
+  const char* argv[] = {"mirvel",     "read-format", input.c_str(), output.c_str(),
+                        base.c_str(), "--media",     "media"};
+  if (mirvel_run(argv, std::size(argv)) == 0) return "ok";
+  std::string message(1 << 16, '\0');
+  message.resize(mirvel_last_error(message.data(), message.size()));
+  std::string category(64, '\0');
+  category.resize(mirvel_last_error_category(category.data(), category.size()));
+  return message + " [" + category + "]";
+}
+
+std::string nested(std::size_t depth, std::string_view inside) {
+  std::string xml(inside);
+  for (std::size_t i = 0; i < depth; ++i) {
+    xml = "<w:tbl><w:tr><w:tc>" + xml + "<w:p/></w:tc></w:tr></w:tbl>";
+  }
+  return xml;
+}
+
+// Bodies of tables as word processors write them and as they should not be,
+// and details a reader meets in them, each with what "read-format" gives:
+// "ok", or the failure and its category.
+struct Crafted {
+  std::string name;
+  std::string body;
+  std::string outcome;
+};
+std::vector<Crafted> crafted_bodies() {
+  const std::string ok = "ok";
+  const std::string invalid = " [invalid-docx-format]";
+  const std::string cell_a = "<w:tc><w:p><w:r><w:t>A</w:t></w:r></w:p></w:tc>";
+  const std::string inner = "<w:tbl><w:tr>" + cell_a + cell_a + "</w:tr></w:tbl>";
+  const std::string begin = "<w:r><w:fldChar w:fldCharType='begin'/></w:r>";
+  const std::string instruction =
+      "<w:r><w:instrText>HYPERLINK \"https://example.org/\"</w:instrText></w:r>";
+  const std::string separate = "<w:r><w:fldChar w:fldCharType='separate'/></w:r>";
+  const std::string end = "<w:r><w:fldChar w:fldCharType='end'/></w:r>";
+  const std::string centred =
+      "<w:p><w:pPr><w:jc w:val='center'/></w:pPr><w:r><w:t>c</w:t></w:r></w:p>";
+  return {
+      {"nested first in the first cell",
+       "<w:tbl><w:tr><w:tc>" + inner + "<w:p/></w:tc>" + cell_a + "</w:tr></w:tbl>", ok},
+      {"nested, centred cells around",
+       "<w:tbl><w:tr><w:tc>" + centred + inner + centred + "</w:tc><w:tc>" + centred +
+           "</w:tc></w:tr><w:tr><w:tc>" + inner + "</w:tc></w:tr></w:tbl>",
+       ok},
+      {"nested without rows", "<w:tbl><w:tr><w:tc><w:tbl/></w:tc></w:tr></w:tbl>", ok},
+      {"nested with an empty row first",
+       "<w:tbl><w:tr><w:tc><w:tbl><w:tr/><w:tr>" + cell_a + "</w:tr></w:tbl></w:tc></w:tr></w:tbl>",
+       ok},
+      {"a table without rows", "<w:tbl/>", ok},
+      {"a row without cells", "<w:tbl><w:tr/></w:tbl>", ok},
+      {"an empty first row", "<w:tbl><w:tr/><w:tr>" + cell_a + cell_a + "</w:tr></w:tbl>", ok},
+      {"a cell without content", "<w:tbl><w:tr><w:tc/><w:tc><w:tcPr/></w:tc></w:tr></w:tbl>", ok},
+      {"tables nested a hundred deep", nested(100, "<w:p><w:r><w:t>deep</w:t></w:r></w:p>"), ok},
+      {"tables nested past the depth limit", nested(200, ""),
+       "Failed to parse DOCX: XMLReadError (word/document.xml, line 1, column 3962: elements "
+       "nested deeper than 500)" +
+           invalid},
+      {"merged and spanned cells",
+       "<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val='18446744073709551615'/><w:vMerge "
+       "w:val='restart'/></w:tcPr>" +
+           inner +
+           "<w:p/></w:tc></w:tr><w:tr><w:tc><w:tcPr><w:gridSpan "
+           "w:val='0'/><w:vMerge/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>",
+       ok},
+      {"a field begun in an inner cell and ended outside",
+       "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p>" + begin + instruction + separate +
+           "<w:r><w:t>a</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>b</w:t></w:r>" + end +
+           "</w:p></w:tc></w:tr></w:tbl><w:p>" + end + end + "</w:p>",
+       ok},
+      {"field marks out of order",
+       "<w:p>" + separate + end + begin + begin + instruction + "</w:p><w:tbl><w:tr><w:tc><w:p>" +
+           separate + "<w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
+       ok},
+      {"simple fields in inner cells",
+       "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:fldSimple w:instr='HYPERLINK \\l "
+       "\"x\"'><w:r><w:t>a</w:t></w:r></w:fldSimple><w:fldSimple "
+       "w:instr='HYPERLINK'/><w:fldSimple/></w:p></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>",
+       ok},
+      {"content controls around cells and rows",
+       "<w:tbl><w:sdt><w:sdtContent><w:tr><w:sdt><w:sdtContent><w:tc><w:sdt><w:sdtContent><w:tbl><"
+       "w:tr><w:tc><w:tcPr><w:gridSpan "
+       "w:val='2'/></w:tcPr><w:p/></w:tc></w:tr></w:tbl></w:sdtContent></w:sdt><w:p/></w:tc></"
+       "w:sdtContent></w:sdt></w:tr></w:sdtContent></w:sdt></w:tbl>",
+       ok},
+      {"a table in a text box in a cell",
+       "<w:tbl><w:tr><w:tc><w:p><w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + inner +
+           "<w:p><w:r><w:t>box</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></"
+           "w:r></w:p></w:tc></w:tr></w:tbl>",
+       ok},
+      {"formulas, notes and numbers in inner cells",
+       "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:pPr><w:numPr><w:ilvl w:val='3'/><w:numId "
+       "w:val='7'/></w:numPr></w:pPr><m:oMathPara><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath></"
+       "m:oMathPara><w:r><w:footnoteReference "
+       "w:id='4'/></w:r></w:p></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>",
+       ok},
+      {"details the reader leaves out, in inner cells",
+       "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:bookmarkStart w:id='-5' "
+       "w:name='b'/><w:hyperlink "
+       "r:id='rIdX'><w:r><w:t>l</w:t></w:r></w:hyperlink><w:r><w:drawing><a:blip "
+       "r:embed='rIdY'/></w:drawing></w:r><w:bookmarkEnd "
+       "w:id='99999999999999999999999'/></w:p></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>",
+       ok},
+      {"a link whose relationship is a picture's",
+       "<w:p><w:hyperlink r:id='rIdI'><w:r><w:drawing><a:blip "
+       "r:embed='rIdI'/></w:drawing></w:r></w:hyperlink></w:p>",
+       ok},
+      {"measures with units and percentages",
+       "<w:tbl><w:tblPr><w:tblW w:w='-50%' w:type='pct'/><w:tblInd "
+       "w:w='99999999999999999999in'/></w:tblPr><w:tblGrid><w:gridCol "
+       "w:w='1pi'/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW "
+       "w:w='1e999%'/></w:tcPr><w:p><w:pPr><w:ind w:left='-1mm' "
+       "w:firstLine='2pc'/></w:pPr></w:p></w:tc></w:tr></w:tbl>",
+       ok},
+      {"a measure beyond its count", "<w:p><w:pPr><w:ind w:left='99999999999in'/></w:pPr></w:p>",
+       "Failed to parse DOCX: NumError(ParseIntError { kind: PosOverflow })" + invalid},
+      {"a bad number", "<w:p><w:bookmarkStart w:id='one' w:name='x'/></w:p>",
+       "Failed to parse DOCX: NumError(ParseIntError { kind: InvalidDigit })" + invalid},
+      {"a bad width", "<w:tbl><w:tblPr><w:tblW w:w='wide'/></w:tblPr></w:tbl>",
+       "Failed to parse DOCX: NumFloatError(ParseFloatError { kind: Invalid })" + invalid},
+      {"a bad justification", "<w:tbl><w:tblPr><w:jc w:val='both'/></w:tblPr></w:tbl>",
+       "Failed to parse DOCX: TypeError(unknown table justification \"both\")" + invalid},
+      {"alternate content holding a table",
+       "<mc:AlternateContent><mc:Choice Requires='w14'>" + inner + "</mc:Choice><mc:Fallback>" +
+           inner + "</mc:Fallback></mc:AlternateContent>",
+       ok},
+  };
+}
+
+// The files of the package reader's fuzz corpus.
+std::vector<fs::path> fuzz_corpus() {
+  const fs::path folder = fs::path(MIRVEL_TEST_DATA) / ".." / ".." / ".." / ".." / "deps" /
+                          "ooxpack" / "fuzz" / "corpus" / "read_docx";
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// No failure of the reader but its own reaches a host: every crafted package,
+// every package of the fuzz corpus and its halves either converts or fails
+// with "Failed to parse DOCX: " and a reader error, never with the text of
+// an exception that escaped (category "unknown").
+TEST(ReaderHostile, OnlyTheReadersOwnFailuresReachAHost) {
+  struct Package {
+    std::string name;
+    std::string bytes;
+    std::string outcome;  // empty where any of the reader's own failures may come
+  };
+  std::vector<Package> packages;
+  for (const auto& [name, body, outcome] : crafted_bodies()) {
+    auto entries = reader_support::minimal_entries(
+        body, {{"rIdI", IMAGE_TYPE, "media/i.png"}, {"rIdN", "numbering", "numbering.xml"}});
+    entries.push_back(reader_support::stored("word/media/i.png", "\x89PNG"));
+    entries.push_back(reader_support::stored("word/numbering.xml",
+                                             reader_support::part("numbering", numbering_part(2))));
+    packages.push_back({name, reader_support::zip(entries), outcome});
+  }
+  const auto corpus = fuzz_corpus();
+  ASSERT_FALSE(corpus.empty());
+  for (const fs::path& file : corpus) {
+    // Cut short before a document is wrapped into its package: its XML, not
+    // only the archive, breaks off.
+    const std::string input = mirvel::test::read_file(file);
+    const std::string name = file.filename().string();
+    packages.push_back({name, reader_support::fuzz_package(input), "ok"});
+    for (const std::size_t cut : {input.size() / 2, input.size() * 3 / 4}) {
+      packages.push_back({name + " cut at " + std::to_string(cut),
+                          reader_support::fuzz_package(input.substr(0, cut)), ""});
+    }
+  }
+  for (const auto& [name, bytes, expected] : packages) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    std::ofstream(dir.path() / "in.docx", std::ios::binary) << bytes;
+    testing::internal::CaptureStderr();
+    const std::string outcome = hosted_read_format(dir, dir.path() / "in.docx");
+    testing::internal::GetCapturedStderr();
+    if (!expected.empty()) EXPECT_EQ(outcome, expected);
+    if (outcome == "ok") continue;
+    EXPECT_TRUE(mirvel::test::is_package_failure(outcome)) << outcome;
+    EXPECT_TRUE(outcome.ends_with(" [invalid-docx-format]")) << outcome;
+  }
 }
 
 TEST(ReaderHostile, AHundredMegabyteRunConverts) {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "ast_show.hpp"
 #include "mirvel/commands.hpp"
 #include "mirvel/md5.hpp"
 #include "mirvel/pipeline.hpp"
@@ -254,6 +255,38 @@ std::vector<Case> cases() {
        {},
        "| outer        | x |\n|--------------|---|\n| in<br>a \\| b | y |\n\nafter\n",
        ""},
+      {"a negative bookmark id",
+       para("<w:bookmarkStart w:id='-1' w:name='_GoBack'/>" + run("text") +
+            "<w:bookmarkEnd w:id='-1'/>"),
+       {},
+       {},
+       "text\n",
+       "Warning: The bookmark id -1 is negative or too large to keep; the id is left out\n"
+       "Warning: The bookmark end id -1 is negative or too large to keep; the id is left out\n"},
+      {"picture and hyperlink relationships missing",
+       para(run("before") + drawing("rId7") + run(" see ") + "<w:hyperlink r:id='rId8'>" +
+            run("site") + "</w:hyperlink>" + run(" and ") + "<w:hyperlink r:id='rId9'>" +
+            run("here") + "</w:hyperlink>"),
+       {{"rId9", "hyperlink", "https://example.org/"}},
+       {},
+       "before see site and [here](https://example.org/)\n",
+       "Warning: The picture relationship rId7 is missing from the relationships of "
+       "word/document.xml; the picture is left out\n"
+       "Warning: The hyperlink relationship rId8 is missing from the relationships of "
+       "word/document.xml; the link is left out\n"},
+      {"measures with units and percentages, as the strict conformance writes them",
+       "<w:tbl><w:tblPr><w:tblW w:w='100%' w:type='pct'/><w:tblInd w:w='0.1in' w:type='dxa'/>"
+       "</w:tblPr><w:tblGrid><w:gridCol w:w='1.5in'/><w:gridCol w:w='3cm'/></w:tblGrid><w:tr>"
+       "<w:tc><w:tcPr><w:tcW w:w='50%' w:type='pct'/></w:tcPr>" +
+           para(run("a")) + "</w:tc><w:tc><w:tcPr><w:tcW w:w='85mm' w:type='dxa'/></w:tcPr>" +
+           para(run("b")) + "</w:tc></w:tr></w:tbl>" +
+           "<w:p><w:pPr><w:spacing w:before='6pt' w:after='0.5pc'/>"
+           "<w:ind w:left='0.5in' w:hanging='12.5pt'/></w:pPr><w:r><w:rPr><w:sz w:val='11pt'/>"
+           "</w:rPr><w:t>text</w:t></w:r></w:p>",
+       {},
+       {},
+       "| a | b |\n|---|---|\n\ntext\n",
+       ""},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
        "<w:spacing w:before='6.5'/></w:pPr><w:r><w:rPr><w:sz w:val='21.5'/></w:rPr>"
@@ -279,6 +312,136 @@ TEST(ReaderWordFiles, ReadAsAWordProcessorShowsThem) {
     EXPECT_EQ(strict.failure, "");
     EXPECT_EQ(strict.markdown, c.markdown);
   }
+}
+
+std::string cell(std::string_view content, std::string_view properties = "") {
+  const std::string tc_pr =
+      properties.empty() ? "" : "<w:tcPr>" + std::string(properties) + "</w:tcPr>";
+  return "<w:tc>" + tc_pr + std::string(content) + "</w:tc>";
+}
+std::string row(std::string_view cells) {
+  return "<w:tr>" + std::string(cells) + "</w:tr>";
+}
+std::string table(std::string_view rows) {
+  return "<w:tbl>" + std::string(rows) + "</w:tbl>";
+}
+
+// The document of a package read whole into a model, in its compact form.
+std::string read_model(const std::vector<rs::Entry>& entries) {
+  auto docx = ooxpack::reader::read_docx(rs::zip(entries));
+  if (docx.index() != 0) return ooxpack::reader::errors::debug_text(std::get<1>(docx));
+  const TempDir dir;
+  return mirvel::test::show(
+      mirvel::reader::read(std::get<0>(std::move(docx)), {(dir.path() / "media").string(), "media"})
+          .blocks);
+}
+
+// Tables inside table cells, as Word writes them (a cell ends in a paragraph,
+// empty after a table), beside other cells, with and without text around
+// them, in merged cells and holding fields: each reads into nested tables,
+// in the Markdown and in the document model.
+TEST(ReaderWordFiles, TablesInsideTableCells) {
+  const std::string inner = table(row(cell(para(run("A"))) + cell(para(run("B")))));
+  const std::string inner_model =
+      "Table{align 2 widths 2 header [[Para[Str \"A\"]][Para[Str \"B\"]]]}";
+  struct Case {
+    std::string name;
+    std::string body;
+    std::string markdown;
+    std::string model;
+  };
+  const std::vector<Case> cases = {
+      {"the smallest that failed: a table first in the first cell",
+       table(row(cell(inner + "<w:p/>") + cell(para(run("C"))))),
+       "| A \\| B | C |\n|--------|---|\n",
+       "[Table{align 2 widths 2 header [[" + inner_model + "][Para[Str \"C\"]]]}]"},
+      {"text before and after the inner table",
+       table(row(cell(para(run("before")) + inner + para(run("after"))) + cell(para(run("C"))))),
+       "| before<br>A \\| B<br>after | C |\n|---------------------------|---|\n",
+       "[Table{align 2 widths 2 header [[Para[Str \"before\"], " + inner_model +
+           ", Para[Str \"after\"]][Para[Str \"C\"]]]}]"},
+      {"text before only, in a later row, cells centred around it",
+       table(row(cell("<w:p><w:pPr><w:jc w:val='center'/></w:pPr>" + run("h") + "</w:p>")) +
+             row(cell(para(run("before")) + inner + "<w:p/>"))),
+       "| h                |\n|------------------|\n| before<br>A \\| B |\n",
+       "[Table{align 1 widths 1 header [[Para[Str \"h\"]]] row [[Para[Str \"before\"], " +
+           inner_model + "]]}]"},
+      {"two inner tables one after the other, and one in the last cell",
+       table(row(cell(inner + inner + "<w:p/>") + cell(para(run("C")) + inner + "<w:p/>"))),
+       "| A \\| B<br>A \\| B | C<br>A \\| B |\n|------------------|-------------|\n",
+       "[Table{align 2 widths 2 header [[" + inner_model + ", " + inner_model +
+           "][Para[Str \"C\"], " + inner_model + "]]}]"},
+      {"a table inside a table inside a cell",
+       table(row(cell(table(row(cell(inner + "<w:p/>"))) + "<w:p/>"))), "| A \\| B |\n|--------|\n",
+       "[Table{align 1 widths 1 header [[Table{align 1 widths 1 header [[" + inner_model +
+           "]]}]]}]"},
+      {"in a cell that spans two columns, under a merged one",
+       table(row(cell(para(run("wide")), "<w:gridSpan w:val='2'/>") +
+                 cell(para(run("m")), "<w:vMerge w:val='restart'/>")) +
+             row(cell(inner + "<w:p/>", "<w:gridSpan w:val='2'/><w:vMerge/>") +
+                 cell("<w:p/>", "<w:vMerge/>"))),
+       "| wide   | m |\n|--------|---|\n| A \\| B |   |\n",
+       "[Table{align 2 widths 2 header [[Para[Str \"wide\"]][Para[Str \"m\"]]] row [[" +
+           inner_model + "][Para[]]]}]"},
+      {"fields inside the inner cells",
+       table(row(cell(
+           table(row(cell(para("<w:fldSimple w:instr=' HYPERLINK \"https://example.org/a\" '>" +
+                               run("site") + "</w:fldSimple>")) +
+                     cell(para(complex_field(" HYPERLINK \"https://example.org/b\" ",
+                                             run("the") + complex_field("PAGE", run(" page"))))) +
+                     cell(para(run("p") + complex_field("PAGE", run("3")))))) +
+           "<w:p/>"))),
+       "| [site](https://example.org/a) \\| [the page](https://example.org/b) \\| p3 |\n"
+       "|--------------------------------------------------------------------------|\n",
+       "[Table{align 1 widths 1 header [[Table{align 3 widths 3 header "
+       "[[Para[Link[Str \"site\"](https://example.org/a,)]]"
+       "[Para[Link[Str \"the\", Space, Str \"page\"](https://example.org/b,)]]"
+       "[Para[Str \"p\", Str \"3\"]]]}]]}]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto entries = rs::minimal_entries(c.body);
+    const Result read = read_format(entries);
+    EXPECT_EQ(read.failure, "");
+    EXPECT_EQ(read.markdown, c.markdown);
+    EXPECT_EQ(read.warnings, "");
+    EXPECT_EQ(read_model(entries), c.model);
+  }
+}
+
+// A column's alignment is that of its cells' paragraphs when they share one;
+// a cell holding a table has none of its own.
+TEST(ReaderWordFiles, ColumnAlignmentWithTablesInCells) {
+  const std::string centred = "<w:p><w:pPr><w:jc w:val='center'/></w:pPr>" + run("c") + "</w:p>";
+  const std::string inner = table(row(cell(centred)));
+  const auto alignments = [](std::string_view body) {
+    auto docx = ooxpack::reader::read_docx(rs::zip(rs::minimal_entries(body)));
+    if (docx.index() != 0) return ooxpack::reader::errors::debug_text(std::get<1>(docx));
+    const TempDir dir;
+    const auto blocks =
+        mirvel::reader::read(std::get<0>(std::move(docx)), {(dir.path() / "media").string(), "m"})
+            .blocks;
+    std::string out;
+    const auto& t = std::get<velmora::Table>(blocks.at(0));
+    for (const auto a : t.alignments) out += std::to_string(static_cast<int>(a));
+    const auto* nested = std::get_if<velmora::Table>(&t.header.at(0).at(0));
+    if (nested != nullptr) {
+      out += "/";
+      for (const auto a : nested->alignments) out += std::to_string(static_cast<int>(a));
+    }
+    return out;
+  };
+  const auto code = [](velmora::Alignment a) { return std::to_string(static_cast<int>(a)); };
+  const std::string center = code(velmora::Alignment::AlignCenter);
+  const std::string neutral = code(velmora::Alignment::AlignDefault);
+  EXPECT_EQ(
+      alignments(table(row(cell(centred) + cell(centred)) + row(cell(centred) + cell(centred)))),
+      center + center);
+  EXPECT_EQ(alignments(table(row(cell(inner + centred) + cell(centred)))),
+            neutral + center + "/" + center);
+  EXPECT_EQ(alignments(table(row(cell(centred) + cell(centred)) +
+                             row(cell(centred + inner) + cell(centred)))),
+            neutral + center);
 }
 
 // A package without the main document's relationships reads when its body
@@ -384,6 +547,9 @@ TEST(ReaderWordFiles, ALongParagraphReadInPiecesConvertsAsReadWhole) {
       {"a field's link across the cuts and pictures",
        para(complex_field("HYPERLINK \"https://example.org/\"", pairs) + drawing("rIdP") + pairs +
             "<w:hyperlink r:id='rIdL'>" + pairs + "</w:hyperlink>" + drawing("rIdP"))},
+      {"a link and a picture whose relationships are missing",
+       para(pairs + "<w:hyperlink r:id='rIdQ'>" + pairs + "</w:hyperlink>" + drawing("rIdZ") +
+            pairs)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -397,16 +563,20 @@ TEST(ReaderWordFiles, ALongParagraphReadInPiecesConvertsAsReadWhole) {
     const std::string bytes = rs::zip(entries);
     const TempDir whole_dir;
     const TempDir pieces_dir;
+    testing::internal::CaptureStderr();
     auto docx = ooxpack::reader::read_docx(bytes);
     ASSERT_EQ(docx.index(), 0u);
     const std::string whole =
         mirvel::reader::read(std::get<0>(std::move(docx)),
                              {(whole_dir.path() / "media").string(), "media", true})
             .to_json();
+    const std::string whole_warnings = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
     const std::string pieces =
         mirvel::pipeline::read_document(mirvel::pipeline::DocxSource::open(bytes),
                                         {(pieces_dir.path() / "media").string(), "media", true})
             .to_json();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), whole_warnings);
     EXPECT_GT(whole.size(), 4 * n);
     EXPECT_EQ(first_difference(pieces, whole), "");
     EXPECT_EQ(files_of(pieces_dir.path()), files_of(whole_dir.path()));

@@ -22,15 +22,15 @@ using ReadResult = std::variant<documents::Docx, errors::ReaderError>;
 // of a structural failure (its text form follows "Failed to parse DOCX: " in
 // the library's messages).
 //
-// A hyperlink or picture whose relationship is missing ends the read with
-// velmora::Failure, "hyperlink target missing in rels" or "image missing in
-// rels". Picture targets outside the package (a relationship whose target
-// mode is external, or a URI such as "https:" or "file:") stay unresolved,
-// the target in place of the relationship id: nothing is fetched and the
-// local disk is never read. What a word processor opens without is not a
-// failure: a missing main-document relationships part reads as none, and a
-// related styles, numbering or notes part or a picture part that is missing
-// is left out with a warning on standard error.
+// Picture targets outside the package (a relationship whose target mode is
+// external, or a URI such as "https:" or "file:") stay unresolved, the
+// target in place of the relationship id: nothing is fetched and the local
+// disk is never read. What a word processor opens without is not a failure:
+// a missing main-document relationships part reads as none; a related
+// styles, numbering or notes part or a picture part that is missing, a
+// picture whose relationship is missing and an id number the model cannot
+// hold are left out with a warning on standard error; a hyperlink whose
+// relationship is missing keeps its text, the link left out with a warning.
 ReadResult read_docx(std::string_view bytes);
 // The same with other limits on what the archive may inflate.
 ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits);

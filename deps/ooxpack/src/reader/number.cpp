@@ -1,5 +1,7 @@
 #include "ooxpack/reader/number.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -118,24 +120,14 @@ std::int64_t round_half_away(double value) {
   return whole;
 }
 
-// An integer within [-min_magnitude, max], or a decimal number rounded into
-// it (a rounded value must also stay below 2^62); the integer parser's
-// failure when the text is neither.
-std::int64_t parse_measure(std::string_view text, bool is_signed, std::uint64_t max,
-                           std::uint64_t min_magnitude) {
-  IntErrorKind kind{};
-  if (const auto value = parse_bounded(text, is_signed, max, min_magnitude, kind)) return *value;
-  // A minus sign stays invalid on an unsigned measure, as on an integer.
-  const bool minus_on_unsigned = !is_signed && text.front() == '-';
-  if (kind != IntErrorKind::InvalidDigit || minus_on_unsigned) {
-    errors::fail(errors::NumError{{kind}});
-  }
-  const auto value = decimal_value(text);
-  if (!value) errors::fail(errors::NumError{{kind}});
-  constexpr double LIMIT = 4611686018427387904.0;  // 2^62
-  if (!(*value < LIMIT)) errors::fail(errors::NumError{{IntErrorKind::PosOverflow}});
-  if (!(*value > -LIMIT)) errors::fail(errors::NumError{{IntErrorKind::NegOverflow}});
-  const std::int64_t rounded = round_half_away(*value);
+constexpr double ROUNDING_LIMIT = 4611686018427387904.0;  // 2^62
+
+// The value rounded into [-min_magnitude, max]; PosOverflow or NegOverflow
+// beyond.
+std::int64_t rounded_within(double value, std::uint64_t max, std::uint64_t min_magnitude) {
+  if (!(value < ROUNDING_LIMIT)) errors::fail(errors::NumError{{IntErrorKind::PosOverflow}});
+  if (!(value > -ROUNDING_LIMIT)) errors::fail(errors::NumError{{IntErrorKind::NegOverflow}});
+  const std::int64_t rounded = round_half_away(value);
   if (rounded > 0 && static_cast<std::uint64_t>(rounded) > max) {
     errors::fail(errors::NumError{{IntErrorKind::PosOverflow}});
   }
@@ -145,21 +137,106 @@ std::int64_t parse_measure(std::string_view text, bool is_signed, std::uint64_t 
   return rounded;
 }
 
+// The value of an optional minus and digits with an optional fraction of
+// one or more digits, directly followed by `suffix`; none for other text.
+std::optional<double> value_before(std::string_view text, std::string_view suffix) {
+  if (!text.ends_with(suffix)) return std::nullopt;
+  std::string_view body = text.substr(0, text.size() - suffix.size());
+  const bool negative = body.starts_with('-');
+  if (negative) body.remove_prefix(1);
+  const std::size_t point = body.find('.');
+  const std::string_view whole = body.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
+  const auto all_digits = [](std::string_view digits) {
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(), is_digit);
+  };
+  if (!all_digits(whole) || (point != std::string_view::npos && !all_digits(fraction))) {
+    return std::nullopt;
+  }
+  double value = 0;
+  const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    // Too many digits for a double: a huge value, or 0 below one.
+    value = whole.find_first_not_of('0') == std::string_view::npos ? 0.0 : HUGE_VAL;
+  }
+  return negative ? -value : value;
+}
+
+// A measure written with a unit, in points; none for other text.
+std::optional<double> points_of(std::string_view text) {
+  struct UnitName {
+    std::string_view name;
+    double points;
+  };
+  // "pi" is another name of the pica, as the schemas list it.
+  static constexpr std::array<UnitName, 6> UNITS = {{{"in", 72.0},
+                                                     {"pt", 1.0},
+                                                     {"pc", 12.0},
+                                                     {"pi", 12.0},
+                                                     {"cm", 72.0 / 2.54},
+                                                     {"mm", 72.0 / 25.4}}};
+  if (text.size() < 2) return std::nullopt;
+  for (const UnitName& unit : UNITS) {
+    if (const auto value = value_before(text, unit.name)) return *value * unit.points;
+  }
+  return std::nullopt;
+}
+
+// The measure written with a unit in the count `unit` takes; none for other
+// text or a count that takes none.
+std::optional<double> with_unit(std::string_view text, Unit unit) {
+  if (unit == Unit::Count) return std::nullopt;
+  const auto points = points_of(text);
+  if (!points) return std::nullopt;
+  return *points * (unit == Unit::Twips ? 20.0 : 2.0);
+}
+
+// An integer within [-min_magnitude, max], or a decimal number or a measure
+// with a unit rounded into it (a rounded value must also stay below 2^62);
+// the integer parser's failure when the text is neither.
+std::int64_t parse_measure(std::string_view text, bool is_signed, std::uint64_t max,
+                           std::uint64_t min_magnitude, Unit unit) {
+  IntErrorKind kind{};
+  if (const auto value = parse_bounded(text, is_signed, max, min_magnitude, kind)) return *value;
+  // A minus sign stays invalid on an unsigned measure, as on an integer.
+  const bool minus_on_unsigned = !is_signed && text.front() == '-';
+  if (kind != IntErrorKind::InvalidDigit || minus_on_unsigned) {
+    errors::fail(errors::NumError{{kind}});
+  }
+  auto value = decimal_value(text);
+  if (!value) value = with_unit(text, unit);
+  if (!value) errors::fail(errors::NumError{{kind}});
+  return rounded_within(*value, max, min_magnitude);
+}
+
 }  // namespace
 
-std::int32_t parse_measure_i32(std::string_view text) {
-  return static_cast<std::int32_t>(
-      parse_measure(text, true, std::numeric_limits<std::int32_t>::max(), std::uint64_t{1} << 31));
+std::int32_t parse_measure_i32(std::string_view text, Unit unit) {
+  return static_cast<std::int32_t>(parse_measure(
+      text, true, std::numeric_limits<std::int32_t>::max(), std::uint64_t{1} << 31, unit));
 }
 
 std::uint32_t parse_measure_u32(std::string_view text) {
   return static_cast<std::uint32_t>(
-      parse_measure(text, false, std::numeric_limits<std::uint32_t>::max(), 0));
+      parse_measure(text, false, std::numeric_limits<std::uint32_t>::max(), 0, Unit::Count));
 }
 
-std::uint64_t parse_measure_u64(std::string_view text) {
+std::uint64_t parse_measure_u64(std::string_view text, Unit unit) {
   return static_cast<std::uint64_t>(
-      parse_measure(text, false, std::numeric_limits<std::uint64_t>::max(), 0));
+      parse_measure(text, false, std::numeric_limits<std::uint64_t>::max(), 0, unit));
+}
+
+std::optional<std::int64_t> parse_qualified_width(std::string_view text) {
+  auto value = value_before(text, "%");
+  if (value) {
+    *value *= 50.0;
+  } else {
+    value = with_unit(text, Unit::Twips);
+  }
+  if (!value) return std::nullopt;
+  if (*value<ROUNDING_LIMIT&& * value> - ROUNDING_LIMIT) return round_half_away(*value);
+  return truncate_i64(*value);
 }
 
 std::optional<std::uint64_t> try_parse_measure_u64(std::string_view text) {
@@ -192,6 +269,14 @@ std::optional<std::uint64_t> try_parse_u64(std::string_view text) {
   const auto value = parse_bounded(text, false, std::numeric_limits<std::uint64_t>::max(), 0, kind);
   if (!value) return std::nullopt;
   return static_cast<std::uint64_t>(*value);
+}
+
+std::optional<std::uint64_t> parse_range_id(std::string_view text) {
+  if (const auto id = try_parse_u64(text)) return id;
+  std::string_view digits = text;
+  if (digits.starts_with('+') || digits.starts_with('-')) digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit)) parse_u64(text);
+  return std::nullopt;
 }
 
 double parse_f64(std::string_view text) {

@@ -29,6 +29,17 @@ const std::string& required(const xml_reader::Attributes& attributes, std::strin
   return *value;
 }
 
+// The id of a bookmark or comment range end (`what`). An integer the model
+// cannot hold is left out (0, as the model has it when unset) with a
+// warning: nothing the conversion reads depends on it, and a word processor
+// opens the document.
+std::uint64_t range_id(const std::string& text, std::string_view what) {
+  if (const auto id = number::parse_range_id(text)) return *id;
+  errors::warn("The " + std::string(what) + " id " + text +
+               " is negative or too large to keep; the id is left out");
+  return 0;
+}
+
 // The formulas of a display block, each marked as displayed.
 void read_display_math(field::FieldRuns& out, xml_reader::EventReader& reader) {
   xml_reader::ElementEvents events(reader);
@@ -84,16 +95,17 @@ void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& re
       const std::string* id = xml_reader::last_named(e.attributes, "id");
       const std::string* name = xml_reader::last_named(e.attributes, "name");
       if (id == nullptr || name == nullptr) errors::fail_xml("a bookmark without its id or name");
-      p.children.emplace_back(el::bookmark_start::BookmarkStart{*name, number::parse_u64(*id)});
+      p.children.emplace_back(el::bookmark_start::BookmarkStart{*name, range_id(*id, "bookmark")});
       break;
     }
     case XMLElement::BookmarkEnd:
       p.children.emplace_back(
-          el::bookmark_end::BookmarkEnd{number::parse_u64(required(e.attributes, "id"))});
+          el::bookmark_end::BookmarkEnd{range_id(required(e.attributes, "id"), "bookmark end")});
       break;
     case XMLElement::CommentRangeEnd:
       if (const std::string* id = xml_reader::first_value(e.attributes)) {
-        p.children.emplace_back(el::comment_range_end::CommentRangeEnd{number::parse_u64(*id)});
+        p.children.emplace_back(
+            el::comment_range_end::CommentRangeEnd{range_id(*id, "comment range end")});
       }
       break;
     case XMLElement::Hyperlink:

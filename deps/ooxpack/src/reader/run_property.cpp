@@ -76,7 +76,7 @@ void apply(RunProperty& p, const xml_reader::Event& e) {
       if (first == nullptr) return;
       switch (xml_element::from_name(e.name)) {
         case XMLElement::Size:
-          p.sz = number::parse_measure_u64(*first);
+          p.sz = number::parse_measure_u64(*first, number::Unit::HalfPoints);
           break;
         case XMLElement::Color:
           p = std::move(p).color(*first);

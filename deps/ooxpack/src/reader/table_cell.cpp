@@ -21,7 +21,10 @@ using xml_element::XMLElement;
 Width cell_width(const xml_reader::Attributes& attributes) {
   Width width{0, types::width_type::WidthType::Auto};
   if (const std::string* w = xml_reader::last_named(attributes, "w")) {
-    width.value = static_cast<std::int64_t>(number::try_parse_measure_u64(*w).value_or(0));
+    const auto qualified = number::parse_qualified_width(*w);
+    width.value = qualified
+                      ? *qualified
+                      : static_cast<std::int64_t>(number::try_parse_measure_u64(*w).value_or(0));
   }
   if (const std::string* type = xml_reader::last_named(attributes, "type")) {
     width.width_type = attributes::width::width_type_from_str(*type);

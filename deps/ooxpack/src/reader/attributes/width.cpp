@@ -17,7 +17,8 @@ types::width_type::Width read_width(const xml_reader::Attributes& attributes) {
   types::width_type::Width width{0, WidthType::Auto};
   for (const xml_reader::Attribute& a : attributes) {
     if (a.name.local == "w") {
-      width.value = number::truncate_i64(number::parse_f64(a.value));
+      const auto qualified = number::parse_qualified_width(a.value);
+      width.value = qualified ? *qualified : number::truncate_i64(number::parse_f64(a.value));
     } else if (a.name.local == "type") {
       width.width_type = width_type_from_str(a.value);
     }

@@ -8,8 +8,10 @@ namespace ooxpack::reader::attributes::width {
 // "dxa", "auto" and "pct" by name; any other text is Unsupported.
 types::width_type::WidthType width_type_from_str(std::string_view text);
 
-// Attribute "w" as a decimal number truncated toward zero (NumFloatError when
-// it is not one) and attribute "type"; defaults 0 and Auto.
+// Attribute "w" as a percentage or a measure with a unit
+// (number::parse_qualified_width), or as a decimal number truncated toward
+// zero (NumFloatError when it is none of these), and attribute "type";
+// defaults 0 and Auto.
 types::width_type::Width read_width(const xml_reader::Attributes& attributes);
 
 }  // namespace ooxpack::reader::attributes::width
