@@ -34,14 +34,16 @@ std::string run(const std::vector<std::string>& arguments) {
 }
 
 // Writes `markdown` (its pictures below `dir`) as in.docx and reads that back
-// as out.md, with the pictures in media/; the first failure, if any.
+// into back/ as out.md, with the pictures in back/media/ (below `dir` the
+// reader would keep the pictures' own files); the first failure, if any.
 std::string write_and_read_back(const TempDir& dir, std::string_view markdown) {
   const std::string folder = dir.path().string();
   put_file(dir.path() / "in.md", markdown);
+  fs::create_directory(dir.path() / "back");
   std::string failure = run({"mirvel", "write", folder + "/in.md", folder + "/in.docx", folder});
   if (failure.empty()) {
-    failure = run({"mirvel", "read-format", folder + "/in.docx", folder + "/out.md", folder,
-                   "--media", "media"});
+    failure = run({"mirvel", "read-format", folder + "/in.docx", folder + "/back/out.md",
+                   folder + "/back", "--media", "media"});
   }
   return failure;
 }
@@ -69,10 +71,10 @@ TEST(RoundTripLimits, ADocumentOfTwentyThousandDistinctPicturesReadsBack) {
     markdown += "![](" + name + ")\n\n";
   }
   ASSERT_EQ(write_and_read_back(dir, markdown), "");
-  const std::string read = mirvel::test::read_file(dir.path() / "out.md");
+  const std::string read = mirvel::test::read_file(dir.path() / "back" / "out.md");
   EXPECT_EQ(count_of(read, "![](media/"), PICTURES);
-  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path() / "media"),
-                                                   fs::directory_iterator())),
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(
+                fs::directory_iterator(dir.path() / "back" / "media"), fs::directory_iterator())),
             PICTURES);
 }
 
@@ -84,13 +86,14 @@ TEST(RoundTripLimits, ADocumentPartLargerThanTheInflationLimitReadsBack) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "too large for a sanitizer build";
 #endif
-  constexpr std::size_t PARAGRAPHS = 2'500'000;
+  constexpr std::size_t PARAGRAPHS = 4'000'000;
   TempDir dir;
   std::string markdown;
   for (std::size_t k = 0; k < PARAGRAPHS; ++k) markdown += "a\n\n";
   ASSERT_EQ(write_and_read_back(dir, markdown), "");
+  // The package is its document part, but for a few KB.
   EXPECT_GT(fs::file_size(dir.path() / "in.docx"), 256u << 20);
-  EXPECT_EQ(mirvel::test::read_file(dir.path() / "out.md"),
+  EXPECT_EQ(mirvel::test::read_file(dir.path() / "back" / "out.md"),
             markdown.substr(0, markdown.size() - 1));
 }
 
