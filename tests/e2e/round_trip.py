@@ -44,8 +44,24 @@ FIX_POINT_LOSSES = [
     ("$$x\\$y$$", "$$x \\$ y$$"),
     ("The *$n$*-th", "The $n$-th"),
     ("before  [](x)", "before [](x)"),
+    ("a link of a space: e [ ]()", "a link of a space: e []()"),
     ("-   [x] \n    | in | task |\n    |---:|------|\n    | 1  | 2    |\n",
      "-   [x] \n\n| in | task |\n|---:|------|\n| 1  | 2    |\n"),
+]
+
+# A picture that is not found is written as its Markdown text, which comes
+# back as text.
+def missing_pictures(*texts):
+    return [(text, text.replace("](", "\\](")) for text in texts]
+
+
+# The characters U+FFFE and U+FFFF, which XML cannot hold, are not written,
+# and a run of spaces comes back as one.
+NONCHARACTERS = [
+    ("and  alone", "and alone"),
+    ("(x\uFFFEy)", "(xy)"),
+    ("![a picture](p\uFFFF.png)", "![a picture\\](p.png)"),
+    ("~ a\uFFFEb\n", "~~~~ ab\n"),
 ]
 
 LOSSES = {
@@ -60,6 +76,9 @@ LOSSES = {
         ("{}<div\n", "{}< d i v\n"),
         ("{}> quoted\n", "{}> q u o t e d\n"),
     ],
+    "reformat-inlines": missing_pictures("![alt text](pic.png)", "![x](my%20pic.png)"),
+    "reformat-noncharacter-references": NONCHARACTERS,
+    "write-noncharacter-references": NONCHARACTERS,
     "reformat-fix-points": FIX_POINT_LOSSES,
     "reformat-fix-points-again": FIX_POINT_LOSSES,
     "reformat-sample": SAMPLE_FORMULAS,
@@ -86,6 +105,7 @@ LOSSES = {
     # bytes (a file of the picture's own name there would be kept instead).
     "write-pictures": [
         ("(red.png)", "(97d52f5b3583c0df3aaa8fbda50dd2d8.png)"),
+        *missing_pictures("![gone](nowhere.png)"),
         ("(data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAMAAAADCAIAAADZSiLoAAAAEElEQVR4nGMQETk"
          "BQQxYWAB4WghxyG20zgAAAABJRU5ErkJggg==)", "(07c4ce4aadfe1611997fb82debdb5b54.png)"),
     ],
@@ -132,18 +152,19 @@ def check_case(mirvel, case, work):
         diff = difflib.unified_diff(expected.splitlines(True), read.stdout.splitlines(True),
                                     "expected", "round trip")
         return "the round trip differs:\n" + "".join(diff)
-    return check_second_trip(mirvel, case, work, read.stdout)
+    return check_second_trip(mirvel, case, work, read.stdout, media)
 
 
-def check_second_trip(mirvel, case, work, once):
+def check_second_trip(mirvel, case, work, once, media):
     """The problem with taking the round trip's text through DOCX again, or None:
-    a second trip must give the text of the first."""
+    a second trip must give the text of the first. Its pictures are those the
+    first trip extracted into `media`, which its text names."""
     name = os.path.basename(case)
     source = os.path.join(work, name + "-once.md")
     with open(source, "w") as f:
         f.write(once)
     package = os.path.join(work, name + "-again.docx")
-    written = run(mirvel, "write", source, package, case)
+    written = run(mirvel, "write", source, package, media if os.path.isdir(media) else case)
     if written.returncode != 0:
         return "second write failed: " + written.stderr
     read = run(mirvel, "read-format", package, "-", os.path.join(work, name + "-media-again"))

@@ -77,7 +77,9 @@ TEST_F(OpeningTest, FailedOpensAnswerAndRecordTheirFailure) {
        "unknown", "markdown_open_failed", "md", stat_size(work() / "folder.md")},
       {"fake.docx", "Failed to parse DOCX: ", "invalid-docx-format", "docx_open_failed", "docx",
        17},
-      {"bomb.docx", "Failed to parse DOCX: ZipError(Entry too large: word/document.xml)",
+      {"bomb.docx",
+       "Failed to parse DOCX: ZipError(Entry too large: word/document.xml (314572800 bytes, at "
+       "most 268435456))",
        "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(bomb_bytes.size())},
       {"damaged.docx", "Failed to parse DOCX: ZipError(CRC error: word/media/p.png)",
        "invalid-docx-format", "docx_open_failed", "docx", static_cast<double>(damaged.size())},

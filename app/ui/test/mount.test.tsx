@@ -158,10 +158,12 @@ describe("keeping a long document's page small", () => {
 
   it("leaves chunks beyond the keep margin empty until they come within it", async () => {
     new FakeShell().install();
-    await withFakeObserver(async (near, far) => {
+    await withFakeObserver(async (near, far, watched) => {
       const { container } = render(<DocumentPreview ast={long(CHUNK_BLOCKS * 3)} fileExtension="md" />);
-      await waitFor(() => expect(content(container).querySelectorAll(":scope > .ast-chunk")).toHaveLength(3));
       const chunks = () => [...content(container).querySelectorAll(":scope > .ast-chunk")];
+      // The chunks are on the page and watched: their effects, which start
+      // the watching, may run a task after they show on a loaded machine.
+      await waitFor(() => expect(chunks().map(watched)).toEqual([true, true, true]));
       // Reported far before the fill reached it: it stays a stand-in, and the document counts as complete.
       far(chunks()[2]);
       await mounted(container);
@@ -230,10 +232,11 @@ function recordFillOrder(container: HTMLElement, order: number[]) {
 
 // Runs `test` with IntersectionObservers under its control: the chunks at
 // `nearAtOnce` (positions in the page) are near the visible part as soon as
-// they are observed, `near` reports another element as coming near, and
-// `far` reports one as gone beyond every observer's margin.
+// they are observed, `near` reports another element as coming near, `far`
+// reports one as gone beyond every observer's margin, and `watched` tells
+// whether an element is observed at all.
 async function withFakeObserver(
-  test: (near: (target: Element) => void, far: (target: Element) => void) => Promise<void>,
+  test: (near: (target: Element) => void, far: (target: Element) => void, watched: (target: Element) => boolean) => Promise<void>,
   nearAtOnce: number[] = [],
 ) {
   const observed = new Map<Element, IntersectionObserverCallback[]>();
@@ -257,6 +260,7 @@ async function withFakeObserver(
     await test(
       (target) => report(target, true),
       (target) => report(target, false),
+      (target) => (observed.get(target)?.length ?? 0) > 0,
     );
   } finally {
     globalThis.IntersectionObserver = real;

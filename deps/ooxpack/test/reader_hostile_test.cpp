@@ -31,7 +31,8 @@ TEST(HostilePackages, ZipBombsAreRefusedBeforeTheyInflate) {
   std::uint32_t crc = 0;
   rs::Entry bomb{"word/document.xml", rs::deflate_repeated(64u << 20, 0, &crc), true, 300u << 20,
                  crc};
-  EXPECT_EQ(outcome(rs::zip(with_document(bomb))), "ZipError(Entry too large: word/document.xml)");
+  EXPECT_EQ(outcome(rs::zip(with_document(bomb))),
+            "ZipError(Entry too large: word/document.xml (314572800 bytes, at most 268435456))");
 
   // The same stream declared as 1 KiB: reading stops after the declared size
   // and one byte more.
@@ -45,26 +46,54 @@ TEST(HostilePackages, SizeAndCountLimitsHold) {
   const std::string big =
       rs::document_xml("<w:p><w:r><w:t>" + std::string(5000, 'x') + "</w:t></w:r></w:p>");
   EXPECT_EQ(outcome(rs::zip(with_document(rs::deflated("word/document.xml", big))), small),
-            "ZipError(Entry too large: word/document.xml)");
+            "ZipError(Entry too large: word/document.xml (" + std::to_string(big.size()) +
+                " bytes, at most 4096))");
   // Each entry under the entry limit, together over the total.
   const std::string styles = rs::part("styles", std::string(3000, ' '));
   auto entries = rs::minimal_entries(
       "<w:p>" + std::string(3000, ' ') + "</w:p>",
       {{"rId1", "styles", "styles.xml"}, {"rId2", "numbering", "numbering.xml"}});
-  entries.push_back(rs::stored("word/styles.xml", styles));
+  entries[2] = rs::deflated("word/document.xml", entries[2].data);
+  entries.push_back(rs::deflated("word/styles.xml", styles));
   entries.push_back(
-      rs::stored("word/numbering.xml", rs::part("numbering", std::string(3000, ' '))));
-  EXPECT_EQ(outcome(rs::zip(entries), small), "ZipError(Archive too large: word/styles.xml)");
+      rs::deflated("word/numbering.xml", rs::part("numbering", std::string(3000, ' '))));
+  const std::string too_large = outcome(rs::zip(entries), small);
+  EXPECT_TRUE(too_large.starts_with("ZipError(Archive too large: word/styles.xml (") &&
+              too_large.ends_with(" bytes in all, at most 8192))"))
+      << too_large;
   EXPECT_EQ(outcome(rs::zip(entries)), "ok");
 
   auto many = rs::minimal_entries("");
   for (int i = 0; i < 20; ++i) many.push_back(rs::stored("x" + std::to_string(i), ""));
-  EXPECT_EQ(outcome(rs::zip(many), small), "ZipError(Too many entries)");
+  EXPECT_EQ(outcome(rs::zip(many), small), "ZipError(Too many entries: 24 (at most 16))");
+}
 
-  // The default count limit, with an archive of empty entries.
-  many.resize(4);
-  for (int i = 0; i < 16400; ++i) many.push_back(rs::stored("e" + std::to_string(i), ""));
-  EXPECT_EQ(outcome(rs::zip(many)), "ZipError(Too many entries)");
+// The limits bound what inflation adds: an archive holds stored entries up to
+// its own size, however far past the limits, as the package writer stores
+// every part. Deflated, the same entries are refused.
+TEST(HostilePackages, StoredEntriesMayFillTheArchiveBeyondTheLimits) {
+  const Limits small{4096, 8192, 16};
+  const std::string text(20000, 'x');
+  auto entries = rs::minimal_entries("<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>",
+                                     {{"rId1", "styles", "styles.xml"}});
+  entries.push_back(rs::stored("word/styles.xml", rs::part("styles", std::string(9000, ' '))));
+  EXPECT_EQ(outcome(rs::zip(entries), small), "ok");
+
+  for (auto& entry : entries) entry = rs::deflated(entry.name, entry.data);
+  const std::string refused = outcome(rs::zip(entries), small);
+  EXPECT_TRUE(refused.starts_with("ZipError(Entry too large: word/document.xml (")) << refused;
+}
+
+// The most entries the package writer makes read; one more is refused.
+TEST(HostilePackages, TheEntryCountLimitIsTheWritersMost) {
+  auto many = rs::minimal_entries("");
+  const std::size_t beside = many.size();
+  for (std::size_t i = beside; i < ooxpack::zipper::MAX_ENTRIES; ++i) {
+    many.push_back(rs::stored("e" + std::to_string(i), ""));
+  }
+  EXPECT_EQ(outcome(rs::zip(many)), "ok");
+  many.push_back(rs::stored("one more", ""));
+  EXPECT_EQ(outcome(rs::zip(many)), "ZipError(Too many entries: 65536 (at most 65535))");
 }
 
 TEST(HostilePackages, XmlPayloadsFailAsXmlErrors) {

@@ -215,4 +215,29 @@ TEST(RoundTrip, TheDefaultPackageReadsBack) {
   EXPECT_TRUE(read.footnotes() == Docx().footnotes());
 }
 
+// What the writer makes at its limits reads back: as many entries as an
+// archive without ZIP64 records holds, and parts far larger than the sizes
+// inflation may reach (made small here), which the writer stores.
+TEST(RoundTrip, PackagesAtTheWritersLimitsReadBack) {
+  auto crowded = Docx().build();
+  crowded.theme = "<a:theme/>";
+  crowded.footnote_rels = "<Relationships/>";
+  for (std::size_t k = 0; k < ooxpack::zipper::MAX_MEDIA_FILES; ++k) {
+    crowded.media.push_back({"m" + std::to_string(k), {}});
+  }
+  std::string error;
+  const std::string many = zip_to_bytes(std::move(crowded), &error);
+  ASSERT_EQ(error, "");
+  const auto read_many = ooxpack::reader::read_docx(many);
+  EXPECT_EQ(read_many.index(), 0u) << ooxpack::reader::errors::debug_text(std::get<1>(read_many));
+
+  Docx large;
+  large.document() = document::Document().add_paragraph(text(std::string(20000, 'x')));
+  const std::string bytes = zip_to_bytes(large.build(), &error);
+  ASSERT_EQ(error, "");
+  const auto result = ooxpack::reader::read_docx(bytes, {4096, 8192, ooxpack::zipper::MAX_ENTRIES});
+  ASSERT_EQ(result.index(), 0u) << ooxpack::reader::errors::debug_text(std::get<1>(result));
+  EXPECT_TRUE(std::get<0>(result).document() == large.document());
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "mirvel/citer/parse.hpp"
 #include "mirvel/parser/prepass.hpp"
@@ -218,19 +219,33 @@ bool needs_escape(std::string_view text, std::size_t start, std::size_t pos) {
 
 // Appends the text with a backslash before each character that would start
 // Markdown syntax. Every such character is ASCII, so the text between them,
-// every byte of other characters included, is copied as it stands.
+// every byte of other characters included, is copied as it stands. A "]"
+// gets one where it would close a link, before "(", and where it closes an
+// escaped "[": brackets the reader pairs stay pairs, so that the text of a
+// link ends where it does.
 void escape_into(std::string_view text, std::string& out) {
   static constexpr auto SYNTAX = [] {
     std::array<bool, 256> bytes{};
-    for (const char c : std::string_view("\\*`$~#^<>|&[_"))
+    for (const char c : std::string_view("\\*`$~#^<>|&[]_"))
       bytes[static_cast<unsigned char>(c)] = true;
     return bytes;
   }();
+  // Whether each "[" not yet closed was escaped, innermost last.
+  std::vector<bool> openers;
   std::size_t copied = 0;
   for (std::size_t start = 0; start < text.size(); ++start) {
-    if (!SYNTAX[static_cast<unsigned char>(text[start])] || !needs_escape(text, start, start + 1)) {
-      continue;
+    const char c = text[start];
+    if (!SYNTAX[static_cast<unsigned char>(c)]) continue;
+    bool escaped = false;
+    if (c == ']') {
+      escaped = (!openers.empty() && openers.back()) ||
+                (start + 1 < text.size() && text[start + 1] == '(');
+      if (!openers.empty()) openers.pop_back();
+    } else {
+      escaped = needs_escape(text, start, start + 1);
+      if (c == '[') openers.push_back(escaped);
     }
+    if (!escaped) continue;
     out.append(text, copied, start - copied);
     out += '\\';
     copied = start;

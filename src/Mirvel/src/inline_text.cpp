@@ -183,6 +183,13 @@ std::size_t joined_bound(const Inlines& inlines) {
   return bound;
 }
 
+// Whether `out` ends in white space: a Space, or a Str a Space was joined into.
+bool ends_in_space(const Inlines& out) {
+  if (out.empty()) return false;
+  const auto* str = std::get_if<velmora::Str>(&out.back());
+  return is_space(out.back()) || (str != nullptr && str->text.ends_with(' '));
+}
+
 // Hyphens, underscores, letters and decimal digits.
 bool is_kept(char32_t c) {
   if (c < 0x80) {
@@ -210,6 +217,10 @@ Inlines normalize_inlines(Inlines inlines, Words words, std::size_t first_joinab
 
 void append_normalized(Inlines& out, Inlines inlines, Words words, std::size_t first_joinable) {
   for (Inline& inline_ : inlines) {
+    // A Space beside white space already there (the edge of a link's text,
+    // moved out of it beside a run's own space) is the same one space: two
+    // in a row would not read back as two.
+    if (is_space(inline_) && ends_in_space(out)) continue;
     if (auto* str = std::get_if<velmora::Str>(&inline_)) {
       if (words != Words::Split) {
         append_joined(out, std::move(str->text), first_joinable, words == Words::JoinedWithEdges);

@@ -34,15 +34,21 @@ std::vector<Element> one(T&& value) {
   return list;
 }
 
+// cmark-gfm decodes the character references of U+FFFE and U+FFFF into the
+// single bytes 0xFE and 0xFF, which UTF-8 never holds (the input is valid
+// UTF-8, and every other reference decodes to UTF-8): in the parser's text
+// each such byte stands for the character its reference names.
+
 // Appends U+0020..U+D7FF, U+E000..U+FFFD and U+10000..U+10FFFF of valid
 // UTF-8 text: the characters below U+0020 (tab and line ends included) and
-// U+FFFE, U+FFFF go. Text mostly has none of them, so it is copied in runs
-// between the dropped ones rather than a byte at a time.
+// U+FFFE, U+FFFF (also as the parser decodes their references) go. Text
+// mostly has none of them, so it is copied in runs between the dropped ones
+// rather than a byte at a time.
 void append_filtered(std::string& out, std::string_view text) {
   std::size_t copied = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20) {
+    if (byte < 0x20 || byte >= 0xFE) {
       out.append(text, copied, i - copied);
       copied = i + 1;
       continue;
@@ -61,6 +67,21 @@ void append_filtered(std::string& out, std::string_view text) {
 std::string filter_text(std::string_view text) {
   std::string out;
   append_filtered(out, text);
+  return out;
+}
+
+// Text that the parser decoded character references in (a destination, a
+// title, an info string) as UTF-8: U+FFFE and U+FFFF in their three bytes.
+std::string decoded_text(std::string_view text) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t at = text.find_first_of("\xFE\xFF"); at != std::string_view::npos;
+       at = text.find_first_of("\xFE\xFF", copied)) {
+    out.append(text, copied, at - copied);
+    out += text[at] == '\xFE' ? "\uFFFE" : "\uFFFF";
+    copied = at + 1;
+  }
+  out.append(text, copied);
   return out;
 }
 
@@ -466,7 +487,7 @@ OUT_OF_LINE void list_block(cmark_node* node, ParseContext& context, int depth,
 
 OUT_OF_LINE void code_block(cmark_node* node, velmora::Blocks& out) {
   velmora::CodeBlock code;
-  code.attr.classes.emplace_back(gfm::fence_info(node));
+  code.attr.classes.emplace_back(decoded_text(gfm::fence_info(node)));
   code.text = std::string(gfm::literal(node));
   out.emplace_back(std::move(code));
 }
@@ -507,7 +528,7 @@ OUT_OF_LINE void wrapping_inline(cmark_node* node, ParseContext& context, int de
 OUT_OF_LINE void link_inline(Kind kind, cmark_node* node, ParseContext& context, int depth,
                              velmora::Inlines& out) {
   velmora::Inlines content = children_inlines(node, context, depth + 1);
-  velmora::Target target{std::string(gfm::url(node)), std::string(gfm::title(node))};
+  velmora::Target target{decoded_text(gfm::url(node)), decoded_text(gfm::title(node))};
   if (kind == Kind::Link) {
     out.emplace_back(velmora::Link{{}, std::move(content), std::move(target)});
   } else {

@@ -174,6 +174,9 @@ std::vector<MarkdownCase> markdown_cases() {
                                                              " ~~~~~~~~~z~~~~~~~~~ y\n\n" + filler +
                                                              " a [^1]: b\n\n[^1]: note\n"},
       {"byte-order mark after a space", " \xEF\xBB\xBFx\n"},
+      {"brackets that would become a link", "[\\]( )\n\na \\[x](y) ![\\](z)\n"},
+      {"brackets in a link's text", "[[^]](#)\n\n[a [^x] b](u)\n"},
+      {"a link of a space", "e [ ]()\n"},
   };
 }
 

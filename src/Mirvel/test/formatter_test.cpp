@@ -247,7 +247,7 @@ TEST(FormatterEscaping, EscapesSymbolsThatWouldStartSyntax) {
       {"x|y", "x\\|y"},
       {"C#", "C\\#"},
       {"\\*`$~#^<>|", "\\\\\\*\\`\\$\\~\\#\\^\\<\\>\\|"},
-      {"[a](b)!+-.={}\"'", "[a](b)!+-.={}\"'"},
+      {"[a](b)!+-.={}\"'", "[a\\](b)!+-.={}\"'"},
       {"snake_case", "snake_case"},
       {"_x", "\\_x"},
       {"x_", "x\\_"},
@@ -263,9 +263,14 @@ TEST(FormatterEscaping, EscapesSymbolsThatWouldStartSyntax) {
       {"a&b;", "a\\&b;"},
       {"a&#;", "a&\\#;"},
       {"a&#xZ;", "a&\\#xZ;"},
-      // Mend: "[^" would open a footnote reference even with "^" escaped.
-      {"[^1]", "\\[\\^1]"},
+      // Mend: "[^" would open a footnote reference even with "^" escaped,
+      // and the "]" of an escaped "[" is escaped so that brackets stay pairs
+      // (in a link's text the bare "]" would end the text).
+      {"[^1]", "\\[\\^1\\]"},
       {"[x]", "[x]"},
+      // Mend: "](" would end the text of a link.
+      {"[a](b)", "[a\\](b)"},
+      {"[[^x]](y)", "[\\[\\^x\\]\\](y)"},
       {"& b", "& b"},
       {"x &y", "x \\&y"},
       {"x\u3000&y", "x\u3000\\&y"},

@@ -196,24 +196,28 @@ describe.skipIf(!available)("the frame in Chromium", () => {
   it("keeps only the chunks around the visible part of a long document on the page", async () => {
     const { page } = await openPage(browser, server.origin, { viewport: { width: 1024, height: 700 } });
     await showDocument(page, { blocks: Array.from({ length: 3000 }, (_, i) => para(str(`line ${i}`))) }, "/docs/long.md");
-    const settled = async () => {
-      await page.waitForTimeout(300);
-      await page.waitForSelector(".ast-content:not([aria-busy]) > .ast-chunk");
+    // The page has taken in a scroll once the chunk at the new place holds
+    // its blocks and nothing within reach waits to be filled: the page
+    // fills it only after it has emptied the chunks that went too far.
+    // (A fixed wait does not tell: a loaded machine may not have seen the
+    // scroll yet.)
+    const settled = async (chunk: "first" | "last") => {
+      await page.waitForSelector(`.ast-content:not([aria-busy]) > .ast-chunk:${chunk}-child:not(.ast-chunk-pending) p`);
       return page.evaluate(() => ({
         chunks: document.querySelectorAll(".ast-content > .ast-chunk").length,
         filled: document.querySelectorAll(".ast-content > .ast-chunk:not(.ast-chunk-pending)").length,
       }));
     };
     const visible = (text: string) => page.isVisible(`.ast-content p:text-is("${text}")`);
-    const start = await settled();
+    const start = await settled("first");
     expect(start.chunks).toBe(30);
     expect(start.filled).toBeLessThanOrEqual(3);
     await page.$eval(".document-preview-container", (e) => e.scrollTo(0, e.scrollHeight));
-    expect((await settled()).filled).toBeLessThanOrEqual(3);
+    expect((await settled("last")).filled).toBeLessThanOrEqual(3);
     await page.$eval(".document-preview-container", (e) => e.scrollTo(0, e.scrollHeight));
     expect(await visible("line 2999")).toBe(true);
     await page.$eval(".document-preview-container", (e) => e.scrollTo(0, 0));
-    expect((await settled()).filled).toBeLessThanOrEqual(3);
+    expect((await settled("first")).filled).toBeLessThanOrEqual(3);
     expect(await visible("line 0")).toBe(true);
     // Copying everything still takes every line, emptied chunks included.
     // Copying everything still takes every line, emptied chunks included, and

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -84,9 +85,11 @@ zip_t* open_archive(zip_source_t* source, zip_error_t* error, std::uint64_t entr
     errors::fail_zip(message);
   }
   zip().error_fini(error);
-  if (static_cast<std::uint64_t>(zip().get_num_entries(archive, 0)) > entry_count) {
+  const auto entries = static_cast<std::uint64_t>(zip().get_num_entries(archive, 0));
+  if (entries > entry_count) {
     zip().discard(archive);
-    errors::fail_zip("Too many entries");
+    errors::fail_zip("Too many entries: " + std::to_string(entries) + " (at most " +
+                     std::to_string(entry_count) + ")");
   }
   return archive;
 }
@@ -168,9 +171,15 @@ void* Archive::open_entry(const std::string& name, std::uint64_t& size, std::uin
       !(stat.valid & ZIP_STAT_SIZE)) {
     errors::fail_zip(std::string(zip().strerror(archive)));
   }
-  if (stat.size > limits_.entry_size) errors::fail_zip("Entry too large: " + name);
-  if (stat.size > limits_.total_size - std::min(total_, limits_.total_size)) {
-    errors::fail_zip("Archive too large: " + name);
+  const std::uint64_t entry_limit = std::max(limits_.entry_size, size_);
+  if (stat.size > entry_limit) {
+    errors::fail_zip("Entry too large: " + name + " (" + std::to_string(stat.size) +
+                     " bytes, at most " + std::to_string(entry_limit) + ")");
+  }
+  const std::uint64_t total_limit = std::max(limits_.total_size, size_);
+  if (stat.size > total_limit - std::min(total_, total_limit)) {
+    errors::fail_zip("Archive too large: " + name + " (" + std::to_string(total_ + stat.size) +
+                     " bytes in all, at most " + std::to_string(total_limit) + ")");
   }
   total_ += stat.size;
   zip_file_t* file = zip().fopen_index(archive, static_cast<zip_uint64_t>(index), 0);

@@ -5,14 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "ooxpack/zipper.hpp"
+
 namespace ooxpack::reader::read_zip {
 
 // What one package read may inflate. Beyond any of them the read fails with
-// ZipError.
+// ZipError, naming the figure and the limit. The two sizes bound what
+// inflation can add to an archive: an archive larger than one of them may
+// fill it up to its own size, since its entries may be stored, as the
+// package writer stores them. The entry count is the most the writer makes.
 struct Limits {
-  std::uint64_t entry_size = 256ull << 20;  // bytes of one entry
-  std::uint64_t total_size = 1ull << 30;    // bytes of all entries read
-  std::uint64_t entry_count = 16384;        // entries in the archive
+  std::uint64_t entry_size = 256ull << 20;          // bytes of one entry
+  std::uint64_t total_size = 1ull << 30;            // bytes of all entries read
+  std::uint64_t entry_count = zipper::MAX_ENTRIES;  // entries in the archive
 };
 
 // An open regular file that holds an archive. The archive opened over it

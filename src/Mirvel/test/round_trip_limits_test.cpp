@@ -1,0 +1,100 @@
+// What "write" makes, "read-format" reads back: packages at the limits the
+// writer reaches (more entries than the reader once took, a document part
+// larger than one entry may inflate to) convert again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "image_bytes.hpp"
+#include "mirvel/commands.hpp"
+#include "temp_dir.hpp"
+#include "velmora/error.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mirvel::test::TempDir;
+
+void put_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs one command of the dispatcher; the failure's text, empty on success.
+std::string run(const std::vector<std::string>& arguments) {
+  try {
+    mirvel::commands::run(arguments);
+  } catch (const velmora::Failure& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
+// Writes `markdown` (its pictures below `dir`) as in.docx and reads that back
+// into back/ as out.md, with the pictures in back/media/ (below `dir` the
+// reader would keep the pictures' own files); the first failure, if any.
+std::string write_and_read_back(const TempDir& dir, std::string_view markdown) {
+  const std::string folder = dir.path().string();
+  put_file(dir.path() / "in.md", markdown);
+  fs::create_directory(dir.path() / "back");
+  std::string failure = run({"mirvel", "write", folder + "/in.md", folder + "/in.docx", folder});
+  if (failure.empty()) {
+    failure = run({"mirvel", "read-format", folder + "/in.docx", folder + "/back/out.md",
+                   folder + "/back", "--media", "media"});
+  }
+  return failure;
+}
+
+std::size_t count_of(std::string_view text, std::string_view what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos;
+       at = text.find(what, at + what.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// 20,000 distinct pictures make a package of 20,000 media files and more
+// entries than the reader once allowed (16,384): each comes back as its own
+// media file.
+TEST(RoundTripLimits, ADocumentOfTwentyThousandDistinctPicturesReadsBack) {
+  constexpr std::uint32_t PICTURES = 20000;
+  TempDir dir;
+  std::string markdown;
+  for (std::uint32_t k = 0; k < PICTURES; ++k) {
+    const std::string name = "p" + std::to_string(k) + ".png";
+    const mirvel::test::Bytes png = mirvel::test::png(k + 1, 1);
+    put_file(dir.path() / name, std::string(png.begin(), png.end()));
+    markdown += "![](" + name + ")\n\n";
+  }
+  ASSERT_EQ(write_and_read_back(dir, markdown), "");
+  const std::string read = mirvel::test::read_file(dir.path() / "back" / "out.md");
+  EXPECT_EQ(count_of(read, "![](media/"), PICTURES);
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(
+                fs::directory_iterator(dir.path() / "back" / "media"), fs::directory_iterator())),
+            PICTURES);
+}
+
+// A document whose document part comes out larger than 256 MiB, the most
+// that one entry of a small archive may inflate to: the writer stores the
+// part, and the reader takes it as the archive holds it. (Hundreds of MB of
+// work: the sanitizer builds leave it to the normal one.)
+TEST(RoundTripLimits, ADocumentPartLargerThanTheInflationLimitReadsBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "too large for a sanitizer build";
+#endif
+  constexpr std::size_t PARAGRAPHS = 4'000'000;
+  TempDir dir;
+  std::string markdown;
+  for (std::size_t k = 0; k < PARAGRAPHS; ++k) markdown += "a\n\n";
+  ASSERT_EQ(write_and_read_back(dir, markdown), "");
+  // The package is its document part, but for a few KB.
+  EXPECT_GT(fs::file_size(dir.path() / "in.docx"), 256u << 20);
+  EXPECT_EQ(mirvel::test::read_file(dir.path() / "back" / "out.md"),
+            markdown.substr(0, markdown.size() - 1));
+}
+
+}  // namespace
