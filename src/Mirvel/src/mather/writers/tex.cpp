@@ -510,10 +510,11 @@ std::string format_text(const Exp::Text& e) {
   for (std::size_t pos = 0; pos < e.text.size();) {
     const char32_t c = unicode_text::next_code_point(e.text, pos);
     if (!contains(MATH_ONLY_CHARACTERS, c)) {
-      piece += escape_character(c);
+      const std::string escaped = escape_character(c);
+      piece += escaped;
       // A control word written for the character would take a letter after
       // it into its name ("\textbackslash" + "b"): an empty group ends it.
-      if (ends_in_control_word(piece) && pos < e.text.size() && is_ascii_letter(e.text[pos])) {
+      if (ends_in_control_word(escaped) && pos < e.text.size() && is_ascii_letter(e.text[pos])) {
         piece += "{}";
       }
       continue;
