@@ -91,6 +91,28 @@ TEST(TexParser, FailureTexts) {
   EXPECT_EQ(parsed("\\\xff", false), "error: The token \"Command(\"�\")\" is not supported");
 }
 
+// Mend: an unknown command keeps the arguments given to it as they stand in
+// the source, so that it is written whole and reads back the same.
+TEST(TexParser, UnknownCommandsKeepTheirArgumentsAsWritten) {
+  expect_rows({
+      {"\\foo{a}{b}", "Id \\foo{a}{b}"},
+      {"\\href{https://x.org}{x^2} y", "Id \\href{https://x.org}{x^2}, Id y"},
+      {"\\foo [o]  {a {b} c}^2", "Sup(Id \\foo [o]  {a {b} c}, Num 2)"},
+      {"\\foo{}x", "Id \\foo{}, Id x"},
+      {"\\foo x{a}", "Id \\foo, Id x, Id a"},
+      {"y_{\\foo{a}}", "Sub(Id y, Id \\foo{a})"},
+      {"\\frac{\\foo{a}}{b}", "Frac(Id \\foo{a}, Id b, Normal)"},
+      {"\\foo{\\{}", "Id \\foo{\\{}"},
+      // An option needs its "]" before the group around it closes; without
+      // one the bracket is an ordinary bracket.
+      {"{\\foo[a}]", "Group[Id \\foo, Op [, Id a], Op ]"},
+      {"\\foo[{]}]", "Id \\foo[{]}]"},
+      {"\\foo(a)", "Id \\foo, Delim(\"(\" \")\" [Id a])"},
+      {"\\foo{\xff}", "Id \\foo{\uFFFD}"},
+      {"\\foo{a", "error: The token \"RBrace\" is expected, but the token \"EOF\" is found.\""},
+  });
+}
+
 TEST(TexParser, Commands) {
   expect_rows({
       {"\\frac{a}{b}", "Frac(Id a, Id b, Normal)"},
