@@ -41,7 +41,7 @@ NESTED_NOTE = [("reference[^4].\n\nSecond paragraph[^5] reuses a note.\n\n[^4]: 
 # comes back after the list.
 FIX_POINT_LOSSES = [
     ("display math $$\\sum_i i$$", "display math $\\sum_{i} i$"),
-    ("$$x\\$y$$", "$$x \\$ y$$"),
+    ("$x\\$y$", "$x \\$ y$"),
     ("The *$n$*-th", "The $n$-th"),
     ("before  [](x)", "before [](x)"),
     ("-   [x] \n    | in | task |\n    |---:|------|\n    | 1  | 2    |\n",
@@ -56,9 +56,9 @@ LOSSES = {
         ("\\sum_i i\n", "\\sum_{i} i\n"),
     ],
     "reformat-meaning-kept": [
-        ("{}#\n", "\\#\n"),
-        ("{}<div\n", "{}< d i v\n"),
-        ("{}> quoted\n", "{}> q u o t e d\n"),
+        ("$#$\n", "$\\#$\n"),
+        ("$<div$\n", "$< d i v$\n"),
+        ("$> quoted$\n", "$> q u o t e d$\n"),
     ],
     "reformat-fix-points": FIX_POINT_LOSSES,
     "reformat-fix-points-again": FIX_POINT_LOSSES,
