@@ -487,16 +487,33 @@ std::size_t Parser::closing_brace(std::size_t open) const {
   }
 }
 
-// The "]" that closes an option opened at `open`, outside braces and before
-// the group around it closes; none when the "[" is an ordinary bracket.
-std::optional<std::size_t> Parser::closing_bracket(std::size_t open) const {
-  int depth = 0;
-  for (std::size_t i = open + 1;; ++i) {
-    const Token& t = token_at(i);
-    if (t.kind == Kind::Eof || (t.kind == Kind::RBrace && --depth < 0)) return std::nullopt;
-    if (t.kind == Kind::LBrace) ++depth;
-    if (depth == 0 && t == Token::with_character(Kind::Paren, ']')) return i;
+// The "]" that closes an option opened at `open`: the first one after it
+// outside braces, before the group around it closes; none when the "[" is an
+// ordinary bracket. Found for every "[" in one pass, the first time one is
+// asked for: a scan from each opener would make "{\foo[\foo[...}" quadratic.
+std::optional<std::size_t> Parser::closing_bracket(std::size_t open) {
+  if (option_closers_.empty()) {
+    option_closers_.assign(tokens_.size(), SIZE_MAX);
+    // The openers waiting for their "]", one list for each group open.
+    std::vector<std::vector<std::size_t>> waiting(1);
+    for (std::size_t i = 0; i < tokens_.size(); ++i) {
+      const Token& t = tokens_[i].token;
+      if (t.kind == Kind::LBrace) waiting.emplace_back();
+      // A "}" that closes no group ends every option still open.
+      if (t.kind == Kind::RBrace && waiting.size() > 1) {
+        waiting.pop_back();
+      } else if (t.kind == Kind::RBrace) {
+        waiting.back().clear();
+      }
+      if (t == Token::with_character(Kind::Paren, '[')) waiting.back().push_back(i);
+      if (t == Token::with_character(Kind::Paren, ']')) {
+        for (std::size_t opener : waiting.back()) option_closers_[opener] = i;
+        waiting.back().clear();
+      }
+    }
   }
+  if (option_closers_[open] == SIZE_MAX) return std::nullopt;
+  return option_closers_[open];
 }
 
 Exp Parser::parse_root() {
