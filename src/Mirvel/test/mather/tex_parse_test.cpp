@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 
+#include "../work_count.hpp"
 #include "exp_show.hpp"
 #include "mirvel/mather/readers/tex/parse.hpp"
 
@@ -243,24 +242,19 @@ TEST(TexParser, UnmatchedOpenersParseInLinearWork) {
   EXPECT_EQ(parsed(many).substr(0, 14), "Op (, Op (, Op");
 }
 
-// The options of unknown commands that no "]" closes take linear time: a
-// search from each opener to the end of its group would be quadratic. Timed
-// against twice the input with a wide margin, the fastest of a few runs.
-TEST(TexParser, UnclosedOptionsOfUnknownCommandsParseInLinearTime) {
-  const auto fastest = [](const std::string& tex) {
-    auto best = std::chrono::steady_clock::duration::max();
-    for (int round = 0; round < 3; ++round) {
-      const auto start = std::chrono::steady_clock::now();
-      EXPECT_TRUE(std::holds_alternative<Exps>(parse(tex, true)));
-      best = std::min(best, std::chrono::steady_clock::now() - start);
-    }
-    return best;
-  };
-  for (const std::string& unit : {"\\foo[", "\\foo[{a}", "\\foo{a}[", "(\\foo["}) {
-    std::string small = "{", large = "{";
-    for (int i = 0; i < 20000; ++i) small += unit;
-    for (int i = 0; i < 40000; ++i) large += unit;
-    EXPECT_LT(fastest(large + "}"), 3 * fastest(small + "}")) << unit;
+// The options of unknown commands that no "]" closes take linear work: a
+// search from each opener to the end of its group would be quadratic.
+TEST(TexParser, UnclosedOptionsOfUnknownCommandsParseInLinearWork) {
+  for (const std::string unit : {"\\foo[", "\\foo[{a}", "\\foo{a}[", "(\\foo["}) {
+    const auto formula = [&unit](int k) {
+      std::string tex = "{";
+      for (int i = 0; i < 20000 * k; ++i) tex += unit;
+      return tex + "}";
+    };
+    work_count::expect_linear(
+        formula,
+        [](const std::string& tex) { EXPECT_TRUE(std::holds_alternative<Exps>(parse(tex, true))); },
+        unit);
   }
   EXPECT_EQ(parsed("{\\foo[a\\foo[b}"), "Group[Id \\foo, Op [, Id a, Id \\foo, Op [, Id b]");
   EXPECT_EQ(parsed("\\foo[a{b}c] \\foo[{]}]"), "Id \\foo[a{b}c], Id \\foo[{]}]");
