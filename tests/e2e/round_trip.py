@@ -41,7 +41,7 @@ NESTED_NOTE = [("reference[^4].\n\nSecond paragraph[^5] reuses a note.\n\n[^4]: 
 # comes back after the list.
 FIX_POINT_LOSSES = [
     ("display math $$\\sum_i i$$", "display math $\\sum_{i} i$"),
-    ("$$x\\$y$$", "$$x \\$ y$$"),
+    ("$x\\$y$", "$x \\$ y$"),
     ("The *$n$*-th", "The $n$-th"),
     ("before  [](x)", "before [](x)"),
     ("a link of a space: e [ ]()", "a link of a space: e []()"),
@@ -72,9 +72,9 @@ LOSSES = {
         ("\\sum_i i\n", "\\sum_{i} i\n"),
     ],
     "reformat-meaning-kept": [
-        ("{}#\n", "\\#\n"),
-        ("{}<div\n", "{}< d i v\n"),
-        ("{}> quoted\n", "{}> q u o t e d\n"),
+        ("$#$\n", "$\\#$\n"),
+        ("$<div$\n", "$< d i v$\n"),
+        ("$> quoted$\n", "$> q u o t e d$\n"),
     ],
     "reformat-inlines": missing_pictures("![alt text](pic.png)", "![x](my%20pic.png)"),
     "reformat-noncharacter-references": NONCHARACTERS,

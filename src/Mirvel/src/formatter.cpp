@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mirvel/citer/parse.hpp"
+#include "mirvel/parser/dollar_math.hpp"
 #include "mirvel/parser/prepass.hpp"
 #include "mirvel/task_marker.hpp"
 #include "mirvel/unicode_library.hpp"
@@ -265,8 +266,9 @@ bool join_children(Inline& last, Inline& next) {
   return true;
 }
 
-// Merges `next` into `last` when both are Str, Code, Math, Emph, Strong or
-// Strikeout.
+// Merges `next` into `last` when both are Str, Code, Emph, Strong or
+// Strikeout. Formulas side by side stay apart: joined, "\sin" and "x" would
+// become the unknown command "\sinx".
 bool join_into(Inline& last, Inline& next) {
   if (last.index() != next.index()) return false;
   if (auto* str = std::get_if<velmora::Str>(&last)) {
@@ -275,10 +277,6 @@ bool join_into(Inline& last, Inline& next) {
   }
   if (auto* code = std::get_if<velmora::Code>(&last)) {
     code->text += std::get<velmora::Code>(next).text;
-    return true;
-  }
-  if (auto* math = std::get_if<velmora::Math>(&last)) {
-    math->text += std::get<velmora::Math>(next).text;
     return true;
   }
   return join_children<velmora::Emph>(last, next) || join_children<velmora::Strong>(last, next) ||
@@ -395,38 +393,40 @@ std::string_view trimmed_tex(std::string_view text) {
   return from_start.substr(0, end);
 }
 
-// Whether the reader takes "$" tex "$" back as this formula: no dollar
-// inside, no blank at either end, and no backslash escaping the closer. (A
-// digit right after the closer keeps it from closing; the caller checks that
-// once the text after the formula is known.)
+// Whether the reader takes "$" tex "$" back as this formula: the TeX starts
+// with a non-blank, and the first closer the reader finds is the one after
+// it (a "$" inside follows a blank, is escaped or stands in a text command's
+// argument). (A digit right after the closer keeps it from closing; the
+// caller mends that once the text after the formula is known.)
 bool fits_single_dollars(std::string_view tex) {
-  if (tex.find('$') != std::string_view::npos) return false;
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  if (blank(tex.front()) || blank(tex.back())) return false;
-  std::size_t i = 0;
-  while (i < tex.size()) i += tex[i] == '\\' ? 2 : 1;
-  return i == tex.size();
+  namespace dollar_math = parser::dollar_math;
+  if (tex.empty() || dollar_math::is_blank(static_cast<unsigned char>(tex.front()))) return false;
+  if (tex.front() == '$') return false;  // "$$" would open display math
+  const std::string text = "$" + std::string(tex) + "$";
+  const auto peek = [&text](int i) { return static_cast<unsigned char>(text[i]); };
+  const int length = static_cast<int>(text.size());
+  return dollar_math::inline_closer(peek, 1, length) == length - 1;
 }
 
-// The text with every formula written between single dollars that a digit
-// follows (which the reader would not take as its closer) put between
-// double dollars instead.
-std::string double_dollars_before_digits(
+// The text with the digit right after each formula written between single
+// dollars (which the reader would not take as its closer) written as a
+// character reference instead, which the reader takes as that digit.
+std::string digits_after_formulas_as_references(
     std::string out, const std::vector<std::pair<std::size_t, std::size_t>>& formulas) {
   const auto digit_after = [&out](const std::pair<std::size_t, std::size_t>& formula) {
     return formula.second < out.size() && is_ascii_digit(out[formula.second]);
   };
   if (std::none_of(formulas.begin(), formulas.end(), digit_after)) return out;
   std::string fixed;
-  fixed.reserve(out.size() + 2 * formulas.size());
+  fixed.reserve(out.size() + 4 * formulas.size());
   std::size_t copied = 0;
   for (const auto& formula : formulas) {
     if (!digit_after(formula)) continue;
-    fixed.append(out, copied, formula.first - copied);
-    fixed += '$';
-    fixed.append(out, formula.first, formula.second - formula.first);
-    fixed += '$';
-    copied = formula.second;
+    fixed.append(out, copied, formula.second - copied);
+    fixed += "&#";
+    fixed += std::to_string(static_cast<int>(out[formula.second]));
+    fixed += ';';
+    copied = formula.second + 1;
   }
   fixed.append(out, copied);
   return fixed;
@@ -477,13 +477,13 @@ struct InlineWriter {
   void operator()(velmora::Space&) { out += ' '; }
   void operator()(velmora::SoftBreak&) { out += ' '; }
   void operator()(velmora::LineBreak&) { out += HARD_BREAK; }
-  // A formula alone in its paragraph goes between "$$" lines; otherwise
+  // Display math alone in its paragraph goes between "$$" lines; otherwise
   // inline math between single dollars where it reads back so, display math
   // (and inline TeX that single dollars cannot hold) between double ones.
   void operator()(velmora::Math& math) {
     const std::string_view tex = trimmed_tex(math.text);
     if (tex.empty()) return;
-    if (formula_block) {
+    if (formula_block && math.math_type == velmora::MathType::DisplayMath) {
       out += "$$\n";
       verbatim(tex);
       out += "\n$$";
@@ -673,8 +673,9 @@ std::string escape_line_starts(std::string_view text, bool lone_math) {
   return out;
 }
 
-// Whether the inlines are written as one formula: formulas only (which are
-// joined), up to line breaks at the end (which are dropped).
+// Whether the inlines are formulas only, up to line breaks at the end (which
+// are dropped): their lines are kept from starting blocks, and display math
+// alone among them goes between "$$" lines.
 bool is_lone_formula(const Inlines& inlines) {
   auto end = inlines.end();
   while (end != inlines.begin() && std::holds_alternative<velmora::LineBreak>(*(end - 1))) --end;
@@ -1180,7 +1181,7 @@ std::string write_inlines(Inlines inlines, WriteContext& context, bool formula_b
     std::visit(InlineWriter{previous, next, formula_block, context, out, single_dollar_formulas},
                element);
   }
-  return double_dollars_before_digits(std::move(out), single_dollar_formulas);
+  return digits_after_formulas_as_references(std::move(out), single_dollar_formulas);
 }
 
 }  // namespace

@@ -227,10 +227,6 @@ void append_normalized(Inlines& out, Inlines inlines, Words words, std::size_t f
       } else {
         append_words(out, str->text);
       }
-    } else if (auto* math = std::get_if<velmora::Math>(&inline_);
-               math != nullptr && !out.empty() &&
-               std::holds_alternative<velmora::Math>(out.back())) {
-      std::get<velmora::Math>(out.back()).text += math->text;
     } else {
       out.push_back(std::move(inline_));
     }

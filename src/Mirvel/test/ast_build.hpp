@@ -52,6 +52,9 @@ inline Inline code(std::string text) {
 inline Inline math(std::string tex) {
   return velmora::Math{velmora::MathType::InlineMath, std::move(tex)};
 }
+inline Inline display_math(std::string tex) {
+  return velmora::Math{velmora::MathType::DisplayMath, std::move(tex)};
+}
 inline Inline hyperlink(Inlines content, std::string url) {
   return velmora::Link{{}, std::move(content), {std::move(url), ""}};
 }

@@ -87,21 +87,29 @@ TEST(FormatterDocument, EscapesLineStartsOfParagraphs) {
        WRAP,
        std::string(79, 'a') + "\n2\\. " + std::string(77, 'b') + "\n\\- c\n"},
       {"lone formula lines get braces",
-       {para(Inlines{math("a\n- b\n+ c\n* d\n3. e\n4) f\n=")})},
+       {para(Inlines{display_math("a\n- b\n+ c\n* d\n3. e\n4) f\n=")})},
        {},
        "$$\na\n{}- b\n{}+ c\n{}* d\n{}3. e\n{}4) f\n{}=\n$$\n"},
       // Mend: every line that could start a block of its own is protected.
       {"lone formula lines that would start other blocks get braces",
-       {para(Inlines{
-           math("a\n# b\n> c\n<div>\n```\n~~~\n|x|\n:-\n___\n[^1]: d\n  # e\n\\]\nf # g")})},
+       {para(Inlines{display_math(
+           "a\n# b\n> c\n<div>\n```\n~~~\n|x|\n:-\n___\n[^1]: d\n  # e\n\\]\nf # g")})},
        {},
        "$$\na\n{}# b\n{}> c\n{}<div>\n{}```\n{}~~~\n{}|x|\n{}:-\n{}___\n{}[^1]: d\n{}  # "
        "e\n{}\\]\nf # "
        "g\n$$\n"},
       {"lone formula is not wrapped",
-       {para(Inlines{math(std::string(60, 'x') + " " + std::string(60, 'y'))})},
+       {para(Inlines{display_math(std::string(60, 'x') + " " + std::string(60, 'y'))})},
        WRAP,
        "$$\n" + std::string(60, 'x') + " " + std::string(60, 'y') + "\n$$\n"},
+      {"lone inline formula is not wrapped",
+       {para(Inlines{math(std::string(60, 'x') + " " + std::string(60, 'y'))})},
+       WRAP,
+       "$" + std::string(60, 'x') + " " + std::string(60, 'y') + "$\n"},
+      {"lines of formulas side by side get braces",
+       {para(Inlines{math("a\n- b"), math("c\n# d")})},
+       {},
+       "$a\n{}- b$$c\n{}# d$\n"},
   });
 }
 
@@ -308,23 +316,35 @@ TEST(FormatterInlines, SpacesEmphasisAgainstAlphanumericNeighbours) {
   });
 }
 
-// Mend: inline math keeps single dollars, which the reader takes back as
-// inline math; double dollars would read back as display math.
+// Mend: inline math keeps single dollars wherever it stands, which the
+// reader takes back as inline math; double dollars would read back as
+// display math. Formulas side by side stay apart.
 TEST(FormatterMath, WritesInlineMathBetweenSingleDollars) {
-  const auto display = [](std::string tex) {
-    return Inline{velmora::Math{velmora::MathType::DisplayMath, std::move(tex)}};
-  };
+  const auto display = display_math;
   check_documents({
-      {"lone formula", {para(Inlines{math(" x^2 \n")})}, {}, "$$\nx^2\n$$\n"},
-      {"joined formulas are lone", {para(Inlines{math("a"), math("b")})}, {}, "$$\nab\n$$\n"},
-      {"lone formula before a line break",
-       {para(Inlines{math("a"), line_break()})},
+      {"lone formula", {para(Inlines{math(" x^2 \n")})}, {}, "$x^2$\n"},
+      {"formulas side by side stay apart",
+       {para(Inlines{math("\\sin"), math("x"), display("y"), display("z"), math("w")})},
        {},
-       "$$\na\n$$\n"},
+       "$\\sin$$x$$$y$$$$z$$$w$\n"},
+      {"lone formula before a line break", {para(Inlines{math("a"), line_break()})}, {}, "$a$\n"},
       {"lone display formula", {para(Inlines{display("x")})}, {}, "$$\nx\n$$\n"},
+      {"lone display formula before a line break",
+       {para(Inlines{display("x"), line_break()})},
+       {},
+       "$$\nx\n$$\n"},
       {"inline among text", {para(Inlines{str("a"), space(), math("x")})}, {}, "a $x$\n"},
       {"display among text", {para(Inlines{str("a"), display("x")})}, {}, "a$$x$$\n"},
-      {"holding a dollar", {para(Inlines{str("a "), math("\\$5")})}, {}, "a $$\\$5$$\n"},
+      {"holding an escaped dollar", {para(Inlines{str("a "), math("\\$5")})}, {}, "a $\\$5$\n"},
+      {"holding a dollar after a blank", {para(Inlines{math("a $ b")})}, {}, "$a $ b$\n"},
+      {"holding a dollar in text",
+       {para(Inlines{math("\\text{if $x$}")})},
+       {},
+       "$\\text{if $x$}$\n"},
+      {"holding a dollar that would close it",
+       {para(Inlines{str("a "), math("a$b")})},
+       {},
+       "a $$a$b$$\n"},
       {"ending in an escaping backslash",
        {para(Inlines{str("a "), math("x\\")})},
        {},
@@ -354,15 +374,15 @@ TEST(FormatterMath, WritesInlineMathBetweenSingleDollars) {
       {"lone formula ending in a control space",
        {para(Inlines{math("x\\ ")})},
        {},
-       "$$\nx\\ \n$$\n"},
+       "$$x\\ $$\n"},
       {"a digit after the closer",
        {para(Inlines{str("a "), math("x"), str("2 b")})},
        {},
-       "a $$x$$2 b\n"},
+       "a $x$&#50; b\n"},
       {"a digit after a later formula only",
        {para(Inlines{math("x"), str(" "), math("y"), str("2")})},
        {},
-       "$x$ $$y$$2\n"},
+       "$x$ $y$&#50;\n"},
       {"in a heading", {header(1, {math("n")})}, {}, "# $n$\n"},
       {"in emphasis in a heading", {header(1, {emph({math("n")})})}, {}, "# *$n$*\n"},
       {"alone in a cell", {table({{plain(Inlines{math("x")})}}, {})}, {}, "| $x$ |\n|-----|\n"},

@@ -258,6 +258,14 @@ TEST(ParserInlines, MapsDollarMath) {
        {P({M("\\text{a}"), S(" and "), M("b")})}},
       {"other commands keep the closer", "$\\textup{a$ b}\n", {P({M("\\textup{a"), S(" b}")})}},
       {"unclosed text argument", "a $\\text{b$ c\n", {P({S("a $\\text{b$ c")})}},
+      // Formulas side by side are read apart, whatever their kinds.
+      {"formulas side by side",
+       "$\\sin$$x$ $a$$$b$$$$c$$$d$\n",
+       {P({M("\\sin"), M("x"), S(" "), M("a"), DM("b"), DM("c"), M("d")})}},
+      {"dollar after a blank inside", "$a $ b$\n", {P({M("a $ b")})}},
+      // Three dollars where no display formula opens stay text, as in prose.
+      {"three dollars", "costs $$$ here\n", {P({S("costs $$$ here")})}},
+      {"three dollars opening display math", "$$$x$$\n", {P({DM("$x")})}},
   });
 }
 

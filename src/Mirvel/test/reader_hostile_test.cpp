@@ -536,7 +536,7 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
       {"runs of two formats in turn",
        "<w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r><w:t>plain</w:t></w:r>",
        (1u << 17) + (1u << 10), "**bold**plain**bold**", 13, 1},
-      {"formulas", formula, 1u << 17, "$$\nx \\cdot y^{2}x", 13, 7},
+      {"formulas", formula, 1u << 17, "$x \\cdot y^{2}$$x \\cdot y^{2}$", 15, 1},
       {"formulas among words", formula + "<w:r><w:t xml:space='preserve'> and </w:t></w:r>",
        1u << 17, "$x \\cdot y^{2}$ and $x", 20, 0},
       {"prose in one run", "alpha be gamma of the converter ", 1u << 17,

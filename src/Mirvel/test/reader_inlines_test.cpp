@@ -42,7 +42,8 @@ TEST(ReaderNormalize, SplitsTextIntoWordsAndSpaces) {
       // A no-break space joins the words beside it.
       {{str("a\u00A0b")}, {str("a\u00A0b")}},
       {{str("a\u2003b")}, {str("a"), space(), str("b")}},
-      {{math("x"), math("^2")}, {math("x^2")}},
+      // Formulas side by side stay apart: joined, "\sin" and "x" would be "\sinx".
+      {{math("\\sin"), math("x")}, {math("\\sin"), math("x")}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(show(mirvel::inline_text::normalize_inlines(c.input)), show(c.expected))

@@ -25,7 +25,8 @@ namespace mirvel::inline_text {
 // memory.
 enum class Words { Split, Joined, JoinedWithEdges };
 
-// Splits texts into words and spaces and joins adjacent formulas.
+// Splits texts into words and spaces. Formulas side by side stay apart, each
+// the formula it was.
 // In the joined forms nothing is joined into the inlines before
 // `first_joinable`: a paragraph keeps its first word and the space after it
 // apart, by which a list item's task box is told.

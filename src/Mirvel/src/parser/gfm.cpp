@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "mirvel/parser/dollar_math.hpp"
+
 // The node types of the extensions, assigned as they are registered (their
 // own headers, which declare them, are not installed). Telling the kinds apart
 // by these values spares the comparison of type names for every node.
@@ -426,10 +428,6 @@ cmark_node* make_tagged(char* tag, const std::string& literal) {
 
 const Syntax& syntax();
 
-bool is_blank(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The subject length, found with the parser's end test (the chunk itself is
 // opaque); the current offset is restored.
 int subject_length(cmark_inline_parser* in) {
@@ -487,58 +485,22 @@ cmark_node* match_display_math(cmark_inline_parser* in, SubjectMemo& m, int at) 
   return nullptr;
 }
 
-bool is_ascii_letter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// The TeX commands whose braced argument is text, in which a "$" opens and
-// closes math inside the text instead of ending the formula.
-bool is_text_command(std::string_view name) {
-  return name == "text" || name == "textrm" || name == "textbf" || name == "textit" ||
-         name == "texttt" || name == "textsf" || name == "mbox";
-}
-
-// "$" TeX "$": the opener is followed by a non-blank, the closer follows a
-// non-blank, is not escaped, is not inside the braced argument of a text
-// command ("$\text{a $b$}$") and is not followed by a digit (so "$5 and $6"
-// stays text).
+// "$" TeX "$": the opener is followed by a non-blank and the closer is the
+// one the shared rule finds.
 cmark_node* match_inline_math(cmark_inline_parser* in, SubjectMemo& m, int at) {
   int from = at + 1;
-  if (from >= m.length || is_blank(cmark_inline_parser_peek_at(in, from))) return nullptr;
+  if (from >= m.length || dollar_math::is_blank(cmark_inline_parser_peek_at(in, from)))
+    return nullptr;
   if (from >= m.no_inline_closer_from) return nullptr;
-  int depth = 0;       // braces open
-  int text_from = -1;  // the depth outside the text argument being read, -1 when none
-  for (int i = from; i < m.length; ++i) {
-    unsigned char c = cmark_inline_parser_peek_at(in, i);
-    if (c == '\\') {
-      int end = i + 1;
-      std::string name;
-      while (end < m.length && is_ascii_letter(cmark_inline_parser_peek_at(in, end)) &&
-             name.size() < 8)
-        name += static_cast<char>(cmark_inline_parser_peek_at(in, end++));
-      if (end < m.length && text_from < 0 && is_text_command(name) &&
-          cmark_inline_parser_peek_at(in, end) == '{') {
-        text_from = depth++;
-        i = end;
-      } else {
-        i = name.empty() ? i + 1 : end - 1;
-      }
-      continue;
-    }
-    if (c == '{') ++depth;
-    if (c == '}' && depth > 0 && --depth == text_from) text_from = -1;
-    if (text_from >= 0) continue;
-    if (c != '$' || i == from || is_blank(cmark_inline_parser_peek_at(in, i - 1))) continue;
-    if (i + 1 < m.length) {
-      unsigned char next = cmark_inline_parser_peek_at(in, i + 1);
-      if (next >= '0' && next <= '9') continue;
-    }
-    cmark_node* node = make_math(&inline_math_tag, in, from, i);
-    cmark_inline_parser_set_offset(in, i + 1);
-    return node;
+  const auto peek = [in](int i) { return cmark_inline_parser_peek_at(in, i); };
+  const int close = dollar_math::inline_closer(peek, from, m.length);
+  if (close < 0) {
+    m.no_inline_closer_from = from;
+    return nullptr;
   }
-  m.no_inline_closer_from = from;
-  return nullptr;
+  cmark_node* node = make_math(&inline_math_tag, in, from, close);
+  cmark_inline_parser_set_offset(in, close + 1);
+  return node;
 }
 
 // Called for every character that no built-in syntax claims.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <variant>
@@ -264,6 +265,83 @@ TEST(OmmlFixPoint, GeneratedCorpusOfEveryCommandAndEnvironment) {
   EXPECT_EQ(unparsed, 0u);
   EXPECT_EQ(changed, std::size(KNOWN_CHANGES)) << "the list of known changes is out of date";
   std::printf("%zu formulas, %zu change on the second trip\n", corpus.size(), changed);
+}
+
+}  // namespace
+
+namespace {
+
+// Commands of the preview and of TeX packages that documents use, which the
+// TeX reader may not know.
+const char* const OUTSIDE_COMMANDS[] = {
+    "href",      "url",      "htmlStyle", "htmlClass", "htmlId",  "htmlData", "color",
+    "textcolor", "colorbox", "fcolorbox", "cancel",    "bcancel", "xcancel",  "sout",
+    "tag",       "label",    "eqref",     "ref",       "ce",      "pu",       "hspace",
+    "vspace",    "rule",     "raisebox",  "stackrel",  "genfrac", "cfrac",    "sideset",
+    "mathclap",  "mathllap", "mathrlap",  "llap",      "rlap",    "clap",     "includegraphics",
+    "foo",
+};
+
+bool is_unknown(const std::string& name) {
+  return name != "mathop" && token::Token::from_command(name).kind == Kind::Command;
+}
+
+// The command name at the start of a spelling ("hspace" of "\hspace{0pt}"),
+// or "" when it does not start with one.
+std::string command_name(std::string_view spelling) {
+  if (!spelling.starts_with('\\')) return "";
+  std::size_t end = 1;
+  while (end < spelling.size() && std::isalpha(static_cast<unsigned char>(spelling[end]))) ++end;
+  return std::string(spelling.substr(1, end - 1));
+}
+
+// Every command the TeX reader does not know among the spellings of the
+// symbol table (the braced ones too, which no corpus above holds) and the
+// outside commands, each in the places an argument-taking command stands.
+std::vector<std::string> unknown_command_formulas(std::size_t& names) {
+  std::vector<std::string> unknown;
+  std::vector<std::string> out;
+  for (const auto& row : mirvel::mather::symbols::SYMBOL_TABLE) {
+    for (std::string_view spelling : row.spellings()) {
+      const std::string name = command_name(spelling);
+      if (name.empty() || !is_unknown(name)) continue;
+      out.emplace_back(spelling);
+      if (std::ranges::find(unknown, name) == unknown.end()) unknown.push_back(name);
+    }
+  }
+  for (const char* name : OUTSIDE_COMMANDS) {
+    if (is_unknown(name) && std::ranges::find(unknown, name) == unknown.end())
+      unknown.push_back(name);
+  }
+  for (const std::string& name : unknown) {
+    const std::string c = "\\" + name;
+    out.push_back(c);
+    out.push_back("a + " + c + " b");
+    out.push_back(c + "{a}{b}");
+    out.push_back(c + "[o]{x^2}");
+    out.push_back(c + " {a} [b]{c {d} e}");
+    out.push_back(c + "{https://x.org/a_b?c=1&d=2#e}{x^{2}} + y");
+    out.push_back(c + "{a}^{2} + " + c + "{b}_{1}");
+    out.push_back("x_{" + c + "{a}} + \\frac{" + c + "{\\alpha}}{2}");
+  }
+  names = unknown.size();
+  return out;
+}
+
+// Mend: a command the TeX reader does not know is written with its arguments
+// as they stand, so the TeX read back is the TeX written and a second trip
+// gives the same Office Math.
+TEST(OmmlFixPoint, UnknownCommandsComeBackAsWritten) {
+  std::size_t names = 0;
+  const std::vector<std::string> corpus = unknown_command_formulas(names);
+  EXPECT_GT(names, std::size(OUTSIDE_COMMANDS) / 2);
+  for (const std::string& tex : corpus) {
+    const Trip t = trip(tex);
+    ASSERT_FALSE(t.first.empty()) << "does not parse: " << tex;
+    EXPECT_EQ(t.back, tex);
+    EXPECT_TRUE(t.second == t.first) << tex << "\n  read back as " << t.back;
+  }
+  std::printf("%zu unknown commands, %zu formulas\n", names, corpus.size());
 }
 
 }  // namespace

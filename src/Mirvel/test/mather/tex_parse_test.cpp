@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../work_count.hpp"
 #include "exp_show.hpp"
 #include "mirvel/mather/readers/tex/parse.hpp"
 
@@ -89,6 +90,28 @@ TEST(TexParser, FailureTexts) {
   });
   EXPECT_EQ(parsed("\\foo", false), "error: The token \"Command(\"foo\")\" is not supported");
   EXPECT_EQ(parsed("\\\xff", false), "error: The token \"Command(\"�\")\" is not supported");
+}
+
+// Mend: an unknown command keeps the arguments given to it as they stand in
+// the source, so that it is written whole and reads back the same.
+TEST(TexParser, UnknownCommandsKeepTheirArgumentsAsWritten) {
+  expect_rows({
+      {"\\foo{a}{b}", "Id \\foo{a}{b}"},
+      {"\\href{https://x.org}{x^2} y", "Id \\href{https://x.org}{x^2}, Id y"},
+      {"\\foo [o]  {a {b} c}^2", "Sup(Id \\foo [o]  {a {b} c}, Num 2)"},
+      {"\\foo{}x", "Id \\foo{}, Id x"},
+      {"\\foo x{a}", "Id \\foo, Id x, Id a"},
+      {"y_{\\foo{a}}", "Sub(Id y, Id \\foo{a})"},
+      {"\\frac{\\foo{a}}{b}", "Frac(Id \\foo{a}, Id b, Normal)"},
+      {"\\foo{\\{}", "Id \\foo{\\{}"},
+      // An option needs its "]" before the group around it closes; without
+      // one the bracket is an ordinary bracket.
+      {"{\\foo[a}]", "Group[Id \\foo, Op [, Id a], Op ]"},
+      {"\\foo[{]}]", "Id \\foo[{]}]"},
+      {"\\foo(a)", "Id \\foo, Delim(\"(\" \")\" [Id a])"},
+      {"\\foo{\xff}", "Id \\foo{\uFFFD}"},
+      {"\\foo{a", "error: The token \"RBrace\" is expected, but the token \"EOF\" is found.\""},
+  });
 }
 
 TEST(TexParser, Commands) {
@@ -223,6 +246,24 @@ TEST(TexParser, UnmatchedOpenersParseInLinearWork) {
             "Op [, Num 0, Op ,, Num 1, Op ), Delim(\"[\" \"]\" [Num 2, Op ,, Num 3]), Op (, Num 4");
   std::string many(10000, '(');
   EXPECT_EQ(parsed(many).substr(0, 14), "Op (, Op (, Op");
+}
+
+// The options of unknown commands that no "]" closes take linear work: a
+// search from each opener to the end of its group would be quadratic.
+TEST(TexParser, UnclosedOptionsOfUnknownCommandsParseInLinearWork) {
+  for (const std::string unit : {"\\foo[", "\\foo[{a}", "\\foo{a}[", "(\\foo["}) {
+    const auto formula = [&unit](int k) {
+      std::string tex = "{";
+      for (int i = 0; i < 20000 * k; ++i) tex += unit;
+      return tex + "}";
+    };
+    work_count::expect_linear(
+        formula,
+        [](const std::string& tex) { EXPECT_TRUE(std::holds_alternative<Exps>(parse(tex, true))); },
+        unit);
+  }
+  EXPECT_EQ(parsed("{\\foo[a\\foo[b}"), "Group[Id \\foo, Op [, Id a, Id \\foo, Op [, Id b]");
+  EXPECT_EQ(parsed("\\foo[a{b}c] \\foo[{]}]"), "Id \\foo[a{b}c], Id \\foo[{]}]");
 }
 
 TEST(TexParser, NestingDepthIsBounded) {

@@ -424,7 +424,7 @@ Exp Parser::parse_command(const Token& t) {
       // (U+0000), no character of the text: it is kept as the backslash
       // alone, like any command without meaning.
       if (t.text == std::string_view("\0", 1)) return Exp::Identifier{"\\"};
-      return Exp::Identifier{std::string("\\").append(t.text)};
+      return parse_unknown_command();
     case Kind::Ignored:
       if (t.flag) argument();
       return Exp::Group{};
@@ -445,6 +445,79 @@ Exp Parser::parse_command(const Token& t) {
     default:
       fail(LatexError::UnsupportedToken{t});
   }
+}
+
+// A command without meaning keeps the arguments it is given as they stand in
+// the source: the braced groups and bracketed options right after it, with
+// the blanks between them. It is written as that one text, so the TeX read
+// back from it is the TeX written and the preview gets the command whole.
+Exp Parser::parse_unknown_command() {
+  std::string text = std::string("\\").append(current().text);
+  std::size_t last = position_;
+  while (true) {
+    const std::size_t next = next_significant(last);
+    const Token& t = token_at(next);
+    std::optional<std::size_t> close;
+    if (t.kind == Kind::LBrace) close = closing_brace(next);
+    if (t == Token::with_character(Kind::Paren, '[')) close = closing_bracket(next);
+    if (!close) break;
+    last = *close;
+  }
+  // The closing token is never the last one, which is the end of the text.
+  const std::string_view arguments = text_.substr(
+      tokens_[position_ + 1].start, tokens_[last + 1].start - tokens_[position_ + 1].start);
+  // A malformed byte reads as U+FFFD, as it does in a command's name.
+  for (std::size_t pos = 0; pos < arguments.size();) {
+    if (static_cast<unsigned char>(arguments[pos]) < 0x80) {
+      text += arguments[pos++];
+    } else {
+      unicode_text::append_utf8(text, unicode_text::next_code_point(arguments, pos));
+    }
+  }
+  position_ = last;
+  peek_position_ = next_significant(position_);
+  return Exp::Identifier{std::move(text)};
+}
+
+// The brace that closes the one at `open`; a formula that ends first fails
+// as an unclosed group does.
+std::size_t Parser::closing_brace(std::size_t open) const {
+  int depth = 0;
+  for (std::size_t i = open;; ++i) {
+    const Token& t = token_at(i);
+    if (t.kind == Kind::Eof) fail(LatexError::UnexpectedToken{Token::of(Kind::RBrace), t});
+    if (t.kind == Kind::LBrace) ++depth;
+    if (t.kind == Kind::RBrace && --depth == 0) return i;
+  }
+}
+
+// The "]" that closes an option opened at `open`: the first one after it
+// outside braces, before the group around it closes; none when the "[" is an
+// ordinary bracket. Found for every "[" in one pass, the first time one is
+// asked for: a scan from each opener would make "{\foo[\foo[...}" quadratic.
+std::optional<std::size_t> Parser::closing_bracket(std::size_t open) {
+  if (option_closers_.empty()) {
+    option_closers_.assign(tokens_.size(), SIZE_MAX);
+    // The openers waiting for their "]", one list for each group open.
+    std::vector<std::vector<std::size_t>> waiting(1);
+    for (std::size_t i = 0; i < tokens_.size(); ++i) {
+      const Token& t = tokens_[i].token;
+      if (t.kind == Kind::LBrace) waiting.emplace_back();
+      // A "}" that closes no group ends every option still open.
+      if (t.kind == Kind::RBrace && waiting.size() > 1) {
+        waiting.pop_back();
+      } else if (t.kind == Kind::RBrace) {
+        waiting.back().clear();
+      }
+      if (t == Token::with_character(Kind::Paren, '[')) waiting.back().push_back(i);
+      if (t == Token::with_character(Kind::Paren, ']')) {
+        for (std::size_t opener : waiting.back()) option_closers_[opener] = i;
+        waiting.back().clear();
+      }
+    }
+  }
+  if (option_closers_[open] == SIZE_MAX) return std::nullopt;
+  return option_closers_[open];
 }
 
 Exp Parser::parse_root() {

@@ -22,8 +22,9 @@ using ParseResult = std::variant<ast::Exps, error::LatexError>;
 
 class Parser {
  public:
-  // keep_unknown_commands: an unknown command becomes the identifier
-  // "\name" instead of an error.
+  // keep_unknown_commands: an unknown command becomes an identifier, its
+  // text the command with its arguments as written ("\name{a}[b]"), instead
+  // of an error.
   Parser(std::string_view text, bool keep_unknown_commands);
 
   ParseResult parse();
@@ -85,6 +86,9 @@ class Parser {
   ast::Exp parse_not();
   ast::Exp parse_operator_name();
   ast::Exp parse_mathop();
+  ast::Exp parse_unknown_command();
+  std::size_t closing_brace(std::size_t open) const;
+  std::optional<std::size_t> closing_bracket(std::size_t open);
   ast::Exp with_placed_limits(ast::Exp&& base, bool stacked);
   ast::Exp parse_new_line();
   ast::Exp parse_environment();
@@ -123,6 +127,9 @@ class Parser {
   // Groups tried inside another attempt may be asked for again when that
   // attempt fails; only those are remembered on success.
   int open_attempts_ = 0;
+  // The "]" that closes each "[" as the option of an unknown command
+  // (SIZE_MAX: none), by token index; filled when first needed.
+  std::vector<std::size_t> option_closers_;
 };
 
 // Parses one formula.

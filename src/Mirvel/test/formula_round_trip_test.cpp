@@ -1,0 +1,176 @@
+// Formulas keep their kind, their bounds and their TeX through every road
+// back to Markdown: "reformat", "write" then "read" or "read-format", and
+// "format" of a document. Inline math stays inline wherever it stands,
+// formulas side by side stay apart, and an unknown command keeps its
+// arguments.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ast_build.hpp"
+#include "ast_show.hpp"
+#include "mirvel/commands.hpp"
+#include "mirvel/parser.hpp"
+#include "temp_dir.hpp"
+#include "velmora/pandoc.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mirvel::test::TempDir;
+using namespace ast_build;
+using mirvel::test::show;
+
+// What a paragraph says: its text as one Str between its formulas (the
+// readers split text into Str and Space elements in their own ways), each
+// formula with its kind and its TeX byte for byte but for the blanks at its
+// ends, which the formatter drops.
+velmora::Inlines merged_text(const velmora::Inlines& inlines) {
+  velmora::Inlines out;
+  for (const velmora::Inline& element : inlines) {
+    std::string text;
+    if (const auto* str = std::get_if<velmora::Str>(&element)) text = str->text;
+    if (std::holds_alternative<velmora::Space>(element) ||
+        std::holds_alternative<velmora::SoftBreak>(element))
+      text = " ";
+    if (const auto* math = std::get_if<velmora::Math>(&element)) {
+      const std::size_t first = math->text.find_first_not_of(" \n");
+      const std::size_t last = math->text.find_last_not_of(" \n");
+      const std::string tex =
+          first == std::string::npos ? "" : math->text.substr(first, last - first + 1);
+      out.emplace_back(velmora::Math{math->math_type, tex});
+      continue;
+    }
+    if (text.empty() && !std::holds_alternative<velmora::Str>(element)) {
+      out.push_back(element);
+      continue;
+    }
+    auto* last = out.empty() ? nullptr : std::get_if<velmora::Str>(&out.back());
+    if (last != nullptr) {
+      last->text += text;
+    } else {
+      out.emplace_back(velmora::Str{text});
+    }
+  }
+  return out;
+}
+
+std::string meaning(const velmora::Blocks& blocks) {
+  velmora::Blocks out;
+  for (const velmora::Block& block : blocks) {
+    if (const auto* para = std::get_if<velmora::Para>(&block)) {
+      out.emplace_back(velmora::Para{merged_text(para->content)});
+    } else {
+      out.push_back(block);
+    }
+  }
+  return show(out);
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+// The output of one command over the text, through the host's dispatcher.
+std::string run(const TempDir& dir, const std::string& command, const std::string& input_name,
+                const std::string& output_name) {
+  const fs::path output = dir.path() / output_name;
+  mirvel::commands::run({"mirvel", command, (dir.path() / input_name).string(), output.string(),
+                         dir.path().string()});
+  return mirvel::test::read_file(output);
+}
+
+struct Case {
+  std::string name;
+  std::string markdown;
+  // Whether a package keeps it as it stands: its TeX as the package's
+  // formulas give it back, no display formula among other inlines (a package
+  // sets that in the line).
+  bool through_package = true;
+};
+
+const std::vector<Case> MARKDOWN_CASES = {
+    {"inline formula alone", "$x$\n"},
+    {"inline formula alone, then text", "$x^{2}$\n\nafter\n"},
+    {"display formula alone", "$$\nx\n$$\n"},
+    {"display formula among text", "a $$x$$ b\n", false},
+    {"formulas side by side", "a $\\sin$$x$ b\n"},
+    {"three formulas alone", "$x$$y$$z$\n"},
+    {"inline then display then inline", "$a$$$b$$$c$\n", false},
+    {"unknown command with arguments", "$\\foo{a}{b}$\n"},
+    {"link command", "a $\\href{https://x.org}{x^2}$ b\n"},
+    {"address command", "see $\\url{https://x.org/a_b?c=1&d=2}$\n"},
+    {"style command", "$\\htmlStyle{color: red;}{x} + \\foo[o] {a}$\n"},
+    {"unknown command among known ones", "$$\n\\frac{\\cancel{a}}{b} + \\color{red} x\n$$\n"},
+    {"escaped dollar", "costs $\\$5$ or more\n", false},
+    {"escaped dollar as read back", "costs $\\$ 5$ or more\n"},
+    {"dollar after a blank", "$a $ b$\n", false},
+    {"dollar alone", "a $$$ b\n", false},
+    {"digit after a formula", "a $x$&#50; b\n"},
+};
+
+// Mend: Markdown reformatted reads back as the same document.
+TEST(FormulaRoundTrip, ReformattedMarkdownReadsBackTheSame) {
+  TempDir dir;
+  for (const Case& c : MARKDOWN_CASES) {
+    SCOPED_TRACE(c.name);
+    write_text(dir.path() / "in.md", c.markdown);
+    const std::string reformatted = run(dir, "reformat", "in.md", "out.md");
+    EXPECT_EQ(show(mirvel::parser::parse(reformatted, false).blocks),
+              show(mirvel::parser::parse(c.markdown, false).blocks))
+        << reformatted;
+  }
+}
+
+// Mend: Markdown written as a package and read back says the same, as a
+// document and as Markdown, with every formula of its kind and TeX.
+TEST(FormulaRoundTrip, WrittenMarkdownReadsBackTheSame) {
+  TempDir dir;
+  for (const Case& c : MARKDOWN_CASES) {
+    if (!c.through_package) continue;
+    SCOPED_TRACE(c.name);
+    write_text(dir.path() / "in.md", c.markdown);
+    run(dir, "write", "in.md", "out.docx");
+    const std::string expected = meaning(mirvel::parser::parse(c.markdown, false).blocks);
+    const std::string json = run(dir, "read", "out.docx", "out.json");
+    EXPECT_EQ(meaning(velmora::Pandoc::from_json(json).blocks), expected);
+    const std::string markdown = run(dir, "read-format", "out.docx", "back.md");
+    EXPECT_EQ(meaning(mirvel::parser::parse(markdown, false).blocks), expected) << markdown;
+  }
+}
+
+// Mend: formulas that Markdown written by hand seldom holds, from a
+// document: each reads back as the formula it was.
+TEST(FormulaRoundTrip, FormattedDocumentReadsBackTheSame) {
+  struct DocumentCase {
+    std::string name;
+    velmora::Inlines inlines;
+  };
+  const std::vector<DocumentCase> cases = {
+      {"inline formula alone", {math("x")}},
+      {"holding a dollar", {math("a $ b")}},
+      {"holding a dollar in text", {str("a"), space(), math("\\text{if $x$ then}")}},
+      {"formulas side by side", {math("\\sin"), math("x"), display_math("y"), math("z")}},
+      {"digit after a formula", {math("x"), str("2"), space(), math("y"), str("3")}},
+      {"display formula alone", {display_math("x")}},
+      {"unknown command", {math("\\foo {a} [b]")}},
+  };
+  TempDir dir;
+  for (const DocumentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const velmora::Pandoc document{{}, {para(c.inlines)}, {1, 20}};
+    write_text(dir.path() / "in.json", document.to_json());
+    const std::string markdown = run(dir, "format", "in.json", "out.md");
+    EXPECT_EQ(meaning(mirvel::parser::parse(markdown, false).blocks), meaning(document.blocks))
+        << markdown;
+  }
+}
+
+}  // namespace
