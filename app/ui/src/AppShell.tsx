@@ -6,8 +6,8 @@ import { SettingsDialog } from "./dialogs/SettingsDialog";
 import { normalizeError, type PageError } from "./errors";
 import { ClipboardIcon, DocumentIcon, FloppyDiskIcon, FolderIcon, GearIcon } from "./icons";
 import { baseName, fileExtensionOf, folderOf } from "./paths";
-import type { PandocDocument } from "./preview/ast";
 import { DocumentPreview } from "./preview/DocumentPreview";
+import { DocumentText, type ShownDocument } from "./preview/documentText";
 
 interface OpenResult {
   ast_json: string;
@@ -21,7 +21,7 @@ interface OpenResult {
 // opened document is held by the application under its number, so a save
 // names it instead of sending it back; a pasted one is sent back.
 interface Shown {
-  ast: PandocDocument | null;
+  ast: ShownDocument | null;
   inputSize: number;
   fileName: string;
   filePath: string;
@@ -31,7 +31,7 @@ interface Shown {
 const NOTHING_SHOWN: Shown = { ast: null, inputSize: 0, fileName: "", filePath: "", document: null };
 
 function shownFromJson(astJson: string, fileName: string, filePath: string, document: number | null = null): Shown {
-  return { ast: JSON.parse(astJson) as PandocDocument, inputSize: astJson.length, fileName, filePath, document };
+  return { ast: DocumentText.read(astJson), inputSize: astJson.length, fileName, filePath, document };
 }
 
 function shownFromOpen(result: OpenResult): Shown {
@@ -94,7 +94,8 @@ export function AppShell() {
   const saveAs = (command: string, consoleText: string, fallback: string, defaultName: string, extra: object) =>
     runAction(consoleText, fallback, async () => {
       if (!ast) return;
-      const content = heldDocument !== null ? { document: heldDocument } : { astJson: JSON.stringify(ast) };
+      const content =
+        heldDocument !== null ? { document: heldDocument } : { astJson: ast instanceof DocumentText ? ast.text : JSON.stringify(ast) };
       const suggestedName = fileName === "" ? null : fileName;
       const written = await invoke<string | null>(command, { ...content, ...extra, suggestedName });
       if (written === null) return;
