@@ -112,14 +112,19 @@ function settingsShell(stored: Settings = STORED) {
 const radio = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 
 describe("the settings dialog", () => {
-  it("shows nothing until the settings arrive, then every section with the stored values", async () => {
+  it("opens at once, loading, then shows every section with the stored values", async () => {
     const fake = settingsShell();
     const settings = deferred<Settings>();
     fake.on("get_settings", () => settings.promise);
     render(<SettingsDialog isOpen onClose={() => undefined} />);
-    expect(document.querySelector(".settings-dialog")).toBeNull();
+    expect(document.querySelector(".settings-dialog-header h2")!.textContent).toBe("Settings");
+    expect(document.querySelector(".settings-loading")!.textContent).toBe("Loading...");
+    expect(document.querySelector(".settings-section")).toBeNull();
+    expect(button("Save").disabled).toBe(true);
+    fireEvent.click(button("Save"));
     expect(fake.commands().sort()).toEqual(["get_settings", "get_telemetry_enabled", "plugin:app|version"]);
     await act(async () => settings.resolve({ ...STORED }));
+    expect(document.querySelector(".settings-loading")).toBeNull();
     const titles = [...document.querySelectorAll(".settings-section-title")].map((t) => t.textContent);
     expect(titles).toEqual(["Paragraphs", "Lists", "Indentation", "Code Blocks"]);
     expect(document.querySelectorAll(".settings-section")).toHaveLength(8);
@@ -225,6 +230,22 @@ describe("the settings dialog", () => {
     rerender(<SettingsDialog isOpen onClose={() => undefined} />);
     expect(fake.callsOf("get_settings")).toHaveLength(3);
     expect(fake.callsOf("plugin:app|version")).toHaveLength(2);
+  });
+
+  it("opens again at once on the values last stored, without a cancelled change, then on the store's", async () => {
+    const fake = settingsShell();
+    const { rerender } = render(<SettingsDialog isOpen onClose={() => undefined} />);
+    await screen.findByText("Paragraphs");
+    fireEvent.click(radio("Insert soft breaks at 80 characters"));
+    rerender(<SettingsDialog isOpen={false} onClose={() => undefined} />);
+    const reload = deferred<Settings>();
+    fake.on("get_settings", () => reload.promise);
+    rerender(<SettingsDialog isOpen onClose={() => undefined} />);
+    expect(document.querySelector(".settings-loading")).toBeNull();
+    expect(radio("Keep paragraphs on single line").checked).toBe(true);
+    expect(radio("No empty line between list items").checked).toBe(true);
+    await act(async () => reload.resolve({ ...STORED, lists_style: "Loose" }));
+    expect(radio("Separate list items by empty line").checked).toBe(true);
   });
 
   it("closes on Cancel, Escape and the backdrop without storing", async () => {

@@ -8,6 +8,23 @@
 // "smoke_done". Times are milliseconds on the page's clock, which starts at
 // its load, and the first text also as Date.now().
 (() => {
+  // The page's parses of a long text, and when each open began (the busy
+  // overlay shown), as Date.now(): with the build's "answered" lines they
+  // tell the conversion, the transfer, the parse and the first chunk apart.
+  const parses = [];
+  const parse = JSON.parse;
+  JSON.parse = (text, reviver) => {
+    if (typeof text !== 'string' || text.length < 1000000) return parse(text, reviver);
+    const started = Date.now();
+    const value = parse(text, reviver);
+    parses.push({ started, ended: Date.now(), length: text.length });
+    return value;
+  };
+  const busy = [];
+  new MutationObserver(() => {
+    const shown = document.querySelector('.loading-overlay') !== null;
+    if (shown !== (busy.length % 2 === 1)) busy.push(Date.now());
+  }).observe(document, { childList: true, subtree: true });
   const invoke = (command, args) => window.__TAVLORE__.invoke(command, args).catch(() => undefined);
   const afterFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
   const until = (test) =>
@@ -73,10 +90,12 @@
       await invoke('smoke_open', { path });
       first = await next;
       await until(whole);
-      figures.opens.push({ firstText: first.at - asked, shown: performance.now() - asked });
+      figures.opens.push({ firstText: first.at - asked, firstTextEpoch: first.epoch, shown: performance.now() - asked });
       await sleep(2000);
       await invoke('smoke_rss', {});
     }
+    figures.parses = parses;
+    figures.busy = busy;
     invoke('smoke_done', figures);
   });
 })();

@@ -64,6 +64,19 @@ def main():
               f"shown {opened['shown']:.0f} ms")
     print("page bench: web process RSS after each open (MB): " + ", ".join(f"{int(r[2]) / 1024:.0f}" for r in rss)
           + "; PSS: " + ", ".join(f"{int(r[3]) / 1024:.0f}" for r in rss))
+    answered = [int(line.split()[1]) for line in lines if line.startswith("answered ") and line.endswith(" open_file_path")]
+    busy_starts = report["busy"][0::2]
+    first_texts = [report["firstTextEpoch"]] + [o["firstTextEpoch"] for o in report["opens"]]
+    for number, (answer, first_text) in enumerate(zip(answered, first_texts), start=1):
+        began = max((b for b in busy_starts if b <= answer), default=answer)
+        parses = [p for p in report["parses"] if answer <= p["started"] <= first_text]
+        steps = f"conversion {answer - began} ms"
+        if parses:
+            steps += (f", transfer {parses[0]['started'] - answer} ms, parse of {parses[0]['length'] / 1e6:.1f} M "
+                      f"characters {parses[0]['ended'] - parses[0]['started']} ms, first chunk {first_text - parses[-1]['ended']} ms")
+        else:
+            steps += f", transfer and first chunk {first_text - answer} ms (no parse of the whole text)"
+        print(f"page bench: open {number}: {steps}")
     print(f"page bench: Settings dialog {report['settings']:.0f} ms after its click; save chooser "
           + (f"{chooser[0]:.0f} ms" if chooser else "not seen") + " after its click")
     return 0

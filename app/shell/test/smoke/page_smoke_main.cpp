@@ -13,13 +13,19 @@
 #include "click.hpp"
 #include "tavlore/gtk_shell.hpp"
 
+namespace {
+
+// Now on the clock the page's Date.now() reads, for the benchmark's times.
+long long epoch_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // The start, on the clock the page's Date.now() reads, for the benchmark's times from a cold start.
-  std::cout << "started "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count()
-            << "\n";
+  std::cout << "started " << epoch_ms() << "\n";
   const char* probe_path = std::getenv("TAVLORE_PAGE_PROBE");
   std::ifstream probe(probe_path != nullptr ? probe_path : TAVLORE_PAGE_PROBE);
   std::ostringstream script;
@@ -28,6 +34,7 @@ int main(int argc, char** argv) {
   options.page_script = script.str();
   options.on_answer = [](const tavlore::AnsweredCall& call) {
     std::cout << "answer " << call.command << (call.ok ? " ok" : " fail") << "\n";
+    std::cout << "answered " << epoch_ms() << " " << call.command << "\n";
     if (call.command == "smoke_click") {
       tavlore::smoke::click_page(std::string(call.args_json));
       if (call.args_json.find("\"chooser\":true") != std::string_view::npos)
