@@ -55,7 +55,8 @@ async function openLong(page: Page, number: number) {
 
 describe.skipIf(!available)("a long document's memory in Chromium", () => {
   it("holds less than the document's parsed tree, and as much after five opens as after one", async () => {
-    const { page } = await openPage(browser, server.origin);
+    // The stand-in shell fetches the document from the test's server, which the page's policy forbids the page.
+    const { page } = await openPage(browser, server.origin, { bypassCSP: true });
     await page.evaluate(() => {
       const w = window as unknown as { __answers: Record<string, unknown>; __TAVLORE__: { invoke: (c: string, a: Record<string, unknown>) => Promise<unknown> } };
       // Each open names its own file, so that the toolbar tells them apart.
@@ -85,5 +86,6 @@ describe.skipIf(!available)("a long document's memory in Chromium", () => {
     expect(afterOne - empty).toBeLessThan(tree);
     expect(afterFive).toBeLessThan(afterOne * 1.1);
     await page.close();
-  });
+    // A guard against a hang only: five opens take long on a loaded machine.
+  }, 400_000);
 });
