@@ -84,7 +84,9 @@ describe.skipIf(!available)("a long document's memory in Chromium", () => {
       `memory: empty page ${(empty / 1e6).toFixed(1)} MB, one open ${(afterOne / 1e6).toFixed(1)} MB, five ${(afterFive / 1e6).toFixed(1)} MB, the parsed tree ${(tree / 1e6).toFixed(1)} MB`,
     );
     expect(afterOne - empty).toBeLessThan(tree);
-    expect(afterFive).toBeLessThan(afterOne * 1.1);
+    // Four more opens add less than half of what one document holds: a page
+    // that kept the documents it replaced would add four of them.
+    expect(afterFive - afterOne).toBeLessThan((afterOne - empty) / 2);
     await page.close();
     // A guard against a hang only: five opens take long on a loaded machine.
   }, 400_000);
