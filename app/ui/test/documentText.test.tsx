@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, waitFor } from "@testing-library/react";
 import { DocumentPreview } from "../src/preview/DocumentPreview";
-import { DocumentText } from "../src/preview/documentText";
+import { DocumentText, StreamedDocument } from "../src/preview/documentText";
 import { CHUNK_BLOCKS } from "../src/preview/mount";
 import type { Block, PandocDocument } from "../src/preview/ast";
 import { FakeShell } from "./fakeShell";
@@ -125,4 +125,41 @@ describe("showing a long document from its text", () => {
     await waitFor(() => expect(container.querySelector(".render-error-title")!.textContent).toBe("Couldn't display preview"));
     expect(shell.callsOf("track_render_failed")).toHaveLength(1);
   });
+});
+
+describe("a document in runs", () => {
+  const names = (blocks: Block[]) => blocks.map((block) => ((block as { c: { c: string }[] }).c[0].c));
+  const runOf = (from: number, to: number) => JSON.stringify(long(to).blocks.slice(from));
+
+  it("reads blocks across runs, takes them in their order and is complete once all the answered runs are in", () => {
+    const doc = new StreamedDocument();
+    const changes = vi.fn();
+    doc.watch(changes);
+    doc.add(1, runOf(3, 7));
+    expect(doc.found).toBe(0);
+    doc.add(0, runOf(0, 3));
+    doc.add(0, runOf(0, 3));
+    expect(doc.found).toBe(7);
+    expect(names(doc.blocks(2, 5))).toEqual(["p2", "p3", "p4"]);
+    expect(names(doc.blocks(5, 100))).toEqual(["p5", "p6"]);
+    doc.add(2, "[]");
+    doc.end(4);
+    expect(doc.complete).toBe(false);
+    doc.add(3, runOf(7, 8));
+    expect(doc.complete).toBe(true);
+    expect(names(doc.blocks(0, Infinity))).toHaveLength(8);
+    expect(changes).toHaveBeenCalled();
+  });
+
+  it.each([["not an array", '{"t":"Para"}'], ["cut short", '[{"t":"Para","c":[]'], ["trailing text", "[] x"]])(
+    "a run %s fails every later read",
+    (_name, text) => {
+      const doc = new StreamedDocument();
+      doc.add(0, runOf(0, 2));
+      doc.add(1, text);
+      doc.add(2, runOf(2, 4));
+      expect(() => doc.blocks(0, 1)).toThrow(SyntaxError);
+      expect(() => doc.scan(1)).toThrow(SyntaxError);
+    },
+  );
 });

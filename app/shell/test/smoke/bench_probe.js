@@ -50,6 +50,8 @@
       .then(() => ({ at: performance.now(), epoch: Date.now() }));
 
   window.addEventListener('DOMContentLoaded', async () => {
+    // The first text may show before the open answers with the file's name.
+    const firstOpen = nextDocument(null);
     const path = await new Promise((done) => {
       const seen = setInterval(() => {
         const name = document.querySelector('.toolbar .file-name');
@@ -61,7 +63,7 @@
     });
     const figures = { opens: [] };
     let shown = null;
-    let first = await nextDocument(null);
+    let first = await firstOpen;
     figures.firstText = first.at;
     figures.firstTextEpoch = first.epoch;
     await until(whole);

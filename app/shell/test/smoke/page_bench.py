@@ -74,6 +74,8 @@ def main():
         if parses:
             steps += (f", transfer {parses[0]['started'] - answer} ms, parse of {parses[0]['length'] / 1e6:.1f} M "
                       f"characters {parses[0]['ended'] - parses[0]['started']} ms, first chunk {first_text - parses[-1]['ended']} ms")
+        elif first_text < answer:
+            steps += f", first text {answer - began - (answer - first_text)} ms into it, {answer - first_text} ms before the answer"
         else:
             steps += f", transfer and first chunk {first_text - answer} ms (no parse of the whole text)"
         print(f"page bench: open {number}: {steps}")

@@ -19,8 +19,19 @@ function isSpace(code: number): boolean {
   return code === 0x20 || code === 0x0a || code === 0x0d || code === 0x09;
 }
 
-// A document as the preview takes it: parsed whole, or as its text.
-export type ShownDocument = PandocDocument | DocumentText;
+// A document as the preview takes it: parsed whole, as its text, or as the
+// runs of its blocks while they arrive.
+export type ShownDocument = PandocDocument | DocumentText | StreamedDocument;
+
+// What the preview asks of a document read a run of blocks at a time.
+export interface LazyBlocks {
+  // Scans until `count` blocks are known or no more are at hand; the number known.
+  scan(count: number): number;
+  // The blocks from `from` up to `to` (fewer where fewer are at hand), parsed now.
+  blocks(from: number, to: number): Block[];
+  // Whether every block of the document is known.
+  readonly complete: boolean;
+}
 
 class Malformed extends SyntaxError {
   constructor(at: number) {
@@ -34,7 +45,7 @@ class Malformed extends SyntaxError {
 // when it is asked for, so the page holds the text and the blocks on show,
 // not the tree of the whole document. The scan goes only as far as the
 // blocks asked for; `scan` takes it further in steps of the caller's choice.
-export class DocumentText {
+export class DocumentText implements LazyBlocks {
   // Where each block found so far starts and ends (one past its last character).
   private readonly starts: number[] = [];
   private readonly ends: number[] = [];
@@ -44,6 +55,8 @@ export class DocumentText {
   private constructor(
     readonly text: string,
     blocksAt: number,
+    // Whether the blocks are the member of a document's object, or the whole text.
+    private readonly inDocument = true,
   ) {
     this.at = this.space(blocksAt + 1);
     if (this.code(this.at) === CLOSE_BRACKET) this.finish(this.at + 1);
@@ -58,6 +71,13 @@ export class DocumentText {
       if (blocksAt !== null) return new DocumentText(text, blocksAt);
     }
     return JSON.parse(text) as PandocDocument;
+  }
+
+  // The JSON text of an array of blocks, read lazily whatever its length.
+  static ofBlocks(text: string): DocumentText {
+    const at = spaceAt(text, 0);
+    if (text.charCodeAt(at) !== OPEN_BRACKET) throw new Malformed(at);
+    return new DocumentText(text, at, false);
   }
 
   // The number of blocks, once the scan is complete.
@@ -97,6 +117,11 @@ export class DocumentText {
   // whole parse would.
   private finish(after: number) {
     this.done = true;
+    if (!this.inDocument) {
+      const end = this.space(after);
+      if (end < this.text.length) throw new Malformed(end);
+      return;
+    }
     JSON.parse(`{${this.text.slice(after).replace(/^\s*,/, "")}`);
   }
 
@@ -188,4 +213,111 @@ function skipValue(text: string, at: number): number {
     i++;
   }
   throw new Malformed(at);
+}
+
+// A document whose blocks arrive in runs while the application converts it,
+// each run the JSON text of an array of blocks, kept as its text and parsed
+// a few blocks at a time like a long document's text. Runs are numbered from
+// 0 and taken in their order (one that comes early waits for those before
+// it); the document is complete once the open has said how many runs it sent
+// and all of them are in. A run that is not an array of blocks fails every
+// later read, as a malformed text does.
+export class StreamedDocument implements LazyBlocks {
+  private readonly runs: DocumentText[] = [];
+  // The number of the first block of each run.
+  private readonly firsts: number[] = [];
+  private readonly early = new Map<number, string>();
+  // The number of runs taken, and of the blocks in them.
+  private taken = 0;
+  private total = 0;
+  private expected: number | null = null;
+  private failure: { thrown: unknown } | null = null;
+  private readonly watchers = new Set<() => void>();
+  // The characters of the runs taken, as the document's size.
+  chars = 0;
+
+  // Takes run `index`; a run already taken is ignored.
+  add(index: number, text: string) {
+    if (index < this.taken || this.early.has(index)) return;
+    this.early.set(index, text);
+    for (let next = this.early.get(this.taken); next !== undefined; next = this.early.get(this.taken)) {
+      this.early.delete(this.taken);
+      const run = this.failure ? null : this.scanned(next);
+      if (run === null) break;
+      this.taken++;
+      this.chars += next.length;
+      // A run without blocks holds no place in the document.
+      if (run.found === 0) continue;
+      this.firsts.push(this.total);
+      this.total += run.found;
+      this.runs.push(run);
+    }
+    this.tell();
+  }
+
+  // The open has answered, having sent `count` runs.
+  end(count: number) {
+    this.expected = count;
+    this.tell();
+  }
+
+  get complete(): boolean {
+    return this.expected !== null && this.taken >= this.expected;
+  }
+
+  // The number of blocks at hand.
+  get found(): number {
+    return this.total;
+  }
+
+  scan(count: number): number {
+    if (this.failure) throw this.failure.thrown;
+    return Math.min(count, this.total);
+  }
+
+  blocks(from: number, to: number): Block[] {
+    if (this.failure) throw this.failure.thrown;
+    to = Math.min(to, this.total);
+    const blocks: Block[] = [];
+    for (let run = this.runAt(from); from < to; run++) {
+      const first = this.firsts[run];
+      const last = Math.min(to, first + this.runs[run].found);
+      blocks.push(...this.runs[run].blocks(from - first, last - first));
+      from = last;
+    }
+    return blocks;
+  }
+
+  // Calls `changed` whenever runs come in or the open answers; returns its end.
+  watch(changed: () => void): () => void {
+    this.watchers.add(changed);
+    return () => this.watchers.delete(changed);
+  }
+
+  // The run that holds block `index`.
+  private runAt(index: number): number {
+    let low = 0;
+    let high = this.firsts.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (this.firsts[middle] <= index) low = middle;
+      else high = middle - 1;
+    }
+    return low;
+  }
+
+  private scanned(text: string): DocumentText | null {
+    try {
+      const run = DocumentText.ofBlocks(text);
+      run.scan(Infinity);
+      return run;
+    } catch (thrown) {
+      this.failure = { thrown };
+      return null;
+    }
+  }
+
+  private tell() {
+    for (const changed of [...this.watchers]) changed();
+  }
 }

@@ -3,7 +3,7 @@ import { flushSync } from "react-dom";
 import type { Block, PandocDocument } from "./ast";
 import { renderBlock, renderFootnote, renderFootnotes } from "./blocks";
 import { RenderContext, type TypesetCache } from "./context";
-import { DocumentText } from "./documentText";
+import { DocumentText, StreamedDocument, type LazyBlocks } from "./documentText";
 import { TypesetContext } from "./inlines";
 import { collectBlocksNotes } from "./notes";
 import { PlainText } from "./plainText";
@@ -64,8 +64,10 @@ export class DocumentMount {
   readonly chunked: boolean;
   private readonly key = nextKey++;
   private readonly typeset: TypesetCache = new Map();
-  // The document read from its text a run of blocks at a time, when it came so.
-  private readonly text: DocumentText | null;
+  // The document read from its text (or the runs of its blocks as they
+  // arrive) a run of blocks at a time, when it came so.
+  private readonly text: LazyBlocks | null;
+  private readonly stream: StreamedDocument | null;
   private readonly chunks: Chunk[] = [];
   // The content of every note, in the order of their numbers.
   private readonly notes: Block[][] = [];
@@ -75,6 +77,8 @@ export class DocumentMount {
   private readonly planChunks: Chunk[] = [];
   private readonly planNotes: Block[][] = [];
   private planNext = 0;
+  // Whether the plan waits for more of the blocks to arrive.
+  private awaiting = false;
   private failure: { thrown: unknown } | null = null;
   // Which chunks hold their blocks on the page now.
   private readonly filled: boolean[] = [true];
@@ -97,15 +101,17 @@ export class DocumentMount {
   private made: ReactElement | null = null;
 
   constructor(
-    private readonly ast: PandocDocument | DocumentText,
+    private readonly ast: PandocDocument | DocumentText | StreamedDocument,
     inChunks = true,
   ) {
-    this.text = ast instanceof DocumentText ? ast : null;
+    this.stream = ast instanceof StreamedDocument ? ast : null;
+    this.text = ast instanceof DocumentText || this.stream ? (ast as LazyBlocks) : null;
     // A document without blocks fails here, inside React's render, where
     // the preview's boundary catches it; of a text, only the blocks of the
     // first chunk and one more are looked for.
     const length = this.text ? this.text.scan(CHUNK_BLOCKS + 1) : (ast as PandocDocument).blocks.length;
-    this.chunked = length > CHUNK_BLOCKS && inChunks;
+    // A document whose blocks are still arriving may grow past one chunk.
+    this.chunked = (length > CHUNK_BLOCKS || (this.stream !== null && !this.stream.complete)) && inChunks;
     this.chunks.push({ notes: false, from: 0, to: Math.min(CHUNK_BLOCKS, length), firstNote: 1 });
   }
 
@@ -161,12 +167,15 @@ export class DocumentMount {
     };
     // A document read from its text is planned over tasks of their own, each
     // parsing blocks for a slice of time, so that the page answers meanwhile;
-    // the first chunk is on show all along.
+    // the first chunk is on show all along. One whose blocks are still
+    // arriving waits for the next run once it has planned those at hand.
     const planSlice = () => {
       const started = performance.now();
       try {
-        if (!this.planBlocks(() => performance.now() - started < SLICE_BUDGET_MS)) {
-          this.timer = setTimeout(planSlice, 0);
+        const planning = this.planBlocks(() => performance.now() - started < SLICE_BUDGET_MS);
+        if (planning !== "done") {
+          this.timer = planning === "more" ? setTimeout(planSlice, 0) : null;
+          this.awaiting = planning === "wait";
           return;
         }
       } catch (thrown) {
@@ -181,7 +190,14 @@ export class DocumentMount {
     this.changed = changed;
     document.addEventListener("copy", this.copy);
     this.timer = setTimeout(this.text ? planSlice : planned, 0);
+    const unwatch = this.stream?.watch(() => {
+      if (!this.awaiting) return;
+      this.awaiting = false;
+      this.timer = setTimeout(planSlice, 0);
+    });
     return () => {
+      unwatch?.();
+      this.awaiting = false;
       if (this.timer !== null) clearTimeout(this.timer);
       this.timer = null;
       this.stepper = null;
@@ -294,17 +310,19 @@ export class DocumentMount {
     this.planned = true;
   }
 
-  // Plans chunks of blocks for as long as `more` allows (one at least); true
-  // once every block is planned.
-  private planBlocks(more: () => boolean): boolean {
+  // Plans chunks of blocks for as long as `more` allows (one at least):
+  // "done" once every block is planned, "wait" when the blocks at hand are
+  // and more are to arrive, "more" when time ran out. The first chunk is the
+  // one on show; a chunk ends where the blocks at hand did.
+  private planBlocks(more: () => boolean): "done" | "wait" | "more" {
     for (;;) {
       const from = this.planNext;
-      const blocks = this.blocks(from, from + CHUNK_BLOCKS);
-      if (blocks.length === 0) return true;
+      const blocks = this.blocks(from, from === 0 ? this.chunks[0].to : from + CHUNK_BLOCKS);
+      if (blocks.length === 0) return this.stream && !this.stream.complete ? "wait" : "done";
       this.planChunks.push({ notes: false, from, to: from + blocks.length, firstNote: this.planNotes.length + 1 });
       collectBlocksNotes(blocks, this.planNotes);
       this.planNext = from + blocks.length;
-      if (!more()) return false;
+      if (!more()) return "more";
     }
   }
 

@@ -2,7 +2,7 @@
 // the garbage collector has run, measured through the DevTools protocol.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { available, launch, openPage, serveDist, type StaticServer } from "./harness";
+import { available, launch, openPage, serveDist, servedRuns, streamOpens, type StaticServer } from "./harness";
 
 // About 3.5 M characters of JSON: paragraphs of words, each with a note and a formula.
 function longDocumentJson(): string {
@@ -18,12 +18,13 @@ function longDocumentJson(): string {
 }
 
 const text = longDocumentJson();
+const runs = servedRuns(text);
 let server: StaticServer;
 let browser: Browser;
 
 beforeAll(async () => {
   if (!available) return;
-  server = await serveDist({ "/long.json": text });
+  server = await serveDist({ "/long.json": text, ...runs });
   browser = await launch();
 });
 
@@ -57,17 +58,9 @@ describe.skipIf(!available)("a long document's memory in Chromium", () => {
   it("holds less than the document's parsed tree, and as much after five opens as after one", async () => {
     // The stand-in shell fetches the document from the test's server, which the page's policy forbids the page.
     const { page } = await openPage(browser, server.origin, { bypassCSP: true });
-    await page.evaluate(() => {
-      const w = window as unknown as { __answers: Record<string, unknown>; __TAVLORE__: { invoke: (c: string, a: Record<string, unknown>) => Promise<unknown> } };
-      // Each open names its own file, so that the toolbar tells them apart.
-      const invoke = w.__TAVLORE__.invoke;
-      w.__TAVLORE__.invoke = (command, args) =>
-        command === "open_file_path"
-          ? fetch("/long.json")
-              .then((r) => r.text())
-              .then((t) => ({ ast_json: t, file_name: String(args.path).split("/").pop(), file_path: args.path }))
-          : invoke(command, args);
-    });
+    // Each open names its own file, so that the toolbar tells them apart; its
+    // blocks come in runs, as the application sends them.
+    await streamOpens(page, Object.keys(runs).length);
     const empty = await heapAfterCollection(page);
     await openLong(page, 1);
     const afterOne = await heapAfterCollection(page);
