@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { invoke, listen, readClipboardText, type Unlisten } from "./bridge";
 import { AboutDialog } from "./dialogs/AboutDialog";
 import { ErrorDialog } from "./dialogs/ErrorDialog";
@@ -141,10 +142,11 @@ export function AppShell() {
     const mine = streaming.current;
     if (mine === null || run.stream !== mine.stream || typeof run.blocks !== "string") return;
     mine.document.add(run.run, run.blocks);
-    if (mine.document.found === 0) return;
-    setShown((current) =>
-      current.ast === mine.document ? current : { ast: mine.document, inputSize: 0, fileName: "", filePath: "", document: null },
-    );
+    if (mine.document.taken === 0) return;
+    // The first run renders at once, before the runs that may follow in a burst.
+    const first = (current: Shown): Shown =>
+      current.ast === mine.document ? current : { ast: mine.document, inputSize: 0, fileName: "", filePath: "", document: null };
+    flushSync(() => setShown(first));
   }, []);
 
   const pasteMarkdown = () =>

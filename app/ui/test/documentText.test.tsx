@@ -136,10 +136,12 @@ describe("a document in runs", () => {
     const changes = vi.fn();
     doc.watch(changes);
     doc.add(1, runOf(3, 7));
-    expect(doc.found).toBe(0);
+    expect(doc.taken).toBe(0);
+    expect(doc.scan(10)).toBe(0);
     doc.add(0, runOf(0, 3));
     doc.add(0, runOf(0, 3));
-    expect(doc.found).toBe(7);
+    expect(doc.taken).toBe(2);
+    expect(doc.scan(10)).toBe(7);
     expect(names(doc.blocks(2, 5))).toEqual(["p2", "p3", "p4"]);
     expect(names(doc.blocks(5, 100))).toEqual(["p5", "p6"]);
     doc.add(2, "[]");
@@ -152,12 +154,14 @@ describe("a document in runs", () => {
   });
 
   it.each([["not an array", '{"t":"Para"}'], ["cut short", '[{"t":"Para","c":[]'], ["trailing text", "[] x"]])(
-    "a run %s fails every later read",
+    "a run %s fails the read that reaches it and every later one",
     (_name, text) => {
       const doc = new StreamedDocument();
       doc.add(0, runOf(0, 2));
       doc.add(1, text);
       doc.add(2, runOf(2, 4));
+      expect(names(doc.blocks(0, 2))).toEqual(["p0", "p1"]);
+      expect(() => doc.blocks(0, 3)).toThrow(SyntaxError);
       expect(() => doc.blocks(0, 1)).toThrow(SyntaxError);
       expect(() => doc.scan(1)).toThrow(SyntaxError);
     },

@@ -219,16 +219,20 @@ function skipValue(text: string, at: number): number {
 // each run the JSON text of an array of blocks, kept as its text and parsed
 // a few blocks at a time like a long document's text. Runs are numbered from
 // 0 and taken in their order (one that comes early waits for those before
-// it); the document is complete once the open has said how many runs it sent
-// and all of them are in. A run that is not an array of blocks fails every
-// later read, as a malformed text does.
+// it), and scanned only as far as blocks are asked for, so that a burst of
+// runs costs the page little while it shows the first; the document is
+// complete once the open has said how many runs it sent and all of them are
+// in. A run that is not an array of blocks fails every later read, as a
+// malformed text does.
 export class StreamedDocument implements LazyBlocks {
+  // The texts of the runs taken, in order; those scanned are in `runs`.
+  private readonly texts: string[] = [];
+  private scannedTexts = 0;
   private readonly runs: DocumentText[] = [];
-  // The number of the first block of each run.
+  // The number of the first block of each scanned run.
   private readonly firsts: number[] = [];
   private readonly early = new Map<number, string>();
-  // The number of runs taken, and of the blocks in them.
-  private taken = 0;
+  // The number of blocks in the scanned runs.
   private total = 0;
   private expected: number | null = null;
   private failure: { thrown: unknown } | null = null;
@@ -238,19 +242,12 @@ export class StreamedDocument implements LazyBlocks {
 
   // Takes run `index`; a run already taken is ignored.
   add(index: number, text: string) {
-    if (index < this.taken || this.early.has(index)) return;
+    if (index < this.texts.length || this.early.has(index)) return;
     this.early.set(index, text);
-    for (let next = this.early.get(this.taken); next !== undefined; next = this.early.get(this.taken)) {
-      this.early.delete(this.taken);
-      const run = this.failure ? null : this.scanned(next);
-      if (run === null) break;
-      this.taken++;
+    for (let next = this.early.get(this.texts.length); next !== undefined; next = this.early.get(this.texts.length)) {
+      this.early.delete(this.texts.length);
+      this.texts.push(next);
       this.chars += next.length;
-      // A run without blocks holds no place in the document.
-      if (run.found === 0) continue;
-      this.firsts.push(this.total);
-      this.total += run.found;
-      this.runs.push(run);
     }
     this.tell();
   }
@@ -262,21 +259,21 @@ export class StreamedDocument implements LazyBlocks {
   }
 
   get complete(): boolean {
-    return this.expected !== null && this.taken >= this.expected;
+    return this.expected !== null && this.texts.length >= this.expected;
   }
 
-  // The number of blocks at hand.
-  get found(): number {
-    return this.total;
+  // The number of runs taken.
+  get taken(): number {
+    return this.texts.length;
   }
 
   scan(count: number): number {
-    if (this.failure) throw this.failure.thrown;
+    this.scanTo(count);
     return Math.min(count, this.total);
   }
 
   blocks(from: number, to: number): Block[] {
-    if (this.failure) throw this.failure.thrown;
+    this.scanTo(to);
     to = Math.min(to, this.total);
     const blocks: Block[] = [];
     for (let run = this.runAt(from); from < to; run++) {
@@ -294,7 +291,28 @@ export class StreamedDocument implements LazyBlocks {
     return () => this.watchers.delete(changed);
   }
 
-  // The run that holds block `index`.
+  // Scans the runs taken until `count` blocks are known or none is left.
+  private scanTo(count: number) {
+    while (!this.failure && this.total < count && this.scannedTexts < this.texts.length) {
+      const text = this.texts[this.scannedTexts];
+      // The scanned run holds its text from here on.
+      this.texts[this.scannedTexts++] = "";
+      try {
+        const run = DocumentText.ofBlocks(text);
+        run.scan(Infinity);
+        // A run without blocks holds no place in the document.
+        if (run.found === 0) continue;
+        this.firsts.push(this.total);
+        this.total += run.found;
+        this.runs.push(run);
+      } catch (thrown) {
+        this.failure = { thrown };
+      }
+    }
+    if (this.failure) throw this.failure.thrown;
+  }
+
+  // The scanned run that holds block `index`.
   private runAt(index: number): number {
     let low = 0;
     let high = this.firsts.length - 1;
@@ -304,17 +322,6 @@ export class StreamedDocument implements LazyBlocks {
       else high = middle - 1;
     }
     return low;
-  }
-
-  private scanned(text: string): DocumentText | null {
-    try {
-      const run = DocumentText.ofBlocks(text);
-      run.scan(Infinity);
-      return run;
-    } catch (thrown) {
-      this.failure = { thrown };
-      return null;
-    }
   }
 
   private tell() {

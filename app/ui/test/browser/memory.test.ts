@@ -58,9 +58,17 @@ describe.skipIf(!available)("a long document's memory in Chromium", () => {
   it("holds less than the document's parsed tree, and as much after five opens as after one", async () => {
     // The stand-in shell fetches the document from the test's server, which the page's policy forbids the page.
     const { page } = await openPage(browser, server.origin, { bypassCSP: true });
-    // Each open names its own file, so that the toolbar tells them apart; its
-    // blocks come in runs, as the application sends them.
-    await streamOpens(page, Object.keys(runs).length);
+    await page.evaluate(() => {
+      const w = window as unknown as { __answers: Record<string, unknown>; __TAVLORE__: { invoke: (c: string, a: Record<string, unknown>) => Promise<unknown> } };
+      // Each open names its own file, so that the toolbar tells them apart.
+      const invoke = w.__TAVLORE__.invoke;
+      w.__TAVLORE__.invoke = (command, args) =>
+        command === "open_file_path"
+          ? fetch("/long.json")
+              .then((r) => r.text())
+              .then((t) => ({ ast_json: t, file_name: String(args.path).split("/").pop(), file_path: args.path }))
+          : invoke(command, args);
+    });
     const empty = await heapAfterCollection(page);
     await openLong(page, 1);
     const afterOne = await heapAfterCollection(page);
@@ -82,5 +90,29 @@ describe.skipIf(!available)("a long document's memory in Chromium", () => {
     expect(afterFive - afterOne).toBeLessThan((afterOne - empty) / 2);
     await page.close();
     // A guard against a hang only: five opens take long on a loaded machine.
+  }, 400_000);
+
+  it("holds less than the parsed tree when the blocks come in runs, and at most one document more after five opens", async () => {
+    const { page } = await openPage(browser, server.origin, { bypassCSP: true });
+    await streamOpens(page, Object.keys(runs).length);
+    const empty = await heapAfterCollection(page);
+    await openLong(page, 1);
+    const afterOne = await heapAfterCollection(page);
+    for (let n = 2; n <= 5; n++) await openLong(page, n);
+    const afterFive = await heapAfterCollection(page);
+    await page.evaluate(() =>
+      fetch("/long.json")
+        .then((r) => r.text())
+        .then((t) => ((window as unknown as { __tree: unknown }).__tree = JSON.parse(t))),
+    );
+    const tree = (await heapAfterCollection(page)) - afterFive;
+    console.log(
+      `memory in runs: empty page ${(empty / 1e6).toFixed(1)} MB, one open ${(afterOne / 1e6).toFixed(1)} MB, five ${(afterFive / 1e6).toFixed(1)} MB, the parsed tree ${(tree / 1e6).toFixed(1)} MB`,
+    );
+    expect(afterOne - empty).toBeLessThan(tree);
+    // The document replaced last may linger until the page renders again;
+    // one that kept every document it replaced would add four.
+    expect(afterFive - afterOne).toBeLessThan(afterOne - empty);
+    await page.close();
   }, 400_000);
 });
