@@ -1,9 +1,10 @@
 // Runs in the real page of the page smoke build, before the page's own
 // script: it notes every console error, uncaught failure and refusal of the
 // content security policy, waits until the document given on the command
-// line is on the paper or the error dialog says why it is not (and asks for
-// the error report when the dialog offers one), and sends what it saw with
-// the command "smoke_done", on which the test build ends.
+// line is on the paper and named in the toolbar, or the error dialog says why
+// it is not (and asks for the error report when the dialog offers one), and
+// sends what it saw with the command "smoke_done", on which the test build
+// ends.
 (() => {
   const problems = [];
   const consoleError = console.error.bind(console);
@@ -23,7 +24,9 @@
     });
 
   window.addEventListener('DOMContentLoaded', async () => {
-    await until(() => document.querySelector('.ast-content h1, .error-dialog') !== null, 60000);
+    // The document shows before its open answers with the file's name.
+    const opened = () => document.querySelector('.ast-content h1') !== null && document.querySelector('.toolbar .file-name') !== null;
+    await until(() => opened() || document.querySelector('.error-dialog') !== null, 60000);
     const error = document.querySelector('.error-dialog-content p')?.textContent ?? null;
     // An error the dialog offers to report: the report goes to the system's
     // opener, and the dialog says so when that fails.
