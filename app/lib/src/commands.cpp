@@ -56,16 +56,51 @@ std::string optional_text_json(const std::optional<std::string>& text) {
   return json::write_compact(text ? json::Value(*text) : json::Value());
 }
 
-Answer open_file_command(Application& app, const args::Arguments&) {
-  return answer_outcome(open_file(app), [](const std::optional<OpenResult>& result) {
-    return result ? result->to_json() : std::string("null");
-  });
+// An open that the page numbers with "stream" hands the document's blocks to the page in runs,
+// each as the event "document-blocks", {"stream":…,"run":…,"blocks":…}, the run's JSON text in
+// a string, until a later open of the page starts streaming; its answer then carries everything
+// but the blocks. An open without the number answers with the whole document.
+class Streamed {
+ public:
+  Streamed(Application& app, std::optional<std::uint64_t> stream)
+      : app_(app), stream_(stream), sent_(std::make_shared<std::uint64_t>(0)) {
+    if (stream_) app_.begin_stream(*stream_);
+  }
+
+  BlockRuns runs() const {
+    if (!stream_) return {};
+    return [&app = app_, stream = *stream_, sent = sent_](std::string blocks_json) {
+      if (!app.is_latest_stream(stream)) return;
+      std::string payload = "{\"stream\":" + std::to_string(stream) +
+                            ",\"run\":" + std::to_string((*sent)++) + ",\"blocks\":";
+      json::append_string(payload, blocks_json);
+      app.shell().emit("document-blocks", payload + "}");
+    };
+  }
+
+  std::string answer(const OpenResult& result) const {
+    return stream_ ? result.to_streamed_json(*stream_, *sent_) : result.to_json();
+  }
+
+ private:
+  Application& app_;
+  std::optional<std::uint64_t> stream_;
+  std::shared_ptr<std::uint64_t> sent_;
+};
+
+Answer open_file_command(Application& app, const args::Arguments& arguments) {
+  const Streamed streamed(app, arguments.optional_u64("stream"));
+  return answer_outcome(open_file(app, streamed.runs()),
+                        [&streamed](const std::optional<OpenResult>& result) {
+                          return result ? streamed.answer(*result) : std::string("null");
+                        });
 }
 
 Answer open_file_path_command(Application& app, const args::Arguments& arguments) {
   const std::string path = arguments.required_string("path");
-  return answer_outcome(open_file_path(app, path),
-                        [](const OpenResult& result) { return result.to_json(); });
+  const Streamed streamed(app, arguments.optional_u64("stream"));
+  return answer_outcome(open_file_path(app, path, streamed.runs()),
+                        [&streamed](const OpenResult& result) { return streamed.answer(result); });
 }
 
 Answer parse_markdown_command(Application&, const args::Arguments& arguments) {

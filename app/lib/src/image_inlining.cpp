@@ -79,13 +79,6 @@ void ImageConverter::visit_inline(velmora::Inline& inline_) {
   walk_inline(inline_);
 }
 
-velmora::Pandoc convert_images_to_base64(velmora::Pandoc document, const fs::path& base_dir) {
-  ImageConverter converter(base_dir);
-  for (auto& [key, value] : document.meta) converter.walk_meta(value);
-  converter.visit_vec_block(document.blocks);
-  return document;
-}
-
 std::string_view mime_type_of(const fs::path& path) {
   const std::string extension = lower_extension(path);
   if (extension.empty() || extension == "png") return "image/png";

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -53,7 +56,11 @@ struct OpenRequest {
   storage::Settings settings;
 };
 
-using Converted = std::variant<velmora::Pandoc, MirvelError>;
+// Where a conversion hands each top-level block, its images yet to be inlined from that folder.
+using BlockSink = std::function<void(velmora::Block, const fs::path& image_dir)>;
+
+// A conversion's failure; nothing when it succeeded.
+using Failed = std::optional<MirvelError>;
 
 std::variant<std::string, MirvelError> read_bytes(const fs::path& path) {
   auto bytes = mirvel::io::read_file(path.string());
@@ -63,7 +70,7 @@ std::variant<std::string, MirvelError> read_bytes(const fs::path& path) {
   return std::move(std::get<std::string>(bytes));
 }
 
-Converted open_markdown(const OpenRequest& request) {
+Failed open_markdown(const OpenRequest& request, const BlockSink& sink) {
   auto bytes = read_bytes(request.path);
   if (auto* error = std::get_if<MirvelError>(&bytes)) return std::move(*error);
   const std::string& raw = std::get<std::string>(bytes);
@@ -73,9 +80,14 @@ Converted open_markdown(const OpenRequest& request) {
                                             mirvel::encoding::count_replacement_chars(text));
   mirvel::telemetry::record_analysis_number("b_task_list", mirvel::md_scan::count_task_items(text));
   const bool preserve_html = request.settings.preserve_html == "Enabled";
-  auto parsed = catch_mirvel_panic([&] { return pipeline::parse_markdown(text, preserve_html); });
+  auto parsed = catch_mirvel_panic([&] {
+    pipeline::parse_markdown_each(text, preserve_html, [&](velmora::Block block) {
+      sink(std::move(block), request.base_dir);
+    });
+    return true;
+  });
   if (auto* error = std::get_if<MirvelError>(&parsed)) return std::move(*error);
-  return convert_images_to_base64(std::move(std::get<velmora::Pandoc>(parsed)), request.base_dir);
+  return std::nullopt;
 }
 
 MirvelError parse_failure(const std::string& reader_text) {
@@ -94,7 +106,7 @@ std::variant<pipeline::DocxSource, MirvelError> open_package(std::string_view by
   }
 }
 
-Converted open_docx(Application& app, const OpenRequest& request) {
+Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& sink) {
   auto bytes = read_bytes(request.path);
   if (auto* error = std::get_if<MirvelError>(&bytes)) return std::move(*error);
   auto package = open_package(std::get<std::string>(bytes));
@@ -107,21 +119,78 @@ Converted open_docx(Application& app, const OpenRequest& request) {
   const fs::path& media_dir = std::get<fs::path>(media);
   // A fault of the package met in its body is the reader's, as when it opened; a failure of
   // the conversion is caught as one.
-  std::optional<MirvelError> package_fault;
+  Failed package_fault;
   auto read = catch_mirvel_panic(
       [&, source = std::move(std::get<pipeline::DocxSource>(package))]() mutable {
         try {
-          return pipeline::read_document(std::move(source),
-                                         {media_dir.string(), request.settings.media_path, true});
+          source.read({media_dir.string(), request.settings.media_path, true},
+                      [&](velmora::Block block) { sink(std::move(block), media_dir); });
         } catch (const pipeline::PackageFailure& failure) {
           package_fault = parse_failure(failure.reader_text());
-          return velmora::Pandoc();
         }
+        return true;
       });
-  if (package_fault) return std::move(*package_fault);
+  if (package_fault) return package_fault;
   if (auto* error = std::get_if<MirvelError>(&read)) return std::move(*error);
-  return convert_images_to_base64(std::move(std::get<velmora::Pandoc>(read)), media_dir);
+  return std::nullopt;
 }
+
+// The converted blocks on their way to the page: each has its images inlined and is counted for
+// the statistics; the document's JSON text is kept whole for saving, and, for an open that
+// streams, handed on in runs as it grows. The first run is short, so that the page shows the
+// document's top while the rest converts; the later ones are long, to spare the page the cost of
+// many events.
+class OpenedBlocks {
+ public:
+  static constexpr std::size_t FIRST_RUN_BLOCKS = 100;
+  static constexpr std::size_t RUN_BLOCKS = 500;
+  static constexpr std::size_t RUN_CHARS = 1 << 20;
+
+  explicit OpenedBlocks(const BlockRuns& runs) : runs_(runs) {}
+
+  void add(velmora::Block block, const fs::path& image_dir) {
+    ImageConverter(image_dir).visit_block(block);
+    counts_.observe_top_level(block);
+    if (count_ > 0) blocks_ += ',';
+    velmora::append_json(blocks_, block);
+    ++count_;
+    const std::size_t in_run = count_ - run_first_;
+    if (in_run >= (run_first_ == 0 ? FIRST_RUN_BLOCKS : RUN_BLOCKS) ||
+        blocks_.size() - run_start_ >= RUN_CHARS) {
+      hand_on();
+    }
+  }
+
+  // The document's JSON text, the last run handed on and the statistics recorded.
+  std::string finish() && {
+    if (count_ > run_first_) hand_on();
+    counts_.record();
+    std::string text = velmora::Pandoc().to_json();
+    constexpr std::string_view EMPTY_BLOCKS = "\"blocks\":[";
+    text.insert(text.find(EMPTY_BLOCKS) + EMPTY_BLOCKS.size(), blocks_);
+    return text;
+  }
+
+ private:
+  void hand_on() {
+    if (runs_) {
+      // A run after the first starts at the comma that parts it from the one before.
+      const std::size_t from = run_start_ + (run_first_ == 0 ? 0 : 1);
+      runs_("[" + blocks_.substr(from) + "]");
+    }
+    run_first_ = count_;
+    run_start_ = blocks_.size();
+  }
+
+  const BlockRuns& runs_;
+  mirvel::analysis::AstCounts counts_;
+  // The blocks' JSON texts, comma-separated.
+  std::string blocks_;
+  std::size_t count_ = 0;
+  // The first block of the run under way, and where its text starts.
+  std::size_t run_first_ = 0;
+  std::size_t run_start_ = 0;
+};
 
 json::Object event_properties(const OpenRequest& request) {
   json::Object properties;
@@ -152,42 +221,54 @@ const std::vector<FileFilter>& open_dialog_filters() {
   return FILTERS;
 }
 
-Outcome<std::optional<OpenResult>> open_file(Application& app) {
+std::string OpenResult::to_streamed_json(std::uint64_t stream, std::uint64_t runs) const {
+  std::string text = "{\"stream\":" + std::to_string(stream) + ",\"runs\":" + std::to_string(runs) +
+                     ",\"file_name\":";
+  json::append_string(text, file_name);
+  text += ",\"file_path\":";
+  json::append_string(text, file_path);
+  return text + ",\"document\":" + std::to_string(document) + "}";
+}
+
+Outcome<std::optional<OpenResult>> open_file(Application& app, const BlockRuns& runs) {
   const DialogAnswer answer = app.shell().pick_file_to_open(open_dialog_filters());
   if (answer.is_cancelled()) return std::nullopt;
   if (!answer.path()) {
     return UserError(MirvelError::user_error("Invalid path: " + answer.unusable().value_or("")));
   }
-  Outcome<OpenResult> opened = open_file_by_path(app, *answer.path(), "dialog");
+  Outcome<OpenResult> opened = open_file_by_path(app, *answer.path(), "dialog", runs);
   if (auto* error = std::get_if<UserError>(&opened)) return std::move(*error);
   return std::optional<OpenResult>(std::move(std::get<OpenResult>(opened)));
 }
 
-Outcome<OpenResult> open_file_path(Application& app, const std::string& path) {
-  return open_file_by_path(app, path, "external");
+Outcome<OpenResult> open_file_path(Application& app, const std::string& path,
+                                   const BlockRuns& runs) {
+  return open_file_by_path(app, path, "external", runs);
 }
 
 Outcome<OpenResult> open_file_by_path(Application& app, const fs::path& path,
-                                      std::string_view source) {
+                                      std::string_view source, const BlockRuns& runs) {
   mirvel::telemetry::clear_analysis();
   OpenRequest request{path, lower_extension(path), source, folder_of(path),
                       storage::get_settings()};
   const Kind kind = kind_of(request.extension);
-  Converted converted =
-      kind == Kind::Markdown ? open_markdown(request)
+  OpenedBlocks blocks(runs);
+  const BlockSink sink = [&blocks](velmora::Block block, const fs::path& image_dir) {
+    blocks.add(std::move(block), image_dir);
+  };
+  Failed failed =
+      kind == Kind::Markdown ? open_markdown(request, sink)
       : kind == Kind::Docx
-          ? open_docx(app, request)
-          : Converted(MirvelError::user_error("Unsupported file type: " + request.extension));
+          ? open_docx(app, request, sink)
+          : Failed(MirvelError::user_error("Unsupported file type: " + request.extension));
 
   const bool docx = request.extension == "docx";
-  if (auto* error = std::get_if<MirvelError>(&converted)) {
+  if (failed) {
     usage::track_failure(docx ? "docx_open_failed" : "markdown_open_failed",
-                         event_properties(request), *error, {request.base_dir});
-    return UserError(*error);
+                         event_properties(request), *failed, {request.base_dir});
+    return UserError(*failed);
   }
-  const velmora::Pandoc& document = std::get<velmora::Pandoc>(converted);
-  mirvel::analysis::record_pandoc(document);
-  OpenResult result{document.to_json(), file_name_of(path), path_text(path)};
+  OpenResult result{std::move(blocks).finish(), file_name_of(path), path_text(path)};
   result.document = app.hold_document(result.ast_json);
   mirvel::telemetry::track(docx ? "docx_opened" : "markdown_opened", event_properties(request));
   return result;

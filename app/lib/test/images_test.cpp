@@ -13,6 +13,15 @@
 namespace tavlore_lib::testing {
 namespace {
 
+// The document's images inlined by the converter an open runs over each block, here also over
+// the metadata, so that every place an image can stand is reached.
+velmora::Pandoc convert_images_to_base64(velmora::Pandoc document, const fs::path& base_dir) {
+  ImageConverter converter(base_dir);
+  for (auto& [key, value] : document.meta) converter.walk_meta(value);
+  for (velmora::Block& block : document.blocks) converter.visit_block(block);
+  return document;
+}
+
 class ImagesTest : public ::testing::Test {
  protected:
   fs::path dir() const { return temp_.path(); }

@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { invoke, listen, readClipboardText, type Unlisten } from "./bridge";
 import { AboutDialog } from "./dialogs/AboutDialog";
 import { ErrorDialog } from "./dialogs/ErrorDialog";
@@ -6,22 +7,41 @@ import { SettingsDialog } from "./dialogs/SettingsDialog";
 import { normalizeError, type PageError } from "./errors";
 import { ClipboardIcon, DocumentIcon, FloppyDiskIcon, FolderIcon, GearIcon } from "./icons";
 import { baseName, fileExtensionOf, folderOf } from "./paths";
-import type { PandocDocument } from "./preview/ast";
 import { DocumentPreview } from "./preview/DocumentPreview";
+import { DocumentText, StreamedDocument, type ShownDocument } from "./preview/documentText";
 
+// The answer of an open: the whole document in "ast_json", or, for an open
+// the page numbered with "stream", the number of runs of its blocks sent
+// before as "document-blocks" events.
 interface OpenResult {
-  ast_json: string;
+  ast_json?: string;
+  stream?: number;
+  runs?: number;
   file_name: string;
   file_path: string;
   // The number under which the application holds the opened document.
   document?: number;
 }
 
+// One run of an opened document's blocks: the JSON text of an array of them.
+interface BlocksRun {
+  stream: number;
+  run: number;
+  blocks: string;
+}
+
+// The open whose blocks the page takes, by the number it gave it; the runs of
+// any other open are ignored.
+interface Streaming {
+  stream: number;
+  document: StreamedDocument;
+}
+
 // The document on show; opening or pasting replaces them all at once. An
 // opened document is held by the application under its number, so a save
 // names it instead of sending it back; a pasted one is sent back.
 interface Shown {
-  ast: PandocDocument | null;
+  ast: ShownDocument | null;
   inputSize: number;
   fileName: string;
   filePath: string;
@@ -31,11 +51,18 @@ interface Shown {
 const NOTHING_SHOWN: Shown = { ast: null, inputSize: 0, fileName: "", filePath: "", document: null };
 
 function shownFromJson(astJson: string, fileName: string, filePath: string, document: number | null = null): Shown {
-  return { ast: JSON.parse(astJson) as PandocDocument, inputSize: astJson.length, fileName, filePath, document };
+  return { ast: DocumentText.read(astJson), inputSize: astJson.length, fileName, filePath, document };
 }
 
-function shownFromOpen(result: OpenResult): Shown {
-  return shownFromJson(result.ast_json, result.file_name, result.file_path, typeof result.document === "number" ? result.document : null);
+function heldNumber(result: OpenResult): number | null {
+  return typeof result.document === "number" ? result.document : null;
+}
+
+// The document an open answered with: whole, or the one its runs built.
+function shownFromOpen(result: OpenResult, streamed: StreamedDocument): Shown {
+  if (typeof result.ast_json === "string") return shownFromJson(result.ast_json, result.file_name, result.file_path, heldNumber(result));
+  streamed.end(typeof result.runs === "number" ? result.runs : 0);
+  return { ast: streamed, inputSize: streamed.chars, fileName: result.file_name, filePath: result.file_path, document: heldNumber(result) };
 }
 
 function preventContextMenu(event: Event) {
@@ -51,6 +78,19 @@ export function AppShell() {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const busy = busyCount > 0;
   const { ast, inputSize, fileName, filePath, document: heldDocument } = shown;
+  // An opened document shows from its first run of blocks on; the busy
+  // overlay stays off it while the rest arrives (the toolbar stays busy).
+  const filling = ast instanceof StreamedDocument && !ast.complete;
+  const streaming = useRef<Streaming | null>(null);
+  const nextStream = useRef(1);
+  const runsListened = useRef(false);
+  // The last document shown whole, shown again when an open fails after its
+  // first runs were on show.
+  const settled = useRef<Shown>(NOTHING_SHOWN);
+  const show = useCallback((next: Shown) => {
+    if (!(next.ast instanceof StreamedDocument) || next.ast.complete) settled.current = next;
+    setShown(next);
+  }, []);
 
   const runAction = useCallback(async (consoleText: string, fallback: string, steps: () => Promise<void>) => {
     setBusyCount((count) => count + 1);
@@ -64,21 +104,50 @@ export function AppShell() {
     }
   }, []);
 
-  const openPath = useCallback(
-    (path: string) =>
+  // An open under a number of its own: the runs of its blocks show as they
+  // come, replacing the runs of any open before it; its answer completes the
+  // document. An open that fails, is cancelled or is overtaken leaves the
+  // last whole document on show rather than a part of one.
+  const openStreamed = useCallback(
+    (command: string, args: Record<string, unknown>) =>
       runAction("Failed to open file:", "Failed to open file.", async () => {
-        const result = await invoke<OpenResult>("open_file_path", { path });
-        setShown(shownFromOpen(result));
+        const mine: Streaming = { stream: nextStream.current++, document: new StreamedDocument() };
+        streaming.current = mine;
+        const numbered = runsListened.current ? { ...args, stream: mine.stream } : args;
+        const dropPart = () =>
+          setShown((current) => (current.ast instanceof StreamedDocument && !current.ast.complete && current.ast !== streaming.current?.document ? settled.current : current));
+        let result: OpenResult | null;
+        try {
+          result = await invoke<OpenResult | null>(command, numbered);
+        } catch (failure) {
+          if (streaming.current === mine) streaming.current = null;
+          dropPart();
+          throw failure;
+        }
+        if (streaming.current !== mine || result === null) {
+          if (streaming.current === mine) streaming.current = null;
+          dropPart();
+          return;
+        }
+        show(shownFromOpen(result, mine.document));
       }),
-    [runAction],
+    [runAction, show],
   );
 
-  const openFromDialog = () =>
-    runAction("Failed to open file:", "Failed to open file.", async () => {
-      const result = await invoke<OpenResult | null>("open_file");
-      if (result === null) return;
-      setShown(shownFromOpen(result));
-    });
+  const openPath = useCallback((path: string) => openStreamed("open_file_path", { path }), [openStreamed]);
+
+  const openFromDialog = () => openStreamed("open_file", {});
+
+  const takeRun = useCallback((run: BlocksRun) => {
+    const mine = streaming.current;
+    if (mine === null || run.stream !== mine.stream || typeof run.blocks !== "string") return;
+    mine.document.add(run.run, run.blocks);
+    if (mine.document.taken === 0) return;
+    // The first run renders at once, before the runs that may follow in a burst.
+    const first = (current: Shown): Shown =>
+      current.ast === mine.document ? current : { ast: mine.document, inputSize: 0, fileName: "", filePath: "", document: null };
+    flushSync(() => setShown(first));
+  }, []);
 
   const pasteMarkdown = () =>
     runAction("Failed to paste markdown:", "Failed to paste markdown.", async () => {
@@ -88,17 +157,22 @@ export function AppShell() {
         return;
       }
       const astJson = await invoke<string>("parse_markdown", { markdown });
-      setShown(shownFromJson(astJson, "Pasted Content", ""));
+      show(shownFromJson(astJson, "Pasted Content", ""));
     });
 
   const saveAs = (command: string, consoleText: string, fallback: string, defaultName: string, extra: object) =>
     runAction(consoleText, fallback, async () => {
       if (!ast) return;
-      const content = heldDocument !== null ? { document: heldDocument } : { astJson: JSON.stringify(ast) };
+      const content =
+        heldDocument !== null ? { document: heldDocument } : { astJson: ast instanceof DocumentText ? ast.text : JSON.stringify(ast) };
       const suggestedName = fileName === "" ? null : fileName;
       const written = await invoke<string | null>(command, { ...content, ...extra, suggestedName });
       if (written === null) return;
-      setShown((current) => ({ ...current, fileName: baseName(written) || defaultName, filePath: written }));
+      setShown((current) => {
+        const next = { ...current, fileName: baseName(written) || defaultName, filePath: written };
+        if (settled.current === current) settled.current = next;
+        return next;
+      });
     });
 
   const saveAsMarkdown = () =>
@@ -127,9 +201,14 @@ export function AppShell() {
 
     keep(listen("show-about", () => setAboutOpen(true)), "show-about");
     keep(listen("show-settings", () => setSettingsOpen(true)), "show-settings");
+    // Without the runs' subscription an open answers with the whole document.
+    const runsHeard = keep(listen<BlocksRun>("document-blocks", takeRun), "document-blocks").then((registered) => {
+      runsListened.current = registered;
+    });
     document.addEventListener("contextmenu", preventContextMenu);
     // The application holds back the files to open until the page can take them.
-    keep(listen<string>("open-file", (path) => void openPath(path)), "open-file").then((registered) => {
+    keep(listen<string>("open-file", (path) => void openPath(path)), "open-file").then(async (registered) => {
+      await runsHeard;
       if (registered) invoke("frontend_ready").catch(() => undefined);
     });
 
@@ -138,7 +217,7 @@ export function AppShell() {
       document.removeEventListener("contextmenu", preventContextMenu);
       removers.forEach((remove) => remove());
     };
-  }, [openPath]);
+  }, [openPath, takeRun]);
 
   const closeAbout = useCallback(() => setAboutOpen(false), []);
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
@@ -192,7 +271,7 @@ export function AppShell() {
         </div>
       </header>
       <main className="content">
-        {busy && (
+        {busy && !filling && (
           <div className="loading-overlay">
             <div className="loading-spinner" />
           </div>

@@ -33,8 +33,8 @@ describe("start-up", () => {
     const listen = fake.handlers.get("plugin:event|listen")!;
     fake.on("plugin:event|listen", (args) => (args.event === "open-file" ? gate.promise.then(() => listen(args)) : listen(args)));
     render(<AppShell />);
-    await waitFor(() => expect(fake.callsOf("plugin:event|listen")).toHaveLength(3));
-    expect(fake.callsOf("plugin:event|listen").map((c) => c.args.event)).toEqual(["show-about", "show-settings", "open-file"]);
+    await waitFor(() => expect(fake.callsOf("plugin:event|listen")).toHaveLength(4));
+    expect(fake.callsOf("plugin:event|listen").map((c) => c.args.event)).toEqual(["show-about", "show-settings", "document-blocks", "open-file"]);
     expect(fake.commands()).not.toContain("frontend_ready");
     expect(button("Open").disabled).toBe(false);
     await act(async () => gate.resolve(0));
@@ -50,7 +50,7 @@ describe("start-up", () => {
       return listen(args);
     });
     render(<AppShell />);
-    await waitFor(() => expect(fake.callsOf("plugin:event|listen")).toHaveLength(3));
+    await waitFor(() => expect(fake.callsOf("plugin:event|listen")).toHaveLength(4));
     await act(async () => undefined);
     expect(fake.commands()).not.toContain("frontend_ready");
     expect(screen.queryByRole("alertdialog")).toBeNull();
@@ -63,7 +63,7 @@ describe("start-up", () => {
     document.body.dispatchEvent(menu);
     expect(menu.defaultPrevented).toBe(true);
     unmount();
-    expect(fake.callsOf("plugin:event|unlisten")).toHaveLength(3);
+    expect(fake.callsOf("plugin:event|unlisten")).toHaveLength(4);
     expect(fake.listenedEvents()).toEqual([]);
     const later = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
     document.body.dispatchEvent(later);
@@ -102,7 +102,7 @@ describe("opening", () => {
     expect(screen.queryByRole("alertdialog")).toBeNull();
   });
 
-  it("opens two queued paths and keeps the one that finished last", async () => {
+  it("opens two queued paths and keeps the one asked for last, whichever finishes last", async () => {
     const fake = shell();
     const replies = new Map([
       ["/q/first.md", deferred<unknown>()],
@@ -121,8 +121,8 @@ describe("opening", () => {
     expect(button("Open").disabled).toBe(true);
     await act(async () => replies.get("/q/first.md")!.resolve(opened("first", "/q/first.md")));
     expect(container.querySelector(".loading-overlay")).toBeNull();
-    expect(container.querySelector(".ast-content p")!.textContent).toBe("first");
-    expect(screen.getByText("first.md")).toBeTruthy();
+    expect(container.querySelector(".ast-content p")!.textContent).toBe("second");
+    expect(screen.getByText("second.md")).toBeTruthy();
   });
 
   it.each([
@@ -155,6 +155,104 @@ describe("opening", () => {
     fireEvent.click(button("Open"));
     const dialog = await screen.findByRole("alertdialog");
     expect(dialog.querySelector("p")!.textContent).toMatch(/^SyntaxError: /);
+  });
+});
+
+describe("opening in runs", () => {
+  const para = (text: string) => ({ t: "Para", c: [{ t: "Str", c: text }] });
+  // The JSON text of a run of paragraphs named `name` + their number.
+  const runText = (name: string, from: number, to: number) =>
+    JSON.stringify(Array.from({ length: to - from }, (_, i) => para(`${name}${from + i}`)));
+  const run = (stream: number, index: number, blocks: string) => ({ stream, run: index, blocks });
+  const answer = (stream: number, runs: number, path: string) => ({ stream, runs, file_name: path.split("/").pop(), file_path: path, document: stream });
+  const texts = (container: HTMLElement) => [...container.querySelectorAll(".ast-content p")].map((p) => p.textContent);
+  const whole = (container: HTMLElement) => container.querySelector(".ast-content:not([aria-busy])") !== null;
+
+  it("shows the first run before the answer, assembles the runs in their order and completes with the answer", async () => {
+    const fake = shell();
+    const reply = deferred<unknown>();
+    fake.on("open_file_path", () => reply.promise);
+    const { container } = await started(fake);
+    act(() => fake.emit("open-file", "/r/big.md"));
+    const stream = fake.callsOf("open_file_path")[0].args.stream as number;
+    expect(typeof stream).toBe("number");
+    act(() => fake.emit("document-blocks", run(stream, 0, runText("a", 0, 100))));
+    // On show, the overlay off the document; the toolbar stays busy.
+    expect(texts(container).slice(0, 2)).toEqual(["a0", "a1"]);
+    expect(container.querySelector(".loading-overlay")).toBeNull();
+    expect(button("Save as Markdown").disabled).toBe(true);
+    // A run that comes early waits for the one before it.
+    act(() => fake.emit("document-blocks", run(stream, 2, runText("a", 250, 300))));
+    act(() => fake.emit("document-blocks", run(stream, 1, runText("a", 100, 250))));
+    await act(async () => reply.resolve(answer(stream, 3, "/r/big.md")));
+    await waitFor(() => expect(whole(container)).toBe(true));
+    expect(texts(container)).toEqual(Array.from({ length: 300 }, (_, i) => `a${i}`));
+    expect(screen.getByText("big.md")).toBeTruthy();
+    expect(button("Save as Markdown").disabled).toBe(false);
+  });
+
+  it("waits for runs that arrive after the answer", async () => {
+    const fake = shell();
+    fake.on("open_file_path", (args) => answer(args.stream as number, 2, "/r/late.md"));
+    const { container } = await started(fake);
+    act(() => fake.emit("open-file", "/r/late.md"));
+    const stream = fake.callsOf("open_file_path")[0].args.stream as number;
+    act(() => fake.emit("document-blocks", run(stream, 0, runText("b", 0, 100))));
+    await screen.findByText("late.md");
+    await act(async () => new Promise((done) => setTimeout(done, 50)));
+    expect(whole(container)).toBe(false);
+    act(() => fake.emit("document-blocks", run(stream, 1, runText("b", 100, 180))));
+    await waitFor(() => expect(whole(container)).toBe(true));
+    expect(texts(container)).toHaveLength(180);
+    expect(texts(container)[179]).toBe("b179");
+  });
+
+  it("ignores the runs and the answer of an open overtaken by a later one", async () => {
+    const fake = shell();
+    const replies = new Map([
+      ["/r/old.md", deferred<unknown>()],
+      ["/r/new.md", deferred<unknown>()],
+    ]);
+    fake.on("open_file_path", (args) => replies.get(args.path as string)!.promise);
+    const { container } = await started(fake);
+    act(() => fake.emit("open-file", "/r/old.md"));
+    const [oldStream] = fake.callsOf("open_file_path").map((c) => c.args.stream as number);
+    act(() => fake.emit("document-blocks", run(oldStream, 0, runText("old", 0, 100))));
+    expect(texts(container)[0]).toBe("old0");
+    act(() => fake.emit("open-file", "/r/new.md"));
+    const newStream = fake.callsOf("open_file_path")[1].args.stream as number;
+    expect(newStream).not.toBe(oldStream);
+    act(() => fake.emit("document-blocks", run(newStream, 0, runText("new", 0, 100))));
+    act(() => fake.emit("document-blocks", run(oldStream, 1, runText("old", 100, 200))));
+    await act(async () => replies.get("/r/old.md")!.resolve(answer(oldStream, 2, "/r/old.md")));
+    act(() => fake.emit("document-blocks", run(newStream, 1, runText("new", 100, 120))));
+    await act(async () => replies.get("/r/new.md")!.resolve(answer(newStream, 2, "/r/new.md")));
+    await waitFor(() => expect(whole(container)).toBe(true));
+    expect(texts(container)).toEqual(Array.from({ length: 120 }, (_, i) => `new${i}`));
+    expect(screen.getByText("new.md")).toBeTruthy();
+    expect(screen.queryByText("old.md")).toBeNull();
+  });
+
+  it("shows a failure after some runs as before and the last whole document again", async () => {
+    const fake = shell();
+    const failing = deferred<unknown>();
+    fake.on("open_file_path", (args) => (args.path === "/ok.md" ? opened("kept", "/ok.md") : failing.promise));
+    const { container } = await started(fake);
+    act(() => fake.emit("open-file", "/ok.md"));
+    await screen.findByText("ok.md");
+    act(() => fake.emit("open-file", "/r/broken.md"));
+    const stream = fake.callsOf("open_file_path")[1].args.stream as number;
+    act(() => fake.emit("document-blocks", run(stream, 0, runText("part", 0, 100))));
+    expect(texts(container)[0]).toBe("part0");
+    const failure = { category: "unknown", message: "Something went wrong. Please contact support@mirvel.io" };
+    await act(async () => failing.reject(failure));
+    const dialog = await screen.findByRole("alertdialog");
+    expect(dialog.querySelector("p")!.textContent).toBe("Something went wrong. Please contact support@mirvel.io");
+    expect(texts(container)).toEqual(["kept"]);
+    expect(screen.getByText("ok.md")).toBeTruthy();
+    // A run of the failed open that comes late changes nothing.
+    act(() => fake.emit("document-blocks", run(stream, 1, runText("part", 100, 110))));
+    expect(texts(container)).toEqual(["kept"]);
   });
 });
 

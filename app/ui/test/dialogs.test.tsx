@@ -25,8 +25,8 @@ describe("the error dialog", () => {
     expect(document.activeElement).toBe(button("OK"));
   });
 
-  it.each(["unknown", "toString", "something-else"])("shows the message of category %j and offers a report", (category) => {
-    const open = vi.spyOn(window, "open").mockImplementation(() => null);
+  it.each(["unknown", "toString", "something-else"])("shows the message of category %j and offers a report", async (category) => {
+    const shell = new FakeShell().install().on("plugin:opener|open_url", () => null);
     render(<ErrorDialog error={{ category, message: "Failed to open file." }} onClose={() => undefined} />);
     expect(screen.getByRole("alertdialog").querySelector("p")!.textContent).toBe("Failed to open file.");
     const footer = [...document.querySelectorAll(".error-dialog-footer button")].map((b) => [b.textContent, b.className]);
@@ -34,9 +34,36 @@ describe("the error dialog", () => {
       ["Report Error", "btn btn-secondary"],
       ["OK", "btn btn-primary"],
     ]);
-    fireEvent.click(button("Report Error"));
-    expect(open).toHaveBeenCalledWith(expect.stringMatching(/^https:\/\/[^/]+\/error\/\?message=Failed\+to\+open\+file\.&version=desktop$/), "_blank");
+    await act(async () => fireEvent.click(button("Report Error")));
+    expect(shell.callsOf("plugin:opener|open_url").map((c) => c.args.url)).toEqual([
+      expect.stringMatching(/^https:\/\/[^/]+\/error\/\?message=Failed\+to\+open\+file\.&version=desktop$/),
+    ]);
     expect(screen.getByRole("alertdialog")).toBeTruthy();
+    expect(document.querySelector(".error-report-failure")).toBeNull();
+  });
+
+  it.each([
+    ["no https handler", "Failed to find default application for content type \u2018x-scheme-handler/https\u2019"],
+    ["a handler that cannot start", "Failed to execute child process \u201cfirefox\u201d (No such file or directory)"],
+  ])("says so when the opener finds %s, with the address to copy", async (_name, reason) => {
+    new FakeShell().install().on("plugin:opener|open_url", () => Promise.reject(reason));
+    render(<ErrorDialog error={{ category: "unknown", message: "Failed to open file." }} onClose={() => undefined} />);
+    await act(async () => fireEvent.click(button("Report Error")));
+    const note = await screen.findByRole("status");
+    expect(note.querySelector("p")!.textContent).toContain(reason);
+    const address = screen.getByRole("textbox", { name: "Report address" }) as HTMLInputElement;
+    expect(address.readOnly).toBe(true);
+    expect(address.value).toMatch(/^https:\/\/[^/]+\/error\/\?message=Failed\+to\+open\+file\.&version=desktop$/);
+    expect(screen.getByRole("alertdialog").querySelector("p")!.textContent).toBe("Failed to open file.");
+  });
+
+  it("forgets a failed report once another error is shown", async () => {
+    new FakeShell().install().on("plugin:opener|open_url", () => Promise.reject("no handler"));
+    const { rerender } = render(<ErrorDialog error={{ category: "unknown", message: "first" }} onClose={() => undefined} />);
+    await act(async () => fireEvent.click(button("Report Error")));
+    await screen.findByRole("status");
+    rerender(<ErrorDialog error={{ category: "unknown", message: "second" }} onClose={() => undefined} />);
+    expect(screen.queryByRole("status")).toBeNull();
   });
 
   it.each([
@@ -85,14 +112,19 @@ function settingsShell(stored: Settings = STORED) {
 const radio = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 
 describe("the settings dialog", () => {
-  it("shows nothing until the settings arrive, then every section with the stored values", async () => {
+  it("opens at once, loading, then shows every section with the stored values", async () => {
     const fake = settingsShell();
     const settings = deferred<Settings>();
     fake.on("get_settings", () => settings.promise);
     render(<SettingsDialog isOpen onClose={() => undefined} />);
-    expect(document.querySelector(".settings-dialog")).toBeNull();
+    expect(document.querySelector(".settings-dialog-header h2")!.textContent).toBe("Settings");
+    expect(document.querySelector(".settings-loading")!.textContent).toBe("Loading...");
+    expect(document.querySelector(".settings-section")).toBeNull();
+    expect(button("Save").disabled).toBe(true);
+    fireEvent.click(button("Save"));
     expect(fake.commands().sort()).toEqual(["get_settings", "get_telemetry_enabled", "plugin:app|version"]);
     await act(async () => settings.resolve({ ...STORED }));
+    expect(document.querySelector(".settings-loading")).toBeNull();
     const titles = [...document.querySelectorAll(".settings-section-title")].map((t) => t.textContent);
     expect(titles).toEqual(["Paragraphs", "Lists", "Indentation", "Code Blocks"]);
     expect(document.querySelectorAll(".settings-section")).toHaveLength(8);
@@ -198,6 +230,22 @@ describe("the settings dialog", () => {
     rerender(<SettingsDialog isOpen onClose={() => undefined} />);
     expect(fake.callsOf("get_settings")).toHaveLength(3);
     expect(fake.callsOf("plugin:app|version")).toHaveLength(2);
+  });
+
+  it("opens again at once on the values last stored, without a cancelled change, then on the store's", async () => {
+    const fake = settingsShell();
+    const { rerender } = render(<SettingsDialog isOpen onClose={() => undefined} />);
+    await screen.findByText("Paragraphs");
+    fireEvent.click(radio("Insert soft breaks at 80 characters"));
+    rerender(<SettingsDialog isOpen={false} onClose={() => undefined} />);
+    const reload = deferred<Settings>();
+    fake.on("get_settings", () => reload.promise);
+    rerender(<SettingsDialog isOpen onClose={() => undefined} />);
+    expect(document.querySelector(".settings-loading")).toBeNull();
+    expect(radio("Keep paragraphs on single line").checked).toBe(true);
+    expect(radio("No empty line between list items").checked).toBe(true);
+    await act(async () => reload.resolve({ ...STORED, lists_style: "Loose" }));
+    expect(radio("Separate list items by empty line").checked).toBe(true);
   });
 
   it("closes on Cancel, Escape and the backdrop without storing", async () => {

@@ -99,6 +99,8 @@ class Writer {
     out_ += "]}";
   }
 
+  void single_block(const Block& value) { block(value); }
+
  private:
   std::string& out_;
 
@@ -1523,6 +1525,10 @@ std::string Pandoc::to_json() const {
   std::string out;
   Writer(out).document(*this);
   return out;
+}
+
+void append_json(std::string& out, const Block& block) {
+  Writer(out).single_block(block);
 }
 
 Pandoc Pandoc::from_json(std::string_view text) {

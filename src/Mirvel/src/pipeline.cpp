@@ -160,6 +160,11 @@ velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html) {
   return std::move(sink).finish();
 }
 
+void parse_markdown_each(std::string_view text, bool preserve_html,
+                         const std::function<void(velmora::Block)>& sink) {
+  markdown_source(text, preserve_html, sink);
+}
+
 std::string format_json(std::string_view json, const FormatOptions& format) {
   return format_document(velmora::Pandoc::from_json(json), format);
 }

@@ -69,6 +69,11 @@ class Application {
   // The held document of that number; null once two later opens have replaced it.
   std::shared_ptr<const std::string> held_document(std::uint64_t number);
 
+  // The page's number of the latest open that hands its blocks over in runs: the runs of an
+  // open under another number are no longer wanted.
+  void begin_stream(std::uint64_t stream) { latest_stream_ = stream; }
+  bool is_latest_stream(std::uint64_t stream) const { return latest_stream_ == stream; }
+
  private:
   Shell& shell_;
   PendingFiles pending_files_;
@@ -81,6 +86,7 @@ class Application {
   std::mutex held_lock_;
   std::uint64_t last_held_ = 0;
   std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> held_;
+  std::atomic<std::uint64_t> latest_stream_ = 0;
   void remove_media_dir();
 };
 

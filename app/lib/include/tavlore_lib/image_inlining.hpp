@@ -19,8 +19,9 @@ namespace tavlore_lib {
 
 inline constexpr std::uint64_t MAX_INLINED_IMAGE_BYTES = 64ull << 20;
 
-// Rewrites the targets of the images it visits; relative targets are resolved against the base
-// folder.
+// Rewrites the targets of the images it visits with their data URLs, one opened block at a time;
+// relative targets are resolved against the base folder. Never fails: a target that cannot be
+// used stays as it is.
 class ImageConverter : public velmora::visitor::MutVisitor {
  public:
   explicit ImageConverter(const std::filesystem::path& base_dir) : base_dir_(base_dir) {}
@@ -29,11 +30,6 @@ class ImageConverter : public velmora::visitor::MutVisitor {
  private:
   const std::filesystem::path& base_dir_;
 };
-
-// The document with every usable local image target replaced by its data URL: the metadata first
-// (in key order), then the blocks. Never fails: a target that cannot be used stays as it is.
-velmora::Pandoc convert_images_to_base64(velmora::Pandoc document,
-                                         const std::filesystem::path& base_dir);
 
 // The MIME type of an image file by its extension: image/png, image/jpeg, image/gif,
 // image/svg+xml, image/webp, otherwise application/octet-stream.

@@ -4,7 +4,9 @@
 // The document reaches the page as Pandoc JSON with its local images inlined; every open records
 // one usage event.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,19 +27,31 @@ struct OpenResult {
 
   // {"ast_json":…,"file_name":…,"file_path":…,"document":…}, in this order.
   std::string to_json() const;
+  // The answer of an open whose blocks went to the page in runs: everything but the blocks, with
+  // the page's number of the stream and the number of runs sent,
+  // {"stream":…,"runs":…,"file_name":…,"file_path":…,"document":…}.
+  std::string to_streamed_json(std::uint64_t stream, std::uint64_t runs) const;
 };
+
+// Receives the document's top-level blocks while an open converts them, a run at a time: the
+// JSON text of an array of consecutive blocks, in document order, the first run as soon as its
+// blocks are converted. Empty for an open that hands the document over whole.
+using BlockRuns = std::function<void(std::string blocks_json)>;
 
 // The filters of the open dialog.
 const std::vector<FileFilter>& open_dialog_filters();
 
 // The command "open_file": nothing when the user cancels the dialog.
-Outcome<std::optional<OpenResult>> open_file(Application& app);
+Outcome<std::optional<OpenResult>> open_file(Application& app, const BlockRuns& runs = {});
 
 // The command "open_file_path".
-Outcome<OpenResult> open_file_path(Application& app, const std::string& path);
+Outcome<OpenResult> open_file_path(Application& app, const std::string& path,
+                                   const BlockRuns& runs = {});
 
-// Reads, converts and inlines the document at the path; source is "dialog" or "external".
+// Reads, converts and inlines the document at the path; source is "dialog" or "external". The
+// blocks go to `runs` as they are converted, when it is given; a failure met after some of them
+// have gone is the open's answer all the same.
 Outcome<OpenResult> open_file_by_path(Application& app, const std::filesystem::path& path,
-                                      std::string_view source);
+                                      std::string_view source, const BlockRuns& runs = {});
 
 }  // namespace tavlore_lib

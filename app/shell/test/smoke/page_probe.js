@@ -1,8 +1,10 @@
 // Runs in the real page of the page smoke build, before the page's own
 // script: it notes every console error, uncaught failure and refusal of the
 // content security policy, waits until the document given on the command
-// line is on the paper or the error dialog says why it is not, and sends what it saw with the command "smoke_done",
-// on which the test build ends.
+// line is on the paper and named in the toolbar, or the error dialog says why
+// it is not (and asks for the error report when the dialog offers one), and
+// sends what it saw with the command "smoke_done", on which the test build
+// ends.
 (() => {
   const problems = [];
   const consoleError = console.error.bind(console);
@@ -22,8 +24,15 @@
     });
 
   window.addEventListener('DOMContentLoaded', async () => {
-    await until(() => document.querySelector('.ast-content h1, .error-dialog') !== null, 60000);
+    // The document shows before its open answers with the file's name.
+    const opened = () => document.querySelector('.ast-content h1') !== null && document.querySelector('.toolbar .file-name') !== null;
+    await until(() => opened() || document.querySelector('.error-dialog') !== null, 60000);
     const error = document.querySelector('.error-dialog-content p')?.textContent ?? null;
+    // An error the dialog offers to report: the report goes to the system's
+    // opener, and the dialog says so when that fails.
+    const reportButton = [...document.querySelectorAll('.error-dialog-footer button')].find((b) => b.textContent === 'Report Error');
+    reportButton?.click();
+    if (reportButton) await until(() => document.querySelector('.error-report-failure') !== null, 3000);
     // True only once the family's faces for the text are loaded; the web view
     // loads them as it lays the formula out, so give it the time it takes.
     const loaded = (family) => document.fonts.check(`16px ${family}`, 'x2');
@@ -33,6 +42,9 @@
       fileName: document.querySelector('.toolbar .file-name')?.textContent ?? null,
       heading: document.querySelector('.ast-content h1')?.textContent ?? null,
       error,
+      reportable: reportButton !== undefined,
+      reportFailure: document.querySelector('.error-report-failure p')?.textContent ?? null,
+      reportAddress: document.querySelector('.error-report-address')?.value ?? null,
       formula: document.querySelector('.ast-content .math-inline .katex annotation')?.textContent ?? null,
       katexFonts: ['KaTeX_Main', 'KaTeX_Math'].filter(loaded),
       problems,

@@ -6,8 +6,9 @@ temporary one, and checks what its page saw and that it ended cleanly with
 
 Usage: run_smoke.py TAVLORE_SMOKE_PROGRAM
        run_smoke.py --page EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM
-The second form checks the real page, started once with a document and once
-with a path that names nothing: the build embeds the page from
+The second form checks the real page, started once with a document, once
+with a path that names nothing, and twice with a file it cannot open, whose
+error it reports, once with an https handler and once without one: the build embeds the page from
 EMBEDDED_PAGE_DIR, and the check is skipped when that is not the page's build
 output (app/ui/dist was absent when tavlore was configured).
 """
@@ -37,17 +38,19 @@ def main():
         checks_of = check_page
         sys.argv[1:3] = []
     program = os.path.abspath(sys.argv[1])
-    runs = [("doc.md", checks_of)]
+    runs = [("doc.md", checks_of, True)]
     if checks_of is check_page:
-        runs.append(("missing.md", check_page_missing))
+        runs += [("missing.md", check_page_missing, True), ("notes.txt", check_page_report_opened, True),
+                 ("notes.txt", check_page_report_failed, False)]
     failed = 0
-    for argument, checks_of_run in runs:
-        failed += run_once(program, argument, checks_of_run)
+    for argument, checks_of_run, opener in runs:
+        failed += run_once(program, argument, checks_of_run, opener)
     return 1 if failed else 0
 
 
-def run_once(program, argument, checks_of):
-    """Runs the program with the argument in fresh temporary folders; the number of failed checks."""
+def run_once(program, argument, checks_of, opener=True):
+    """Runs the program with the argument in fresh temporary folders, with or without a
+    handler of https addresses; the number of failed checks."""
     with tempfile.TemporaryDirectory(prefix="tavlore-smoke-") as home:
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                    XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime",
@@ -59,9 +62,14 @@ def run_once(program, argument, checks_of):
         for key in ("MIRVEL_TELEMETRY_HOST", "MIRVEL_TELEMETRY_KEY"):
             env.pop(key, None)
         os.mkdir(f"{home}/runtime", 0o700)
-        add_opener(home)
+        os.makedirs(f"{home}/config")
+        os.makedirs(f"{home}/data/applications")
+        if opener:
+            add_opener(home)
         with open(f"{home}/doc.md", "w") as f:
             f.write("# Document\n\nGiven on the command line, with $x^2$.\n")
+        with open(f"{home}/notes.txt", "w") as f:
+            f.write("Not a kind of file that opens.\n")
         # A guard against a hang, not a time budget: the start takes seconds.
         try:
             run = subprocess.run(["xvfb-run", "-a", "dbus-run-session", "--", program, argument], cwd=home,
@@ -87,7 +95,7 @@ def add_opener(home):
     with open(script, "w") as f:
         f.write('#!/bin/sh\necho "$1" >> "$(dirname "$0")/opened.txt"\n')
     os.chmod(script, 0o755)
-    os.makedirs(f"{home}/data/applications")
+    os.makedirs(f"{home}/data/applications", exist_ok=True)
     with open(f"{home}/data/applications/tavlore-smoke-opener.desktop", "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=Smoke opener\nNoDisplay=true\n"
                 f"Exec={script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n")
@@ -154,6 +162,39 @@ def check_page_missing(run, home):
         ("the error dialog says the file is missing",
          report.get("error") == "The file could not be found. It may have been moved or deleted."),
         ("no document is on the paper", report.get("heading") is None),
+    ]
+
+
+REPORT_ADDRESS = "https://tavlore.app/error/?message=Unsupported+file+type%3A+txt&version=desktop"
+
+
+def check_page_report(run, home):
+    """The real page started with a file it cannot open, whose error it reports: the checks
+    of both runs and the report it saw."""
+    reports = reports_of(run)
+    report = reports[0] if reports else {}
+    return ended_cleanly(run, home, reports) + [
+        ("the error dialog shows the failure", report.get("error") == "Unsupported file type: txt"),
+        ("the error dialog offers a report", report.get("reportable") is True),
+    ], report
+
+
+def check_page_report_opened(run, home):
+    """The report with an https handler: the handler has the report's address."""
+    checks, report = check_page_report(run, home)
+    return checks + [
+        ("the report address went to the system's opener", opened_urls(home) == [REPORT_ADDRESS]),
+        ("the dialog tells of no failure", report.get("reportFailure") is None),
+    ]
+
+
+def check_page_report_failed(run, home):
+    """The report without an https handler: the dialog says so and shows the address."""
+    checks, report = check_page_report(run, home)
+    return checks + [
+        ("the dialog says the report page could not be opened",
+         str(report.get("reportFailure")).startswith("The report page could not be opened: ")),
+        ("the dialog shows the report address", report.get("reportAddress") == REPORT_ADDRESS),
     ]
 
 

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { getVersion, invoke } from "../bridge";
 import { textOf } from "../errors";
 import { DialogFrame } from "./DialogFrame";
@@ -83,11 +83,24 @@ export function SettingsDialog({ isOpen, onClose }: Props) {
   const [telemetryEnabled, setTelemetryEnabled] = useState(true);
   const [saving, setSaving] = useState(false);
   const [version, setVersion] = useState("");
+  // The values last loaded from the store or saved to it.
+  const stored = useRef<Settings | null>(null);
 
-  // Every opening loads the stored values again.
+  // The dialog opens at once, on the values last stored (none the first
+  // time: it shows that it is loading), and every opening loads the stored
+  // values again, so changes that were cancelled do not survive.
+  useLayoutEffect(() => {
+    if (isOpen) setSettings(stored.current);
+  }, [isOpen]);
   useEffect(() => {
     if (!isOpen) return;
-    invoke<Settings>("get_settings").then(setSettings, (failure) => console.error("Failed to load settings:", failure));
+    invoke<Settings>("get_settings").then(
+      (loaded) => {
+        stored.current = loaded;
+        setSettings(loaded);
+      },
+      (failure) => console.error("Failed to load settings:", failure),
+    );
     invoke<boolean>("get_telemetry_enabled").then(setTelemetryEnabled, (failure) =>
       console.error("Failed to load the usage data setting:", failure),
     );
@@ -95,15 +108,17 @@ export function SettingsDialog({ isOpen, onClose }: Props) {
     // The version is asked for only while it is unknown, not on its change.
   }, [isOpen]);
 
-  if (!isOpen || !settings) return null;
+  if (!isOpen) return null;
 
-  const update = (changes: Partial<Settings>) => setSettings({ ...settings, ...changes });
+  const update = (changes: Partial<Settings>) => setSettings({ ...settings!, ...changes });
 
   // The settings are stored first; the usage-data switch only after that.
   const save = async () => {
+    if (!settings) return;
     setSaving(true);
     try {
       await invoke("save_settings", { settings });
+      stored.current = settings;
       await invoke("set_telemetry_enabled", { enabled: telemetryEnabled });
       onClose();
     } catch (failure) {
@@ -121,12 +136,20 @@ export function SettingsDialog({ isOpen, onClose }: Props) {
         <button type="button" className="btn btn-secondary" onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="btn btn-primary" onClick={save} disabled={saving}>
+        <button type="button" className="btn btn-primary" onClick={save} disabled={saving || !settings}>
           {saving ? "Saving..." : "Save"}
         </button>
       </div>
     </>
   );
+
+  if (!settings) {
+    return (
+      <DialogFrame base="settings-dialog" title="Settings" footer={footer} onDismiss={onClose}>
+        <p className="settings-loading">Loading...</p>
+      </DialogFrame>
+    );
+  }
 
   return (
     <DialogFrame base="settings-dialog" title="Settings" footer={footer} onDismiss={onClose}>

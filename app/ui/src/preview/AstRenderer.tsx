@@ -1,8 +1,8 @@
 import { useEffect, useMemo, useState } from "react";
-import type { PandocDocument } from "./ast";
+import type { ShownDocument } from "./documentText";
 import { DocumentMount } from "./mount";
 
-export function AstRenderer({ ast }: { ast: PandocDocument | null | undefined }) {
+export function AstRenderer({ ast }: { ast: ShownDocument | null | undefined }) {
   // One rendering pass per document object, not per re-render of the shell.
   const mount = useMemo(() => (ast ? new DocumentMount(ast) : null), [ast]);
   // Counts the stages of a long document's mount, each rendered anew.

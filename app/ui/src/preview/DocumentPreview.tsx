@@ -1,11 +1,11 @@
 import { useLayoutEffect, useRef, type MouseEvent } from "react";
 import { openUrl } from "../bridge";
-import type { PandocDocument } from "./ast";
 import { AstRenderer } from "./AstRenderer";
+import type { ShownDocument } from "./documentText";
 import { RenderErrorBoundary } from "./RenderErrorBoundary";
 
 interface Props {
-  ast: PandocDocument | null;
+  ast: ShownDocument | null;
   fileExtension: string | null;
   inputSizeBytes?: number;
 }

@@ -3,6 +3,7 @@ import { flushSync } from "react-dom";
 import type { Block, PandocDocument } from "./ast";
 import { renderBlock, renderFootnote, renderFootnotes } from "./blocks";
 import { RenderContext, type TypesetCache } from "./context";
+import { DocumentText, StreamedDocument, type LazyBlocks } from "./documentText";
 import { TypesetContext } from "./inlines";
 import { collectBlocksNotes } from "./notes";
 import { PlainText } from "./plainText";
@@ -63,9 +64,22 @@ export class DocumentMount {
   readonly chunked: boolean;
   private readonly key = nextKey++;
   private readonly typeset: TypesetCache = new Map();
+  // The document read from its text (or the runs of its blocks as they
+  // arrive) a run of blocks at a time, when it came so.
+  private readonly text: LazyBlocks | null;
+  private readonly stream: StreamedDocument | null;
   private readonly chunks: Chunk[] = [];
   // The content of every note, in the order of their numbers.
   private readonly notes: Block[][] = [];
+  // The plan as far as it has gone: the chunks of blocks, the notes they
+  // hold, and the first block not yet planned; a failure of its walk outside
+  // React's render, to be thrown in the next.
+  private readonly planChunks: Chunk[] = [];
+  private readonly planNotes: Block[][] = [];
+  private planNext = 0;
+  // Whether the plan waits for more of the blocks to arrive.
+  private awaiting = false;
+  private failure: { thrown: unknown } | null = null;
   // Which chunks hold their blocks on the page now.
   private readonly filled: boolean[] = [true];
   private filledCount = 1;
@@ -87,19 +101,30 @@ export class DocumentMount {
   private made: ReactElement | null = null;
 
   constructor(
-    private readonly ast: PandocDocument,
+    private readonly ast: PandocDocument | DocumentText | StreamedDocument,
     inChunks = true,
   ) {
+    this.stream = ast instanceof StreamedDocument ? ast : null;
+    this.text = ast instanceof DocumentText || this.stream ? (ast as LazyBlocks) : null;
     // A document without blocks fails here, inside React's render, where
-    // the preview's boundary catches it.
-    this.chunked = ast.blocks.length > CHUNK_BLOCKS && inChunks;
-    this.chunks.push({ notes: false, from: 0, to: Math.min(CHUNK_BLOCKS, ast.blocks.length), firstNote: 1 });
+    // the preview's boundary catches it; of a text, only the blocks of the
+    // first chunk and one more are looked for.
+    const length = this.text ? this.text.scan(CHUNK_BLOCKS + 1) : (ast as PandocDocument).blocks.length;
+    // A document whose blocks are still arriving may grow past one chunk.
+    this.chunked = (length > CHUNK_BLOCKS || (this.stream !== null && !this.stream.complete)) && inChunks;
+    this.chunks.push({ notes: false, from: 0, to: Math.min(CHUNK_BLOCKS, length), firstNote: 1 });
+  }
+
+  // The blocks from `from` up to `to` (fewer at the document's end).
+  private blocks(from: number, to: number): Block[] {
+    return this.text ? this.text.blocks(from, to) : (this.ast as PandocDocument).blocks.slice(from, to);
   }
 
   // The document's element, made once for each stage; a long one is busy
   // until whole. The plan is made here, in React's render, where the
   // preview's boundary catches a failure of its walk.
   element(): ReactElement {
+    if (this.failure) throw this.failure.thrown;
     if (!this.chunked) return (this.made ??= this.wholeElement());
     if (this.planWanted && !this.planned) {
       this.plan();
@@ -134,16 +159,45 @@ export class DocumentMount {
         this.report();
       }
     };
-    if (!this.chunked) return () => undefined;
-    this.changed = changed;
-    document.addEventListener("copy", this.copy);
-    this.timer = setTimeout(() => {
+    const planned = () => {
       this.planWanted = true;
       changed();
       this.stepper = step;
       this.timer = setTimeout(step, 0);
-    }, 0);
+    };
+    // A document read from its text is planned over tasks of their own, each
+    // parsing blocks for a slice of time, so that the page answers meanwhile;
+    // the first chunk is on show all along. One whose blocks are still
+    // arriving waits for the next run once it has planned those at hand.
+    const planSlice = () => {
+      const started = performance.now();
+      try {
+        const planning = this.planBlocks(() => performance.now() - started < SLICE_BUDGET_MS);
+        if (planning !== "done") {
+          this.timer = planning === "more" ? setTimeout(planSlice, 0) : null;
+          this.awaiting = planning === "wait";
+          return;
+        }
+      } catch (thrown) {
+        this.timer = null;
+        this.failure = { thrown };
+        changed();
+        return;
+      }
+      planned();
+    };
+    if (!this.chunked) return () => undefined;
+    this.changed = changed;
+    document.addEventListener("copy", this.copy);
+    this.timer = setTimeout(this.text ? planSlice : planned, 0);
+    const unwatch = this.stream?.watch(() => {
+      if (!this.awaiting) return;
+      this.awaiting = false;
+      this.timer = setTimeout(planSlice, 0);
+    });
     return () => {
+      unwatch?.();
+      this.awaiting = false;
       if (this.timer !== null) clearTimeout(this.timer);
       this.timer = null;
       this.stepper = null;
@@ -183,7 +237,7 @@ export class DocumentMount {
   private textOf(index: number): string {
     const chunk = this.chunks[index];
     const text = new PlainText(chunk.firstNote);
-    if (!chunk.notes) return text.blocks(this.ast.blocks.slice(chunk.from, chunk.to));
+    if (!chunk.notes) return text.blocks(this.blocks(chunk.from, chunk.to));
     const entries: string[] = [];
     for (let i = chunk.from; i < chunk.to; i++) entries.push(`${i + 1}. ${text.blocks(this.notes[i])}`);
     return entries.join("\n");
@@ -231,24 +285,19 @@ export class DocumentMount {
   nodes(index: number): ReactNode[] {
     const chunk = this.chunks[index];
     const ctx = new RenderContext(chunk.firstNote, this.typeset);
+    if (!chunk.notes) return this.blocks(chunk.from, chunk.to).map((block) => renderBlock(block, ctx));
     const nodes: ReactNode[] = [];
-    for (let i = chunk.from; i < chunk.to; i++) {
-      nodes.push(chunk.notes ? renderFootnote({ id: i + 1, content: this.notes[i] }, ctx) : renderBlock(this.ast.blocks[i], ctx));
-    }
+    for (let i = chunk.from; i < chunk.to; i++) nodes.push(renderFootnote({ id: i + 1, content: this.notes[i] }, ctx));
     return nodes;
   }
 
   // The blocks in chunks, then the notes: those met in the blocks, then those
-  // met in notes, as their entries render. Kept only once the walk is done.
+  // met in notes, as their entries render. The mount takes the plan only
+  // once its walk is done.
   private plan() {
-    const { blocks } = this.ast;
-    const chunks: Chunk[] = [];
-    const notes: Block[][] = [];
-    for (let from = 0; from < blocks.length; from += CHUNK_BLOCKS) {
-      const to = Math.min(from + CHUNK_BLOCKS, blocks.length);
-      chunks.push({ notes: false, from, to, firstNote: notes.length + 1 });
-      collectBlocksNotes(blocks.slice(from, to), notes);
-    }
+    this.planBlocks(() => true);
+    const chunks = this.planChunks;
+    const notes = this.planNotes;
     for (let next = 0; next < notes.length; ) {
       const chunk: Chunk = { notes: true, from: next, to: next, firstNote: notes.length + 1 };
       while (chunk.to - chunk.from < CHUNK_BLOCKS && chunk.to < notes.length) collectBlocksNotes(notes[chunk.to++], notes);
@@ -261,9 +310,25 @@ export class DocumentMount {
     this.planned = true;
   }
 
+  // Plans chunks of blocks for as long as `more` allows (one at least):
+  // "done" once every block is planned, "wait" when the blocks at hand are
+  // and more are to arrive, "more" when time ran out. The first chunk is the
+  // one on show; a chunk ends where the blocks at hand did.
+  private planBlocks(more: () => boolean): "done" | "wait" | "more" {
+    for (;;) {
+      const from = this.planNext;
+      const blocks = this.blocks(from, from === 0 ? this.chunks[0].to : from + CHUNK_BLOCKS);
+      if (blocks.length === 0) return this.stream && !this.stream.complete ? "wait" : "done";
+      this.planChunks.push({ notes: false, from, to: from + blocks.length, firstNote: this.planNotes.length + 1 });
+      collectBlocksNotes(blocks, this.planNotes);
+      this.planNext = from + blocks.length;
+      if (!more()) return "more";
+    }
+  }
+
   private wholeElement(): ReactElement {
     const ctx = new RenderContext(1, this.typeset);
-    const blocks = this.ast.blocks.map((block) => renderBlock(block, ctx));
+    const blocks = this.blocks(0, Infinity).map((block) => renderBlock(block, ctx));
     const entries: ReactNode[] = [];
     // Notes met while rendering an entry join the list as it is walked.
     for (let i = 0; i < ctx.footnotes.length; i++) entries.push(renderFootnote(ctx.footnotes[i], ctx));

@@ -174,3 +174,50 @@ export function resultPath(name: string): string {
   mkdirSync(RESULTS, { recursive: true });
   return join(RESULTS, name);
 }
+
+// The runs of a document's blocks as the application sends them, 100 blocks
+// and then 500 each, served under /runs/0.json, /runs/1.json, ...
+export function servedRuns(documentJson: string): Record<string, string> {
+  const blocks = (JSON.parse(documentJson) as { blocks: unknown[] }).blocks;
+  const served: Record<string, string> = {};
+  for (let at = 0, size = 100, run = 0; at < blocks.length; at += size, size = 500, run++) {
+    served[`/runs/${run}.json`] = JSON.stringify(blocks.slice(at, at + size));
+  }
+  return served;
+}
+
+// Has the stand-in shell answer every "open_file_path" as the application
+// does for an open the page numbers: the `count` runs of servedRuns, fetched
+// past the driver, sent as "document-blocks" events, and only then the answer
+// without them. With `pauseAfter`, the stand-in waits after that run for two
+// frames of the page and notes whether its first text was on show by then,
+// in `window.__shownAfterRun`.
+export async function streamOpens(page: Page, count: number, pauseAfter = -1) {
+  await page.evaluate(
+    ([runs, pause]) => {
+      type Invoke = (command: string, args: Record<string, unknown>) => Promise<unknown>;
+      const w = window as unknown as {
+        __TAVLORE__: { invoke: Invoke };
+        __emit: (event: string, payload: unknown) => void;
+        __shownAfterRun: { run: number; shown: boolean }[];
+      };
+      const invoke = w.__TAVLORE__.invoke;
+      const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
+      w.__shownAfterRun = [];
+      w.__TAVLORE__.invoke = async (command, args) => {
+        if (command !== "open_file_path") return invoke(command, args);
+        for (let run = 0; run < runs; run++) {
+          const blocks = await (await fetch(`/runs/${run}.json`)).text();
+          w.__emit("document-blocks", { stream: args.stream, run, blocks });
+          if (run !== pause) continue;
+          await frame();
+          await frame();
+          const first = document.querySelector(".ast-content .ast-chunk > *");
+          w.__shownAfterRun.push({ run, shown: first !== null && first.getBoundingClientRect().height > 0 });
+        }
+        return { stream: args.stream, runs, file_name: String(args.path).split("/").pop(), file_path: args.path };
+      };
+    },
+    [count, pauseAfter] as const,
+  );
+}

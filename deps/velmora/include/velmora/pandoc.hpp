@@ -35,4 +35,7 @@ struct Pandoc {
   static Pandoc from_json_generic(std::string_view text);
 };
 
+// Appends the compact JSON text of one block, as it stands in a document's "blocks" array.
+void append_json(std::string& out, const Block& block);
+
 }  // namespace velmora

@@ -103,6 +103,11 @@ velmora::Pandoc read_document(DocxSource source, const ReadOptions& options);
 // Markdown text as a document, gathered whole (the application's preview).
 velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html);
 
+// Markdown text's top-level blocks, each handed to `sink` as soon as the parser gives it (the
+// application's preview, shown while the rest converts).
+void parse_markdown_each(std::string_view text, bool preserve_html,
+                         const std::function<void(velmora::Block)>& sink);
+
 // "format": Pandoc JSON text as Markdown.
 std::string format_json(std::string_view json, const FormatOptions& format);
 

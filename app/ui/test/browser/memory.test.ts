@@ -1,0 +1,118 @@
+// The page's memory with a long document in Chromium: the script heap after
+// the garbage collector has run, measured through the DevTools protocol.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { available, launch, openPage, serveDist, servedRuns, streamOpens, type StaticServer } from "./harness";
+
+// About 3.5 M characters of JSON: paragraphs of words, each with a note and a formula.
+function longDocumentJson(): string {
+  const paragraph = (i: number) => ({
+    t: "Para",
+    c: [
+      ...Array.from({ length: 20 }, (_, w) => [{ t: "Str", c: `word${(i * 7 + w) % 1000}` }, { t: "Space" }]).flat(),
+      { t: "Note", c: [{ t: "Para", c: [{ t: "Str", c: `note${i}` }] }] },
+      { t: "Math", c: [{ t: "InlineMath" }, `x_{${i}}`] },
+    ],
+  });
+  return JSON.stringify({ "pandoc-api-version": [1, 23, 1], meta: {}, blocks: Array.from({ length: 5000 }, (_, i) => paragraph(i)) });
+}
+
+const text = longDocumentJson();
+const runs = servedRuns(text);
+let server: StaticServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  if (!available) return;
+  server = await serveDist({ "/long.json": text, ...runs });
+  browser = await launch();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function heapAfterCollection(page: Page): Promise<number> {
+  const session = await page.context().newCDPSession(page);
+  for (let i = 0; i < 3; i++) await session.send("HeapProfiler.collectGarbage");
+  const { usedSize } = await session.send("Runtime.getHeapUsage");
+  await session.detach();
+  return usedSize;
+}
+
+// Opens the long document as the application sends one, and waits until it is shown.
+async function openLong(page: Page, number: number) {
+  await page.evaluate(
+    (n) => (window as unknown as { __emit: (e: string, p: unknown) => void }).__emit("open-file", `/docs/long${n}.md`),
+    number,
+  );
+  await page.waitForFunction(
+    (n) => document.querySelector(".toolbar .file-name")?.textContent === `long${n}.md` && document.querySelector(".ast-content:not([aria-busy])") !== null,
+    number,
+    { timeout: 120_000, polling: 100 },
+  );
+}
+
+describe.skipIf(!available)("a long document's memory in Chromium", () => {
+  it("holds less than the document's parsed tree, and as much after five opens as after one", async () => {
+    // The stand-in shell fetches the document from the test's server, which the page's policy forbids the page.
+    const { page } = await openPage(browser, server.origin, { bypassCSP: true });
+    await page.evaluate(() => {
+      const w = window as unknown as { __answers: Record<string, unknown>; __TAVLORE__: { invoke: (c: string, a: Record<string, unknown>) => Promise<unknown> } };
+      // Each open names its own file, so that the toolbar tells them apart.
+      const invoke = w.__TAVLORE__.invoke;
+      w.__TAVLORE__.invoke = (command, args) =>
+        command === "open_file_path"
+          ? fetch("/long.json")
+              .then((r) => r.text())
+              .then((t) => ({ ast_json: t, file_name: String(args.path).split("/").pop(), file_path: args.path }))
+          : invoke(command, args);
+    });
+    const empty = await heapAfterCollection(page);
+    await openLong(page, 1);
+    const afterOne = await heapAfterCollection(page);
+    for (let n = 2; n <= 5; n++) await openLong(page, n);
+    const afterFive = await heapAfterCollection(page);
+    // The tree a whole parse of the text makes, held beside the document.
+    await page.evaluate(() =>
+      fetch("/long.json")
+        .then((r) => r.text())
+        .then((t) => ((window as unknown as { __tree: unknown }).__tree = JSON.parse(t))),
+    );
+    const tree = (await heapAfterCollection(page)) - afterFive;
+    console.log(
+      `memory: empty page ${(empty / 1e6).toFixed(1)} MB, one open ${(afterOne / 1e6).toFixed(1)} MB, five ${(afterFive / 1e6).toFixed(1)} MB, the parsed tree ${(tree / 1e6).toFixed(1)} MB`,
+    );
+    expect(afterOne - empty).toBeLessThan(tree);
+    // Four more opens add less than half of what one document holds: a page
+    // that kept the documents it replaced would add four of them.
+    expect(afterFive - afterOne).toBeLessThan((afterOne - empty) / 2);
+    await page.close();
+    // A guard against a hang only: five opens take long on a loaded machine.
+  }, 400_000);
+
+  it("holds less than the parsed tree when the blocks come in runs, and at most one document more after five opens", async () => {
+    const { page } = await openPage(browser, server.origin, { bypassCSP: true });
+    await streamOpens(page, Object.keys(runs).length);
+    const empty = await heapAfterCollection(page);
+    await openLong(page, 1);
+    const afterOne = await heapAfterCollection(page);
+    for (let n = 2; n <= 5; n++) await openLong(page, n);
+    const afterFive = await heapAfterCollection(page);
+    await page.evaluate(() =>
+      fetch("/long.json")
+        .then((r) => r.text())
+        .then((t) => ((window as unknown as { __tree: unknown }).__tree = JSON.parse(t))),
+    );
+    const tree = (await heapAfterCollection(page)) - afterFive;
+    console.log(
+      `memory in runs: empty page ${(empty / 1e6).toFixed(1)} MB, one open ${(afterOne / 1e6).toFixed(1)} MB, five ${(afterFive / 1e6).toFixed(1)} MB, the parsed tree ${(tree / 1e6).toFixed(1)} MB`,
+    );
+    expect(afterOne - empty).toBeLessThan(tree);
+    // The document replaced last may linger until the page renders again;
+    // one that kept every document it replaced would add four.
+    expect(afterFive - afterOne).toBeLessThan(afterOne - empty);
+    await page.close();
+  }, 400_000);
+});
