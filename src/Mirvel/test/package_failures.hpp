@@ -5,7 +5,12 @@
 // below that escaped, whose text would reach the user as it stands.
 
 #include <array>
+#include <filesystem>
+#include <iterator>
+#include <string>
 #include <string_view>
+
+#include "mirvel/c_interface.h"
 
 namespace mirvel::test {
 
@@ -30,6 +35,23 @@ inline bool is_package_failure(std::string_view message) {
     if (message.starts_with(form)) return true;
   }
   return false;
+}
+
+// "read-format" of the package file `input` into `out`, through the C
+// interface as a host runs it: "ok", or the stored message and, in brackets,
+// its category.
+inline std::string hosted_read_format(const std::filesystem::path& input,
+                                      const std::filesystem::path& out) {
+  const std::string markdown = (out / "out.md").string();
+  const std::string base = out.string();
+  const char* argv[] = {"mirvel",     "read-format", input.c_str(), markdown.c_str(),
+                        base.c_str(), "--media",     "media"};
+  if (mirvel_run(argv, std::size(argv)) == 0) return "ok";
+  std::string message(1 << 16, '\0');
+  message.resize(mirvel_last_error(message.data(), message.size()));
+  std::string category(64, '\0');
+  category.resize(mirvel_last_error_category(category.data(), category.size()));
+  return message + " [" + category + "]";
 }
 
 }  // namespace mirvel::test

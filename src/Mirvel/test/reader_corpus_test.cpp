@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 
-#include "mirvel/c_interface.h"
 #include "mirvel/commands.hpp"
 #include "ooxpack/reader/read_zip.hpp"
 #include "package_failures.hpp"
@@ -70,21 +68,6 @@ std::vector<fs::path> corpus_packages() {
   return packages;
 }
 
-// "read-format" of `input` through the C interface, as a host runs it:
-// "ok", or the stored message and, in brackets, its category.
-std::string hosted_read_format(const fs::path& input, const TempDir& out) {
-  const std::string markdown = (out.path() / "out.md").string();
-  const std::string base = out.path().string();
-  const char* argv[] = {"mirvel",     "read-format", input.c_str(), markdown.c_str(),
-                        base.c_str(), "--media",     "media"};
-  if (mirvel_run(argv, std::size(argv)) == 0) return "ok";
-  std::string message(1 << 16, '\0');
-  message.resize(mirvel_last_error(message.data(), message.size()));
-  std::string category(64, '\0');
-  category.resize(mirvel_last_error_category(category.data(), category.size()));
-  return message + " [" + category + "]";
-}
-
 // What a host meets reading each real Word file: a conversion, or a failure
 // of the reader's own (a text of category "invalid-docx-format"), never an
 // exception's text that escaped into the category "unknown".
@@ -94,7 +77,7 @@ TEST(ReaderCorpus, NoWordPackageMeetsAForeignFailure) {
   for (const fs::path& package : packages) {
     SCOPED_TRACE(package.filename().string());
     const TempDir out;
-    const std::string outcome = hosted_read_format(package, out);
+    const std::string outcome = mirvel::test::hosted_read_format(package, out.path());
     if (outcome == "ok") continue;
     EXPECT_TRUE(mirvel::test::is_package_failure(outcome)) << outcome;
     EXPECT_FALSE(outcome.ends_with(" [unknown]")) << outcome;
@@ -117,7 +100,7 @@ TEST(ReaderCorpus, StrictPackagesConvertWithAllTheirWords) {
     SCOPED_TRACE(package.filename().string());
     ++strict;
     const TempDir out;
-    ASSERT_EQ(hosted_read_format(package, out), "ok");
+    ASSERT_EQ(mirvel::test::hosted_read_format(package, out.path()), "ok");
     EXPECT_EQ(mirvel::test::missing_words(
                   package_words(bytes),
                   mirvel::test::markdown_words(mirvel::test::read_file(out.path() / "out.md"))),

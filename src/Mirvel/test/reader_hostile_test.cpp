@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
-#include "mirvel/c_interface.h"
 #include "mirvel/commands.hpp"
 #include "package_failures.hpp"
 #include "temp_dir.hpp"
@@ -142,21 +141,6 @@ TEST(ReaderHostile, PicturesAndLinksWithBrokenParts) {
   EXPECT_EQ(unrelated.failure, "");
   EXPECT_EQ(unrelated.markdown, "x\n");
   EXPECT_FALSE(fs::exists(dir.path() / "media"));
-}
-
-// "read-format" of the package file `input` through the C interface, as a
-// host runs it: "ok", or the stored message and category.
-std::string hosted_read_format(const TempDir& dir, const fs::path& input) {
-  const std::string output = (dir.path() / "out.md").string();
-  const std::string base = dir.path().string();
-  const char* argv[] = {"mirvel",     "read-format", input.c_str(), output.c_str(),
-                        base.c_str(), "--media",     "media"};
-  if (mirvel_run(argv, std::size(argv)) == 0) return "ok";
-  std::string message(1 << 16, '\0');
-  message.resize(mirvel_last_error(message.data(), message.size()));
-  std::string category(64, '\0');
-  category.resize(mirvel_last_error_category(category.data(), category.size()));
-  return message + " [" + category + "]";
 }
 
 std::string nested(std::size_t depth, std::string_view inside) {
@@ -325,7 +309,8 @@ TEST(ReaderHostile, OnlyTheReadersOwnFailuresReachAHost) {
     TempDir dir;
     std::ofstream(dir.path() / "in.docx", std::ios::binary) << bytes;
     testing::internal::CaptureStderr();
-    const std::string outcome = hosted_read_format(dir, dir.path() / "in.docx");
+    const std::string outcome =
+        mirvel::test::hosted_read_format(dir.path() / "in.docx", dir.path());
     testing::internal::GetCapturedStderr();
     if (!expected.empty()) EXPECT_EQ(outcome, expected);
     if (outcome == "ok") continue;
