@@ -89,6 +89,13 @@ inline double ratio(std::uint64_t large, std::uint64_t small) {
 // all, or the count would say nothing.
 template <typename Make, typename Run>
 void expect_linear(Make make, Run work, const std::string& what = "") {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer the count takes C allocations too, among them the
+  // Markdown parser's slabs, which its per-thread cache hands out again: how
+  // many a run takes depends on what ran before it. The plain build counts.
+  work(make(2));
+  return;
+#endif
   InstructionCounter counter;
   const auto small_input = make(1);
   const auto large_input = make(2);
