@@ -54,6 +54,23 @@ async function openLong(page: Page, number: number) {
   );
 }
 
+// The script heap of the empty page, after one open and after five, and what
+// the tree a whole parse of the text makes takes beside the document.
+async function heapOfFiveOpens(page: Page) {
+  const empty = await heapAfterCollection(page);
+  await openLong(page, 1);
+  const afterOne = await heapAfterCollection(page);
+  for (let n = 2; n <= 5; n++) await openLong(page, n);
+  const afterFive = await heapAfterCollection(page);
+  await page.evaluate(() =>
+    fetch("/long.json")
+      .then((r) => r.text())
+      .then((t) => ((window as unknown as { __tree: unknown }).__tree = JSON.parse(t))),
+  );
+  const tree = (await heapAfterCollection(page)) - afterFive;
+  return { empty, afterOne, afterFive, tree };
+}
+
 describe.skipIf(!available)("a long document's memory in Chromium", () => {
   it("holds less than the document's parsed tree, and as much after five opens as after one", async () => {
     // The stand-in shell fetches the document from the test's server, which the page's policy forbids the page.
@@ -69,18 +86,7 @@ describe.skipIf(!available)("a long document's memory in Chromium", () => {
               .then((t) => ({ ast_json: t, file_name: String(args.path).split("/").pop(), file_path: args.path }))
           : invoke(command, args);
     });
-    const empty = await heapAfterCollection(page);
-    await openLong(page, 1);
-    const afterOne = await heapAfterCollection(page);
-    for (let n = 2; n <= 5; n++) await openLong(page, n);
-    const afterFive = await heapAfterCollection(page);
-    // The tree a whole parse of the text makes, held beside the document.
-    await page.evaluate(() =>
-      fetch("/long.json")
-        .then((r) => r.text())
-        .then((t) => ((window as unknown as { __tree: unknown }).__tree = JSON.parse(t))),
-    );
-    const tree = (await heapAfterCollection(page)) - afterFive;
+    const { empty, afterOne, afterFive, tree } = await heapOfFiveOpens(page);
     console.log(
       `memory: empty page ${(empty / 1e6).toFixed(1)} MB, one open ${(afterOne / 1e6).toFixed(1)} MB, five ${(afterFive / 1e6).toFixed(1)} MB, the parsed tree ${(tree / 1e6).toFixed(1)} MB`,
     );
@@ -96,17 +102,7 @@ describe.skipIf(!available)("a long document's memory in Chromium", () => {
   it("holds less than the parsed tree when the blocks come in runs, and at most one document more after five opens", async () => {
     const { page } = await openPage(browser, server.origin, { bypassCSP: true });
     await streamOpens(page, Object.keys(runs).length);
-    const empty = await heapAfterCollection(page);
-    await openLong(page, 1);
-    const afterOne = await heapAfterCollection(page);
-    for (let n = 2; n <= 5; n++) await openLong(page, n);
-    const afterFive = await heapAfterCollection(page);
-    await page.evaluate(() =>
-      fetch("/long.json")
-        .then((r) => r.text())
-        .then((t) => ((window as unknown as { __tree: unknown }).__tree = JSON.parse(t))),
-    );
-    const tree = (await heapAfterCollection(page)) - afterFive;
+    const { empty, afterOne, afterFive, tree } = await heapOfFiveOpens(page);
     console.log(
       `memory in runs: empty page ${(empty / 1e6).toFixed(1)} MB, one open ${(afterOne / 1e6).toFixed(1)} MB, five ${(afterFive / 1e6).toFixed(1)} MB, the parsed tree ${(tree / 1e6).toFixed(1)} MB`,
     );
