@@ -3,10 +3,10 @@
 under a virtual display with memory_probe.js in the page and a generated
 document of 5 MB of Markdown on the command line, and checks the resident
 memory of the web process once the document is shown whole: at most 400 MB.
-Compiling each run of blocks the core sends as script source, or painting
-through the compositor's GL layers on a display without a GPU, each took it
-past that (about 450 MB; both together 650 MB). Exits 77 (skipped) without
-xvfb-run, dbus-run-session or the page's build.
+Painting through the compositor's GL layers on a display without a GPU took
+it to about 510 MB; delivering each run of blocks as script source, which
+the web process compiles and keeps, added 30-120 MB more. Exits 77 (skipped)
+without xvfb-run, dbus-run-session or the page's build.
 
 Usage: page_memory.py EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM CORPUS_GEN_PROGRAM
 """
