@@ -42,6 +42,18 @@ std::uint64_t number_of(const json::Object& object, std::string_view key) {
   return value != nullptr && value->get_if<std::uint64_t>() ? *value->get_if<std::uint64_t>() : 0;
 }
 
+// An event's measurements but the time since installation, which is read from the clock in
+// whole seconds and so moves on between two opens whenever a second ends between them (often
+// under AddressSanitizer, where an open takes a good part of a second).
+json::Object without_clock(const json::Object& measurements) {
+  json::Object kept;
+  for (const json::Member& member : measurements) {
+    if (member.name != "tenure_secs") kept.set(member.name, member.value);
+  }
+  EXPECT_NE(measurements.find("tenure_secs"), nullptr);
+  return kept;
+}
+
 // The runs, in order, make the blocks of the document a whole open answers with; the first is
 // short so that the page shows the top at once; the held document is that same text.
 TEST_F(StreamingTest, RunsMakeTheWholeDocumentAndTheAnswerCarriesTheRest) {
@@ -59,11 +71,7 @@ TEST_F(StreamingTest, RunsMakeTheWholeDocumentAndTheAnswerCarriesTheRest) {
   EXPECT_EQ(text_of(answer, "file_path"), path.string());
   json::Object measurements;
   last("markdown_opened", &measurements);
-#if !defined(__SANITIZE_ADDRESS__)
-  // Under AddressSanitizer the two opens' measurements were seen to differ;
-  // not yet explained, so the comparison holds in the plain build only.
-  EXPECT_EQ(measurements, whole_measurements);
-#endif
+  EXPECT_EQ(without_clock(measurements), without_clock(whole_measurements));
 
   const std::vector<json::Object> sent = runs();
   ASSERT_EQ(number_of(answer, "runs"), sent.size());

@@ -24,11 +24,4 @@ std::string json_string(std::string_view text) {
   return out;
 }
 
-std::string event_script(std::uint64_t callback, std::string_view event, std::uint64_t subscription,
-                         std::string_view payload_json) {
-  return "window.__TAVLORE_DELIVER__(" + std::to_string(callback) +
-         ",{\"event\":" + json_string(event) + ",\"id\":" + std::to_string(subscription) +
-         ",\"payload\":" + std::string(payload_json) + "});";
-}
-
 }  // namespace tavlore::bridge

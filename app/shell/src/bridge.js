@@ -55,13 +55,14 @@
     callbacks.delete(id);
   }
 
-  // Called by the shell to hand a message (an event) to a registered callback.
-  function deliver(id, message) {
-    const entry = callbacks.get(id);
+  // Called by the shell to hand an event of a subscription, its payload as
+  // JSON text, to a registered callback.
+  function deliver(callback, event, subscription, payloadText) {
+    const entry = callbacks.get(callback);
     if (entry === undefined) return;
-    if (entry.once) callbacks.delete(id);
+    if (entry.once) callbacks.delete(callback);
     try {
-      entry.callback(message);
+      entry.callback({ event, id: subscription, payload: parse(payloadText) });
     } catch (error) {
       console.error(error);
     }

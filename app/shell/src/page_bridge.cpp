@@ -105,12 +105,21 @@ void PageBridge::watch(WebKitWebView* view) {
 void PageBridge::deliver(const std::string& event, const std::string& payload_json) {
   WebKitWebView* view = window_.view();
   if (view == nullptr || !web_view::showing_page(view)) return;
+  // A string argument must be UTF-8; the payload's bytes are JSON text from the core.
+  gchar* payload = g_utf8_make_valid(payload_json.data(), static_cast<gssize>(payload_json.size()));
   for (const auto& [id, subscription] : subscriptions_) {
     if (subscription.event != event) continue;
-    std::string script = bridge::event_script(subscription.callback, event, id, payload_json);
-    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "callback", "t", static_cast<guint64>(subscription.callback));
+    g_variant_dict_insert(&arguments, "event", "s", event.c_str());
+    g_variant_dict_insert(&arguments, "id", "t", static_cast<guint64>(id));
+    g_variant_dict_insert(&arguments, "payload", "s", payload);
+    webkit_web_view_call_async_javascript_function(
+        view, bridge::EVENT_FUNCTION.data(), static_cast<gssize>(bridge::EVENT_FUNCTION.size()),
+        g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
   }
+  g_free(payload);
 }
 
 // One call of the page: {token, command, args, bytes}. It is answered

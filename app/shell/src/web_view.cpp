@@ -112,6 +112,12 @@ WebKitWebView* create(const assets::AssetSet& page, WebKitUserContentManager* co
                                             "user-content-manager", content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The page is text that scrolls: it is painted without the compositor's
+  // GL layers, which, on a display without a GPU (software GL), held about
+  // 150 MB of the web process with a one-line document, and half as much
+  // again with a long one.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);

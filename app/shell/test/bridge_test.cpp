@@ -34,14 +34,6 @@ TEST(BridgeTest, TextsBecomeJsonStrings) {
             velmora::json::Value("</script>\x01"));
 }
 
-TEST(BridgeTest, EventsGoToTheSubscribedCallbackWithTheirPayload) {
-  EXPECT_EQ(
-      event_script(3, "open-file", 7, R"("/a \"b\".md")"),
-      R"(window.__TAVLORE_DELIVER__(3,{"event":"open-file","id":7,"payload":"/a \"b\".md"});)");
-  EXPECT_EQ(event_script(1, "show-about", 2, "null"),
-            R"(window.__TAVLORE_DELIVER__(1,{"event":"show-about","id":2,"payload":null});)");
-}
-
 TEST(BridgeTest, TheScriptCarriesTheSessionToken) {
   std::string text = script("0123-token");
   EXPECT_NE(text.find("const token = '0123-token';"), std::string::npos);

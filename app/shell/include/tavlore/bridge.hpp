@@ -1,10 +1,9 @@
 #pragma once
 
 // The texts that cross the command bridge between the page and the shell:
-// the injected script, the one JSON answer of each call, and the script that
-// delivers an event.
+// the injected script, the one JSON answer of each call, and the function
+// that delivers an event.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,9 +23,14 @@ std::string answer(bool ok, std::string_view value_json);
 // The text as a JSON string.
 std::string json_string(std::string_view text);
 
-// The script that hands an event with its JSON payload to the page's callback
-// of one subscription: {"event":EVENT,"id":SUBSCRIPTION,"payload":PAYLOAD}.
-std::string event_script(std::uint64_t callback, std::string_view event, std::uint64_t subscription,
-                         std::string_view payload_json);
+// The body of the function that hands an event to the page's callback of one
+// subscription. Its arguments: `callback`, `event`, `id` (the subscription)
+// and `payload`, the event's JSON text, which the injected script parses into
+// {"event":EVENT,"id":SUBSCRIPTION,"payload":PAYLOAD}. The payload travels as
+// an argument, not as script source: a script holding a document's run of
+// blocks was compiled and kept by the web process, over a hundred megabytes
+// for a long document.
+inline constexpr std::string_view EVENT_FUNCTION =
+    "window.__TAVLORE_DELIVER__(callback, event, id, payload);";
 
 }  // namespace tavlore::bridge

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""The web process's memory with a long document: starts the page smoke build
+under a virtual display with memory_probe.js in the page and a generated
+document of 5 MB of Markdown on the command line, and checks the resident
+memory of the web process once the document is shown whole: at most 400 MB.
+Painting through the compositor's GL layers on a display without a GPU took
+it to about 510 MB; delivering each run of blocks as script source, which
+the web process compiles and keeps, added 30-120 MB more. Exits 77 (skipped)
+without xvfb-run, dbus-run-session or the page's build.
+
+Usage: page_memory.py EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM CORPUS_GEN_PROGRAM
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run_smoke  # noqa: E402
+
+LIMIT_MB = 400
+MARKDOWN_BYTES = 5_000_000
+
+
+def main():
+    page_dir, program, corpus_gen = sys.argv[1:4]
+    if not shutil.which("xvfb-run") or not shutil.which("dbus-run-session"):
+        print("xvfb-run or dbus-run-session missing: skipped")
+        return 77
+    if not os.path.exists(os.path.join(page_dir, "index.html")) or os.path.basename(page_dir.rstrip("/")) != "dist":
+        print(f"skipped: tavlore embeds the placeholder page ({page_dir})")
+        return 77
+    with tempfile.TemporaryDirectory(prefix="tavlore-memory-") as home:
+        subprocess.run([corpus_gen, "--markdown", f"{home}/long.md", str(MARKDOWN_BYTES)], check=True,
+                       stdout=subprocess.DEVNULL)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+                   XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", NO_AT_BRIDGE="1",
+                   GTK_A11Y="none",
+                   TAVLORE_PAGE_PROBE=os.path.join(os.path.dirname(os.path.abspath(__file__)), "memory_probe.js"))
+        for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "MIRVEL_TELEMETRY_HOST", "MIRVEL_TELEMETRY_KEY"):
+            env.pop(key, None)
+        os.mkdir(f"{home}/runtime", 0o700)
+        # A guard against a hang, not a time budget.
+        try:
+            run = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "dbus-run-session", "--",
+                                  os.path.abspath(program), "long.md"], cwd=home, env=env, capture_output=True,
+                                 text=True, timeout=600, start_new_session=True)
+        except subprocess.TimeoutExpired as e:
+            print("tavlore did not end; its output:\n", e.stdout, e.stderr)
+            return 1
+    rss = [int(line.split()[2]) for line in run.stdout.splitlines() if line.startswith("rss (WebKitWebProces")]
+    if not run_smoke.reports_of(run) or len(rss) != 1:
+        print("no memory figure; the output:\n", run.stdout[-3000:], run.stderr[-3000:])
+        return 1
+    megabytes = rss[0] / 1024
+    print(f"web process RSS with the long document shown: {megabytes:.0f} MB (limit {LIMIT_MB})")
+    return 0 if megabytes <= LIMIT_MB else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
