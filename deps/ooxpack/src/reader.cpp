@@ -346,20 +346,23 @@ struct PackageReader::State {
   // Numbers the pictures of the notes, then those of the body.
   std::uint64_t picture_counter = 1;
 
-  // Reads the parts after the main document.
+  // Reads the parts after the main document. A fault met there is reported
+  // once the body has none that comes first: a fault of its part, or, once
+  // the other parts are read, of its pictures.
   void read_other_parts(const std::string& main_path) {
-    NoteRels notes;
+    bool parts_read = false;
     try {
-      notes = read_parts(archive, main_path, docx);
+      const NoteRels notes = read_parts(archive, main_path, docx);
       rels = main_rels(archive, main_path);
-    } catch (const errors::ReaderFailure&) {
-      read_document([](documents::document::DocumentChild) {}, nullptr, document::Runs::Joined);
-      throw;
-    }
-    try {
+      parts_read = true;
       resolve_notes(archive, docx, notes, picture_counter);
     } catch (const errors::ReaderFailure&) {
-      read_body([](documents::document::DocumentChild) {}, {}, document::Runs::Joined);
+      const auto ignore = [](documents::document::DocumentChild) {};
+      if (parts_read) {
+        read_body(ignore, {}, document::Runs::Joined);
+      } else {
+        read_document(ignore, nullptr, document::Runs::Joined);
+      }
       throw;
     }
     docx.theme = read_theme(archive);
