@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "mirvel/analysis.hpp"
+#include "mirvel/classifier.hpp"
 #include "mirvel/encoding.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/md_scan.hpp"
 #include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
@@ -65,7 +67,7 @@ using Failed = std::optional<MirvelError>;
 std::variant<std::string, MirvelError> read_bytes(const fs::path& path) {
   auto bytes = mirvel::io::read_file(path.string());
   if (auto* error = std::get_if<mirvel::io::IoError>(&bytes)) {
-    return MirvelError::user_error(mirvel::io::failure_text("read", *error));
+    return MirvelError::user_error(mirvel::io_failure("read file", *error));
   }
   return std::move(std::get<std::string>(bytes));
 }
@@ -90,19 +92,18 @@ Failed open_markdown(const OpenRequest& request, const BlockSink& sink) {
   return std::nullopt;
 }
 
-MirvelError parse_failure(const std::string& reader_text) {
-  return MirvelError::user_error("Failed to parse DOCX: " + reader_text);
+// Whether the failure is a package the reader refuses, which the user is shown.
+bool is_package_failure(const mirvel::Failure& failure) {
+  return failure.category() == mirvel::classifier::INVALID_DOCX_FORMAT;
 }
 
-// The package of a DOCX file's bytes, which outlive it; a package the reader refuses (by its
-// answer or by a failure of its own) is "Failed to parse DOCX: " and the reader's error.
+// The package of a DOCX file's bytes, which outlive it; a package the reader refuses is
+// "Failed to parse DOCX: " and the reader's error.
 std::variant<pipeline::DocxSource, MirvelError> open_package(std::string_view bytes) {
   try {
     return pipeline::DocxSource::open(bytes);
-  } catch (const pipeline::PackageFailure& failure) {
-    return parse_failure(failure.reader_text());
-  } catch (const std::exception& failure) {
-    return parse_failure(failure.what());
+  } catch (const mirvel::Failure& failure) {
+    return MirvelError::user_error(failure);
   }
 }
 
@@ -113,8 +114,7 @@ Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& 
   if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
   auto media = app.media_dir();
   if (auto* error = std::get_if<mirvel::io::IoError>(&media)) {
-    return MirvelError::user_error("Failed to create the media folder: " + error->display() +
-                                   " (kind: " + std::string(error->kind) + ")");
+    return MirvelError::user_error(mirvel::io_failure("create the media folder", *error));
   }
   const fs::path& media_dir = std::get<fs::path>(media);
   // A fault of the package met in its body is the reader's, as when it opened; a failure of
@@ -125,8 +125,9 @@ Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& 
         try {
           source.read({media_dir.string(), request.settings.media_path, true},
                       [&](velmora::Block block) { sink(std::move(block), media_dir); });
-        } catch (const pipeline::PackageFailure& failure) {
-          package_fault = parse_failure(failure.reader_text());
+        } catch (const mirvel::Failure& failure) {
+          if (!is_package_failure(failure)) throw;
+          package_fault = MirvelError::user_error(failure);
         }
         return true;
       });
