@@ -92,26 +92,27 @@ Failed open_markdown(const OpenRequest& request, const BlockSink& sink) {
   return std::nullopt;
 }
 
-// Whether the failure is a package the reader refuses, which the user is shown.
-bool is_package_failure(const mirvel::Failure& failure) {
-  return failure.category() == mirvel::classifier::INVALID_DOCX_FORMAT;
-}
-
-// The package of a DOCX file's bytes, which outlive it; a package the reader refuses is
-// "Failed to parse DOCX: " and the reader's error.
-std::variant<pipeline::DocxSource, MirvelError> open_package(std::string_view bytes) {
+// Runs a step of reading a DOCX package: a package the reader refuses is the user's error,
+// "Failed to parse DOCX: " and the reader's error, shown as it is; any other failure goes through.
+template <typename Step>
+Failed package_step(const Step& step) {
   try {
-    return pipeline::DocxSource::open(bytes);
+    step();
   } catch (const mirvel::Failure& failure) {
+    if (failure.category() != mirvel::classifier::INVALID_DOCX_FORMAT) throw;
     return MirvelError::user_error(failure);
   }
+  return std::nullopt;
 }
 
 Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& sink) {
   auto bytes = read_bytes(request.path);
   if (auto* error = std::get_if<MirvelError>(&bytes)) return std::move(*error);
-  auto package = open_package(std::get<std::string>(bytes));
-  if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
+  // The package of the bytes, which outlive it.
+  std::optional<pipeline::DocxSource> source;
+  Failed refused = package_step(
+      [&] { source.emplace(pipeline::DocxSource::open(std::get<std::string>(bytes))); });
+  if (refused) return refused;
   auto media = app.media_dir();
   if (auto* error = std::get_if<mirvel::io::IoError>(&media)) {
     return MirvelError::user_error(mirvel::io_failure("create the media folder", *error));
@@ -119,19 +120,14 @@ Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& 
   const fs::path& media_dir = std::get<fs::path>(media);
   // A fault of the package met in its body is the reader's, as when it opened; a failure of
   // the conversion is caught as one.
-  Failed package_fault;
-  auto read = catch_mirvel_panic(
-      [&, source = std::move(std::get<pipeline::DocxSource>(package))]() mutable {
-        try {
-          source.read({media_dir.string(), request.settings.media_path, true},
-                      [&](velmora::Block block) { sink(std::move(block), media_dir); });
-        } catch (const mirvel::Failure& failure) {
-          if (!is_package_failure(failure)) throw;
-          package_fault = MirvelError::user_error(failure);
-        }
-        return true;
-      });
-  if (package_fault) return package_fault;
+  auto read = catch_mirvel_panic([&] {
+    refused = package_step([&] {
+      source->read({media_dir.string(), request.settings.media_path, true},
+                   [&](velmora::Block block) { sink(std::move(block), media_dir); });
+    });
+    return true;
+  });
+  if (refused) return refused;
   if (auto* error = std::get_if<MirvelError>(&read)) return std::move(*error);
   return std::nullopt;
 }
