@@ -83,8 +83,9 @@ std::string join_lines(const std::vector<std::string>& lines) {
 // no regular file, fails with the I/O failure message of a read.
 pipeline::DocxSource open_docx_file(const std::string& path) {
   auto file = io::InputFile::open(path);
-  if (auto* error = std::get_if<io::IoError>(&file))
+  if (auto* error = std::get_if<io::IoError>(&file)) {
     fail_naming(io_failure("read file", *error), path);
+  }
   return pipeline::DocxSource::open(std::move(std::get<io::InputFile>(file)));
 }
 
