@@ -22,11 +22,14 @@ MirvelError MirvelError::user_error(std::string message) {
   return {std::move(message), std::move(user_message), std::move(category)};
 }
 
-MirvelError MirvelError::caught(std::string message) {
+MirvelError MirvelError::user_error(const mirvel::Failure& failure) {
+  return {failure.what(), failure.what(), std::string(failure.category())};
+}
+
+MirvelError MirvelError::caught(std::string message, std::string_view category) {
   // One write of the whole line, so lines of failures on other threads do not interleave.
   std::cerr << ("Mirvel panic: " + message + "\n") << std::flush;
-  std::string category(mirvel::classifier::classify(message));
-  return {std::move(message), support_hint(), std::move(category)};
+  return {std::move(message), support_hint(), std::string(category)};
 }
 
 std::string UserError::to_json() const {

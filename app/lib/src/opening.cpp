@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "mirvel/analysis.hpp"
+#include "mirvel/classifier.hpp"
 #include "mirvel/encoding.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/md_scan.hpp"
 #include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
@@ -65,7 +67,7 @@ using Failed = std::optional<MirvelError>;
 std::variant<std::string, MirvelError> read_bytes(const fs::path& path) {
   auto bytes = mirvel::io::read_file(path.string());
   if (auto* error = std::get_if<mirvel::io::IoError>(&bytes)) {
-    return MirvelError::user_error(mirvel::io::failure_text("read", *error));
+    return MirvelError::user_error(mirvel::io_failure("read file", *error));
   }
   return std::move(std::get<std::string>(bytes));
 }
@@ -90,47 +92,42 @@ Failed open_markdown(const OpenRequest& request, const BlockSink& sink) {
   return std::nullopt;
 }
 
-MirvelError parse_failure(const std::string& reader_text) {
-  return MirvelError::user_error("Failed to parse DOCX: " + reader_text);
-}
-
-// The package of a DOCX file's bytes, which outlive it; a package the reader refuses (by its
-// answer or by a failure of its own) is "Failed to parse DOCX: " and the reader's error.
-std::variant<pipeline::DocxSource, MirvelError> open_package(std::string_view bytes) {
+// Runs a step of reading a DOCX package: a package the reader refuses is the user's error,
+// "Failed to parse DOCX: " and the reader's error, shown as it is; any other failure goes through.
+template <typename Step>
+Failed package_step(const Step& step) {
   try {
-    return pipeline::DocxSource::open(bytes);
-  } catch (const pipeline::PackageFailure& failure) {
-    return parse_failure(failure.reader_text());
-  } catch (const std::exception& failure) {
-    return parse_failure(failure.what());
+    step();
+  } catch (const mirvel::Failure& failure) {
+    if (failure.category() != mirvel::classifier::INVALID_DOCX_FORMAT) throw;
+    return MirvelError::user_error(failure);
   }
+  return std::nullopt;
 }
 
 Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& sink) {
   auto bytes = read_bytes(request.path);
   if (auto* error = std::get_if<MirvelError>(&bytes)) return std::move(*error);
-  auto package = open_package(std::get<std::string>(bytes));
-  if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
+  // The package of the bytes, which outlive it.
+  std::optional<pipeline::DocxSource> source;
+  Failed refused = package_step(
+      [&] { source.emplace(pipeline::DocxSource::open(std::get<std::string>(bytes))); });
+  if (refused) return refused;
   auto media = app.media_dir();
   if (auto* error = std::get_if<mirvel::io::IoError>(&media)) {
-    return MirvelError::user_error("Failed to create the media folder: " + error->display() +
-                                   " (kind: " + std::string(error->kind) + ")");
+    return MirvelError::user_error(mirvel::io_failure("create the media folder", *error));
   }
   const fs::path& media_dir = std::get<fs::path>(media);
   // A fault of the package met in its body is the reader's, as when it opened; a failure of
   // the conversion is caught as one.
-  Failed package_fault;
-  auto read = catch_mirvel_panic(
-      [&, source = std::move(std::get<pipeline::DocxSource>(package))]() mutable {
-        try {
-          source.read({media_dir.string(), request.settings.media_path, true},
-                      [&](velmora::Block block) { sink(std::move(block), media_dir); });
-        } catch (const pipeline::PackageFailure& failure) {
-          package_fault = parse_failure(failure.reader_text());
-        }
-        return true;
-      });
-  if (package_fault) return package_fault;
+  auto read = catch_mirvel_panic([&] {
+    refused = package_step([&] {
+      source->read({media_dir.string(), request.settings.media_path, true},
+                   [&](velmora::Block block) { sink(std::move(block), media_dir); });
+    });
+    return true;
+  });
+  if (refused) return refused;
   if (auto* error = std::get_if<MirvelError>(&read)) return std::move(*error);
   return std::nullopt;
 }

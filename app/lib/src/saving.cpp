@@ -1,11 +1,11 @@
 #include "tavlore_lib/saving.hpp"
 
-#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <utility>
 
 #include "mirvel/analysis.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/image_extraction.hpp"
@@ -85,22 +85,18 @@ std::optional<MirvelError> write_markdown(const fs::path& path, const fs::path& 
   });
   if (auto* error = std::get_if<MirvelError>(&text)) return std::move(*error);
   if (auto error = mirvel::io::write_file(path.string(), std::get<std::string>(text))) {
-    return MirvelError::user_error(mirvel::io::failure_text("write", *error));
+    return MirvelError::user_error(mirvel::io_failure("write file", *error));
   }
   return std::nullopt;
 }
 
-// The ZIP writer's description of a failure with the kind of its system error, when it names
-// one ("... (os error 28)" gains " (kind: StorageFull)"), so the failure can be classified.
-std::string with_error_kind(const std::string& description) {
-  constexpr std::string_view MARK = "(os error ";
-  const std::size_t at = description.rfind(MARK);
-  if (at == std::string::npos) return description;
-  int code = 0;
-  const char* begin = description.data() + at + MARK.size();
-  const auto [end, error] = std::from_chars(begin, description.data() + description.size(), code);
-  if (error != std::errc() || *end != ')') return description;
-  return description + " (kind: " + std::string(mirvel::io::kind_of(code)) + ")";
+// The ZIP writer's failure: a system error with its kind, or a package the archive cannot hold.
+MirvelError store_failure(const ooxpack::zipper::ZipError& error) {
+  if (error.code != 0) {
+    return MirvelError::user_error(
+        mirvel::io_failure("write DOCX", mirvel::io::IoError::from_errno(error.code)));
+  }
+  return MirvelError::user_error(mirvel::zip_failure("Failed to write DOCX: ", error));
 }
 
 std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& document_dir,
@@ -119,15 +115,14 @@ std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& docu
 
   auto created = mirvel::io::OutputFile::create(path.string());
   if (auto* error = std::get_if<mirvel::io::IoError>(&created)) {
-    return MirvelError::user_error(mirvel::io::failure_text("create", *error));
+    return MirvelError::user_error(mirvel::io_failure("create file", *error));
   }
   mirvel::io::OutputFile& file = std::get<mirvel::io::OutputFile>(created);
   if (auto error = pipeline::store(std::move(std::get<pipeline::Package>(package)), file)) {
-    return MirvelError::user_error("Failed to write DOCX: " + with_error_kind(error->message));
+    return store_failure(*error);
   }
   if (auto error = file.commit()) {
-    return MirvelError::user_error("Failed to write DOCX: " + error->display() +
-                                   " (kind: " + std::string(error->kind) + ")");
+    return MirvelError::user_error(mirvel::io_failure("write DOCX", *error));
   }
   return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "mirvel/encoding.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
 #include "mirvel/telemetry.hpp"
 #include "mirvel/unicode_text.hpp"
@@ -150,8 +151,7 @@ std::optional<std::string> write_macos_default(std::string_view key, std::string
   const std::string text(data, length);
   g_free(data);
   if (std::optional<mirvel::io::IoError> error = write_private_file(*path, text)) {
-    return "Failed to write preference: " + error->display() +
-           " (kind: " + std::string(error->kind) + ")";
+    return mirvel::io_failure("write preference", *error).what();
   }
   return std::nullopt;
 }

@@ -1,6 +1,8 @@
-// libFuzzer target: whole packages through read_docx, each input standing for
-// a package as reader_support::fuzz_package makes it (an input whose first
-// byte is odd is the main document part of a package built around it).
+// libFuzzer target: whole packages through PackageReader, as a conversion
+// reads them (the body block by block, long paragraphs in pieces), each input
+// standing for a package as reader_support::fuzz_package makes it (an input
+// whose first byte is odd is the main document part of a package built
+// around it).
 //
 // Build and run (clang with libFuzzer; a few minutes from the seed corpus):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DOOXPACK_FUZZ=ON
@@ -9,7 +11,9 @@
 //   -rss_limit_mb=2048 build-fuzz/read_docx_corpus deps/ooxpack/fuzz/corpus/read_docx
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "../test/reader_support.hpp"
 #include "ooxpack/reader.hpp"
@@ -18,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // Every failure is a returned ReaderError: an exception escaping the read
   // is a fault, and ends the run.
-  ooxpack::reader::read_docx(reader_support::fuzz_package(input));
+  const std::string package = reader_support::fuzz_package(input);
+  auto opened = ooxpack::reader::PackageReader::open(package);
+  if (auto* reader = std::get_if<ooxpack::reader::PackageReader>(&opened)) {
+    reader->read_body([](ooxpack::documents::document::DocumentChild) {},
+                      [](ooxpack::documents::elements::paragraph::Paragraph) {});
+  }
   return 0;
 }

@@ -324,41 +324,16 @@ void resolve_notes(Archive& archive, documents::Docx& docx, const NoteRels& note
   }
 }
 
-documents::Docx read_package(std::string_view bytes, const read_zip::Limits& limits) {
-  Archive archive(bytes, limits);
-  const std::string main_path = main_document_path(archive);
-  documents::Docx docx =
-      documents::Docx().document(read_part(archive, main_path, document::from_xml));
-  const NoteRels notes = read_parts(archive, main_path, docx);
-  const Rels rels = main_rels(archive, main_path);
-  std::uint64_t counter = 1;
-  BodyResolver resolver(archive, main_path, rels, counter);
-  for (auto& child : docx.document().children) resolver.resolve(child);
-  resolve_notes(archive, docx, notes, counter);
-  docx.theme = read_theme(archive);
-  return docx;
-}
-
 }  // namespace
 
-ReadResult read_docx(std::string_view bytes) {
-  return read_docx(bytes, read_zip::Limits{});
-}
-
-ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits) {
-  try {
-    return read_package(bytes, limits);
-  } catch (const errors::ReaderFailure& failure) {
-    return failure.error();
-  }
-}
-
-// What reading the body block by block keeps. Failures are met in the order
-// read_docx meets them: the main document's (it is read first there), then
-// those of the other parts, then of resolving the body, then of resolving the
-// notes' links, then of converting the blocks. Reading the body in one pass
-// meets them in another order, so all but the document's are held back until
-// the body is read, and whatever comes later in that order stops.
+// What reading the body block by block keeps. A read meets the package's
+// faults in this order, as if each part were read whole before the next:
+// the main document's own (its bytes, then its XML), then those of the other
+// parts, then of resolving the body, then of resolving the notes' links, and
+// only then a failure of the conversion of the blocks. The body is read in
+// one pass after the other parts, so where a fault is met before the body is
+// read, the body is looked at for one that comes earlier before it is
+// reported.
 struct PackageReader::State {
   template <typename Source>
   State(Source source, const read_zip::Limits& limits) : archive(source, limits) {}
@@ -370,68 +345,76 @@ struct PackageReader::State {
   Rels rels;
   // Numbers the pictures of the notes, then those of the body.
   std::uint64_t picture_counter = 1;
-  std::exception_ptr parts_failure;
-  std::exception_ptr notes_failure;
 
-  // Reads the parts after the main document.
+  // Reads the parts after the main document. A fault met there is reported
+  // once the body has none that comes first: a fault of its part, or, once
+  // the other parts are read, of its pictures.
   void read_other_parts(const std::string& main_path) {
-    NoteRels notes;
+    bool parts_read = false;
     try {
-      notes = read_parts(archive, main_path, docx);
+      const NoteRels notes = read_parts(archive, main_path, docx);
       rels = main_rels(archive, main_path);
-    } catch (...) {
-      parts_failure = std::current_exception();
-      return;
-    }
-    try {
+      parts_read = true;
       resolve_notes(archive, docx, notes, picture_counter);
-    } catch (...) {
-      notes_failure = std::current_exception();
+    } catch (const errors::ReaderFailure&) {
+      const auto ignore = [](documents::document::DocumentChild) {};
+      if (parts_read) {
+        read_body(ignore, {}, document::Runs::Joined);
+      } else {
+        read_document(ignore, nullptr, document::Runs::Joined);
+      }
+      throw;
     }
     docx.theme = read_theme(archive);
   }
 
-  void read_body(const AddBlock& add, const AddPiece& add_piece) {
+  // Reads the rest of the main document part, handing each block to `take`;
+  // fails with the part's first fault. A fault in the part's bytes comes
+  // first, as when the part is read whole before its content.
+  void read_document(const document::AddBlock& take, const paragraph::AddPiece* take_piece,
+                     document::Runs runs) {
+    try {
+      errors::in_part(document_path, [&] {
+        document::read_each([this] { return document->next(); }, take, runs, take_piece);
+      });
+    } catch (const errors::ReaderFailure&) {
+      document->drain();
+      throw;
+    }
+  }
+
+  // Reads the body, each block (and piece) resolved and handed on. The first
+  // failure met stops the handing on, not the read: after a fault of
+  // resolving, the rest is still read for a fault of the part, and after a
+  // failure of `add`, still resolved too.
+  void read_body(const AddBlock& add, const AddPiece& add_piece, document::Runs runs) {
     BodyResolver resolver(archive, document_path, rels, picture_counter);
-    std::exception_ptr resolve_failure;
-    std::exception_ptr add_failure;
-    // A block or a piece of a paragraph, resolved and handed to `sink`.
+    std::exception_ptr failure;
+    bool resolving = true;
     const auto hand_on = [&](auto& sink, auto item) {
-      if (parts_failure || resolve_failure) return;
+      if (!resolving) return;
       try {
         resolver.resolve(item);
       } catch (...) {
-        resolve_failure = std::current_exception();
+        failure = std::current_exception();
+        resolving = false;
         return;
       }
-      if (notes_failure || add_failure) return;
+      if (failure) return;
       try {
         sink(std::move(item));
       } catch (...) {
-        add_failure = std::current_exception();
+        failure = std::current_exception();
       }
     };
-    const auto take = [&](documents::document::DocumentChild child) {
+    const document::AddBlock take = [&](documents::document::DocumentChild child) {
       hand_on(add, std::move(child));
     };
     const paragraph::AddPiece take_piece = [&](el::paragraph::Paragraph piece) {
       hand_on(add_piece, std::move(piece));
     };
-    try {
-      // The blocks are converted, not kept: runs of one format are joined.
-      errors::in_part(document_path, [&] {
-        document::read_each([this] { return document->next(); }, take, document::Runs::Joined,
-                            add_piece ? &take_piece : nullptr);
-      });
-    } catch (...) {
-      // A fault in the part's bytes comes first, as when the part is read
-      // whole before its content.
-      document->drain();
-      throw;
-    }
-    for (const auto& failure : {parts_failure, resolve_failure, notes_failure, add_failure}) {
-      if (failure) std::rethrow_exception(failure);
-    }
+    read_document(take, add_piece ? &take_piece : nullptr, runs);
+    if (failure) std::rethrow_exception(failure);
   }
 };
 
@@ -469,14 +452,33 @@ const documents::Docx& PackageReader::docx() const {
   return state_->docx;
 }
 
+documents::Docx PackageReader::take_docx() && {
+  return std::move(state_->docx);
+}
+
 std::optional<errors::ReaderError> PackageReader::read_body(const AddBlock& add,
-                                                            const AddPiece& add_piece) {
+                                                            const AddPiece& add_piece,
+                                                            document::Runs runs) {
   try {
-    state_->read_body(add, add_piece);
+    state_->read_body(add, add_piece, runs);
     return std::nullopt;
   } catch (const errors::ReaderFailure& failure) {
     return failure.error();
   }
+}
+
+ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits) {
+  auto opened = PackageReader::open(bytes, limits);
+  if (auto* error = std::get_if<errors::ReaderError>(&opened)) return std::move(*error);
+  PackageReader& package = std::get<PackageReader>(opened);
+  std::vector<documents::document::DocumentChild> body;
+  const auto add = [&body](documents::document::DocumentChild child) {
+    body.push_back(std::move(child));
+  };
+  if (auto error = package.read_body(add, {}, document::Runs::AsWritten)) return std::move(*error);
+  documents::Docx docx = std::move(package).take_docx();
+  docx.document().children = std::move(body);
+  return docx;
 }
 
 }  // namespace ooxpack::reader

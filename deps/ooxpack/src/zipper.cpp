@@ -177,8 +177,8 @@ std::optional<ZipError> check_package(const std::vector<Entry>& entries) {
 }
 
 ZipError io_error(int error) {
-  return ZipError{std::system_category().message(error) + " (os error " + std::to_string(error) +
-                  ")"};
+  return ZipError{
+      std::system_category().message(error) + " (os error " + std::to_string(error) + ")", error};
 }
 
 // Writes all of `data`, counting what reached the file in `written`.

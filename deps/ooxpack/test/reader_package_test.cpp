@@ -164,7 +164,7 @@ TEST(PackageReader, ReadByBlocksFailsAsTheWholeRead) {
   const std::string broken_document = "<w:document><w:body>";
   // Packages with several faults: the one met first by a whole read wins,
   // whichever comes first in the body.
-  const std::vector<std::pair<std::string, std::string>> several = {
+  std::vector<std::pair<std::string, std::string>> several = {
       {rs::zip(without(with(base, rs::stored("word/document.xml", broken_document)),
                        "word/_rels/document.xml.rels")),
        "XMLReadError (word/document.xml, line 1, column 1: a name whose namespace prefix is "
@@ -190,6 +190,41 @@ TEST(PackageReader, ReadByBlocksFailsAsTheWholeRead) {
                        "word/_rels/document.xml.rels")),
        "ok"},
   };
+  // Faults met while the package opens, before the body is read: a damaged
+  // picture of the notes, a styles part that is not XML.
+  const auto with_faults = [&](const std::string& body, bool damaged_note, bool broken_styles) {
+    const rs::Entry damaged_png{"word/media/note.png", PNG, false,
+                                static_cast<std::uint32_t>(PNG.size()), 0};
+    auto entries = rs::minimal_entries(body, {{"rId1", "image", "media/body.png"},
+                                              {"rId2", "footnotes", "footnotes.xml"},
+                                              {"rId3", "styles", "styles.xml"}});
+    entries.push_back(
+        rs::Entry{"word/media/body.png", PNG, false, static_cast<std::uint32_t>(PNG.size()), 0});
+    entries.push_back(damaged_note ? damaged_png : rs::stored("word/media/note.png", PNG));
+    entries.push_back(rs::stored(
+        "word/footnotes.xml",
+        rs::part("footnotes",
+                 "<w:footnote w:id='1'><w:p>" + drawing("rId1", "n") + "</w:p></w:footnote>")));
+    entries.push_back(rs::stored("word/_rels/footnotes.xml.rels",
+                                 rs::rels_xml({{"rId1", "image", "media/note.png"}})));
+    entries.push_back(
+        rs::stored("word/styles.xml", broken_styles ? "<w:styles>" : rs::part("styles", "")));
+    return rs::zip(entries);
+  };
+  const std::string body_picture = "<w:p>" + drawing("rId1", "b") + "</w:p>";
+  const std::string unclosed = PARA + "<w:p>";
+  const std::vector<std::pair<std::string, std::string>> before_the_body = {
+      {with_faults(PARA, true, false), "ZipError(CRC error: word/media/note.png)"},
+      {with_faults(unclosed, true, false),
+       "XMLReadError (word/document.xml, line 1, column 849: mismatched tag)"},
+      {with_faults(body_picture, true, false), "ZipError(CRC error: word/media/body.png)"},
+      {with_faults(body_picture, true, true),
+       "XMLReadError (word/styles.xml, line 1, column 1: a name whose namespace prefix is "
+       "malformed or not bound)"},
+      {with_faults(unclosed, false, true),
+       "XMLReadError (word/document.xml, line 1, column 849: mismatched tag)"},
+  };
+  several.insert(several.end(), before_the_body.begin(), before_the_body.end());
   cases.insert(cases.end(), several.begin(), several.end());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i));

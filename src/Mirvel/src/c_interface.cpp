@@ -1,5 +1,7 @@
 // The C entry points of libmirvel: every failure beneath them is caught here
-// and turned into a status, a message and a category for the calling thread.
+// and turned into a status, a message and a category for the calling thread:
+// a mirvel::Failure's own, the classifier's reading of the text of a failure
+// raised outside the library.
 
 #include "mirvel/c_interface.h"
 
@@ -13,6 +15,7 @@
 #include "mirvel/classifier.hpp"
 #include "mirvel/commands.hpp"
 #include "mirvel/encoding.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/telemetry/properties.hpp"
 #include "velmora/error.hpp"
 
@@ -30,20 +33,21 @@ std::vector<std::string> argument_texts(const char* const* argv, size_t argc) {
   for (size_t i = 0; i < argc; ++i) {
     std::string_view argument(argv[i]);
     if (auto error = encoding::validate_utf8(argument)) {
-      throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) + error->debug());
+      throw Failure(classifier::UNKNOWN,
+                    std::string(velmora::UNCHECKED_FAILURE_PREFIX) + error->debug());
     }
     arguments.emplace_back(argument);
   }
   return arguments;
 }
 
-// Stores a failure; the category comes from the classifier for a non-empty
-// message only. Storing must not throw past the boundary: if memory runs out
-// here the store is left empty.
-void store_failure(std::string_view message) noexcept {
+// Stores a failure and its category; a failure without a message has none.
+// Storing must not throw past the boundary: if memory runs out here the store
+// is left empty.
+void store_failure(std::string_view message, std::string_view category) noexcept {
   try {
     LAST_ERROR = message;
-    LAST_ERROR_CATEGORY = message.empty() ? std::string_view() : classifier::classify(message);
+    LAST_ERROR_CATEGORY = message.empty() ? std::string_view() : category;
   } catch (...) {
     LAST_ERROR.clear();
     LAST_ERROR_CATEGORY.clear();
@@ -74,9 +78,9 @@ extern "C" int mirvel_run(const char* const* argv, size_t argc) {
     mirvel::commands::run(mirvel::argument_texts(argv, argc));
     return 0;
   } catch (const std::exception& failure) {
-    mirvel::store_failure(failure.what());
+    mirvel::store_failure(failure.what(), mirvel::category_of(failure));
   } catch (...) {
-    mirvel::store_failure("Unknown panic");
+    mirvel::store_failure("Unknown panic", mirvel::classifier::UNKNOWN);
   }
   return 1;
 }

@@ -18,27 +18,23 @@ struct Rule {
 // so; here it is a broken pipe, which the kind names and no rule matches.
 constexpr auto RULES = std::to_array<Rule>({
 #if defined(_WIN32)
-  {"file-locked", "os error 32"}, {"file-locked", "code: 32,"},
+  {FILE_LOCKED, "os error 32"}, {FILE_LOCKED, "code: 32,"},
 #endif
-      {"file-locked", "used by another process"},
-      {"file-locked",
+      {FILE_LOCKED, "used by another process"},
+      {FILE_LOCKED,
        "ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus"},
-      {"file-locked", "används av en annan process"}, {"file-locked", "另一个程序正在使用此文件"},
-      {"file-locked", "另一個程序使用"},
-      {"file-locked", "не может получить доступ к файлу, так как этот файл занят другим процессом"},
-      {"file-locked", "別のプロセスが使用中"},
-      {"invalid-markdown-format", "is not a valid Markdown file"},
-      {"invalid-docx-format", "ZipError"},
-      {"invalid-docx-format", "Could not find central directory end"},
-      {"invalid-docx-format", "Invalid zip header"},
-      {"invalid-docx-format", "Failed to parse DOCX"}, {"invalid-docx-format", "ParseIntError"},
-      {"invalid-docx-format", "ParseFloatError"},
-      {"invalid-docx-format", "Error parsing XML: an unknown namespace prefix"},
-      {"file-not-found", "kind: NotFound"},
-      {"file-not-found", "system cannot find the file specified"},
-      {"file-not-found", "No such file or directory"},
-      {"permission-denied", "kind: PermissionDenied"},
-      {"permission-denied", "Operation not permitted"}, {"permission-denied", "Access is denied"},
+      {FILE_LOCKED, "används av en annan process"}, {FILE_LOCKED, "另一个程序正在使用此文件"},
+      {FILE_LOCKED, "另一個程序使用"},
+      {FILE_LOCKED, "не может получить доступ к файлу, так как этот файл занят другим процессом"},
+      {FILE_LOCKED, "別のプロセスが使用中"},
+      {INVALID_MARKDOWN_FORMAT, "is not a valid Markdown file"}, {INVALID_DOCX_FORMAT, "ZipError"},
+      {INVALID_DOCX_FORMAT, "Could not find central directory end"},
+      {INVALID_DOCX_FORMAT, "Invalid zip header"}, {INVALID_DOCX_FORMAT, "Failed to parse DOCX"},
+      {INVALID_DOCX_FORMAT, "ParseIntError"}, {INVALID_DOCX_FORMAT, "ParseFloatError"},
+      {INVALID_DOCX_FORMAT, "Error parsing XML: an unknown namespace prefix"},
+      {FILE_NOT_FOUND, "kind: NotFound"}, {FILE_NOT_FOUND, "system cannot find the file specified"},
+      {FILE_NOT_FOUND, "No such file or directory"}, {PERMISSION_DENIED, "kind: PermissionDenied"},
+      {PERMISSION_DENIED, "Operation not permitted"}, {PERMISSION_DENIED, "Access is denied"},
 });
 
 }  // namespace
@@ -47,7 +43,7 @@ std::string_view classify(std::string_view message) {
   for (const Rule& rule : RULES) {
     if (message.find(rule.substring) != std::string_view::npos) return rule.category;
   }
-  return "unknown";
+  return UNKNOWN;
 }
 
 }  // namespace mirvel::classifier

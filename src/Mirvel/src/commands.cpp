@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "mirvel/classifier.hpp"
 #include "mirvel/encoding.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
 #include "mirvel/md_scan.hpp"
 #include "mirvel/options.hpp"
@@ -19,25 +21,26 @@ namespace {
 
 constexpr std::string_view STANDARD_STREAM = "-";
 
+// A failure whose message names no category of its own.
 [[noreturn]] void fail(const std::string& message) {
-  throw velmora::Failure(message);
+  throw Failure(classifier::UNKNOWN, message);
+}
+
+// A failure with the file it concerns after its message, so that the user
+// knows which one to look at; standard input and output name none.
+[[noreturn]] void fail_naming(const Failure& failure, std::string_view path) {
+  if (path == STANDARD_STREAM) throw failure;
+  throw failure.naming(std::string(path));
 }
 
 // The failure of a step that has no message of its own.
-[[noreturn]] void fail_unchecked(const std::string& debug) {
-  fail(std::string(velmora::UNCHECKED_FAILURE_PREFIX) + debug);
-}
-
-// A failure message with the file it concerns after it, so that the user
-// knows which one to look at; standard input and output name none.
-std::string naming(std::string message, const std::string& path) {
-  if (path == STANDARD_STREAM) return message;
-  return message + " (path: " + path + ")";
+[[noreturn]] void fail_unchecked(const io::IoError& error, std::string_view path) {
+  fail_naming(unchecked_io_failure(error), path);
 }
 
 template <typename T>
 T value_or_unchecked(std::variant<T, io::IoError> result, const std::string& path) {
-  if (auto* error = std::get_if<io::IoError>(&result)) fail_unchecked(naming(error->debug(), path));
+  if (auto* error = std::get_if<io::IoError>(&result)) fail_unchecked(*error, path);
   return std::move(std::get<T>(result));
 }
 
@@ -50,9 +53,7 @@ std::string read_bytes_unchecked(const std::string& path) {
 std::string read_utf8_unchecked(const std::string& input) {
   std::string text =
       value_or_unchecked(input == STANDARD_STREAM ? io::read_stdin() : io::read_file(input), input);
-  if (encoding::validate_utf8(text)) {
-    fail_unchecked(naming(io::IoError::invalid_utf8().debug(), input));
-  }
+  if (encoding::validate_utf8(text)) fail_unchecked(io::IoError::invalid_utf8(), input);
   return text;
 }
 
@@ -62,13 +63,11 @@ std::optional<io::IoError> write_text(const std::string& output, std::string_vie
 }
 
 void write_text_unchecked(const std::string& output, std::string_view text) {
-  if (auto error = write_text(output, text)) fail_unchecked(naming(error->debug(), output));
+  if (auto error = write_text(output, text)) fail_unchecked(*error, output);
 }
 
 void write_text_or_io_failure(const std::string& output, std::string_view text) {
-  if (auto error = write_text(output, text)) {
-    fail(naming(io::failure_text("write", *error), output));
-  }
+  if (auto error = write_text(output, text)) fail_naming(io_failure("write file", *error), output);
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {
@@ -85,7 +84,7 @@ std::string join_lines(const std::vector<std::string>& lines) {
 pipeline::DocxSource open_docx_file(const std::string& path) {
   auto file = io::InputFile::open(path);
   if (auto* error = std::get_if<io::IoError>(&file)) {
-    fail(naming(io::failure_text("read", *error), path));
+    fail_naming(io_failure("read file", *error), path);
   }
   return pipeline::DocxSource::open(std::move(std::get<io::InputFile>(file)));
 }
@@ -97,10 +96,12 @@ std::string read_markdown_file(const std::string& input) {
   const std::string_view kind = encoding::classify(bytes);
   telemetry::record_analysis("encoding", kind);
   if (bytes.starts_with(std::string_view("PK\x03\x04", 4))) {
-    fail(input + " is not a valid Markdown file (looks like a ZIP/DOCX archive)");
+    throw Failure(classifier::INVALID_MARKDOWN_FORMAT,
+                  input + " is not a valid Markdown file (looks like a ZIP/DOCX archive)");
   }
   if (bytes.find('\0') != std::string::npos) {
-    fail(input + " is not a valid Markdown file (contains null bytes)");
+    throw Failure(classifier::INVALID_MARKDOWN_FORMAT,
+                  input + " is not a valid Markdown file (contains null bytes)");
   }
   // Valid UTF-8 without a byte-order mark, the usual input, is its own
   // decoding: taken as is, not copied.
@@ -118,9 +119,9 @@ void write_command(const Opts& opts) {
       pipeline::write_markdown(text, opts.preserve_html, opts.write_options());
   io::OutputFile file = value_or_unchecked(io::OutputFile::create(opts.output), opts.output);
   if (auto error = pipeline::store(std::move(package), file)) {
-    fail_unchecked(naming(error->message, opts.output));
+    fail_naming(zip_failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX), *error), opts.output);
   }
-  if (auto error = file.commit()) fail_unchecked(naming(error->debug(), opts.output));
+  if (auto error = file.commit()) fail_unchecked(*error, opts.output);
 }
 
 void format_command(const Opts& opts) {
@@ -167,15 +168,15 @@ void import_folder_command(const Opts& opts) {
 
   auto created = io::OutputFile::create(opts.output);
   if (auto* error = std::get_if<io::IoError>(&created)) {
-    fail("Failed to create output file " + opts.output + ": " + error->display());
+    throw displayed_io_failure("Failed to create output file " + opts.output + ": ", *error);
   }
   io::OutputFile& file = std::get<io::OutputFile>(created);
-  const std::string zip_failure = "Failed to write DOCX file " + opts.output + ": ";
-  if (auto error = pipeline::store(std::move(package), file)) fail(zip_failure + error->message);
-  if (auto error = file.commit()) fail(zip_failure + error->display());
+  const std::string lead = "Failed to write DOCX file " + opts.output + ": ";
+  if (auto error = pipeline::store(std::move(package), file)) throw zip_failure(lead, *error);
+  if (auto error = file.commit()) throw displayed_io_failure(lead, *error);
 
   const std::string success = "Successfully created DOCX file: " + opts.output;
-  if (auto error = io::write_stdout_line(success)) fail_unchecked(error->debug());
+  if (auto error = io::write_stdout_line(success)) fail_unchecked(*error, STANDARD_STREAM);
 }
 
 struct Command {
@@ -210,7 +211,7 @@ void run(const std::vector<std::string>& arguments) {
   }
   auto parsed = options::parse(arguments);
   if (auto* help = std::get_if<options::HelpRequest>(&parsed)) {
-    if (auto error = io::write_stdout_line(help->text)) fail_unchecked(error->debug());
+    if (auto error = io::write_stdout_line(help->text)) fail_unchecked(*error, STANDARD_STREAM);
     return;
   }
   const Opts& opts = std::get<Opts>(parsed);

@@ -427,9 +427,4 @@ std::optional<IoError> write_file(const std::string& path, std::string_view data
   return file.commit();
 }
 
-std::string failure_text(std::string_view action, const IoError& error) {
-  return "Failed to " + std::string(action) + " file: " + error.display() +
-         " (kind: " + std::string(error.kind) + ")";
-}
-
 }  // namespace mirvel::io

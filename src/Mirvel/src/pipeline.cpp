@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "mirvel/analysis.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/formatter.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/pipeline/folder.hpp"
@@ -17,11 +18,6 @@ namespace {
 
 namespace errors = ooxpack::reader::errors;
 
-[[noreturn]] void fail_to_parse(const errors::ReaderError& error) {
-  const std::string text = errors::debug_text(error);
-  throw PackageFailure("Failed to parse DOCX: " + text, text);
-}
-
 // The source over the package that `open` gives; every failure of opening it
 // is the package's.
 template <typename Open>
@@ -30,10 +26,10 @@ ooxpack::reader::PackageReader opened(const Open& open) {
     try {
       return open();
     } catch (const std::exception& failure) {
-      throw PackageFailure(failure.what(), failure.what());
+      throw package_failure(failure.what());
     }
   }();
-  if (auto* error = std::get_if<errors::ReaderError>(&package)) fail_to_parse(*error);
+  if (auto* error = std::get_if<errors::ReaderError>(&package)) throw package_failure(*error);
   return std::move(std::get<ooxpack::reader::PackageReader>(package));
 }
 
@@ -43,7 +39,7 @@ auto package_read(const Read& read) {
   try {
     return read();
   } catch (const reader::PackageFault& fault) {
-    throw PackageFailure(fault.what(), fault.what());
+    throw package_failure(fault.what());
   }
 }
 
@@ -57,9 +53,6 @@ void counted_road(const Source& source, const BlockSink& sink) {
 }
 
 }  // namespace
-
-PackageFailure::PackageFailure(const std::string& message, std::string reader_text)
-    : velmora::Failure(message), reader_text_(std::move(reader_text)) {}
 
 DocxSource::DocxSource(ooxpack::reader::PackageReader package) : package_(std::move(package)) {}
 
@@ -76,13 +69,13 @@ DocxSource DocxSource::open(std::string_view bytes) {
 
 void DocxSource::read(const ReadOptions& options, const BlockSink& sink) {
   auto error = package_read([&] { return reader::read_each(package_, options, sink); });
-  if (error) fail_to_parse(*error);
+  if (error) throw package_failure(*error);
 }
 
 std::vector<std::string> DocxSource::image_names(const ReadOptions& options) {
   auto names = package_read(
       [&] { return reader::read_images_list(package_, options.media_dir, options.media_url); });
-  if (auto* error = std::get_if<errors::ReaderError>(&names)) fail_to_parse(*error);
+  if (auto* error = std::get_if<errors::ReaderError>(&names)) throw package_failure(*error);
   return std::move(std::get<std::vector<std::string>>(names));
 }
 

@@ -12,6 +12,8 @@
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
 #include "mirvel/analysis.hpp"
+#include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/telemetry.hpp"
 #include "temp_dir.hpp"
@@ -61,8 +63,8 @@ namespace mirvel::pipeline {
 namespace {
 
 // How a DOCX read fails: a fault of the package, met when it is opened or in
-// its body, is one PackageFailure with the boundary's message and the
-// reader's text; a failure of the conversion (a picture that cannot be
+// its body, is one Failure of the category "invalid-docx-format" with the
+// boundary's message; a failure of the conversion (a picture that cannot be
 // written) goes through as it is, unless the package has a fault too.
 TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThrough) {
   const test::TempDir dir;
@@ -89,30 +91,26 @@ TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThroug
     std::string media_dir;
     bool package_failure;
     std::string message;
-    std::string reader_text;
   };
   const std::vector<Case> cases = {
-      {"not a package", "not a zip", "", true, "Failed to parse DOCX: ZipError(Not a zip archive)",
-       "ZipError(Not a zip archive)"},
+      {"not a package", "not a zip", "", true, "Failed to parse DOCX: ZipError(Not a zip archive)"},
       {"broken body", package(text + "<w:p><w:r></w:p>"), "", true,
-       "Failed to parse DOCX: XMLReadError (word/document.xml, line 1, column 859: mismatched tag)",
-       "XMLReadError (word/document.xml, line 1, column 859: mismatched tag)"},
+       "Failed to parse DOCX: XMLReadError (word/document.xml, line 1, column 859: mismatched "
+       "tag)"},
       {"damaged picture part", package(text + damaged), "", true,
-       "Failed to parse DOCX: ZipError(CRC error: word/media/damaged.png)",
-       "ZipError(CRC error: word/media/damaged.png)"},
-      {"picture that cannot be written", package(text + picture), blocked_media, false, "", ""},
+       "Failed to parse DOCX: ZipError(CRC error: word/media/damaged.png)"},
+      {"picture that cannot be written", package(text + picture), blocked_media, false, ""},
       {"both, the package's fault first", package(picture + damaged), blocked_media, true,
-       "Failed to parse DOCX: ZipError(CRC error: word/media/damaged.png)",
-       "ZipError(CRC error: word/media/damaged.png)"},
+       "Failed to parse DOCX: ZipError(CRC error: word/media/damaged.png)"},
   };
   for (const Case& c : cases) {
     try {
       read_document(DocxSource::open(c.bytes), {c.media_dir, "media", true});
       ADD_FAILURE() << c.name << ": no failure";
-    } catch (const PackageFailure& failure) {
-      EXPECT_TRUE(c.package_failure) << c.name << ": " << failure.what();
-      EXPECT_EQ(std::string(failure.what()), c.message) << c.name;
-      EXPECT_EQ(failure.reader_text(), c.reader_text) << c.name;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.category() == classifier::INVALID_DOCX_FORMAT, c.package_failure)
+          << c.name << ": " << failure.what();
+      if (c.package_failure) EXPECT_EQ(std::string(failure.what()), c.message) << c.name;
     } catch (const std::exception& failure) {
       EXPECT_FALSE(c.package_failure) << c.name << ": " << failure.what();
       EXPECT_NE(std::string(failure.what()), "") << c.name;

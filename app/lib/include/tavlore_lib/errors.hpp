@@ -2,7 +2,10 @@
 
 // How failures reach the page. A conversion-library call that fails by unwinding runs under
 // catch_mirvel_panic, which turns the failure into a MirvelError whose text for the user is the
-// support hint; a failure the application words itself is MirvelError::user_error of its text.
+// support hint; a failure the application words itself, or a failure of the library that the
+// user is to see (a package the reader refuses, a file that cannot be read or written), is
+// MirvelError::user_error. The category is the library failure's own (mirvel::Failure); only a
+// text worded here or a failure raised outside the library is classified.
 // The page receives a UserError: the text to show and the error category.
 
 #include <cstdio>
@@ -12,6 +15,9 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
 
 namespace tavlore_lib {
 
@@ -29,9 +35,11 @@ struct MirvelError {
 
   // A failure the application detects itself: the page sees the text itself.
   static MirvelError user_error(std::string message);
+  // A failure of the library shown as it is, with its category.
+  static MirvelError user_error(const mirvel::Failure& failure);
   // A failure caught inside a guarded call: writes "Mirvel panic: " + text to standard error; the
   // page sees the support hint.
-  static MirvelError caught(std::string message);
+  static MirvelError caught(std::string message, std::string_view category);
 };
 
 struct UserError {
@@ -60,16 +68,16 @@ bool forced_failure_requested();
 template <typename Operation>
 auto catch_mirvel_panic(Operation&& operation)
     -> std::variant<std::invoke_result_t<Operation>, MirvelError> {
-  std::string text;
   try {
-    if (forced_failure_requested()) return MirvelError::caught(std::string(FORCED_FAILURE));
+    if (forced_failure_requested()) {
+      return MirvelError::caught(std::string(FORCED_FAILURE), mirvel::classifier::UNKNOWN);
+    }
     return std::forward<Operation>(operation)();
   } catch (const std::exception& failure) {
-    text = failure.what();
+    return MirvelError::caught(failure.what(), mirvel::category_of(failure));
   } catch (...) {
-    text = "Unknown panic";
+    return MirvelError::caught("Unknown panic", mirvel::classifier::UNKNOWN);
   }
-  return MirvelError::caught(std::move(text));
 }
 
 }  // namespace tavlore_lib

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "ooxpack/documents.hpp"
+#include "ooxpack/reader/document.hpp"
 #include "ooxpack/reader/errors.hpp"
 #include "ooxpack/reader/read_zip.hpp"
 
@@ -14,13 +15,14 @@ namespace ooxpack::reader {
 
 using ReadResult = std::variant<documents::Docx, errors::ReaderError>;
 
-// Reads a whole .docx package held in memory into the model: the main
-// document found through the package relationships (transitional or strict
-// relationship types), its styles, numbering, footnotes and endnotes, the
-// targets of its hyperlinks and the pictures of its body and notes resolved
-// through their relationships, and the theme text. Returns the ReaderError
-// of a structural failure (its text form follows "Failed to parse DOCX: " in
-// the library's messages).
+// Reads a whole .docx package held in memory into the model, through a
+// PackageReader: the main document found through the package relationships
+// (transitional or strict relationship types), its styles, numbering,
+// footnotes and endnotes, the targets of its hyperlinks and the pictures of
+// its body and notes resolved through their relationships, and the theme
+// text; the body's runs as written. Returns the ReaderError of a structural
+// failure (its text form follows "Failed to parse DOCX: " in the library's
+// messages). `limits` bound what the archive may inflate.
 //
 // Picture targets outside the package (a relationship whose target mode is
 // external, or a URI such as "https:" or "file:") stay unresolved, the
@@ -31,16 +33,16 @@ using ReadResult = std::variant<documents::Docx, errors::ReaderError>;
 // picture whose relationship is missing and an id number the model cannot
 // hold are left out with a warning on standard error; a hyperlink whose
 // relationship is missing keeps its text, the link left out with a warning.
-ReadResult read_docx(std::string_view bytes);
-// The same with other limits on what the archive may inflate.
-ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits);
+ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits = {});
 
 // A package whose body is read block by block, for a caller that converts each
-// block as it comes and so never holds the model of the whole body. Opening
-// it reads every other part as read_docx does (the main document's
-// relationships and the theme included); the main document part is read
-// last, when the body is. The read fails as read_docx followed by the
-// conversion of its body would: where several faults meet, the same one.
+// block as it comes and so never holds the model of the whole body: the one
+// road of every package read. Opening it reads every other part (the main
+// document's relationships and the theme included); the main document part
+// is read last, when the body is. Where several faults meet, the one reported
+// is the first in the order of a read of each part whole before the next:
+// the main document part's, the other parts', the body's pictures', the
+// notes' pictures', and then a failure of the caller's conversion.
 class PackageReader {
  public:
   using AddBlock = std::function<void(documents::document::DocumentChild)>;
@@ -59,17 +61,20 @@ class PackageReader {
 
   // The model of every part but the body, whose children stay empty.
   const documents::Docx& docx() const;
+  documents::Docx take_docx() &&;
   // Reads the body and hands `add` each of its blocks in document order, its
-  // hyperlinks and pictures resolved as read_docx resolves them (and failing
-  // as it does). Returns the ReaderError of a structural failure; other
-  // failures, and what `add` throws, go through. Once a failure is met, no
-  // more blocks are handed over, but the body is still read to its end.
+  // hyperlinks and pictures resolved, its runs of one format joined unless
+  // `runs` keeps them as written. Returns the ReaderError of a structural
+  // failure; other failures, and what `add` throws, go through. Once a
+  // failure is met, no more blocks are handed over, but the body is still
+  // read to its end, for a fault that comes first.
   // With `add_piece`, a long paragraph of the body is not held whole: its
   // content goes to `add_piece` in pieces as it is read, resolved in the
   // same way, each a paragraph with the paragraph's properties, and then the
   // paragraph to `add` with the rest (as paragraph::read hands them on).
   // Called once.
-  std::optional<errors::ReaderError> read_body(const AddBlock& add, const AddPiece& add_piece = {});
+  std::optional<errors::ReaderError> read_body(const AddBlock& add, const AddPiece& add_piece = {},
+                                               document::Runs runs = document::Runs::Joined);
 
  private:
   struct State;

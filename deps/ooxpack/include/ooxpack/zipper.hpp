@@ -10,10 +10,13 @@
 
 namespace ooxpack::zipper {
 
-// Why a package could not be stored: an I/O failure of the output file, or a
-// package that a plain (non-ZIP64) archive cannot hold.
+// Why a package could not be stored: an I/O failure of the output file (the
+// system's message and " (os error " + its number + ")", the number in
+// `code`), or a package that a plain (non-ZIP64) archive cannot hold (`code`
+// 0).
 struct ZipError {
   std::string message;
+  int code = 0;
 };
 
 // The six-byte archive comment of every package.

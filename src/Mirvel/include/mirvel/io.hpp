@@ -36,10 +36,6 @@ struct IoError {
 // ...; "Uncategorized" for numbers without a portable kind).
 std::string_view kind_of(int code);
 
-// "Failed to " + action + " file: " + the error's display text +
-// " (kind: " + kind + ")"; the action is "read", "write" or "create".
-std::string failure_text(std::string_view action, const IoError& error);
-
 // The whole content of a file, or standard input.
 std::variant<std::string, IoError> read_file(const std::string& path);
 std::variant<std::string, IoError> read_stdin();

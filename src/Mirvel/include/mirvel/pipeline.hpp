@@ -8,8 +8,10 @@
 // preview, a JSON text) gathers them at the end of the road. The command
 // dispatcher and the application both run their conversions here.
 //
-// A failure is a velmora::Failure (or another exception) carrying the exact
-// message; a package the DOCX reader refuses is a PackageFailure.
+// A failure is a mirvel::Failure (or another exception) carrying the exact
+// message; a package the DOCX reader refuses is a mirvel::Failure of the
+// category "invalid-docx-format", whose message is "Failed to parse DOCX: "
+// and the reader's error.
 
 #include <optional>
 #include <string>
@@ -29,23 +31,10 @@ namespace mirvel::pipeline {
 // A built package, ready to be stored.
 using Package = ooxpack::documents::xml_docx::XMLDocx;
 
-// A DOCX package that cannot be read. what() is the message of the library's
-// boundary: "Failed to parse DOCX: " and the reader's error for an error the
-// reader answers with, the failure's own text for one it raises while
-// resolving the package's parts. reader_text() is the reader's part alone.
-class PackageFailure : public velmora::Failure {
- public:
-  PackageFailure(const std::string& message, std::string reader_text);
-  const std::string& reader_text() const { return reader_text_; }
-
- private:
-  std::string reader_text_;
-};
-
 // A DOCX package as a source of blocks: its other parts are read when it is
 // opened, its body block by block when it is read, so that the model of the
-// whole body is never held. Both fail with a PackageFailure for a package
-// the reader refuses; a failure of the conversion itself goes through as it
+// whole body is never held. Both fail with mirvel::package_failure for a
+// package the reader refuses; a failure of the conversion itself goes through as it
 // is, and wins over no fault of the package: the reader meets those first.
 class DocxSource {
  public:

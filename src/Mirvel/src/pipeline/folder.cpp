@@ -10,6 +10,7 @@
 
 #include "mirvel/analysis.hpp"
 #include "mirvel/encoding.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/unicode_text.hpp"
@@ -71,8 +72,7 @@ void search(const std::string& folder, Visited& visited, std::vector<std::string
 std::string read_markdown(const std::string& path) {
   auto bytes = io::read_file(path);
   if (auto* error = std::get_if<io::IoError>(&bytes)) {
-    throw velmora::Failure("Failed to read file " + path + ": " + error->display() +
-                           " (kind: " + std::string(error->kind) + ")");
+    throw io_failure("read file " + path, *error);
   }
   return encoding::decode_lossy(std::get<std::string>(bytes));
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
 #include "mirvel/md5.hpp"
 #include "velmora/error.hpp"
@@ -50,9 +51,7 @@ bool is_regular_file(const std::string& path) {
 }
 
 [[noreturn]] void fail_media(std::string_view action, const std::string& path, int code) {
-  const io::IoError error = io::IoError::from_errno(code);
-  throw velmora::Failure("Failed to " + std::string(action) + " " + path + ": " + error.display() +
-                         " (kind: " + std::string(error.kind) + ")");
+  throw io_failure(std::string(action) + " " + path, io::IoError::from_errno(code));
 }
 
 // The first folder on the way to `folder` that is a symbolic link to nothing,

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "mirvel/citer/parse.hpp"
+#include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
 #include "mirvel/writer/blocks.hpp"
 #include "mirvel/writer/numbering.hpp"
@@ -34,13 +36,13 @@ Docx read_reference(const std::optional<std::string>& template_path) {
   if (!template_path) return reference_parts::read();
   auto read = io::read_file(*template_path);
   if (auto* error = std::get_if<io::IoError>(&read)) {
-    throw velmora::Failure("Failed to read template " + *template_path + ": " + error->display() +
-                           " (kind: " + std::string(error->kind) + ")");
+    throw io_failure("read template " + *template_path, *error);
   }
   auto docx = ooxpack::reader::read_docx(std::get<std::string>(read));
   if (auto* error = std::get_if<ooxpack::reader::errors::ReaderError>(&docx)) {
-    throw velmora::Failure("Failed to parse DOCX template " + *template_path + ": " +
-                           ooxpack::reader::errors::debug_text(*error));
+    throw Failure(classifier::INVALID_DOCX_FORMAT, "Failed to parse DOCX template " +
+                                                       *template_path + ": " +
+                                                       ooxpack::reader::errors::debug_text(*error));
   }
   return std::move(std::get<Docx>(docx));
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+// The one form of the library's failures: a message and its category, made
+// where the failure happens, so that the category is known rather than read
+// back out of the message. The boundaries (the C interface, the
+// application) report it as it is; only a failure raised outside the
+// library is classified by its text.
+
+#include <string>
+#include <string_view>
+
+#include "mirvel/io.hpp"
+#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/zipper.hpp"
+#include "velmora/error.hpp"
+
+namespace mirvel {
+
+class Failure : public velmora::Failure {
+ public:
+  // `category` is one of the classifier's categories.
+  Failure(std::string_view category, const std::string& message);
+  std::string_view category() const { return category_; }
+  // The same failure with the file it concerns after the message, so that
+  // the user knows which one to look at.
+  Failure naming(const std::string& path) const;
+
+ private:
+  std::string_view category_;
+};
+
+// "Failed to " + action + ": " + the error's display text + " (kind: " +
+// its kind + ")", e.g. "Failed to read file: No such file or directory
+// (os error 2) (kind: NotFound)"; categorised by the kind.
+Failure io_failure(std::string_view action, const io::IoError& error);
+
+// `lead` + the error's display text, without its kind; categorised by the
+// system's error.
+Failure displayed_io_failure(std::string_view lead, const io::IoError& error);
+
+// `lead` + the ZIP writer's description of why a package could not be
+// stored; categorised by the system's error, when it is one.
+Failure zip_failure(std::string_view lead, const ooxpack::zipper::ZipError& error);
+
+// The failure of a step that has no message of its own:
+// velmora::UNCHECKED_FAILURE_PREFIX + the error's debug form, which names its
+// kind; categorised by the kind.
+Failure unchecked_io_failure(const io::IoError& error);
+
+// "Failed to parse DOCX: " + the reader's text: a package the reader refuses.
+Failure package_failure(std::string_view reader_text);
+Failure package_failure(const ooxpack::reader::errors::ReaderError& error);
+
+// The category of any failure: its own for a Failure, the classifier's
+// reading of its text for an exception raised outside the library.
+std::string_view category_of(const std::exception& failure);
+
+}  // namespace mirvel

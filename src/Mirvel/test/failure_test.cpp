@@ -1,0 +1,57 @@
+#include "mirvel/failure.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "mirvel/classifier.hpp"
+
+namespace mirvel {
+namespace {
+
+// The category a failure is made with is the one its message reads as: a
+// host that classifies the text and one that takes the category agree.
+TEST(Failure, TheCategoryMadeIsTheOneTheMessageReadsAs) {
+  std::vector<Failure> failures;
+  for (const int code : {ENOENT, EACCES, EPERM, EISDIR, ENOSPC, EPIPE}) {
+    const io::IoError error = io::IoError::from_errno(code);
+    failures.push_back(io_failure("read file", error));
+    failures.push_back(io_failure("write media file out/media/a.png", error).naming("out.md"));
+    failures.push_back(displayed_io_failure("Failed to create output file out.docx: ", error));
+    failures.push_back(unchecked_io_failure(error));
+    failures.push_back(
+        zip_failure("Failed to write DOCX: ",
+                    {error.message + " (os error " + std::to_string(code) + ")", code}));
+  }
+  failures.push_back(unchecked_io_failure(io::IoError::invalid_utf8()));
+  failures.push_back(io_failure("read file", io::IoError::not_regular_file()));
+  failures.push_back(zip_failure("Failed to write DOCX: ",
+                                 {"too many entries for a ZIP archive: 70000 (at most 65535)", 0}));
+  failures.push_back(package_failure(ooxpack::reader::errors::ReaderError(
+      ooxpack::reader::errors::NumError{{ooxpack::reader::errors::IntErrorKind::InvalidDigit}})));
+  failures.push_back(package_failure("std::bad_alloc"));
+  for (const Failure& failure : failures) {
+    EXPECT_EQ(failure.category(), classifier::classify(failure.what())) << failure.what();
+  }
+  EXPECT_EQ(failures.front().category(), classifier::FILE_NOT_FOUND);
+}
+
+TEST(Failure, TextsAreTheSpecifiedOnes) {
+  const io::IoError missing = io::IoError::from_errno(ENOENT);
+  EXPECT_STREQ(io_failure("read file", missing).naming("a.md").what(),
+               "Failed to read file: No such file or directory (os error 2) (kind: NotFound) "
+               "(path: a.md)");
+  EXPECT_STREQ(unchecked_io_failure(missing).what(),
+               "Unexpected failure: Os { code: 2, kind: NotFound, message: \"No such file or "
+               "directory\" }");
+  EXPECT_STREQ(
+      package_failure(ooxpack::reader::errors::ReaderError(ooxpack::reader::errors::NumError{
+                          {ooxpack::reader::errors::IntErrorKind::InvalidDigit}}))
+          .what(),
+      "Failed to parse DOCX: NumError(ParseIntError { kind: InvalidDigit })");
+}
+
+}  // namespace
+}  // namespace mirvel
