@@ -10,7 +10,6 @@
 
 #include "mirvel/analysis.hpp"
 #include "mirvel/encoding.hpp"
-#include "mirvel/md_scan.hpp"
 #include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/image_inlining.hpp"
@@ -73,12 +72,9 @@ std::variant<std::string, MirvelError> read_bytes(const fs::path& path) {
 Failed open_markdown(const OpenRequest& request, const BlockSink& sink) {
   auto bytes = read_bytes(request.path);
   if (auto* error = std::get_if<MirvelError>(&bytes)) return std::move(*error);
-  const std::string& raw = std::get<std::string>(bytes);
-  mirvel::telemetry::record_analysis("encoding", mirvel::encoding::classify(raw));
-  const std::string text = mirvel::encoding::decode_lossy(raw);
-  mirvel::telemetry::record_analysis_number("replacement_char_count",
-                                            mirvel::encoding::count_replacement_chars(text));
-  mirvel::telemetry::record_analysis_number("b_task_list", mirvel::md_scan::count_task_items(text));
+  const std::string text =
+      pipeline::markdown_input(std::move(std::get<std::string>(bytes)), request.path.string(),
+                               pipeline::BinaryInput::Accepted);
   const bool preserve_html = request.settings.preserve_html == "Enabled";
   auto parsed = catch_mirvel_panic([&] {
     pipeline::parse_markdown_each(text, preserve_html, [&](velmora::Block block) {

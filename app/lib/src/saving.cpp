@@ -117,19 +117,19 @@ std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& docu
       });
   if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
 
-  auto created = mirvel::io::OutputFile::create(path.string());
-  if (auto* error = std::get_if<mirvel::io::IoError>(&created)) {
-    return MirvelError::user_error(mirvel::io::failure_text("create", *error));
+  auto failure = pipeline::store(std::move(std::get<pipeline::Package>(package)), path.string());
+  if (!failure) return std::nullopt;
+  using Step = pipeline::StoreFailure::Step;
+  const mirvel::io::IoError& error = failure->error;
+  if (failure->step == Step::Create) {
+    return MirvelError::user_error(mirvel::io::failure_text("create", error));
   }
-  mirvel::io::OutputFile& file = std::get<mirvel::io::OutputFile>(created);
-  if (auto error = pipeline::store(std::move(std::get<pipeline::Package>(package)), file)) {
-    return MirvelError::user_error("Failed to write DOCX: " + with_error_kind(error->message));
+  if (failure->step == Step::Zip) {
+    return MirvelError::user_error("Failed to write DOCX: " +
+                                   with_error_kind(failure->zip_message));
   }
-  if (auto error = file.commit()) {
-    return MirvelError::user_error("Failed to write DOCX: " + error->display() +
-                                   " (kind: " + std::string(error->kind) + ")");
-  }
-  return std::nullopt;
+  return MirvelError::user_error("Failed to write DOCX: " + error.display() +
+                                 " (kind: " + std::string(error.kind) + ")");
 }
 
 // Writes the file to a path the user chose, with the save's event. The writer gives the failure,

@@ -8,10 +8,8 @@
 
 #include "mirvel/encoding.hpp"
 #include "mirvel/io.hpp"
-#include "mirvel/md_scan.hpp"
 #include "mirvel/options.hpp"
 #include "mirvel/pipeline.hpp"
-#include "mirvel/telemetry/properties.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::commands {
@@ -90,37 +88,18 @@ pipeline::DocxSource open_docx_file(const std::string& path) {
   return pipeline::DocxSource::open(std::move(std::get<io::InputFile>(file)));
 }
 
-// The Markdown text of a "write" input file, after the checks and
-// measurements that only a file gets.
-std::string read_markdown_file(const std::string& input) {
-  std::string bytes = read_bytes_unchecked(input);
-  const std::string_view kind = encoding::classify(bytes);
-  telemetry::record_analysis("encoding", kind);
-  if (bytes.starts_with(std::string_view("PK\x03\x04", 4))) {
-    fail(input + " is not a valid Markdown file (looks like a ZIP/DOCX archive)");
-  }
-  if (bytes.find('\0') != std::string::npos) {
-    fail(input + " is not a valid Markdown file (contains null bytes)");
-  }
-  // Valid UTF-8 without a byte-order mark, the usual input, is its own
-  // decoding: taken as is, not copied.
-  std::string text = kind == "utf-8" ? std::move(bytes) : encoding::decode_lossy(bytes);
-  telemetry::record_analysis_number("replacement_char_count",
-                                    encoding::count_replacement_chars(text));
-  telemetry::record_analysis_number("b_task_list", md_scan::count_task_items(text));
-  return text;
-}
-
 void write_command(const Opts& opts) {
-  const std::string text = opts.input == STANDARD_STREAM ? read_utf8_unchecked(opts.input)
-                                                         : read_markdown_file(opts.input);
+  const std::string text =
+      opts.input == STANDARD_STREAM
+          ? read_utf8_unchecked(opts.input)
+          : pipeline::markdown_input(read_bytes_unchecked(opts.input), opts.input,
+                                     pipeline::BinaryInput::Refused);
   pipeline::Package package =
       pipeline::write_markdown(text, opts.preserve_html, opts.write_options());
-  io::OutputFile file = value_or_unchecked(io::OutputFile::create(opts.output), opts.output);
-  if (auto error = pipeline::store(std::move(package), file)) {
-    fail_unchecked(naming(error->message, opts.output));
+  if (auto failure = pipeline::store(std::move(package), opts.output)) {
+    const bool zip = failure->step == pipeline::StoreFailure::Step::Zip;
+    fail_unchecked(naming(zip ? failure->zip_message : failure->error.debug(), opts.output));
   }
-  if (auto error = file.commit()) fail_unchecked(naming(error->debug(), opts.output));
 }
 
 void format_command(const Opts& opts) {
@@ -165,14 +144,16 @@ void import_folder_command(const Opts& opts) {
   pipeline::Package package =
       pipeline::write_folder(opts.input, opts.preserve_html, opts.write_options());
 
-  auto created = io::OutputFile::create(opts.output);
-  if (auto* error = std::get_if<io::IoError>(&created)) {
-    fail("Failed to create output file " + opts.output + ": " + error->display());
+  if (auto failure = pipeline::store(std::move(package), opts.output)) {
+    switch (failure->step) {
+      case pipeline::StoreFailure::Step::Create:
+        fail("Failed to create output file " + opts.output + ": " + failure->error.display());
+      case pipeline::StoreFailure::Step::Zip:
+        fail("Failed to write DOCX file " + opts.output + ": " + failure->zip_message);
+      case pipeline::StoreFailure::Step::Commit:
+        fail("Failed to write DOCX file " + opts.output + ": " + failure->error.display());
+    }
   }
-  io::OutputFile& file = std::get<io::OutputFile>(created);
-  const std::string zip_failure = "Failed to write DOCX file " + opts.output + ": ";
-  if (auto error = pipeline::store(std::move(package), file)) fail(zip_failure + error->message);
-  if (auto error = file.commit()) fail(zip_failure + error->display());
 
   const std::string success = "Successfully created DOCX file: " + opts.output;
   if (auto error = io::write_stdout_line(success)) fail_unchecked(error->debug());

@@ -13,6 +13,7 @@
 #include "../../../deps/ooxpack/test/reader_support.hpp"
 #include "mirvel/analysis.hpp"
 #include "mirvel/parser.hpp"
+#include "mirvel/pipeline/package.hpp"
 #include "mirvel/telemetry.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
@@ -37,7 +38,7 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
 
   telemetry::clear_analysis();
   const Package package = write_markdown(MARKDOWN, false, {"", std::nullopt, false, std::nullopt});
-  EXPECT_NE(package.document_spool->read().find("Title"), std::string::npos);
+  EXPECT_NE(package.parts().docx.document_spool->read().find("Title"), std::string::npos);
   telemetry::json::Object recorded = telemetry::take_analysis();
   // The writer adds its own counters (the missing picture) to the document's.
   for (const auto& [key, value] : expected) {
@@ -131,12 +132,8 @@ namespace {
 std::string written_and_read(const std::string& markdown) {
   const test::TempDir dir;
   const std::string path = (dir.path() / "out.docx").string();
-  {
-    auto file = std::get<io::OutputFile>(io::OutputFile::create(path));
-    EXPECT_FALSE(
-        store(write_markdown(markdown, false, {"", std::nullopt, false, std::nullopt}), file));
-    EXPECT_FALSE(file.commit());
-  }
+  EXPECT_FALSE(
+      store(write_markdown(markdown, false, {"", std::nullopt, false, std::nullopt}), path));
   std::ifstream in(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
   ReadOptions options{(dir.path() / "media").string(), "media", true};
