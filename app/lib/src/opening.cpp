@@ -8,7 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#include "mirvel/analysis.hpp"
 #include "mirvel/encoding.hpp"
 #include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
@@ -119,8 +118,9 @@ Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& 
   auto read = catch_mirvel_panic(
       [&, source = std::move(std::get<pipeline::DocxSource>(package))]() mutable {
         try {
-          source.read({media_dir.string(), request.settings.media_path, true},
-                      [&](velmora::Block block) { sink(std::move(block), media_dir); });
+          pipeline::read_document_each(
+              std::move(source), {media_dir.string(), request.settings.media_path, true},
+              [&](velmora::Block block) { sink(std::move(block), media_dir); });
         } catch (const pipeline::PackageFailure& failure) {
           package_fault = parse_failure(failure.reader_text());
         }
@@ -131,11 +131,11 @@ Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& 
   return std::nullopt;
 }
 
-// The converted blocks on their way to the page: each has its images inlined and is counted for
-// the statistics; the document's JSON text is kept whole for saving, and, for an open that
-// streams, handed on in runs as it grows. The first run is short, so that the page shows the
-// document's top while the rest converts; the later ones are long, to spare the page the cost of
-// many events.
+// The converted blocks on their way to the page: each has its images inlined; the document's JSON
+// text is kept whole for saving, and, for an open that streams, handed on in runs as it grows.
+// The first run is short, so that the page shows the document's top while the rest converts; the
+// later ones are long, to spare the page the cost of many events. The pipeline records the
+// document's statistics.
 class OpenedBlocks {
  public:
   static constexpr std::size_t FIRST_RUN_BLOCKS = 100;
@@ -146,7 +146,6 @@ class OpenedBlocks {
 
   void add(velmora::Block block, const fs::path& image_dir) {
     ImageConverter(image_dir).visit_block(block);
-    counts_.observe_top_level(block);
     if (count_ > 0) blocks_ += ',';
     velmora::append_json(blocks_, block);
     ++count_;
@@ -157,10 +156,9 @@ class OpenedBlocks {
     }
   }
 
-  // The document's JSON text, the last run handed on and the statistics recorded.
+  // The document's JSON text, the last run handed on.
   std::string finish() && {
     if (count_ > run_first_) hand_on();
-    counts_.record();
     std::string text = velmora::Pandoc().to_json();
     constexpr std::string_view EMPTY_BLOCKS = "\"blocks\":[";
     text.insert(text.find(EMPTY_BLOCKS) + EMPTY_BLOCKS.size(), blocks_);
@@ -179,7 +177,6 @@ class OpenedBlocks {
   }
 
   const BlockRuns& runs_;
-  mirvel::analysis::AstCounts counts_;
   // The blocks' JSON texts, comma-separated.
   std::string blocks_;
   std::size_t count_ = 0;

@@ -5,7 +5,6 @@
 #include <functional>
 #include <utility>
 
-#include "mirvel/analysis.hpp"
 #include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/image_extraction.hpp"
@@ -64,10 +63,7 @@ Outcome<std::optional<std::string>> finish(const SaveKind& kind, const std::stri
 
 // The document of the page's JSON, its statistics recorded.
 std::variant<velmora::Pandoc, MirvelError> read_document(const std::string& ast_json) {
-  auto document = catch_mirvel_panic([&] { return velmora::Pandoc::from_json(ast_json); });
-  if (auto* parsed = std::get_if<velmora::Pandoc>(&document))
-    mirvel::analysis::record_pandoc(*parsed);
-  return document;
+  return catch_mirvel_panic([&] { return pipeline::parse_json(ast_json); });
 }
 
 std::optional<MirvelError> write_markdown(const fs::path& path, const fs::path& base_dir,

@@ -170,16 +170,25 @@ velmora::Pandoc read_document(DocxSource source, const ReadOptions& options) {
   return std::move(sink).finish();
 }
 
+void read_document_each(DocxSource source, const ReadOptions& options, const BlockSink& sink) {
+  counted_road([&](const BlockSink& next) { source.read(options, next); }, sink);
+}
+
 velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html) {
   DocumentSink sink;
-  markdown_source(text, preserve_html,
-                  [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  parse_markdown_each(text, preserve_html,
+                      [&sink](velmora::Block block) { sink.add(std::move(block)); });
   return std::move(sink).finish();
 }
 
-void parse_markdown_each(std::string_view text, bool preserve_html,
-                         const std::function<void(velmora::Block)>& sink) {
-  markdown_source(text, preserve_html, sink);
+void parse_markdown_each(std::string_view text, bool preserve_html, const BlockSink& sink) {
+  counted_road([&](const BlockSink& next) { markdown_source(text, preserve_html, next); }, sink);
+}
+
+velmora::Pandoc parse_json(std::string_view json) {
+  velmora::Pandoc document = velmora::Pandoc::from_json(json);
+  analysis::record_pandoc(document);
+  return document;
 }
 
 std::string format_json(std::string_view json, const FormatOptions& format) {

@@ -55,6 +55,55 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
   EXPECT_EQ(telemetry::take_analysis(), expected);
 }
 
+// A Markdown file's bytes: an archive and null bytes are refused only where
+// the caller asks ("write"), after the encoding is recorded; other bytes are
+// decoded, and the text's replacement characters and task items recorded.
+TEST(MarkdownInput, RefusesWhatIsNoTextOnlyWhenAskedAndMeasuresTheText) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    BinaryInput binary;
+    std::string failure;  // empty: none
+    std::string text;
+    std::string encoding;
+    std::uint64_t replacements;
+    std::uint64_t tasks;
+  };
+  const std::string archive("PK\x03\x04\n- [ ] a\n", 13);
+  const std::string nul("a\0b", 3);
+  const std::vector<Case> cases = {
+      {"an archive refused", archive, BinaryInput::Refused,
+       "in.md is not a valid Markdown file (looks like a ZIP/DOCX archive)", "", "utf-8", 0, 0},
+      {"null bytes refused", nul, BinaryInput::Refused,
+       "in.md is not a valid Markdown file (contains null bytes)", "", "utf-16-no-bom", 0, 0},
+      {"an archive accepted", archive, BinaryInput::Accepted, "", archive, "utf-8", 0, 1},
+      {"null bytes accepted", nul, BinaryInput::Accepted, "", nul, "utf-16-no-bom", 0, 0},
+      {"Latin-1 decoded", "- [x] caf\xE9 \xE0\n", BinaryInput::Refused, "",
+       "- [x] caf\xEF\xBF\xBD \xEF\xBF\xBD\n", "non-utf8-legacy", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    telemetry::clear_analysis();
+    std::string text;
+    std::string failure;
+    try {
+      text = markdown_input(c.bytes, "in.md", c.binary);
+    } catch (const velmora::Failure& refused) {
+      failure = refused.what();
+    }
+    EXPECT_EQ(failure, c.failure);
+    const telemetry::json::Object recorded = telemetry::take_analysis();
+    telemetry::json::Object expected;
+    expected.set("encoding", telemetry::json::Value(c.encoding));
+    if (c.failure.empty()) {
+      EXPECT_EQ(text, c.text);
+      expected.set("replacement_char_count", telemetry::json::Value(c.replacements));
+      expected.set("b_task_list", telemetry::json::Value(c.tasks));
+    }
+    EXPECT_EQ(recorded, expected);
+  }
+}
+
 }  // namespace
 }  // namespace mirvel::pipeline
 

@@ -130,16 +130,28 @@ std::string read_markdown(DocxSource source, const ReadOptions& options,
 // "read-images": the media names of a package's pictures.
 std::vector<std::string> read_images_list(DocxSource source, const ReadOptions& options);
 
-// A package's document, gathered whole (the application's preview).
+// A package's document, gathered whole.
 velmora::Pandoc read_document(DocxSource source, const ReadOptions& options);
 
-// Markdown text as a document, gathered whole (the application's preview).
+// A package's top-level blocks, each handed to `sink` as soon as it is
+// assembled, the document's statistics recorded once every block has passed
+// (the application's preview, shown while the rest converts).
+void read_document_each(DocxSource source, const ReadOptions& options,
+                        const std::function<void(velmora::Block)>& sink);
+
+// Markdown text as a document, gathered whole, its statistics recorded (the
+// application's paste).
 velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html);
 
-// Markdown text's top-level blocks, each handed to `sink` as soon as the parser gives it (the
-// application's preview, shown while the rest converts).
+// Markdown text's top-level blocks, each handed to `sink` as soon as the
+// parser gives it, the document's statistics recorded once every block has
+// passed (the application's preview, shown while the rest converts).
 void parse_markdown_each(std::string_view text, bool preserve_html,
                          const std::function<void(velmora::Block)>& sink);
+
+// Pandoc JSON text as a document, its statistics recorded (the application's
+// save).
+velmora::Pandoc parse_json(std::string_view json);
 
 // "format": Pandoc JSON text as Markdown.
 std::string format_json(std::string_view json, const FormatOptions& format);
