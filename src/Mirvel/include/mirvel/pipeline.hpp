@@ -37,6 +37,7 @@ class Package {
   Package& operator=(Package&& other) noexcept;
   ~Package();
 
+  // The parts, which only the library's own code can look into.
   Parts& parts() { return *parts_; }
   const Parts& parts() const { return *parts_; }
 
