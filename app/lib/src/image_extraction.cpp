@@ -6,7 +6,7 @@
 #include "mirvel/base64.hpp"
 #include "mirvel/io.hpp"
 #include "mirvel/md5.hpp"
-#include "mirvel/reader/pictures.hpp"
+#include "mirvel/options.hpp"
 
 namespace tavlore_lib {
 
@@ -40,7 +40,7 @@ std::optional<std::string> extract(const std::string& url, const fs::path& base_
   if (!bytes) return std::nullopt;
 
   const std::string name = mirvel::md5::hex_digest(*bytes) + "." + std::string(extension_for(mime));
-  const std::string prefix = mirvel::reader::media_url_prefix(media_path);
+  const std::string prefix = mirvel::media_url_prefix(media_path);
   const std::string target = prefix.empty() ? name : prefix + "/" + name;
   const fs::path path = base_dir / target;
   std::error_code error;

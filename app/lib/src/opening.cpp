@@ -8,11 +8,9 @@
 #include <system_error>
 #include <utility>
 
-#include "mirvel/analysis.hpp"
 #include "mirvel/classifier.hpp"
 #include "mirvel/encoding.hpp"
 #include "mirvel/failure.hpp"
-#include "mirvel/md_scan.hpp"
 #include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/image_inlining.hpp"
@@ -75,12 +73,9 @@ std::variant<std::string, MirvelError> read_bytes(const fs::path& path) {
 Failed open_markdown(const OpenRequest& request, const BlockSink& sink) {
   auto bytes = read_bytes(request.path);
   if (auto* error = std::get_if<MirvelError>(&bytes)) return std::move(*error);
-  const std::string& raw = std::get<std::string>(bytes);
-  mirvel::telemetry::record_analysis("encoding", mirvel::encoding::classify(raw));
-  const std::string text = mirvel::encoding::decode_lossy(raw);
-  mirvel::telemetry::record_analysis_number("replacement_char_count",
-                                            mirvel::encoding::count_replacement_chars(text));
-  mirvel::telemetry::record_analysis_number("b_task_list", mirvel::md_scan::count_task_items(text));
+  const std::string text =
+      pipeline::markdown_input(std::move(std::get<std::string>(bytes)), request.path.string(),
+                               pipeline::BinaryInput::Accepted);
   const bool preserve_html = request.settings.preserve_html == "Enabled";
   auto parsed = catch_mirvel_panic([&] {
     pipeline::parse_markdown_each(text, preserve_html, [&](velmora::Block block) {
@@ -122,8 +117,9 @@ Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& 
   // the conversion is caught as one.
   auto read = catch_mirvel_panic([&] {
     refused = package_step([&] {
-      source->read({media_dir.string(), request.settings.media_path, true},
-                   [&](velmora::Block block) { sink(std::move(block), media_dir); });
+      pipeline::read_document_each(std::move(*source),
+                                   {media_dir.string(), request.settings.media_path, true},
+                                   [&](velmora::Block block) { sink(std::move(block), media_dir); });
     });
     return true;
   });
@@ -132,11 +128,11 @@ Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& 
   return std::nullopt;
 }
 
-// The converted blocks on their way to the page: each has its images inlined and is counted for
-// the statistics; the document's JSON text is kept whole for saving, and, for an open that
-// streams, handed on in runs as it grows. The first run is short, so that the page shows the
-// document's top while the rest converts; the later ones are long, to spare the page the cost of
-// many events.
+// The converted blocks on their way to the page: each has its images inlined; the document's JSON
+// text is kept whole for saving, and, for an open that streams, handed on in runs as it grows.
+// The first run is short, so that the page shows the document's top while the rest converts; the
+// later ones are long, to spare the page the cost of many events. The pipeline records the
+// document's statistics.
 class OpenedBlocks {
  public:
   static constexpr std::size_t FIRST_RUN_BLOCKS = 100;
@@ -147,7 +143,6 @@ class OpenedBlocks {
 
   void add(velmora::Block block, const fs::path& image_dir) {
     ImageConverter(image_dir).visit_block(block);
-    counts_.observe_top_level(block);
     if (count_ > 0) blocks_ += ',';
     velmora::append_json(blocks_, block);
     ++count_;
@@ -158,10 +153,9 @@ class OpenedBlocks {
     }
   }
 
-  // The document's JSON text, the last run handed on and the statistics recorded.
+  // The document's JSON text, the last run handed on.
   std::string finish() && {
     if (count_ > run_first_) hand_on();
-    counts_.record();
     std::string text = velmora::Pandoc().to_json();
     constexpr std::string_view EMPTY_BLOCKS = "\"blocks\":[";
     text.insert(text.find(EMPTY_BLOCKS) + EMPTY_BLOCKS.size(), blocks_);
@@ -180,7 +174,6 @@ class OpenedBlocks {
   }
 
   const BlockRuns& runs_;
-  mirvel::analysis::AstCounts counts_;
   // The blocks' JSON texts, comma-separated.
   std::string blocks_;
   std::size_t count_ = 0;

@@ -1,6 +1,5 @@
 #include "tavlore_lib/pasting.hpp"
 
-#include "mirvel/analysis.hpp"
 #include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/storage.hpp"
@@ -22,7 +21,6 @@ Outcome<std::string> parse_markdown(const std::string& markdown) {
     return UserError(*error);
   }
   const velmora::Pandoc& document = std::get<velmora::Pandoc>(parsed);
-  mirvel::analysis::record_pandoc(document);
   mirvel::telemetry::track("markdown_pasted", std::move(properties));
   return document.to_json();
 }

@@ -4,7 +4,6 @@
 #include <functional>
 #include <utility>
 
-#include "mirvel/analysis.hpp"
 #include "mirvel/failure.hpp"
 #include "mirvel/pipeline.hpp"
 #include "mirvel/telemetry.hpp"
@@ -64,10 +63,7 @@ Outcome<std::optional<std::string>> finish(const SaveKind& kind, const std::stri
 
 // The document of the page's JSON, its statistics recorded.
 std::variant<velmora::Pandoc, MirvelError> read_document(const std::string& ast_json) {
-  auto document = catch_mirvel_panic([&] { return velmora::Pandoc::from_json(ast_json); });
-  if (auto* parsed = std::get_if<velmora::Pandoc>(&document))
-    mirvel::analysis::record_pandoc(*parsed);
-  return document;
+  return catch_mirvel_panic([&] { return pipeline::parse_json(ast_json); });
 }
 
 std::optional<MirvelError> write_markdown(const fs::path& path, const fs::path& base_dir,
@@ -90,13 +86,22 @@ std::optional<MirvelError> write_markdown(const fs::path& path, const fs::path& 
   return std::nullopt;
 }
 
-// The ZIP writer's failure: a system error with its kind, or a package the archive cannot hold.
-MirvelError store_failure(const ooxpack::zipper::ZipError& error) {
-  if (error.code != 0) {
-    return MirvelError::user_error(
-        mirvel::io_failure("write DOCX", mirvel::io::IoError::from_errno(error.code)));
+// Why a package could not be stored: the output file's failure, or the ZIP writer's, a system
+// error with its kind or a package the archive cannot hold.
+MirvelError store_failure(const pipeline::StoreFailure& failure) {
+  using Step = pipeline::StoreFailure::Step;
+  if (failure.step == Step::Create) {
+    return MirvelError::user_error(mirvel::io_failure("create file", failure.error));
   }
-  return MirvelError::user_error(mirvel::zip_failure("Failed to write DOCX: ", error));
+  if (failure.step == Step::Commit) {
+    return MirvelError::user_error(mirvel::io_failure("write DOCX", failure.error));
+  }
+  if (failure.zip_code != 0) {
+    return MirvelError::user_error(
+        mirvel::io_failure("write DOCX", mirvel::io::IoError::from_errno(failure.zip_code)));
+  }
+  return MirvelError::user_error(
+      mirvel::zip_failure("Failed to write DOCX: ", failure.zip_message, 0));
 }
 
 std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& document_dir,
@@ -113,17 +118,8 @@ std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& docu
       });
   if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
 
-  auto created = mirvel::io::OutputFile::create(path.string());
-  if (auto* error = std::get_if<mirvel::io::IoError>(&created)) {
-    return MirvelError::user_error(mirvel::io_failure("create file", *error));
-  }
-  mirvel::io::OutputFile& file = std::get<mirvel::io::OutputFile>(created);
-  if (auto error = pipeline::store(std::move(std::get<pipeline::Package>(package)), file)) {
-    return store_failure(*error);
-  }
-  if (auto error = file.commit()) {
-    return MirvelError::user_error(mirvel::io_failure("write DOCX", *error));
-  }
+  auto failure = pipeline::store(std::move(std::get<pipeline::Package>(package)), path.string());
+  if (failure) return store_failure(*failure);
   return std::nullopt;
 }
 

@@ -8,12 +8,8 @@ namespace {
 
 // Variants whose only children are one list of inlines.
 template <typename T>
-constexpr bool holds_inline_content =
-    std::is_same_v<T, Plain> || std::is_same_v<T, Para> || std::is_same_v<T, Header> ||
-    std::is_same_v<T, Emph> || std::is_same_v<T, Strong> || std::is_same_v<T, Strikeout> ||
-    std::is_same_v<T, Superscript> || std::is_same_v<T, Subscript> ||
-    std::is_same_v<T, SmallCaps> || std::is_same_v<T, Quoted> || std::is_same_v<T, Link> ||
-    std::is_same_v<T, Image> || std::is_same_v<T, Span>;
+constexpr bool holds_inline_content = std::is_same_v<T, Plain> || std::is_same_v<T, Para> ||
+                                      std::is_same_v<T, Header> || holds_inlines<T>();
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 
 #include "mirvel/encoding.hpp"
 #include "mirvel/pipeline.hpp"
+#include "mirvel/pipeline/package.hpp"
 
 namespace {
 
@@ -55,7 +56,7 @@ void check(std::string_view name, std::string_view xml) {
   PartCheck(name).feed(xml, true);
 }
 
-void check_package(const mirvel::pipeline::Package& package) {
+void check_package(const ooxpack::documents::xml_docx::XMLDocx& package) {
   check("[Content_Types].xml", package.content_type);
   check("_rels/.rels", package.rels);
   check("docProps/app.xml", package.doc_props.app);
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // No folder holds pictures or bibliographies: a picture stays its text.
   const mirvel::WriteOptions options{"/nonexistent", std::nullopt, true, std::nullopt};
   try {
-    check_package(mirvel::pipeline::write_markdown(markdown, false, options));
+    check_package(mirvel::pipeline::write_markdown(markdown, false, options).parts().docx);
   } catch (const velmora::Failure&) {
     // The library's own failure, with its message.
   }

@@ -204,11 +204,10 @@ void AstCounts::observe_inlines(const Inlines& inlines) {
           using T = std::decay_t<decltype(node)>;
           if constexpr (std::is_same_v<T, Str>) {
             c_rtl += count_rtl(node.text);
-          } else if constexpr (std::is_same_v<T, Emph> || std::is_same_v<T, Strong> ||
-                               std::is_same_v<T, Strikeout> || std::is_same_v<T, Superscript> ||
-                               std::is_same_v<T, Subscript> || std::is_same_v<T, SmallCaps> ||
-                               std::is_same_v<T, Quoted> || std::is_same_v<T, Span> ||
-                               std::is_same_v<T, Link>) {
+          } else if constexpr (std::is_same_v<T, Image>) {
+            i_images += 1;
+            observe_inlines(node.content);
+          } else if constexpr (velmora::holds_inlines<T>()) {
             observe_inlines(node.content);
           } else if constexpr (std::is_same_v<T, Cite>) {
             i_citations += node.citations.size();
@@ -224,9 +223,6 @@ void AstCounts::observe_inlines(const Inlines& inlines) {
           } else if constexpr (std::is_same_v<T, RawInline>) {
             if (equals_ignoring_ascii_case(node.format, "html")) i_html += 1;
             c_rtl += count_rtl(node.text);
-          } else if constexpr (std::is_same_v<T, Image>) {
-            i_images += 1;
-            observe_inlines(node.content);
           } else if constexpr (std::is_same_v<T, Note>) {
             i_footnotes += 1;
             observe_blocks(node.content);

@@ -10,10 +10,8 @@
 #include "mirvel/encoding.hpp"
 #include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
-#include "mirvel/md_scan.hpp"
 #include "mirvel/options.hpp"
 #include "mirvel/pipeline.hpp"
-#include "mirvel/telemetry/properties.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::commands {
@@ -89,39 +87,19 @@ pipeline::DocxSource open_docx_file(const std::string& path) {
   return pipeline::DocxSource::open(std::move(std::get<io::InputFile>(file)));
 }
 
-// The Markdown text of a "write" input file, after the checks and
-// measurements that only a file gets.
-std::string read_markdown_file(const std::string& input) {
-  std::string bytes = read_bytes_unchecked(input);
-  const std::string_view kind = encoding::classify(bytes);
-  telemetry::record_analysis("encoding", kind);
-  if (bytes.starts_with(std::string_view("PK\x03\x04", 4))) {
-    throw Failure(classifier::INVALID_MARKDOWN_FORMAT,
-                  input + " is not a valid Markdown file (looks like a ZIP/DOCX archive)");
-  }
-  if (bytes.find('\0') != std::string::npos) {
-    throw Failure(classifier::INVALID_MARKDOWN_FORMAT,
-                  input + " is not a valid Markdown file (contains null bytes)");
-  }
-  // Valid UTF-8 without a byte-order mark, the usual input, is its own
-  // decoding: taken as is, not copied.
-  std::string text = kind == "utf-8" ? std::move(bytes) : encoding::decode_lossy(bytes);
-  telemetry::record_analysis_number("replacement_char_count",
-                                    encoding::count_replacement_chars(text));
-  telemetry::record_analysis_number("b_task_list", md_scan::count_task_items(text));
-  return text;
-}
-
 void write_command(const Opts& opts) {
-  const std::string text = opts.input == STANDARD_STREAM ? read_utf8_unchecked(opts.input)
-                                                         : read_markdown_file(opts.input);
+  const std::string text =
+      opts.input == STANDARD_STREAM
+          ? read_utf8_unchecked(opts.input)
+          : pipeline::markdown_input(read_bytes_unchecked(opts.input), opts.input,
+                                     pipeline::BinaryInput::Refused);
   pipeline::Package package =
       pipeline::write_markdown(text, opts.preserve_html, opts.write_options());
-  io::OutputFile file = value_or_unchecked(io::OutputFile::create(opts.output), opts.output);
-  if (auto error = pipeline::store(std::move(package), file)) {
-    fail_naming(zip_failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX), *error), opts.output);
+  if (auto failure = pipeline::store(std::move(package), opts.output)) {
+    if (failure->step != pipeline::StoreFailure::Step::Zip) fail_unchecked(failure->error, opts.output);
+    fail_naming(zip_failure(velmora::UNCHECKED_FAILURE_PREFIX, failure->zip_message, failure->zip_code),
+                opts.output);
   }
-  if (auto error = file.commit()) fail_unchecked(*error, opts.output);
 }
 
 void format_command(const Opts& opts) {
@@ -166,14 +144,18 @@ void import_folder_command(const Opts& opts) {
   pipeline::Package package =
       pipeline::write_folder(opts.input, opts.preserve_html, opts.write_options());
 
-  auto created = io::OutputFile::create(opts.output);
-  if (auto* error = std::get_if<io::IoError>(&created)) {
-    throw displayed_io_failure("Failed to create output file " + opts.output + ": ", *error);
+  if (auto failure = pipeline::store(std::move(package), opts.output)) {
+    const std::string lead = "Failed to write DOCX file " + opts.output + ": ";
+    switch (failure->step) {
+      case pipeline::StoreFailure::Step::Create:
+        throw displayed_io_failure("Failed to create output file " + opts.output + ": ",
+                                   failure->error);
+      case pipeline::StoreFailure::Step::Zip:
+        throw zip_failure(lead, failure->zip_message, failure->zip_code);
+      case pipeline::StoreFailure::Step::Commit:
+        throw displayed_io_failure(lead, failure->error);
+    }
   }
-  io::OutputFile& file = std::get<io::OutputFile>(created);
-  const std::string lead = "Failed to write DOCX file " + opts.output + ": ";
-  if (auto error = pipeline::store(std::move(package), file)) throw zip_failure(lead, *error);
-  if (auto error = file.commit()) throw displayed_io_failure(lead, *error);
 
   const std::string success = "Successfully created DOCX file: " + opts.output;
   if (auto error = io::write_stdout_line(success)) fail_unchecked(*error, STANDARD_STREAM);

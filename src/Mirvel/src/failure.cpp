@@ -42,8 +42,8 @@ Failure displayed_io_failure(std::string_view lead, const io::IoError& error) {
   return Failure(category_of_error(error.code), std::string(lead) + error.display());
 }
 
-Failure zip_failure(std::string_view lead, const ooxpack::zipper::ZipError& error) {
-  return Failure(category_of_error(error.code), std::string(lead) + error.message);
+Failure zip_failure(std::string_view lead, std::string_view description, int code) {
+  return Failure(category_of_error(code), std::string(lead) + std::string(description));
 }
 
 Failure unchecked_io_failure(const io::IoError& error) {
@@ -54,10 +54,6 @@ Failure unchecked_io_failure(const io::IoError& error) {
 Failure package_failure(std::string_view reader_text) {
   return Failure(classifier::INVALID_DOCX_FORMAT,
                  "Failed to parse DOCX: " + std::string(reader_text));
-}
-
-Failure package_failure(const ooxpack::reader::errors::ReaderError& error) {
-  return package_failure(ooxpack::reader::errors::debug_text(error));
 }
 
 std::string_view category_of(const std::exception& failure) {

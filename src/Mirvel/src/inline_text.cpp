@@ -241,13 +241,14 @@ std::string plain_text(std::span<const Inline> inlines) {
           using T = std::decay_t<decltype(node)>;
           if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code>) {
             text += node.text;
-          } else if constexpr (std::is_same_v<T, velmora::Emph> ||
-                               std::is_same_v<T, velmora::Strong> ||
-                               std::is_same_v<T, velmora::Strikeout> ||
-                               std::is_same_v<T, velmora::Superscript> ||
-                               std::is_same_v<T, velmora::Subscript> ||
-                               std::is_same_v<T, velmora::Link>) {
-            // Raised and lowered text is text: "m" and a raised "2" read "m2".
+          } else if constexpr (velmora::holds_inlines<T>() &&
+                               !std::is_same_v<T, velmora::SmallCaps> &&
+                               !std::is_same_v<T, velmora::Quoted> &&
+                               !std::is_same_v<T, velmora::Image> &&
+                               !std::is_same_v<T, velmora::Span>) {
+            // The text of formatting and of links; raised and lowered text is
+            // text too: "m" and a raised "2" read "m2". Small capitals,
+            // quotations, images and spans give none.
             text += plain_text(node.content);
           } else if constexpr (std::is_same_v<T, velmora::Space>) {
             text += ' ';

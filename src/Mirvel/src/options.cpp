@@ -1,5 +1,6 @@
 #include "mirvel/options.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -161,6 +162,15 @@ std::variant<Opts, HelpRequest> parse(const std::vector<std::string>& arguments)
 }  // namespace mirvel::options
 
 namespace mirvel {
+
+std::string media_url_prefix(std::string_view media_url) {
+  std::string prefix(media_url);
+  std::replace(prefix.begin(), prefix.end(), '\\', '/');
+  const std::size_t first = prefix.find_first_not_of('/');
+  if (first == std::string::npos) return {};
+  const std::size_t last = prefix.find_last_not_of('/');
+  return prefix.substr(first, last - first + 1);
+}
 
 ReadOptions Opts::read_options() const {
   return {directory, media.value_or(""), convert_math};

@@ -7,11 +7,14 @@
 #include "mirvel/formatter.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/pipeline/folder.hpp"
+#include "mirvel/pipeline/package.hpp"
 #include "mirvel/pipeline/sinks.hpp"
 #include "mirvel/pipeline/sources.hpp"
 #include "mirvel/pipeline/stages.hpp"
 #include "mirvel/reader.hpp"
 #include "mirvel/writer.hpp"
+#include "ooxpack/reader.hpp"
+#include "ooxpack/zipper.hpp"
 
 namespace mirvel::pipeline {
 namespace {
@@ -29,7 +32,9 @@ ooxpack::reader::PackageReader opened(const Open& open) {
       throw package_failure(failure.what());
     }
   }();
-  if (auto* error = std::get_if<errors::ReaderError>(&package)) throw package_failure(*error);
+  if (auto* error = std::get_if<errors::ReaderError>(&package)) {
+    throw package_failure(errors::debug_text(*error));
+  }
   return std::move(std::get<ooxpack::reader::PackageReader>(package));
 }
 
@@ -54,28 +59,44 @@ void counted_road(const Source& source, const BlockSink& sink) {
 
 }  // namespace
 
-DocxSource::DocxSource(ooxpack::reader::PackageReader package) : package_(std::move(package)) {}
+Package::Package(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+Package::Package(Package&& other) noexcept = default;
+Package& Package::operator=(Package&& other) noexcept = default;
+Package::~Package() = default;
+
+struct DocxSource::Reader {
+  ooxpack::reader::PackageReader package;
+};
+
+DocxSource::DocxSource(std::unique_ptr<Reader> reader) : reader_(std::move(reader)) {}
+DocxSource::DocxSource(DocxSource&& other) noexcept = default;
+DocxSource& DocxSource::operator=(DocxSource&& other) noexcept = default;
+DocxSource::~DocxSource() = default;
 
 DocxSource DocxSource::open(io::InputFile file) {
-  return DocxSource(opened([&] {
+  return DocxSource(std::make_unique<Reader>(Reader{opened([&] {
     return ooxpack::reader::PackageReader::open(
         ooxpack::reader::read_zip::ArchiveFile{file.release()});
-  }));
+  })}));
 }
 
 DocxSource DocxSource::open(std::string_view bytes) {
-  return DocxSource(opened([&] { return ooxpack::reader::PackageReader::open(bytes); }));
+  return DocxSource(std::make_unique<Reader>(
+      Reader{opened([&] { return ooxpack::reader::PackageReader::open(bytes); })}));
 }
 
 void DocxSource::read(const ReadOptions& options, const BlockSink& sink) {
-  auto error = package_read([&] { return reader::read_each(package_, options, sink); });
-  if (error) throw package_failure(*error);
+  auto error = package_read([&] { return reader::read_each(reader_->package, options, sink); });
+  if (error) throw package_failure(errors::debug_text(*error));
 }
 
 std::vector<std::string> DocxSource::image_names(const ReadOptions& options) {
-  auto names = package_read(
-      [&] { return reader::read_images_list(package_, options.media_dir, options.media_url); });
-  if (auto* error = std::get_if<errors::ReaderError>(&names)) throw package_failure(*error);
+  auto names = package_read([&] {
+    return reader::read_images_list(reader_->package, options.media_dir, options.media_url);
+  });
+  if (auto* error = std::get_if<errors::ReaderError>(&names)) {
+    throw package_failure(errors::debug_text(*error));
+  }
   return std::move(std::get<std::vector<std::string>>(names));
 }
 
@@ -110,7 +131,7 @@ Package write_document(velmora::Pandoc document, const WriteOptions& options) {
 }
 
 Package write_folder(const std::string& folder, bool preserve_html, const WriteOptions& options) {
-  return folder_docx(folder, preserve_html, options).build();
+  return package_of(folder_docx(folder, preserve_html, options).build());
 }
 
 std::vector<std::string> write_images_list(std::string_view text, const std::string& base_dir,
@@ -146,16 +167,25 @@ velmora::Pandoc read_document(DocxSource source, const ReadOptions& options) {
   return std::move(sink).finish();
 }
 
+void read_document_each(DocxSource source, const ReadOptions& options, const BlockSink& sink) {
+  counted_road([&](const BlockSink& next) { source.read(options, next); }, sink);
+}
+
 velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html) {
   DocumentSink sink;
-  markdown_source(text, preserve_html,
-                  [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  parse_markdown_each(text, preserve_html,
+                      [&sink](velmora::Block block) { sink.add(std::move(block)); });
   return std::move(sink).finish();
 }
 
-void parse_markdown_each(std::string_view text, bool preserve_html,
-                         const std::function<void(velmora::Block)>& sink) {
-  markdown_source(text, preserve_html, sink);
+void parse_markdown_each(std::string_view text, bool preserve_html, const BlockSink& sink) {
+  counted_road([&](const BlockSink& next) { markdown_source(text, preserve_html, next); }, sink);
+}
+
+velmora::Pandoc parse_json(std::string_view json) {
+  velmora::Pandoc document = velmora::Pandoc::from_json(json);
+  analysis::record_pandoc(document);
+  return document;
 }
 
 std::string format_json(std::string_view json, const FormatOptions& format) {
@@ -176,8 +206,20 @@ std::string reformat(std::string_view text, bool preserve_html, const FormatOpti
   return std::move(sink).finish();
 }
 
-std::optional<ooxpack::zipper::ZipError> store(Package package, io::OutputFile& file) {
-  return ooxpack::zipper::zip(file.duplicate_descriptor(), std::move(package));
+std::optional<StoreFailure> store(Package package, const std::string& path) {
+  auto created = io::OutputFile::create(path);
+  if (auto* error = std::get_if<io::IoError>(&created)) {
+    return StoreFailure{StoreFailure::Step::Create, std::move(*error), {}};
+  }
+  io::OutputFile& file = std::get<io::OutputFile>(created);
+  if (auto error =
+          ooxpack::zipper::zip(file.duplicate_descriptor(), std::move(package.parts().docx))) {
+    return StoreFailure{StoreFailure::Step::Zip, {}, std::move(error->message), error->code};
+  }
+  if (auto error = file.commit()) {
+    return StoreFailure{StoreFailure::Step::Commit, std::move(*error), {}};
+  }
+  return std::nullopt;
 }
 
 }  // namespace mirvel::pipeline

@@ -222,6 +222,15 @@ TEST_F(Folder, CommandFailuresCarryTheirMessagesAndCategories) {
        "Failed to read template " + path("missing.docx") +
            ": No such file or directory (os error 2) (kind: NotFound)",
        "file-not-found"},
+      {{"write", plain, path("none/out.docx"), "."},
+       "Unexpected failure: Os { code: 2, kind: NotFound, message: \"No such file or "
+       "directory\" } (path: " +
+           path("none/out.docx") + ")",
+       "file-not-found"},
+      {{"import-folder", folder_.string(), path("none/out.docx"), "."},
+       "Failed to create output file " + path("none/out.docx") +
+           ": No such file or directory (os error 2)",
+       "file-not-found"},
       {{"format", put("array.json", "[]"), "-", "."}, "broken pandoc json", "unknown"},
       {{"import-folder", folder_.string(), path("out.docx"), ".", "--template", plain},
        "Failed to parse DOCX template " + plain + ": ZipError(Not a zip archive)",

@@ -7,9 +7,16 @@
 #include <vector>
 
 #include "mirvel/classifier.hpp"
+#include "ooxpack/reader/errors.hpp"
 
 namespace mirvel {
 namespace {
+
+// The reader's text of a number that is not one.
+std::string reading_failure() {
+  namespace errors = ooxpack::reader::errors;
+  return errors::debug_text(errors::NumError{{errors::IntErrorKind::InvalidDigit}});
+}
 
 // The category a failure is made with is the one its message reads as: a
 // host that classifies the text and one that takes the category agree.
@@ -23,14 +30,13 @@ TEST(Failure, TheCategoryMadeIsTheOneTheMessageReadsAs) {
     failures.push_back(unchecked_io_failure(error));
     failures.push_back(
         zip_failure("Failed to write DOCX: ",
-                    {error.message + " (os error " + std::to_string(code) + ")", code}));
+                    error.message + " (os error " + std::to_string(code) + ")", code));
   }
   failures.push_back(unchecked_io_failure(io::IoError::invalid_utf8()));
   failures.push_back(io_failure("read file", io::IoError::not_regular_file()));
   failures.push_back(zip_failure("Failed to write DOCX: ",
-                                 {"too many entries for a ZIP archive: 70000 (at most 65535)", 0}));
-  failures.push_back(package_failure(ooxpack::reader::errors::ReaderError(
-      ooxpack::reader::errors::NumError{{ooxpack::reader::errors::IntErrorKind::InvalidDigit}})));
+                                 "too many entries for a ZIP archive: 70000 (at most 65535)", 0));
+  failures.push_back(package_failure(reading_failure()));
   failures.push_back(package_failure("std::bad_alloc"));
   for (const Failure& failure : failures) {
     EXPECT_EQ(failure.category(), classifier::classify(failure.what())) << failure.what();
@@ -47,9 +53,7 @@ TEST(Failure, TextsAreTheSpecifiedOnes) {
                "Unexpected failure: Os { code: 2, kind: NotFound, message: \"No such file or "
                "directory\" }");
   EXPECT_STREQ(
-      package_failure(ooxpack::reader::errors::ReaderError(ooxpack::reader::errors::NumError{
-                          {ooxpack::reader::errors::IntErrorKind::InvalidDigit}}))
-          .what(),
+      package_failure(reading_failure()).what(),
       "Failed to parse DOCX: NumError(ParseIntError { kind: InvalidDigit })");
 }
 

@@ -112,4 +112,11 @@ TEST(Options, HelpIsAnsweredWithoutParsingTheRest) {
             "error: unexpected argument '--help'");
 }
 
+TEST(Options, TheMediaFolderAsAUrlPrefix) {
+  EXPECT_EQ(mirvel::media_url_prefix("media"), "media");
+  EXPECT_EQ(mirvel::media_url_prefix("\\img\\"), "img");
+  EXPECT_EQ(mirvel::media_url_prefix("media\\pics\\"), "media/pics");
+  EXPECT_EQ(mirvel::media_url_prefix("/"), "");
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "mirvel/classifier.hpp"
 #include "mirvel/failure.hpp"
 #include "mirvel/parser.hpp"
+#include "mirvel/pipeline/package.hpp"
 #include "mirvel/telemetry.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
@@ -39,7 +40,7 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
 
   telemetry::clear_analysis();
   const Package package = write_markdown(MARKDOWN, false, {"", std::nullopt, false, std::nullopt});
-  EXPECT_NE(package.document_spool->read().find("Title"), std::string::npos);
+  EXPECT_NE(package.parts().docx.document_spool->read().find("Title"), std::string::npos);
   telemetry::json::Object recorded = telemetry::take_analysis();
   // The writer adds its own counters (the missing picture) to the document's.
   for (const auto& [key, value] : expected) {
@@ -54,6 +55,55 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
       write_markdown(MARKDOWN, false, {"", "/nonexistent/template.docx", false, std::nullopt}),
       velmora::Failure);
   EXPECT_EQ(telemetry::take_analysis(), expected);
+}
+
+// A Markdown file's bytes: an archive and null bytes are refused only where
+// the caller asks ("write"), after the encoding is recorded; other bytes are
+// decoded, and the text's replacement characters and task items recorded.
+TEST(MarkdownInput, RefusesWhatIsNoTextOnlyWhenAskedAndMeasuresTheText) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    BinaryInput binary;
+    std::string failure;  // empty: none
+    std::string text;
+    std::string encoding;
+    std::uint64_t replacements;
+    std::uint64_t tasks;
+  };
+  const std::string archive("PK\x03\x04\n- [ ] a\n", 13);
+  const std::string nul("a\0b", 3);
+  const std::vector<Case> cases = {
+      {"an archive refused", archive, BinaryInput::Refused,
+       "in.md is not a valid Markdown file (looks like a ZIP/DOCX archive)", "", "utf-8", 0, 0},
+      {"null bytes refused", nul, BinaryInput::Refused,
+       "in.md is not a valid Markdown file (contains null bytes)", "", "utf-16-no-bom", 0, 0},
+      {"an archive accepted", archive, BinaryInput::Accepted, "", archive, "utf-8", 0, 1},
+      {"null bytes accepted", nul, BinaryInput::Accepted, "", nul, "utf-16-no-bom", 0, 0},
+      {"Latin-1 decoded", "- [x] caf\xE9 \xE0\n", BinaryInput::Refused, "",
+       "- [x] caf\xEF\xBF\xBD \xEF\xBF\xBD\n", "non-utf8-legacy", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    telemetry::clear_analysis();
+    std::string text;
+    std::string failure;
+    try {
+      text = markdown_input(c.bytes, "in.md", c.binary);
+    } catch (const velmora::Failure& refused) {
+      failure = refused.what();
+    }
+    EXPECT_EQ(failure, c.failure);
+    const telemetry::json::Object recorded = telemetry::take_analysis();
+    telemetry::json::Object expected;
+    expected.set("encoding", telemetry::json::Value(c.encoding));
+    if (c.failure.empty()) {
+      EXPECT_EQ(text, c.text);
+      expected.set("replacement_char_count", telemetry::json::Value(c.replacements));
+      expected.set("b_task_list", telemetry::json::Value(c.tasks));
+    }
+    EXPECT_EQ(recorded, expected);
+  }
 }
 
 }  // namespace
@@ -129,12 +179,8 @@ namespace {
 std::string written_and_read(const std::string& markdown) {
   const test::TempDir dir;
   const std::string path = (dir.path() / "out.docx").string();
-  {
-    auto file = std::get<io::OutputFile>(io::OutputFile::create(path));
-    EXPECT_FALSE(
-        store(write_markdown(markdown, false, {"", std::nullopt, false, std::nullopt}), file));
-    EXPECT_FALSE(file.commit());
-  }
+  EXPECT_FALSE(
+      store(write_markdown(markdown, false, {"", std::nullopt, false, std::nullopt}), path));
   std::ifstream in(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
   ReadOptions options{(dir.path() / "media").string(), "media", true};

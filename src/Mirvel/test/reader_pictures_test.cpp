@@ -49,13 +49,6 @@ std::vector<std::string> urls(const velmora::Pandoc& document) {
   return out;
 }
 
-TEST(ReaderPictures, MediaUrlPrefix) {
-  EXPECT_EQ(reader::media_url_prefix("media"), "media");
-  EXPECT_EQ(reader::media_url_prefix("\\img\\"), "img");
-  EXPECT_EQ(reader::media_url_prefix("media\\pics\\"), "media/pics");
-  EXPECT_EQ(reader::media_url_prefix("/"), "");
-}
-
 TEST(ReaderPictures, PicturesAreWrittenOnceUnderTheirDigest) {
   TempDir dir;
   const std::string expected = "media/" + std::string(MD5_ABC) + ".png";

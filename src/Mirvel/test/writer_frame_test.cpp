@@ -14,6 +14,7 @@
 #include "image_bytes.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/pipeline.hpp"
+#include "mirvel/pipeline/package.hpp"
 #include "mirvel/pipeline/sinks.hpp"
 #include "mirvel/pipeline/sources.hpp"
 #include "mirvel/writer.hpp"
@@ -470,7 +471,8 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
   const velmora::Pandoc document = parser::parse(markdown, false);
   const auto expected = write(document, {dir.string(), std::nullopt, true, std::nullopt}).build();
   const WriteOptions options{dir.string(), std::nullopt, true, std::nullopt};
-  const auto streamed = pipeline::write_document(document, options);
+  const pipeline::Package streamed_package = pipeline::write_document(document, options);
+  const auto& streamed = streamed_package.parts().docx;
   std::vector<velmora::Block> observed;
   const citer::render::CitationResults no_citations;
   pipeline::DocxSink sink(options, no_citations);
@@ -479,7 +481,8 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
     observed.push_back(block);
     sink.add(block);
   });
-  const auto parsed_and_streamed = std::move(sink).finish();
+  const pipeline::Package parsed_and_streamed_package = std::move(sink).finish();
+  const auto& parsed_and_streamed = parsed_and_streamed_package.parts().docx;
   fs::remove_all(dir);
   // The three references to one picture share its media file.
   ASSERT_EQ(streamed.media.size(), 1u);

@@ -264,15 +264,12 @@ std::int32_t parse_i32(std::string_view text) {
   return static_cast<std::int32_t>(*value);
 }
 
-std::optional<std::uint64_t> try_parse_u64(std::string_view text) {
-  IntErrorKind kind{};
-  const auto value = parse_bounded(text, false, std::numeric_limits<std::uint64_t>::max(), 0, kind);
-  if (!value) return std::nullopt;
-  return static_cast<std::uint64_t>(*value);
-}
-
 std::optional<std::uint64_t> parse_range_id(std::string_view text) {
-  if (const auto id = try_parse_u64(text)) return id;
+  IntErrorKind kind{};
+  if (const auto id =
+          parse_bounded(text, false, std::numeric_limits<std::uint64_t>::max(), 0, kind)) {
+    return static_cast<std::uint64_t>(*id);
+  }
   std::string_view digits = text;
   if (digits.starts_with('+') || digits.starts_with('-')) digits.remove_prefix(1);
   if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit)) parse_u64(text);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -179,6 +180,18 @@ struct Inline : InlineVariant {
   // Defined below, once every type it compares is complete.
   bool operator==(const Inline& other) const;
 };
+
+// Whether an inline kind holds its children as one list of inlines, its
+// `content`, and no others: the formatting kinds (Emph to SmallCaps),
+// Quoted, Link, Image and Span. A Cite's citations hold inlines too, and a
+// Note holds blocks.
+template <typename T>
+constexpr bool holds_inlines() {
+  return std::is_same_v<T, Emph> || std::is_same_v<T, Strong> || std::is_same_v<T, Strikeout> ||
+         std::is_same_v<T, Superscript> || std::is_same_v<T, Subscript> ||
+         std::is_same_v<T, SmallCaps> || std::is_same_v<T, Quoted> || std::is_same_v<T, Link> ||
+         std::is_same_v<T, Image> || std::is_same_v<T, Span>;
+}
 
 // ---- Block variants, in ordinal order ----
 

@@ -10,8 +10,6 @@
 #include <string_view>
 
 #include "mirvel/io.hpp"
-#include "ooxpack/reader/errors.hpp"
-#include "ooxpack/zipper.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel {
@@ -39,8 +37,8 @@ Failure io_failure(std::string_view action, const io::IoError& error);
 Failure displayed_io_failure(std::string_view lead, const io::IoError& error);
 
 // `lead` + the ZIP writer's description of why a package could not be
-// stored; categorised by the system's error, when it is one.
-Failure zip_failure(std::string_view lead, const ooxpack::zipper::ZipError& error);
+// stored; categorised by the system's error `code`, when it is one (not 0).
+Failure zip_failure(std::string_view lead, std::string_view description, int code);
 
 // The failure of a step that has no message of its own:
 // velmora::UNCHECKED_FAILURE_PREFIX + the error's debug form, which names its
@@ -49,7 +47,6 @@ Failure unchecked_io_failure(const io::IoError& error);
 
 // "Failed to parse DOCX: " + the reader's text: a package the reader refuses.
 Failure package_failure(std::string_view reader_text);
-Failure package_failure(const ooxpack::reader::errors::ReaderError& error);
 
 // The category of any failure: its own for a Failure, the classifier's
 // reading of its text for an exception raised outside the library.

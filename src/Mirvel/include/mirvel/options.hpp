@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct ReadOptions {
 
   bool operator==(const ReadOptions&) const = default;
 };
+
+// A media folder as written (`ReadOptions::media_url`, the application's
+// media path) as the prefix of the URLs of the pictures in it: backslashes
+// become slashes, leading and trailing slashes go.
+std::string media_url_prefix(std::string_view media_url);
 
 // How documents are written into a DOCX package.
 struct WriteOptions {

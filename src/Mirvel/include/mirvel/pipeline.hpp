@@ -13,6 +13,8 @@
 // category "invalid-docx-format", whose message is "Failed to parse DOCX: "
 // and the reader's error.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,16 +22,30 @@
 
 #include "mirvel/io.hpp"
 #include "mirvel/options.hpp"
-#include "ooxpack/documents.hpp"
-#include "ooxpack/reader.hpp"
-#include "ooxpack/zipper.hpp"
 #include "velmora/error.hpp"
 #include "velmora/pandoc.hpp"
 
 namespace mirvel::pipeline {
 
-// A built package, ready to be stored.
-using Package = ooxpack::documents::xml_docx::XMLDocx;
+// A built package, ready to be stored. What it holds is the library's own
+// (mirvel/pipeline/package.hpp), so that its callers see none of the DOCX
+// model.
+class Package {
+ public:
+  struct Parts;
+
+  explicit Package(std::unique_ptr<Parts> parts);
+  Package(Package&& other) noexcept;
+  Package& operator=(Package&& other) noexcept;
+  ~Package();
+
+  // The parts, which only the library's own code can look into.
+  Parts& parts() { return *parts_; }
+  const Parts& parts() const { return *parts_; }
+
+ private:
+  std::unique_ptr<Parts> parts_;
+};
 
 // A DOCX package as a source of blocks: its other parts are read when it is
 // opened, its body block by block when it is read, so that the model of the
@@ -50,10 +66,28 @@ class DocxSource {
   // nothing is written. Called once, instead of read.
   std::vector<std::string> image_names(const ReadOptions& options);
 
+  DocxSource(DocxSource&& other) noexcept;
+  DocxSource& operator=(DocxSource&& other) noexcept;
+  ~DocxSource();
+
  private:
-  explicit DocxSource(ooxpack::reader::PackageReader package);
-  ooxpack::reader::PackageReader package_;
+  // The package reader, which only the library sees.
+  struct Reader;
+  explicit DocxSource(std::unique_ptr<Reader> reader);
+  std::unique_ptr<Reader> reader_;
 };
+
+// Whether a Markdown file's bytes that cannot be text are refused: "write"
+// refuses an archive and bytes with a null byte, the application opens them.
+enum class BinaryInput { Refused, Accepted };
+
+// The text of a Markdown file's bytes, measured: the analysis property
+// "encoding" of the bytes recorded, the bytes decoded as UTF-8 (each invalid
+// sequence one U+FFFD), then "replacement_char_count" and "b_task_list" of
+// the text recorded. Refused bytes fail, "encoding" already recorded, with
+// `name` + " is not a valid Markdown file (looks like a ZIP/DOCX archive)"
+// or `name` + " is not a valid Markdown file (contains null bytes)".
+std::string markdown_input(std::string bytes, const std::string& name, BinaryInput binary);
 
 // "write": Markdown text into a package, block by block, the document's
 // statistics recorded. With a citation style the whole document is parsed
@@ -86,16 +120,28 @@ std::string read_markdown(DocxSource source, const ReadOptions& options,
 // "read-images": the media names of a package's pictures.
 std::vector<std::string> read_images_list(DocxSource source, const ReadOptions& options);
 
-// A package's document, gathered whole (the application's preview).
+// A package's document, gathered whole.
 velmora::Pandoc read_document(DocxSource source, const ReadOptions& options);
 
-// Markdown text as a document, gathered whole (the application's preview).
+// A package's top-level blocks, each handed to `sink` as soon as it is
+// assembled, the document's statistics recorded once every block has passed
+// (the application's preview, shown while the rest converts).
+void read_document_each(DocxSource source, const ReadOptions& options,
+                        const std::function<void(velmora::Block)>& sink);
+
+// Markdown text as a document, gathered whole, its statistics recorded (the
+// application's paste).
 velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html);
 
-// Markdown text's top-level blocks, each handed to `sink` as soon as the parser gives it (the
-// application's preview, shown while the rest converts).
+// Markdown text's top-level blocks, each handed to `sink` as soon as the
+// parser gives it, the document's statistics recorded once every block has
+// passed (the application's preview, shown while the rest converts).
 void parse_markdown_each(std::string_view text, bool preserve_html,
                          const std::function<void(velmora::Block)>& sink);
+
+// Pandoc JSON text as a document, its statistics recorded (the application's
+// save).
+velmora::Pandoc parse_json(std::string_view json);
 
 // "format": Pandoc JSON text as Markdown.
 std::string format_json(std::string_view json, const FormatOptions& format);
@@ -106,8 +152,23 @@ std::string format_document(velmora::Pandoc document, const FormatOptions& forma
 // "reformat": Markdown text parsed and written again, block by block.
 std::string reformat(std::string_view text, bool preserve_html, const FormatOptions& format);
 
-// Zips the package straight into the output file, which hands it its
-// descriptor; the file is committed by the caller.
-std::optional<ooxpack::zipper::ZipError> store(Package package, io::OutputFile& file);
+// Why a package could not be stored at a path: the step that failed and its
+// error.
+struct StoreFailure {
+  enum class Step {
+    Create,  // the output file could not be created: `error`
+    Zip,     // the ZIP writer failed: `zip_message`, its description, and
+             // `zip_code`, the system's error number (0 when it is none)
+    Commit,  // the complete file could not be put in place: `error`
+  };
+  Step step;
+  io::IoError error;
+  std::string zip_message;
+  int zip_code = 0;
+};
+
+// Zips the package into a file put in place of `path` only when complete
+// (io::OutputFile): nothing is left behind when a step fails.
+std::optional<StoreFailure> store(Package package, const std::string& path);
 
 }  // namespace mirvel::pipeline

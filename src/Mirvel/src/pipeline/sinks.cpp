@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "mirvel/pipeline/package.hpp"
+
 namespace mirvel::pipeline {
 
 DocxSink::DocxSink(const WriteOptions& options, const citer::render::CitationResults& citations)
@@ -20,7 +22,7 @@ void DocxSink::add(const velmora::Block& block) {
 
 Package DocxSink::finish() && {
   ooxpack::documents::Docx docx = std::move(writer_).finish();
-  return std::move(package_).finish(docx);
+  return package_of(std::move(package_).finish(docx));
 }
 
 }  // namespace mirvel::pipeline

@@ -13,6 +13,7 @@
 #include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
 #include "mirvel/md5.hpp"
+#include "mirvel/options.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::reader {
@@ -130,7 +131,7 @@ std::string picture_url(const el::pic::Pic& picture, ReadContext& ctx) {
   if (is_plain_file_name(picture.name) && is_regular_file(join(ctx.media_dir, picture.name))) {
     return picture.name;
   }
-  const std::string prefix = media_url_prefix(ctx.media_url);
+  const std::string prefix = mirvel::media_url_prefix(ctx.media_url);
   std::string url =
       md5::hex_digest(picture.image) + "." + std::string(safe_extension(picture.extension));
   if (!prefix.empty()) url = prefix + "/" + url;
@@ -145,15 +146,6 @@ std::string picture_url(const el::pic::Pic& picture, ReadContext& ctx) {
 }
 
 }  // namespace
-
-std::string media_url_prefix(std::string_view media_url) {
-  std::string prefix(media_url);
-  std::replace(prefix.begin(), prefix.end(), '\\', '/');
-  const std::size_t first = prefix.find_first_not_of('/');
-  if (first == std::string::npos) return {};
-  const std::size_t last = prefix.find_last_not_of('/');
-  return prefix.substr(first, last - first + 1);
-}
 
 std::optional<velmora::Inline> convert_drawing(const el::drawing::Drawing& drawing,
                                                ReadContext& ctx) {

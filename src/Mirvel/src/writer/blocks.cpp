@@ -262,15 +262,9 @@ bool inline_has_rtl(const velmora::Inline& element) {
         if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
                       std::is_same_v<T, velmora::RawInline>) {
           return unicode_text::has_rtl(node.text);
-        } else if constexpr (std::is_same_v<T, velmora::Emph> ||
-                             std::is_same_v<T, velmora::Strong> ||
-                             std::is_same_v<T, velmora::Strikeout> ||
-                             std::is_same_v<T, velmora::Superscript> ||
-                             std::is_same_v<T, velmora::Subscript> ||
-                             std::is_same_v<T, velmora::SmallCaps> ||
-                             std::is_same_v<T, velmora::Quoted> ||
-                             std::is_same_v<T, velmora::Link> ||
-                             std::is_same_v<T, velmora::Image>) {
+        } else if constexpr (velmora::holds_inlines<T>() && !std::is_same_v<T, velmora::Span>) {
+          // A span's text does not mark the paragraph: the paragraph's scan
+          // does not reach into spans.
           return inlines_have_rtl(node.content);
         } else {
           return false;

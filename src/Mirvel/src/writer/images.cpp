@@ -186,16 +186,7 @@ void append_text(const velmora::Inlines& inlines, std::string& text) {
                                std::is_same_v<T, velmora::SoftBreak> ||
                                std::is_same_v<T, velmora::LineBreak>) {
             text += ' ';
-          } else if constexpr (std::is_same_v<T, velmora::Emph> ||
-                               std::is_same_v<T, velmora::Strong> ||
-                               std::is_same_v<T, velmora::Strikeout> ||
-                               std::is_same_v<T, velmora::Superscript> ||
-                               std::is_same_v<T, velmora::Subscript> ||
-                               std::is_same_v<T, velmora::SmallCaps> ||
-                               std::is_same_v<T, velmora::Quoted> ||
-                               std::is_same_v<T, velmora::Span> ||
-                               std::is_same_v<T, velmora::Link> ||
-                               std::is_same_v<T, velmora::Image>) {
+          } else if constexpr (velmora::holds_inlines<T>()) {
             append_text(node.content, text);
           }
         },

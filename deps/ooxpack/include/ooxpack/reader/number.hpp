@@ -16,9 +16,6 @@ std::uint64_t parse_u64(std::string_view text);
 std::uint32_t parse_u32(std::string_view text);
 std::int32_t parse_i32(std::string_view text);
 
-// The same rules without failing: the value, or nothing.
-std::optional<std::uint64_t> try_parse_u64(std::string_view text);
-
 // An id that only pairs the ends of a range (a bookmark's, a comment
 // range's), kept as an unsigned 64-bit integer: any integer is a valid id,
 // so one the model cannot hold (negative, or too large) gives nothing; text

@@ -13,10 +13,6 @@
 
 namespace mirvel::reader {
 
-// The media folder as a URL prefix: backslashes become slashes, leading and
-// trailing slashes go.
-std::string media_url_prefix(std::string_view media_url);
-
 // The image of a drawing: a resolved picture is written below the media
 // folder (when ctx.write_media) and listed when it is new; a remote picture
 // becomes an image of its address; anything else is nothing. A folder or file
