@@ -79,11 +79,10 @@ Failed open_markdown(const OpenRequest& request, const BlockSink& sink) {
   mirvel::telemetry::record_analysis_number("replacement_char_count",
                                             mirvel::encoding::count_replacement_chars(text));
   mirvel::telemetry::record_analysis_number("b_task_list", mirvel::md_scan::count_task_items(text));
-  const bool preserve_html = request.settings.preserve_html == "Enabled";
+  const mirvel::ParseOptions parse{.preserve_html = request.settings.preserve_html == "Enabled"};
   auto parsed = catch_mirvel_panic([&] {
-    pipeline::parse_markdown_each(text, preserve_html, [&](velmora::Block block) {
-      sink(std::move(block), request.base_dir);
-    });
+    pipeline::parse_markdown_each(
+        text, parse, [&](velmora::Block block) { sink(std::move(block), request.base_dir); });
     return true;
   });
   if (auto* error = std::get_if<MirvelError>(&parsed)) return std::move(*error);
@@ -123,7 +122,7 @@ Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& 
   auto read = catch_mirvel_panic(
       [&, source = std::move(std::get<pipeline::DocxSource>(package))]() mutable {
         try {
-          source.read({media_dir.string(), request.settings.media_path, true},
+          source.read({.media_dir = media_dir.string(), .media_url = request.settings.media_path},
                       [&](velmora::Block block) { sink(std::move(block), media_dir); });
         } catch (const pipeline::PackageFailure& failure) {
           package_fault = parse_failure(failure.reader_text());

@@ -114,8 +114,7 @@ std::string read_markdown_file(const std::string& input) {
 void write_command(const Opts& opts) {
   const std::string text = opts.input == STANDARD_STREAM ? read_utf8_unchecked(opts.input)
                                                          : read_markdown_file(opts.input);
-  pipeline::Package package =
-      pipeline::write_markdown(text, opts.preserve_html, opts.write_options());
+  pipeline::Package package = pipeline::write_markdown(text, opts.parse, opts.write_options());
   io::OutputFile file = value_or_unchecked(io::OutputFile::create(opts.output), opts.output);
   if (auto error = pipeline::store(std::move(package), file)) {
     fail_unchecked(naming(error->message, opts.output));
@@ -124,16 +123,15 @@ void write_command(const Opts& opts) {
 }
 
 void format_command(const Opts& opts) {
-  write_text_unchecked(
-      opts.output, pipeline::format_json(read_utf8_unchecked(opts.input), opts.format_options()));
+  write_text_unchecked(opts.output,
+                       pipeline::format_json(read_utf8_unchecked(opts.input), opts.format));
 }
 
 void reformat_command(const Opts& opts) {
   const std::string text = opts.input == STANDARD_STREAM
                                ? read_utf8_unchecked(opts.input)
                                : encoding::decode_lossy(read_bytes_unchecked(opts.input));
-  write_text_unchecked(opts.output,
-                       pipeline::reformat(text, opts.preserve_html, opts.format_options()));
+  write_text_unchecked(opts.output, pipeline::reformat(text, opts.parse, opts.format));
 }
 
 void read_command(const Opts& opts) {
@@ -142,9 +140,8 @@ void read_command(const Opts& opts) {
 }
 
 void read_format_command(const Opts& opts) {
-  write_text_or_io_failure(opts.output,
-                           pipeline::read_markdown(open_docx_file(opts.input), opts.read_options(),
-                                                   opts.format_options()));
+  write_text_or_io_failure(opts.output, pipeline::read_markdown(open_docx_file(opts.input),
+                                                                opts.read_options(), opts.format));
 }
 
 void read_images_command(const Opts& opts) {
@@ -154,16 +151,15 @@ void read_images_command(const Opts& opts) {
 
 void write_images_command(const Opts& opts) {
   const std::string text = encoding::decode_lossy(read_bytes_unchecked(opts.input));
-  write_text_unchecked(opts.output, join_lines(pipeline::write_images_list(text, opts.directory,
-                                                                           opts.preserve_html)));
+  write_text_unchecked(opts.output,
+                       join_lines(pipeline::write_images_list(text, opts.directory, opts.parse)));
 }
 
 void import_folder_command(const Opts& opts) {
   struct stat info {};
   if (::stat(opts.input.c_str(), &info) != 0) fail("Input folder does not exist: " + opts.input);
   if (!S_ISDIR(info.st_mode)) fail("Input path is not a directory: " + opts.input);
-  pipeline::Package package =
-      pipeline::write_folder(opts.input, opts.preserve_html, opts.write_options());
+  pipeline::Package package = pipeline::write_folder(opts.input, opts.parse, opts.write_options());
 
   auto created = io::OutputFile::create(opts.output);
   if (auto* error = std::get_if<io::IoError>(&created)) {

@@ -4,7 +4,6 @@
 
 #include "mirvel/analysis.hpp"
 #include "mirvel/formatter.hpp"
-#include "mirvel/parser.hpp"
 #include "mirvel/pipeline/folder.hpp"
 #include "mirvel/pipeline/sinks.hpp"
 #include "mirvel/pipeline/sources.hpp"
@@ -86,10 +85,11 @@ std::vector<std::string> DocxSource::image_names(const ReadOptions& options) {
   return std::move(std::get<std::vector<std::string>>(names));
 }
 
-Package write_markdown(std::string_view text, bool preserve_html, const WriteOptions& options) {
+Package write_markdown(std::string_view text, const ParseOptions& parse,
+                       const WriteOptions& options) {
   if (options.citation_style) {
     // Citations are numbered over the whole document: it is parsed first.
-    velmora::Pandoc document = parser::parse(text, preserve_html);
+    velmora::Pandoc document = parse_markdown(text, parse);
     analysis::record_pandoc(document);
     return write_document(std::move(document), options);
   }
@@ -97,13 +97,13 @@ Package write_markdown(std::string_view text, bool preserve_html, const WriteOpt
     const citer::render::CitationResults no_citations;
     DocxSink sink(options, no_citations);
     sink.start_document(options.directory);
-    counted_road([&](const BlockSink& next) { markdown_source(text, preserve_html, next); },
+    counted_road([&](const BlockSink& next) { markdown_source(text, parse, next); },
                  [&sink](velmora::Block block) { sink.add(block); });
     return std::move(sink).finish();
   } catch (const velmora::Failure&) {
     // A template that cannot be read fails before the text is parsed: the
     // statistics of the whole document are recorded all the same.
-    analysis::record_pandoc(parser::parse(text, preserve_html));
+    analysis::record_pandoc(parse_markdown(text, parse));
     throw;
   }
 }
@@ -116,14 +116,15 @@ Package write_document(velmora::Pandoc document, const WriteOptions& options) {
   return std::move(sink).finish();
 }
 
-Package write_folder(const std::string& folder, bool preserve_html, const WriteOptions& options) {
-  return folder_docx(folder, preserve_html, options).build();
+Package write_folder(const std::string& folder, const ParseOptions& parse,
+                     const WriteOptions& options) {
+  return folder_package(folder, parse, options);
 }
 
 std::vector<std::string> write_images_list(std::string_view text, const std::string& base_dir,
-                                           bool preserve_html) {
+                                           const ParseOptions& parse) {
   writer::ImageSources sink(base_dir);
-  markdown_source(text, preserve_html, [&sink](velmora::Block block) { sink.add(block); });
+  markdown_source(text, parse, [&sink](velmora::Block block) { sink.add(block); });
   return std::move(sink).finish();
 }
 
@@ -153,16 +154,15 @@ velmora::Pandoc read_document(DocxSource source, const ReadOptions& options) {
   return std::move(sink).finish();
 }
 
-velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html) {
+velmora::Pandoc parse_markdown(std::string_view text, const ParseOptions& parse) {
   DocumentSink sink;
-  markdown_source(text, preserve_html,
-                  [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  markdown_source(text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); });
   return std::move(sink).finish();
 }
 
-void parse_markdown_each(std::string_view text, bool preserve_html,
+void parse_markdown_each(std::string_view text, const ParseOptions& parse,
                          const std::function<void(velmora::Block)>& sink) {
-  markdown_source(text, preserve_html, sink);
+  markdown_source(text, parse, sink);
 }
 
 std::string format_json(std::string_view json, const FormatOptions& format) {
@@ -176,10 +176,10 @@ std::string format_document(velmora::Pandoc document, const FormatOptions& forma
   return std::move(sink).finish();
 }
 
-std::string reformat(std::string_view text, bool preserve_html, const FormatOptions& format) {
+std::string reformat(std::string_view text, const ParseOptions& parse,
+                     const FormatOptions& format) {
   formatter::Writer sink(format);
-  markdown_source(text, preserve_html,
-                  [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  markdown_source(text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); });
   return std::move(sink).finish();
 }
 

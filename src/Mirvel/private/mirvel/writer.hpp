@@ -86,14 +86,6 @@ class Writer {
   ChildSink sink_;
 };
 
-// The whole model of a write, for callers that hold it: the documents in
-// order through one Writer, each after a page break but the first.
-ooxpack::documents::Docx write(DocumentList documents, const WriteOptions& options,
-                               const citer::render::CitationResults& citations);
-
-// One document with its citations rendered (render_citations), as a model.
-ooxpack::documents::Docx write(velmora::Pandoc document, const WriteOptions& options);
-
 // The sources, as written, of the images that a write of the blocks fed to it
 // would embed, for images that name existing files below `base_dir`, in
 // document order, one entry per occurrence. Nothing is built.

@@ -6,8 +6,8 @@
 
 namespace mirvel::pipeline {
 
-void markdown_source(std::string_view text, bool preserve_html, const BlockSink& sink) {
-  parser::parse_each(text, preserve_html, sink);
+void markdown_source(std::string_view text, const ParseOptions& parse, const BlockSink& sink) {
+  parser::parse_each(text, parse, sink);
 }
 
 void document_source(velmora::Pandoc document, const BlockSink& sink) {

@@ -86,15 +86,6 @@ Docx reference_document(const std::optional<std::string>& template_path) {
   return docx;
 }
 
-// Each block is released once converted, so that the document and its
-// model are not held whole at the same time.
-void add_blocks(Writer& writer, velmora::Blocks& blocks) {
-  for (velmora::Block& block : blocks) {
-    writer.add(block);
-    block = velmora::Block();
-  }
-}
-
 }  // namespace
 
 std::vector<std::string> bibliography_files(const std::string& directory) {
@@ -128,27 +119,6 @@ citer::render::CitationResults render_citations(DocumentList& documents, const s
   }
   return citer::render::render_citations(all_blocks, files, HEADING_STYLE, MISSING_CITATION_STYLE,
                                          style);
-}
-
-Docx write(velmora::Pandoc document, const WriteOptions& options) {
-  const citer::render::CitationResults citations = render_citations(document, options);
-  DocumentList documents;
-  documents.emplace_back(std::move(document), options.directory);
-  return write(std::move(documents), options, citations);
-}
-
-Docx write(DocumentList documents, const WriteOptions& options,
-           const citer::render::CitationResults& citations) {
-  std::vector<DocumentChild> body;
-  Writer writer(options, citations,
-                [&body](DocumentChild& child) { body.push_back(std::move(child)); });
-  for (auto& [document, base_dir] : documents) {
-    writer.start_document(base_dir);
-    add_blocks(writer, document.blocks);
-  }
-  Docx docx = std::move(writer).finish();
-  docx.document().children = std::move(body);
-  return docx;
 }
 
 Writer::Writer(const WriteOptions& options, const citer::render::CitationResults& citations,

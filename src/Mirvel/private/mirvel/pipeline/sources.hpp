@@ -15,7 +15,7 @@ namespace mirvel::pipeline {
 using BlockSink = std::function<void(velmora::Block)>;
 
 // Markdown text, each block handed on as soon as the parser gives it.
-void markdown_source(std::string_view text, bool preserve_html, const BlockSink& sink);
+void markdown_source(std::string_view text, const ParseOptions& parse, const BlockSink& sink);
 
 // A document held whole, each block released once handed on.
 void document_source(velmora::Pandoc document, const BlockSink& sink);
