@@ -94,8 +94,7 @@ Package write_markdown(std::string_view text, const ParseOptions& parse,
     return write_document(std::move(document), options);
   }
   try {
-    const citer::render::CitationResults no_citations;
-    DocxSink sink(options, no_citations);
+    DocxSink sink(options, {});
     sink.start_document(options.directory);
     counted_road([&](const BlockSink& next) { markdown_source(text, parse, next); },
                  [&sink](velmora::Block block) { sink.add(block); });
@@ -109,8 +108,7 @@ Package write_markdown(std::string_view text, const ParseOptions& parse,
 }
 
 Package write_document(velmora::Pandoc document, const WriteOptions& options) {
-  const citer::render::CitationResults citations = writer::render_citations(document, options);
-  DocxSink sink(options, citations);
+  DocxSink sink(options, writer::render_citations(document, options));
   sink.start_document(options.directory);
   document_source(std::move(document), [&sink](velmora::Block block) { sink.add(block); });
   return std::move(sink).finish();

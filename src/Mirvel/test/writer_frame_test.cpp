@@ -472,8 +472,7 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
   const auto expected = test::written_model(document, options).build();
   const auto streamed = pipeline::write_document(document, options);
   std::vector<velmora::Block> observed;
-  const citer::render::CitationResults no_citations;
-  pipeline::DocxSink sink(options, no_citations);
+  pipeline::DocxSink sink(options, {});
   sink.start_document(dir.string());
   pipeline::markdown_source(markdown, {}, [&](velmora::Block block) {
     observed.push_back(block);

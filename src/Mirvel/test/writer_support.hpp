@@ -53,18 +53,8 @@ inline std::vector<el::style::Style> written_styles() {
 }
 
 struct WriterFixture {
-  std::string base_dir;
-  std::vector<el::footnote::Footnote> footnotes;
-  std::vector<std::string> image_sources;
-  bool convert_math = true;
-  writer::StyleMapping style_mapping = writer::build_style_mapping(written_styles());
-  citer::render::CitationResults citations;
-  std::uint64_t checkbox_id = 0;
-  writer::HeadingBookmarks heading_bookmarks;
-  writer::ListInstances lists{{}};
-  writer::ConvertContext context{base_dir,     footnotes,         image_sources,
-                                 convert_math, style_mapping,     citations,
-                                 checkbox_id,  heading_bookmarks, lists};
+  writer::ConvertContext context{.style_mapping = writer::build_style_mapping(written_styles()),
+                                 .lists = writer::ListInstances({})};
 };
 
 // The children with the runs of every written-runs child read back as Runs

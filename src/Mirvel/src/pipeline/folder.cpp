@@ -109,7 +109,7 @@ Package folder_package(const std::string& folder, const ParseOptions& parse,
   citer::render::CitationResults citations;
   if (options.citation_style)
     citations = writer::render_citations(documents, *options.citation_style);
-  DocxSink sink(options, citations);
+  DocxSink sink(options, std::move(citations));
   for (auto& [document, base_dir] : documents) {
     sink.start_document(base_dir);
     document_source(std::move(document), [&sink](velmora::Block block) { sink.add(block); });
