@@ -1,4 +1,4 @@
-// Measures the speed of the Markdown parser (mirvel::parser::parse).
+// Measures the speed of the Markdown parser (mirvel::pipeline::parse_markdown).
 //
 //   markdown_bench        generated documents of about 200 KB and 5 MB: MB/s,
 //                         peak memory, and how the time grows from the small
@@ -13,13 +13,15 @@
 #include "corpus.hpp"
 #include "measure.hpp"
 #include "mirvel/parser.hpp"
+#include "mirvel/pipeline.hpp"
 
 namespace {
 
 using bench::peak_memory_mib;
 
 double measure(const std::string& label, const std::string& text) {
-  double seconds = bench::best_seconds([&] { mirvel::parser::parse(text, true); });
+  double seconds =
+      bench::best_seconds([&] { mirvel::pipeline::parse_markdown(text, {.preserve_html = true}); });
   std::printf("%s (%zu bytes): parse %.1f MB/s, peak memory %.1f MiB\n", label.c_str(), text.size(),
               static_cast<double>(text.size()) / 1e6 / seconds, peak_memory_mib());
   return seconds;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "measure.hpp"
-#include "mirvel/parser.hpp"
+#include "mirvel/pipeline.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   }
   std::optional<std::string> text = bench::read_input(argv[1]);
   if (!text) return 1;
-  std::cout << mirvel::parser::parse(*text, false).to_json();
+  std::cout << mirvel::pipeline::parse_markdown(*text, {}).to_json();
   return std::cout ? 0 : 1;
 }

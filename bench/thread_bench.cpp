@@ -26,13 +26,13 @@
 
 #include "corpus.hpp"
 #include "measure.hpp"
-#include "mirvel/formatter.hpp"
-#include "mirvel/parser.hpp"
+#include "mirvel/pipeline.hpp"
 
 namespace {
 
 std::size_t reformat(const std::string& markdown) {
-  return mirvel::formatter::format(mirvel::parser::parse(markdown, false), {}).size();
+  return mirvel::pipeline::format_document(mirvel::pipeline::parse_markdown(markdown, {}), {})
+      .size();
 }
 
 // The wall and processor seconds of one round, and the processor seconds of

@@ -76,11 +76,10 @@ Failed open_markdown(const OpenRequest& request, const BlockSink& sink) {
   const std::string text =
       pipeline::markdown_input(std::move(std::get<std::string>(bytes)), request.path.string(),
                                pipeline::BinaryInput::Accepted);
-  const bool preserve_html = request.settings.preserve_html == "Enabled";
+  const mirvel::ParseOptions parse{.preserve_html = request.settings.preserve_html == "Enabled"};
   auto parsed = catch_mirvel_panic([&] {
-    pipeline::parse_markdown_each(text, preserve_html, [&](velmora::Block block) {
-      sink(std::move(block), request.base_dir);
-    });
+    pipeline::parse_markdown_each(
+        text, parse, [&](velmora::Block block) { sink(std::move(block), request.base_dir); });
     return true;
   });
   if (auto* error = std::get_if<MirvelError>(&parsed)) return std::move(*error);
@@ -117,9 +116,10 @@ Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& 
   // the conversion is caught as one.
   auto read = catch_mirvel_panic([&] {
     refused = package_step([&] {
-      pipeline::read_document_each(std::move(*source),
-                                   {media_dir.string(), request.settings.media_path, true},
-                                   [&](velmora::Block block) { sink(std::move(block), media_dir); });
+      pipeline::read_document_each(
+          std::move(*source),
+          {.media_dir = media_dir.string(), .media_url = request.settings.media_path},
+          [&](velmora::Block block) { sink(std::move(block), media_dir); });
     });
     return true;
   });

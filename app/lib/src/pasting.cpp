@@ -11,11 +11,12 @@ namespace json = velmora::json;
 
 Outcome<std::string> parse_markdown(const std::string& markdown) {
   mirvel::telemetry::clear_analysis();
-  const bool preserve_html = storage::get_settings().preserve_html == "Enabled";
+  const mirvel::ParseOptions parse{.preserve_html =
+                                       storage::get_settings().preserve_html == "Enabled"};
   json::Object properties;
   properties.set("input_size_bytes", json::Value(static_cast<std::uint64_t>(markdown.size())));
   auto parsed =
-      catch_mirvel_panic([&] { return mirvel::pipeline::parse_markdown(markdown, preserve_html); });
+      catch_mirvel_panic([&] { return mirvel::pipeline::parse_markdown(markdown, parse); });
   if (auto* error = std::get_if<MirvelError>(&parsed)) {
     usage::track_failure("markdown_paste_failed", std::move(properties), *error, {});
     return UserError(*error);

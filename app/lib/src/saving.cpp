@@ -73,9 +73,10 @@ std::optional<MirvelError> write_markdown(const fs::path& path, const fs::path& 
   if (auto* error = std::get_if<MirvelError>(&document)) return std::move(*error);
   velmora::Pandoc extracted = convert_base64_to_images(
       std::move(std::get<velmora::Pandoc>(document)), base_dir, settings.media_path);
-  const mirvel::FormatOptions options{
-      settings.wrap_paragraphs == "Enabled", settings.lists_style == "Tight",
-      settings.code_blocks_style == "Backticks", settings.indent_style == "Compact"};
+  const mirvel::FormatOptions options{.wrap = settings.wrap_paragraphs == "Enabled",
+                                      .tight_lists = settings.lists_style == "Tight",
+                                      .code_backticks = settings.code_blocks_style == "Backticks",
+                                      .narrow_indents = settings.indent_style == "Compact"};
   auto text = catch_mirvel_panic([&, document = std::move(extracted)]() mutable {
     return pipeline::format_document(std::move(document), options);
   });
@@ -113,8 +114,8 @@ std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& docu
   if (!settings.citation_style.empty()) citation_style = settings.citation_style;
   auto package =
       catch_mirvel_panic([&, document = std::move(std::get<velmora::Pandoc>(document))]() mutable {
-        return pipeline::write_document(
-            std::move(document), {document_dir.string(), std::nullopt, true, citation_style});
+        return pipeline::write_document(std::move(document), {.directory = document_dir.string(),
+                                                              .citation_style = citation_style});
       });
   if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
 

@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string markdown =
       mirvel::encoding::classify(bytes) == "utf-8" ? bytes : mirvel::encoding::decode_lossy(bytes);
   // No folder holds pictures or bibliographies: a picture stays its text.
-  const mirvel::WriteOptions options{"/nonexistent", std::nullopt, true, std::nullopt};
+  const mirvel::WriteOptions options{.directory = "/nonexistent"};
   try {
-    check_package(mirvel::pipeline::write_markdown(markdown, false, options).parts().docx);
+    check_package(mirvel::pipeline::write_markdown(markdown, {}, options).parts().docx);
   } catch (const velmora::Failure&) {
     // The library's own failure, with its message.
   }

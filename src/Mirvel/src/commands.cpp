@@ -93,26 +93,27 @@ void write_command(const Opts& opts) {
           ? read_utf8_unchecked(opts.input)
           : pipeline::markdown_input(read_bytes_unchecked(opts.input), opts.input,
                                      pipeline::BinaryInput::Refused);
-  pipeline::Package package =
-      pipeline::write_markdown(text, opts.preserve_html, opts.write_options());
+  pipeline::Package package = pipeline::write_markdown(text, opts.parse, opts.write_options());
   if (auto failure = pipeline::store(std::move(package), opts.output)) {
-    if (failure->step != pipeline::StoreFailure::Step::Zip) fail_unchecked(failure->error, opts.output);
-    fail_naming(zip_failure(velmora::UNCHECKED_FAILURE_PREFIX, failure->zip_message, failure->zip_code),
-                opts.output);
+    if (failure->step != pipeline::StoreFailure::Step::Zip) {
+      fail_unchecked(failure->error, opts.output);
+    }
+    fail_naming(
+        zip_failure(velmora::UNCHECKED_FAILURE_PREFIX, failure->zip_message, failure->zip_code),
+        opts.output);
   }
 }
 
 void format_command(const Opts& opts) {
-  write_text_unchecked(
-      opts.output, pipeline::format_json(read_utf8_unchecked(opts.input), opts.format_options()));
+  write_text_unchecked(opts.output,
+                       pipeline::format_json(read_utf8_unchecked(opts.input), opts.format));
 }
 
 void reformat_command(const Opts& opts) {
   const std::string text = opts.input == STANDARD_STREAM
                                ? read_utf8_unchecked(opts.input)
                                : encoding::decode_lossy(read_bytes_unchecked(opts.input));
-  write_text_unchecked(opts.output,
-                       pipeline::reformat(text, opts.preserve_html, opts.format_options()));
+  write_text_unchecked(opts.output, pipeline::reformat(text, opts.parse, opts.format));
 }
 
 void read_command(const Opts& opts) {
@@ -121,9 +122,8 @@ void read_command(const Opts& opts) {
 }
 
 void read_format_command(const Opts& opts) {
-  write_text_or_io_failure(opts.output,
-                           pipeline::read_markdown(open_docx_file(opts.input), opts.read_options(),
-                                                   opts.format_options()));
+  write_text_or_io_failure(opts.output, pipeline::read_markdown(open_docx_file(opts.input),
+                                                                opts.read_options(), opts.format));
 }
 
 void read_images_command(const Opts& opts) {
@@ -133,16 +133,15 @@ void read_images_command(const Opts& opts) {
 
 void write_images_command(const Opts& opts) {
   const std::string text = encoding::decode_lossy(read_bytes_unchecked(opts.input));
-  write_text_unchecked(opts.output, join_lines(pipeline::write_images_list(text, opts.directory,
-                                                                           opts.preserve_html)));
+  write_text_unchecked(opts.output,
+                       join_lines(pipeline::write_images_list(text, opts.directory, opts.parse)));
 }
 
 void import_folder_command(const Opts& opts) {
   struct stat info {};
   if (::stat(opts.input.c_str(), &info) != 0) fail("Input folder does not exist: " + opts.input);
   if (!S_ISDIR(info.st_mode)) fail("Input path is not a directory: " + opts.input);
-  pipeline::Package package =
-      pipeline::write_folder(opts.input, opts.preserve_html, opts.write_options());
+  pipeline::Package package = pipeline::write_folder(opts.input, opts.parse, opts.write_options());
 
   if (auto failure = pipeline::store(std::move(package), opts.output)) {
     const std::string lead = "Failed to write DOCX file " + opts.output + ": ";

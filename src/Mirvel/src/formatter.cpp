@@ -1103,13 +1103,6 @@ void Writer::append(const std::vector<Line>& lines) {
   }
 }
 
-std::string format(velmora::Pandoc document, FormatOptions options) {
-  Writer writer(options);
-  for (Block& block : document.blocks) writer.add(std::move(block));
-  velmora::Blocks().swap(document.blocks);
-  return std::move(writer).finish();
-}
-
 std::vector<Line> format_block(Block block, std::int32_t width, WriteContext& context) {
   const Nesting nesting(context);
   if (nesting.too_deep()) return {};

@@ -21,22 +21,26 @@ struct Option {
   std::string_view value_name;
   // The field that the option's value goes to, or that its presence sets.
   std::optional<std::string> Opts::*text = nullptr;
-  bool Opts::*flag = nullptr;
+  bool& (*flag)(Opts&) = nullptr;
 };
 
 // "convert-math" takes a value but only ever sets its field: its default
 // value "true" means every run has one.
 constexpr auto OPTIONS = std::to_array<Option>({
-    {"media", "MEDIA", &Opts::media},
-    {"template", "TEMPLATE", &Opts::template_path},
-    {"wrap", "", nullptr, &Opts::wrap},
-    {"tight-lists", "", nullptr, &Opts::tight_lists},
-    {"narrow-indents", "", nullptr, &Opts::narrow_indents},
-    {"code-backticks", "", nullptr, &Opts::code_backticks},
-    {"preserve-html", "", nullptr, &Opts::preserve_html},
-    {"tools-path", "TOOLS_PATH", &Opts::tools_path},
-    {"convert-math", "convert-math", nullptr, &Opts::convert_math},
-    {"citation-style", "CITATION_STYLE", &Opts::citation_style},
+    {.name = "media", .value_name = "MEDIA", .text = &Opts::media},
+    {.name = "template", .value_name = "TEMPLATE", .text = &Opts::template_path},
+    {.name = "wrap", .flag = [](Opts& opts) -> bool& { return opts.format.wrap; }},
+    {.name = "tight-lists", .flag = [](Opts& opts) -> bool& { return opts.format.tight_lists; }},
+    {.name = "narrow-indents",
+     .flag = [](Opts& opts) -> bool& { return opts.format.narrow_indents; }},
+    {.name = "code-backticks",
+     .flag = [](Opts& opts) -> bool& { return opts.format.code_backticks; }},
+    {.name = "preserve-html", .flag = [](Opts& opts) -> bool& { return opts.parse.preserve_html; }},
+    {.name = "tools-path", .value_name = "TOOLS_PATH", .text = &Opts::tools_path},
+    {.name = "convert-math",
+     .value_name = "convert-math",
+     .flag = [](Opts& opts) -> bool& { return opts.convert_math; }},
+    {.name = "citation-style", .value_name = "CITATION_STYLE", .text = &Opts::citation_style},
 });
 
 std::string program_name(const std::vector<std::string>& arguments) {
@@ -80,7 +84,7 @@ const Option* find_option(std::string_view name) {
 
 void store(Opts& opts, const Option& option, const std::string& value) {
   if (option.text) opts.*option.text = value;
-  if (option.flag) opts.*option.flag = true;
+  if (option.flag) option.flag(opts) = true;
 }
 
 void store_positional(Opts& opts, std::size_t index, const std::string& value) {
@@ -173,15 +177,14 @@ std::string media_url_prefix(std::string_view media_url) {
 }
 
 ReadOptions Opts::read_options() const {
-  return {directory, media.value_or(""), convert_math};
+  return {.media_dir = directory, .media_url = media.value_or(""), .convert_math = convert_math};
 }
 
 WriteOptions Opts::write_options() const {
-  return {directory, template_path, convert_math, citation_style};
-}
-
-FormatOptions Opts::format_options() const {
-  return {wrap, tight_lists, code_backticks, narrow_indents};
+  return {.directory = directory,
+          .template_path = template_path,
+          .convert_math = convert_math,
+          .citation_style = citation_style};
 }
 
 }  // namespace mirvel

@@ -494,7 +494,7 @@ OUT_OF_LINE void code_block(cmark_node* node, velmora::Blocks& out) {
 
 OUT_OF_LINE void html_block(cmark_node* node, const ParseContext& context, velmora::Blocks& out) {
   std::string html = trim_blanks(gfm::literal(node));
-  if (!context.preserve_html || html.empty()) return;
+  if (!context.options.preserve_html || html.empty()) return;
   out.emplace_back(velmora::RawBlock{"html", std::move(html)});
 }
 
@@ -540,7 +540,7 @@ OUT_OF_LINE void html_inline(cmark_node* node, const ParseContext& context, velm
   std::string_view html = gfm::literal(node);
   if (is_line_break_tag(html)) {
     out.emplace_back(velmora::LineBreak{});
-  } else if (context.preserve_html) {
+  } else if (context.options.preserve_html) {
     out.emplace_back(velmora::RawInline{"html", std::string(html)});
   }
 }
@@ -774,50 +774,44 @@ gfm::Document parse_body(const std::string& body) {
 }
 
 // The tree of a whole parse, its pre-pass texts gone before the conversion.
-void convert_whole(std::string body, bool preserve_html, const BlockSink& sink,
+void convert_whole(std::string body, const ParseOptions& options, const BlockSink& sink,
                    velmora::Pandoc& front_matter) {
   gfm::Document tree = parse_body(body);
   std::string().swap(body);
   for (velmora::Block& block : front_matter.blocks) sink(std::move(block));
   ParseContext context;
-  context.preserve_html = preserve_html;
+  context.options = options;
   gfm::Document::Use use(tree);
   convert_children(tree.get(), context, sink);
 }
 
 }  // namespace
 
-velmora::Pandoc parse(std::string_view markdown, bool preserve_html) {
-  velmora::Pandoc document;
-  parse_each(markdown, preserve_html,
-             [&document](velmora::Block block) { document.blocks.push_back(std::move(block)); });
-  return document;
-}
-
-void parse_each_whole(std::string_view markdown, bool preserve_html, const BlockSink& sink) {
+void parse_each_whole(std::string_view markdown, const ParseOptions& options,
+                      const BlockSink& sink) {
   velmora::Pandoc front_matter;
   std::string body = prepared_body(take_front_matter(markdown, front_matter));
-  convert_whole(std::move(body), preserve_html, sink, front_matter);
+  convert_whole(std::move(body), options, sink, front_matter);
 }
 
 // Each top-level block is converted as soon as its inlines are parsed, and
 // released before the next is parsed. A footnote reference's note is its
 // definition's blocks, wherever the definition is; the parser numbers the
 // definitions in the order of the text.
-void parse_each(std::string_view markdown, bool preserve_html, const BlockSink& sink) {
+void parse_each(std::string_view markdown, const ParseOptions& options, const BlockSink& sink) {
   velmora::Pandoc front_matter;
   std::string body = prepared_body(take_front_matter(markdown, front_matter));
   auto blocks = std::make_unique<gfm::BlockByBlock>(body, tex_pass(body));
   if (!blocks->footnotes_resolvable()) {
     blocks.reset();
-    return convert_whole(std::move(body), preserve_html, sink, front_matter);
+    return convert_whole(std::move(body), options, sink, front_matter);
   }
   // The texts of the pre-pass are temporaries, gone before the conversion:
   // the tree holds its own copy.
   std::string().swap(body);
   for (velmora::Block& block : front_matter.blocks) sink(std::move(block));
   ParseContext context;
-  context.preserve_html = preserve_html;
+  context.options = options;
   const std::vector<cmark_node*>& definitions = blocks->footnote_definitions();
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     context.footnote_definitions[std::to_string(i + 1)] = definitions[i];

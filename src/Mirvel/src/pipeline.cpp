@@ -5,7 +5,6 @@
 #include "mirvel/analysis.hpp"
 #include "mirvel/failure.hpp"
 #include "mirvel/formatter.hpp"
-#include "mirvel/parser.hpp"
 #include "mirvel/pipeline/folder.hpp"
 #include "mirvel/pipeline/package.hpp"
 #include "mirvel/pipeline/sinks.hpp"
@@ -100,44 +99,44 @@ std::vector<std::string> DocxSource::image_names(const ReadOptions& options) {
   return std::move(std::get<std::vector<std::string>>(names));
 }
 
-Package write_markdown(std::string_view text, bool preserve_html, const WriteOptions& options) {
+Package write_markdown(std::string_view text, const ParseOptions& parse,
+                       const WriteOptions& options) {
   if (options.citation_style) {
     // Citations are numbered over the whole document: it is parsed first.
-    velmora::Pandoc document = parser::parse(text, preserve_html);
+    velmora::Pandoc document = markdown_document(text, parse);
     analysis::record_pandoc(document);
     return write_document(std::move(document), options);
   }
   try {
-    const citer::render::CitationResults no_citations;
-    DocxSink sink(options, no_citations);
+    DocxSink sink(options, {});
     sink.start_document(options.directory);
-    counted_road([&](const BlockSink& next) { markdown_source(text, preserve_html, next); },
+    counted_road([&](const BlockSink& next) { markdown_source(text, parse, next); },
                  [&sink](velmora::Block block) { sink.add(block); });
     return std::move(sink).finish();
   } catch (const velmora::Failure&) {
     // A template that cannot be read fails before the text is parsed: the
     // statistics of the whole document are recorded all the same.
-    analysis::record_pandoc(parser::parse(text, preserve_html));
+    analysis::record_pandoc(markdown_document(text, parse));
     throw;
   }
 }
 
 Package write_document(velmora::Pandoc document, const WriteOptions& options) {
-  const citer::render::CitationResults citations = writer::render_citations(document, options);
-  DocxSink sink(options, citations);
+  DocxSink sink(options, writer::render_citations(document, options));
   sink.start_document(options.directory);
   document_source(std::move(document), [&sink](velmora::Block block) { sink.add(block); });
   return std::move(sink).finish();
 }
 
-Package write_folder(const std::string& folder, bool preserve_html, const WriteOptions& options) {
-  return package_of(folder_docx(folder, preserve_html, options).build());
+Package write_folder(const std::string& folder, const ParseOptions& parse,
+                     const WriteOptions& options) {
+  return folder_package(folder, parse, options);
 }
 
 std::vector<std::string> write_images_list(std::string_view text, const std::string& base_dir,
-                                           bool preserve_html) {
+                                           const ParseOptions& parse) {
   writer::ImageSources sink(base_dir);
-  markdown_source(text, preserve_html, [&sink](velmora::Block block) { sink.add(block); });
+  markdown_source(text, parse, [&sink](velmora::Block block) { sink.add(block); });
   return std::move(sink).finish();
 }
 
@@ -171,15 +170,14 @@ void read_document_each(DocxSource source, const ReadOptions& options, const Blo
   counted_road([&](const BlockSink& next) { source.read(options, next); }, sink);
 }
 
-velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html) {
+velmora::Pandoc parse_markdown(std::string_view text, const ParseOptions& parse) {
   DocumentSink sink;
-  parse_markdown_each(text, preserve_html,
-                      [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  parse_markdown_each(text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); });
   return std::move(sink).finish();
 }
 
-void parse_markdown_each(std::string_view text, bool preserve_html, const BlockSink& sink) {
-  counted_road([&](const BlockSink& next) { markdown_source(text, preserve_html, next); }, sink);
+void parse_markdown_each(std::string_view text, const ParseOptions& parse, const BlockSink& sink) {
+  counted_road([&](const BlockSink& next) { markdown_source(text, parse, next); }, sink);
 }
 
 velmora::Pandoc parse_json(std::string_view json) {
@@ -199,10 +197,10 @@ std::string format_document(velmora::Pandoc document, const FormatOptions& forma
   return std::move(sink).finish();
 }
 
-std::string reformat(std::string_view text, bool preserve_html, const FormatOptions& format) {
+std::string reformat(std::string_view text, const ParseOptions& parse,
+                     const FormatOptions& format) {
   formatter::Writer sink(format);
-  markdown_source(text, preserve_html,
-                  [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  markdown_source(text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); });
   return std::move(sink).finish();
 }
 

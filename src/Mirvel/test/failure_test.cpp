@@ -28,14 +28,14 @@ TEST(Failure, TheCategoryMadeIsTheOneTheMessageReadsAs) {
     failures.push_back(io_failure("write media file out/media/a.png", error).naming("out.md"));
     failures.push_back(displayed_io_failure("Failed to create output file out.docx: ", error));
     failures.push_back(unchecked_io_failure(error));
-    failures.push_back(
-        zip_failure("Failed to write DOCX: ",
-                    error.message + " (os error " + std::to_string(code) + ")", code));
+    failures.push_back(zip_failure(
+        "Failed to write DOCX: ", error.message + " (os error " + std::to_string(code) + ")",
+        code));
   }
   failures.push_back(unchecked_io_failure(io::IoError::invalid_utf8()));
   failures.push_back(io_failure("read file", io::IoError::not_regular_file()));
-  failures.push_back(zip_failure("Failed to write DOCX: ",
-                                 "too many entries for a ZIP archive: 70000 (at most 65535)", 0));
+  failures.push_back(zip_failure(
+      "Failed to write DOCX: ", "too many entries for a ZIP archive: 70000 (at most 65535)", 0));
   failures.push_back(package_failure(reading_failure()));
   failures.push_back(package_failure("std::bad_alloc"));
   for (const Failure& failure : failures) {
@@ -52,9 +52,8 @@ TEST(Failure, TextsAreTheSpecifiedOnes) {
   EXPECT_STREQ(unchecked_io_failure(missing).what(),
                "Unexpected failure: Os { code: 2, kind: NotFound, message: \"No such file or "
                "directory\" }");
-  EXPECT_STREQ(
-      package_failure(reading_failure()).what(),
-      "Failed to parse DOCX: NumError(ParseIntError { kind: InvalidDigit })");
+  EXPECT_STREQ(package_failure(reading_failure()).what(),
+               "Failed to parse DOCX: NumError(ParseIntError { kind: InvalidDigit })");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "ast_build.hpp"
 #include "ast_show.hpp"
 #include "mirvel/formatter.hpp"
-#include "mirvel/parser.hpp"
+#include "mirvel/pipeline.hpp"
 #include "velmora/visitor.hpp"
 
 namespace mirvel::formatter {
@@ -63,7 +63,10 @@ std::vector<StabilityCase> stability_cases() {
 std::vector<FormatOptions> every_flag_combination() {
   std::vector<FormatOptions> all;
   for (int bits = 0; bits < 16; ++bits) {
-    all.push_back({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0});
+    all.push_back({.wrap = (bits & 1) != 0,
+                   .tight_lists = (bits & 2) != 0,
+                   .code_backticks = (bits & 4) != 0,
+                   .narrow_indents = (bits & 8) != 0});
   }
   return all;
 }
@@ -76,8 +79,10 @@ std::string flags_of(const FormatOptions& options) {
 TEST(FormatterStability, FormattingTheOutputAgainChangesNothing) {
   for (const StabilityCase& c : stability_cases()) {
     for (const FormatOptions& options : every_flag_combination()) {
-      const std::string once = format(velmora::Pandoc{{}, c.blocks, {1, 20}}, options);
-      const std::string twice = format(mirvel::parser::parse(once, false), options);
+      const std::string once =
+          pipeline::format_document(velmora::Pandoc{{}, c.blocks, {1, 20}}, options);
+      const std::string twice =
+          pipeline::format_document(pipeline::parse_markdown(once, {}), options);
       EXPECT_EQ(twice, once) << "case: " << c.name << ", flags " << flags_of(options);
     }
   }
@@ -182,14 +187,14 @@ std::vector<MarkdownCase> markdown_cases() {
 
 TEST(FormatterStability, MarkdownReadWrittenAndReadAgainKeepsItsMeaning) {
   for (const MarkdownCase& c : markdown_cases()) {
-    const velmora::Pandoc first = mirvel::parser::parse(c.markdown, false);
+    const velmora::Pandoc first = mirvel::pipeline::parse_markdown(c.markdown, {});
     for (const FormatOptions& options : every_flag_combination()) {
-      const std::string once = format(first, options);
-      const velmora::Pandoc second = mirvel::parser::parse(once, false);
+      const std::string once = pipeline::format_document(first, options);
+      const velmora::Pandoc second = mirvel::pipeline::parse_markdown(once, {});
       EXPECT_EQ(meaning(second.blocks), meaning(first.blocks))
           << "case: " << c.name << ", flags " << flags_of(options) << "\n"
           << once;
-      EXPECT_EQ(format(second, options), once)
+      EXPECT_EQ(pipeline::format_document(second, options), once)
           << "case: " << c.name << ", flags " << flags_of(options);
     }
   }

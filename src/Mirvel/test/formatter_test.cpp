@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ast_build.hpp"
+#include "mirvel/pipeline.hpp"
 #include "work_count.hpp"
 
 namespace mirvel::formatter {
@@ -19,7 +20,7 @@ std::string tildes(std::size_t n) {
 }
 
 std::string format_blocks(Blocks blocks, FormatOptions options = {}) {
-  return format(velmora::Pandoc{{}, std::move(blocks), {1, 20}}, options);
+  return pipeline::format_document(velmora::Pandoc{{}, std::move(blocks), {1, 20}}, options);
 }
 
 struct DocumentCase {
@@ -35,10 +36,10 @@ void check_documents(const std::vector<DocumentCase>& cases) {
   }
 }
 
-constexpr FormatOptions WRAP{true, false, false, false};
-constexpr FormatOptions TIGHT{false, true, false, false};
-constexpr FormatOptions BACKTICKS{false, false, true, false};
-constexpr FormatOptions NARROW_TIGHT{false, true, false, true};
+constexpr FormatOptions WRAP{.wrap = true};
+constexpr FormatOptions TIGHT{.tight_lists = true};
+constexpr FormatOptions BACKTICKS{.code_backticks = true};
+constexpr FormatOptions NARROW_TIGHT{.tight_lists = true, .narrow_indents = true};
 
 // ---- Document and blocks ----
 

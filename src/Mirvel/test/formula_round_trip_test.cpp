@@ -14,7 +14,7 @@
 #include "ast_build.hpp"
 #include "ast_show.hpp"
 #include "mirvel/commands.hpp"
-#include "mirvel/parser.hpp"
+#include "mirvel/pipeline.hpp"
 #include "temp_dir.hpp"
 #include "velmora/pandoc.hpp"
 
@@ -123,8 +123,8 @@ TEST(FormulaRoundTrip, ReformattedMarkdownReadsBackTheSame) {
     SCOPED_TRACE(c.name);
     write_text(dir.path() / "in.md", c.markdown);
     const std::string reformatted = run(dir, "reformat", "in.md", "out.md");
-    EXPECT_EQ(show(mirvel::parser::parse(reformatted, false).blocks),
-              show(mirvel::parser::parse(c.markdown, false).blocks))
+    EXPECT_EQ(show(mirvel::pipeline::parse_markdown(reformatted, {}).blocks),
+              show(mirvel::pipeline::parse_markdown(c.markdown, {}).blocks))
         << reformatted;
   }
 }
@@ -138,11 +138,11 @@ TEST(FormulaRoundTrip, WrittenMarkdownReadsBackTheSame) {
     SCOPED_TRACE(c.name);
     write_text(dir.path() / "in.md", c.markdown);
     run(dir, "write", "in.md", "out.docx");
-    const std::string expected = meaning(mirvel::parser::parse(c.markdown, false).blocks);
+    const std::string expected = meaning(mirvel::pipeline::parse_markdown(c.markdown, {}).blocks);
     const std::string json = run(dir, "read", "out.docx", "out.json");
     EXPECT_EQ(meaning(velmora::Pandoc::from_json(json).blocks), expected);
     const std::string markdown = run(dir, "read-format", "out.docx", "back.md");
-    EXPECT_EQ(meaning(mirvel::parser::parse(markdown, false).blocks), expected) << markdown;
+    EXPECT_EQ(meaning(mirvel::pipeline::parse_markdown(markdown, {}).blocks), expected) << markdown;
   }
 }
 
@@ -168,7 +168,8 @@ TEST(FormulaRoundTrip, FormattedDocumentReadsBackTheSame) {
     const velmora::Pandoc document{{}, {para(c.inlines)}, {1, 20}};
     write_text(dir.path() / "in.json", document.to_json());
     const std::string markdown = run(dir, "format", "in.json", "out.md");
-    EXPECT_EQ(meaning(mirvel::parser::parse(markdown, false).blocks), meaning(document.blocks))
+    EXPECT_EQ(meaning(mirvel::pipeline::parse_markdown(markdown, {}).blocks),
+              meaning(document.blocks))
         << markdown;
   }
 }

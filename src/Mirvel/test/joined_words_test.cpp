@@ -11,6 +11,7 @@
 #include "ast_show.hpp"
 #include "mirvel/formatter.hpp"
 #include "mirvel/inline_text.hpp"
+#include "mirvel/pipeline.hpp"
 #include "mirvel/reader/inlines.hpp"
 
 namespace {
@@ -178,7 +179,8 @@ const std::vector<Place> PLACES = {
 };
 
 std::string formatted(Blocks blocks, mirvel::FormatOptions options) {
-  return mirvel::formatter::format(velmora::Pandoc{{}, std::move(blocks), {1, 20}}, options);
+  return mirvel::pipeline::format_document(velmora::Pandoc{{}, std::move(blocks), {1, 20}},
+                                           options);
 }
 
 TEST(JoinedWords, AreTheSplitWordsWithTheSpacesBetweenThemJoined) {
@@ -224,8 +226,8 @@ TEST(JoinedWords, NormalisedPieceByPieceAreWhatTheWholeGives) {
 TEST(JoinedWords, AreFormattedAsTheSplitWords) {
   const std::vector<std::pair<std::string, mirvel::FormatOptions>> options = {
       {"plain", {}},
-      {"wrapped", {true, false, false, false}},
-      {"tight and narrow", {false, true, false, true}},
+      {"wrapped", {.wrap = true}},
+      {"tight and narrow", {.tight_lists = true, .narrow_indents = true}},
   };
   for (const Place& place : PLACES) {
     for (const std::string& text : TEXTS) {

@@ -49,8 +49,11 @@ TEST(Options, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(opts.template_path, "t.docx");
   EXPECT_EQ(opts.tools_path, "/t");
   EXPECT_EQ(opts.citation_style, "apa");
-  EXPECT_TRUE(opts.wrap && opts.tight_lists && opts.narrow_indents && opts.code_backticks &&
-              opts.preserve_html);
+  EXPECT_EQ(
+      opts.format,
+      (mirvel::FormatOptions{
+          .wrap = true, .tight_lists = true, .code_backticks = true, .narrow_indents = true}));
+  EXPECT_TRUE(opts.parse.preserve_html);
   EXPECT_TRUE(opts.convert_math);  // any value converts math
 }
 
@@ -58,7 +61,7 @@ TEST(Options, DoubleDashEndsTheOptions) {
   const mirvel::Opts opts = parsed({"mirvel", "read", "--", "--wrap", "-x", "d"});
   EXPECT_EQ(opts.input, "--wrap");
   EXPECT_EQ(opts.output, "-x");
-  EXPECT_FALSE(opts.wrap);
+  EXPECT_FALSE(opts.format.wrap);
 }
 
 TEST(Options, RejectionsCarryErrorUsageAndHint) {

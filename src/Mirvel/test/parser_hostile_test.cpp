@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "mirvel/parser.hpp"
+#include "mirvel/pipeline.hpp"
 #include "work_count.hpp"
 
 namespace {
@@ -88,10 +89,14 @@ template <std::size_t N>
 void check_hostile(const Hostile (&inputs)[N]) {
   for (const Hostile& input : inputs) {
     work_count::expect_linear(
-        input.make, [](const std::string& markdown) { mirvel::parser::parse(markdown, true); },
+        input.make,
+        [](const std::string& markdown) {
+          mirvel::pipeline::parse_markdown(markdown, {.preserve_html = true});
+        },
         input.name);
     Shape shape;
-    measure(mirvel::parser::parse(input.make(2), true).blocks, 0, shape);
+    measure(mirvel::pipeline::parse_markdown(input.make(2), {.preserve_html = true}).blocks, 0,
+            shape);
     EXPECT_LE(shape.depth, mirvel::parser::MAX_NESTING + 4) << input.name;
     EXPECT_NE(shape.text.find(input.must_keep), std::string::npos) << input.name;
   }
@@ -215,9 +220,9 @@ TEST(ParserHostile, FootnoteExpansionStaysBounded) {
     return markdown;
   };
   work_count::expect_linear(
-      chain, [](const std::string& markdown) { mirvel::parser::parse(markdown, false); });
+      chain, [](const std::string& markdown) { mirvel::pipeline::parse_markdown(markdown, {}); });
   Shape shape;
-  measure(mirvel::parser::parse(chain(2), false).blocks, 0, shape);
+  measure(mirvel::pipeline::parse_markdown(chain(2), {}).blocks, 0, shape);
   EXPECT_LT(shape.text.size(), 2000000u);
   EXPECT_NE(shape.text.find("startx"), std::string::npos);
 }
@@ -228,7 +233,7 @@ TEST(ParserHostile, LongFootnoteChainIsCutAtTheNestingLimit) {
     markdown += "[^" + std::to_string(i) + "]: n[^" + std::to_string(i + 1) + "]\n";
   }
   Shape shape;
-  measure(mirvel::parser::parse(markdown, false).blocks, 0, shape);
+  measure(mirvel::pipeline::parse_markdown(markdown, {}).blocks, 0, shape);
   EXPECT_LE(shape.depth, mirvel::parser::MAX_NESTING + 4);
   EXPECT_NE(shape.text.find("startnnn"), std::string::npos);
 }
@@ -240,7 +245,7 @@ TEST(ParserHostile, TimeGrowsLinearly) {
            repeat("- x\n  > y *z* [^1]\n", 20000 * k) + "[^1]: note\n";
   };
   work_count::expect_linear(
-      mix, [](const std::string& markdown) { mirvel::parser::parse(markdown, false); });
+      mix, [](const std::string& markdown) { mirvel::pipeline::parse_markdown(markdown, {}); });
 }
 
 }  // namespace

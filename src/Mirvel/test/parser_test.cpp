@@ -13,6 +13,7 @@
 #include "ast_show.hpp"
 #include "mirvel/parser/gfm.hpp"
 #include "mirvel/parser/prepass.hpp"
+#include "mirvel/pipeline.hpp"
 
 namespace {
 
@@ -81,7 +82,8 @@ struct Case {
 
 void check(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    velmora::Pandoc document = mirvel::parser::parse(c.markdown, c.preserve_html);
+    velmora::Pandoc document =
+        mirvel::pipeline::parse_markdown(c.markdown, {.preserve_html = c.preserve_html});
     EXPECT_TRUE(document.blocks == c.expected)
         << c.name << "\n  got:      " << show(document.blocks)
         << "\n  expected: " << show(c.expected);
@@ -405,7 +407,7 @@ TEST(ParserBlocks, FlattensContentNestedPastTheLimit) {
   const int levels = mirvel::parser::MAX_NESTING + 10;
   for (int i = 0; i < levels; ++i)
     markdown += std::string(2 * i, ' ') + "- x" + std::to_string(i) + "\n";
-  Blocks blocks = mirvel::parser::parse(markdown, false).blocks;
+  Blocks blocks = mirvel::pipeline::parse_markdown(markdown, {}).blocks;
   const Blocks* level = &blocks;
   int depth = 0;
   while (!level->empty() && std::holds_alternative<velmora::BulletList>(level->back())) {
@@ -431,7 +433,7 @@ TEST(ParserBlocks, LimitsContainersOpenedOnOneLine) {
   const int limit = mirvel::parser::prepass::MAX_LINE_CONTAINERS;
   std::string quotes;
   for (int i = 0; i < limit + 3; ++i) quotes += "> ";
-  Blocks blocks = mirvel::parser::parse(quotes + "*q*\n", false).blocks;
+  Blocks blocks = mirvel::pipeline::parse_markdown(quotes + "*q*\n", {}).blocks;
   const Blocks* level = &blocks;
   int depth = 0;
   while (level->size() == 1 && std::holds_alternative<velmora::BlockQuote>(level->front())) {
@@ -453,7 +455,7 @@ TEST(ParserDocument, SurvivesTheJsonForm) {
       "---\ntitle: t\n---\n# H *e*\n\na $x$ $$y$$ ^[n] \\(z\\) x[^1] `c` ~~s~~ [l](u \"t\") "
       "![i](p)<br>\n\n- [ ] a\n- [x] b\n\n3) o\n\n> q\n\n```py x\nprint()\n```\n\n"
       "| a | b |\n|:-|-:|\n| 1 | 2 |\n\n<div>h</div>\n\n***\n\n[^1]: f\n";
-  velmora::Pandoc document = mirvel::parser::parse(markdown, true);
+  velmora::Pandoc document = mirvel::pipeline::parse_markdown(markdown, {.preserve_html = true});
   EXPECT_TRUE(velmora::Pandoc::from_json(document.to_json()) == document) << document.to_json();
 }
 
@@ -462,7 +464,7 @@ TEST(ParserConcurrency, ParsesOnManyThreadsAlike) {
       "# T\n\n$a$ ^[n] \\(b\\) x[^1] `\\(c\\)` ~~s~~ _a_~~b~~ *c*~d\n\n- [ ] t\n\n| a |\n|---|\n| "
       "$m$ "
       "|\n\n\\[\nx\n\\]\n\n[^1]: f\n";
-  const Blocks expected = mirvel::parser::parse(markdown, false).blocks;
+  const Blocks expected = mirvel::pipeline::parse_markdown(markdown, {}).blocks;
   for (const char* kind : {"Strikeout", "InlineMath", "DisplayMath", "Note", "Table"}) {
     EXPECT_NE(show(expected).find(kind), std::string::npos) << kind << " in " << show(expected);
   }
@@ -471,7 +473,7 @@ TEST(ParserConcurrency, ParsesOnManyThreadsAlike) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 200; ++i) {
-        if (!(mirvel::parser::parse(markdown, false).blocks == expected)) ++mismatches;
+        if (!(mirvel::pipeline::parse_markdown(markdown, {}).blocks == expected)) ++mismatches;
       }
     });
   }
@@ -514,11 +516,14 @@ TEST(ParserConcurrency, ParseOnANewThreadReusesMemoryOfAnEndedOne) {
       << "pages faulted: first " << first_pages << ", second " << second_pages;
 }
 
+using Parse = void (*)(std::string_view, const mirvel::ParseOptions&,
+                       const mirvel::parser::BlockSink&);
+
 // The blocks a parse hands on, in order, as text.
-std::string blocks_of(void (*parse)(std::string_view, bool, const mirvel::parser::BlockSink&),
-                      const std::string& markdown, bool preserve_html) {
+std::string blocks_of(Parse parse, const std::string& markdown,
+                      const mirvel::ParseOptions& options) {
   Blocks blocks;
-  parse(markdown, preserve_html, [&blocks](Block block) { blocks.push_back(std::move(block)); });
+  parse(markdown, options, [&blocks](Block block) { blocks.push_back(std::move(block)); });
   return show(blocks);
 }
 
@@ -583,7 +588,7 @@ TEST(ParserBlockByBlock, GivesTheBlocksOfAWholeParse) {
                 std::to_string(i + 1) + "]\n\n";
   }
   doubling += "[^d18]: *x*\n";
-  ASSERT_NE(blocks_of(mirvel::parser::parse_each, doubling, false).find("Note[]"),
+  ASSERT_NE(blocks_of(mirvel::parser::parse_each, doubling, {}).find("Note[]"),
             std::string::npos);  // the budget is spent
   cases.emplace_back("notes past the expansion budget", doubling);
   // Past the least budget, within that of the document's nodes: known
@@ -595,8 +600,9 @@ TEST(ParserBlockByBlock, GivesTheBlocksOfAWholeParse) {
   cases.emplace_back("many references to one note", many + "\n");
   for (const auto& [name, markdown] : cases) {
     for (bool preserve_html : {false, true}) {
-      EXPECT_EQ(blocks_of(mirvel::parser::parse_each, markdown, preserve_html),
-                blocks_of(mirvel::parser::parse_each_whole, markdown, preserve_html))
+      const mirvel::ParseOptions options{.preserve_html = preserve_html};
+      EXPECT_EQ(blocks_of(mirvel::parser::parse_each, markdown, options),
+                blocks_of(mirvel::parser::parse_each_whole, markdown, options))
           << name << (preserve_html ? " (html kept)" : "");
     }
   }
@@ -641,8 +647,8 @@ TEST(ParserBlockByBlock, GivesTheBlocksOfAWholeParseForPairsOfPieces) {
     for (const std::string& second : pieces) {
       for (const char* between : {"\n", "\n\n"}) {
         const std::string markdown = first + between + second + "\n";
-        ASSERT_EQ(blocks_of(mirvel::parser::parse_each, markdown, true),
-                  blocks_of(mirvel::parser::parse_each_whole, markdown, true))
+        ASSERT_EQ(blocks_of(mirvel::parser::parse_each, markdown, {.preserve_html = true}),
+                  blocks_of(mirvel::parser::parse_each_whole, markdown, {.preserve_html = true}))
             << markdown;
         ++compared;
       }
@@ -719,10 +725,9 @@ TEST(ParserBlockByBlock, JoinsAdjacentTextsAsTheParserDoes) {
 
 // The memory of parse trees, in the whole process: peak bytes held by a
 // parse of the text, its blocks dropped as they come.
-std::size_t parse_peak(void (*parse)(std::string_view, bool, const mirvel::parser::BlockSink&),
-                       const std::string& markdown) {
+std::size_t parse_peak(Parse parse, const std::string& markdown) {
   mirvel::parser::gfm::reset_held_peak();
-  parse(markdown, false, [](Block) {});
+  parse(markdown, {}, [](Block) {});
   return mirvel::parser::gfm::held_bytes_peak();
 }
 

@@ -30,7 +30,7 @@ constexpr std::string_view MARKDOWN =
 // The analysis properties that recording the parsed document whole leaves.
 telemetry::json::Object counts_of_whole_document() {
   telemetry::clear_analysis();
-  analysis::record_pandoc(parse_markdown(MARKDOWN, false));
+  analysis::record_pandoc(parse_markdown(MARKDOWN, {}));
   return telemetry::take_analysis();
 }
 
@@ -39,7 +39,7 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
   ASSERT_FALSE(expected.empty());
 
   telemetry::clear_analysis();
-  const Package package = write_markdown(MARKDOWN, false, {"", std::nullopt, false, std::nullopt});
+  const Package package = write_markdown(MARKDOWN, {}, {.convert_math = false});
   EXPECT_NE(package.parts().docx.document_spool->read().find("Title"), std::string::npos);
   telemetry::json::Object recorded = telemetry::take_analysis();
   // The writer adds its own counters (the missing picture) to the document's.
@@ -52,7 +52,8 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
   // A template that cannot be read fails before any block is written.
   telemetry::clear_analysis();
   EXPECT_THROW(
-      write_markdown(MARKDOWN, false, {"", "/nonexistent/template.docx", false, std::nullopt}),
+      write_markdown(MARKDOWN, {},
+                     {.template_path = "/nonexistent/template.docx", .convert_math = false}),
       velmora::Failure);
   EXPECT_EQ(telemetry::take_analysis(), expected);
 }
@@ -155,7 +156,7 @@ TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThroug
   };
   for (const Case& c : cases) {
     try {
-      read_document(DocxSource::open(c.bytes), {c.media_dir, "media", true});
+      read_document(DocxSource::open(c.bytes), {.media_dir = c.media_dir, .media_url = "media"});
       ADD_FAILURE() << c.name << ": no failure";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.category() == classifier::INVALID_DOCX_FORMAT, c.package_failure)
@@ -179,12 +180,11 @@ namespace {
 std::string written_and_read(const std::string& markdown) {
   const test::TempDir dir;
   const std::string path = (dir.path() / "out.docx").string();
-  EXPECT_FALSE(
-      store(write_markdown(markdown, false, {"", std::nullopt, false, std::nullopt}), path));
+  EXPECT_FALSE(store(write_markdown(markdown, {}, {.convert_math = false}), path));
   std::ifstream in(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  ReadOptions options{(dir.path() / "media").string(), "media", true};
-  options.join_words = true;
+  const ReadOptions options{
+      .media_dir = (dir.path() / "media").string(), .media_url = "media", .join_words = true};
   return format_document(read_document(DocxSource::open(bytes), options), {});
 }
 
@@ -215,7 +215,7 @@ TEST(WriteAndRead, TheStructureOfTheSourceComesBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(written_and_read(c.markdown), reformat(c.markdown, false, {}));
+    EXPECT_EQ(written_and_read(c.markdown), reformat(c.markdown, {}, {}));
   }
 }
 

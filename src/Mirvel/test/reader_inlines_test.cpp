@@ -18,7 +18,7 @@ namespace reader = mirvel::reader;
 
 // The inlines of the first block of the document made from the paragraph.
 std::string first_block(Docx docx) {
-  const auto document = reader::read(std::move(docx), {"", "", false});
+  const auto document = reader::read(std::move(docx), {.convert_math = false});
   if (document.blocks.empty()) return "no blocks";
   return show(Blocks{document.blocks.front()});
 }
@@ -201,7 +201,7 @@ TEST(ReaderNotes, AChainOfNotesStaysShallow) {
     note.children.push_back(paragraph({el::run::Run().add_footnote_reference(id + 1)}));
     docx.footnotes().footnotes.push_back(std::move(note));
   }
-  const auto document = reader::read(std::move(docx), {"", "", false});
+  const auto document = reader::read(std::move(docx), {.convert_math = false});
   std::size_t depth = 0;
   const velmora::Blocks* blocks = &document.blocks;
   while (!blocks->empty()) {
@@ -219,7 +219,7 @@ TEST(ReaderMath, FormulasAreDroppedOnlyWhenConversionIsOff) {
   // With conversion on, the formula goes to the Office Math reader, whose
   // failure ends the conversion rather than losing the formula.
   try {
-    const auto document = reader::read(std::move(docx), {"", "", true});
+    const auto document = reader::read(std::move(docx), {});
     ASSERT_EQ(document.blocks.size(), 1u);
     const auto& inlines = std::get<velmora::Para>(document.blocks[0]).content;
     ASSERT_EQ(inlines.size(), 2u);

@@ -53,14 +53,16 @@ TEST(ReaderPictures, PicturesAreWrittenOnceUnderTheirDigest) {
   TempDir dir;
   const std::string expected = "media/" + std::string(MD5_ABC) + ".png";
   auto document =
-      reader::read(with_pictures({picture("abc"), picture("abc")}), {dir.path(), "media", false});
+      reader::read(with_pictures({picture("abc"), picture("abc")}),
+                   {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
   EXPECT_EQ(urls(document), (std::vector<std::string>{expected, expected}));
   EXPECT_EQ(mirvel::test::read_file(dir.path() / expected), "abc");
   // A second reading finds the file and lists nothing.
   EXPECT_TRUE(
       reader::read_images_list(with_pictures({picture("abc")}), dir.path(), "media").empty());
 
-  document = reader::read(with_pictures({picture("abc")}), {dir.path(), "", false});
+  document = reader::read(with_pictures({picture("abc")}),
+                          {.media_dir = dir.path(), .convert_math = false});
   EXPECT_EQ(urls(document), (std::vector<std::string>{std::string(MD5_ABC) + ".png"}));
   EXPECT_TRUE(fs::is_regular_file(dir.path() / (std::string(MD5_ABC) + ".png")));
 }
@@ -86,8 +88,8 @@ TEST(ReaderPictures, UnsafeNamesAndExtensionsAreNotUsed) {
       {"p", "abcdefghijk", digest + ".bin"},
   };
   for (const Case& c : cases) {
-    const auto document =
-        reader::read(with_pictures({picture("abc", c.extension, c.name)}), {dir.path(), "", false});
+    const auto document = reader::read(with_pictures({picture("abc", c.extension, c.name)}),
+                                       {.media_dir = dir.path(), .convert_math = false});
     EXPECT_EQ(urls(document), (std::vector<std::string>{c.url})) << c.name << " " << c.extension;
   }
   EXPECT_EQ(mirvel::test::read_file(dir.path() / "figure.png"), "mine");
@@ -100,7 +102,7 @@ TEST(ReaderPictures, ALinkInThePicturesPlaceIsRefused) {
   const fs::path target = elsewhere.path() / "victim";
   fs::create_symlink(target, dir.path() / (std::string(MD5_ABC) + ".png"));
   try {
-    reader::read(with_pictures({picture("abc")}), {dir.path(), "", false});
+    reader::read(with_pictures({picture("abc")}), {.media_dir = dir.path(), .convert_math = false});
     ADD_FAILURE() << "the write went through the link";
   } catch (const velmora::Failure& failure) {
     EXPECT_NE(std::string_view(failure.what()).find("(kind: "), std::string_view::npos);
@@ -114,7 +116,8 @@ TEST(ReaderPictures, FolderErrorsCarryTheSystemsKind) {
     TempDir dir;
     std::ofstream(dir.path() / "media") << "";
     try {
-      reader::read(with_pictures({picture("abc")}), {dir.path(), "media", false});
+      reader::read(with_pictures({picture("abc")}),
+                   {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
       ADD_FAILURE() << "no failure";
     } catch (const velmora::Failure& failure) {
       EXPECT_NE(std::string_view(failure.what()).find("(kind: "), std::string_view::npos)
@@ -125,7 +128,8 @@ TEST(ReaderPictures, FolderErrorsCarryTheSystemsKind) {
   TempDir dir;
   chmod(dir.path().c_str(), 0500);
   try {
-    reader::read(with_pictures({picture("abc")}), {dir.path(), "media", false});
+    reader::read(with_pictures({picture("abc")}),
+                 {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
     ADD_FAILURE() << "no failure";
   } catch (const velmora::Failure& failure) {
     EXPECT_EQ(mirvel::classifier::classify(failure.what()), "permission-denied") << failure.what();
@@ -141,7 +145,8 @@ TEST(ReaderPictures, DescriptionsTitlesRemoteAndUnresolvedPictures) {
   const auto remote = el::drawing::Drawing().pic_id("https://example.org/a.png", "n");
   const auto unresolved = el::drawing::Drawing().pic_id("rId4", "n");
   const auto document =
-      reader::read(with_pictures({described, remote, unresolved}), {dir.path(), "m", false});
+      reader::read(with_pictures({described, remote, unresolved}),
+                   {.media_dir = dir.path(), .media_url = "m", .convert_math = false});
   EXPECT_EQ(show(document.blocks),
             show(Blocks{para({velmora::Image{{},
                                              {str("Line one Line two end")},

@@ -18,7 +18,7 @@ using mirvel::test::show;
 namespace reader = mirvel::reader;
 
 std::string blocks_of(Docx docx) {
-  return show(reader::read(std::move(docx), {"", "", false}).blocks);
+  return show(reader::read(std::move(docx), {.convert_math = false}).blocks);
 }
 
 // A document with the role styles and the lists 1 (ordered), 2 (bullet),
@@ -126,7 +126,7 @@ TEST(ReaderLists, DeepLevelsNestNoDeeperThanNine) {
   for (std::uint64_t i = 0; i < 10000; ++i) {
     docx.document().children.emplace_back(numbered(text_paragraph("x"), 4, i));
   }
-  const auto document = reader::read(std::move(docx), {"", "", false});
+  const auto document = reader::read(std::move(docx), {.convert_math = false});
   std::size_t depth = 0;
   const velmora::Block* block = &document.blocks.at(0);
   while (const auto* list = std::get_if<velmora::BulletList>(block)) {
@@ -208,7 +208,7 @@ TEST(ReaderAssembly, TableColumnsTakeTheJustificationTheirCellsShare) {
   }
   Docx docx = styled({});
   docx.document().children.emplace_back(table);
-  const auto document = reader::read(std::move(docx), {"", "", false});
+  const auto document = reader::read(std::move(docx), {.convert_math = false});
   const auto& read = std::get<velmora::Table>(document.blocks.at(0));
   ASSERT_EQ(read.alignments.size(), columns.size());
   for (std::size_t column = 0; column < columns.size(); ++column) {
@@ -280,7 +280,7 @@ TEST(ReaderQuotes, OnlyTheMarkOpensAQuoteAtABlockAndQuoteParagraphsJoin) {
 }
 
 TEST(ReaderAssembly, AnEmptyBodyGivesAnEmptyDocument) {
-  const auto document = reader::read(Docx(), {"", "", true});
+  const auto document = reader::read(Docx(), {});
   EXPECT_TRUE(document.blocks.empty());
   EXPECT_TRUE(document.meta.empty());
   EXPECT_EQ(document.pandoc_api_version, (std::vector<std::uint32_t>{1, 20}));

@@ -332,7 +332,8 @@ std::string read_model(const std::vector<rs::Entry>& entries) {
   if (docx.index() != 0) return ooxpack::reader::errors::debug_text(std::get<1>(docx));
   const TempDir dir;
   return mirvel::test::show(
-      mirvel::reader::read(std::get<0>(std::move(docx)), {(dir.path() / "media").string(), "media"})
+      mirvel::reader::read(std::get<0>(std::move(docx)),
+                           {.media_dir = (dir.path() / "media").string(), .media_url = "media"})
           .blocks);
 }
 
@@ -419,7 +420,8 @@ TEST(ReaderWordFiles, ColumnAlignmentWithTablesInCells) {
     if (docx.index() != 0) return ooxpack::reader::errors::debug_text(std::get<1>(docx));
     const TempDir dir;
     const auto blocks =
-        mirvel::reader::read(std::get<0>(std::move(docx)), {(dir.path() / "media").string(), "m"})
+        mirvel::reader::read(std::get<0>(std::move(docx)),
+                             {.media_dir = (dir.path() / "media").string(), .media_url = "m"})
             .blocks;
     std::string out;
     const auto& t = std::get<velmora::Table>(blocks.at(0));
@@ -567,14 +569,16 @@ TEST(ReaderWordFiles, ALongParagraphReadInPiecesConvertsAsReadWhole) {
     auto docx = ooxpack::reader::read_docx(bytes);
     ASSERT_EQ(docx.index(), 0u);
     const std::string whole =
-        mirvel::reader::read(std::get<0>(std::move(docx)),
-                             {(whole_dir.path() / "media").string(), "media", true})
+        mirvel::reader::read(
+            std::get<0>(std::move(docx)),
+            {.media_dir = (whole_dir.path() / "media").string(), .media_url = "media"})
             .to_json();
     const std::string whole_warnings = testing::internal::GetCapturedStderr();
     testing::internal::CaptureStderr();
     const std::string pieces =
-        mirvel::pipeline::read_document(mirvel::pipeline::DocxSource::open(bytes),
-                                        {(pieces_dir.path() / "media").string(), "media", true})
+        mirvel::pipeline::read_document(
+            mirvel::pipeline::DocxSource::open(bytes),
+            {.media_dir = (pieces_dir.path() / "media").string(), .media_url = "media"})
             .to_json();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), whole_warnings);
     EXPECT_GT(whole.size(), 4 * n);

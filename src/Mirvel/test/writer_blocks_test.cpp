@@ -191,8 +191,8 @@ TEST(WriterBlocks, RunsOfAParagraphAreRightToLeftAsTheirOwnText) {
   WriterFixture fixture;
   const velmora::Inline inner_note = note(only(para(only(str("\u05D0")))));
   convert_block(para(only(note(only(para(only(inner_note)))))), fixture.context);
-  ASSERT_EQ(fixture.footnotes.size(), 1u);
-  const std::string note = fixture.footnotes[0].build();
+  ASSERT_EQ(fixture.context.footnotes.size(), 1u);
+  const std::string note = fixture.context.footnotes[0].build();
   EXPECT_NE(note.find("<w:rtl />"), std::string::npos) << note;
 }
 

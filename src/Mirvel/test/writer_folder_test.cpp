@@ -44,6 +44,20 @@ class WriterFolder : public testing::Test {
   fs::path dir_;
 };
 
+// The document part of a package, spooled or not.
+std::string document_part(const Package& package) {
+  const auto& docx = package.parts().docx;
+  return docx.document_spool ? docx.document_spool->read() : docx.document;
+}
+
+std::size_t count(const std::string& text, std::string_view piece) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
 TEST_F(WriterFolder, FindsMarkdownFilesByPathWithoutRegardToLetterCase) {
   for (const char* name :
        {"B.md", "a.md", "notes.txt", "x.MD", ".md", "a/b.md", "A2/c.markdown", "z/deep/d.mdx"}) {
@@ -68,20 +82,14 @@ TEST_F(WriterFolder, FilesFollowEachOtherOnNewPages) {
   write("c.md", "Third \xFF\n");
   write("sub/d.md", "![pic](pic.png)\n");
   write("sub/pic.png", test::as_text(test::png(2, 2)));
-  ooxpack::documents::Docx docx =
-      folder_docx(dir_.string(), false, {"", std::nullopt, true, std::nullopt});
-  const auto& body = docx.document().children;
-  ASSERT_EQ(body.size(), 7u);  // four documents and three page breaks
-  for (std::size_t at : {1u, 3u, 5u}) {
-    const auto& run =
-        std::get<el::run::Run>(std::get<el::paragraph::Paragraph>(body[at]).children.at(0));
-    EXPECT_EQ(run.children.at(0), el::run::RunChild(el::br::Break{el::br::BreakType::Page})) << at;
-  }
-  EXPECT_EQ(docx.footnotes().footnotes.size(), 2u);
-  const auto built = docx.build();
-  EXPECT_LT(built.document.find("First"), built.document.find("Second"));
-  EXPECT_NE(built.document.find("Third \xEF\xBF\xBD"), std::string::npos);
-  EXPECT_EQ(built.media.size(), 1u);  // the picture is found beside its own file
+  const Package package = write_folder(dir_.string(), {}, {});
+  const std::string body = document_part(package);
+  // four documents and three page breaks between them
+  EXPECT_EQ(count(body, "<w:br w:type=\"page\" />"), 3u);
+  EXPECT_EQ(count(package.parts().docx.footnotes, "<w:footnote w:id="), 2u);
+  EXPECT_LT(body.find("First"), body.find("Second"));
+  EXPECT_LT(body.find("Second"), body.find("Third \xEF\xBF\xBD"));
+  EXPECT_EQ(package.parts().docx.media.size(), 1u);  // the picture is found beside its own file
 }
 
 TEST_F(WriterFolder, AnUnreadableFileFailsWithItsKind) {
@@ -89,7 +97,7 @@ TEST_F(WriterFolder, AnUnreadableFileFailsWithItsKind) {
   ::chmod((dir_ / "a.md").c_str(), 0);
   if (::access((dir_ / "a.md").c_str(), R_OK) == 0) GTEST_SKIP() << "permissions do not apply";
   try {
-    folder_docx(dir_.string(), false, {"", std::nullopt, true, std::nullopt});
+    write_folder(dir_.string(), {}, {});
     ADD_FAILURE();
   } catch (const velmora::Failure& failure) {
     EXPECT_EQ(std::string(failure.what()),
@@ -100,9 +108,9 @@ TEST_F(WriterFolder, AnUnreadableFileFailsWithItsKind) {
 
 TEST_F(WriterFolder, AFolderWithoutMarkdownGivesAnEmptyBody) {
   write("notes.txt", "text");
-  EXPECT_TRUE(folder_docx(dir_.string(), false, {"", std::nullopt, true, std::nullopt})
-                  .document()
-                  .children.empty());
+  // Nothing before the section properties.
+  EXPECT_NE(document_part(write_folder(dir_.string(), {}, {})).find("<w:body><w:sectPr"),
+            std::string::npos);
 }
 
 TEST_F(WriterFolder, ImageListNamesExistingFilesPerOccurrence) {
@@ -110,7 +118,7 @@ TEST_F(WriterFolder, ImageListNamesExistingFilesPerOccurrence) {
   const auto images = write_images_list(
       "![a](pic.png) ![b](missing.png)\n\n![c](pic.png) ![d](data:image/png;base64,AAAA) "
       "![e](https://example.org/x.png)\n",
-      dir_.string(), false);
+      dir_.string(), {});
   EXPECT_EQ(images, (std::vector<std::string>{"pic.png", "pic.png"}));
 }
 

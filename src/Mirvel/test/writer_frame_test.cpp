@@ -41,7 +41,7 @@ velmora::Pandoc document_of(velmora::Blocks blocks) {
 }
 
 Docx write_blocks(velmora::Blocks blocks, const std::optional<std::string>& template_path = {}) {
-  return write(document_of(std::move(blocks)), {"", template_path, true, std::nullopt});
+  return test::written_model(document_of(std::move(blocks)), {.template_path = template_path});
 }
 
 std::vector<std::string> style_ids(const Docx& docx) {
@@ -430,7 +430,7 @@ TEST(WriterDocuments, LaterDocumentsStartOnANewPageAndContinueTheCounters) {
   DocumentList documents;
   documents.emplace_back(document_of(blocks()), "");
   documents.emplace_back(document_of(blocks()), "");
-  Docx docx = write(std::move(documents), {"", std::nullopt, true, std::nullopt}, {});
+  Docx docx = test::written_model(std::move(documents), {});
   const auto& body = docx.document().children;
   ASSERT_EQ(body.size(), 5u);
   const auto& page_break = std::get<Paragraph>(body[2]);
@@ -468,16 +468,15 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
       "# Top\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n| c |\n|---|\n| ![cell](p.png) |\n\n"
       "A note.^[With [a link](https://example.org/) and ![n](p.png).] ![body](p.png)\n\n"
       "1. one\n   - [ ] task\n\n> 7. quoted\n";
-  const velmora::Pandoc document = parser::parse(markdown, false);
-  const auto expected = write(document, {dir.string(), std::nullopt, true, std::nullopt}).build();
-  const WriteOptions options{dir.string(), std::nullopt, true, std::nullopt};
+  const velmora::Pandoc document = pipeline::parse_markdown(markdown, {});
+  const WriteOptions options{.directory = dir.string()};
+  const auto expected = test::written_model(document, options).build();
   const pipeline::Package streamed_package = pipeline::write_document(document, options);
   const auto& streamed = streamed_package.parts().docx;
   std::vector<velmora::Block> observed;
-  const citer::render::CitationResults no_citations;
-  pipeline::DocxSink sink(options, no_citations);
+  pipeline::DocxSink sink(options, {});
   sink.start_document(dir.string());
-  pipeline::markdown_source(markdown, false, [&](velmora::Block block) {
+  pipeline::markdown_source(markdown, {}, [&](velmora::Block block) {
     observed.push_back(block);
     sink.add(block);
   });
@@ -497,9 +496,9 @@ TEST(WriterPackage, WritingBlockByBlockGivesTheBuiltPackage) {
 
 TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {
   EXPECT_NO_THROW(
-      write(document_of(only(para("no citations here"))), {"", std::nullopt, true, "apa"}));
+      test::written_model(document_of(only(para("no citations here"))), {.citation_style = "apa"}));
   try {
-    write(document_of(only(para("see [@doe99]"))), {"", std::nullopt, true, "nonesuch"});
+    test::written_model(document_of(only(para("see [@doe99]"))), {.citation_style = "nonesuch"});
     ADD_FAILURE();
   } catch (const velmora::Failure& failure) {
     EXPECT_TRUE(std::string_view(failure.what()).starts_with("Unknown citation style: nonesuch ("))
@@ -527,8 +526,8 @@ TEST(WriterMath, FormulasBecomeOfficeMathOrTeXInTheMathStyle) {
   EXPECT_EQ(test::count_of("e_math"), 2u);
 
   telemetry::clear_analysis();
-  const Docx off = write(document_of(only(para(only(math("\\frac{1"))))),
-                         {"", std::nullopt, false, std::nullopt});
+  const Docx off =
+      test::written_model(document_of(only(para(only(math("\\frac{1"))))), {.convert_math = false});
   EXPECT_EQ(
       std::get<el::run::Run>(std::get<Paragraph>(off.document().children.at(0)).children.at(0))
           .run_property.style(),

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "image_bytes.hpp"
-#include "mirvel/parser.hpp"
+#include "mirvel/pipeline.hpp"
 #include "mirvel/writer.hpp"
+#include "writer_support.hpp"
 
 namespace mirvel::writer {
 namespace {
@@ -22,7 +23,7 @@ std::string repeated(std::string_view piece, std::size_t times) {
 }
 
 ooxpack::documents::xml_docx::XMLDocx package_of(const std::string& markdown) {
-  auto docx = write(parser::parse(markdown, false), {"", std::nullopt, true, std::nullopt});
+  auto docx = test::written_model(pipeline::parse_markdown(markdown, {}), {});
   return docx.build();
 }
 

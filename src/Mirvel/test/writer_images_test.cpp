@@ -42,7 +42,7 @@ class WriterImages : public testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("mirvel_images_" + std::to_string(getpid()));
     fs::create_directories(dir_);
-    fixture_.base_dir = dir_.string();
+    fixture_.context.base_dir = dir_.string();
     telemetry::clear_analysis();
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -79,7 +79,7 @@ TEST_F(WriterImages, DataUrisEmbedTheirPictureScaledToTheWidthLimit) {
   EXPECT_EQ(drawing.descr, "alt");
   EXPECT_EQ(drawing.title, "a title");
   EXPECT_EQ(count_of("i_images_data"), 1u);
-  EXPECT_TRUE(fixture_.image_sources.empty());
+  EXPECT_TRUE(fixture_.context.image_sources.empty());
 
   const auto jpeg = convert("DATA:image/png;BASE64, " + base64(test::jpeg(561, 1)) + "\n");
   ASSERT_NE(picture_of(jpeg), nullptr);
@@ -118,8 +118,9 @@ TEST_F(WriterImages, FilesAreEmbeddedByTheirContentAndListed) {
   }
   const auto absolute = convert((dir_ / "plain").string());
   EXPECT_NE(picture_of(absolute), nullptr);
-  EXPECT_EQ(fixture_.image_sources, (std::vector<std::string>{"pics/photo.JPG", "a.png", "plain",
-                                                              (dir_ / "plain").string()}));
+  EXPECT_EQ(
+      fixture_.context.image_sources,
+      (std::vector<std::string>{"pics/photo.JPG", "a.png", "plain", (dir_ / "plain").string()}));
   EXPECT_EQ(count_of("e_images"), 0u);
 }
 
@@ -149,12 +150,12 @@ TEST_F(WriterImages, UnusableSourcesFallBackWithTheirCounter) {
   };
   for (const Case& c : cases) {
     telemetry::clear_analysis();
-    fixture_.image_sources.clear();
+    fixture_.context.image_sources.clear();
     const auto run = convert(c.src, words("a c"));
     EXPECT_EQ(run_text(run), "![a c](" + c.src + ")");
     EXPECT_EQ(count_of("e_images"), 1u) << c.src;
     EXPECT_EQ(count_of(c.counter), 1u) << c.src;
-    EXPECT_EQ(fixture_.image_sources.size(), c.listed ? 1u : 0u) << c.src;
+    EXPECT_EQ(fixture_.context.image_sources.size(), c.listed ? 1u : 0u) << c.src;
   }
   if (!root) {
     telemetry::clear_analysis();

@@ -147,12 +147,12 @@ TEST(WriterInlines, NotesAreNumberedInOrderAndANoteInANoteIsText) {
   inlines.push_back(note(std::move(outer)));
   inlines.push_back(note(only(para("last"))));
   const auto children = test::built(convert_inlines(inlines, fixture.context));
-  ASSERT_EQ(fixture.footnotes.size(), 3u);
-  for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(fixture.footnotes[i].id, i + 1);
-  ASSERT_EQ(fixture.footnotes[1].children.size(), 1u);  // the table is dropped
+  ASSERT_EQ(fixture.context.footnotes.size(), 3u);
+  for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(fixture.context.footnotes[i].id, i + 1);
+  ASSERT_EQ(fixture.context.footnotes[1].children.size(), 1u);  // the table is dropped
   std::string text;
   bool more_in_italics = false;
-  for (const auto& child : test::built(fixture.footnotes[1].children[0].children)) {
+  for (const auto& child : test::built(fixture.context.footnotes[1].children[0].children)) {
     const auto& run = run_of(child);
     EXPECT_TRUE(std::none_of(run.children.begin(), run.children.end(), [](const auto& c) {
       return std::holds_alternative<el::footnote_reference::FootnoteReference>(c);
@@ -172,7 +172,7 @@ TEST(WriterInlines, NotesAreNumberedInOrderAndANoteInANoteIsText) {
 TEST(WriterInlines, CitationsAreTakenInOrderAndSkippedOnesKeepTheirPlace) {
   WriterFixture fixture;
   for (const char* rendered : {"(A)", "(B)", "(C)"}) {
-    fixture.citations.citations.push_back({RunT().add_text(rendered)});
+    fixture.context.citations.citations.push_back({RunT().add_text(rendered)});
   }
   velmora::Inlines inlines = only(cite("a"));
   // A citation inside an image description is not written, but has its

@@ -34,7 +34,7 @@ velmora::Blocks task(const std::string& box, std::string_view text) {
 std::vector<std::string> numbering_of(const std::vector<DocumentChild>& children,
                                       WriterFixture& fixture) {
   ooxpack::documents::numberings::Numberings part;
-  fixture.lists.add_to(part);
+  fixture.context.lists.add_to(part);
   auto markers = [&part](std::uint64_t num_id) -> std::string {
     if (num_id == IN_ITEM) return "1000";
     for (const auto& instance : part.numberings) {
@@ -149,7 +149,7 @@ TEST(WriterLists, MarkedItemsOutsideTaskListsStillGetCheckBoxes) {
   outer.push_back(bullets({task(UNTICKED, "nested")}));
   const auto nested = convert_block(bullets({outer}), fixture.context);
   EXPECT_EQ(numbering_of(nested, fixture), (Shown{"bullet/0", "bullet/1"}));
-  EXPECT_EQ(fixture.checkbox_id, 2u);
+  EXPECT_EQ(fixture.context.checkbox_id, 2u);
 }
 
 }  // namespace

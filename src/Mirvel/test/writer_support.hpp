@@ -5,6 +5,7 @@
 // the runs the writer lays out as bytes read back as Runs.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mirvel/citer/render.hpp"
@@ -18,25 +19,42 @@ namespace mirvel::test {
 
 namespace el = ooxpack::documents::elements;
 
+// The model of a write of the documents through one Writer, the body
+// children it hands on gathered into the model's body, each block released
+// once converted: what the writer's tests look at.
+inline ooxpack::documents::Docx written_model(
+    writer::DocumentList documents, const WriteOptions& options,
+    const citer::render::CitationResults& citations = {}) {
+  std::vector<ooxpack::documents::document::DocumentChild> body;
+  writer::Writer writer(options, citations,
+                        [&body](auto& child) { body.push_back(std::move(child)); });
+  for (auto& [document, base_dir] : documents) {
+    writer.start_document(base_dir);
+    for (velmora::Block& block : document.blocks) writer.add(std::exchange(block, {}));
+  }
+  ooxpack::documents::Docx docx = std::move(writer).finish();
+  docx.document().children = std::move(body);
+  return docx;
+}
+
+// The model of one document's write, its citations rendered first.
+inline ooxpack::documents::Docx written_model(velmora::Pandoc document,
+                                              const WriteOptions& options) {
+  const citer::render::CitationResults citations = writer::render_citations(document, options);
+  writer::DocumentList documents;
+  documents.emplace_back(std::move(document), options.directory);
+  return written_model(std::move(documents), options, citations);
+}
+
 // The styles of a document written without a template: those of the
 // built-in reference document and the ones the writer adds.
 inline std::vector<el::style::Style> written_styles() {
-  return writer::write({}, {"", std::nullopt, false, std::nullopt}).styles().styles;
+  return written_model(writer::DocumentList{}, {.convert_math = false}).styles().styles;
 }
 
 struct WriterFixture {
-  std::string base_dir;
-  std::vector<el::footnote::Footnote> footnotes;
-  std::vector<std::string> image_sources;
-  bool convert_math = true;
-  writer::StyleMapping style_mapping = writer::build_style_mapping(written_styles());
-  citer::render::CitationResults citations;
-  std::uint64_t checkbox_id = 0;
-  writer::HeadingBookmarks heading_bookmarks;
-  writer::ListInstances lists{{}};
-  writer::ConvertContext context{base_dir,     footnotes,         image_sources,
-                                 convert_math, style_mapping,     citations,
-                                 checkbox_id,  heading_bookmarks, lists};
+  writer::ConvertContext context{.style_mapping = writer::build_style_mapping(written_styles()),
+                                 .lists = writer::ListInstances({})};
 };
 
 // The children with the runs of every written-runs child read back as Runs

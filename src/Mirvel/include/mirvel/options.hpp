@@ -8,6 +8,15 @@
 
 namespace mirvel {
 
+// How Markdown text is parsed into a document.
+struct ParseOptions {
+  // Keep HTML blocks and inline HTML (other than line breaks) as raw "html";
+  // otherwise they are dropped.
+  bool preserve_html = false;
+
+  bool operator==(const ParseOptions&) const = default;
+};
+
 // How a DOCX body is read into a document.
 struct ReadOptions {
   std::string media_dir;  // the folder the pictures are written into
@@ -47,6 +56,10 @@ struct FormatOptions {
 };
 
 // One run's command line: four positional arguments and the long options.
+// The flags that only one kind of job reads are held in that job's options,
+// under their own names (`format.wrap`, `parse.preserve_html`); the values
+// that the read and the write share are held once, and their options are
+// made from them.
 struct Opts {
   std::string command;
   std::string input;
@@ -54,11 +67,8 @@ struct Opts {
   std::string directory;
   std::optional<std::string> media;
   std::optional<std::string> template_path;  // the option "template"
-  bool wrap = false;
-  bool tight_lists = false;
-  bool narrow_indents = false;
-  bool code_backticks = false;
-  bool preserve_html = false;
+  FormatOptions format;  // "wrap", "tight-lists", "narrow-indents", "code-backticks"
+  ParseOptions parse;    // "preserve-html"
   std::optional<std::string> tools_path;
   // The option has the default value "true", so it always has a value and
   // math is converted whatever value is given.
@@ -67,10 +77,9 @@ struct Opts {
 
   bool operator==(const Opts&) const = default;
 
-  // The options of each kind of job that the command line gives.
+  // The options of a read and of a write that the command line gives.
   ReadOptions read_options() const;
   WriteOptions write_options() const;
-  FormatOptions format_options() const;
 };
 
 }  // namespace mirvel

@@ -92,7 +92,8 @@ std::string markdown_input(std::string bytes, const std::string& name, BinaryInp
 // "write": Markdown text into a package, block by block, the document's
 // statistics recorded. With a citation style the whole document is parsed
 // first: citations are numbered over all of it.
-Package write_markdown(std::string_view text, bool preserve_html, const WriteOptions& options);
+Package write_markdown(std::string_view text, const ParseOptions& parse,
+                       const WriteOptions& options);
 
 // A document into a package, its citations rendered first when a style is
 // given; its statistics are not recorded.
@@ -100,13 +101,14 @@ Package write_document(velmora::Pandoc document, const WriteOptions& options);
 
 // "import-folder": the folder's Markdown files (mirvel/pipeline/folder.hpp)
 // in one package, the statistics of all of them recorded.
-Package write_folder(const std::string& folder, bool preserve_html, const WriteOptions& options);
+Package write_folder(const std::string& folder, const ParseOptions& parse,
+                     const WriteOptions& options);
 
 // "write-images": the sources, as written, of the images of the text that
 // name existing files below `base_dir`, in document order, one entry per
 // occurrence.
 std::vector<std::string> write_images_list(std::string_view text, const std::string& base_dir,
-                                           bool preserve_html);
+                                           const ParseOptions& parse);
 
 // "read": the Pandoc JSON text of a package's document, its statistics
 // recorded.
@@ -131,12 +133,12 @@ void read_document_each(DocxSource source, const ReadOptions& options,
 
 // Markdown text as a document, gathered whole, its statistics recorded (the
 // application's paste).
-velmora::Pandoc parse_markdown(std::string_view text, bool preserve_html);
+velmora::Pandoc parse_markdown(std::string_view text, const ParseOptions& parse);
 
 // Markdown text's top-level blocks, each handed to `sink` as soon as the
 // parser gives it, the document's statistics recorded once every block has
 // passed (the application's preview, shown while the rest converts).
-void parse_markdown_each(std::string_view text, bool preserve_html,
+void parse_markdown_each(std::string_view text, const ParseOptions& parse,
                          const std::function<void(velmora::Block)>& sink);
 
 // Pandoc JSON text as a document, its statistics recorded (the application's
@@ -150,7 +152,7 @@ std::string format_json(std::string_view json, const FormatOptions& format);
 std::string format_document(velmora::Pandoc document, const FormatOptions& format);
 
 // "reformat": Markdown text parsed and written again, block by block.
-std::string reformat(std::string_view text, bool preserve_html, const FormatOptions& format);
+std::string reformat(std::string_view text, const ParseOptions& parse, const FormatOptions& format);
 
 // Why a package could not be stored at a path: the step that failed and its
 // error.

@@ -47,13 +47,11 @@ struct WriteContext {
   std::size_t depth = 0;
 };
 
-// The Markdown text of a document: its blocks (not its metadata), each
-// followed by the definitions of the notes it references; the empty text when
-// nothing is written, otherwise lines joined by "\n" with a final "\n".
-std::string format(velmora::Pandoc document, FormatOptions options);
-
-// The same text written one top-level block at a time, so that a caller that
-// produces blocks one by one never holds the whole document.
+// The Markdown text of a document written one top-level block at a time, so
+// that a caller that produces blocks one by one never holds the whole
+// document: its blocks (not its metadata), each followed by the definitions
+// of the notes it references; the empty text when nothing is written,
+// otherwise lines joined by "\n" with a final "\n".
 class Writer {
  public:
   explicit Writer(FormatOptions options);

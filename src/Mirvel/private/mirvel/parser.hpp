@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "mirvel/options.hpp"
 #include "velmora/ast.hpp"
 #include "velmora/pandoc.hpp"
 
@@ -32,8 +33,7 @@ struct ParseContext {
   // Footnote definitions among the document's direct children, by the name
   // the parser gives their references.
   std::map<std::string, cmark_node*> footnote_definitions;
-  // Keep HTML blocks and inline HTML (other than line breaks) as raw "html".
-  bool preserve_html = false;
+  ParseOptions options;
   // Definitions being expanded on the current path: a reference back to one of
   // them would expand without end.
   std::set<cmark_node*> expanding;
@@ -50,23 +50,21 @@ struct ParseContext {
   long long expansion_budget = -1;  // negative until counted
 };
 
-// Parses Markdown text (UTF-8; each byte of an invalid sequence becomes
-// U+FFFD) into a document with empty metadata and API version [1, 20].
-// Never fails.
-velmora::Pandoc parse(std::string_view markdown, bool preserve_html);
-
 // Receives the top-level blocks of a document one by one, in order.
 using BlockSink = std::function<void(velmora::Block)>;
 
-// Parses as `parse` does, handing each top-level block to `sink` as soon as
-// it is converted, so that the whole document is never held at once.
-void parse_each(std::string_view markdown, bool preserve_html, const BlockSink& sink);
+// Parses Markdown text (UTF-8; each byte of an invalid sequence becomes
+// U+FFFD) into the top-level blocks of a document, handing each to `sink` as
+// soon as it is converted, so that the whole document is never held at once.
+// Never fails.
+void parse_each(std::string_view markdown, const ParseOptions& options, const BlockSink& sink);
 
 // Parses as parse_each does, but the inline content of the whole text at
 // once, before the first block is handed on (parse_each does so only when
 // its footnotes need it): the same blocks, with the tree of the whole
 // document held meanwhile.
-void parse_each_whole(std::string_view markdown, bool preserve_html, const BlockSink& sink);
+void parse_each_whole(std::string_view markdown, const ParseOptions& options,
+                      const BlockSink& sink);
 
 // The blocks for one node at the given nesting depth (possibly none).
 velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth = 0);

@@ -51,8 +51,7 @@ using ChildSink = std::function<void(ooxpack::documents::document::DocumentChild
 // template.
 class Writer {
  public:
-  Writer(const WriteOptions& options, const citer::render::CitationResults& citations,
-         ChildSink sink);
+  Writer(const WriteOptions& options, citer::render::CitationResults citations, ChildSink sink);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -70,29 +69,12 @@ class Writer {
   void emit(ooxpack::documents::document::DocumentChild& child);
 
   ooxpack::documents::Docx docx_;
-  StyleMapping style_mapping_;
-  const citer::render::CitationResults& citations_;
-  bool convert_math_;
-  std::string base_dir_;
-  std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes_;
-  std::vector<std::string> image_sources_;
-  std::uint64_t checkbox_id_ = 0;
-  HeadingBookmarks heading_bookmarks_;
-  ListInstances lists_;
   ConvertContext context_;
   std::vector<ooxpack::documents::document::DocumentChild> converted_;
   bool after_table_ = false;
   std::size_t documents_ = 0;
   ChildSink sink_;
 };
-
-// The whole model of a write, for callers that hold it: the documents in
-// order through one Writer, each after a page break but the first.
-ooxpack::documents::Docx write(DocumentList documents, const WriteOptions& options,
-                               const citer::render::CitationResults& citations);
-
-// One document with its citations rendered (render_citations), as a model.
-ooxpack::documents::Docx write(velmora::Pandoc document, const WriteOptions& options);
 
 // The sources, as written, of the images that a write of the blocks fed to it
 // would embed, for images that name existing files below `base_dir`, in
@@ -107,15 +89,6 @@ class ImageSources {
   std::vector<std::string> finish() &&;
 
  private:
-  const std::string base_dir_;
-  const StyleMapping style_mapping_;
-  const citer::render::CitationResults citations_;
-  const bool convert_math_ = false;
-  std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes_;
-  std::vector<std::string> image_sources_;
-  std::uint64_t checkbox_id_ = 0;
-  HeadingBookmarks heading_bookmarks_;
-  ListInstances lists_{{}};
   ConvertContext context_;
 };
 

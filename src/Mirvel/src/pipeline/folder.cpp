@@ -12,7 +12,8 @@
 #include "mirvel/encoding.hpp"
 #include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
-#include "mirvel/parser.hpp"
+#include "mirvel/pipeline/sinks.hpp"
+#include "mirvel/pipeline/sources.hpp"
 #include "mirvel/unicode_text.hpp"
 #include "mirvel/writer.hpp"
 #include "velmora/error.hpp"
@@ -92,12 +93,12 @@ std::vector<std::string> find_markdown_files(const std::string& folder) {
   return found;
 }
 
-ooxpack::documents::Docx folder_docx(const std::string& folder, bool preserve_html,
-                                     const WriteOptions& options) {
+Package folder_package(const std::string& folder, const ParseOptions& parse,
+                       const WriteOptions& options) {
   std::vector<velmora::Pandoc> parsed;
   std::vector<std::string> folders;
   for (const std::string& file : find_markdown_files(folder)) {
-    parsed.push_back(parser::parse(read_markdown(file), preserve_html));
+    parsed.push_back(markdown_document(read_markdown(file), parse));
     folders.push_back(base_folder_of(file));
   }
   analysis::record_pandocs(parsed);
@@ -108,7 +109,12 @@ ooxpack::documents::Docx folder_docx(const std::string& folder, bool preserve_ht
   citer::render::CitationResults citations;
   if (options.citation_style)
     citations = writer::render_citations(documents, *options.citation_style);
-  return writer::write(std::move(documents), options, citations);
+  DocxSink sink(options, std::move(citations));
+  for (auto& [document, base_dir] : documents) {
+    sink.start_document(base_dir);
+    document_source(std::move(document), [&sink](velmora::Block block) { sink.add(block); });
+  }
+  return std::move(sink).finish();
 }
 
 }  // namespace mirvel::pipeline

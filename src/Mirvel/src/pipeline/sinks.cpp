@@ -6,9 +6,9 @@
 
 namespace mirvel::pipeline {
 
-DocxSink::DocxSink(const WriteOptions& options, const citer::render::CitationResults& citations)
+DocxSink::DocxSink(const WriteOptions& options, citer::render::CitationResults citations)
     : package_(ooxpack::documents::PackageWriter::DocumentPart::Spooled),
-      writer_(options, citations,
+      writer_(options, std::move(citations),
               [this](ooxpack::documents::document::DocumentChild& child) { package_.add(child); }) {
 }
 

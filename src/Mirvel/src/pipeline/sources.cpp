@@ -8,6 +8,7 @@
 #include "mirvel/md_scan.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/pipeline.hpp"
+#include "mirvel/pipeline/sinks.hpp"
 #include "mirvel/telemetry/properties.hpp"
 
 namespace mirvel::pipeline {
@@ -34,8 +35,14 @@ std::string markdown_input(std::string bytes, const std::string& name, BinaryInp
   return text;
 }
 
-void markdown_source(std::string_view text, bool preserve_html, const BlockSink& sink) {
-  parser::parse_each(text, preserve_html, sink);
+void markdown_source(std::string_view text, const ParseOptions& parse, const BlockSink& sink) {
+  parser::parse_each(text, parse, sink);
+}
+
+velmora::Pandoc markdown_document(std::string_view text, const ParseOptions& parse) {
+  DocumentSink sink;
+  markdown_source(text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  return std::move(sink).finish();
 }
 
 void document_source(velmora::Pandoc document, const BlockSink& sink) {

@@ -88,15 +88,6 @@ Docx reference_document(const std::optional<std::string>& template_path) {
   return docx;
 }
 
-// Each block is released once converted, so that the document and its
-// model are not held whole at the same time.
-void add_blocks(Writer& writer, velmora::Blocks& blocks) {
-  for (velmora::Block& block : blocks) {
-    writer.add(block);
-    block = velmora::Block();
-  }
-}
-
 }  // namespace
 
 std::vector<std::string> bibliography_files(const std::string& directory) {
@@ -132,36 +123,13 @@ citer::render::CitationResults render_citations(DocumentList& documents, const s
                                          style);
 }
 
-Docx write(velmora::Pandoc document, const WriteOptions& options) {
-  const citer::render::CitationResults citations = render_citations(document, options);
-  DocumentList documents;
-  documents.emplace_back(std::move(document), options.directory);
-  return write(std::move(documents), options, citations);
-}
-
-Docx write(DocumentList documents, const WriteOptions& options,
-           const citer::render::CitationResults& citations) {
-  std::vector<DocumentChild> body;
-  Writer writer(options, citations,
-                [&body](DocumentChild& child) { body.push_back(std::move(child)); });
-  for (auto& [document, base_dir] : documents) {
-    writer.start_document(base_dir);
-    add_blocks(writer, document.blocks);
-  }
-  Docx docx = std::move(writer).finish();
-  docx.document().children = std::move(body);
-  return docx;
-}
-
-Writer::Writer(const WriteOptions& options, const citer::render::CitationResults& citations,
+Writer::Writer(const WriteOptions& options, citer::render::CitationResults citations,
                ChildSink sink)
     : docx_(reference_document(options.template_path)),
-      style_mapping_(build_style_mapping(docx_.styles().styles)),
-      citations_(citations),
-      convert_math_(options.convert_math),
-      lists_(replace_numbering(docx_)),
-      context_{base_dir_,  footnotes_,   image_sources_,     convert_math_, style_mapping_,
-               citations_, checkbox_id_, heading_bookmarks_, lists_},
+      context_{.style_mapping = build_style_mapping(docx_.styles().styles),
+               .lists = ListInstances(replace_numbering(docx_)),
+               .citations = std::move(citations),
+               .convert_math = options.convert_math},
       sink_(std::move(sink)) {}
 
 void Writer::start_document(const std::string& base_dir) {
@@ -169,7 +137,7 @@ void Writer::start_document(const std::string& base_dir) {
     DocumentChild separator = page_break();
     emit(separator);
   }
-  base_dir_ = base_dir;
+  context_.base_dir = base_dir;
 }
 
 // The children are converted into one list kept from block to block, so that
@@ -193,27 +161,28 @@ void Writer::emit(DocumentChild& child) {
 }
 
 Docx Writer::finish() && {
-  for (DocumentChild child : citations_.bibliography) emit(child);
-  for (const std::string& warning : citations_.warnings) {
+  for (DocumentChild& child : context_.citations.bibliography) emit(child);
+  for (const std::string& warning : context_.citations.warnings) {
     std::fprintf(stderr, "Warning: %s\n", warning.c_str());
   }
-  docx_.footnotes().footnotes = std::move(footnotes_);
-  lists_.add_to(docx_.numberings());
+  docx_.footnotes().footnotes = std::move(context_.footnotes);
+  context_.lists.add_to(docx_.numberings());
   return std::move(docx_);
 }
 
+// Nothing is built: math is not converted and no reference document is read.
 ImageSources::ImageSources(std::string base_dir)
-    : base_dir_(std::move(base_dir)),
-      style_mapping_(build_style_mapping({})),
-      context_{base_dir_,  footnotes_,   image_sources_,     convert_math_, style_mapping_,
-               citations_, checkbox_id_, heading_bookmarks_, lists_} {}
+    : context_{.style_mapping = build_style_mapping({}),
+               .lists = ListInstances({}),
+               .convert_math = false,
+               .base_dir = std::move(base_dir)} {}
 
 void ImageSources::add(const velmora::Block& block) {
   convert_block(block, context_);
 }
 
 std::vector<std::string> ImageSources::finish() && {
-  return std::move(image_sources_);
+  return std::move(context_.image_sources);
 }
 
 }  // namespace mirvel::writer

@@ -1,14 +1,14 @@
 #pragma once
 
 // The road of "import-folder": the Markdown files of a folder, parsed whole
-// (their citations are numbered over all of them), written into one DOCX.
+// (their citations are numbered over all of them), written into one package.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "mirvel/options.hpp"
-#include "ooxpack/documents.hpp"
+#include "mirvel/pipeline.hpp"
 
 namespace mirvel::pipeline {
 
@@ -18,12 +18,13 @@ namespace mirvel::pipeline {
 // again through a symbolic link is searched once. Never fails.
 std::vector<std::string> find_markdown_files(const std::string& folder);
 
-// The folder's Markdown files in one DOCX model, each file after a page
-// break but the first, its images resolved against its own folder, the
-// citations of all of them rendered together in `options.citation_style`;
-// the statistics of all of them recorded. Throws velmora::Failure
-// "Failed to read file " + path + ": " + the error for an unreadable file.
-ooxpack::documents::Docx folder_docx(const std::string& folder, bool preserve_html,
-                                     const WriteOptions& options);
+// The folder's Markdown files in one package, written through the DocxSink
+// one document after another, each after a page break but the first, its
+// images resolved against its own folder, the citations of all of them
+// rendered together in `options.citation_style`; the statistics of all of
+// them recorded. Throws velmora::Failure "Failed to read file " + path + ": "
+// + the error for an unreadable file.
+Package folder_package(const std::string& folder, const ParseOptions& parse,
+                       const WriteOptions& options);
 
 }  // namespace mirvel::pipeline

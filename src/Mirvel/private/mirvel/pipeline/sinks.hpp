@@ -22,7 +22,7 @@ namespace mirvel::pipeline {
 // template.
 class DocxSink {
  public:
-  DocxSink(const WriteOptions& options, const citer::render::CitationResults& citations);
+  DocxSink(const WriteOptions& options, citer::render::CitationResults citations);
   DocxSink(const DocxSink&) = delete;
   DocxSink& operator=(const DocxSink&) = delete;
 

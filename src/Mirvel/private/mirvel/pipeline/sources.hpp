@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "mirvel/options.hpp"
 #include "velmora/pandoc.hpp"
 
 namespace mirvel::pipeline {
@@ -15,7 +16,11 @@ namespace mirvel::pipeline {
 using BlockSink = std::function<void(velmora::Block)>;
 
 // Markdown text, each block handed on as soon as the parser gives it.
-void markdown_source(std::string_view text, bool preserve_html, const BlockSink& sink);
+void markdown_source(std::string_view text, const ParseOptions& parse, const BlockSink& sink);
+
+// Markdown text as a document gathered whole, its statistics not recorded:
+// for the roads that record them over more than the one text.
+velmora::Pandoc markdown_document(std::string_view text, const ParseOptions& parse);
 
 // A document held whole, each block released once handed on.
 void document_source(velmora::Pandoc document, const BlockSink& sink);

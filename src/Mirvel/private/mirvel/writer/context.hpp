@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mirvel/citer/render.hpp"
+#include "mirvel/writer/numbering.hpp"
 #include "ooxpack/documents/elements/footnote.hpp"
 #include "ooxpack/documents/elements/style.hpp"
 
@@ -43,8 +44,6 @@ StyleMapping build_style_mapping(
 // first: a list whose levels show no marker, indented as the items' text.
 inline constexpr std::uint64_t IN_ITEM = 1000;
 
-class ListInstances;
-
 // The bookmarks of the headings of one write: distinct ids, and distinct
 // names. A heading without an identifier of its own is named by the id the
 // DOCX reader makes from heading text, the id Markdown renderers give it, so
@@ -56,20 +55,22 @@ struct HeadingBookmarks {
   std::set<std::string> names;                  // every name handed out
 };
 
-// The state of one write handed to every conversion. The referenced lists,
-// counters and list instances span all documents of the write; `base_dir`, `citation_index`
-// and `list_depth` are per document, the index carried on by the frame.
-// `citation_index` is the next rendered citation to take from `citations`.
+// The state of one write, owned by the writer and handed to every
+// conversion. The first four are given when the write starts; the notes,
+// images, counters and list instances span all documents of the write;
+// `base_dir`, `citation_index` and `list_depth` are per document, the index
+// carried on by the frame. `citation_index` is the next rendered citation to
+// take from `citations`.
 struct ConvertContext {
-  const std::string& base_dir;
-  std::vector<ooxpack::documents::elements::footnote::Footnote>& footnotes;
-  std::vector<std::string>& image_sources;
-  const bool& convert_math;
-  const StyleMapping& style_mapping;
-  const citer::render::CitationResults& citations;
-  std::uint64_t& checkbox_id;
-  HeadingBookmarks& heading_bookmarks;
-  ListInstances& lists;
+  StyleMapping style_mapping;
+  ListInstances lists;
+  citer::render::CitationResults citations;
+  bool convert_math = true;
+  std::string base_dir;
+  std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes;
+  std::vector<std::string> image_sources;
+  std::uint64_t checkbox_id = 0;
+  HeadingBookmarks heading_bookmarks;
   std::uint64_t citation_index = 0;
   std::uint64_t list_depth = 0;
   bool in_note = false;  // while a note's blocks are converted
