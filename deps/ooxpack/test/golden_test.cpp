@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "ooxpack/documents/elements/abstract_numbering.hpp"
 #include "ooxpack/documents/elements/comment.hpp"
 #include "ooxpack/documents/elements/doc_defaults.hpp"
+#include "ooxpack/documents/elements/font.hpp"
 #include "ooxpack/documents/elements/numbering.hpp"
 #include "ooxpack/documents/elements/paragraph.hpp"
+#include "ooxpack/documents/elements/section_property.hpp"
 #include "ooxpack/documents/elements/style.hpp"
 #include "ooxpack/documents/elements/table_row.hpp"
 #include "ooxpack/documents/history_id.hpp"
+#include "ooxpack/documents/settings.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace {
@@ -199,26 +203,11 @@ TEST(GoldenFragments, Tables) {
 }
 
 TEST(GoldenFragments, SectionsSettingsAndFonts) {
-  expect_golden("section.xml", XMLBuilder()
-                                   .open_section_property()
-                                   .page_size("11906", "16838")
-                                   .page_margin("1985", "1701", "1701", "1701", "851", "992", "0")
-                                   .columns("425")
-                                   .document_grid("lines", "360")
-                                   .close()
-                                   .into_bytes());
-  expect_golden("settings_and_fonts.xml", XMLBuilder()
-                                              .declaration(true)
-                                              .open_settings()
-                                              .default_tab_stop(709)
-                                              .zoom("100")
-                                              .open_font("Times New Roman")
-                                              .charset("00")
-                                              .family("roman")
-                                              .pitch("variable")
-                                              .close()
-                                              .close()
-                                              .into_bytes());
+  expect_golden("section.xml", section_property::SectionProperty{}.build());
+  expect_golden(
+      "settings_and_fonts.xml",
+      ooxpack::documents::settings::Settings{}.build() +
+          font::Font{"Times New Roman", "00", "roman", font::FontPitchType::Variable}.build());
 }
 
 // Revision ids come from a counter shared by the whole process, so the golden
@@ -263,19 +252,10 @@ TEST(GoldenFragments, RevisionsBookmarksCommentsNotesAndContentControls) {
 TEST(GoldenFragments, Numbering) {
   numbering::Numbering list_instance(1, 1);
   list_instance.level_overrides = {level_override::LevelOverride{0, 3}};
-  expect_golden("numbering.xml", XMLBuilder()
-                                     .open_abstract_num("1")
-                                     .multilevel_type("multilevel")
-                                     .open_level("0")
-                                     .start(1)
-                                     .number_format("bullet")
-                                     .level_suffix("nothing")
-                                     .level_text("")
-                                     .level_justification("left")
-                                     .close()
-                                     .close()
-                                     .add_child(list_instance)
-                                     .into_bytes());
+  abstract_numbering::AbstractNumbering list;
+  list.abstract_num_id = 1;
+  list.levels.push_back(level::Level(0, 1, "bullet", "", "left").suffix("nothing"));
+  expect_golden("numbering.xml", list.build() + list_instance.build());
 }
 
 // A list instance writes itself in the layout of the numbering part (its

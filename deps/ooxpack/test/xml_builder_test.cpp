@@ -29,13 +29,8 @@ std::string failure_of(const std::function<void()>& action) {
 
 TEST(XMLBuilderLayout, FollowsTheWorkedExamples) {
   EXPECT_EQ(XMLBuilder().into_bytes(), "");
-  EXPECT_EQ(XMLBuilder()
-                .open_style(ooxpack::types::style_type::StyleType::Paragraph, "Heading1")
-                .name("heading 1")
-                .close()
-                .into_bytes(),
-            "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\">\n"
-            "  <w:name w:val=\"heading 1\" />\n</w:style>");
+  EXPECT_EQ(XMLBuilder().open_font("Arial").charset("00").close().into_bytes(),
+            "<w:font w:name=\"Arial\">\n  <w:charset w:val=\"00\" />\n</w:font>");
   EXPECT_EQ(XMLBuilder()
                 .open_body()
                 .add_child(Fragment{"<A/>"})
@@ -60,9 +55,10 @@ TEST(XMLBuilderLayout, NestsAndIndentsDirectChildren) {
   EXPECT_EQ(XMLBuilder().open_body().open_run().open_drawing().close().close().close().into_bytes(),
             "<w:body>\n  <w:r>\n    <w:drawing />\n  </w:r>\n</w:body>");
   // Siblings after a complete element stay siblings.
-  EXPECT_EQ(XMLBuilder().open_level("0").start(1).number_format("decimal").close().into_bytes(),
-            "<w:lvl w:ilvl=\"0\">\n  <w:start w:val=\"1\" />\n  <w:numFmt w:val=\"decimal\" />\n"
-            "</w:lvl>");
+  EXPECT_EQ(
+      XMLBuilder().open_font("Arial").charset("00").family("swiss").close().into_bytes(),
+      "<w:font w:name=\"Arial\">\n  <w:charset w:val=\"00\" />\n  <w:family w:val=\"swiss\" />\n"
+      "</w:font>");
 }
 
 TEST(XMLBuilderLayout, FragmentsAreInsertedVerbatimWithoutWhitespace) {
@@ -93,8 +89,8 @@ TEST(XMLBuilderLayout, IntoBytesLeavesOpenElementsOpen) {
 }
 
 TEST(XMLBuilderLayout, EscapesNothing) {
-  EXPECT_EQ(XMLBuilder().open_run().dc_title("a&<>\"b").name("&\"").close().into_bytes(),
-            "<w:r>\n  <dc:title>a&<>\"b</dc:title>\n  <w:name w:val=\"&\"\" />\n</w:r>");
+  EXPECT_EQ(XMLBuilder().open_run().dc_title("a&<>\"b").charset("&\"").close().into_bytes(),
+            "<w:r>\n  <dc:title>a&<>\"b</dc:title>\n  <w:charset w:val=\"&\"\" />\n</w:r>");
   EXPECT_EQ(XMLBuilder().dc_title("&amp;").into_bytes(), "<dc:title>&amp;</dc:title>");
 }
 
@@ -165,9 +161,6 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
       {"style type word",
        [](XMLBuilder b) { return std::move(b).open_style(StyleType::Unsupported, "X").close(); },
        R"(<w:style w:type="unsupported" w:styleId="X" />)"},
-      {"page margin, gutter last",
-       [](XMLBuilder b) { return std::move(b).page_margin("1", "2", "3", "4", "5", "6", ""); },
-       R"(<w:pgMar w:top="1" w:right="2" w:bottom="3" w:left="4" w:header="5" w:footer="6" w:gutter="" />)"},
       {"font without children",
        [](XMLBuilder b) { return std::move(b).open_font("Arial").close(); },
        R"(<w:font w:name="Arial" />)"},
@@ -177,8 +170,6 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
       {"insert attributes",
        [](XMLBuilder b) { return std::move(b).open_insert("1", "\xC3\x89va", "d").close(); },
        "<w:ins w:id=\"1\" w:author=\"\xC3\x89va\" w:date=\"d\" />"},
-      {"level text blank", [](XMLBuilder b) { return std::move(b).level_text(" "); },
-       R"(<w:lvlText w:val=" " />)"},
       {"effect extent order b l r t",
        [](XMLBuilder b) { return std::move(b).wp_effect_extent("1", "2", "3", "4"); },
        R"(<wp:effectExtent b="1" l="2" r="3" t="4" />)"},
@@ -208,7 +199,7 @@ struct Child {
   XMLBuilder write(XMLBuilder b) const {
     b = std::move(b).open_run().open_drawing().close();
     if (!text.empty()) b = std::move(b).dc_title(text);
-    return std::move(b).add_children(children).q_format().close();
+    return std::move(b).add_children(children).pitch("x").close();
   }
 };
 using Direct = Child<true>;
@@ -293,7 +284,7 @@ TEST(XMLBuilderLayout, ChildrenThatWriteThemselvesGiveTheBytesOfCopiedFragments)
   const std::vector<Row> rows = {
       {"first in an element",
        [&](XMLBuilder b, const std::string& x, bool w) {
-         return add(std::move(b).open_body().open_run(), x, w).q_format().close().close();
+         return add(std::move(b).open_body().open_run(), x, w).pitch("x").close().close();
        }},
       {"after text",
        [&](XMLBuilder b, const std::string& x, bool w) {
@@ -301,8 +292,8 @@ TEST(XMLBuilderLayout, ChildrenThatWriteThemselvesGiveTheBytesOfCopiedFragments)
        }},
       {"after nested markup",
        [&](XMLBuilder b, const std::string& x, bool w) {
-         return add(std::move(b).open_body().open_run().q_format().close(), x, w)
-             .q_format()
+         return add(std::move(b).open_body().open_run().pitch("x").close(), x, w)
+             .pitch("x")
              .close();
        }},
       {"top level",

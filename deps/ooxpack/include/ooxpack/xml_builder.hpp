@@ -72,6 +72,23 @@ class Buffer {
     if (size_ == capacity_) grow(1);
     data_[size_++] = byte;
   }
+  // A line feed and two spaces per nesting level, the indentation of nested
+  // markup. Most lines are indented less than the constant line below, which
+  // is copied whole, in one fixed-size move: the bytes past the indentation
+  // are room the next write takes over.
+  [[gnu::always_inline]] void new_line(std::size_t level) {
+    static constexpr std::string_view LINE = "\n                               ";
+    const std::size_t length = 1 + level * 2;
+    const std::size_t room = std::max(length, LINE.size());
+    if (room > capacity_ - size_) grow(room);
+    if (length <= LINE.size()) {
+      std::memcpy(data_ + size_, LINE.data(), LINE.size());
+    } else {
+      data_[size_] = '\n';
+      std::memset(data_ + size_ + 1, ' ', length - 1);
+    }
+    size_ += length;
+  }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data_, size_}; }
   void clear() { size_ = 0; }
@@ -310,24 +327,14 @@ class XMLBuilder {
   XMLBuilder open_body() &&;
   XMLBuilder open_run() &&;
   XMLBuilder open_style(types::style_type::StyleType type, std::string_view id) &&;
-  XMLBuilder name(std::string_view value) &&;
-  XMLBuilder based_on(std::string_view value) &&;
-  XMLBuilder next(std::string_view value) &&;
-  XMLBuilder q_format() &&;
   XMLBuilder open_doc_defaults() &&;
   XMLBuilder open_run_property_default() &&;
   XMLBuilder open_paragraph_property_default() &&;
 
   // ---- sections, settings, fonts ----
   XMLBuilder open_section_property() &&;
-  XMLBuilder page_size(std::string_view w, std::string_view h) &&;
-  XMLBuilder page_margin(std::string_view top, std::string_view right, std::string_view bottom,
-                         std::string_view left, std::string_view header, std::string_view footer,
-                         std::string_view gutter) &&;
   XMLBuilder columns(std::string_view space) &&;
   XMLBuilder document_grid(std::string_view type, std::string_view line_pitch) &&;
-  XMLBuilder zoom(std::string_view percent) &&;
-  XMLBuilder default_tab_stop(std::uint64_t value) &&;
   XMLBuilder open_font(std::string_view name) &&;
   XMLBuilder charset(std::string_view value) &&;
   XMLBuilder family(std::string_view value) &&;
@@ -336,7 +343,6 @@ class XMLBuilder {
   // ---- revisions, comments, notes ----
   XMLBuilder open_insert(std::string_view id, std::string_view author, std::string_view date) &&;
   XMLBuilder open_delete(std::string_view id, std::string_view author, std::string_view date) &&;
-  XMLBuilder comment_range_start(std::string_view id) &&;
   XMLBuilder comment_range_end(std::string_view id) &&;
   XMLBuilder comment_reference(std::string_view id) &&;
   XMLBuilder open_comment(std::string_view id, std::string_view author, std::string_view date,
@@ -348,10 +354,6 @@ class XMLBuilder {
   XMLBuilder open_abstract_num(std::string_view id) &&;
   XMLBuilder multilevel_type(std::string_view value) &&;
   XMLBuilder open_level(std::string_view level) &&;
-  XMLBuilder start(std::uint64_t value) &&;
-  XMLBuilder number_format(std::string_view value) &&;
-  XMLBuilder level_text(std::string_view value) &&;
-  XMLBuilder level_justification(std::string_view value) &&;
   XMLBuilder level_suffix(std::string_view value) &&;
 
   // ---- drawing frame ----
