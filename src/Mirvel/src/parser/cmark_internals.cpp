@@ -260,6 +260,53 @@ void* Arena::allocate_large(std::size_t size) {
   return header + 1;
 }
 
+namespace {
+
+void release_chunk(const cmark_chunk& chunk) {
+  if (chunk.alloc) release(chunk.data);
+}
+
+}  // namespace
+
+// Anything else of the nodes' stays allocated until the document goes, with
+// the rest of its memory.
+long long release_subtree(cmark_node* root) {
+  long long released = 0;
+  root->next = nullptr;
+  for (cmark_node* node = root; node != nullptr;) {
+    if (node->last_child != nullptr) {  // the children go next
+      node->last_child->next = node->next;
+      node->next = node->first_child;
+    }
+    if (node->content.asize > 0) release(node->content.ptr);
+    switch (node->type) {
+      case CMARK_NODE_CODE_BLOCK:
+        release_chunk(node->as.code.info);
+        release_chunk(node->as.code.literal);
+        break;
+      case CMARK_NODE_TEXT:
+      case CMARK_NODE_HTML_INLINE:
+      case CMARK_NODE_CODE:
+      case CMARK_NODE_HTML_BLOCK:
+      case CMARK_NODE_FOOTNOTE_REFERENCE:
+        release_chunk(node->as.literal);
+        break;
+      case CMARK_NODE_LINK:
+      case CMARK_NODE_IMAGE:
+        release_chunk(node->as.link.url);
+        release_chunk(node->as.link.title);
+        break;
+      default:
+        break;
+    }
+    cmark_node* next = node->next;
+    release(node);
+    ++released;
+    node = next;
+  }
+  return released;
+}
+
 Arena* make_current(Arena* arena) {
   return std::exchange(current_arena, arena);
 }

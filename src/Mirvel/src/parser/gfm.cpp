@@ -407,51 +407,6 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
 
 namespace {
 
-void release_chunk(const cmark_chunk& chunk) {
-  if (chunk.alloc) cmark_internals::release(chunk.data);
-}
-
-// Gives the memory of an unlinked subtree back to the arena for reuse: the
-// nodes, their buffers and their own texts; gives the number of nodes.
-// Anything else of theirs stays allocated until the document goes, with the
-// rest of its memory.
-long long release_subtree(cmark_node* root) {
-  long long released = 0;
-  root->next = nullptr;
-  for (cmark_node* node = root; node != nullptr;) {
-    if (node->last_child != nullptr) {  // the children go next
-      node->last_child->next = node->next;
-      node->next = node->first_child;
-    }
-    if (node->content.asize > 0) cmark_internals::release(node->content.ptr);
-    switch (node->type) {
-      case CMARK_NODE_CODE_BLOCK:
-        release_chunk(node->as.code.info);
-        release_chunk(node->as.code.literal);
-        break;
-      case CMARK_NODE_TEXT:
-      case CMARK_NODE_HTML_INLINE:
-      case CMARK_NODE_CODE:
-      case CMARK_NODE_HTML_BLOCK:
-      case CMARK_NODE_FOOTNOTE_REFERENCE:
-        release_chunk(node->as.literal);
-        break;
-      case CMARK_NODE_LINK:
-      case CMARK_NODE_IMAGE:
-        release_chunk(node->as.link.url);
-        release_chunk(node->as.link.title);
-        break;
-      default:
-        break;
-    }
-    cmark_node* next = node->next;
-    cmark_internals::release(node);
-    ++released;
-    node = next;
-  }
-  return released;
-}
-
 long long count_subtree(cmark_node* root) {
   long long nodes = 0;
   visit_subtree(root, [&nodes](cmark_node*) {
@@ -575,7 +530,7 @@ cmark_node* BlockByBlock::next() {
   cmark_node* block = given_ != nullptr ? given_->next : document_.root_->first_child;
   if (given_ != nullptr) {
     cmark_node_unlink(given_);
-    released_nodes_ += release_subtree(given_);
+    released_nodes_ += cmark_internals::release_subtree(given_);
   }
   while (block != nullptr && block->type == CMARK_NODE_FOOTNOTE_DEFINITION) block = block->next;
   given_ = block;

@@ -135,6 +135,11 @@ extern cmark_mem arena_mem;
 // large one or one from the heap to the heap.
 void release(void* p);
 
+// Gives the memory of an unlinked subtree back to the current arena for
+// reuse: the nodes, their buffers and their own texts; gives the number of
+// nodes.
+long long release_subtree(cmark_node* root);
+
 // Makes the arena the current one on this thread; gives the one before.
 Arena* make_current(Arena* arena);
 
