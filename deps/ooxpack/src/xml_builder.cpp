@@ -10,8 +10,6 @@
 namespace ooxpack::xml_builder {
 namespace {
 
-constexpr std::string_view INDENT_UNIT = "  ";
-
 [[noreturn]] void fail(std::string_view text, std::string_view description) {
   throw velmora::Failure(std::string(text) + ": " + std::string(description));
 }
@@ -152,8 +150,7 @@ void XMLBuilder::line_break_before_markup() {
   const std::size_t depth = this->depth();
   if (state_->marks.back() == Mark::Text) return;
   if (depth == 0 && state_->marks.back() != Mark::Markup) return;
-  state_->buf.push_back('\n');
-  for (std::size_t level = 0; level < depth; ++level) state_->buf.append(INDENT_UNIT);
+  state_->buf.new_line(depth);
   if (depth > 0) state_->marks.back() = Mark::Markup;
 }
 
@@ -195,8 +192,7 @@ void XMLBuilder::end_tag() {
   } else {
     const std::size_t depth = this->depth();
     if (state_->marks.back() == Mark::Markup) {
-      state_->buf.push_back('\n');
-      for (std::size_t level = 0; level + 1 < depth; ++level) state_->buf.append(INDENT_UNIT);
+      state_->buf.new_line(depth - 1);
     }
     state_->buf.append("</");
     state_->buf.append(state_->names.back());

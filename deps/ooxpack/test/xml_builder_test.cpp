@@ -10,7 +10,6 @@
 
 namespace {
 
-using ooxpack::xml_builder::Attribute;
 using ooxpack::xml_builder::XMLBuilder;
 
 // A child whose bytes are given.
@@ -30,15 +29,15 @@ std::string failure_of(const std::function<void()>& action) {
 
 TEST(XMLBuilderLayout, FollowsTheWorkedExamples) {
   EXPECT_EQ(XMLBuilder().into_bytes(), "");
-  EXPECT_EQ(XMLBuilder().open_paragraph_property().paragraph_style("Heading1").close().into_bytes(),
-            "<w:pPr>\n  <w:pStyle w:val=\"Heading1\" />\n</w:pPr>");
+  EXPECT_EQ(XMLBuilder().open_font("Arial").charset("00").close().into_bytes(),
+            "<w:font w:name=\"Arial\">\n  <w:charset w:val=\"00\" />\n</w:font>");
   EXPECT_EQ(XMLBuilder()
-                .open_paragraph({})
+                .open_body()
                 .add_child(Fragment{"<A/>"})
                 .add_child(Fragment{"<B/>"})
                 .close()
                 .into_bytes(),
-            "<w:p><A/><B/></w:p>");
+            "<w:body><A/><B/></w:body>");
   EXPECT_EQ(XMLBuilder().declaration(true).open_settings().close().into_bytes(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
@@ -53,28 +52,22 @@ TEST(XMLBuilderLayout, DeclarationForms) {
 }
 
 TEST(XMLBuilderLayout, NestsAndIndentsDirectChildren) {
-  EXPECT_EQ(XMLBuilder()
-                .open_table()
-                .open_table_row()
-                .open_table_cell()
-                .close()
-                .close()
-                .close()
-                .into_bytes(),
-            "<w:tbl>\n  <w:tr>\n    <w:tc />\n  </w:tr>\n</w:tbl>");
+  EXPECT_EQ(XMLBuilder().open_body().open_run().open_drawing().close().close().close().into_bytes(),
+            "<w:body>\n  <w:r>\n    <w:drawing />\n  </w:r>\n</w:body>");
   // Siblings after a complete element stay siblings.
-  EXPECT_EQ(XMLBuilder().open_run().b().i().close().into_bytes(),
-            "<w:r>\n  <w:b />\n  <w:i />\n</w:r>");
+  EXPECT_EQ(
+      XMLBuilder().open_font("Arial").charset("00").family("swiss").close().into_bytes(),
+      "<w:font w:name=\"Arial\">\n  <w:charset w:val=\"00\" />\n  <w:family w:val=\"swiss\" />\n"
+      "</w:font>");
 }
 
 TEST(XMLBuilderLayout, FragmentsAreInsertedVerbatimWithoutWhitespace) {
   // An empty fragment still completes the start tag.
-  EXPECT_EQ(XMLBuilder().open_paragraph_borders().add_child(Fragment{""}).close().into_bytes(),
-            "<w:pBdr></w:pBdr>");
+  EXPECT_EQ(XMLBuilder().open_drawing().add_child(Fragment{""}).close().into_bytes(),
+            "<w:drawing></w:drawing>");
   // An empty list of children leaves the start tag pending.
-  EXPECT_EQ(
-      XMLBuilder().open_table_row().add_children(std::vector<Fragment>{}).close().into_bytes(),
-      "<w:tr />");
+  EXPECT_EQ(XMLBuilder().open_run().add_children(std::vector<Fragment>{}).close().into_bytes(),
+            "<w:r />");
   // A fragment is never re-indented, and markup after it follows directly.
   EXPECT_EQ(XMLBuilder()
                 .open_body()
@@ -87,20 +80,18 @@ TEST(XMLBuilderLayout, FragmentsAreInsertedVerbatimWithoutWhitespace) {
             // comes after markup, so it gets its own line.
             "<w:body><w:p>\n  <x />\n</w:p><w:sectPr />\n</w:body>");
   // Text content never gains whitespace.
-  EXPECT_EQ(XMLBuilder().open_run().text(" a ", true).close().into_bytes(),
-            "<w:r>\n  <w:t xml:space=\"preserve\"> a </w:t>\n</w:r>");
+  EXPECT_EQ(XMLBuilder().open_run().dc_title(" a ").close().into_bytes(),
+            "<w:r>\n  <dc:title> a </dc:title>\n</w:r>");
 }
 
 TEST(XMLBuilderLayout, IntoBytesLeavesOpenElementsOpen) {
-  EXPECT_EQ(XMLBuilder().open_body().open_paragraph({}).into_bytes(), "<w:body>\n  <w:p");
+  EXPECT_EQ(XMLBuilder().open_body().open_run().into_bytes(), "<w:body>\n  <w:r");
 }
 
 TEST(XMLBuilderLayout, EscapesNothing) {
-  EXPECT_EQ(XMLBuilder().open_run().text("a&<>\"b", true).color("&\"").close().into_bytes(),
-            "<w:r>\n  <w:t xml:space=\"preserve\">a&<>\"b</w:t>\n  <w:color w:val=\"&\"\" />\n"
-            "</w:r>");
-  EXPECT_EQ(XMLBuilder().text("&amp;", false).into_bytes(),
-            "<w:t xml:space=\"default\">&amp;</w:t>");
+  EXPECT_EQ(XMLBuilder().open_run().dc_title("a&<>\"b").charset("&\"").close().into_bytes(),
+            "<w:r>\n  <dc:title>a&<>\"b</dc:title>\n  <w:charset w:val=\"&\"\" />\n</w:r>");
+  EXPECT_EQ(XMLBuilder().dc_title("&amp;").into_bytes(), "<dc:title>&amp;</dc:title>");
 }
 
 TEST(XMLBuilderFailures, CarryTheFixedTexts) {
@@ -150,11 +141,7 @@ void expect_rows(const std::vector<WriterRow>& rows) {
 }
 
 TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
-  using ooxpack::types::border_type::BorderType;
-  using ooxpack::types::special_indent::SpecialIndent;
   using ooxpack::types::style_type::StyleType;
-  using ooxpack::types::width_type::WidthType;
-  const Attribute fonts[] = {{"w:cs", "B"}, {"w:ascii", "A"}};
   expect_rows({
       {"add_default writes ContentType first",
        [](XMLBuilder b) { return std::move(b).add_default("png", "image/png"); },
@@ -171,97 +158,18 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
       {"dates carry xsi:type",
        [](XMLBuilder b) { return std::move(b).dcterms_created("dcterms:W3CDTF", "x"); },
        R"(<dcterms:created xsi:type="dcterms:W3CDTF">x</dcterms:created>)"},
-      {"run fonts in list order",
-       [&](XMLBuilder b) { return std::move(b).open_run_fonts(fonts).close(); },
-       R"(<w:rFonts w:cs="B" w:ascii="A" />)"},
-      {"sz at the 64-bit maximum",
-       [](XMLBuilder b) { return std::move(b).sz(18446744073709551615u); },
-       R"(<w:sz w:val="18446744073709551615" />)"},
-      {"sz_cs zero", [](XMLBuilder b) { return std::move(b).sz_cs(0); }, R"(<w:szCs w:val="0" />)"},
-      {"flag off", [](XMLBuilder b) { return std::move(b).b(false); }, R"(<w:b w:val="false" />)"},
-      {"empty text keeps end tag", [](XMLBuilder b) { return std::move(b).text("", true); },
-       R"(<w:t xml:space="preserve"></w:t>)"},
-      {"empty math", [](XMLBuilder b) { return std::move(b).math(""); }, "<m:oMath></m:oMath>"},
-      {"math verbatim", [](XMLBuilder b) { return std::move(b).math("<m:r><m:t>x</m:t></m:r>"); },
-       "<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>"},
-      {"hyperlink bare",
-       [](XMLBuilder b) { return std::move(b).open_hyperlink(std::nullopt, std::nullopt).close(); },
-       "<w:hyperlink />"},
-      {"hyperlink anchor only",
-       [](XMLBuilder b) { return std::move(b).open_hyperlink(std::nullopt, "a").close(); },
-       R"(<w:hyperlink w:anchor="a" />)"},
-      {"hyperlink both", [](XMLBuilder b) { return std::move(b).open_hyperlink("r", "a").close(); },
-       R"(<w:hyperlink r:id="r" w:anchor="a" />)"},
-      {"indent minimal",
-       [](XMLBuilder b) {
-         return std::move(b).indent(std::nullopt, std::nullopt, 0, std::nullopt);
-       },
-       R"(<w:ind w:left="0" w:right="0" />)"},
-      {"indent chars zero and hanging",
-       [](XMLBuilder b) { return std::move(b).indent(-5, SpecialIndent::hanging(360), 7, 0); },
-       R"(<w:ind w:left="-5" w:right="7" w:leftChars="0" w:hanging="360" />)"},
-      {"indent first line",
-       [](XMLBuilder b) {
-         return std::move(b).indent(10, SpecialIndent::first_line(0), 0, std::nullopt);
-       },
-       R"(<w:ind w:left="10" w:right="0" w:firstLine="0" />)"},
-      {"spacing negative", [](XMLBuilder b) { return std::move(b).spacing(-240, 0); },
-       R"(<w:spacing w:before="-240" w:after="0" />)"},
-      {"shd none",
-       [](XMLBuilder b) { return std::move(b).shd(std::nullopt, std::nullopt, std::nullopt); },
-       "<w:shd />"},
-      {"shd fill only",
-       [](XMLBuilder b) { return std::move(b).shd(std::nullopt, std::nullopt, "FF0000"); },
-       R"(<w:shd w:fill="FF0000" />)"},
-      {"shd all", [](XMLBuilder b) { return std::move(b).shd("clear", "auto", ""); },
-       R"(<w:shd w:val="clear" w:color="auto" w:fill="" />)"},
       {"style type word",
        [](XMLBuilder b) { return std::move(b).open_style(StyleType::Unsupported, "X").close(); },
        R"(<w:style w:type="unsupported" w:styleId="X" />)"},
-      {"paragraph attributes in order",
-       [&](XMLBuilder b) { return std::move(b).open_paragraph(fonts).close(); },
-       R"(<w:p w:cs="B" w:ascii="A" />)"},
-      {"width types",
-       [](XMLBuilder b) {
-         return std::move(b)
-             .table_width(0, WidthType::Auto)
-             .grid_column(-3, WidthType::Unsupported);
-       },
-       "<w:tblW w:w=\"0\" w:type=\"auto\" />\n<w:gridCol w:w=\"-3\" w:type=\"unsupported\" />"},
-      {"margin", [](XMLBuilder b) { return std::move(b).margin_left(54, WidthType::Dxa); },
-       R"(<w:left w:w="54" w:type="dxa" />)"},
-      {"border nil keeps size, space and colour",
-       [](XMLBuilder b) { return std::move(b).border_inside_v(BorderType::Nil, 0, 1, ""); },
-       R"(<w:insideV w:val="nil" w:sz="0" w:space="1" w:color="" />)"},
-      {"border words",
-       [](XMLBuilder b) { return std::move(b).border_top(BorderType::DotDotDash, 4, 0, "auto"); },
-       R"(<w:top w:val="dotDotDash" w:sz="4" w:space="0" w:color="auto" />)"},
-      {"page margin, gutter last",
-       [](XMLBuilder b) { return std::move(b).page_margin("1", "2", "3", "4", "5", "6", ""); },
-       R"(<w:pgMar w:top="1" w:right="2" w:bottom="3" w:left="4" w:header="5" w:footer="6" w:gutter="" />)"},
       {"font without children",
        [](XMLBuilder b) { return std::move(b).open_font("Arial").close(); },
        R"(<w:font w:name="Arial" />)"},
       {"comment attributes",
        [](XMLBuilder b) { return std::move(b).open_comment("", "", "", "").close(); },
        R"(<w:comment w:id="" w:author="" w:date="" w:initials="" />)"},
-      {"checkbox state",
-       [](XMLBuilder b) { return std::move(b).checkbox_checked_state("2612", "MS Gothic"); },
-       R"(<w14:checkedState w14:val="2612" w14:font="MS Gothic" />)"},
       {"insert attributes",
        [](XMLBuilder b) { return std::move(b).open_insert("1", "\xC3\x89va", "d").close(); },
        "<w:ins w:id=\"1\" w:author=\"\xC3\x89va\" w:date=\"d\" />"},
-      {"numbering names as elements and attributes",
-       [](XMLBuilder b) {
-         return std::move(b).open_level_override("01").indent_level(0).num_id(0).close();
-       },
-       "<w:lvlOverride w:ilvl=\"01\">\n  <w:ilvl w:val=\"0\" />\n  <w:numId w:val=\"0\" />\n"
-       "</w:lvlOverride>"},
-      {"level text blank", [](XMLBuilder b) { return std::move(b).level_text(" "); },
-       R"(<w:lvlText w:val=" " />)"},
-      {"anchor writes inline",
-       [](XMLBuilder b) { return std::move(b).open_wp_anchor("0", "0", "0", "0").close(); },
-       R"(<wp:inline distT="0" distB="0" distL="0" distR="0" />)"},
       {"effect extent order b l r t",
        [](XMLBuilder b) { return std::move(b).wp_effect_extent("1", "2", "3", "4"); },
        R"(<wp:effectExtent b="1" l="2" r="3" t="4" />)"},
@@ -289,9 +197,9 @@ struct Child {
 
  private:
   XMLBuilder write(XMLBuilder b) const {
-    b = std::move(b).open_run().open_run_property().b().close();
-    if (!text.empty()) b = std::move(b).text(text, true);
-    return std::move(b).add_children(children).tab().close();
+    b = std::move(b).open_run().open_drawing().close();
+    if (!text.empty()) b = std::move(b).dc_title(text);
+    return std::move(b).add_children(children).pitch("x").close();
   }
 };
 using Direct = Child<true>;
@@ -299,13 +207,7 @@ using Copied = Child<false>;
 
 template <class C>
 std::string paragraph_of(const std::vector<C>& children) {
-  return XMLBuilder()
-      .open_body()
-      .open_paragraph({})
-      .add_children(children)
-      .close()
-      .close()
-      .into_bytes();
+  return XMLBuilder().open_body().open_run().add_children(children).close().close().into_bytes();
 }
 
 // The buffer's escaper copies the plain bytes a text starts with at once:
@@ -346,7 +248,7 @@ TEST(XMLBuilderLayout, ChildrenWrittenInPlaceGiveTheBytesOfCopiedFragments) {
   const std::vector<Copied> copied = {
       {"a", {{"b", {}}, {"", {}}}}, {"", {}}, {"c", {{"", {{"d", {}}}}}}};
   EXPECT_EQ(paragraph_of(direct), paragraph_of(copied));
-  EXPECT_NE(paragraph_of(direct).find("<w:p><w:r>\n  <w:rPr>"), std::string::npos);
+  EXPECT_NE(paragraph_of(direct).find("<w:r><w:r>\n  <w:drawing />"), std::string::npos);
   // An empty list leaves the start tag pending.
   EXPECT_EQ(paragraph_of(std::vector<Direct>{}), paragraph_of(std::vector<Copied>{}));
 }
@@ -382,15 +284,17 @@ TEST(XMLBuilderLayout, ChildrenThatWriteThemselvesGiveTheBytesOfCopiedFragments)
   const std::vector<Row> rows = {
       {"first in an element",
        [&](XMLBuilder b, const std::string& x, bool w) {
-         return add(std::move(b).open_body().open_paragraph({}), x, w).tab().close().close();
+         return add(std::move(b).open_body().open_run(), x, w).pitch("x").close().close();
        }},
       {"after text",
        [&](XMLBuilder b, const std::string& x, bool w) {
-         return add(std::move(b).open_run().text("t", true), x, w).close();
+         return add(std::move(b).open_run().dc_title("t"), x, w).close();
        }},
       {"after nested markup",
        [&](XMLBuilder b, const std::string& x, bool w) {
-         return add(std::move(b).open_body().open_run().tab().close(), x, w).tab().close();
+         return add(std::move(b).open_body().open_run().pitch("x").close(), x, w)
+             .pitch("x")
+             .close();
        }},
       {"top level",
        [&](XMLBuilder b, const std::string& x, bool w) { return add(std::move(b), x, w); }},

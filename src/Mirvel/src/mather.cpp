@@ -82,13 +82,10 @@ std::variant<Exps, TexError> parse_tex(std::string_view tex) {
   return std::move(exps);
 }
 
-// Office Math takes some 25 bytes for a byte of TeX: room for most formulas
-// without growing the text. A huge formula (a long text, say) may need far
-// less, so the room reserved ahead stops at a mebibyte and the text grows
-// from there as it is written.
-constexpr std::size_t CONTENT_BYTES_PER_TEX_BYTE = 32;
-constexpr std::size_t CONTENT_BYTES_MIN = 64;
-constexpr std::size_t CONTENT_BYTES_RESERVED_MAX = std::size_t{1} << 20;
+// A formula is written into a buffer its thread keeps, so that the room of
+// one is reused by the next, and copied out at its size. The room a huge
+// formula took is not kept.
+constexpr std::size_t FORMULA_ROOM_KEPT = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -101,10 +98,11 @@ std::variant<std::string, TexError> tex_omml(std::string_view tex) {
 std::variant<std::string, TexError> tex_omath_content(std::string_view tex) {
   auto parsed = parse_tex(tex);
   if (auto* error = std::get_if<TexError>(&parsed)) return std::move(*error);
-  std::string content;
-  content.reserve(std::min(CONTENT_BYTES_RESERVED_MAX,
-                           CONTENT_BYTES_MIN + CONTENT_BYTES_PER_TEX_BYTE * tex.size()));
-  writers::omml::write_content(content, std::get<Exps>(std::move(parsed)));
+  thread_local ooxpack::xml_builder::Buffer formula;
+  formula.clear();
+  writers::omml::write_content(formula, std::get<Exps>(std::move(parsed)));
+  std::string content(formula.view());
+  if (formula.size() > FORMULA_ROOM_KEPT) formula = ooxpack::xml_builder::Buffer();
   return content;
 }
 

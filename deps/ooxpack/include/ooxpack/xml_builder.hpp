@@ -16,10 +16,7 @@
 #include <vector>
 
 #include "ooxpack/spool.hpp"
-#include "ooxpack/types/border_type.hpp"
-#include "ooxpack/types/special_indent.hpp"
 #include "ooxpack/types/style_type.hpp"
-#include "ooxpack/types/width_type.hpp"
 #include "velmora/xml_text.hpp"
 
 namespace ooxpack::documents::build_xml {
@@ -74,6 +71,23 @@ class Buffer {
   void push_back(char byte) {
     if (size_ == capacity_) grow(1);
     data_[size_++] = byte;
+  }
+  // A line feed and two spaces per nesting level, the indentation of nested
+  // markup. Most lines are indented less than the constant line below, which
+  // is copied whole, in one fixed-size move: the bytes past the indentation
+  // are room the next write takes over.
+  [[gnu::always_inline]] void new_line(std::size_t level) {
+    static constexpr std::string_view LINE = "\n                               ";
+    const std::size_t length = 1 + level * 2;
+    const std::size_t room = std::max(length, LINE.size());
+    if (room > capacity_ - size_) grow(room);
+    if (length <= LINE.size()) {
+      std::memcpy(data_ + size_, LINE.data(), LINE.size());
+    } else {
+      data_[size_] = '\n';
+      std::memset(data_ + size_ + 1, ' ', length - 1);
+    }
+    size_ += length;
   }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data_, size_}; }
@@ -309,116 +323,41 @@ class XMLBuilder {
   XMLBuilder dc_subject(std::string_view value) &&;
   XMLBuilder dc_title(std::string_view value) &&;
 
-  // ---- runs and text ----
-  XMLBuilder open_run() &&;
-  XMLBuilder open_run_property() &&;
-  XMLBuilder open_run_fonts(std::span<const Attribute> attributes) &&;
-  XMLBuilder sz(std::uint64_t size) &&;
-  XMLBuilder sz_cs(std::uint64_t size) &&;
-  // The flag writers write a bare element; given false they write the element
-  // with w:val="false", the form a flag that is present but switched off takes.
-  XMLBuilder b(bool on = true) &&;
-  XMLBuilder i(bool on = true) &&;
-  XMLBuilder color(std::string_view value) &&;
-  XMLBuilder vert_align(std::string_view value) &&;
-  XMLBuilder text(std::string_view text, bool preserve_space) &&;
-  XMLBuilder open_hyperlink(std::optional<std::string_view> rid,
-                            std::optional<std::string_view> anchor) &&;
-  XMLBuilder math(std::string_view markup) &&;
-
-  // ---- paragraphs, styles, document defaults ----
+  // ---- body, runs, styles, document defaults ----
   XMLBuilder open_body() &&;
-  XMLBuilder open_paragraph(std::span<const Attribute> attributes) &&;
-  XMLBuilder open_paragraph_property() &&;
-  XMLBuilder paragraph_style(std::string_view id) &&;
-  XMLBuilder justification(std::string_view value) &&;
-  XMLBuilder spacing(std::int32_t before, std::int32_t after) &&;
-  XMLBuilder indent(std::optional<std::int32_t> start,
-                    std::optional<types::special_indent::SpecialIndent> special, std::int32_t end,
-                    std::optional<std::int32_t> start_chars) &&;
-  XMLBuilder shd(std::optional<std::string_view> val, std::optional<std::string_view> color,
-                 std::optional<std::string_view> fill) &&;
-  XMLBuilder open_paragraph_borders() &&;
+  XMLBuilder open_run() &&;
   XMLBuilder open_style(types::style_type::StyleType type, std::string_view id) &&;
-  XMLBuilder name(std::string_view value) &&;
-  XMLBuilder based_on(std::string_view value) &&;
-  XMLBuilder next(std::string_view value) &&;
-  XMLBuilder q_format() &&;
   XMLBuilder open_doc_defaults() &&;
   XMLBuilder open_run_property_default() &&;
   XMLBuilder open_paragraph_property_default() &&;
 
-  // ---- tables ----
-  XMLBuilder open_table() &&;
-  XMLBuilder open_table_property() &&;
-  XMLBuilder open_table_grid() &&;
-  XMLBuilder open_table_row() &&;
-  XMLBuilder open_table_cell() &&;
-  XMLBuilder open_table_cell_margins() &&;
-  XMLBuilder table_width(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder table_indent(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder grid_column(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder margin_top(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder margin_left(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder margin_bottom(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder margin_right(std::int32_t width, types::width_type::WidthType type) &&;
-  XMLBuilder table_look(std::string_view first_row) &&;
-  XMLBuilder border_top(types::border_type::BorderType type, std::uint64_t size,
-                        std::uint64_t space, std::string_view color) &&;
-  XMLBuilder border_inside_v(types::border_type::BorderType type, std::uint64_t size,
-                             std::uint64_t space, std::string_view color) &&;
-
-  // ---- sections, settings, fonts, tabs and breaks ----
+  // ---- sections, settings, fonts ----
   XMLBuilder open_section_property() &&;
-  XMLBuilder page_size(std::string_view w, std::string_view h) &&;
-  XMLBuilder page_margin(std::string_view top, std::string_view right, std::string_view bottom,
-                         std::string_view left, std::string_view header, std::string_view footer,
-                         std::string_view gutter) &&;
   XMLBuilder columns(std::string_view space) &&;
   XMLBuilder document_grid(std::string_view type, std::string_view line_pitch) &&;
-  XMLBuilder zoom(std::string_view percent) &&;
-  XMLBuilder default_tab_stop(std::uint64_t value) &&;
-  XMLBuilder tab() &&;
   XMLBuilder open_font(std::string_view name) &&;
   XMLBuilder charset(std::string_view value) &&;
   XMLBuilder family(std::string_view value) &&;
   XMLBuilder pitch(std::string_view value) &&;
 
-  // ---- revisions, bookmarks, comments, notes, content controls ----
+  // ---- revisions, comments, notes ----
   XMLBuilder open_insert(std::string_view id, std::string_view author, std::string_view date) &&;
   XMLBuilder open_delete(std::string_view id, std::string_view author, std::string_view date) &&;
-  XMLBuilder comment_range_start(std::string_view id) &&;
   XMLBuilder comment_range_end(std::string_view id) &&;
   XMLBuilder comment_reference(std::string_view id) &&;
   XMLBuilder open_comment(std::string_view id, std::string_view author, std::string_view date,
                           std::string_view initials) &&;
   XMLBuilder open_drawing() &&;
-  XMLBuilder open_footnote(std::string_view id) &&;
-  XMLBuilder footnote_ref() &&;
   XMLBuilder open_endnote(std::string_view id) &&;
-  XMLBuilder checkbox_checked_state(std::string_view value, std::string_view font) &&;
 
   // ---- numbering ----
   XMLBuilder open_abstract_num(std::string_view id) &&;
   XMLBuilder multilevel_type(std::string_view value) &&;
   XMLBuilder open_level(std::string_view level) &&;
-  XMLBuilder open_num(std::string_view id) &&;
-  XMLBuilder indent_level(std::uint64_t level) &&;
-  XMLBuilder num_id(std::uint64_t id) &&;
-  XMLBuilder start(std::uint64_t value) &&;
-  XMLBuilder number_format(std::string_view value) &&;
-  XMLBuilder level_text(std::string_view value) &&;
-  XMLBuilder level_justification(std::string_view value) &&;
-  XMLBuilder abstract_num_id(std::string_view id) &&;
   XMLBuilder level_suffix(std::string_view value) &&;
-  XMLBuilder open_level_override(std::string_view level) &&;
-  XMLBuilder start_override(std::string_view value) &&;
 
   // ---- drawing frame ----
   XMLBuilder open_wp_inline(std::string_view dist_t, std::string_view dist_b,
-                            std::string_view dist_l, std::string_view dist_r) &&;
-  // Writes `wp:inline` too: an anchored drawing is written as an inline one.
-  XMLBuilder open_wp_anchor(std::string_view dist_t, std::string_view dist_b,
                             std::string_view dist_l, std::string_view dist_r) &&;
   XMLBuilder wp_extent(std::string_view cx, std::string_view cy) &&;
   XMLBuilder wp_effect_extent(std::string_view b, std::string_view l, std::string_view r,

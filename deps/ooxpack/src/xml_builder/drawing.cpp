@@ -8,10 +8,6 @@ XMLBuilder XMLBuilder::open_wp_inline(std::string_view dist_t, std::string_view 
   return std::move(*this).open(
       "wp:inline", {{"distT", dist_t}, {"distB", dist_b}, {"distL", dist_l}, {"distR", dist_r}});
 }
-XMLBuilder XMLBuilder::open_wp_anchor(std::string_view dist_t, std::string_view dist_b,
-                                      std::string_view dist_l, std::string_view dist_r) && {
-  return std::move(*this).open_wp_inline(dist_t, dist_b, dist_l, dist_r);
-}
 XMLBuilder XMLBuilder::wp_extent(std::string_view cx, std::string_view cy) && {
   return std::move(*this).element("wp:extent", {{"cx", cx}, {"cy", cy}});
 }

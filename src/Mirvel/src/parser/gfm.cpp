@@ -1,392 +1,17 @@
 #include "mirvel/parser/gfm.hpp"
 
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
-// The parser's own state: its list of inline extensions, its document node
-// before the parse is finished and its link references (see parse_document
-// and BlockByBlock), and the nodes' fields.
-#include <cmark-gfm/chunk.h>
-#include <cmark-gfm/inlines.h>
-#include <cmark-gfm/parser.h>
-#include <cmark-gfm/syntax_extension.h>
-#include <cmark-gfm/utf8.h>
-
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "mirvel/parser/cmark_internals.hpp"
 #include "mirvel/parser/dollar_math.hpp"
 
-// The node types of the extensions, assigned as they are registered (their
-// own headers, which declare them, are not installed). Telling the kinds apart
-// by these values spares the comparison of type names for every node.
-extern "C" {
-extern cmark_node_type CMARK_NODE_TABLE;
-extern cmark_node_type CMARK_NODE_TABLE_ROW;
-extern cmark_node_type CMARK_NODE_TABLE_CELL;
-extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
-}
-
 namespace mirvel::parser::gfm {
-
-// In front of the header of a large block: its place in the arena's list
-// (outside the anonymous namespace: the arena, which the public header names,
-// holds one).
-struct Link {
-  Link* previous;
-  Link* next;
-};
-
-namespace {
-
-enum class BlockKind : std::size_t { Small, Large, Heap };
-
-// The usable size of a block and where it comes from, in front of it.
-struct Header {
-  std::size_t word;
-
-  static Header of(BlockKind kind, std::size_t size) {
-    return {(size << 2) | static_cast<std::size_t>(kind)};
-  }
-  std::size_t size() const { return word >> 2; }
-  BlockKind kind() const { return static_cast<BlockKind>(word & 3); }
-};
-
-constexpr std::size_t GRANULE = sizeof(Header);
-constexpr std::size_t SIZE_CLASSES = 64;  // small blocks have up to 64 granules
-constexpr std::size_t LARGEST_SMALL = SIZE_CLASSES * GRANULE;
-constexpr std::size_t LARGEST_BLOCK = (SIZE_MAX >> 2) - sizeof(Link) - sizeof(Header);
-
-Header* header_of(void* p) {
-  return static_cast<Header*>(p) - 1;
-}
-
-}  // namespace
-
-// cmark-gfm allocates every node, literal, buffer and delimiter of a parse
-// on its own: millions of small blocks for a large document, whose
-// allocation and release through the general heap, and the walk over the
-// tree to free it, took a large part of the whole conversion. A document
-// therefore owns its memory: small blocks are carved from slabs, with a list
-// per size of the freed ones for reuse; large blocks are on the heap, linked
-// into a list. All of it goes in one sweep with the document, without
-// visiting the tree. What cmark allocates while no document's memory is in
-// use comes from the heap (Heap blocks), and the tree is walked to free it
-// only while any such block is alive. A word in front of each block holds its
-// size and kind; cmark needs no more than the alignment of a pointer.
-class Arena {
- public:
-  Arena() = default;
-  Arena(const Arena&) = delete;
-  Arena& operator=(const Arena&) = delete;
-  ~Arena();
-
-  // A small block: a freed one of its size class, or the next of the slab.
-  // Defined here to be inlined into the allocation hooks, which the parser
-  // calls for every node and text.
-  void* allocate(std::size_t size) {
-    const std::size_t granules = size == 0 ? 1 : (size + GRANULE - 1) / GRANULE;
-    void*& list = free_[granules - 1];
-    if (list != nullptr) {
-      void* p = list;
-      list = *static_cast<void**>(p);
-      return p;
-    }
-    const std::size_t needed = (granules + 1) * GRANULE;
-    if (needed > static_cast<std::size_t>(limit_ - cursor_)) take_slab();
-    auto* header = reinterpret_cast<Header*>(cursor_);
-    cursor_ += needed;
-    *header = Header::of(BlockKind::Small, granules * GRANULE);
-    return header + 1;
-  }
-  void release_small(void* p) {
-    void*& list = free_[header_of(p)->size() / GRANULE - 1];
-    *static_cast<void**>(p) = list;
-    list = p;
-  }
-  void* allocate_large(std::size_t size);
-
-  // Below the size the heap maps on its own (see also SlabPool).
-  static constexpr std::size_t SLAB_SIZE = std::size_t{1} << 16;
-
- private:
-  void take_slab();
-
-  std::vector<void*> slabs_;
-  std::byte* cursor_ = nullptr;
-  std::byte* limit_ = nullptr;
-  // Per size class in granules, a list of freed blocks linked through them.
-  std::array<void*, SIZE_CLASSES> free_{};
-  Link large_{&large_, &large_};  // the large blocks, around this sentinel
-};
-
-namespace {
-
-// The memory cmark allocates from on this thread: the arena of the parse
-// under way or of the document in use, if any. Reached at every allocation,
-// on x86-64 through a TLS descriptor (the build's -mtls-dialect=gnu2): like
-// every thread-local of the library it keeps the dynamic model, because hosts
-// open the library at run time (dlopen, ctypes), where the loader refuses a
-// library whose thread-locals need the static block.
-thread_local Arena* current_arena = nullptr;
-
-// Heap blocks alive in the whole process.
-std::atomic<std::size_t> live_heap_blocks{0};
-
-// The bytes arenas hold in the whole process (slabs and large blocks), and the
-// most they held since the peak was last reset.
-std::atomic<std::size_t> held_bytes{0};
-std::atomic<std::size_t> held_peak{0};
-
-void hold(std::size_t bytes) {
-  const std::size_t now = held_bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-  std::size_t peak = held_peak.load(std::memory_order_relaxed);
-  while (now > peak && !held_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-  }
-}
-
-void unhold(std::size_t bytes) {
-  held_bytes.fetch_sub(bytes, std::memory_order_relaxed);
-}
-
-[[noreturn]] void out_of_memory() {
-  std::fputs("[cmark] out of memory, aborting\n", stderr);
-  std::abort();
-}
-
-Link* link_of(void* p) {
-  return reinterpret_cast<Link*>(header_of(p)) - 1;
-}
-
-void unlink(Link* link) {
-  link->previous->next = link->next;
-  link->next->previous = link->previous;
-}
-
-void* heap_allocate(std::size_t size) {
-  if (size > LARGEST_BLOCK) out_of_memory();
-  auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-  if (header == nullptr) out_of_memory();
-  *header = Header::of(BlockKind::Heap, size);
-  live_heap_blocks.fetch_add(1, std::memory_order_relaxed);
-  return header + 1;
-}
-
-void* allocate(std::size_t size) {
-  if (current_arena == nullptr) return heap_allocate(size);
-  if (size <= LARGEST_SMALL) return current_arena->allocate(size);
-  return current_arena->allocate_large(size);
-}
-
-// A small block goes back to the current arena, which is its own: the
-// parse's, or the document's in use or being freed. Outside of those it
-// waits for the document.
-void release(void* p) {
-  if (p == nullptr) return;
-  Header* header = header_of(p);
-  switch (header->kind()) {
-    case BlockKind::Small:
-      if (current_arena != nullptr) current_arena->release_small(p);
-      break;
-    case BlockKind::Large:
-      unhold(header->size());
-      unlink(link_of(p));
-      std::free(link_of(p));
-      break;
-    case BlockKind::Heap:
-      live_heap_blocks.fetch_sub(1, std::memory_order_relaxed);
-      std::free(header);
-      break;
-  }
-}
-
-void* arena_calloc(std::size_t count, std::size_t size) {
-  if (size != 0 && count > SIZE_MAX / size) out_of_memory();
-  void* p = allocate(count * size);
-  std::memset(p, 0, count * size);
-  return p;
-}
-
-void* arena_realloc(void* p, std::size_t size) {
-  if (p == nullptr) return allocate(size);
-  Header* header = header_of(p);
-  if (size <= header->size()) return p;
-  if (size > LARGEST_BLOCK) out_of_memory();
-  if (header->kind() == BlockKind::Heap) {
-    header = static_cast<Header*>(std::realloc(header, sizeof(Header) + size));
-    if (header == nullptr) out_of_memory();
-    *header = Header::of(BlockKind::Heap, size);
-    return header + 1;
-  }
-  if (header->kind() == BlockKind::Large) {
-    // Stays in its arena's list, at its new place.
-    Link* link = link_of(p);
-    Link* previous = link->previous;
-    hold(size - header->size());
-    unlink(link);
-    link = static_cast<Link*>(std::realloc(link, sizeof(Link) + sizeof(Header) + size));
-    if (link == nullptr) out_of_memory();
-    link->previous = previous;
-    link->next = previous->next;
-    previous->next->previous = link;
-    previous->next = link;
-    header = reinterpret_cast<Header*>(link + 1);
-    *header = Header::of(BlockKind::Large, size);
-    return header + 1;
-  }
-  void* moved = allocate(size);
-  std::memcpy(moved, p, header->size());
-  release(p);
-  return moved;
-}
-
-cmark_mem arena_mem = {arena_calloc, arena_realloc, release};
-
-// Makes an arena the current one for a scope.
-class ArenaScope {
- public:
-  explicit ArenaScope(Arena* arena) : saved_(current_arena) { current_arena = arena; }
-  ArenaScope(const ArenaScope&) = delete;
-  ArenaScope& operator=(const ArenaScope&) = delete;
-  ~ArenaScope() { current_arena = saved_; }
-
- private:
-  Arena* saved_;
-};
-
-}  // namespace
-
-namespace {
-
-// Slabs of finished parses kept for the next parse, up to SLAB_CACHE_BYTES
-// on each thread: memory taken afresh from the system has to be faulted in
-// page by page, which costs as much as parsing and, on several threads at
-// once, is where they wait for each other. A thread reuses its own slabs
-// first (no lock, and the memory it touched last); what its cache cannot
-// hold, and all of it when the thread ends, goes to a pool of the process,
-// so that a host running each conversion on a thread of its own reuses them
-// too; the rest goes back to the heap. Both are small, whatever the number
-// of processors: a large document's tree (about 35 bytes per byte of
-// Markdown) is given back when its parse ends instead of staying beside what
-// the conversion builds next.
-constexpr std::size_t SLAB_CACHE_BYTES = std::size_t{8} << 20;
-constexpr std::size_t SLAB_POOL_BYTES = std::size_t{64} << 20;
-constexpr std::size_t CACHED_SLABS = SLAB_CACHE_BYTES / Arena::SLAB_SIZE;
-
-class SlabPool {
- public:
-  SlabPool() : capacity_(SLAB_POOL_BYTES / Arena::SLAB_SIZE) {
-    slabs_.reserve(capacity_);  // giving back never allocates
-  }
-  SlabPool(const SlabPool&) = delete;
-  SlabPool& operator=(const SlabPool&) = delete;
-
-  void* take() {
-    const std::lock_guard lock(mutex_);
-    if (slabs_.empty()) return nullptr;
-    void* slab = slabs_.back();
-    slabs_.pop_back();
-    return slab;
-  }
-  // Takes the slabs over: those it keeps, and those it frees.
-  void give(std::span<void* const> slabs) {
-    std::size_t kept = 0;
-    {
-      const std::lock_guard lock(mutex_);
-      kept = std::min(slabs.size(), capacity_ - slabs_.size());
-      slabs_.insert(slabs_.end(), slabs.begin(), slabs.begin() + static_cast<std::ptrdiff_t>(kept));
-    }
-    for (void* slab : slabs.subspan(kept)) std::free(slab);
-  }
-
- private:
-  const std::size_t capacity_;  // in slabs
-  std::mutex mutex_;
-  std::vector<void*> slabs_;
-};
-
-// Never destroyed: a thread the host has not joined may still be parsing
-// while the process exits.
-SlabPool& slab_pool() {
-  static SlabPool& pool = *new SlabPool();
-  return pool;
-}
-
-class SlabCache {
- public:
-  SlabCache() { slabs_.reserve(CACHED_SLABS); }
-  SlabCache(const SlabCache&) = delete;
-  SlabCache& operator=(const SlabCache&) = delete;
-  ~SlabCache() { slab_pool().give(slabs_); }
-
-  void* take() {
-    if (slabs_.empty()) return slab_pool().take();
-    void* slab = slabs_.back();
-    slabs_.pop_back();
-    return slab;
-  }
-  // Takes the slabs over.
-  void give(std::vector<void*>& slabs) {
-    const std::size_t kept = std::min(slabs.size(), CACHED_SLABS - slabs_.size());
-    slabs_.insert(slabs_.end(), slabs.begin(), slabs.begin() + static_cast<std::ptrdiff_t>(kept));
-    slab_pool().give(std::span<void* const>(slabs).subspan(kept));
-    slabs.clear();
-  }
-
- private:
-  std::vector<void*> slabs_;
-};
-
-thread_local SlabCache slab_cache;
-
-}  // namespace
-
-Arena::~Arena() {
-  unhold(slabs_.size() * SLAB_SIZE);
-  slab_cache.give(slabs_);
-  for (Link* link = large_.next; link != &large_;) {
-    Link* next = link->next;
-    unhold(reinterpret_cast<Header*>(link + 1)->size());
-    std::free(link);
-    link = next;
-  }
-}
-
-// A fresh slab, from this thread's cache, the process's pool or the heap.
-void Arena::take_slab() {
-  void* slab = slab_cache.take();
-  if (slab == nullptr) slab = std::malloc(SLAB_SIZE);
-  if (slab == nullptr) out_of_memory();
-  slabs_.push_back(slab);
-  hold(SLAB_SIZE);
-  cursor_ = static_cast<std::byte*>(slab);
-  limit_ = cursor_ + SLAB_SIZE;
-}
-
-void* Arena::allocate_large(std::size_t size) {
-  if (size > LARGEST_BLOCK) out_of_memory();
-  auto* link = static_cast<Link*>(std::malloc(sizeof(Link) + sizeof(Header) + size));
-  if (link == nullptr) out_of_memory();
-  hold(size);
-  link->previous = &large_;
-  link->next = large_.next;
-  large_.next->previous = link;
-  large_.next = link;
-  auto* header = reinterpret_cast<Header*>(link + 1);
-  *header = Header::of(BlockKind::Large, size);
-  return header + 1;
-}
 
 namespace {
 
@@ -420,7 +45,7 @@ char display_math_tag;
 char note_opener_tag;
 
 cmark_node* make_tagged(char* tag, const std::string& literal) {
-  cmark_node* node = cmark_node_new_with_mem(CMARK_NODE_CODE, &arena_mem);
+  cmark_node* node = cmark_node_new_with_mem(CMARK_NODE_CODE, &cmark_internals::arena_mem);
   cmark_node_set_literal(node, literal.c_str());
   cmark_node_set_user_data(node, tag);
   return node;
@@ -719,7 +344,7 @@ Kind extension_kind(cmark_node* node) {
 
 }  // namespace
 
-Document::Document(std::unique_ptr<Arena> arena, cmark_node* root)
+Document::Document(std::unique_ptr<cmark_internals::Arena> arena, cmark_node* root)
     : arena_(std::move(arena)), root_(root) {}
 
 Document::Document(Document&& other) noexcept
@@ -727,24 +352,24 @@ Document::Document(Document&& other) noexcept
 
 Document::~Document() {
   // Heap blocks of the tree need the walk; the rest goes with the arena.
-  if (root_ == nullptr || live_heap_blocks.load(std::memory_order_relaxed) == 0) return;
-  ArenaScope scope(arena_.get());
+  if (root_ == nullptr || !cmark_internals::heap_blocks_alive()) return;
+  const cmark_internals::ArenaScope scope(arena_.get());
   cmark_node_free(root_);
 }
 
-Document::Use::Use(const Document& document) : saved_(current_arena) {
-  current_arena = document.arena_.get();
-}
+Document::Use::Use(const Document& document)
+    : saved_(cmark_internals::make_current(document.arena_.get())) {}
 
 Document::Use::~Use() {
-  current_arena = saved_;
+  cmark_internals::make_current(saved_);
 }
 
 namespace {
 
 cmark_parser* new_parser(bool tables) {
   const Syntax& s = syntax();
-  cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES, &arena_mem);
+  cmark_parser* parser =
+      cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES, &cmark_internals::arena_mem);
   if (tables) cmark_parser_attach_syntax_extension(parser, s.table);
   for (cmark_syntax_extension* ext : {s.strikethrough, s.tasklist, s.ours}) {
     cmark_parser_attach_syntax_extension(parser, ext);
@@ -756,8 +381,8 @@ cmark_parser* new_parser(bool tables) {
 
 Document parse_document(std::string_view text, bool tables, BlockPass before_inlines) {
   const Syntax& s = syntax();
-  auto arena = std::make_unique<Arena>();
-  ArenaScope scope(arena.get());
+  auto arena = std::make_unique<cmark_internals::Arena>();
+  const cmark_internals::ArenaScope scope(arena.get());
   cmark_parser* parser = new_parser(tables);
   // The parser registers and takes out the special characters of the inline
   // extensions in its list around its inline pass, in a table shared by the
@@ -781,51 +406,6 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
 }
 
 namespace {
-
-void release_chunk(const cmark_chunk& chunk) {
-  if (chunk.alloc) release(chunk.data);
-}
-
-// Gives the memory of an unlinked subtree back to the arena for reuse: the
-// nodes, their buffers and their own texts; gives the number of nodes.
-// Anything else of theirs stays allocated until the document goes, with the
-// rest of its memory.
-long long release_subtree(cmark_node* root) {
-  long long released = 0;
-  root->next = nullptr;
-  for (cmark_node* node = root; node != nullptr;) {
-    if (node->last_child != nullptr) {  // the children go next
-      node->last_child->next = node->next;
-      node->next = node->first_child;
-    }
-    if (node->content.asize > 0) release(node->content.ptr);
-    switch (node->type) {
-      case CMARK_NODE_CODE_BLOCK:
-        release_chunk(node->as.code.info);
-        release_chunk(node->as.code.literal);
-        break;
-      case CMARK_NODE_TEXT:
-      case CMARK_NODE_HTML_INLINE:
-      case CMARK_NODE_CODE:
-      case CMARK_NODE_HTML_BLOCK:
-      case CMARK_NODE_FOOTNOTE_REFERENCE:
-        release_chunk(node->as.literal);
-        break;
-      case CMARK_NODE_LINK:
-      case CMARK_NODE_IMAGE:
-        release_chunk(node->as.link.url);
-        release_chunk(node->as.link.title);
-        break;
-      default:
-        break;
-    }
-    cmark_node* next = node->next;
-    release(node);
-    ++released;
-    node = next;
-  }
-  return released;
-}
 
 long long count_subtree(cmark_node* root) {
   long long nodes = 0;
@@ -884,7 +464,7 @@ std::string normalised_label(const cmark_chunk& label) {
     return lowered;
   }
   cmark_strbuf folded;
-  cmark_strbuf_init(&arena_mem, &folded, 0);
+  cmark_strbuf_init(&cmark_internals::arena_mem, &folded, 0);
   cmark_utf8proc_case_fold(&folded, label.data, label.len);
   cmark_strbuf_trim(&folded);
   cmark_strbuf_normalize_whitespace(&folded);
@@ -897,14 +477,14 @@ std::string normalised_label(const cmark_chunk& label) {
 }  // namespace
 
 BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines)
-    : document_(std::make_unique<Arena>(), nullptr) {
+    : document_(std::make_unique<cmark_internals::Arena>(), nullptr) {
   const Document::Use use(document_);
   parser_ = new_parser(true);
   InlinePass pass{parser_, std::exchange(parser_->inline_syntax_extensions, nullptr), nullptr};
   pass.blocks_only = true;
   // Stays the document's first child, where the parser's inline pass ends.
-  cmark_node_append_child(parser_->root,
-                          cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, &arena_mem));
+  cmark_node_append_child(parser_->root, cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK,
+                                                                 &cmark_internals::arena_mem));
   cmark_parser_feed(parser_, text.data(), text.size());
   cmark_node_set_syntax_extension(parser_->root, syntax().hook);
   cmark_node* root = nullptr;
@@ -950,7 +530,7 @@ cmark_node* BlockByBlock::next() {
   cmark_node* block = given_ != nullptr ? given_->next : document_.root_->first_child;
   if (given_ != nullptr) {
     cmark_node_unlink(given_);
-    released_nodes_ += release_subtree(given_);
+    released_nodes_ += cmark_internals::release_subtree(given_);
   }
   while (block != nullptr && block->type == CMARK_NODE_FOOTNOTE_DEFINITION) block = block->next;
   given_ = block;
@@ -1047,11 +627,11 @@ void BlockByBlock::resolve_references() {
 }
 
 std::size_t held_bytes_peak() {
-  return held_peak.load(std::memory_order_relaxed);
+  return cmark_internals::held_bytes_peak();
 }
 
 void reset_held_peak() {
-  held_peak.store(held_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  cmark_internals::reset_held_peak();
 }
 
 // Read from the node's fields: the conversion asks for every node, some

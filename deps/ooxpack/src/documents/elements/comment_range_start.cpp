@@ -23,11 +23,13 @@ comment::Comment CommentRangeStart::comment() const {
 }
 
 // The comment itself goes to the comments part, not here.
-xml_builder::XMLBuilder CommentRangeStart::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).comment_range_start(std::to_string(id));
+void CommentRangeStart::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:commentRangeStart");
+  xml_builder::append_number_attribute(out, "w:id", id);
+  out.append(" />");
 }
 std::string CommentRangeStart::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::comment_range_start

@@ -4,11 +4,11 @@
 
 namespace ooxpack::documents::elements::default_tab_stop {
 
-xml_builder::XMLBuilder DefaultTabStop::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).default_tab_stop(value);
+void DefaultTabStop::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_number_element(out, "w:defaultTabStop", value);
 }
 std::string DefaultTabStop::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::default_tab_stop

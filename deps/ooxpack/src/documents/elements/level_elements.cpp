@@ -1,36 +1,32 @@
 #include "ooxpack/documents/elements/level_elements.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::level_elements {
 
-using escape::escape;
-using xml_builder::XMLBuilder;
-
-xml_builder::XMLBuilder Start::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).start(value);
+void Start::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_number_element(out, "w:start", value);
 }
 std::string Start::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
-xml_builder::XMLBuilder NumberFormat::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).number_format(escape(value));
+void NumberFormat::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_value_element(out, "w:numFmt", value);
 }
 std::string NumberFormat::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
-xml_builder::XMLBuilder LevelText::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).level_text(escape(value));
+void LevelText::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_value_element(out, "w:lvlText", value);
 }
 std::string LevelText::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
-xml_builder::XMLBuilder LevelJustification::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).level_justification(escape(value));
+void LevelJustification::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_value_element(out, "w:lvlJc", value);
 }
 std::string LevelJustification::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::level_elements

@@ -4,14 +4,19 @@
 
 namespace ooxpack::documents::elements::page_margin {
 
-xml_builder::XMLBuilder PageMargin::build_into(xml_builder::XMLBuilder b) const {
-  using std::to_string;
-  return std::move(b).page_margin(to_string(top), to_string(right), to_string(bottom),
-                                  to_string(left), to_string(header), to_string(footer),
-                                  to_string(gutter));
+void PageMargin::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:pgMar");
+  xml_builder::append_number_attribute(out, "w:top", top);
+  xml_builder::append_number_attribute(out, "w:right", right);
+  xml_builder::append_number_attribute(out, "w:bottom", bottom);
+  xml_builder::append_number_attribute(out, "w:left", left);
+  xml_builder::append_number_attribute(out, "w:header", header);
+  xml_builder::append_number_attribute(out, "w:footer", footer);
+  xml_builder::append_number_attribute(out, "w:gutter", gutter);
+  out.append(" />");
 }
 std::string PageMargin::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::page_margin

@@ -4,11 +4,14 @@
 
 namespace ooxpack::documents::elements::page_size {
 
-xml_builder::XMLBuilder PageSize::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).page_size(std::to_string(w), std::to_string(h));
+void PageSize::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:pgSz");
+  xml_builder::append_number_attribute(out, "w:w", w);
+  xml_builder::append_number_attribute(out, "w:h", h);
+  out.append(" />");
 }
 std::string PageSize::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::page_size

@@ -1,36 +1,32 @@
 #include "ooxpack/documents/elements/style_elements.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::style_elements {
 
-using escape::escape;
-using xml_builder::XMLBuilder;
-
-xml_builder::XMLBuilder Name::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).name(escape(value));
+void Name::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_value_element(out, "w:name", value);
 }
 std::string Name::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
-xml_builder::XMLBuilder BasedOn::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).based_on(escape(value));
+void BasedOn::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_value_element(out, "w:basedOn", value);
 }
 std::string BasedOn::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
-xml_builder::XMLBuilder Next::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).next(escape(value));
+void Next::write_into(xml_builder::Buffer& out) const {
+  xml_builder::append_value_element(out, "w:next", value);
 }
 std::string Next::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
-xml_builder::XMLBuilder QFormat::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).q_format();
+void QFormat::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:qFormat />");
 }
 std::string QFormat::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::style_elements

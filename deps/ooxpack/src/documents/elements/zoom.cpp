@@ -4,11 +4,13 @@
 
 namespace ooxpack::documents::elements::zoom {
 
-xml_builder::XMLBuilder Zoom::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).zoom(std::to_string(percent));
+void Zoom::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:zoom");
+  xml_builder::append_number_attribute(out, "w:percent", percent);
+  out.append(" />");
 }
 std::string Zoom::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::zoom

@@ -14,14 +14,16 @@
 
 struct cmark_map;
 
-namespace mirvel::parser::gfm {
-
+namespace mirvel::parser::cmark_internals {
 class Arena;
+}  // namespace mirvel::parser::cmark_internals
+
+namespace mirvel::parser::gfm {
 
 // A parsed document: the root node and the memory that holds the tree.
 class Document {
  public:
-  Document(std::unique_ptr<Arena> arena, cmark_node* root);
+  Document(std::unique_ptr<cmark_internals::Arena> arena, cmark_node* root);
   Document(Document&& other) noexcept;
   Document& operator=(Document&&) = delete;
   ~Document();
@@ -39,13 +41,13 @@ class Document {
     ~Use();
 
    private:
-    Arena* saved_;
+    cmark_internals::Arena* saved_;
   };
 
  private:
   friend class BlockByBlock;
 
-  std::unique_ptr<Arena> arena_;
+  std::unique_ptr<cmark_internals::Arena> arena_;
   cmark_node* root_;
 };
 

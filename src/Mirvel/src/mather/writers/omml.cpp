@@ -10,6 +10,7 @@
 #include "mirvel/mather/readers/tex/error.hpp"
 #include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_text.hpp"
+#include "ooxpack/xml_builder.hpp"
 #include "velmora/xml_text.hpp"
 
 namespace mirvel::mather::writers::omml {
@@ -189,73 +190,6 @@ void process_at(Exp& exp, int depth) {
 
 // ---- writing ----
 
-// The text being written. Bytes go straight into the string's storage,
-// taking the room reserved before; the storage doubles when that runs out,
-// and the string ends where the writing ended.
-class Output {
- public:
-  explicit Output(std::string& text) : text_(text), used_(text.size()) { take_room(0); }
-  ~Output() { text_.resize(used_); }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-
-  std::size_t size() const { return used_; }
-
-  // The writes are inlined where they are called: most write a constant
-  // text, whose copy then takes a few moves instead of a call.
-  [[gnu::always_inline]] void put(std::string_view bytes) {
-    // An empty view may have no storage, which memcpy may not be given.
-    if (bytes.empty()) return;
-    if (bytes.size() > room_ - used_) take_room(bytes.size());
-    std::memcpy(data_ + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-  [[gnu::always_inline]] void put(char c) {
-    if (used_ == room_) take_room(1);
-    data_[used_++] = c;
-  }
-  // A line break and the indentation of a nesting level. Most lines are
-  // indented less than the constant line below, which is copied whole, in
-  // one fixed-size move: the bytes past the indentation are room the next
-  // write takes over.
-  [[gnu::always_inline]] void new_line(int level) {
-    static constexpr std::string_view LINE = "\n                               ";
-    const std::size_t length = 1 + static_cast<std::size_t>(level) * 2;
-    if (length <= LINE.size()) {
-      if (LINE.size() > room_ - used_) take_room(LINE.size());
-      std::memcpy(data_ + used_, LINE.data(), LINE.size());
-    } else {
-      if (length > room_ - used_) take_room(length);
-      data_[used_] = '\n';
-      std::memset(data_ + used_ + 1, ' ', length - 1);
-    }
-    used_ += length;
-  }
-  // The text escaped by the project's escaper, which drops the characters
-  // XML forbids; it writes through `append` and `push_back`.
-  void put_escaped(std::string_view text, velmora::xml_text::WhiteSpace rule) {
-    velmora::xml_text::append_escaped(*this, text, rule);
-  }
-  void append(std::string_view bytes) { put(bytes); }
-  void push_back(char c) { put(c); }
-
- private:
-  // Room for `bytes` more: the string's whole capacity, doubled when that is
-  // too little.
-  void take_room(std::size_t bytes) {
-    std::size_t wanted = std::max(text_.capacity(), used_ + bytes);
-    if (wanted > text_.capacity()) wanted = std::max(wanted, text_.capacity() * 2);
-    text_.resize(wanted);
-    data_ = text_.data();
-    room_ = text_.size();
-  }
-
-  std::string& text_;
-  std::size_t used_;
-  char* data_ = nullptr;
-  std::size_t room_ = 0;
-};
-
 struct FontStyle {
   std::string_view sty;
   std::string_view scr;  // empty: none
@@ -323,7 +257,7 @@ enum class RunKind : std::uint8_t {
 // as an empty tag.
 class Writer {
  public:
-  Writer(Output& out, int level) : out_(out), level_(level) {}
+  Writer(ooxpack::xml_builder::Buffer& out, int level) : out_(out), level_(level) {}
 
   void format(const Exp& exp) {
     if (depth_ >= MAX_DEPTH) return run(RunKind::Plain, PLACEHOLDER);
@@ -349,50 +283,50 @@ class Writer {
 
   // The tags are inlined where they are written, so that the copies of
   // their constant names take a few moves each.
-  [[gnu::always_inline]] void new_line() { out_.new_line(level_); }
+  [[gnu::always_inline]] void new_line() { out_.new_line(static_cast<std::size_t>(level_)); }
   [[gnu::always_inline]] void end_start_tag() {
     if (!start_tag_open_) return;
-    out_.put('>');
+    out_.push_back('>');
     start_tag_open_ = false;
   }
   [[gnu::always_inline]] void open(std::string_view name) {
     end_start_tag();
     new_line();
-    out_.put('<');
-    out_.put(name);
+    out_.push_back('<');
+    out_.append(name);
     start_tag_open_ = true;
     ++level_;
   }
   [[gnu::always_inline]] void close(std::string_view name) {
     --level_;
     if (start_tag_open_) {
-      out_.put(" />");
+      out_.append(" />");
       start_tag_open_ = false;
       return;
     }
     new_line();
-    out_.put("</");
-    out_.put(name);
-    out_.put('>');
+    out_.append("</");
+    out_.append(name);
+    out_.push_back('>');
   }
   [[gnu::always_inline]] void empty(std::string_view name) {
     end_start_tag();
     new_line();
-    out_.put('<');
-    out_.put(name);
-    out_.put(" />");
+    out_.push_back('<');
+    out_.append(name);
+    out_.append(" />");
   }
   [[gnu::always_inline]] void attributed(std::string_view name, std::string_view attribute,
                                          std::string_view value) {
     end_start_tag();
     new_line();
-    out_.put('<');
-    out_.put(name);
-    out_.put(' ');
-    out_.put(attribute);
-    out_.put("=\"");
-    out_.put_escaped(value, velmora::xml_text::WhiteSpace::ExactAttribute);
-    out_.put("\" />");
+    out_.push_back('<');
+    out_.append(name);
+    out_.push_back(' ');
+    out_.append(attribute);
+    out_.append("=\"");
+    velmora::xml_text::append_escaped(out_, value, velmora::xml_text::WhiteSpace::ExactAttribute);
+    out_.append("\" />");
   }
   [[gnu::always_inline]] void valued(std::string_view name, std::string_view value) {
     attributed(name, "m:val", value);
@@ -417,24 +351,24 @@ class Writer {
 
   void run(RunKind kind, std::string_view text, MathFont font = MathFont::Normal) {
     start_run(kind, font);
-    out_.put_escaped(text, velmora::xml_text::WhiteSpace::MathText);
+    velmora::xml_text::append_escaped(out_, text, velmora::xml_text::WhiteSpace::MathText);
     end_run();
   }
   // A run up to the start of its text: its properties, then "<m:t>".
   void start_run(RunKind kind, MathFont font) {
     end_start_tag();
     new_line();
-    out_.put("<m:r>");
+    out_.append("<m:r>");
     ++level_;
     properties(kind, font);
     new_line();
-    out_.put("<m:t>");
+    out_.append("<m:t>");
   }
   void end_run() {
-    out_.put("</m:t>");
+    out_.append("</m:t>");
     --level_;
     new_line();
-    out_.put("</m:r>");
+    out_.append("</m:r>");
   }
 
   // The run's properties. The font of the outermost styled group around the
@@ -523,8 +457,8 @@ class Writer {
       }
       start_run(RunKind::Plain, MathFont::Normal);
       for (; it != s.items.end() && is_letters(*it); ++it)
-        out_.put_escaped(std::get<Exp::Identifier>(*it).text,
-                         velmora::xml_text::WhiteSpace::MathText);
+        velmora::xml_text::append_escaped(out_, std::get<Exp::Identifier>(*it).text,
+                                          velmora::xml_text::WhiteSpace::MathText);
       end_run();
     }
     style_ = outer;
@@ -717,7 +651,7 @@ class Writer {
     });
   }
 
-  Output& out_;
+  ooxpack::xml_builder::Buffer& out_;
   int level_;
   // The last start tag written still lacks its ">".
   bool start_tag_open_ = false;
@@ -747,38 +681,30 @@ std::vector<Either> process_delim(std::vector<Either> items) {
 }
 
 std::string format_exp(const Exp& exp) {
-  std::string text;
-  {
-    Output out(text);
-    Writer(out, 0).format(exp);
-  }
-  return text;
+  ooxpack::xml_builder::Buffer out;
+  Writer(out, 0).format(exp);
+  return std::string(out.view());
 }
 
-void write_content(std::string& text, Exps exps) {
+void write_content(ooxpack::xml_builder::Buffer& out, Exps exps) {
   process_list(exps, 0);
-  Output out(text);
   const std::size_t start = out.size();
   Writer(out, CONTENT_LEVEL).all(exps);
   if (out.size() != start) out.new_line(CONTENT_LEVEL - 1);
 }
 
 std::string format_omml(Exps exps) {
-  std::string out = R"(<?xml version="1.0" encoding="UTF-8"?>)";
-  out += "\n<m:oMathPara xmlns:m=\"";
-  out += MATH_NAMESPACE;
-  out += "\">\n  <m:oMathParaPr>\n    <m:jc m:val=\"center\" />\n  </m:oMathParaPr>\n  <m:oMath";
-  const std::size_t tag_end = out.size();
-  out += '>';
+  ooxpack::xml_builder::Buffer out;
+  out.append(R"(<?xml version="1.0" encoding="UTF-8"?>)");
+  out.append("\n<m:oMathPara xmlns:m=\"");
+  out.append(MATH_NAMESPACE);
+  out.append(
+      "\">\n  <m:oMathParaPr>\n    <m:jc m:val=\"center\" />\n  </m:oMathParaPr>\n  <m:oMath>");
+  const std::size_t content = out.size();
   write_content(out, std::move(exps));
-  if (out.size() == tag_end + 1) {
-    out.back() = ' ';
-    out += "/>";
-  } else {
-    out += "</m:oMath>";
-  }
-  out += "\n</m:oMathPara>";
-  return out;
+  ooxpack::xml_builder::append_end(out, content, "m:oMath");
+  out.append("\n</m:oMathPara>");
+  return std::string(out.view());
 }
 
 }  // namespace mirvel::mather::writers::omml

@@ -31,7 +31,7 @@ struct CommentRangeStart {
   // An independent copy of the comment.
   comment::Comment comment() const;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const CommentRangeStart&, const CommentRangeStart&);
 };

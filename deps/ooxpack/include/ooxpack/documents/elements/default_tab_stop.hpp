@@ -10,7 +10,7 @@ namespace ooxpack::documents::elements::default_tab_stop {
 // The distance between default tab stops, in twentieths of a point.
 struct DefaultTabStop {
   std::uint64_t value = 0;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 

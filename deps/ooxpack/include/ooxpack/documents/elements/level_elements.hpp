@@ -1,6 +1,6 @@
 #pragma once
 
-// The small elements of a list level; texts are escaped when built.
+// The small elements of a list level; texts are escaped as they are written.
 #include <cstdint>
 #include <string>
 
@@ -10,22 +10,22 @@ namespace ooxpack::documents::elements::level_elements {
 
 struct Start {
   std::uint64_t value = 1;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 struct NumberFormat {
   std::string value;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 struct LevelText {
   std::string value;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 struct LevelJustification {
   std::string value;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 

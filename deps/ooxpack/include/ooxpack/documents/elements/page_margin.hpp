@@ -17,7 +17,7 @@ struct PageMargin {
   std::uint64_t footer = 992;
   std::uint64_t gutter = 0;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const PageMargin&, const PageMargin&) = default;
 };

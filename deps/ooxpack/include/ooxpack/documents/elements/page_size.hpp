@@ -12,7 +12,7 @@ struct PageSize {
   std::uint64_t w = 11906;
   std::uint64_t h = 16838;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const PageSize&, const PageSize&) = default;
 };

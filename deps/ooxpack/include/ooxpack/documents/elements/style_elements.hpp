@@ -1,6 +1,6 @@
 #pragma once
 
-// The small elements of a style definition; texts are escaped when built.
+// The small elements of a style definition; texts are escaped as they are written.
 #include <string>
 
 #include "ooxpack/xml_builder.hpp"
@@ -9,21 +9,21 @@ namespace ooxpack::documents::elements::style_elements {
 
 struct Name {
   std::string value;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 struct BasedOn {
   std::string value;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 struct Next {
   std::string value;
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 struct QFormat {
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
 };
 

@@ -10,7 +10,7 @@ namespace ooxpack::documents::elements::zoom {
 struct Zoom {
   std::uint64_t percent = 100;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Zoom&, const Zoom&) = default;
 };

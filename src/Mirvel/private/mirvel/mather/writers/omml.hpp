@@ -2,7 +2,8 @@
 
 // Writes math expressions as Office Math (OMML): a pass that pairs big
 // operators with their bodies, then the expressions written straight as
-// indented OMML text, element by element, without an element tree between.
+// indented OMML text, element by element, without an element tree between,
+// into the package's byte buffer with the package's escaper.
 
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "mirvel/mather/ast.hpp"
+#include "ooxpack/xml_builder.hpp"
 
 namespace mirvel::mather::writers::omml {
 
@@ -31,7 +33,7 @@ std::string format_exp(const ast::Exp& exp);
 // Appends the content of a formula's m:oMath element, as format_omml writes
 // it: the pass, then the elements one level below m:oMath, then the line
 // break and indentation before its end tag; nothing for an empty formula.
-void write_content(std::string& out, ast::Exps exps);
+void write_content(ooxpack::xml_builder::Buffer& out, ast::Exps exps);
 
 // The whole OMML document text of a formula: the XML declaration, the root
 // m:oMathPara with its centred paragraph properties and one m:oMath holding

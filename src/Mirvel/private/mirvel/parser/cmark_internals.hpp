@@ -1,0 +1,167 @@
+#pragma once
+
+// What the GFM parser takes from cmark-gfm beyond its public interface, in
+// one place: the library's private headers, whose node, parser and chunk
+// structures the parser reads and rewrites in place (its list of inline
+// extensions, its document node before the parse is finished, its link
+// references, the nodes' fields) and the node types of the extensions, all
+// checked against the one version of cmark-gfm they were written for; and
+// the arena the parser's trees are allocated from, through cmark's allocator
+// hooks.
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+#include <cmark-gfm/chunk.h>
+#include <cmark-gfm/inlines.h>
+#include <cmark-gfm/parser.h>
+#include <cmark-gfm/syntax_extension.h>
+#include <cmark-gfm/utf8.h>
+#include <cmark-gfm_version.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The structures above are no interface of cmark-gfm: another version may
+// lay them out differently, which no compiler would notice.
+static_assert(CMARK_GFM_VERSION == ((0 << 24) | (29 << 16) | (0 << 8) | 6),
+              "the Markdown parser reaches into the private structures of cmark-gfm "
+              "0.29.0.gfm.6 (mirvel/parser/cmark_internals.hpp); the installed cmark-gfm "
+              "is another version: check those structures against it and update the check");
+
+// The node types of the extensions, assigned as they are registered (their
+// own headers, which declare them, are not installed). Telling the kinds apart
+// by these values spares the comparison of type names for every node.
+extern "C" {
+extern cmark_node_type CMARK_NODE_TABLE;
+extern cmark_node_type CMARK_NODE_TABLE_ROW;
+extern cmark_node_type CMARK_NODE_TABLE_CELL;
+extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
+}
+
+namespace mirvel::parser::cmark_internals {
+
+// In front of the header of a large block: its place in the arena's list.
+struct Link {
+  Link* previous;
+  Link* next;
+};
+
+enum class BlockKind : std::size_t { Small, Large, Heap };
+
+// The usable size of a block and where it comes from, in front of it.
+struct Header {
+  std::size_t word;
+
+  static Header of(BlockKind kind, std::size_t size) {
+    return {(size << 2) | static_cast<std::size_t>(kind)};
+  }
+  std::size_t size() const { return word >> 2; }
+  BlockKind kind() const { return static_cast<BlockKind>(word & 3); }
+};
+
+constexpr std::size_t GRANULE = sizeof(Header);
+constexpr std::size_t SIZE_CLASSES = 64;  // small blocks have up to 64 granules
+constexpr std::size_t LARGEST_SMALL = SIZE_CLASSES * GRANULE;
+constexpr std::size_t LARGEST_BLOCK = (SIZE_MAX >> 2) - sizeof(Link) - sizeof(Header);
+
+inline Header* header_of(void* p) {
+  return static_cast<Header*>(p) - 1;
+}
+
+// cmark-gfm allocates every node, literal, buffer and delimiter of a parse
+// on its own: millions of small blocks for a large document, whose
+// allocation and release through the general heap, and the walk over the
+// tree to free it, took a large part of the whole conversion. A document
+// therefore owns its memory: small blocks are carved from slabs, with a list
+// per size of the freed ones for reuse; large blocks are on the heap, linked
+// into a list. All of it goes in one sweep with the document, without
+// visiting the tree. What cmark allocates while no document's memory is in
+// use comes from the heap (Heap blocks), and the tree is walked to free it
+// only while any such block is alive. A word in front of each block holds its
+// size and kind; cmark needs no more than the alignment of a pointer.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+
+  // A small block: a freed one of its size class, or the next of the slab.
+  // Defined here to be inlined into the allocation hooks, which the parser
+  // calls for every node and text.
+  void* allocate(std::size_t size) {
+    const std::size_t granules = size == 0 ? 1 : (size + GRANULE - 1) / GRANULE;
+    void*& list = free_[granules - 1];
+    if (list != nullptr) {
+      void* p = list;
+      list = *static_cast<void**>(p);
+      return p;
+    }
+    const std::size_t needed = (granules + 1) * GRANULE;
+    if (needed > static_cast<std::size_t>(limit_ - cursor_)) take_slab();
+    auto* header = reinterpret_cast<Header*>(cursor_);
+    cursor_ += needed;
+    *header = Header::of(BlockKind::Small, granules * GRANULE);
+    return header + 1;
+  }
+  void release_small(void* p) {
+    void*& list = free_[header_of(p)->size() / GRANULE - 1];
+    *static_cast<void**>(p) = list;
+    list = p;
+  }
+  void* allocate_large(std::size_t size);
+
+  // Below the size the heap maps on its own (see also SlabPool).
+  static constexpr std::size_t SLAB_SIZE = std::size_t{1} << 16;
+
+ private:
+  void take_slab();
+
+  std::vector<void*> slabs_;
+  std::byte* cursor_ = nullptr;
+  std::byte* limit_ = nullptr;
+  // Per size class in granules, a list of freed blocks linked through them.
+  std::array<void*, SIZE_CLASSES> free_{};
+  Link large_{&large_, &large_};  // the large blocks, around this sentinel
+};
+
+// cmark's allocator hooks, taking from the current arena.
+extern cmark_mem arena_mem;
+
+// Gives a block cmark allocated back: a small one to the current arena, a
+// large one or one from the heap to the heap.
+void release(void* p);
+
+// Gives the memory of an unlinked subtree back to the current arena for
+// reuse: the nodes, their buffers and their own texts; gives the number of
+// nodes.
+long long release_subtree(cmark_node* root);
+
+// Makes the arena the current one on this thread; gives the one before.
+Arena* make_current(Arena* arena);
+
+// Makes an arena the current one for a scope.
+class ArenaScope {
+ public:
+  explicit ArenaScope(Arena* arena) : saved_(make_current(arena)) {}
+  ArenaScope(const ArenaScope&) = delete;
+  ArenaScope& operator=(const ArenaScope&) = delete;
+  ~ArenaScope() { make_current(saved_); }
+
+ private:
+  Arena* saved_;
+};
+
+// Whether any block cmark allocated while no arena was current is alive:
+// only then does a tree need the walk that frees it node by node.
+bool heap_blocks_alive();
+
+// The most memory arenas held at once in the whole process since
+// reset_held_peak().
+std::size_t held_bytes_peak();
+void reset_held_peak();
+
+}  // namespace mirvel::parser::cmark_internals
