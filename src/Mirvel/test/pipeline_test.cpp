@@ -150,7 +150,8 @@ std::string written_and_read(const std::string& markdown) {
 // list with the blocks under it; no-break spaces were dropped; emphasis
 // around inline code was lost; a paragraph after a nested list joined the
 // inner item; a quote that is an item's only content disappeared; a code
-// block lost its leading blank line.
+// block lost its leading blank line; a code block, a quote or a heading in
+// a note came back as a paragraph.
 TEST(WriteAndRead, TheStructureOfTheSourceComesBack) {
   struct Case {
     std::string name;
@@ -168,6 +169,13 @@ TEST(WriteAndRead, TheStructureOfTheSourceComesBack) {
       {"a quote that is an item's only content", "- > quoted\n- next\n"},
       {"a code block's leading blank line", "```\n\nafter a blank line\n```\n"},
       {"a code block's leading blank lines in an item", "- item\n\n  ```\n\n\n  x\n  ```\n"},
+      {"a code block in a note",
+       "Text.[^1]\n\n[^1]: The note.\n\n    ```py\n    code()\n    ```\n\n    After it.\n"},
+      {"a quote and a heading in a note",
+       "Text.[^1]\n\n[^1]: The note.\n\n    > quoted\n\n    ### Heading\n\n    Words.\n"},
+      {"a note opening with a quote", "Text.[^1]\n\n[^1]: > quoted\n\n    after\n"},
+      {"a note opening with a code block", "Text.[^1]\n\n[^1]: ```\n    code\n    ```\n"},
+      {"a note of ordinary paragraphs", "Text.[^1]\n\n[^1]: One.\n\n    Two.\n\n    Three.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
