@@ -185,3 +185,85 @@ TEST(WriteAndRead, TheStructureOfTheSourceComesBack) {
 
 }  // namespace
 }  // namespace mirvel::pipeline
+
+namespace mirvel::pipeline {
+namespace {
+
+// How many inlines of the kind the list holds, at any depth.
+template <typename Kind>
+std::size_t count_of(const velmora::Inlines& inlines) {
+  std::size_t count = 0;
+  for (const velmora::Inline& inline_ : inlines) {
+    if (std::holds_alternative<Kind>(inline_)) ++count;
+    if (const auto* strong = std::get_if<velmora::Strong>(&inline_)) {
+      count += count_of<Kind>(strong->content);
+    } else if (const auto* emph = std::get_if<velmora::Emph>(&inline_)) {
+      count += count_of<Kind>(emph->content);
+    }
+  }
+  return count;
+}
+
+// The package reader cuts a long run of one format into runs of it, so that
+// its paragraph comes in pieces: the runs still read back as one span, in
+// the document ("read") and in its Markdown, whether the paragraph is read
+// in pieces (a long one) or whole (a short one, a table cell).
+TEST(ReadDocument, ARunCutIntoPiecesIsOneSpan) {
+  const auto runs = [](const std::string& format, std::size_t count) {
+    std::string body;
+    for (std::size_t i = 0; i < count; ++i) {
+      body += "<w:r><w:rPr>" + format + "</w:rPr><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/></w:r>";
+    }
+    return body;
+  };
+  struct Case {
+    std::string name;
+    std::string body;
+    std::string markdown_start;
+  };
+  const std::vector<Case> cases = {
+      {"a long bold paragraph", "<w:p>" + runs("<w:b/>", 20000) + "</w:p>", "**a  \nb a"},
+      {"a long bold italic paragraph", "<w:p>" + runs("<w:b/><w:i/>", 20000) + "</w:p>",
+       "***a  \nb a"},
+      {"a short bold paragraph", "<w:p>" + runs("<w:b/>", 40) + "</w:p>", "**a  \nb a"},
+      {"a bold paragraph in a table cell",
+       "<w:tbl><w:tr><w:tc><w:p>" + runs("<w:b/>", 40) + "</w:p></w:tc></w:tr></w:tbl>", "|"},
+      {"bold text after a long plain run", "<w:p>" + runs("", 40) + runs("<w:b/>", 40) + "</w:p>",
+       "a  \nb a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = reader_support::zip(reader_support::minimal_entries(c.body));
+    const test::TempDir dir;
+    ReadOptions options{(dir.path() / "media").string(), "media", true};
+    const velmora::Pandoc document = read_document(DocxSource::open(bytes), options);
+    ASSERT_EQ(document.blocks.size(), 1u);
+    const velmora::Inlines* inlines = nullptr;
+    if (const auto* para = std::get_if<velmora::Para>(&document.blocks.front())) {
+      inlines = &para->content;
+    } else {
+      const auto& table = std::get<velmora::Table>(document.blocks.front());
+      const auto& cell = table.header.front();
+      ASSERT_EQ(cell.size(), 1u);
+      if (const auto* plain = std::get_if<velmora::Plain>(&cell.front())) {
+        inlines = &plain->content;
+      } else {
+        inlines = &std::get<velmora::Para>(cell.front()).content;
+      }
+    }
+    EXPECT_EQ(count_of<velmora::Strong>(*inlines), 1u);
+    options.join_words = true;
+    const std::string markdown =
+        format_document(read_document(DocxSource::open(bytes), options), {});
+    EXPECT_TRUE(markdown.starts_with(c.markdown_start)) << markdown.substr(0, 40);
+    std::size_t marks = 0;
+    for (std::size_t at = markdown.find("**"); at != std::string::npos;
+         at = markdown.find("**", at + 2)) {
+      ++marks;
+    }
+    EXPECT_EQ(marks, 2u) << markdown.substr(0, 80);
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::pipeline
