@@ -33,8 +33,26 @@ TEST(PartsNotes, FootnoteGetsItsStyleMarkAndSpace) {
   second.property =
       std::move(second.property).align(ooxpack::types::alignment_type::AlignmentType::Center);
   note.children.push_back(second);
+  // Paragraphs with a style of their own keep it; the first, so styled, is
+  // written after a paragraph holding the mark.
   expect_golden("footnote_part_note.xml", note.build());
   EXPECT_EQ(note.children[0].property.style(), "Quote");  // the model is unchanged
+
+  // Paragraphs without a style take the note style, their other properties kept.
+  paragraph::Paragraph centred = text_paragraph("Centred.");
+  centred.property =
+      std::move(centred.property).align(ooxpack::types::alignment_type::AlignmentType::Center);
+  const std::string plain = footnote::Footnote{6, {text_paragraph("One."), centred}}.build();
+  EXPECT_TRUE(contains(plain,
+                       "<w:footnoteRef />\n    </w:r><w:r><w:rPr /><w:t "
+                       "xml:space=\"preserve\"> </w:t></w:r><w:r><w:rPr /><w:t "
+                       "xml:space=\"preserve\">One.</w:t>"))
+      << plain;
+  EXPECT_TRUE(contains(plain,
+                       "<w:p><w:pPr><w:pStyle w:val=\"FootnoteText\" /><w:jc "
+                       "w:val=\"center\" /></w:pPr><w:r><w:rPr /><w:t "
+                       "xml:space=\"preserve\">Centred."))
+      << plain;
 
   const std::string empty = footnote::Footnote{4, {}}.build();
   EXPECT_TRUE(contains(empty, "<w:footnoteRef />")) << empty;

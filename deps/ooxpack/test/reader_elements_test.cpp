@@ -610,10 +610,11 @@ TEST(ParagraphReader, HandsOnALongParagraphInPieces) {
   EXPECT_EQ(early.pieces.front().property.style(), std::optional<std::string>("Late"));
 }
 
-// A joined run without a format is cut once no text joins its children, so
-// that a paragraph of such runs, each holding a break and a tab, still comes
-// in pieces of bounded size; a run of a format stays whole, one span of it.
-TEST(ParagraphReader, CutsAJoinedRunWithoutFormatSoThatItsParagraphComesInPieces) {
+// A joined run, with a format or without, is cut once no text joins its
+// children, so that a paragraph of such runs, each holding a break and a
+// tab, still comes in pieces of bounded size. (Runs of a format were once
+// kept whole.)
+TEST(ParagraphReader, CutsAJoinedRunSoThatItsParagraphComesInPieces) {
   const std::size_t units = r::paragraph::PIECE_CHILDREN * 40;
   const auto runs_of = [](const el::paragraph::Paragraph& p) {
     std::vector<const el::run::Run*> runs;
@@ -641,13 +642,9 @@ TEST(ParagraphReader, CutsAJoinedRunWithoutFormatSoThatItsParagraphComesInPieces
       largest_run = std::max(largest_run, run->children.size());
     }
     EXPECT_EQ(children, 4 * units);
-    if (format.empty()) {
-      EXPECT_GE(read.pieces.size(), 1u);
-      EXPECT_LE(largest_run, r::field::JOINED_RUN_CHILDREN + 4);
-      EXPECT_LE(largest_piece, r::paragraph::PIECE_CHILDREN * (r::field::JOINED_RUN_CHILDREN + 4));
-    } else {
-      EXPECT_EQ(read.joined.children.size(), 1u);
-    }
+    EXPECT_GE(read.pieces.size(), 1u);
+    EXPECT_LE(largest_run, r::field::JOINED_RUN_CHILDREN + 4);
+    EXPECT_LE(largest_piece, r::paragraph::PIECE_CHILDREN * (r::field::JOINED_RUN_CHILDREN + 4));
   }
 }
 

@@ -515,12 +515,32 @@ velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadCo
   return nest_parts(std::move(parts), ctx);
 }
 
+namespace {
+
+bool only_spaces(const velmora::Inlines& inlines) {
+  return std::ranges::all_of(inlines, [](const velmora::Inline& inline_) {
+    if (std::holds_alternative<velmora::Space>(inline_)) return true;
+    const auto* str = std::get_if<velmora::Str>(&inline_);
+    return str != nullptr && str->text.find_first_not_of(' ') == std::string::npos;
+  });
+}
+
+}  // namespace
+
 velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,
                              ReadContext& ctx) {
   std::vector<const el::paragraph::Paragraph*> pointers;
   pointers.reserve(paragraphs.size());
   for (const auto& paragraph : paragraphs) pointers.push_back(&paragraph);
-  return convert_paragraphs(pointers, ctx);
+  velmora::Blocks blocks = convert_paragraphs(pointers, ctx);
+  // A note opening with a code block, a quote or a heading has its reference
+  // mark in a paragraph of its own, which comes back holding only the space
+  // after the mark.
+  if (blocks.size() > 1) {
+    const auto* first = std::get_if<velmora::Para>(&blocks.front());
+    if (first != nullptr && only_spaces(first->content)) blocks.erase(blocks.begin());
+  }
+  return blocks;
 }
 
 }  // namespace mirvel::reader

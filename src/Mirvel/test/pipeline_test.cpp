@@ -194,7 +194,8 @@ std::string written_and_read(const std::string& markdown) {
 // list with the blocks under it; no-break spaces were dropped; emphasis
 // around inline code was lost; a paragraph after a nested list joined the
 // inner item; a quote that is an item's only content disappeared; a code
-// block lost its leading blank line.
+// block lost its leading blank line; a code block, a quote or a heading in
+// a note came back as a paragraph.
 TEST(WriteAndRead, TheStructureOfTheSourceComesBack) {
   struct Case {
     std::string name;
@@ -212,10 +213,99 @@ TEST(WriteAndRead, TheStructureOfTheSourceComesBack) {
       {"a quote that is an item's only content", "- > quoted\n- next\n"},
       {"a code block's leading blank line", "```\n\nafter a blank line\n```\n"},
       {"a code block's leading blank lines in an item", "- item\n\n  ```\n\n\n  x\n  ```\n"},
+      {"a code block in a note",
+       "Text.[^1]\n\n[^1]: The note.\n\n    ```py\n    code()\n    ```\n\n    After it.\n"},
+      {"a quote and a heading in a note",
+       "Text.[^1]\n\n[^1]: The note.\n\n    > quoted\n\n    ### Heading\n\n    Words.\n"},
+      {"a note opening with a quote", "Text.[^1]\n\n[^1]: > quoted\n\n    after\n"},
+      {"a note opening with a code block", "Text.[^1]\n\n[^1]: ```\n    code\n    ```\n"},
+      {"a note of ordinary paragraphs", "Text.[^1]\n\n[^1]: One.\n\n    Two.\n\n    Three.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(written_and_read(c.markdown), reformat(c.markdown, {}, {}));
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::pipeline
+
+namespace mirvel::pipeline {
+namespace {
+
+// How many inlines of the kind the list holds, at any depth.
+template <typename Kind>
+std::size_t count_of(const velmora::Inlines& inlines) {
+  std::size_t count = 0;
+  for (const velmora::Inline& inline_ : inlines) {
+    if (std::holds_alternative<Kind>(inline_)) ++count;
+    if (const auto* strong = std::get_if<velmora::Strong>(&inline_)) {
+      count += count_of<Kind>(strong->content);
+    } else if (const auto* emph = std::get_if<velmora::Emph>(&inline_)) {
+      count += count_of<Kind>(emph->content);
+    }
+  }
+  return count;
+}
+
+// The package reader cuts a long run of one format into runs of it, so that
+// its paragraph comes in pieces: the runs still read back as one span, in
+// the document ("read") and in its Markdown, whether the paragraph is read
+// in pieces (a long one) or whole (a short one, a table cell).
+TEST(ReadDocument, ARunCutIntoPiecesIsOneSpan) {
+  const auto runs = [](const std::string& format, std::size_t count) {
+    std::string body;
+    for (std::size_t i = 0; i < count; ++i) {
+      body += "<w:r><w:rPr>" + format + "</w:rPr><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/></w:r>";
+    }
+    return body;
+  };
+  struct Case {
+    std::string name;
+    std::string body;
+    std::string markdown_start;
+  };
+  const std::vector<Case> cases = {
+      {"a long bold paragraph", "<w:p>" + runs("<w:b/>", 20000) + "</w:p>", "**a  \nb a"},
+      {"a long bold italic paragraph", "<w:p>" + runs("<w:b/><w:i/>", 20000) + "</w:p>",
+       "***a  \nb a"},
+      {"a short bold paragraph", "<w:p>" + runs("<w:b/>", 40) + "</w:p>", "**a  \nb a"},
+      {"a bold paragraph in a table cell",
+       "<w:tbl><w:tr><w:tc><w:p>" + runs("<w:b/>", 40) + "</w:p></w:tc></w:tr></w:tbl>", "|"},
+      {"bold text after a long plain run", "<w:p>" + runs("", 40) + runs("<w:b/>", 40) + "</w:p>",
+       "a  \nb a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = reader_support::zip(reader_support::minimal_entries(c.body));
+    const test::TempDir dir;
+    ReadOptions options{(dir.path() / "media").string(), "media", true};
+    const velmora::Pandoc document = read_document(DocxSource::open(bytes), options);
+    ASSERT_EQ(document.blocks.size(), 1u);
+    const velmora::Inlines* inlines = nullptr;
+    if (const auto* para = std::get_if<velmora::Para>(&document.blocks.front())) {
+      inlines = &para->content;
+    } else {
+      const auto& table = std::get<velmora::Table>(document.blocks.front());
+      const auto& cell = table.header.front();
+      ASSERT_EQ(cell.size(), 1u);
+      if (const auto* plain = std::get_if<velmora::Plain>(&cell.front())) {
+        inlines = &plain->content;
+      } else {
+        inlines = &std::get<velmora::Para>(cell.front()).content;
+      }
+    }
+    EXPECT_EQ(count_of<velmora::Strong>(*inlines), 1u);
+    options.join_words = true;
+    const std::string markdown =
+        format_document(read_document(DocxSource::open(bytes), options), {});
+    EXPECT_TRUE(markdown.starts_with(c.markdown_start)) << markdown.substr(0, 40);
+    std::size_t marks = 0;
+    for (std::size_t at = markdown.find("**"); at != std::string::npos;
+         at = markdown.find("**", at + 2)) {
+      ++marks;
+    }
+    EXPECT_EQ(marks, 2u) << markdown.substr(0, 80);
   }
 }
 

@@ -536,6 +536,11 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
       // pieces, their two inlines a unit alone take three times it.
       {"runs of a line break and a tab", "<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/></w:r>",
        1u << 17, "a  \nb a  \nb a", 6, 0, "", "", 5},
+      // The same in bold: the run of the format was held whole (some
+      // seventeen times its markup); cut in pieces, it is still one span.
+      {"bold runs of a line break and a tab",
+       "<w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/></w:r>", 1u << 17,
+       "**a  \nb a  \nb a", 6, 4, "", "", 5},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);

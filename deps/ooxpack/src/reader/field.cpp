@@ -137,8 +137,7 @@ void FieldRuns::add_piece(el::run::Run piece) {
 
 void FieldRuns::add_to_paragraph(el::run::Run piece) {
   auto* last = !join_ || children_.empty() ? nullptr : std::get_if<el::run::Run>(&children_.back());
-  const bool full = last != nullptr && last->children.size() >= JOINED_RUN_CHILDREN &&
-                    last->run_property == el::run_property::RunProperty{};
+  const bool full = last != nullptr && last->children.size() >= JOINED_RUN_CHILDREN;
   if (last == nullptr || full || !(last->run_property == piece.run_property)) {
     children_.emplace_back(std::move(piece));
     return;

@@ -228,12 +228,15 @@ std::string Engine::language(Context& ctx) {
 
 // The language whose case rules an element's text-case follows: a term is
 // in the locale's language (an English style's "eds." is English whatever
-// language the item is in), any other text in the item's.
+// language the item is in), any other text in the item's, and an item that
+// names no language is taken to be in the locale's.
 std::string Engine::case_language(const Node& node, Context& ctx) {
   bool term =
       node.name == "label" || node.name == "et-al" || (node.name == "text" && node.attr("term"));
   if (term) return locales_.language();
-  return ctx.item ? language(ctx) : "";
+  if (!ctx.item) return "";
+  std::string item_language = language(ctx);
+  return item_language.empty() ? locales_.language() : item_language;
 }
 
 Piece Engine::text_piece(std::string text, const std::string& variable_name) {

@@ -195,6 +195,92 @@ void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
                                inner_words(ctx)));
 }
 
+namespace {
+
+// The content of the formatting a run is wrapped in, or none for another kind.
+Inlines* run_formatting_content(Inline& element) {
+  if (auto* strong = std::get_if<velmora::Strong>(&element)) return &strong->content;
+  if (auto* emph = std::get_if<velmora::Emph>(&element)) return &emph->content;
+  if (auto* strike = std::get_if<velmora::Strikeout>(&element)) return &strike->content;
+  if (auto* sup = std::get_if<velmora::Superscript>(&element)) return &sup->content;
+  if (auto* sub = std::get_if<velmora::Subscript>(&element)) return &sub->content;
+  return nullptr;
+}
+
+// The text of a character role's inline (code, a formula, raw text), or none.
+std::string* role_text(Inline& element) {
+  if (auto* code = std::get_if<velmora::Code>(&element)) return &code->text;
+  if (auto* math = std::get_if<velmora::Math>(&element)) return &math->text;
+  if (auto* raw = std::get_if<velmora::RawInline>(&element)) return &raw->text;
+  return nullptr;
+}
+
+bool same_role(const Inline& a, const Inline& b) {
+  if (const auto* math = std::get_if<velmora::Math>(&a)) {
+    return math->math_type == std::get<velmora::Math>(b).math_type;
+  }
+  if (const auto* raw = std::get_if<velmora::RawInline>(&a)) {
+    return raw->format == std::get<velmora::RawInline>(b).format;
+  }
+  return true;
+}
+
+// `next` appended to `into`, the text that meets at the seam joined as one
+// text would have been.
+void join_contents(Inlines& into, Inlines next, inline_text::Words words) {
+  if (!into.empty() && !next.empty()) {
+    if (join_continued(into.back(), next.front(), words)) {
+      next.erase(next.begin());
+    } else if (auto* last = std::get_if<velmora::Str>(&into.back())) {
+      if (auto* first = std::get_if<velmora::Str>(&next.front())) {
+        first->text.insert(0, last->text);
+        into.pop_back();
+      }
+    }
+  }
+  inline_text::append_normalized(into, std::move(next), words);
+}
+
+}  // namespace
+
+bool continues_run(const el::run_property::RunProperty* previous,
+                   const el::paragraph::ParagraphChild& child, const ReadContext& ctx) {
+  const auto* run = std::get_if<el::run::Run>(&child);
+  return previous != nullptr && run != nullptr && ctx.note_depth == 0 &&
+         run->run_property == *previous;
+}
+
+bool join_continued(Inline& last, Inline& next, inline_text::Words words) {
+  const auto& last_variant = static_cast<const velmora::InlineVariant&>(last);
+  if (last_variant.index() != static_cast<const velmora::InlineVariant&>(next).index()) {
+    return false;
+  }
+  if (Inlines* content = run_formatting_content(last)) {
+    join_contents(*content, std::move(*run_formatting_content(next)), words);
+    return true;
+  }
+  std::string* text = role_text(last);
+  if (text == nullptr || !same_role(last, next)) return false;
+  *text += *role_text(next);
+  return true;
+}
+
+void append_continuing_child(Inlines& out, const el::paragraph::ParagraphChild& child,
+                             const el::run_property::RunProperty* previous, ReadContext& ctx,
+                             const el::style::Style* paragraph_style) {
+  const std::size_t start = out.size();
+  append_paragraph_child(out, child, ctx, paragraph_style);
+  if (start == 0 || out.size() == start || !continues_run(previous, child, ctx)) return;
+  if (join_continued(out[start - 1], out[start], inner_words(ctx))) {
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(start));
+  }
+}
+
+const el::run_property::RunProperty* run_property_of(const el::paragraph::ParagraphChild& child) {
+  const auto* run = std::get_if<el::run::Run>(&child);
+  return run != nullptr ? &run->run_property : nullptr;
+}
+
 void append_paragraph_child(Inlines& out, const el::paragraph::ParagraphChild& child,
                             ReadContext& ctx, const el::style::Style* paragraph_style) {
   if (const auto* run = std::get_if<el::run::Run>(&child)) {

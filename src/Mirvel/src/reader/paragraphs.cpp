@@ -314,7 +314,11 @@ Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& c
 
   Inlines inlines;
   inlines.reserve(paragraph.children.size());
-  for (const auto& child : paragraph.children) append_paragraph_child(inlines, child, ctx, style);
+  const el::run_property::RunProperty* previous = nullptr;
+  for (const auto& child : paragraph.children) {
+    append_continuing_child(inlines, child, previous, ctx, style);
+    previous = run_property_of(child);
+  }
 
   const auto* bookmark = first_bookmark(paragraph);
   return paragraph_part(paragraph.property, style, is_task_item(paragraph),
@@ -341,8 +345,24 @@ void ParagraphConverter::add_children(Progress& progress, const el::paragraph::P
   }
   Inlines inlines;
   inlines.reserve(piece.children.size());
+  const el::run_property::RunProperty* previous = progress.last_run ? &*progress.last_run : nullptr;
   for (const auto& child : piece.children) {
-    append_paragraph_child(inlines, child, ctx_, progress.style);
+    const bool first = inlines.empty();
+    append_continuing_child(inlines, child, previous, ctx_, progress.style);
+    // A run that continues the last run of the piece before (or runs of this
+    // piece joined to it) continues the span that run ended in, the last
+    // inline so far.
+    if (first && !inlines.empty() && !progress.last.empty() &&
+        continues_run(previous, child, ctx_) &&
+        join_continued(progress.last.back(), inlines.front(), inner_words(ctx_))) {
+      inlines.erase(inlines.begin());
+    }
+    previous = run_property_of(child);
+  }
+  if (previous != nullptr) {
+    progress.last_run = *previous;
+  } else {
+    progress.last_run.reset();
   }
   // The text of a raw role is taken as it stands; any other is split into
   // words piece by piece, which splits it as the whole would be, since

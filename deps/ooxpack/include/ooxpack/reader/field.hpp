@@ -44,11 +44,10 @@ class FieldRuns {
  public:
   // With `join`, a run that follows a run of the same format is joined to it,
   // texts that meet joined into one: a paragraph of many runs of one format
-  // (as word processors split them) is then held as few. A joined run without
-  // any format, which stands for its text alone, is cut once it holds
-  // JOINED_RUN_CHILDREN children that no text joins (breaks, tabs), so that
-  // a paragraph of such runs still grows in children and comes in pieces; a
-  // run of a format is kept whole, being one span of that format.
+  // (as word processors split them) is then held as few. A joined run is cut
+  // once it holds JOINED_RUN_CHILDREN children that no text joins (breaks,
+  // tabs), so that a paragraph of such runs still grows in children and comes
+  // in pieces: a run that follows a run of its format is the rest of it.
   explicit FieldRuns(std::vector<documents::elements::paragraph::ParagraphChild>& children,
                      bool join = false)
       : children_(children), join_(join) {}

@@ -18,27 +18,36 @@ constexpr std::string_view REFERENCE_MARK =
 
 }  // namespace
 
-// The first paragraph gets the note style, the reference mark and a space
-// before its own content; its own properties are not written. The others are
-// written with their properties restyled.
+// The note style, the reference mark and a space open the first paragraph;
+// the other paragraphs follow whole. A paragraph with a style of its own (a
+// code line, a quote, a heading) keeps it, the others take the note style.
+// A first paragraph with a style of its own is written whole after a
+// paragraph holding only the mark, since the mark's paragraph is written in
+// the note style.
 void Footnote::write_into(xml_builder::Buffer& out) const {
   out.append(R"(<w:footnote w:id=")");
   xml_builder::append_decimal(out, id);
   out.append("\">\n  <w:p>");
   paragraph_property::ParagraphProperty().style(NOTE_STYLE).write_into(out);
   out.append(REFERENCE_MARK);
-  if (!children.empty()) {
+  const bool first_styled = !children.empty() && children.front().property.style();
+  if (!children.empty() && !first_styled) {
     for (const paragraph::ParagraphChild& child : children.front().children) child.write_into(out);
   }
   out.append("</w:p>");
-  for (std::size_t k = 1; k < children.size(); ++k) {
+  for (std::size_t k = first_styled ? 0 : 1; k < children.size(); ++k) {
+    const paragraph::Paragraph& paragraph = children[k];
+    if (paragraph.property.style()) {
+      paragraph.write_into(out);
+      continue;
+    }
     const paragraph_property::ParagraphProperty restyled =
-        paragraph_property::ParagraphProperty(children[k].property).style(NOTE_STYLE);
-    paragraph::Paragraph::write(out, restyled, children[k].children);
+        paragraph_property::ParagraphProperty(paragraph.property).style(NOTE_STYLE);
+    paragraph::Paragraph::write(out, restyled, paragraph.children);
   }
   // After the first paragraph, which is nested markup, the end tag takes a
   // line of its own; after further paragraphs, written whole, it does not.
-  out.append(children.size() > 1 ? "</w:footnote>" : "\n</w:footnote>");
+  out.append(children.size() > (first_styled ? 0 : 1) ? "</w:footnote>" : "\n</w:footnote>");
 }
 std::string Footnote::build() const {
   return xml_builder::written(*this);

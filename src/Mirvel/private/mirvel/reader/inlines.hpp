@@ -21,6 +21,25 @@ void append_run(velmora::Inlines& out, const el::run::Run& run, ReadContext& ctx
 // hyperlink, a content control, a formula), appended to `out`.
 void append_paragraph_child(velmora::Inlines& out, const el::paragraph::ParagraphChild& child,
                             ReadContext& ctx, const el::style::Style* paragraph_style);
+// The package reader joins the runs of a format in the body into one run and
+// cuts a long one into runs of that format: a run that follows a run of its
+// format there (`previous`, the property of the paragraph's child before,
+// null when that is no run) continues it, and its inlines continue the span
+// the run before ended in, as they would in one run.
+bool continues_run(const el::run_property::RunProperty* previous,
+                   const el::paragraph::ParagraphChild& child, const ReadContext& ctx);
+// The property of the child when it is a run, else null.
+const el::run_property::RunProperty* run_property_of(const el::paragraph::ParagraphChild& child);
+// Joins `next`, the first inline of a run that continues the run before it,
+// to `last`, the inline that run ended in, when both are the same
+// formatting, code, formula or raw text; returns whether it did.
+bool join_continued(velmora::Inline& last, velmora::Inline& next, inline_text::Words words);
+// As append_paragraph_child, the child's first inline joined to the inline
+// before it when the child continues the run before it.
+void append_continuing_child(velmora::Inlines& out, const el::paragraph::ParagraphChild& child,
+                             const el::run_property::RunProperty* previous, ReadContext& ctx,
+                             const el::style::Style* paragraph_style);
+
 velmora::Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx,
                                    const el::style::Style* paragraph_style);
 velmora::Inlines convert_structured_data_tag(

@@ -43,6 +43,9 @@ class ParagraphConverter {
     // joined) in `last`.
     InlineStore settled;
     velmora::Inlines last;
+    // The property of the piece's last child when it was a run, which a run
+    // of the next piece may continue.
+    std::optional<el::run_property::RunProperty> last_run;
   };
 
   void add_children(Progress& progress, const el::paragraph::Paragraph& piece);
