@@ -37,16 +37,6 @@ ooxpack::reader::PackageReader opened(const Open& open) {
   return std::move(std::get<ooxpack::reader::PackageReader>(package));
 }
 
-// A failure the package reader raises itself is the package's.
-template <typename Read>
-auto package_read(const Read& read) {
-  try {
-    return read();
-  } catch (const reader::PackageFault& fault) {
-    throw package_failure(fault.what());
-  }
-}
-
 // The blocks of `source` counted, then handed to `sink`; the counts recorded
 // once every block has passed.
 template <typename Source>
@@ -85,14 +75,12 @@ DocxSource DocxSource::open(std::string_view bytes) {
 }
 
 void DocxSource::read(const ReadOptions& options, const BlockSink& sink) {
-  auto error = package_read([&] { return reader::read_each(reader_->package, options, sink); });
+  auto error = reader::read_each(reader_->package, options, sink);
   if (error) throw package_failure(errors::debug_text(*error));
 }
 
 std::vector<std::string> DocxSource::image_names(const ReadOptions& options) {
-  auto names = package_read([&] {
-    return reader::read_images_list(reader_->package, options.media_dir, options.media_url);
-  });
+  auto names = reader::read_images_list(reader_->package, options.media_dir, options.media_url);
   if (auto* error = std::get_if<errors::ReaderError>(&names)) {
     throw package_failure(errors::debug_text(*error));
   }

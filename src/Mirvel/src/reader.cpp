@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "mirvel/failure.hpp"
 #include "mirvel/reader/paragraphs.hpp"
 
 namespace mirvel::reader {
@@ -331,8 +332,8 @@ auto body_of(ooxpack::documents::document::Document& document) {
 // The body of a package, each block handed to `add` as soon as it is read,
 // and the pieces of a long paragraph to `add_piece` before it; the
 // ReaderError of a body that cannot be read. A failure that the package
-// reader raises itself becomes a PackageFault; one of `add` or `add_piece`
-// goes through.
+// reader raises itself is the package's; one of `add` or `add_piece` goes
+// through.
 auto body_of(ooxpack::reader::PackageReader& package) {
   return [&package](const auto& add, const auto& add_piece) {
     std::exception_ptr conversion_failure;
@@ -350,7 +351,7 @@ auto body_of(ooxpack::reader::PackageReader& package) {
           [&](el::paragraph::Paragraph piece) { converted(add_piece, piece); });
     } catch (const std::exception& failure) {
       if (std::current_exception() == conversion_failure) throw;
-      throw PackageFault(failure.what());
+      throw package_failure(failure.what());
     }
   };
 }

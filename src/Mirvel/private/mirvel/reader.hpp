@@ -22,14 +22,6 @@ namespace mirvel::reader {
 // Receives the top-level blocks of a document one by one, in order.
 using BlockSink = std::function<void(velmora::Block)>;
 
-// A failure that the package reader raises itself while it reads a body (a
-// part that the body refers to and the package lacks), as opposed to one of
-// the conversion; its text is the reader's.
-class PackageFault : public velmora::Failure {
- public:
-  using velmora::Failure::Failure;
-};
-
 // The body of a package read block by block, each top-level block handed to
 // `each` as soon as it is assembled, so that neither the model of the whole
 // body nor the whole document is ever held: the one conversion of a DOCX
@@ -38,7 +30,8 @@ class PackageFault : public velmora::Failure {
 // cannot be read fails the conversion. Blocks are handed on while the body is
 // still being read: after a failure (a ReaderError returned or an exception
 // thrown) the caller drops what it has gathered. A failure of the package
-// reader other than its ReaderError is thrown as a PackageFault. The
+// reader other than its ReaderError is thrown as the package's failure
+// (mirvel::package_failure), one of the conversion as it is. The
 // metadata, always empty, is not handed on.
 std::optional<ooxpack::reader::errors::ReaderError> read_each(
     ooxpack::reader::PackageReader& package, const ReadOptions& options, const BlockSink& each);
