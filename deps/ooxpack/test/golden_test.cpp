@@ -14,6 +14,7 @@
 #include "ooxpack/documents/elements/paragraph.hpp"
 #include "ooxpack/documents/elements/section_property.hpp"
 #include "ooxpack/documents/elements/style.hpp"
+#include "ooxpack/documents/elements/table.hpp"
 #include "ooxpack/documents/elements/table_row.hpp"
 #include "ooxpack/documents/history_id.hpp"
 #include "ooxpack/documents/settings.hpp"

@@ -10,13 +10,13 @@
 #include "image_bytes.hpp"
 #include "mirvel/pipeline.hpp"
 #include "mirvel/pipeline/folder.hpp"
+#include "mirvel/pipeline/package.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::pipeline {
 namespace {
 
 namespace fs = std::filesystem;
-namespace el = ooxpack::documents::elements;
 
 class WriterFolder : public testing::Test {
  protected:

@@ -1,5 +1,6 @@
 #include "ooxpack/documents/elements/table_grid.hpp"
 
+#include "ooxpack/types/width_type.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::table_grid {
