@@ -29,8 +29,9 @@ std::string failure_of(const std::function<void()>& action) {
 
 TEST(XMLBuilderLayout, FollowsTheWorkedExamples) {
   EXPECT_EQ(XMLBuilder().into_bytes(), "");
-  EXPECT_EQ(XMLBuilder().open_font("Arial").charset("00").close().into_bytes(),
-            "<w:font w:name=\"Arial\">\n  <w:charset w:val=\"00\" />\n</w:font>");
+  EXPECT_EQ(XMLBuilder().open_types("t").add_default("png", "image/png").close().into_bytes(),
+            "<Types xmlns=\"t\">\n  <Default ContentType=\"image/png\" Extension=\"png\" />\n"
+            "</Types>");
   EXPECT_EQ(XMLBuilder()
                 .open_body()
                 .add_child(Fragment{"<A/>"})
@@ -52,45 +53,49 @@ TEST(XMLBuilderLayout, DeclarationForms) {
 }
 
 TEST(XMLBuilderLayout, NestsAndIndentsDirectChildren) {
-  EXPECT_EQ(XMLBuilder().open_body().open_run().open_drawing().close().close().close().into_bytes(),
-            "<w:body>\n  <w:r>\n    <w:drawing />\n  </w:r>\n</w:body>");
+  EXPECT_EQ(
+      XMLBuilder().open_body().open_body().open_types("t").close().close().close().into_bytes(),
+      "<w:body>\n  <w:body>\n    <Types xmlns=\"t\" />\n  </w:body>\n</w:body>");
   // Siblings after a complete element stay siblings.
   EXPECT_EQ(
-      XMLBuilder().open_font("Arial").charset("00").family("swiss").close().into_bytes(),
-      "<w:font w:name=\"Arial\">\n  <w:charset w:val=\"00\" />\n  <w:family w:val=\"swiss\" />\n"
-      "</w:font>");
+      XMLBuilder().open_types("t").add_default("a", "x").add_default("b", "y").close().into_bytes(),
+      "<Types xmlns=\"t\">\n  <Default ContentType=\"x\" Extension=\"a\" />\n"
+      "  <Default ContentType=\"y\" Extension=\"b\" />\n</Types>");
 }
 
 TEST(XMLBuilderLayout, FragmentsAreInsertedVerbatimWithoutWhitespace) {
   // An empty fragment still completes the start tag.
-  EXPECT_EQ(XMLBuilder().open_drawing().add_child(Fragment{""}).close().into_bytes(),
-            "<w:drawing></w:drawing>");
+  EXPECT_EQ(XMLBuilder().open_body().add_child(Fragment{""}).close().into_bytes(),
+            "<w:body></w:body>");
   // An empty list of children leaves the start tag pending.
-  EXPECT_EQ(XMLBuilder().open_run().add_children(std::vector<Fragment>{}).close().into_bytes(),
-            "<w:r />");
+  EXPECT_EQ(XMLBuilder().open_body().add_children(std::vector<Fragment>{}).close().into_bytes(),
+            "<w:body />");
   // A fragment is never re-indented, and markup after it follows directly.
   EXPECT_EQ(XMLBuilder()
                 .open_body()
                 .add_child(Fragment{"<w:p>\n  <x />\n</w:p>"})
-                .open_section_property()
+                .open_types("t")
                 .close()
                 .close()
                 .into_bytes(),
-            // The section start tag follows the text directly; the end tag after it
+            // The next start tag follows the text directly; the end tag after it
             // comes after markup, so it gets its own line.
-            "<w:body><w:p>\n  <x />\n</w:p><w:sectPr />\n</w:body>");
+            "<w:body><w:p>\n  <x />\n</w:p><Types xmlns=\"t\" />\n</w:body>");
   // Text content never gains whitespace.
-  EXPECT_EQ(XMLBuilder().open_run().dc_title(" a ").close().into_bytes(),
-            "<w:r>\n  <dc:title> a </dc:title>\n</w:r>");
+  EXPECT_EQ(XMLBuilder().open_body().dc_title(" a ").close().into_bytes(),
+            "<w:body>\n  <dc:title> a </dc:title>\n</w:body>");
 }
 
 TEST(XMLBuilderLayout, IntoBytesLeavesOpenElementsOpen) {
-  EXPECT_EQ(XMLBuilder().open_body().open_run().into_bytes(), "<w:body>\n  <w:r");
+  EXPECT_EQ(XMLBuilder().open_body().open_types("t").into_bytes(),
+            "<w:body>\n  <Types xmlns=\"t\"");
 }
 
 TEST(XMLBuilderLayout, EscapesNothing) {
-  EXPECT_EQ(XMLBuilder().open_run().dc_title("a&<>\"b").charset("&\"").close().into_bytes(),
-            "<w:r>\n  <dc:title>a&<>\"b</dc:title>\n  <w:charset w:val=\"&\"\" />\n</w:r>");
+  EXPECT_EQ(
+      XMLBuilder().open_body().dc_title("a&<>\"b").add_default("&\"", "<").close().into_bytes(),
+      "<w:body>\n  <dc:title>a&<>\"b</dc:title>\n  <Default ContentType=\"<\" Extension=\"&\"\" "
+      "/>\n</w:body>");
   EXPECT_EQ(XMLBuilder().dc_title("&amp;").into_bytes(), "<dc:title>&amp;</dc:title>");
 }
 
@@ -141,7 +146,6 @@ void expect_rows(const std::vector<WriterRow>& rows) {
 }
 
 TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
-  using ooxpack::types::style_type::StyleType;
   expect_rows({
       {"add_default writes ContentType first",
        [](XMLBuilder b) { return std::move(b).add_default("png", "image/png"); },
@@ -158,29 +162,6 @@ TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
       {"dates carry xsi:type",
        [](XMLBuilder b) { return std::move(b).dcterms_created("dcterms:W3CDTF", "x"); },
        R"(<dcterms:created xsi:type="dcterms:W3CDTF">x</dcterms:created>)"},
-      {"style type word",
-       [](XMLBuilder b) { return std::move(b).open_style(StyleType::Unsupported, "X").close(); },
-       R"(<w:style w:type="unsupported" w:styleId="X" />)"},
-      {"font without children",
-       [](XMLBuilder b) { return std::move(b).open_font("Arial").close(); },
-       R"(<w:font w:name="Arial" />)"},
-      {"comment attributes",
-       [](XMLBuilder b) { return std::move(b).open_comment("", "", "", "").close(); },
-       R"(<w:comment w:id="" w:author="" w:date="" w:initials="" />)"},
-      {"insert attributes",
-       [](XMLBuilder b) { return std::move(b).open_insert("1", "\xC3\x89va", "d").close(); },
-       "<w:ins w:id=\"1\" w:author=\"\xC3\x89va\" w:date=\"d\" />"},
-      {"effect extent order b l r t",
-       [](XMLBuilder b) { return std::move(b).wp_effect_extent("1", "2", "3", "4"); },
-       R"(<wp:effectExtent b="1" l="2" r="3" t="4" />)"},
-      {"docPr with link",
-       [](XMLBuilder b) {
-         return std::move(b).wp_doc_pr("1", "Figure", "", "").a_hlink_click("ns", "rId").close();
-       },
-       "<wp:docPr id=\"1\" name=\"Figure\" descr=\"\" title=\"\">\n"
-       "  <a:hlinkClick xmlns:a=\"ns\" r:id=\"rId\" />\n</wp:docPr>"},
-      {"pic offsets", [](XMLBuilder b) { return std::move(b).a_off("0", "00").a_ext("1", "2"); },
-       "<a:off x=\"0\" y=\"00\" />\n<a:ext cx=\"1\" cy=\"2\" />"},
   });
 }
 
@@ -197,9 +178,9 @@ struct Child {
 
  private:
   XMLBuilder write(XMLBuilder b) const {
-    b = std::move(b).open_run().open_drawing().close();
+    b = std::move(b).open_body().open_types("t").close();
     if (!text.empty()) b = std::move(b).dc_title(text);
-    return std::move(b).add_children(children).pitch("x").close();
+    return std::move(b).add_children(children).add_default("x", "y").close();
   }
 };
 using Direct = Child<true>;
@@ -207,7 +188,7 @@ using Copied = Child<false>;
 
 template <class C>
 std::string paragraph_of(const std::vector<C>& children) {
-  return XMLBuilder().open_body().open_run().add_children(children).close().close().into_bytes();
+  return XMLBuilder().open_body().open_body().add_children(children).close().close().into_bytes();
 }
 
 // The buffer's escaper copies the plain bytes a text starts with at once:
@@ -248,7 +229,8 @@ TEST(XMLBuilderLayout, ChildrenWrittenInPlaceGiveTheBytesOfCopiedFragments) {
   const std::vector<Copied> copied = {
       {"a", {{"b", {}}, {"", {}}}}, {"", {}}, {"c", {{"", {{"d", {}}}}}}};
   EXPECT_EQ(paragraph_of(direct), paragraph_of(copied));
-  EXPECT_NE(paragraph_of(direct).find("<w:r><w:r>\n  <w:drawing />"), std::string::npos);
+  EXPECT_NE(paragraph_of(direct).find("<w:body><w:body>\n  <Types xmlns=\"t\" />"),
+            std::string::npos);
   // An empty list leaves the start tag pending.
   EXPECT_EQ(paragraph_of(std::vector<Direct>{}), paragraph_of(std::vector<Copied>{}));
 }
@@ -284,16 +266,19 @@ TEST(XMLBuilderLayout, ChildrenThatWriteThemselvesGiveTheBytesOfCopiedFragments)
   const std::vector<Row> rows = {
       {"first in an element",
        [&](XMLBuilder b, const std::string& x, bool w) {
-         return add(std::move(b).open_body().open_run(), x, w).pitch("x").close().close();
+         return add(std::move(b).open_body().open_body(), x, w)
+             .add_default("x", "y")
+             .close()
+             .close();
        }},
       {"after text",
        [&](XMLBuilder b, const std::string& x, bool w) {
-         return add(std::move(b).open_run().dc_title("t"), x, w).close();
+         return add(std::move(b).open_body().dc_title("t"), x, w).close();
        }},
       {"after nested markup",
        [&](XMLBuilder b, const std::string& x, bool w) {
-         return add(std::move(b).open_body().open_run().pitch("x").close(), x, w)
-             .pitch("x")
+         return add(std::move(b).open_body().open_types("t").add_default("x", "y").close(), x, w)
+             .add_default("x", "y")
              .close();
        }},
       {"top level",

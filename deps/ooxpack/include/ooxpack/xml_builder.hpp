@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "ooxpack/spool.hpp"
-#include "ooxpack/types/style_type.hpp"
 #include "velmora/xml_text.hpp"
 
 namespace ooxpack::documents::build_xml {
@@ -51,8 +50,10 @@ class Buffer {
   }
   ~Buffer() { std::free(data_); }
 
-  // Inlined everywhere: most calls append a few bytes, for which a call
-  // costs about as much as the copy.
+  // The appends are inlined everywhere: most calls append a few bytes, for
+  // which a call costs about as much as the copy. Forced, since the compiler
+  // stops inlining them in a source that holds many writers (the elements
+  // are compiled together), hot ones included.
   [[gnu::always_inline]] void append(std::string_view bytes) {
     if (bytes.empty()) return;
     if (bytes.size() > capacity_ - size_) grow(bytes.size());
@@ -62,13 +63,13 @@ class Buffer {
   // A literal's length is known where it is written, so its copy is a few
   // moves instead of a call.
   template <std::size_t N>
-  void append(const char (&literal)[N]) {
+  [[gnu::always_inline]] void append(const char (&literal)[N]) {
     constexpr std::size_t length = N - 1;
     if (length > capacity_ - size_) grow(length);
     std::memcpy(data_ + size_, literal, length);
     size_ += length;
   }
-  void push_back(char byte) {
+  [[gnu::always_inline]] void push_back(char byte) {
     if (size_ == capacity_) grow(1);
     data_[size_++] = byte;
   }
@@ -148,8 +149,10 @@ void append_decimal(Buffer& out, Integer value) {
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
-// ` name="value"` in a start tag, the value escaped.
-inline void append_attribute(Buffer& out, std::string_view name, std::string_view value) {
+// ` name="value"` in a start tag, the value escaped; inlined everywhere, as
+// the buffer's appends.
+[[gnu::always_inline]] inline void append_attribute(Buffer& out, std::string_view name,
+                                                    std::string_view value) {
   out.push_back(' ');
   out.append(name);
   out.append("=\"");
@@ -244,9 +247,8 @@ struct Attribute {
 // it, so a build reads as one chain ending in `into_bytes`.
 //
 // The core operations are defined in src/xml_builder.cpp, the part roots and
-// package-level writers in src/xml_builder/parts.cpp, the WordprocessingML
-// element writers in src/xml_builder/elements.cpp, the drawing frame in
-// src/xml_builder/drawing.cpp and the picture in src/xml_builder/pic.cpp.
+// package-level writers in src/xml_builder/parts.cpp and the document body in
+// src/xml_builder/elements.cpp.
 class XMLBuilder {
  public:
   XMLBuilder() : state_(std::make_unique<State>()) {}
@@ -323,72 +325,8 @@ class XMLBuilder {
   XMLBuilder dc_subject(std::string_view value) &&;
   XMLBuilder dc_title(std::string_view value) &&;
 
-  // ---- body, runs, styles, document defaults ----
+  // ---- body ----
   XMLBuilder open_body() &&;
-  XMLBuilder open_run() &&;
-  XMLBuilder open_style(types::style_type::StyleType type, std::string_view id) &&;
-  XMLBuilder open_doc_defaults() &&;
-  XMLBuilder open_run_property_default() &&;
-  XMLBuilder open_paragraph_property_default() &&;
-
-  // ---- sections, settings, fonts ----
-  XMLBuilder open_section_property() &&;
-  XMLBuilder columns(std::string_view space) &&;
-  XMLBuilder document_grid(std::string_view type, std::string_view line_pitch) &&;
-  XMLBuilder open_font(std::string_view name) &&;
-  XMLBuilder charset(std::string_view value) &&;
-  XMLBuilder family(std::string_view value) &&;
-  XMLBuilder pitch(std::string_view value) &&;
-
-  // ---- revisions, comments, notes ----
-  XMLBuilder open_insert(std::string_view id, std::string_view author, std::string_view date) &&;
-  XMLBuilder open_delete(std::string_view id, std::string_view author, std::string_view date) &&;
-  XMLBuilder comment_range_end(std::string_view id) &&;
-  XMLBuilder comment_reference(std::string_view id) &&;
-  XMLBuilder open_comment(std::string_view id, std::string_view author, std::string_view date,
-                          std::string_view initials) &&;
-  XMLBuilder open_drawing() &&;
-  XMLBuilder open_endnote(std::string_view id) &&;
-
-  // ---- numbering ----
-  XMLBuilder open_abstract_num(std::string_view id) &&;
-  XMLBuilder multilevel_type(std::string_view value) &&;
-  XMLBuilder open_level(std::string_view level) &&;
-  XMLBuilder level_suffix(std::string_view value) &&;
-
-  // ---- drawing frame ----
-  XMLBuilder open_wp_inline(std::string_view dist_t, std::string_view dist_b,
-                            std::string_view dist_l, std::string_view dist_r) &&;
-  XMLBuilder wp_extent(std::string_view cx, std::string_view cy) &&;
-  XMLBuilder wp_effect_extent(std::string_view b, std::string_view l, std::string_view r,
-                              std::string_view t) &&;
-  // Leaves `wp:docPr` open for an optional `a:hlinkClick`; the caller closes it.
-  XMLBuilder wp_doc_pr(std::string_view id, std::string_view name, std::string_view descr,
-                       std::string_view title) &&;
-  XMLBuilder a_hlink_click(std::string_view ns, std::string_view rid) &&;
-  XMLBuilder open_wp_c_nv_graphic_frame_pr() &&;
-  XMLBuilder a_graphic_frame_locks(std::string_view ns, std::string_view no_change_aspect) &&;
-  XMLBuilder open_a_graphic(std::string_view ns) &&;
-  XMLBuilder open_a_graphic_data(std::string_view uri) &&;
-
-  // ---- picture ----
-  XMLBuilder open_pic(std::string_view ns) &&;
-  XMLBuilder open_pic_nv_pic_pr() &&;
-  XMLBuilder pic_c_nv_pr(std::string_view id, std::string_view name) &&;
-  XMLBuilder open_pic_c_nv_pic_pr() &&;
-  XMLBuilder a_pic_locks(std::string_view no_change_aspect,
-                         std::string_view no_change_arrowheads) &&;
-  XMLBuilder open_blip_fill() &&;
-  XMLBuilder a_blip(std::string_view rid) &&;
-  XMLBuilder a_src_rect() &&;
-  XMLBuilder open_a_stretch() &&;
-  XMLBuilder a_fill_rect() &&;
-  XMLBuilder open_pic_sp_pr(std::string_view mode) &&;
-  XMLBuilder open_a_xfrm() &&;
-  XMLBuilder a_off(std::string_view x, std::string_view y) &&;
-  XMLBuilder a_ext(std::string_view cx, std::string_view cy) &&;
-  XMLBuilder open_a_prst_geom(std::string_view preset) &&;
-  XMLBuilder a_av_lst() &&;
 
  private:
   // What was last written at one level: decides where line breaks go.
