@@ -48,8 +48,5 @@ void Pic::write_into(xml_builder::Buffer& out) const {
       "  </pic:spPr>\n"
       "</pic:pic>");
 }
-std::string Pic::build() const {
-  return xml_builder::written(*this);
-}
 
 }  // namespace ooxpack::documents::elements::pic
