@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
+#include "ooxpack/xml_builder/parts.hpp"
 #include "velmora/error.hpp"
-#include "velmora/utf8.hpp"
 
 namespace ooxpack::xml_builder {
 namespace {
@@ -41,19 +41,6 @@ void append_border_element(Buffer& out, std::string_view name, std::string_view 
   out.append(" />");
 }
 
-XMLBuilder XMLBuilder::declaration(std::optional<bool> standalone) && {
-  if (state_->fragment.declared) {
-    fail("should write to buf", "the XML declaration has already been written");
-  }
-  line_break_before_markup();
-  state_->buf.append(R"(<?xml version="1.0" encoding="UTF-8")");
-  if (standalone) state_->buf.append(*standalone ? R"( standalone="yes")" : R"( standalone="no")");
-  state_->buf.append("?>");
-  state_->fragment.declared = true;
-  state_->marks.back() = Mark::Markup;
-  return std::move(*this);
-}
-
 XMLBuilder XMLBuilder::close() && {
   end_tag();
   return std::move(*this);
@@ -63,34 +50,14 @@ std::string XMLBuilder::into_bytes() && {
   return std::string(state_->buf.view());
 }
 
-void XMLBuilder::drain_into(spool::Spool& spool) {
-  if (!state_->enclosing.empty()) fail("should drain", "a child is being written");
-  spool.append(state_->buf.view());
-  state_->buf.clear();
-}
-
 XMLBuilder XMLBuilder::open(std::string_view name, std::initializer_list<Attribute> attributes) && {
   start_tag(name, std::span<const Attribute>(attributes.begin(), attributes.size()));
-  return std::move(*this);
-}
-
-XMLBuilder XMLBuilder::open(std::string_view name, std::span<const Attribute> attributes) && {
-  start_tag(name, attributes);
   return std::move(*this);
 }
 
 XMLBuilder XMLBuilder::element(std::string_view name,
                                std::initializer_list<Attribute> attributes) && {
   start_tag(name, std::span<const Attribute>(attributes.begin(), attributes.size()));
-  end_tag();
-  return std::move(*this);
-}
-
-XMLBuilder XMLBuilder::text_element(std::string_view name,
-                                    std::initializer_list<Attribute> attributes,
-                                    std::string_view text) && {
-  start_tag(name, std::span<const Attribute>(attributes.begin(), attributes.size()));
-  characters(text);
   end_tag();
   return std::move(*this);
 }
@@ -105,24 +72,13 @@ void XMLBuilder::insert_fragment_in_place(const std::string& bytes) {
   characters(bytes);
 }
 
-void XMLBuilder::check_utf8(std::string_view bytes) const {
-  const std::size_t valid = velmora::utf8::valid_up_to(bytes);
-  if (valid < bytes.size()) {
-    const std::size_t bad_length = velmora::utf8::step_at(bytes, valid).length;
-    throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) +
-                           "invalid UTF-8 sequence of " + std::to_string(bad_length) +
-                           " bytes after " + std::to_string(valid) + " valid bytes");
-  }
-}
-
 // The pending start tag is completed before the child starts, as inserting
 // the child's bytes would; the child then starts on the fresh builder's
 // stacks, above this builder's.
 void XMLBuilder::begin_fragment() {
   finish_pending_start();
   state_->enclosing.push_back(state_->fragment);
-  state_->fragment =
-      Fragment{state_->buf.size(), state_->marks.size(), state_->names.size(), false};
+  state_->fragment = Fragment{state_->buf.size(), state_->marks.size(), state_->names.size()};
   state_->marks.push_back(Mark::Nothing);
 }
 
@@ -201,22 +157,6 @@ void XMLBuilder::end_tag() {
   state_->names.pop_back();
   state_->marks.pop_back();
   state_->marks.back() = Mark::Markup;
-}
-
-// ---- content types: these writers belong to the builder itself ----
-
-XMLBuilder XMLBuilder::open_types(std::string_view ns) && {
-  return std::move(*this).open("Types", {{"xmlns", ns}});
-}
-
-XMLBuilder XMLBuilder::add_default(std::string_view extension, std::string_view content_type) && {
-  return std::move(*this).element("Default",
-                                  {{"ContentType", content_type}, {"Extension", extension}});
-}
-
-XMLBuilder XMLBuilder::add_override(std::string_view part_name, std::string_view content_type) && {
-  return std::move(*this).element("Override",
-                                  {{"PartName", part_name}, {"ContentType", content_type}});
 }
 
 }  // namespace ooxpack::xml_builder

@@ -38,17 +38,6 @@ TEST(XMLBuilderLayout, FollowsTheWorkedExamples) {
                 .close()
                 .into_bytes(),
             "<w:body><A/><B/></w:body>");
-  EXPECT_EQ(XMLBuilder().declaration(true).open_settings().close().into_bytes(),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-            "/>");
-}
-
-TEST(XMLBuilderLayout, DeclarationForms) {
-  EXPECT_EQ(XMLBuilder().declaration(std::nullopt).into_bytes(),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-  EXPECT_EQ(XMLBuilder().declaration(false).into_bytes(),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
 }
 
 TEST(XMLBuilderLayout, NestsAndIndentsDirectChildren) {
@@ -79,9 +68,6 @@ TEST(XMLBuilderLayout, FragmentsAreInsertedVerbatimWithoutWhitespace) {
             // The section start tag follows the text directly; the end tag after it
             // comes after markup, so it gets its own line.
             "<w:body><w:p>\n  <x />\n</w:p><w:sectPr />\n</w:body>");
-  // Text content never gains whitespace.
-  EXPECT_EQ(XMLBuilder().open_run().dc_title(" a ").close().into_bytes(),
-            "<w:r>\n  <dc:title> a </dc:title>\n</w:r>");
 }
 
 TEST(XMLBuilderLayout, IntoBytesLeavesOpenElementsOpen) {
@@ -89,17 +75,15 @@ TEST(XMLBuilderLayout, IntoBytesLeavesOpenElementsOpen) {
 }
 
 TEST(XMLBuilderLayout, EscapesNothing) {
-  EXPECT_EQ(XMLBuilder().open_run().dc_title("a&<>\"b").charset("&\"").close().into_bytes(),
-            "<w:r>\n  <dc:title>a&<>\"b</dc:title>\n  <w:charset w:val=\"&\"\" />\n</w:r>");
-  EXPECT_EQ(XMLBuilder().dc_title("&amp;").into_bytes(), "<dc:title>&amp;</dc:title>");
+  EXPECT_EQ(XMLBuilder().open_run().charset("&\"").close().into_bytes(),
+            "<w:r>\n  <w:charset w:val=\"&\"\" />\n</w:r>");
+  EXPECT_EQ(XMLBuilder().charset("&amp;").into_bytes(), "<w:charset w:val=\"&amp;\" />");
 }
 
 TEST(XMLBuilderFailures, CarryTheFixedTexts) {
   EXPECT_EQ(failure_of([] { XMLBuilder().close(); }), "should end: no element is open");
   EXPECT_EQ(failure_of([] { XMLBuilder().open_body().close().close(); }),
             "should end: no element is open");
-  EXPECT_EQ(failure_of([] { XMLBuilder().declaration(true).declaration(true); }),
-            "should write to buf: the XML declaration has already been written");
   EXPECT_EQ(failure_of([] { XMLBuilder().open_body().add_child(Fragment{"ab\xC3(cd"}); }),
             std::string(velmora::UNCHECKED_FAILURE_PREFIX) +
                 "invalid UTF-8 sequence of 1 bytes after 2 valid bytes");
@@ -143,21 +127,6 @@ void expect_rows(const std::vector<WriterRow>& rows) {
 TEST(XMLBuilderWriters, AttributeOrderAndOptionalAttributes) {
   using ooxpack::types::style_type::StyleType;
   expect_rows({
-      {"add_default writes ContentType first",
-       [](XMLBuilder b) { return std::move(b).add_default("png", "image/png"); },
-       R"(<Default ContentType="image/png" Extension="png" />)"},
-      {"add_override", [](XMLBuilder b) { return std::move(b).add_override("/a", "t"); },
-       R"(<Override PartName="/a" ContentType="t" />)"},
-      {"relationship with target mode",
-       [](XMLBuilder b) {
-         return std::move(b).relationship_with_targetmode("i", "t", "u", "External");
-       },
-       R"(<Relationship Id="i" Type="t" Target="u" TargetMode="External" />)"},
-      {"core text element", [](XMLBuilder b) { return std::move(b).dc_creator("unknown"); },
-       "<dc:creator>unknown</dc:creator>"},
-      {"dates carry xsi:type",
-       [](XMLBuilder b) { return std::move(b).dcterms_created("dcterms:W3CDTF", "x"); },
-       R"(<dcterms:created xsi:type="dcterms:W3CDTF">x</dcterms:created>)"},
       {"style type word",
        [](XMLBuilder b) { return std::move(b).open_style(StyleType::Unsupported, "X").close(); },
        R"(<w:style w:type="unsupported" w:styleId="X" />)"},
@@ -198,7 +167,7 @@ struct Child {
  private:
   XMLBuilder write(XMLBuilder b) const {
     b = std::move(b).open_run().open_drawing().close();
-    if (!text.empty()) b = std::move(b).dc_title(text);
+    if (!text.empty()) b = std::move(b).add_child(Fragment{text});
     return std::move(b).add_children(children).pitch("x").close();
   }
 };
@@ -288,7 +257,7 @@ TEST(XMLBuilderLayout, ChildrenThatWriteThemselvesGiveTheBytesOfCopiedFragments)
        }},
       {"after text",
        [&](XMLBuilder b, const std::string& x, bool w) {
-         return add(std::move(b).open_run().dc_title("t"), x, w).close();
+         return add(std::move(b).open_run().add_child(Fragment{"t"}), x, w).close();
        }},
       {"after nested markup",
        [&](XMLBuilder b, const std::string& x, bool w) {

@@ -230,7 +230,7 @@ struct Attribute {
   std::string_view value;
 };
 
-// Writes the XML of one element or part into its own buffer, with one fixed
+// Writes the XML of one element into its own buffer, with one fixed
 // layout: a line feed and two spaces per level before nested markup,
 // self-closing empty elements ending in " />", and nothing escaped. A child
 // is written as a fragment of its own, laid out as if by a fresh builder and
@@ -243,10 +243,11 @@ struct Attribute {
 // Every operation takes the builder by value (call it on an rvalue) and returns
 // it, so a build reads as one chain ending in `into_bytes`.
 //
-// The core operations are defined in src/xml_builder.cpp, the part roots and
-// package-level writers in src/xml_builder/parts.cpp, the WordprocessingML
-// element writers in src/xml_builder/elements.cpp, the drawing frame in
-// src/xml_builder/drawing.cpp and the picture in src/xml_builder/pic.cpp.
+// The core operations are defined in src/xml_builder.cpp (a child's bytes
+// are checked with `check_utf8` of ooxpack/xml_builder/parts.hpp), the
+// WordprocessingML element writers in src/xml_builder/elements.cpp, the
+// drawing frame in src/xml_builder/drawing.cpp and the picture in
+// src/xml_builder/pic.cpp.
 class XMLBuilder {
  public:
   XMLBuilder() : state_(std::make_unique<State>()) {}
@@ -256,7 +257,6 @@ class XMLBuilder {
   XMLBuilder& operator=(const XMLBuilder&) = delete;
 
   // ---- core ----
-  XMLBuilder declaration(std::optional<bool> standalone) &&;
   XMLBuilder close() &&;
   template <documents::build_xml::BuildXML T>
   XMLBuilder add_child(const T& child) && {
@@ -282,46 +282,6 @@ class XMLBuilder {
     return b;
   }
   std::string into_bytes() &&;
-  // Moves the bytes written so far to the end of `spool`, the buffer keeping
-  // its capacity, so that a part written child by child holds about one child
-  // at a time. Only between the children of the part (no child being written).
-  void drain_into(spool::Spool& spool);
-
-  // ---- content types ----
-  XMLBuilder open_types(std::string_view ns) &&;
-  XMLBuilder add_default(std::string_view extension, std::string_view content_type) &&;
-  XMLBuilder add_override(std::string_view part_name, std::string_view content_type) &&;
-
-  // ---- part roots ----
-  XMLBuilder open_document() &&;
-  XMLBuilder open_comments() &&;
-  XMLBuilder open_footnotes() &&;
-  XMLBuilder open_endnotes() &&;
-  XMLBuilder open_styles() &&;
-  XMLBuilder open_numbering() &&;
-  XMLBuilder open_fonts() &&;
-  XMLBuilder open_settings() &&;
-
-  // ---- relationships ----
-  XMLBuilder open_relationships(std::string_view ns) &&;
-  XMLBuilder relationship(std::string_view id, std::string_view type, std::string_view target) &&;
-  XMLBuilder relationship_with_targetmode(std::string_view id, std::string_view type,
-                                          std::string_view target, std::string_view target_mode) &&;
-
-  // ---- document properties ----
-  XMLBuilder open_properties(std::string_view ns, std::string_view vt_ns) &&;
-  XMLBuilder open_core_properties(std::string_view cp, std::string_view dc,
-                                  std::string_view dcterms, std::string_view dcmitype,
-                                  std::string_view xsi) &&;
-  XMLBuilder dcterms_created(std::string_view type, std::string_view value) &&;
-  XMLBuilder dcterms_modified(std::string_view type, std::string_view value) &&;
-  XMLBuilder dc_creator(std::string_view value) &&;
-  XMLBuilder cp_last_modified_by(std::string_view value) &&;
-  XMLBuilder cp_revision(std::string_view value) &&;
-  XMLBuilder dc_description(std::string_view value) &&;
-  XMLBuilder dc_language(std::string_view value) &&;
-  XMLBuilder dc_subject(std::string_view value) &&;
-  XMLBuilder dc_title(std::string_view value) &&;
 
   // ---- body, runs, styles, document defaults ----
   XMLBuilder open_body() &&;
@@ -396,10 +356,7 @@ class XMLBuilder {
 
   // The writer's primitives; the public writers are built from them.
   XMLBuilder open(std::string_view name, std::initializer_list<Attribute> attributes = {}) &&;
-  XMLBuilder open(std::string_view name, std::span<const Attribute> attributes) &&;
   XMLBuilder element(std::string_view name, std::initializer_list<Attribute> attributes = {}) &&;
-  XMLBuilder text_element(std::string_view name, std::initializer_list<Attribute> attributes,
-                          std::string_view text) &&;
   XMLBuilder insert_fragment(const std::string& bytes) &&;
 
   void start_tag(std::string_view name, std::span<const Attribute> attributes);
@@ -416,7 +373,6 @@ class XMLBuilder {
   void end_fragment();
   // After a child that wrote itself from `start` on: as `end_fragment`.
   void end_written_child(std::size_t start);
-  void check_utf8(std::string_view bytes) const;
 
   // Where the fragment being written starts: its bytes in the buffer, its
   // level marks and open names on the stacks below.
@@ -424,7 +380,6 @@ class XMLBuilder {
     std::size_t bytes = 0;
     std::size_t marks = 0;
     std::size_t names = 0;
-    bool declared = false;
   };
 
   // Everything a build writes lives behind one pointer, so that passing the
