@@ -15,7 +15,7 @@ namespace {
 // The reader's text of a number that is not one.
 std::string reading_failure() {
   namespace errors = ooxpack::reader::errors;
-  return errors::debug_text(errors::NumError{{errors::IntErrorKind::InvalidDigit}});
+  return errors::debug_text(errors::num_error(errors::IntErrorKind::InvalidDigit));
 }
 
 // The category a failure is made with is the one its message reads as: a
