@@ -5,7 +5,8 @@
 // Build and run as read_docx_fuzzer.cpp says, with the target part_xml_fuzzer:
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DOOXPACK_FUZZ=ON
 //   -DMIRVEL_BUILD_TESTS=OFF -DMIRVEL_BUILD_BENCH=OFF && cmake --build build-fuzz --target
-//   part_xml_fuzzer && build-fuzz/deps/ooxpack/part_xml_fuzzer -max_total_time=300
+//   part_xml_fuzzer && mkdir -p build-fuzz/part_xml_corpus
+//   && build-fuzz/deps/ooxpack/part_xml_fuzzer -max_total_time=300
 //   build-fuzz/part_xml_corpus deps/ooxpack/fuzz/corpus/part_xml
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,8 @@
 // Build and run (clang with libFuzzer; a few minutes from the seed corpus):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DOOXPACK_FUZZ=ON
 //   -DMIRVEL_BUILD_TESTS=OFF -DMIRVEL_BUILD_BENCH=OFF && cmake --build build-fuzz --target
-//   read_docx_fuzzer && build-fuzz/deps/ooxpack/read_docx_fuzzer -max_total_time=300
+//   read_docx_fuzzer && mkdir -p build-fuzz/read_docx_corpus
+//   && build-fuzz/deps/ooxpack/read_docx_fuzzer -max_total_time=300
 //   -rss_limit_mb=2048 build-fuzz/read_docx_corpus deps/ooxpack/fuzz/corpus/read_docx
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,8 @@
 // minutes from the seed corpus):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DOOXPACK_FUZZ=ON
 //   -DMIRVEL_BUILD_TESTS=OFF -DMIRVEL_BUILD_BENCH=OFF && cmake --build build-fuzz --target
-//   omml_tex_fuzzer && build-fuzz/src/Mirvel/omml_tex_fuzzer -max_total_time=300
+//   omml_tex_fuzzer && mkdir -p build-fuzz/omml_tex_corpus
+//   && build-fuzz/src/Mirvel/omml_tex_fuzzer -max_total_time=300
 //   -rss_limit_mb=2048 build-fuzz/omml_tex_corpus src/Mirvel/fuzz/corpus/omml_tex
 #include <cstddef>
 #include <cstdint>

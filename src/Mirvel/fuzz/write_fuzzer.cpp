@@ -8,7 +8,8 @@
 // seed corpus):
 //   cmake -S . -B build-fuzz-write -G Ninja -DMIRVEL_WRITE_FUZZ=ON -DMIRVEL_SANITIZE=ON
 //   -DMIRVEL_BUILD_TESTS=OFF -DMIRVEL_BUILD_BENCH=OFF && cmake --build build-fuzz-write
-//   --target write_fuzzer && build-fuzz-write/src/Mirvel/write_fuzzer -max_total_time=300
+//   --target write_fuzzer && mkdir -p build-fuzz-write/write_corpus
+//   && build-fuzz-write/src/Mirvel/write_fuzzer -max_total_time=300
 //   -rss_limit_mb=2048 -max_len=4096 build-fuzz-write/write_corpus src/Mirvel/fuzz/corpus/write
 #include <expat.h>
 

@@ -34,31 +34,54 @@ constexpr std::uint64_t multiplier_of(std::uint64_t attempt) {
   return (x ^ (x >> 31)) | 1;
 }
 
+constexpr std::size_t INDEX_SIZE = std::size_t{1} << INDEX_BITS;
+
+constexpr std::size_t place_of(std::uint64_t key, std::uint64_t multiplier) {
+  return static_cast<std::size_t>((key * multiplier) >> (64 - INDEX_BITS));
+}
+
 struct Index {
   std::uint64_t multiplier = 0;
-  std::array<std::uint8_t, std::size_t{1} << INDEX_BITS> entries{};  // entry + 1; 0 for none
+  std::array<std::uint8_t, INDEX_SIZE> entries{};  // entry + 1; 0 for none
 
   constexpr std::size_t place(std::string_view name) const {
-    return static_cast<std::size_t>((key_of(name) * multiplier) >> (64 - INDEX_BITS));
+    return place_of(key_of(name), multiplier);
   }
 };
+
+// The first multiplier that gives each name of the table a place of its own.
+// Each place remembers the attempt that last took it, so an attempt starts
+// without clearing the places: clearing them for each of the hundreds of
+// attempts a table can need takes clang's constant evaluation past its step
+// limit.
+template <class E, std::size_t N>
+constexpr std::uint64_t spreading_multiplier(const Table<E, N>& table) {
+  std::array<std::uint64_t, N> keys{};
+  for (std::size_t i = 0; i < N; ++i) keys[i] = key_of(table[i].first);
+  std::array<std::uint16_t, INDEX_SIZE> taken_in{};  // attempt + 1; 0 for never
+  for (std::uint16_t attempt = 0; attempt < 1000; ++attempt) {
+    const std::uint64_t multiplier = multiplier_of(attempt);
+    const auto stamp = static_cast<std::uint16_t>(attempt + 1);
+    bool shared = false;
+    for (std::size_t i = 0; i < N && !shared; ++i) {
+      std::uint16_t& taken = taken_in[place_of(keys[i], multiplier)];
+      shared = taken == stamp;
+      taken = stamp;
+    }
+    if (!shared) return multiplier;
+  }
+  // Not a constant expression, so a table no multiplier spreads fails to
+  // compile.
+  throw "no multiplier gives each name a place of its own";
+}
 
 template <class E, std::size_t N>
 constexpr Index index_of(const Table<E, N>& table) {
   static_assert(N < 255, "an index entry holds a table position in one byte");
-  for (std::uint64_t attempt = 0;; ++attempt) {
-    // Not a constant expression, so a table no multiplier spreads fails to
-    // compile.
-    if (attempt == 1000) throw "no multiplier gives each name a place of its own";
-    Index index{multiplier_of(attempt)};
-    bool shared = false;
-    for (std::size_t i = 0; i < N && !shared; ++i) {
-      std::uint8_t& entry = index.entries[index.place(table[i].first)];
-      shared = entry != 0;
-      entry = static_cast<std::uint8_t>(i + 1);
-    }
-    if (!shared) return index;
-  }
+  Index index{spreading_multiplier(table)};
+  for (std::size_t i = 0; i < N; ++i)
+    index.entries[index.place(table[i].first)] = static_cast<std::uint8_t>(i + 1);
+  return index;
 }
 
 template <class E, std::size_t N>

@@ -17,14 +17,16 @@ using text_place::TextPlace;
 // The row of a table sorted by code point that holds the character, if any.
 template <typename Row>
 const Row* find_row(std::span<const Row> table, char32_t code_point) {
-  auto it = std::ranges::lower_bound(table, code_point, {}, &Row::code_point);
+  auto it = std::lower_bound(table.begin(), table.end(), code_point,
+                             [](const Row& row, char32_t c) { return row.code_point < c; });
   return it != table.end() && it->code_point == code_point ? &*it : nullptr;
 }
 
 bool in_ranges(std::span<const CodeRange> ranges, char32_t code_point) {
   // The ranges are disjoint and ascending: the first one that ends at or after
   // the character is the only one that can hold it.
-  auto it = std::ranges::lower_bound(ranges, code_point, {}, &CodeRange::last);
+  auto it = std::lower_bound(ranges.begin(), ranges.end(), code_point,
+                             [](const CodeRange& range, char32_t c) { return range.last < c; });
   return it != ranges.end() && it->first <= code_point;
 }
 
@@ -61,7 +63,9 @@ std::optional<std::pair<MathFont, char32_t>> get_font(char32_t code_point) {
 }
 
 std::optional<char32_t> lookup_command(std::string_view name) {
-  auto it = std::ranges::lower_bound(COMMANDS, name, name_before, &CommandKey::name);
+  auto it = std::lower_bound(
+      COMMANDS.begin(), COMMANDS.end(), name,
+      [](const CommandKey& key, std::string_view n) { return name_before(key.name(), n); });
   if (it == COMMANDS.end() || it->name() != name) return std::nullopt;
   return it->code_point;
 }
@@ -86,8 +90,9 @@ bool is_number(char32_t code_point) {
 }
 
 std::optional<char32_t> negated(char32_t base) {
-  auto it = std::ranges::lower_bound(NEGATIONS, base, {}, &Negation::base);
-  if (it == std::ranges::end(NEGATIONS) || it->base != base) return std::nullopt;
+  auto it = std::lower_bound(std::begin(NEGATIONS), std::end(NEGATIONS), base,
+                             [](const Negation& n, char32_t c) { return n.base < c; });
+  if (it == std::end(NEGATIONS) || it->base != base) return std::nullopt;
   return it->negated;
 }
 

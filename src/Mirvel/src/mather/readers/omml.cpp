@@ -511,7 +511,7 @@ Exps parse_run(const Node& node) {
   if (font == ast::MathFont::Normal) {
     // Upright letters and digits ("\mathrm{d}") keep their style; function
     // names and operators are upright by themselves.
-    const bool letters = std::ranges::any_of(content, [](const Exp& e) {
+    const bool letters = std::any_of(content.begin(), content.end(), [](const Exp& e) {
       return std::holds_alternative<Exp::Identifier>(e) || std::holds_alternative<Exp::Number>(e);
     });
     if (!props.has_style || !letters) return content;

@@ -372,7 +372,7 @@ bool is_integral(const Exp& base) {
 
 bool stacks_by_default(const Exp& base) {
   if (const auto* f = std::get_if<Exp::Function>(&base))
-    return std::ranges::find(STACKING_NAMES, f->text) != STACKING_NAMES.end();
+    return std::find(STACKING_NAMES.begin(), STACKING_NAMES.end(), f->text) != STACKING_NAMES.end();
   const auto* op = std::get_if<Exp::Operator>(&base);
   const std::optional<char32_t> c = op != nullptr ? only_char(op->text) : std::nullopt;
   return c && readers::tex::token::is_big_operator(*c);

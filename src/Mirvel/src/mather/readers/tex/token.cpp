@@ -238,12 +238,15 @@ constexpr std::array FIXED_UNSORTED = {
 
 constexpr auto FIXED = [] {
   auto table = FIXED_UNSORTED;
-  std::ranges::sort(table, {}, &Fixed::name);
+  std::sort(table.begin(), table.end(),
+            [](const Fixed& a, const Fixed& b) { return a.name < b.name; });
   return table;
 }();
 
 static_assert(FIXED.size() == 174);
-static_assert(std::ranges::adjacent_find(FIXED, {}, &Fixed::name) == FIXED.end());
+static_assert(std::adjacent_find(FIXED.begin(), FIXED.end(), [](const Fixed& a, const Fixed& b) {
+                return a.name == b.name;
+              }) == FIXED.end());
 
 Token from_fixed(const Fixed& f) {
   Token t;
@@ -370,7 +373,9 @@ std::string payload(const Token& t) {
 }  // namespace
 
 Token Token::from_command(std::string_view name) {
-  auto it = std::ranges::lower_bound(FIXED, name, symbols::name_before, &Fixed::name);
+  auto it = std::lower_bound(
+      FIXED.begin(), FIXED.end(), name,
+      [](const Fixed& f, std::string_view n) { return symbols::name_before(f.name, n); });
   if (it != FIXED.end() && it->name == name) return from_fixed(*it);
   if (auto c = symbols::lookup_command(name)) return with_character(Kind::Operator, *c);
   return with_text(Kind::Command, name);
@@ -392,8 +397,8 @@ std::string_view fixed_command_name(std::size_t index) {
 }
 
 bool is_big_operator(char32_t c) {
-  return std::ranges::any_of(
-      FIXED, [c](const Fixed& f) { return f.kind == Kind::BigOp && f.character == c; });
+  return std::any_of(FIXED.begin(), FIXED.end(),
+                     [c](const Fixed& f) { return f.kind == Kind::BigOp && f.character == c; });
 }
 
 }  // namespace mirvel::mather::readers::tex::token
