@@ -10,7 +10,8 @@ second run of its blocks: a burst of runs kept it off the screen for
 seconds.
 Painting through the compositor's GL layers on a display without a GPU took
 it to about 510 MB; delivering each run of blocks as script source, which
-the web process compiles and keeps, added 30-120 MB more. Exits 77 (skipped)
+the web process compiles and keeps, added 30-120 MB more; under
+generational collection each open added about 50 MB. Exits 77 (skipped)
 without xvfb-run, dbus-run-session or the page's build.
 
 Usage: page_memory.py EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM CORPUS_GEN_PROGRAM
