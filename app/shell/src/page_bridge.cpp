@@ -139,8 +139,8 @@ void PageBridge::deliver(std::string event, std::string payload_json) {
 // takes in order, waiting on a callback's promise before the rest. A call
 // takes events up to HAND_ON_CHARS of their payloads (one at least): a call
 // for each of a long document's runs kept it from showing whole for seconds
-// longer, and a call of many of them left the web process holding more after
-// each open.
+// longer, and one call of all those held during the first run's paint (some
+// megabytes of text) left the web process holding more after each open.
 void PageBridge::hand_on_held() {
   constexpr std::size_t HAND_ON_CHARS = 1 << 20;
   WebKitWebView* view = window_.view();
