@@ -14,7 +14,7 @@
 #include "ooxpack/reader/content_types.hpp"
 #include "ooxpack/reader/document.hpp"
 #include "ooxpack/reader/endnotes.hpp"
-#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/failure.hpp"
 #include "ooxpack/reader/footnotes.hpp"
 #include "ooxpack/reader/numberings.hpp"
 #include "ooxpack/reader/rels.hpp"
@@ -26,7 +26,7 @@ template <class Read>
 void attempt(Read read) {
   try {
     read();
-  } catch (const ooxpack::reader::errors::ReaderFailure&) {
+  } catch (const ooxpack::reader::failure::ReaderFailure&) {
   }
 }
 

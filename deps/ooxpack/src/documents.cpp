@@ -137,9 +137,9 @@ xml_docx::XMLDocx Docx::build_package(bool release_body) {
   return std::move(writer).finish(*this);
 }
 
-PackageWriter::PackageWriter(DocumentPart where)
-    : document_(document::Document::open_part(xml_builder::XMLBuilder())) {
+PackageWriter::PackageWriter(DocumentPart where) {
   if (where == DocumentPart::Spooled) spool_.emplace();
+  document::Document::open_part(document_);
 }
 
 // Each paragraph is prepared in one pass over its children: the comments of
@@ -158,8 +158,17 @@ void PackageWriter::add(document::DocumentChild& child) {
       }
     }
   });
-  document_ = std::move(document_).add_child(child);
-  if (spool_) document_.drain_into(*spool_);
+  document::Document::add_block(document_, child);
+  drain_document();
+}
+
+// Moves the document part's bytes written so far to the end of the spool,
+// the buffer keeping its capacity, so that a body written block by block
+// holds about one block at a time.
+void PackageWriter::drain_document() {
+  if (!spool_) return;
+  spool_->append(document_.view());
+  document_.clear();
 }
 
 // Gives the drawing's picture the id of the media file that holds its bytes: the
@@ -248,12 +257,12 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
   out_.rels = docx.rels.build();
   out_.doc_props = docx.doc_props.build();
   out_.styles = docx.styles().build();
-  document_ = docx.document().close_part(std::move(document_));
+  docx.document().close_part(document_);
   if (spool_) {
-    document_.drain_into(*spool_);
+    drain_document();
     out_.document_spool = std::move(spool_);
   } else {
-    out_.document = std::move(document_).into_bytes();
+    out_.document = std::string(document_.view());
   }
   out_.comments = docx.comments.build();
   out_.document_rels = docx.document_rels.build();

@@ -10,6 +10,7 @@
 #include "ooxpack/reader/document.hpp"
 #include "ooxpack/reader/document_rels.hpp"
 #include "ooxpack/reader/endnotes.hpp"
+#include "ooxpack/reader/failure.hpp"
 #include "ooxpack/reader/footnotes.hpp"
 #include "ooxpack/reader/numberings.hpp"
 #include "ooxpack/reader/rels.hpp"
@@ -127,9 +128,9 @@ class BodyResolver {
                                             std::string_view what) {
     const auto found = by_id_.find(id);
     if (found != by_id_.end()) return found->second;
-    errors::warn("The " + std::string(kind) + " relationship " + id +
-                 " is missing from the relationships of " + part_ + "; the " + std::string(what) +
-                 " is left out");
+    failure::warn("The " + std::string(kind) + " relationship " + id +
+                  " is missing from the relationships of " + part_ + "; the " + std::string(what) +
+                  " is left out");
     return nullptr;
   }
 
@@ -180,8 +181,8 @@ class BodyResolver {
     // A word processor shows a document whose picture is missing: the
     // picture is left out, the rest is read.
     if (!archive_.contains(path)) {
-      errors::warn("The picture part " + path +
-                   " is missing from the package; the picture is left out");
+      failure::warn("The picture part " + path +
+                    " is missing from the package; the picture is left out");
       return;
     }
     std::string bytes = archive_.read(path);
@@ -212,7 +213,7 @@ void resolve_note_parts(Notes& notes, BodyResolver& resolver) {
 template <typename Parse>
 auto read_part(Archive& archive, const std::string& path, Parse parse) {
   const std::string bytes = archive.read(path);
-  return errors::in_part(read_zip::entry_name(path), [&] { return parse(bytes); });
+  return failure::in_part(read_zip::entry_name(path), [&] { return parse(bytes); });
 }
 
 // The relationships of a notes part; none when its relationships part cannot
@@ -222,17 +223,17 @@ std::optional<Rels> note_rels(Archive& archive, const std::string& notes_path) {
   std::string bytes;
   try {
     bytes = archive.read(name);
-  } catch (const errors::ReaderFailure&) {
+  } catch (const failure::ReaderFailure&) {
     return std::nullopt;
   }
-  return errors::in_part(name, [&] { return rels::from_xml(bytes); });
+  return failure::in_part(name, [&] { return rels::from_xml(bytes); });
 }
 
 std::optional<std::string> read_theme(Archive& archive) {
   try {
     std::string text = archive.read(std::string(THEME_PATH));
     if (utf8::is_valid(text)) return text;
-  } catch (const errors::ReaderFailure&) {
+  } catch (const failure::ReaderFailure&) {
   }
   return std::nullopt;
 }
@@ -242,14 +243,14 @@ std::string main_document_path(Archive& archive) {
   content_types::from_xml(archive.read("[Content_Types].xml"));
   const std::string package_rels_xml = archive.read("_rels/.rels");
   const Rels package_rels =
-      errors::in_part("_rels/.rels", [&] { return rels::from_xml(package_rels_xml); });
+      failure::in_part("_rels/.rels", [&] { return rels::from_xml(package_rels_xml); });
   for (const auto& r : package_rels.rels) {
     // Named as entries are, so that its relationships part is found next to
     // it also when the target is written with backslashes.
     if (document_rels::transitional_type(r.type) == document_rels::OFFICE_DOCUMENT_TYPE)
       return read_zip::entry_name(r.target);
   }
-  errors::fail(errors::DocumentNotFoundError{});
+  failure::fail(errors::ReaderError(errors::ReaderError::Kind::DocumentNotFoundError));
 }
 
 // The relationships of the notes parts, and the notes parts' paths.
@@ -269,8 +270,8 @@ std::optional<std::string> optional_part(Archive& archive,
                                          std::string_view type, std::string_view what) {
   auto path = targets.find_target_path(type);
   if (path && !archive.contains(read_zip::entry_name(*path))) {
-    errors::warn("The " + std::string(what) + " part " + read_zip::entry_name(*path) +
-                 " is missing from the package; the document is read without it");
+    failure::warn("The " + std::string(what) + " part " + read_zip::entry_name(*path) +
+                  " is missing from the package; the document is read without it");
     return std::nullopt;
   }
   return path;
@@ -279,7 +280,7 @@ std::optional<std::string> optional_part(Archive& archive,
 // Reads the styles, numbering, footnotes and endnotes that the main document
 // refers to.
 NoteRels read_parts(Archive& archive, const std::string& main_path, documents::Docx& docx) {
-  const auto targets = errors::in_part(document_rels::find_rels_filename(main_path), [&] {
+  const auto targets = failure::in_part(document_rels::find_rels_filename(main_path), [&] {
     return document_rels::read_document_rels(archive, main_path);
   });
   if (const auto path = optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")) {
@@ -356,7 +357,7 @@ struct PackageReader::State {
       rels = main_rels(archive, main_path);
       parts_read = true;
       resolve_notes(archive, docx, notes, picture_counter);
-    } catch (const errors::ReaderFailure&) {
+    } catch (const failure::ReaderFailure&) {
       const auto ignore = [](documents::document::DocumentChild) {};
       if (parts_read) {
         read_body(ignore, {}, document::Runs::Joined);
@@ -374,10 +375,10 @@ struct PackageReader::State {
   void read_document(const document::AddBlock& take, const paragraph::AddPiece* take_piece,
                      document::Runs runs) {
     try {
-      errors::in_part(document_path, [&] {
+      failure::in_part(document_path, [&] {
         document::read_each([this] { return document->next(); }, take, runs, take_piece);
       });
-    } catch (const errors::ReaderFailure&) {
+    } catch (const failure::ReaderFailure&) {
       document->drain();
       throw;
     }
@@ -428,7 +429,7 @@ std::variant<PackageReader, errors::ReaderError> PackageReader::open_over(
     state->document_path = main_path;
     state->read_other_parts(main_path);
     return PackageReader(std::move(state));
-  } catch (const errors::ReaderFailure& failure) {
+  } catch (const failure::ReaderFailure& failure) {
     return failure.error();
   }
 }
@@ -462,7 +463,7 @@ std::optional<errors::ReaderError> PackageReader::read_body(const AddBlock& add,
   try {
     state_->read_body(add, add_piece, runs);
     return std::nullopt;
-  } catch (const errors::ReaderFailure& failure) {
+  } catch (const failure::ReaderFailure& failure) {
     return failure.error();
   }
 }

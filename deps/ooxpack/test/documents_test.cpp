@@ -121,10 +121,11 @@ TEST(PartsPackage, ContentTypesRelationshipsAndProperties) {
 
   expect_golden("core_default.xml", doc_props::core::CoreProps{}.build());
   doc_props::core::CoreProps set;
-  set.title = "A < B";
+  set.title = " A < B ";
   set.revision = 12;
   EXPECT_TRUE(contains(set.build(), "<cp:revision>12</cp:revision>"));
-  EXPECT_TRUE(contains(set.build(), "<dc:title>A &lt; B</dc:title>"));
+  // Text is escaped and keeps its spaces.
+  EXPECT_TRUE(contains(set.build(), "<dc:title> A &lt; B </dc:title>"));
 
   rels::Rels root = rels::Rels().set_default();
   EXPECT_EQ(root.find_id("rId2")->target, "docProps/app.xml");

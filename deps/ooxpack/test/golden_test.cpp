@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ooxpack/documents/doc_props.hpp"
 #include "ooxpack/documents/elements/abstract_numbering.hpp"
 #include "ooxpack/documents/elements/comment.hpp"
 #include "ooxpack/documents/elements/doc_defaults.hpp"
@@ -18,7 +19,7 @@
 #include "ooxpack/documents/elements/table_row.hpp"
 #include "ooxpack/documents/history_id.hpp"
 #include "ooxpack/documents/settings.hpp"
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace {
 
@@ -27,89 +28,72 @@ using ooxpack::types::border_type::BorderType;
 using ooxpack::types::special_indent::SpecialIndent;
 using ooxpack::types::style_type::StyleType;
 using ooxpack::types::width_type::WidthType;
-using ooxpack::xml_builder::XMLBuilder;
+namespace xml_builder = ooxpack::xml_builder;
+using xml_builder::PartRoot;
 
-std::string empty_root(XMLBuilder (XMLBuilder::*open)() &&) {
-  return (XMLBuilder().declaration(true).*open)().close().into_bytes();
+// A part whose root holds nothing.
+std::string empty_root(PartRoot root) {
+  xml_builder::Buffer out;
+  xml_builder::end_part(out, xml_builder::begin_part(out, root), root);
+  return std::string(out.view());
 }
 
 TEST(GoldenRoots, WordprocessingPartRoots) {
-  expect_golden("root_document.xml", empty_root(&XMLBuilder::open_document));
-  expect_golden("root_comments.xml", empty_root(&XMLBuilder::open_comments));
-  expect_golden("root_footnotes.xml", empty_root(&XMLBuilder::open_footnotes));
-  expect_golden("root_endnotes.xml", empty_root(&XMLBuilder::open_endnotes));
-  expect_golden("root_styles.xml", empty_root(&XMLBuilder::open_styles));
-  expect_golden("root_numbering.xml", empty_root(&XMLBuilder::open_numbering));
-  expect_golden("root_fonts.xml", empty_root(&XMLBuilder::open_fonts));
-  expect_golden("root_settings.xml", empty_root(&XMLBuilder::open_settings));
+  expect_golden("root_document.xml", empty_root(PartRoot::Document));
+  expect_golden("root_comments.xml", empty_root(PartRoot::Comments));
+  expect_golden("root_footnotes.xml", empty_root(PartRoot::Footnotes));
+  expect_golden("root_endnotes.xml", empty_root(PartRoot::Endnotes));
+  expect_golden("root_styles.xml", empty_root(PartRoot::Styles));
+  expect_golden("root_numbering.xml", empty_root(PartRoot::Numbering));
+  expect_golden("root_fonts.xml", empty_root(PartRoot::Fonts));
+  expect_golden("root_settings.xml", empty_root(PartRoot::Settings));
 }
 
 TEST(GoldenRoots, DocumentLikeRootsDifferOnlyInTheirName) {
   auto attributes = [](std::string xml, std::string_view name) {
     return xml.substr(xml.find(name) + name.size());
   };
-  const std::string document = attributes(empty_root(&XMLBuilder::open_document), "w:document");
-  EXPECT_EQ(attributes(empty_root(&XMLBuilder::open_comments), "w:comments"), document);
-  EXPECT_EQ(attributes(empty_root(&XMLBuilder::open_footnotes), "w:footnotes"), document);
-  EXPECT_EQ(attributes(empty_root(&XMLBuilder::open_endnotes), "w:endnotes"), document);
+  const std::string document = attributes(empty_root(PartRoot::Document), "w:document");
+  EXPECT_EQ(attributes(empty_root(PartRoot::Comments), "w:comments"), document);
+  EXPECT_EQ(attributes(empty_root(PartRoot::Footnotes), "w:footnotes"), document);
+  EXPECT_EQ(attributes(empty_root(PartRoot::Endnotes), "w:endnotes"), document);
 }
 
 TEST(GoldenRoots, PackageLevelParts) {
-  expect_golden(
-      "content_types.xml",
-      XMLBuilder()
-          .declaration(std::nullopt)
-          .open_types("http://schemas.openxmlformats.org/package/2006/content-types")
-          .add_default("png", "image/png")
-          .add_default("jpeg", "image/jpeg")
-          .add_default("jpg", "image/jpg")
-          .add_default("rels", "application/vnd.openxmlformats-package.relationships+xml")
-          .add_override("/word/document.xml",
-                        "application/vnd.openxmlformats-officedocument.wordprocessingml.document."
-                        "main+xml")
-          .close()
-          .into_bytes());
-  expect_golden(
-      "rels.xml",
-      XMLBuilder()
-          .declaration(std::nullopt)
-          .open_relationships("http://schemas.openxmlformats.org/package/2006/relationships")
-          .relationship("rId1",
-                        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
-                        "core-properties",
-                        "docProps/core.xml")
-          .relationship_with_targetmode(
-              "rIdHyperlink1",
-              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink",
-              "https://example.com/?a=1&amp;b=2", "External")
-          .close()
-          .into_bytes());
-  expect_golden("app.xml",
-                XMLBuilder()
-                    .declaration(true)
-                    .open_properties(
-                        "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties",
-                        "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes")
-                    .close()
-                    .into_bytes());
-  expect_golden("core.xml",
-                XMLBuilder()
-                    .declaration(true)
-                    .open_core_properties(
-                        "http://schemas.openxmlformats.org/package/2006/metadata/core-properties",
-                        "http://purl.org/dc/elements/1.1/", "http://purl.org/dc/terms/",
-                        "http://purl.org/dc/dcmitype/", "http://www.w3.org/2001/XMLSchema-instance")
-                    .dcterms_created("dcterms:W3CDTF", "1970-01-01T00:00:00Z")
-                    .dc_creator("unknown")
-                    .cp_last_modified_by("unknown")
-                    .dcterms_modified("dcterms:W3CDTF", "1970-01-01T00:00:00Z")
-                    .cp_revision("1")
-                    .dc_description("d")
-                    .dc_language("de")
-                    .dc_subject("s")
-                    .dc_title("t")
-                    .close()
-                    .into_bytes());
+  xml_builder::Buffer types;
+  const std::size_t defaults = xml_builder::begin_part(types, PartRoot::Types);
+  xml_builder::append_default(types, "png", "image/png");
+  xml_builder::append_default(types, "jpeg", "image/jpeg");
+  xml_builder::append_default(types, "jpg", "image/jpg");
+  xml_builder::append_default(types, "rels",
+                              "application/vnd.openxmlformats-package.relationships+xml");
+  xml_builder::append_override(
+      types, "/word/document.xml",
+      "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+  xml_builder::end_part(types, defaults, PartRoot::Types);
+  expect_golden("content_types.xml", std::string(types.view()));
+
+  xml_builder::Buffer rels;
+  const std::size_t relationships = xml_builder::begin_part(rels, PartRoot::Relationships);
+  xml_builder::append_relationship(
+      rels, "rId1",
+      "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+      "docProps/core.xml");
+  xml_builder::append_relationship(
+      rels, "rIdHyperlink1",
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink",
+      "https://example.com/?a=1&b=2", true);
+  xml_builder::end_part(rels, relationships, PartRoot::Relationships);
+  expect_golden("rels.xml", std::string(rels.view()));
+
+  ooxpack::documents::doc_props::DocProps properties;
+  properties.core.description = "d";
+  properties.core.language = "de";
+  properties.core.subject = "s";
+  properties.core.title = "t";
+  const ooxpack::documents::doc_props::XMLDocProps built = properties.build();
+  expect_golden("app.xml", built.app);
+  expect_golden("core.xml", built.core);
 }
 
 run::Run rich_run() {
@@ -268,11 +252,6 @@ TEST(GoldenFragments, ListInstancesKeepTheirLayout) {
     numbering::Numbering value;
     std::string expected;
   };
-  // Bytes inserted as the builder inserts a child built on its own.
-  struct Fragment {
-    std::string bytes;
-    std::string build() const { return bytes; }
-  };
   using level_override::LevelOverride;
   std::vector<Row> rows = {
       {"no override", numbering::Numbering(7, 3),
@@ -290,11 +269,7 @@ TEST(GoldenFragments, ListInstancesKeepTheirLayout) {
   rows[1].value.level_overrides = {LevelOverride{0, 3}};
   rows[2].value.level_overrides = {LevelOverride{2, std::nullopt}};
   rows[3].value.level_overrides = {LevelOverride{1, 1}, LevelOverride{8, std::nullopt}};
-  for (const Row& row : rows) {
-    EXPECT_EQ(XMLBuilder().open_numbering().add_child(row.value).close().into_bytes(),
-              XMLBuilder().open_numbering().add_child(Fragment{row.expected}).close().into_bytes())
-        << row.label;
-  }
+  for (const Row& row : rows) EXPECT_EQ(xml_builder::written(row.value), row.expected) << row.label;
 }
 
 TEST(GoldenFragments, DrawingsAndPictures) {

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ooxpack/documents/elements/abstract_numbering.hpp"
 #include "ooxpack/documents/elements/comment.hpp"
 #include "ooxpack/documents/elements/default_tab_stop.hpp"
 #include "ooxpack/documents/elements/doc_defaults.hpp"
+#include "ooxpack/documents/elements/endnote.hpp"
+#include "ooxpack/documents/elements/font.hpp"
 #include "ooxpack/documents/elements/footnote_reference.hpp"
 #include "ooxpack/documents/elements/level_elements.hpp"
 #include "ooxpack/documents/elements/paragraph.hpp"
@@ -236,6 +239,66 @@ TEST(ModelBuilds, FreshValuesWriteTheirEmptyForms) {
   EXPECT_EQ(comment_range_end::CommentRangeEnd{7}.build(),
             "<w:r><w:rPr /></w:r><w:commentRangeEnd w:id=\"7\" />\n<w:r>\n"
             "  <w:commentReference w:id=\"7\" />\n</w:r>");
+}
+
+// The parts an element writes only when it has them, and its texts escaped
+// once, in attributes as in the elements it holds.
+TEST(ModelBuilds, ElementsWriteTheirOptionalPartsAndEscapeTheirTexts) {
+  endnote::Endnote note{3, {}};
+  abstract_numbering::AbstractNumbering list;
+  list.abstract_num_id = 4;
+  drawing::Drawing unlinked = drawing::Drawing().pic(pic::Pic({}, "png", 1, 2, "<p>"));
+  unlinked.title = "t&";
+  const std::vector<BuildRow> rows = {
+      {"style of an unsupported type",
+       built(style::Style("X\"&", StyleType::Unsupported).based_on("B'")),
+       "<w:style w:type=\"unsupported\" w:styleId=\"X&quot;&amp;\"><w:name w:val=\"\" />"
+       "<w:basedOn w:val=\"B&apos;\" /><w:next w:val=\"Normal\" /><w:qFormat /><w:pPr />"
+       "<w:rPr /></w:style>"},
+      {"font", built(font::Font{"A & B", "0\"", "<f>", font::FontPitchType::Fixed}),
+       "<w:font w:name=\"A &amp; B\">\n  <w:charset w:val=\"0&quot;\" />\n"
+       "  <w:family w:val=\"&lt;f&gt;\" />\n  <w:pitch w:val=\"fixed\" />\n</w:font>"},
+      {"comment without author or date", built(comment::Comment{}),
+       "<w:comment w:id=\"0\" w:author=\"\" w:date=\"\" w:initials=\"\"><w:p><w:pPr /></w:p>"
+       "</w:comment>"},
+      {"endnote without paragraphs", built(note), "<w:endnote w:id=\"3\" />"},
+      {"endnote with a paragraph", built(endnote::Endnote{3, {paragraph::Paragraph()}}),
+       "<w:endnote w:id=\"3\"><w:p><w:pPr /></w:p></w:endnote>"},
+      {"list without levels", built(list),
+       "<w:abstractNum w:abstractNumId=\"4\">\n  <w:multiLevelType w:val=\"multilevel\" />\n"
+       "</w:abstractNum>"},
+      {"level without suffix", built(level::Level(2, 5, "decimal", "%3.<", "left")),
+       "<w:lvl w:ilvl=\"2\"><w:start w:val=\"5\" /><w:numFmt w:val=\"decimal\" />"
+       "<w:lvlText w:val=\"%3.&lt;\" /><w:lvlJc w:val=\"left\" /><w:pPr /></w:lvl>"},
+      {"level with a suffix", built(level::Level(0, 1, "none", "", "left").suffix("a&b")),
+       "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\" /><w:numFmt w:val=\"none\" />"
+       "<w:suff w:val=\"a&amp;b\" /><w:lvlText w:val=\"\" /><w:lvlJc w:val=\"left\" /><w:pPr />"
+       "</w:lvl>"},
+      {"picture without a link",
+       [unlinked] {
+         const std::string xml = unlinked.build();
+         return xml.substr(0, xml.find("<a:graphicFrameLocks"));
+       },
+       "<w:drawing>\n  <wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">\n"
+       "    <wp:extent cx=\"9525\" cy=\"19050\" />\n"
+       "    <wp:effectExtent b=\"0\" l=\"0\" r=\"0\" t=\"0\" />\n"
+       "    <wp:docPr id=\"1\" name=\"Figure\" descr=\"\" title=\"t&amp;\" />\n"
+       "    <wp:cNvGraphicFramePr>\n      "},
+      {"picture name",
+       [unlinked] {
+         const std::string xml = unlinked.build();
+         const std::size_t at = xml.find("<pic:cNvPr");
+         return xml.substr(at, xml.find('\n', at) - at);
+       },
+       "<pic:cNvPr id=\"0\" name=\"&lt;p&gt;\" />"},
+  };
+  for (const BuildRow& row : rows) EXPECT_EQ(row.build(), row.expected) << row.label;
+  insert::Insert insertion(run::Run().add_text("x"));
+  insertion.author = "\xC3\x89va & co";
+  const std::string xml = insertion.build();
+  EXPECT_NE(xml.find(" w:author=\"\xC3\x89va &amp; co\" w:date=\"1970-01-01T00:00:00Z\"><w:r>"),
+            std::string::npos)
+      << xml;
 }
 
 // The id of the first revision element in `xml`.

@@ -10,7 +10,7 @@
 #include "ooxpack/reader/paragraph.hpp"
 #include "ooxpack/reader/run.hpp"
 #include "ooxpack/reader/table.hpp"
-#include "reader_support.hpp"
+#include "reader_failures.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "ooxpack/reader/xml_element.hpp"
 #include "ooxpack/reader/xml_reader.hpp"
 #include "ooxpack/types/alignment_type.hpp"
-#include "reader_support.hpp"
+#include "reader_failures.hpp"
 
 namespace {
 
@@ -24,22 +24,42 @@ using namespace ooxpack::reader;
 using reader_support::failure_text;
 using xml_reader::Attributes;
 
-TEST(ReaderErrors, TextFormsNameTheMemberAndItsFailure) {
+TEST(ReaderErrors, TextFormsNameTheKindAndItsFailureOrPlace) {
   using namespace errors;
+  using Kind = ReaderError::Kind;
+  const auto xml = [](std::string part, std::uint64_t line, std::uint64_t column,
+                      std::string reason) {
+    ReaderError error(Kind::XMLReadError, std::move(reason));
+    error.part = std::move(part);
+    error.line = line;
+    error.column = column;
+    return error;
+  };
   const std::vector<std::pair<ReaderError, std::string>> cases = {
-      {ZipError{{"Not a zip archive"}}, "ZipError(Not a zip archive)"},
-      {NumError{{IntErrorKind::InvalidDigit}}, "NumError(ParseIntError { kind: InvalidDigit })"},
-      {NumError{{IntErrorKind::Empty}}, "NumError(ParseIntError { kind: Empty })"},
-      {NumError{{IntErrorKind::PosOverflow}}, "NumError(ParseIntError { kind: PosOverflow })"},
-      {NumFloatError{{FloatErrorKind::Invalid}},
+      {ReaderError(Kind::ZipError, "Not a zip archive"), "ZipError(Not a zip archive)"},
+      {num_error(IntErrorKind::InvalidDigit), "NumError(ParseIntError { kind: InvalidDigit })"},
+      {num_error(IntErrorKind::Empty), "NumError(ParseIntError { kind: Empty })"},
+      {num_error(IntErrorKind::PosOverflow), "NumError(ParseIntError { kind: PosOverflow })"},
+      {num_error(IntErrorKind::NegOverflow), "NumError(ParseIntError { kind: NegOverflow })"},
+      {num_error(IntErrorKind::Zero), "NumError(ParseIntError { kind: Zero })"},
+      {num_float_error(FloatErrorKind::Invalid),
        "NumFloatError(ParseFloatError { kind: Invalid })"},
-      {TypeError{{"bad"}}, "TypeError(bad)"},
-      {XMLReadError{}, "XMLReadError"},
-      {DocumentNotFoundError{}, "DocumentNotFoundError"},
-      {DocumentRelsNotFoundError{}, "DocumentRelsNotFoundError"},
-      {DocumentStylesNotFoundError{}, "DocumentStylesNotFoundError"},
-      {DocumentNumberingsNotFoundError{}, "DocumentNumberingsNotFoundError"},
-      {Unknown{}, "Unknown"},
+      {num_float_error(FloatErrorKind::Empty), "NumFloatError(ParseFloatError { kind: Empty })"},
+      {ReaderError(Kind::TypeError, "bad"), "TypeError(bad)"},
+      {ReaderError(Kind::XMLReadError), "XMLReadError"},
+      {xml("word/document.xml", 3, 5, "mismatched tag"),
+       "XMLReadError (word/document.xml, line 3, column 5: mismatched tag)"},
+      {xml("", 1, 30, "no element found"), "XMLReadError (line 1, column 30: no element found)"},
+      {xml("word/styles.xml", 0, 0, "a bookmark without its id"),
+       "XMLReadError (word/styles.xml: a bookmark without its id)"},
+      {xml("", 0, 0, "a bookmark without its id"), "XMLReadError (a bookmark without its id)"},
+      {xml("_rels/.rels", 0, 0, ""), "XMLReadError (_rels/.rels)"},
+      {xml("word/document.xml", 2, 1, ""), "XMLReadError (word/document.xml, line 2, column 1)"},
+      {ReaderError(Kind::DocumentNotFoundError), "DocumentNotFoundError"},
+      {ReaderError(Kind::DocumentRelsNotFoundError), "DocumentRelsNotFoundError"},
+      {ReaderError(Kind::DocumentStylesNotFoundError), "DocumentStylesNotFoundError"},
+      {ReaderError(Kind::DocumentNumberingsNotFoundError), "DocumentNumberingsNotFoundError"},
+      {ReaderError(Kind::Unknown), "Unknown"},
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(debug_text(error), text);
 }

@@ -9,7 +9,7 @@
 #include "ooxpack/reader/numberings.hpp"
 #include "ooxpack/reader/rels.hpp"
 #include "ooxpack/reader/styles.hpp"
-#include "reader_support.hpp"
+#include "reader_failures.hpp"
 
 namespace {
 

@@ -1,19 +1,15 @@
 #pragma once
 
 // Helpers of the reader tests: crafted ZIP archives (written by hand with
-// zlib, so that sizes, methods and contents can lie) and the reading of one
-// element from a snippet of WordprocessingML.
+// zlib, so that sizes, methods and contents can lie) and the parts and
+// packages built around snippets of WordprocessingML.
 #include <zlib.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
-
-#include "ooxpack/reader/errors.hpp"
-#include "ooxpack/reader/xml_reader.hpp"
 
 namespace reader_support {
 
@@ -203,38 +199,6 @@ inline std::vector<Entry> minimal_entries(std::string_view body, std::vector<Rel
                  rels_xml({{"rId1", std::string(OFFICE_DOCUMENT), "word/document.xml"}})),
           stored("word/document.xml", document_xml(body)),
           stored("word/_rels/document.xml.rels", rels_xml(rels))};
-}
-
-// Reads the first element named `local` of the snippet with `read`; the
-// reader's failure, if any, is returned instead.
-template <class T, class Read>
-std::variant<T, ooxpack::reader::errors::ReaderError> read_first(std::string_view snippet,
-                                                                 std::string_view local,
-                                                                 Read read) {
-  const std::string xml =
-      "<w:root" + std::string(NAMESPACES) + ">" + std::string(snippet) + "</w:root>";
-  ooxpack::reader::xml_reader::EventReader reader(xml);
-  try {
-    for (;;) {
-      auto e = reader.next_inside();
-      if (e.kind == ooxpack::reader::xml_reader::EventKind::StartElement && e.name.local == local) {
-        return read(reader, e.attributes);
-      }
-    }
-  } catch (const ooxpack::reader::errors::ReaderFailure& failure) {
-    return failure.error();
-  }
-}
-
-// The failure's text form, or "ok" when the call succeeded.
-template <class Call>
-std::string failure_text(Call call) {
-  try {
-    call();
-    return "ok";
-  } catch (const ooxpack::reader::errors::ReaderFailure& failure) {
-    return ooxpack::reader::errors::debug_text(failure.error());
-  }
 }
 
 // The package a fuzz input of the package reader's target stands for: an

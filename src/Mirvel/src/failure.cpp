@@ -56,6 +56,10 @@ Failure package_failure(std::string_view reader_text) {
                  "Failed to parse DOCX: " + std::string(reader_text));
 }
 
+Failure loading_failure(std::string_view lead, std::string_view reason) {
+  return Failure(classifier::classify(reason), std::string(lead) + std::string(reason));
+}
+
 std::string_view category_of(const std::exception& failure) {
   if (const auto* own = dynamic_cast<const Failure*>(&failure)) return own->category();
   return classifier::classify(failure.what());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -393,19 +394,36 @@ std::string_view trimmed_tex(std::string_view text) {
   return from_start.substr(0, end);
 }
 
-// Whether the reader takes "$" tex "$" back as this formula: the TeX starts
-// with a non-blank, and the first closer the reader finds is the one after
-// it (a "$" inside follows a blank, is escaped or stands in a text command's
-// argument). (A digit right after the closer keeps it from closing; the
-// caller mends that once the text after the formula is known.)
-bool fits_single_dollars(std::string_view tex) {
+// The TeX of an inline formula as it stands between single dollars, so that
+// the reader takes "$" tex "$" back as this formula; nothing when no such form
+// exists (the TeX starts with a blank, or the closer after it cannot close:
+// it is escaped by a lone backslash ending the TeX, or stands in an unclosed
+// text command's argument). A dollar sign that the reader would take as the
+// closer, or that would open display math at the start, is written as the
+// command "\$": a bare dollar sign is no TeX of its own, and the Office Math
+// converter reads both as the same sign (a package gives it back as "\$").
+// (A digit right after the closer keeps it from closing; the caller mends
+// that once the text after the formula is known.)
+std::optional<std::string> single_dollar_tex(std::string_view tex) {
   namespace dollar_math = parser::dollar_math;
-  if (tex.empty() || dollar_math::is_blank(static_cast<unsigned char>(tex.front()))) return false;
-  if (tex.front() == '$') return false;  // "$$" would open display math
+  if (tex.empty() || dollar_math::is_blank(static_cast<unsigned char>(tex.front()))) return {};
   const std::string text = "$" + std::string(tex) + "$";
   const auto peek = [&text](int i) { return static_cast<unsigned char>(text[i]); };
   const int length = static_cast<int>(text.size());
-  return dollar_math::inline_closer(peek, 1, length) == length - 1;
+  std::string written = tex.front() == '$' ? "\\" : "";
+  int copied = 1;
+  // The scan goes on from each early closer as it would over the TeX with
+  // that sign escaped: the sign itself is then no closer.
+  for (int from = 1;;) {
+    const int closer = dollar_math::inline_closer(peek, from, length);
+    if (closer < 0) return {};
+    if (closer == length - 1) break;
+    written.append(text, copied, closer - copied);
+    written += '\\';
+    copied = from = closer;
+  }
+  written.append(text, copied, length - 1 - copied);
+  return written;
 }
 
 // The text with the digit right after each formula written between single
@@ -489,10 +507,11 @@ struct InlineWriter {
       out += "\n$$";
       return;
     }
-    const bool single = math.math_type == velmora::MathType::InlineMath && fits_single_dollars(tex);
+    const std::optional<std::string> single =
+        math.math_type == velmora::MathType::InlineMath ? single_dollar_tex(tex) : std::nullopt;
     const std::size_t start = out.size();
     out += single ? "$" : "$$";
-    verbatim(tex);
+    verbatim(single ? *single : tex);
     out += single ? "$" : "$$";
     if (single) single_dollar_formulas.emplace_back(start, out.size());
   }

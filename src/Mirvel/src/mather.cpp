@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/mather/readers/omml.hpp"
 #include "mirvel/mather/readers/tex/parse.hpp"
 #include "mirvel/mather/writers/omml.hpp"
 #include "mirvel/mather/writers/tex.hpp"
-#include "velmora/error.hpp"
 
 namespace mirvel::mather {
 
@@ -107,11 +108,14 @@ std::variant<std::string, TexError> tex_omath_content(std::string_view tex) {
 }
 
 // A formula that cannot be read ends the conversion: there is no fallback
-// that would keep it.
+// that would keep it. One with a prefix bound to no namespace is a damaged
+// package's; other unreadable formulas have no category of their own.
 std::string omml_tex(std::string_view omml) {
   auto read = readers::omml::parse(omml);
-  if (auto* error = std::get_if<readers::omml::ParseError>(&read))
-    throw velmora::Failure(error->message);
+  if (auto* error = std::get_if<readers::omml::ParseError>(&read)) {
+    throw Failure(error->unknown_prefix ? classifier::INVALID_DOCX_FORMAT : classifier::UNKNOWN,
+                  error->message);
+  }
   return writers::tex::format(std::get<ast::Exps>(read));
 }
 

@@ -1,6 +1,8 @@
 #include "mirvel/md5.hpp"
 
 #include "loaded/crypto_library.hpp"
+#include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::md5 {
@@ -10,7 +12,7 @@ namespace {
 const crypto_library::Functions& crypto() {
   static const auto loaded = crypto_library::load(MIRVEL_CRYPTO_SONAME);
   if (auto* reason = std::get_if<std::string>(&loaded)) {
-    throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) + *reason);
+    throw loading_failure(velmora::UNCHECKED_FAILURE_PREFIX, *reason);
   }
   return std::get<crypto_library::Functions>(loaded);
 }
@@ -23,8 +25,8 @@ Digest digest(std::span<const std::uint8_t> bytes) {
   const crypto_library::Functions& library = crypto();
   if (library.digest(bytes.data(), bytes.size(), out.data(), &size, library.md5(), nullptr) != 1 ||
       size != out.size()) {
-    throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) +
-                           "the cryptography library could not take an MD5 digest");
+    throw Failure(classifier::UNKNOWN, std::string(velmora::UNCHECKED_FAILURE_PREFIX) +
+                                           "the cryptography library could not take an MD5 digest");
   }
   return out;
 }

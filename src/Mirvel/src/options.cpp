@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "velmora/error.hpp"
+#include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
 
 namespace mirvel::options {
 namespace {
@@ -71,8 +72,9 @@ std::string help_text(const std::string& program) {
 }
 
 [[noreturn]] void reject(const std::string& program, const std::string& problem) {
-  throw velmora::Failure("error: " + problem + "\n" + usage_line(program) + "\nhint: run '" +
-                         program + " --help' to see the arguments and options");
+  throw Failure(classifier::UNKNOWN, "error: " + problem + "\n" + usage_line(program) +
+                                         "\nhint: run '" + program +
+                                         " --help' to see the arguments and options");
 }
 
 const Option* find_option(std::string_view name) {

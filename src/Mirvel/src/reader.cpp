@@ -313,22 +313,6 @@ void add_block(const ooxpack::documents::document::DocumentChild& child,
   if (has_bottom_border(paragraph)) parts.add(block_part(velmora::HorizontalRule{}));
 }
 
-// The body of a model held whole, each block handed to `add` in document
-// order and released once converted, so that the model and the document
-// built from it are not held whole together. Its paragraphs come whole.
-auto body_of(ooxpack::documents::document::Document& document) {
-  return [&document](const auto& add,
-                     const auto&) -> std::optional<ooxpack::reader::errors::ReaderError> {
-    for (auto& child : document.children) {
-      add(child);
-      child = el::paragraph::Paragraph{};
-    }
-    document.children.clear();
-    document.children.shrink_to_fit();
-    return std::nullopt;
-  };
-}
-
 // The body of a package, each block handed to `add` as soon as it is read,
 // and the pieces of a long paragraph to `add_piece` before it; the
 // ReaderError of a body that cannot be read. A failure that the package
@@ -356,46 +340,6 @@ auto body_of(ooxpack::reader::PackageReader& package) {
   };
 }
 
-// Converts the body that `body` hands on, with the other parts of `parts`,
-// into top-level blocks handed to `each`.
-template <typename Body>
-std::optional<ooxpack::reader::errors::ReaderError> assemble(const ooxpack::documents::Docx& parts,
-                                                             const ReadOptions& options,
-                                                             const Body& body,
-                                                             const BlockSink& each) {
-  ReadContext ctx(parts, options.media_dir, options.media_url, true, options.convert_math);
-  ctx.join_words = options.join_words;
-  Assembly assembly(ctx, each);
-  ParagraphConverter paragraphs(ctx);
-  const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
-    add_block(child, paragraphs, ctx, assembly);
-  };
-  const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
-    paragraphs.add_piece(piece);
-  };
-  if (auto error = body(add, add_piece)) return error;
-  assembly.finish();
-  return std::nullopt;
-}
-
-// The media names of the pictures of the body that `body` hands on.
-template <typename Body>
-PackageRead<std::vector<std::string>> list_images(const ooxpack::documents::Docx& parts,
-                                                  const std::string& media_dir,
-                                                  const std::string& media_url, const Body& body) {
-  ReadContext ctx(parts, media_dir, media_url, false, false);
-  Discarded discarded;
-  ParagraphConverter paragraphs(ctx);
-  const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
-    add_block(child, paragraphs, ctx, discarded);
-  };
-  const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
-    paragraphs.add_piece(piece);
-  };
-  if (auto error = body(add, add_piece)) return *error;
-  return std::move(ctx.images);
-}
-
 velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragraph*>& paragraphs,
                                    ReadContext& ctx) {
   PartList parts;
@@ -420,27 +364,35 @@ velmora::Blocks nest_parts(PartList parts, ReadContext& ctx) {
 
 std::optional<ooxpack::reader::errors::ReaderError> read_each(
     ooxpack::reader::PackageReader& package, const ReadOptions& options, const BlockSink& each) {
-  return assemble(package.docx(), options, body_of(package), each);
-}
-
-velmora::Pandoc read(ooxpack::documents::Docx docx, const ReadOptions& options) {
-  velmora::Pandoc document;
-  assemble(docx, options, body_of(docx.document()),
-           [&](velmora::Block block) { document.blocks.push_back(std::move(block)); });
-  return document;
+  ReadContext ctx(package.docx(), options.media_dir, options.media_url, true, options.convert_math);
+  ctx.join_words = options.join_words;
+  Assembly assembly(ctx, each);
+  ParagraphConverter paragraphs(ctx);
+  const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
+    add_block(child, paragraphs, ctx, assembly);
+  };
+  const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
+    paragraphs.add_piece(piece);
+  };
+  if (auto error = body_of(package)(add, add_piece)) return error;
+  assembly.finish();
+  return std::nullopt;
 }
 
 PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageReader& package,
                                                        const std::string& media_dir,
                                                        const std::string& media_url) {
-  return list_images(package.docx(), media_dir, media_url, body_of(package));
-}
-
-std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
-                                          const std::string& media_dir,
-                                          const std::string& media_url) {
-  return std::get<std::vector<std::string>>(
-      list_images(docx, media_dir, media_url, body_of(docx.document())));
+  ReadContext ctx(package.docx(), media_dir, media_url, false, false);
+  Discarded discarded;
+  ParagraphConverter paragraphs(ctx);
+  const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
+    add_block(child, paragraphs, ctx, discarded);
+  };
+  const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
+    paragraphs.add_piece(piece);
+  };
+  if (auto error = body_of(package)(add, add_piece)) return *error;
+  return std::move(ctx.images);
 }
 
 namespace {

@@ -15,7 +15,7 @@ namespace {
 // The reader's text of a number that is not one.
 std::string reading_failure() {
   namespace errors = ooxpack::reader::errors;
-  return errors::debug_text(errors::NumError{{errors::IntErrorKind::InvalidDigit}});
+  return errors::debug_text(errors::num_error(errors::IntErrorKind::InvalidDigit));
 }
 
 // The category a failure is made with is the one its message reads as: a
@@ -38,10 +38,20 @@ TEST(Failure, TheCategoryMadeIsTheOneTheMessageReadsAs) {
       "Failed to write DOCX: ", "too many entries for a ZIP archive: 70000 (at most 65535)", 0));
   failures.push_back(package_failure(reading_failure()));
   failures.push_back(package_failure("std::bad_alloc"));
+  // The loader's reasons, as the system words them.
+  for (const char* reason :
+       {"the Unicode library cannot be loaded: libicuuc.so.72: cannot open shared object file: No "
+        "such file or directory",
+        "the Brotli decoder cannot be loaded: lib/libbrotlidec.so.1: file too short"}) {
+    failures.push_back(loading_failure(velmora::UNCHECKED_FAILURE_PREFIX, reason));
+    failures.push_back(loading_failure("The built-in CSL archive cannot be read: ", reason));
+  }
   for (const Failure& failure : failures) {
     EXPECT_EQ(failure.category(), classifier::classify(failure.what())) << failure.what();
   }
   EXPECT_EQ(failures.front().category(), classifier::FILE_NOT_FOUND);
+  EXPECT_EQ(failures.back().category(), classifier::UNKNOWN);
+  EXPECT_EQ(failures[failures.size() - 3].category(), classifier::FILE_NOT_FOUND);
 }
 
 TEST(Failure, TextsAreTheSpecifiedOnes) {

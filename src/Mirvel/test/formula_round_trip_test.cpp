@@ -14,6 +14,7 @@
 #include "ast_build.hpp"
 #include "ast_show.hpp"
 #include "mirvel/commands.hpp"
+#include "mirvel/mather.hpp"
 #include "mirvel/pipeline.hpp"
 #include "temp_dir.hpp"
 #include "velmora/pandoc.hpp"
@@ -171,6 +172,38 @@ TEST(FormulaRoundTrip, FormattedDocumentReadsBackTheSame) {
     EXPECT_EQ(meaning(mirvel::pipeline::parse_markdown(markdown, {}).blocks),
               meaning(document.blocks))
         << markdown;
+  }
+}
+
+// Mend: an inline formula holding a bare dollar sign that single dollars
+// cannot hold (it would close the formula early, or open display math at
+// its start) comes back inline, the sign written as "\\$", which gives the
+// same Office Math; through a package it stays that inline formula.
+TEST(FormulaRoundTrip, BareDollarSignsComeBackInTheSameFormula) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a$b", "a\\$b"},         {"$", "\\$"}, {"$x", "\\$x"}, {"a$$b", "a\\$\\$b"},
+      {"a $ b$c", "a $ b\\$c"},
+  };
+  TempDir dir;
+  for (const auto& [tex, read_back] : cases) {
+    SCOPED_TRACE(tex);
+    EXPECT_EQ(mirvel::mather::tex_omml(read_back), mirvel::mather::tex_omml(tex));
+    const velmora::Pandoc document{{}, {para({str("a"), space(), math(tex)})}, {1, 20}};
+    write_text(dir.path() / "in.json", document.to_json());
+    const std::string markdown = run(dir, "format", "in.json", "out.md");
+    const velmora::Blocks expected = {para({str("a"), space(), math(read_back)})};
+    EXPECT_EQ(meaning(mirvel::pipeline::parse_markdown(markdown, {}).blocks), meaning(expected))
+        << markdown;
+    run(dir, "write", "out.md", "out.docx");
+    const velmora::Blocks read =
+        velmora::Pandoc::from_json(run(dir, "read", "out.docx", "out.json")).blocks;
+    ASSERT_EQ(read.size(), 1U);
+    const velmora::Inlines& inlines = std::get<velmora::Para>(read.front()).content;
+    ASSERT_EQ(inlines.size(), 3U);
+    const auto* formula = std::get_if<velmora::Math>(&inlines.back());
+    ASSERT_NE(formula, nullptr);
+    EXPECT_EQ(formula->math_type, velmora::MathType::InlineMath);
+    EXPECT_EQ(mirvel::mather::tex_omml(formula->text), mirvel::mather::tex_omml(tex));
   }
 }
 

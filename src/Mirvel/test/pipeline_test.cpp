@@ -161,7 +161,9 @@ TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThroug
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.category() == classifier::INVALID_DOCX_FORMAT, c.package_failure)
           << c.name << ": " << failure.what();
-      if (c.package_failure) EXPECT_EQ(std::string(failure.what()), c.message) << c.name;
+      if (c.package_failure) {
+        EXPECT_EQ(std::string(failure.what()), c.message) << c.name;
+      }
     } catch (const std::exception& failure) {
       EXPECT_FALSE(c.package_failure) << c.name << ": " << failure.what();
       EXPECT_NE(std::string(failure.what()), "") << c.name;

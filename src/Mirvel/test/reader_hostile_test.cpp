@@ -312,7 +312,9 @@ TEST(ReaderHostile, OnlyTheReadersOwnFailuresReachAHost) {
     const std::string outcome =
         mirvel::test::hosted_read_format(dir.path() / "in.docx", dir.path());
     testing::internal::GetCapturedStderr();
-    if (!expected.empty()) EXPECT_EQ(outcome, expected);
+    if (!expected.empty()) {
+      EXPECT_EQ(outcome, expected);
+    }
     if (outcome == "ok") continue;
     EXPECT_TRUE(mirvel::test::is_package_failure(outcome)) << outcome;
     EXPECT_TRUE(outcome.ends_with(" [invalid-docx-format]")) << outcome;

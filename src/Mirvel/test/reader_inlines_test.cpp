@@ -1,10 +1,12 @@
 // DOCX runs, hyperlinks, check boxes, notes and formulas as Pandoc inlines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "../../../deps/ooxpack/test/reader_support.hpp"
 #include "ast_build.hpp"
 #include "ast_show.hpp"
 #include "mirvel/inline_text.hpp"
-#include "mirvel/reader.hpp"
 #include "mirvel/reader/inlines.hpp"
 #include "reader_model.hpp"
 #include "velmora/error.hpp"
@@ -14,11 +16,10 @@ namespace {
 using namespace ast_build;
 using namespace reader_model;
 using mirvel::test::show;
-namespace reader = mirvel::reader;
 
 // The inlines of the first block of the document made from the paragraph.
 std::string first_block(Docx docx) {
-  const auto document = reader::read(std::move(docx), {.convert_math = false});
+  const auto document = read_model(std::move(docx), {.convert_math = false});
   if (document.blocks.empty()) return "no blocks";
   return show(Blocks{document.blocks.front()});
 }
@@ -112,11 +113,15 @@ TEST(ReaderRuns, CharacterStylesGiveTheirRoles) {
   EXPECT_EQ(first_block(std::move(docx)), show(Blocks{para(words("[@key] after"))}));
 }
 
+// A run hidden from web views, which the package writer never marks, comes
+// from a package made by hand.
 TEST(ReaderRuns, TabsBreaksAndHiddenRuns) {
-  el::run::Run hidden = text_run("12");
-  hidden.run_property.web_hidden = true;
-  EXPECT_EQ(paragraph_of({text_run("a").add_break(el::br::BreakType::Page),
-                          el::run::Run().add_text("b"), hidden}),
+  const std::string bytes = reader_support::zip(reader_support::minimal_entries(
+      "<w:p><w:r><w:t>a</w:t><w:br w:type='page'/></w:r><w:r><w:t>b</w:t></w:r>"
+      "<w:r><w:rPr><w:webHidden/></w:rPr><w:t>12</w:t></w:r></w:p>"));
+  EXPECT_EQ(show(mirvel::pipeline::read_document(mirvel::pipeline::DocxSource::open(bytes),
+                                                 {.convert_math = false})
+                     .blocks),
             show(Blocks{para({str("a"), line_break(), str("b")})}));
   el::run::Run tabbed = text_run("a");
   tabbed.children.emplace_back(el::tab::Tab{});
@@ -187,10 +192,11 @@ TEST(ReaderNotes, NotesExpandOnceAndMissingNotesAreEmpty) {
   note.children.push_back(
       paragraph({text_run("note text"), el::run::Run().add_footnote_reference(1)}));
   docx.footnotes().footnotes.push_back(note);
+  // The note's paragraph opens with the space after its reference mark.
   EXPECT_EQ(first_block(std::move(docx)),
-            show(Blocks{para(
-                {ast_build::note({para({str("note"), space(), str("text"), ast_build::note({})})}),
-                 ast_build::note({})})}));
+            show(Blocks{para({ast_build::note({para({space(), str("note"), space(), str("text"),
+                                                     ast_build::note({})})}),
+                              ast_build::note({})})}));
 }
 
 TEST(ReaderNotes, AChainOfNotesStaysShallow) {
@@ -201,13 +207,16 @@ TEST(ReaderNotes, AChainOfNotesStaysShallow) {
     note.children.push_back(paragraph({el::run::Run().add_footnote_reference(id + 1)}));
     docx.footnotes().footnotes.push_back(std::move(note));
   }
-  const auto document = reader::read(std::move(docx), {.convert_math = false});
+  const auto document = read_model(std::move(docx), {.convert_math = false});
   std::size_t depth = 0;
   const velmora::Blocks* blocks = &document.blocks;
   while (!blocks->empty()) {
+    // A note's paragraph opens with the space after its reference mark.
     const auto& inlines = std::get<velmora::Para>(blocks->front()).content;
-    if (inlines.empty()) break;
-    blocks = &std::get<velmora::Note>(inlines.front()).content;
+    const auto note = std::ranges::find_if(
+        inlines, [](const velmora::Inline& i) { return std::holds_alternative<velmora::Note>(i); });
+    if (note == inlines.end()) break;
+    blocks = &std::get<velmora::Note>(*note).content;
     ++depth;
   }
   EXPECT_LE(depth, 17u);
@@ -219,7 +228,7 @@ TEST(ReaderMath, FormulasAreDroppedOnlyWhenConversionIsOff) {
   // With conversion on, the formula goes to the Office Math reader, whose
   // failure ends the conversion rather than losing the formula.
   try {
-    const auto document = reader::read(std::move(docx), {});
+    const auto document = read_model(std::move(docx), {});
     ASSERT_EQ(document.blocks.size(), 1u);
     const auto& inlines = std::get<velmora::Para>(document.blocks[0]).content;
     ASSERT_EQ(inlines.size(), 2u);

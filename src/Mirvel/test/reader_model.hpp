@@ -1,12 +1,22 @@
 #pragma once
 
-// Short constructors for DOCX models in the reader tests.
+// Short constructors for DOCX models in the reader tests, and the reads of
+// a model: its package, as the package writer makes it, read on the road of
+// every package read.
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mirvel/options.hpp"
+#include "mirvel/pipeline.hpp"
 #include "ooxpack/documents.hpp"
+#include "ooxpack/zipper.hpp"
+#include "velmora/pandoc.hpp"
 
 namespace reader_model {
 
@@ -59,6 +69,34 @@ inline Docx with_body(std::vector<Paragraph> paragraphs) {
   Docx docx;
   for (auto& p : paragraphs) docx.document().children.emplace_back(std::move(p));
   return docx;
+}
+
+// The bytes of the package the package writer makes of the model.
+inline std::string package_of(Docx docx) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) throw std::runtime_error("tmpfile failed");
+  // The ZIP writer closes the descriptor it is given: it gets a copy.
+  const auto error = ooxpack::zipper::zip(dup(fileno(file)), std::move(docx).build());
+  std::rewind(file);
+  std::string bytes;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  std::fclose(file);
+  if (error) throw std::runtime_error("zip failed: " + error->message);
+  return bytes;
+}
+
+// The document read from the model's package.
+inline velmora::Pandoc read_model(Docx docx, const mirvel::ReadOptions& options) {
+  const std::string bytes = package_of(std::move(docx));
+  return mirvel::pipeline::read_document(mirvel::pipeline::DocxSource::open(bytes), options);
+}
+
+// The media names of the pictures of the model's package.
+inline std::vector<std::string> images_of_model(Docx docx, const mirvel::ReadOptions& options) {
+  const std::string bytes = package_of(std::move(docx));
+  return mirvel::pipeline::read_images_list(mirvel::pipeline::DocxSource::open(bytes), options);
 }
 
 }  // namespace reader_model

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../../deps/ooxpack/test/reader_support.hpp"
 #include "ast_build.hpp"
 #include "ast_show.hpp"
 #include "mirvel/classifier.hpp"
-#include "mirvel/reader.hpp"
 #include "mirvel/reader/pictures.hpp"
 #include "reader_model.hpp"
 #include "temp_dir.hpp"
@@ -22,7 +22,6 @@ using namespace reader_model;
 using mirvel::test::show;
 using mirvel::test::TempDir;
 namespace fs = std::filesystem;
-namespace reader = mirvel::reader;
 
 constexpr std::string_view MD5_ABC = "900150983cd24fb0d6963f7d28e17f72";
 
@@ -53,16 +52,17 @@ TEST(ReaderPictures, PicturesAreWrittenOnceUnderTheirDigest) {
   TempDir dir;
   const std::string expected = "media/" + std::string(MD5_ABC) + ".png";
   auto document =
-      reader::read(with_pictures({picture("abc"), picture("abc")}),
-                   {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
+      read_model(with_pictures({picture("abc"), picture("abc")}),
+                 {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
   EXPECT_EQ(urls(document), (std::vector<std::string>{expected, expected}));
   EXPECT_EQ(mirvel::test::read_file(dir.path() / expected), "abc");
   // A second reading finds the file and lists nothing.
-  EXPECT_TRUE(
-      reader::read_images_list(with_pictures({picture("abc")}), dir.path(), "media").empty());
+  EXPECT_TRUE(images_of_model(with_pictures({picture("abc")}),
+                              {.media_dir = dir.path(), .media_url = "media"})
+                  .empty());
 
-  document = reader::read(with_pictures({picture("abc")}),
-                          {.media_dir = dir.path(), .convert_math = false});
+  document =
+      read_model(with_pictures({picture("abc")}), {.media_dir = dir.path(), .convert_math = false});
   EXPECT_EQ(urls(document), (std::vector<std::string>{std::string(MD5_ABC) + ".png"}));
   EXPECT_TRUE(fs::is_regular_file(dir.path() / (std::string(MD5_ABC) + ".png")));
 }
@@ -88,8 +88,8 @@ TEST(ReaderPictures, UnsafeNamesAndExtensionsAreNotUsed) {
       {"p", "abcdefghijk", digest + ".bin"},
   };
   for (const Case& c : cases) {
-    const auto document = reader::read(with_pictures({picture("abc", c.extension, c.name)}),
-                                       {.media_dir = dir.path(), .convert_math = false});
+    const auto document = read_model(with_pictures({picture("abc", c.extension, c.name)}),
+                                     {.media_dir = dir.path(), .convert_math = false});
     EXPECT_EQ(urls(document), (std::vector<std::string>{c.url})) << c.name << " " << c.extension;
   }
   EXPECT_EQ(mirvel::test::read_file(dir.path() / "figure.png"), "mine");
@@ -102,7 +102,7 @@ TEST(ReaderPictures, ALinkInThePicturesPlaceIsRefused) {
   const fs::path target = elsewhere.path() / "victim";
   fs::create_symlink(target, dir.path() / (std::string(MD5_ABC) + ".png"));
   try {
-    reader::read(with_pictures({picture("abc")}), {.media_dir = dir.path(), .convert_math = false});
+    read_model(with_pictures({picture("abc")}), {.media_dir = dir.path(), .convert_math = false});
     ADD_FAILURE() << "the write went through the link";
   } catch (const velmora::Failure& failure) {
     EXPECT_NE(std::string_view(failure.what()).find("(kind: "), std::string_view::npos);
@@ -116,8 +116,8 @@ TEST(ReaderPictures, FolderErrorsCarryTheSystemsKind) {
     TempDir dir;
     std::ofstream(dir.path() / "media") << "";
     try {
-      reader::read(with_pictures({picture("abc")}),
-                   {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
+      read_model(with_pictures({picture("abc")}),
+                 {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
       ADD_FAILURE() << "no failure";
     } catch (const velmora::Failure& failure) {
       EXPECT_NE(std::string_view(failure.what()).find("(kind: "), std::string_view::npos)
@@ -128,8 +128,8 @@ TEST(ReaderPictures, FolderErrorsCarryTheSystemsKind) {
   TempDir dir;
   chmod(dir.path().c_str(), 0500);
   try {
-    reader::read(with_pictures({picture("abc")}),
-                 {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
+    read_model(with_pictures({picture("abc")}),
+               {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
     ADD_FAILURE() << "no failure";
   } catch (const velmora::Failure& failure) {
     EXPECT_EQ(mirvel::classifier::classify(failure.what()), "permission-denied") << failure.what();
@@ -137,16 +137,36 @@ TEST(ReaderPictures, FolderErrorsCarryTheSystemsKind) {
   chmod(dir.path().c_str(), 0700);
 }
 
+// A picture of the body embedding the related part `rid`, with a
+// description and a title.
+std::string drawing_xml(std::string_view rid, std::string_view descr, std::string_view title) {
+  return "<w:r><w:drawing><wp:inline><wp:docPr id='1' name='n' descr='" + std::string(descr) +
+         "' title='" + std::string(title) +
+         "'/><a:graphic><a:graphicData><pic:pic><pic:nvPicPr><pic:cNvPr id='1' name='n'/>"
+         "</pic:nvPicPr><pic:blipFill><a:blip r:embed='" +
+         std::string(rid) +
+         "'/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+// A remote picture (a web address in place of a part) and one whose part is
+// missing, which the package writer never writes, come from a package made
+// by hand.
 TEST(ReaderPictures, DescriptionsTitlesRemoteAndUnresolvedPictures) {
   TempDir dir;
-  auto described = picture("");
-  described.descr = "Line one\n\nLine two\nend";
-  described.title = "T";
-  const auto remote = el::drawing::Drawing().pic_id("https://example.org/a.png", "n");
-  const auto unresolved = el::drawing::Drawing().pic_id("rId4", "n");
-  const auto document =
-      reader::read(with_pictures({described, remote, unresolved}),
-                   {.media_dir = dir.path(), .media_url = "m", .convert_math = false});
+  auto entries = reader_support::minimal_entries(
+      "<w:p>" + drawing_xml("rIdE", "Line one&#10;&#10;Line two&#10;end", "T") +
+          drawing_xml("rIdR", "", "") + drawing_xml("rIdM", "", "") + "</w:p>",
+      {{"rIdE", "image", "media/empty.png"},
+       {"rIdR", "image", "https://example.org/a.png"},
+       {"rIdM", "image", "media/missing.png"}});
+  entries.push_back(reader_support::stored("word/media/empty.png", ""));
+  const std::string bytes = reader_support::zip(entries);
+  testing::internal::CaptureStderr();
+  const auto document = mirvel::pipeline::read_document(
+      mirvel::pipeline::DocxSource::open(bytes),
+      {.media_dir = dir.path(), .media_url = "m", .convert_math = false});
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("word/media/missing.png"),
+            std::string::npos);
   EXPECT_EQ(show(document.blocks),
             show(Blocks{para({velmora::Image{{},
                                              {str("Line one Line two end")},

@@ -1,6 +1,5 @@
 // DOCX models as Pandoc documents: paragraph roles, lists, tables, code,
 // front matter, heading ids and internal links, and the image list.
-#include "mirvel/reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +14,14 @@ namespace {
 using namespace ast_build;
 using namespace reader_model;
 using mirvel::test::show;
-namespace reader = mirvel::reader;
 
 std::string blocks_of(Docx docx) {
-  return show(reader::read(std::move(docx), {.convert_math = false}).blocks);
+  return show(read_model(std::move(docx), {.convert_math = false}).blocks);
 }
 
-// A document with the role styles and the lists 1 (ordered), 2 (bullet),
-// 3 (task and marker-less levels), 5 (levels defined twice, out of order).
+// A document with the role styles and the lists 11 (ordered), 12 (bullet),
+// 13 (task and marker-less levels), 15 (levels defined twice, out of order):
+// a written package has built-in lists 1 and 2 of its own.
 Docx styled(std::vector<Paragraph> body) {
   Docx docx = with_body(std::move(body));
   for (const auto& [id, name] :
@@ -39,11 +38,11 @@ Docx styled(std::vector<Paragraph> body) {
                                                         {"T", "Title"}}) {
     docx.styles().styles.push_back(style(id, name));
   }
-  add_list(docx, 1, {level(0, "decimal", "%1."), level(1, "decimal", "%2.")});
-  add_list(docx, 2,
+  add_list(docx, 11, {level(0, "decimal", "%1."), level(1, "decimal", "%2.")});
+  add_list(docx, 12,
            {level(0, "bullet", "\u2022"), level(1, "bullet", "o"), level(2, "bullet", "-")});
-  add_list(docx, 3, {level(0, "bullet", ""), level(1, "bullet", " ")});
-  add_list(docx, 5,
+  add_list(docx, 13, {level(0, "bullet", ""), level(1, "bullet", " ")});
+  add_list(docx, 15,
            {level(1, "bullet", "\u2022"), level(0, "decimal", "%1."), level(1, "decimal", "%2."),
             level(0, "bullet", "\u2022")});
   return docx;
@@ -57,7 +56,7 @@ TEST(ReaderParagraphs, StyleNamesGiveRoles) {
   std::vector<Case> cases;
   cases.push_back({text_paragraph("Title", "H2"), header(2, {str("Title")})});
   cases.push_back({text_paragraph("said", "Q"), quote({para("said")})});
-  cases.push_back({numbered(text_paragraph("said", "BT"), 1, 0), quote({para("said")})});
+  cases.push_back({numbered(text_paragraph("said", "BT"), 11, 0), quote({para("said")})});
   cases.push_back({text_paragraph("mine", "MQ"), para("mine")});
   cases.push_back({text_paragraph("deep", "H7"), para("deep")});
   cases.push_back({text_paragraph("big", "T"), para("big")});
@@ -77,19 +76,19 @@ TEST(ReaderParagraphs, NumberingDecidesListMembership) {
     Block expected;
   };
   std::vector<Case> cases;
-  cases.push_back({numbered(text_paragraph("one"), 1, 0), ordered(1, {{para("one")}})});
-  cases.push_back({numbered(text_paragraph("dot"), 2, 0), bullets({{para("dot")}})});
-  cases.push_back({numbered(text_paragraph("\u2610 buy milk"), 3, 0),
+  cases.push_back({numbered(text_paragraph("one"), 11, 0), ordered(1, {{para("one")}})});
+  cases.push_back({numbered(text_paragraph("dot"), 12, 0), bullets({{para("dot")}})});
+  cases.push_back({numbered(text_paragraph("\u2610 buy milk"), 13, 0),
                    bullets({{para({str("\u2610"), space(), str("buy"), space(), str("milk")})}})});
-  cases.push_back({numbered(text_paragraph("\u2612"), 3, 0), bullets({{para({str("\u2612")})}})});
-  cases.push_back({numbered(text_paragraph("\u2610x"), 3, 0), para("\u2610x")});
-  cases.push_back({numbered(text_paragraph("inside"), 3, 1), para("inside")});
+  cases.push_back({numbered(text_paragraph("\u2612"), 13, 0), bullets({{para({str("\u2612")})}})});
+  cases.push_back({numbered(text_paragraph("\u2610x"), 13, 0), para("\u2610x")});
+  cases.push_back({numbered(text_paragraph("inside"), 13, 1), para("inside")});
   cases.push_back({numbered(text_paragraph("lost"), 77, 0), para("lost")});
   // The first definition of a level is the one that counts.
-  cases.push_back({numbered(text_paragraph("first"), 5, 0), ordered(1, {{para("first")}})});
-  cases.push_back({numbered(text_paragraph("first"), 5, 1), bullets({{para("first")}})});
+  cases.push_back({numbered(text_paragraph("first"), 15, 0), ordered(1, {{para("first")}})});
+  cases.push_back({numbered(text_paragraph("first"), 15, 1), bullets({{para("first")}})});
   // Levels beyond those defined leave the paragraph plain.
-  cases.push_back({numbered(text_paragraph("deep"), 1, 10000), para("deep")});
+  cases.push_back({numbered(text_paragraph("deep"), 11, 10000), para("deep")});
   for (Case& c : cases) {
     EXPECT_EQ(blocks_of(styled({std::move(c.paragraph)})), show(Blocks{c.expected}));
   }
@@ -97,8 +96,8 @@ TEST(ReaderParagraphs, NumberingDecidesListMembership) {
 
 TEST(ReaderLists, NestingFollowsLevelsAndKinds) {
   const Docx docx =
-      styled({numbered(text_paragraph("a"), 2, 0), numbered(text_paragraph("b"), 2, 2),
-              numbered(text_paragraph("c"), 1, 0), numbered(text_paragraph("d"), 77, 0),
+      styled({numbered(text_paragraph("a"), 12, 0), numbered(text_paragraph("b"), 12, 2),
+              numbered(text_paragraph("c"), 11, 0), numbered(text_paragraph("d"), 77, 0),
               [] {
                 Paragraph p = text_paragraph("e");
                 p.property.indent = el::indent::Indent{720, {}, {}, {}};
@@ -112,8 +111,8 @@ TEST(ReaderLists, NestingFollowsLevelsAndKinds) {
 
 TEST(ReaderLists, InterruptedOrderedListsContinueTheirNumbers) {
   const Docx docx =
-      styled({numbered(text_paragraph("1"), 1, 0), numbered(text_paragraph("2"), 1, 0),
-              text_paragraph("between"), numbered(text_paragraph("3"), 1, 0)});
+      styled({numbered(text_paragraph("1"), 11, 0), numbered(text_paragraph("2"), 11, 0),
+              text_paragraph("between"), numbered(text_paragraph("3"), 11, 0)});
   EXPECT_EQ(blocks_of(docx), show(Blocks{ordered(1, {{para("1")}, {para("2")}}), para("between"),
                                          ordered(3, {{para("3")}})}));
 }
@@ -122,11 +121,11 @@ TEST(ReaderLists, DeepLevelsNestNoDeeperThanNine) {
   Docx docx = styled({});
   std::vector<el::level::Level> levels;
   for (std::uint64_t i = 0; i < 10000; ++i) levels.push_back(level(i, "bullet", "*"));
-  add_list(docx, 4, std::move(levels));
+  add_list(docx, 14, std::move(levels));
   for (std::uint64_t i = 0; i < 10000; ++i) {
-    docx.document().children.emplace_back(numbered(text_paragraph("x"), 4, i));
+    docx.document().children.emplace_back(numbered(text_paragraph("x"), 14, i));
   }
-  const auto document = reader::read(std::move(docx), {.convert_math = false});
+  const auto document = read_model(std::move(docx), {.convert_math = false});
   std::size_t depth = 0;
   const velmora::Block* block = &document.blocks.at(0);
   while (const auto* list = std::get_if<velmora::BulletList>(block)) {
@@ -152,7 +151,7 @@ TEST(ReaderAssembly, CodeFrontMatterRulesAndTables) {
   table.rows.push_back(row);
   el::table_row::TableRow second;
   second.cells.push_back(
-      el::table_cell::TableCell().add_paragraph(numbered(text_paragraph("in cell"), 1, 0)));
+      el::table_cell::TableCell().add_paragraph(numbered(text_paragraph("in cell"), 11, 0)));
   table.rows.push_back(second);
   docx.document().children.emplace_back(table);
   docx.document().children.emplace_back(el::table::Table());
@@ -208,7 +207,7 @@ TEST(ReaderAssembly, TableColumnsTakeTheJustificationTheirCellsShare) {
   }
   Docx docx = styled({});
   docx.document().children.emplace_back(table);
-  const auto document = reader::read(std::move(docx), {.convert_math = false});
+  const auto document = read_model(std::move(docx), {.convert_math = false});
   const auto& read = std::get<velmora::Table>(document.blocks.at(0));
   ASSERT_EQ(read.alignments.size(), columns.size());
   for (std::size_t column = 0; column < columns.size(); ++column) {
@@ -223,8 +222,8 @@ TEST(ReaderAssembly, EmptyParagraphsKeepTheirPlaces) {
   const Paragraph empty;
   const Docx docx =
       styled({empty, empty, text_paragraph("a", "SC"), empty, text_paragraph("b", "SC"),
-              text_paragraph("c", "SC"), numbered(text_paragraph("x"), 1, 0), empty, empty, empty,
-              numbered(text_paragraph("y"), 1, 0), empty});
+              text_paragraph("c", "SC"), numbered(text_paragraph("x"), 11, 0), empty, empty, empty,
+              numbered(text_paragraph("y"), 11, 0), empty});
   const velmora::Block nothing = velmora::Para{};
   EXPECT_EQ(blocks_of(docx), show(Blocks{nothing, nothing, code_block("a"), nothing,
                                          code_block("b\nc"), ordered(1, {{para("x")}}), nothing,
@@ -255,7 +254,7 @@ TEST(ReaderQuotes, OnlyTheMarkOpensAQuoteAtABlockAndQuoteParagraphsJoin) {
        {indented(text_paragraph("x", "SC"), 480, "auto")},
        {quote({code_block("x")})}},
       {"list item with the mark, two steps in",
-       {indented(numbered(text_paragraph("one"), 1, 0), 960, "auto")},
+       {indented(numbered(text_paragraph("one"), 11, 0), 960, "auto")},
        {quote({quote({ordered(1, {{para("one")}})})})}},
       {"the mark on part of a step",
        {indented(text_paragraph("x", "SC"), 500, "auto")},
@@ -280,7 +279,7 @@ TEST(ReaderQuotes, OnlyTheMarkOpensAQuoteAtABlockAndQuoteParagraphsJoin) {
 }
 
 TEST(ReaderAssembly, AnEmptyBodyGivesAnEmptyDocument) {
-  const auto document = reader::read(Docx(), {});
+  const auto document = read_model(Docx(), {});
   EXPECT_TRUE(document.blocks.empty());
   EXPECT_TRUE(document.meta.empty());
   EXPECT_EQ(document.pandoc_api_version, (std::vector<std::uint32_t>{1, 20}));
@@ -319,11 +318,13 @@ TEST(ReaderHeadings, LinksToHeadingBookmarksPointAtUniqueIds) {
   docx.document().children.emplace_back(paragraph({el::run::Run().add_footnote_reference(1)}));
 
   const auto link = [](std::string url) { return para({hyperlink({str("go")}, std::move(url))}); };
-  EXPECT_EQ(blocks_of(std::move(docx)),
-            show(Blocks{link("#intro"), header(1, {str("Intro")}), header(1, words("Intro 1")),
-                        header(1, {str("Intro")}), header(1, {str("Intro-1")}), link("#intro-1"),
-                        link("#intro-2"), link("#intro-1-1"), link("#_Toc9"),
-                        para({ast_build::note({link("#intro-2")})})}));
+  // The note's paragraph opens with the space after its reference mark.
+  EXPECT_EQ(
+      blocks_of(std::move(docx)),
+      show(Blocks{link("#intro"), header(1, {str("Intro")}), header(1, words("Intro 1")),
+                  header(1, {str("Intro")}), header(1, {str("Intro-1")}), link("#intro-1"),
+                  link("#intro-2"), link("#intro-1-1"), link("#_Toc9"),
+                  para({ast_build::note({para({space(), hyperlink({str("go")}, "#intro-2")})})})}));
 }
 
 // Blocks are handed on while the body has no link into itself: a link that
@@ -337,9 +338,9 @@ TEST(ReaderHeadings, LinksAfterHandedOnBlocksAreRewritten) {
   const auto link_to = [](std::string_view anchor) {
     return paragraph({el::hyperlink::Hyperlink({text_run("go")}).anchor(anchor)});
   };
-  const Docx docx =
-      styled({heading("Intro", "a"), text_paragraph("plain"), numbered(text_paragraph("one"), 2, 0),
-              numbered(link_to("a"), 2, 0), heading("End", "z"), link_to("z")});
+  const Docx docx = styled({heading("Intro", "a"), text_paragraph("plain"),
+                            numbered(text_paragraph("one"), 12, 0), numbered(link_to("a"), 12, 0),
+                            heading("End", "z"), link_to("z")});
   const auto link = [](std::string url) { return para({hyperlink({str("go")}, std::move(url))}); };
   EXPECT_EQ(blocks_of(docx), show(Blocks{header(1, {str("Intro")}), para("plain"),
                                          bullets({{para("one")}, {link("#intro")}}),
@@ -351,8 +352,9 @@ TEST(ReaderImages, TheListNamesPicturesWithoutWritingThem) {
     el::pic::Pic pic(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), "png", 100, 100, "p");
     return paragraph({el::run::Run().add_drawing(el::drawing::Drawing().pic(pic))});
   };
-  const auto images = reader::read_images_list(with_body({picture("abc"), picture("abc")}),
-                                               "/nonexistent-media-folder", "media");
+  const auto images =
+      images_of_model(with_body({picture("abc"), picture("abc")}),
+                      {.media_dir = "/nonexistent-media-folder", .media_url = "media"});
   EXPECT_EQ(images, (std::vector<std::string>{"media/900150983cd24fb0d6963f7d28e17f72.png",
                                               "media/900150983cd24fb0d6963f7d28e17f72.png"}));
 }

@@ -7,14 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <variant>
 
 #include "../../../deps/ooxpack/test/reader_support.hpp"
 #include "ast_show.hpp"
 #include "mirvel/commands.hpp"
 #include "mirvel/md5.hpp"
 #include "mirvel/pipeline.hpp"
-#include "mirvel/reader.hpp"
-#include "ooxpack/reader.hpp"
 #include "ooxpack/reader/paragraph.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
@@ -326,15 +325,27 @@ std::string table(std::string_view rows) {
   return "<w:tbl>" + std::string(rows) + "</w:tbl>";
 }
 
-// The document of a package read whole into a model, in its compact form.
-std::string read_model(const std::vector<rs::Entry>& entries) {
-  auto docx = ooxpack::reader::read_docx(rs::zip(entries));
-  if (docx.index() != 0) return ooxpack::reader::errors::debug_text(std::get<1>(docx));
+// The document of a package, its pictures written into a folder of their
+// own: its blocks, or the failure of the read.
+std::variant<velmora::Blocks, std::string> read_blocks(const std::vector<rs::Entry>& entries,
+                                                       std::string_view media_url) {
+  const std::string bytes = rs::zip(entries);
   const TempDir dir;
-  return mirvel::test::show(
-      mirvel::reader::read(std::get<0>(std::move(docx)),
-                           {.media_dir = (dir.path() / "media").string(), .media_url = "media"})
-          .blocks);
+  try {
+    return mirvel::pipeline::read_document(
+               mirvel::pipeline::DocxSource::open(bytes),
+               {.media_dir = (dir.path() / "media").string(), .media_url = std::string(media_url)})
+        .blocks;
+  } catch (const velmora::Failure& failure) {
+    return std::string(failure.what());
+  }
+}
+
+// The document of a package in its compact form, or the failure of the read.
+std::string read_model(const std::vector<rs::Entry>& entries) {
+  auto blocks = read_blocks(entries, "media");
+  if (auto* failure = std::get_if<std::string>(&blocks)) return *failure;
+  return mirvel::test::show(std::get<velmora::Blocks>(blocks));
 }
 
 // Tables inside table cells, as Word writes them (a cell ends in a paragraph,
@@ -397,7 +408,7 @@ TEST(ReaderWordFiles, TablesInsideTableCells) {
        "[Table{align 1 widths 1 header [[Table{align 3 widths 3 header "
        "[[Para[Link[Str \"site\"](https://example.org/a,)]]"
        "[Para[Link[Str \"the\", Space, Str \"page\"](https://example.org/b,)]]"
-       "[Para[Str \"p\", Str \"3\"]]]}]]}]"},
+       "[Para[Str \"p3\"]]]}]]}]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -416,13 +427,9 @@ TEST(ReaderWordFiles, ColumnAlignmentWithTablesInCells) {
   const std::string centred = "<w:p><w:pPr><w:jc w:val='center'/></w:pPr>" + run("c") + "</w:p>";
   const std::string inner = table(row(cell(centred)));
   const auto alignments = [](std::string_view body) {
-    auto docx = ooxpack::reader::read_docx(rs::zip(rs::minimal_entries(body)));
-    if (docx.index() != 0) return ooxpack::reader::errors::debug_text(std::get<1>(docx));
-    const TempDir dir;
-    const auto blocks =
-        mirvel::reader::read(std::get<0>(std::move(docx)),
-                             {.media_dir = (dir.path() / "media").string(), .media_url = "m"})
-            .blocks;
+    auto read = read_blocks(rs::minimal_entries(body), "m");
+    if (auto* failure = std::get_if<std::string>(&read)) return *failure;
+    const auto& blocks = std::get<velmora::Blocks>(read);
     std::string out;
     const auto& t = std::get<velmora::Table>(blocks.at(0));
     for (const auto a : t.alignments) out += std::to_string(static_cast<int>(a));
@@ -514,9 +521,17 @@ std::string repeated(std::string_view unit, std::size_t count) {
   return out;
 }
 
+// The body in a text box of an otherwise empty paragraph. The paragraphs of
+// a text box follow the paragraph that holds it, each read whole however
+// long it is.
+std::string in_text_box(std::string_view body) {
+  return para("<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + std::string(body) +
+              "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>");
+}
+
 // A paragraph too long to be held whole is converted piece by piece as it
 // is read ("read-format", "read"); it converts to what the same paragraph
-// read whole (a package read into a model first) converts to: words split
+// read whole (in a text box) converts to: words split
 // and formulas joined across the cuts, the style, the first bookmark, a
 // task box at its start and a field's link that spans cuts taken from the
 // whole paragraph, pictures written in order.
@@ -563,23 +578,25 @@ TEST(ReaderWordFiles, ALongParagraphReadInPiecesConvertsAsReadWhole) {
     entries.push_back(rs::stored("word/numbering.xml", TASK_NUMBERING));
     entries.push_back(rs::stored("word/media/p.png", PNG));
     const std::string bytes = rs::zip(entries);
+    entries[2] = rs::stored("word/document.xml", rs::document_xml(in_text_box(row.body)));
+    const std::string boxed = rs::zip(entries);
     const TempDir whole_dir;
     const TempDir pieces_dir;
+    const auto read = [](const std::string& package, const TempDir& dir) {
+      return mirvel::pipeline::read_document(
+          mirvel::pipeline::DocxSource::open(package),
+          {.media_dir = (dir.path() / "media").string(), .media_url = "media"});
+    };
     testing::internal::CaptureStderr();
-    auto docx = ooxpack::reader::read_docx(bytes);
-    ASSERT_EQ(docx.index(), 0u);
-    const std::string whole =
-        mirvel::reader::read(
-            std::get<0>(std::move(docx)),
-            {.media_dir = (whole_dir.path() / "media").string(), .media_url = "media"})
-            .to_json();
+    velmora::Pandoc boxed_document = read(boxed, whole_dir);
     const std::string whole_warnings = testing::internal::GetCapturedStderr();
+    // The paragraph that holds the text box is empty.
+    ASSERT_FALSE(boxed_document.blocks.empty());
+    EXPECT_EQ(mirvel::test::show(velmora::Blocks{boxed_document.blocks.front()}), "[Para[]]");
+    boxed_document.blocks.erase(boxed_document.blocks.begin());
+    const std::string whole = boxed_document.to_json();
     testing::internal::CaptureStderr();
-    const std::string pieces =
-        mirvel::pipeline::read_document(
-            mirvel::pipeline::DocxSource::open(bytes),
-            {.media_dir = (pieces_dir.path() / "media").string(), .media_url = "media"})
-            .to_json();
+    const std::string pieces = read(bytes, pieces_dir).to_json();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), whole_warnings);
     EXPECT_GT(whole.size(), 4 * n);
     EXPECT_EQ(first_difference(pieces, whole), "");

@@ -54,9 +54,10 @@ class PackageWriter {
   };
   void number_picture(elements::drawing::Drawing& drawing, PartImages& part);
   std::size_t media_index(elements::pic::Pic& picture);
+  void drain_document();
 
   xml_docx::XMLDocx out_;
-  xml_builder::XMLBuilder document_;
+  xml_builder::Buffer document_;
   std::optional<spool::Spool> spool_;
   std::vector<elements::comment::Comment> comments_;
   PartImages body_images_;

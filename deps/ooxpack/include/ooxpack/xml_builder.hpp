@@ -7,27 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
-#include "ooxpack/spool.hpp"
-#include "ooxpack/types/style_type.hpp"
 #include "velmora/xml_text.hpp"
-
-namespace ooxpack::documents::build_xml {
-
-// A value that serialises itself: `build` returns its XML as UTF-8 bytes.
-template <typename T>
-concept BuildXML = requires(const T& value) {
-  { value.build() } -> std::convertible_to<std::string>;
-};
-
-}  // namespace ooxpack::documents::build_xml
 
 namespace ooxpack::xml_builder {
 
@@ -51,8 +35,10 @@ class Buffer {
   }
   ~Buffer() { std::free(data_); }
 
-  // Inlined everywhere: most calls append a few bytes, for which a call
-  // costs about as much as the copy.
+  // The appends are inlined everywhere: most calls append a few bytes, for
+  // which a call costs about as much as the copy. Forced, since the compiler
+  // stops inlining them in a source that holds many writers (the elements
+  // are compiled together), hot ones included.
   [[gnu::always_inline]] void append(std::string_view bytes) {
     if (bytes.empty()) return;
     if (bytes.size() > capacity_ - size_) grow(bytes.size());
@@ -62,13 +48,13 @@ class Buffer {
   // A literal's length is known where it is written, so its copy is a few
   // moves instead of a call.
   template <std::size_t N>
-  void append(const char (&literal)[N]) {
+  [[gnu::always_inline]] void append(const char (&literal)[N]) {
     constexpr std::size_t length = N - 1;
     if (length > capacity_ - size_) grow(length);
     std::memcpy(data_ + size_, literal, length);
     size_ += length;
   }
-  void push_back(char byte) {
+  [[gnu::always_inline]] void push_back(char byte) {
     if (size_ == capacity_) grow(1);
     data_[size_++] = byte;
   }
@@ -103,10 +89,10 @@ class Buffer {
   std::size_t capacity_ = 0;
 };
 
-// A value that writes its own XML straight into a buffer, in the layout a
-// fresh builder would give it. The elements written for every run and
-// paragraph of a body are such values: they skip the builder's bookkeeping
-// of levels and fragments, which costs more than their few bytes.
+// A value that writes its own XML straight into a buffer, in the package's
+// one layout: a line feed and two spaces per level before nested markup,
+// empty elements closed as " />". Every element and part is such a value, so
+// the bytes of a part are written once, not once per enclosing element.
 template <typename T>
 concept WriteXML = requires(const T& value, Buffer& out) {
   value.write_into(out);
@@ -148,8 +134,10 @@ void append_decimal(Buffer& out, Integer value) {
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
-// ` name="value"` in a start tag, the value escaped.
-inline void append_attribute(Buffer& out, std::string_view name, std::string_view value) {
+// ` name="value"` in a start tag, the value escaped; inlined everywhere, as
+// the buffer's appends.
+[[gnu::always_inline]] inline void append_attribute(Buffer& out, std::string_view name,
+                                                    std::string_view value) {
   out.push_back(' ');
   out.append(name);
   out.append("=\"");
@@ -205,16 +193,6 @@ inline void append_end(Buffer& out, std::size_t content, std::string_view name) 
   out.append(name);
   out.push_back('>');
 }
-// Writes a child as `add_child` does: the child writes itself when it can,
-// any other is built by a builder of its own.
-template <documents::build_xml::BuildXML T>
-void append_child(Buffer& out, const T& child) {
-  if constexpr (WriteXML<T>) {
-    child.write_into(out);
-  } else {
-    out.append(child.build());
-  }
-}
 // The bytes of a value that writes itself, as `build` gives them.
 template <WriteXML T>
 std::string written(const T& value) {
@@ -222,224 +200,5 @@ std::string written(const T& value) {
   value.write_into(out);
   return std::string(out.view());
 }
-
-// One attribute of a start tag, written as ` name="value"` with the value
-// verbatim. The strings must outlive the call that takes the attribute.
-struct Attribute {
-  std::string_view name;
-  std::string_view value;
-};
-
-// Writes the XML of one element or part into its own buffer, with one fixed
-// layout: a line feed and two spaces per level before nested markup,
-// self-closing empty elements ending in " />", and nothing escaped. A child
-// is written as a fragment of its own, laid out as if by a fresh builder and
-// inserted verbatim with `add_child`. A child that writes itself (`WriteXML`)
-// or has `build_into` writes that fragment straight into this builder's
-// buffer, so the bytes of a part are written once instead of once per
-// enclosing element; any other child is built into a buffer of its own and
-// copied in.
-//
-// Every operation takes the builder by value (call it on an rvalue) and returns
-// it, so a build reads as one chain ending in `into_bytes`.
-//
-// The core operations are defined in src/xml_builder.cpp, the part roots and
-// package-level writers in src/xml_builder/parts.cpp, the WordprocessingML
-// element writers in src/xml_builder/elements.cpp, the drawing frame in
-// src/xml_builder/drawing.cpp and the picture in src/xml_builder/pic.cpp.
-class XMLBuilder {
- public:
-  XMLBuilder() : state_(std::make_unique<State>()) {}
-  XMLBuilder(XMLBuilder&&) noexcept = default;
-  XMLBuilder& operator=(XMLBuilder&&) noexcept = default;
-  XMLBuilder(const XMLBuilder&) = delete;
-  XMLBuilder& operator=(const XMLBuilder&) = delete;
-
-  // ---- core ----
-  XMLBuilder declaration(std::optional<bool> standalone) &&;
-  XMLBuilder close() &&;
-  template <documents::build_xml::BuildXML T>
-  XMLBuilder add_child(const T& child) && {
-    if constexpr (WriteXML<T>) {
-      finish_pending_start();
-      const std::size_t start = state_->buf.size();
-      child.write_into(state_->buf);
-      end_written_child(start);
-      return std::move(*this);
-    } else if constexpr (requires { child.build_into(XMLBuilder()); }) {
-      begin_fragment();
-      XMLBuilder b = child.build_into(std::move(*this));
-      b.end_fragment();
-      return b;
-    } else {
-      return std::move(*this).insert_fragment(child.build());
-    }
-  }
-  template <documents::build_xml::BuildXML T>
-  XMLBuilder add_children(const std::vector<T>& children) && {
-    XMLBuilder b = std::move(*this);
-    for (const T& child : children) b = std::move(b).add_child(child);
-    return b;
-  }
-  std::string into_bytes() &&;
-  // Moves the bytes written so far to the end of `spool`, the buffer keeping
-  // its capacity, so that a part written child by child holds about one child
-  // at a time. Only between the children of the part (no child being written).
-  void drain_into(spool::Spool& spool);
-
-  // ---- content types ----
-  XMLBuilder open_types(std::string_view ns) &&;
-  XMLBuilder add_default(std::string_view extension, std::string_view content_type) &&;
-  XMLBuilder add_override(std::string_view part_name, std::string_view content_type) &&;
-
-  // ---- part roots ----
-  XMLBuilder open_document() &&;
-  XMLBuilder open_comments() &&;
-  XMLBuilder open_footnotes() &&;
-  XMLBuilder open_endnotes() &&;
-  XMLBuilder open_styles() &&;
-  XMLBuilder open_numbering() &&;
-  XMLBuilder open_fonts() &&;
-  XMLBuilder open_settings() &&;
-
-  // ---- relationships ----
-  XMLBuilder open_relationships(std::string_view ns) &&;
-  XMLBuilder relationship(std::string_view id, std::string_view type, std::string_view target) &&;
-  XMLBuilder relationship_with_targetmode(std::string_view id, std::string_view type,
-                                          std::string_view target, std::string_view target_mode) &&;
-
-  // ---- document properties ----
-  XMLBuilder open_properties(std::string_view ns, std::string_view vt_ns) &&;
-  XMLBuilder open_core_properties(std::string_view cp, std::string_view dc,
-                                  std::string_view dcterms, std::string_view dcmitype,
-                                  std::string_view xsi) &&;
-  XMLBuilder dcterms_created(std::string_view type, std::string_view value) &&;
-  XMLBuilder dcterms_modified(std::string_view type, std::string_view value) &&;
-  XMLBuilder dc_creator(std::string_view value) &&;
-  XMLBuilder cp_last_modified_by(std::string_view value) &&;
-  XMLBuilder cp_revision(std::string_view value) &&;
-  XMLBuilder dc_description(std::string_view value) &&;
-  XMLBuilder dc_language(std::string_view value) &&;
-  XMLBuilder dc_subject(std::string_view value) &&;
-  XMLBuilder dc_title(std::string_view value) &&;
-
-  // ---- body, runs, styles, document defaults ----
-  XMLBuilder open_body() &&;
-  XMLBuilder open_run() &&;
-  XMLBuilder open_style(types::style_type::StyleType type, std::string_view id) &&;
-  XMLBuilder open_doc_defaults() &&;
-  XMLBuilder open_run_property_default() &&;
-  XMLBuilder open_paragraph_property_default() &&;
-
-  // ---- sections, settings, fonts ----
-  XMLBuilder open_section_property() &&;
-  XMLBuilder columns(std::string_view space) &&;
-  XMLBuilder document_grid(std::string_view type, std::string_view line_pitch) &&;
-  XMLBuilder open_font(std::string_view name) &&;
-  XMLBuilder charset(std::string_view value) &&;
-  XMLBuilder family(std::string_view value) &&;
-  XMLBuilder pitch(std::string_view value) &&;
-
-  // ---- revisions, comments, notes ----
-  XMLBuilder open_insert(std::string_view id, std::string_view author, std::string_view date) &&;
-  XMLBuilder open_delete(std::string_view id, std::string_view author, std::string_view date) &&;
-  XMLBuilder comment_range_end(std::string_view id) &&;
-  XMLBuilder comment_reference(std::string_view id) &&;
-  XMLBuilder open_comment(std::string_view id, std::string_view author, std::string_view date,
-                          std::string_view initials) &&;
-  XMLBuilder open_drawing() &&;
-  XMLBuilder open_endnote(std::string_view id) &&;
-
-  // ---- numbering ----
-  XMLBuilder open_abstract_num(std::string_view id) &&;
-  XMLBuilder multilevel_type(std::string_view value) &&;
-  XMLBuilder open_level(std::string_view level) &&;
-  XMLBuilder level_suffix(std::string_view value) &&;
-
-  // ---- drawing frame ----
-  XMLBuilder open_wp_inline(std::string_view dist_t, std::string_view dist_b,
-                            std::string_view dist_l, std::string_view dist_r) &&;
-  XMLBuilder wp_extent(std::string_view cx, std::string_view cy) &&;
-  XMLBuilder wp_effect_extent(std::string_view b, std::string_view l, std::string_view r,
-                              std::string_view t) &&;
-  // Leaves `wp:docPr` open for an optional `a:hlinkClick`; the caller closes it.
-  XMLBuilder wp_doc_pr(std::string_view id, std::string_view name, std::string_view descr,
-                       std::string_view title) &&;
-  XMLBuilder a_hlink_click(std::string_view ns, std::string_view rid) &&;
-  XMLBuilder open_wp_c_nv_graphic_frame_pr() &&;
-  XMLBuilder a_graphic_frame_locks(std::string_view ns, std::string_view no_change_aspect) &&;
-  XMLBuilder open_a_graphic(std::string_view ns) &&;
-  XMLBuilder open_a_graphic_data(std::string_view uri) &&;
-
-  // ---- picture ----
-  XMLBuilder open_pic(std::string_view ns) &&;
-  XMLBuilder open_pic_nv_pic_pr() &&;
-  XMLBuilder pic_c_nv_pr(std::string_view id, std::string_view name) &&;
-  XMLBuilder open_pic_c_nv_pic_pr() &&;
-  XMLBuilder a_pic_locks(std::string_view no_change_aspect,
-                         std::string_view no_change_arrowheads) &&;
-  XMLBuilder open_blip_fill() &&;
-  XMLBuilder a_blip(std::string_view rid) &&;
-  XMLBuilder a_src_rect() &&;
-  XMLBuilder open_a_stretch() &&;
-  XMLBuilder a_fill_rect() &&;
-  XMLBuilder open_pic_sp_pr(std::string_view mode) &&;
-  XMLBuilder open_a_xfrm() &&;
-  XMLBuilder a_off(std::string_view x, std::string_view y) &&;
-  XMLBuilder a_ext(std::string_view cx, std::string_view cy) &&;
-  XMLBuilder open_a_prst_geom(std::string_view preset) &&;
-  XMLBuilder a_av_lst() &&;
-
- private:
-  // What was last written at one level: decides where line breaks go.
-  enum class Mark : std::uint8_t { Nothing, Markup, Text };
-
-  // The writer's primitives; the public writers are built from them.
-  XMLBuilder open(std::string_view name, std::initializer_list<Attribute> attributes = {}) &&;
-  XMLBuilder open(std::string_view name, std::span<const Attribute> attributes) &&;
-  XMLBuilder element(std::string_view name, std::initializer_list<Attribute> attributes = {}) &&;
-  XMLBuilder text_element(std::string_view name, std::initializer_list<Attribute> attributes,
-                          std::string_view text) &&;
-  XMLBuilder insert_fragment(const std::string& bytes) &&;
-
-  void start_tag(std::string_view name, std::span<const Attribute> attributes);
-  void characters(std::string_view text);
-  void end_tag();
-  void line_break_before_markup();
-  void finish_pending_start();
-  void insert_fragment_in_place(const std::string& bytes);
-  // The number of elements open in the fragment being written.
-  std::size_t depth() const { return state_->names.size() - state_->fragment.names; }
-  // Around a child written into this buffer: the child starts as a fresh
-  // builder would, and once it ends its bytes count as inserted text.
-  void begin_fragment();
-  void end_fragment();
-  // After a child that wrote itself from `start` on: as `end_fragment`.
-  void end_written_child(std::size_t start);
-  void check_utf8(std::string_view bytes) const;
-
-  // Where the fragment being written starts: its bytes in the buffer, its
-  // level marks and open names on the stacks below.
-  struct Fragment {
-    std::size_t bytes = 0;
-    std::size_t marks = 0;
-    std::size_t names = 0;
-    bool declared = false;
-  };
-
-  // Everything a build writes lives behind one pointer, so that passing the
-  // builder along a chain (every operation takes and returns it by value)
-  // moves a pointer, not the buffer and its stacks.
-  struct State {
-    Buffer buf;
-    std::vector<Mark> marks{Mark::Nothing};  // per fragment: one for its top level, one per open
-                                             // element
-    std::vector<std::string_view> names;     // names of the open elements: the writers' literals
-    Fragment fragment;
-    std::vector<Fragment> enclosing;  // the fragments the current one is written in
-    bool start_pending = false;
-  };
-  std::unique_ptr<State> state_;
-};
 
 }  // namespace ooxpack::xml_builder

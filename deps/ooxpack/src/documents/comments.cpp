@@ -1,14 +1,19 @@
 #include "ooxpack/documents/comments.hpp"
 
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace ooxpack::documents::comments {
 
-xml_builder::XMLBuilder Comments::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).declaration(true).open_comments().add_children(comments).close();
+void Comments::write_into(xml_builder::Buffer& out) const {
+  using xml_builder::PartRoot;
+  const std::size_t content = xml_builder::begin_part(out, PartRoot::Comments);
+  for (const elements::comment::Comment& comment : comments) {
+    xml_builder::append_part_child(out, comment);
+  }
+  xml_builder::end_part(out, content, PartRoot::Comments);
 }
 std::string Comments::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::comments

@@ -6,8 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "ooxpack/escape.hpp"
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace ooxpack::documents::content_types {
 namespace {
@@ -80,26 +79,29 @@ ContentTypes ContentTypes::set_default() && {
   return std::move(*this);
 }
 
-std::string ContentTypes::build(const std::vector<std::string>& media_extensions) const {
-  xml_builder::XMLBuilder b =
-      xml_builder::XMLBuilder()
-          .declaration(std::nullopt)
-          .open_types("http://schemas.openxmlformats.org/package/2006/content-types");
+void ContentTypes::write_into(xml_builder::Buffer& out,
+                              const std::vector<std::string>& media_extensions) const {
+  using xml_builder::PartRoot;
+  const std::size_t content = xml_builder::begin_part(out, PartRoot::Types);
   // Extensions match case-insensitively, so one default serves every casing.
   std::set<std::string> covered;
   for (const auto& [extension, type] : FIXED_DEFAULTS) {
-    b = std::move(b).add_default(extension, type);
+    xml_builder::append_default(out, extension, type);
     covered.insert(std::string(extension));
   }
   for (const std::string& extension : media_extensions) {
     const std::string lowered = lower(extension);
     if (lowered.empty() || !covered.insert(lowered).second) continue;
-    b = std::move(b).add_default(escape::escape(extension), media_type(lowered));
+    xml_builder::append_default(out, extension, media_type(lowered));
   }
-  for (const auto& [name, type] : types) {
-    b = std::move(b).add_override(escape::escape(name), escape::escape(type));
-  }
-  return std::move(b).close().into_bytes();
+  for (const auto& [name, type] : types) xml_builder::append_override(out, name, type);
+  xml_builder::end_part(out, content, PartRoot::Types);
+}
+
+std::string ContentTypes::build(const std::vector<std::string>& media_extensions) const {
+  xml_builder::Buffer out;
+  write_into(out, media_extensions);
+  return std::string(out.view());
 }
 
 }  // namespace ooxpack::documents::content_types

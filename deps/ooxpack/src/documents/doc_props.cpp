@@ -1,19 +1,15 @@
 #include "ooxpack/documents/doc_props.hpp"
 
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace ooxpack::documents::doc_props {
 
 XMLDocProps DocProps::build() const {
-  std::string app =
-      xml_builder::XMLBuilder()
-          .declaration(true)
-          .open_properties(
-              "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties",
-              "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes")
-          .close()
-          .into_bytes();
-  return XMLDocProps{std::move(app), core.build()};
+  using xml_builder::PartRoot;
+  xml_builder::Buffer app;
+  xml_builder::end_part(app, xml_builder::begin_part(app, PartRoot::Properties),
+                        PartRoot::Properties);
+  return XMLDocProps{std::string(app.view()), core.build()};
 }
 
 }  // namespace ooxpack::documents::doc_props

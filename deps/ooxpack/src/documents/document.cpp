@@ -1,6 +1,6 @@
 #include "ooxpack/documents/document.hpp"
 
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace ooxpack::documents::document {
 
@@ -21,19 +21,29 @@ Document Document::add_table(elements::table::Table table) && {
   return std::move(*this);
 }
 
-xml_builder::XMLBuilder Document::open_part(xml_builder::XMLBuilder b) {
-  return std::move(b).declaration(true).open_document().open_body();
+void Document::open_part(xml_builder::Buffer& out) {
+  xml_builder::begin_part(out, xml_builder::PartRoot::Document);
+  out.new_line(1);
+  out.append("<w:body>");
 }
 
-xml_builder::XMLBuilder Document::close_part(xml_builder::XMLBuilder b) const {
-  return std::move(b).add_child(section_property).close().close();
+void Document::add_block(xml_builder::Buffer& out, const DocumentChild& block) {
+  xml_builder::append_part_child(out, block);
 }
 
-xml_builder::XMLBuilder Document::build_into(xml_builder::XMLBuilder b) const {
-  return close_part(open_part(std::move(b)).add_children(children));
+void Document::close_part(xml_builder::Buffer& out) const {
+  xml_builder::append_part_child(out, section_property);
+  out.append("</w:body>");
+  xml_builder::end_part(out, xml_builder::PartRoot::Document);
+}
+
+void Document::write_into(xml_builder::Buffer& out) const {
+  open_part(out);
+  for (const DocumentChild& block : children) add_block(out, block);
+  close_part(out);
 }
 std::string Document::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::document

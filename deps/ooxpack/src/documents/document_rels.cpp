@@ -1,40 +1,35 @@
 #include "ooxpack/documents/document_rels.hpp"
 
 #include "ooxpack/documents/rels.hpp"
-#include "ooxpack/escape.hpp"
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace ooxpack::documents::document_rels {
 
-xml_builder::XMLBuilder DocumentRels::build_into(xml_builder::XMLBuilder b) const {
-  using xml_builder::XMLBuilder;
+void DocumentRels::write_into(xml_builder::Buffer& out) const {
+  using xml_builder::append_relationship;
+  using xml_builder::PartRoot;
   const std::string prefix(rels::OFFICE_RELATIONSHIP_TYPES);
-  b = std::move(b)
-          .declaration(std::nullopt)
-          .open_relationships(rels::RELATIONSHIPS_NS)
-          .relationship("rId1", prefix + "styles", "styles.xml")
-          .relationship("rId2", prefix + "fontTable", "fontTable.xml")
-          .relationship("rId3", prefix + "settings", "settings.xml");
-  if (has_comments) b = std::move(b).relationship("rId4", prefix + "comments", "comments.xml");
-  b = std::move(b)
-          .relationship("rId5", prefix + "numbering", "numbering.xml")
-          .relationship("rId6", prefix + "footnotes", "footnotes.xml");
-  if (has_theme) b = std::move(b).relationship("rId7", prefix + "theme", "theme/theme1.xml");
+  const std::size_t content = xml_builder::begin_part(out, PartRoot::Relationships);
+  append_relationship(out, "rId1", prefix + "styles", "styles.xml");
+  append_relationship(out, "rId2", prefix + "fontTable", "fontTable.xml");
+  append_relationship(out, "rId3", prefix + "settings", "settings.xml");
+  if (has_comments) append_relationship(out, "rId4", prefix + "comments", "comments.xml");
+  append_relationship(out, "rId5", prefix + "numbering", "numbering.xml");
+  append_relationship(out, "rId6", prefix + "footnotes", "footnotes.xml");
+  if (has_theme) append_relationship(out, "rId7", prefix + "theme", "theme/theme1.xml");
   // Made once for all pictures and links, not once for each.
   const std::string image_type = prefix + "image";
   const std::string hyperlink_type = prefix + "hyperlink";
   for (const auto& [id, name] : images) {
-    b = std::move(b).relationship("rIdImage" + std::to_string(id), image_type,
-                                  "media/" + escape::escape(name));
+    append_relationship(out, "rIdImage" + std::to_string(id), image_type, "media/" + name);
   }
   for (const auto& [id, target] : hyperlinks) {
-    b = std::move(b).relationship_with_targetmode(escape::escape(id), hyperlink_type,
-                                                  escape::escape(target), "External");
+    append_relationship(out, id, hyperlink_type, target, true);
   }
-  return std::move(b).close();
+  xml_builder::end_part(out, content, PartRoot::Relationships);
 }
 std::string DocumentRels::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::document_rels

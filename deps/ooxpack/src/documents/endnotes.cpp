@@ -1,14 +1,17 @@
 #include "ooxpack/documents/endnotes.hpp"
 
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace ooxpack::documents::endnotes {
 
-xml_builder::XMLBuilder Endnotes::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).declaration(true).open_endnotes().add_children(endnotes).close();
+void Endnotes::write_into(xml_builder::Buffer& out) const {
+  using xml_builder::PartRoot;
+  const std::size_t content = xml_builder::begin_part(out, PartRoot::Endnotes);
+  for (const elements::endnote::Endnote& note : endnotes) xml_builder::append_part_child(out, note);
+  xml_builder::end_part(out, content, PartRoot::Endnotes);
 }
 std::string Endnotes::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::endnotes

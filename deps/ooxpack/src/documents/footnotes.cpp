@@ -1,14 +1,19 @@
 #include "ooxpack/documents/footnotes.hpp"
 
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace ooxpack::documents::footnotes {
 
-xml_builder::XMLBuilder Footnotes::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).declaration(true).open_footnotes().add_children(footnotes).close();
+void Footnotes::write_into(xml_builder::Buffer& out) const {
+  using xml_builder::PartRoot;
+  const std::size_t content = xml_builder::begin_part(out, PartRoot::Footnotes);
+  for (const elements::footnote::Footnote& note : footnotes) {
+    xml_builder::append_part_child(out, note);
+  }
+  xml_builder::end_part(out, content, PartRoot::Footnotes);
 }
 std::string Footnotes::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::footnotes

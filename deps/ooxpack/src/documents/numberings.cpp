@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace ooxpack::documents::numberings {
 
@@ -72,21 +72,23 @@ Numberings Numberings::add_numbering(elements::numbering::Numbering value) && {
   return std::move(*this);
 }
 
-xml_builder::XMLBuilder Numberings::build_into(xml_builder::XMLBuilder b) const {
+// The abstract definitions before the list instances, as the schema orders
+// them, the built-in ones first in each.
+void Numberings::write_into(xml_builder::Buffer& out) const {
   using elements::numbering::Numbering;
-  return std::move(b)
-      .declaration(true)
-      .open_numbering()
-      .add_child(create_numbering_decimal(1))
-      .add_child(create_numbering_bullet(2))
-      .add_children(abstract_numberings)
-      .add_child(Numbering(1, 1))
-      .add_child(Numbering(2, 2))
-      .add_children(numberings)
-      .close();
+  using xml_builder::append_part_child;
+  using xml_builder::PartRoot;
+  const std::size_t content = xml_builder::begin_part(out, PartRoot::Numbering);
+  append_part_child(out, create_numbering_decimal(1));
+  append_part_child(out, create_numbering_bullet(2));
+  for (const AbstractNumbering& list : abstract_numberings) append_part_child(out, list);
+  append_part_child(out, Numbering(1, 1));
+  append_part_child(out, Numbering(2, 2));
+  for (const Numbering& list : numberings) append_part_child(out, list);
+  xml_builder::end_part(out, content, PartRoot::Numbering);
 }
 std::string Numberings::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::numberings

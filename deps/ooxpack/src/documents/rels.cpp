@@ -1,7 +1,6 @@
 #include "ooxpack/documents/rels.hpp"
 
-#include "ooxpack/escape.hpp"
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace ooxpack::documents::rels {
 
@@ -26,14 +25,14 @@ std::optional<Relationship> Rels::find_id(std::string_view id) const {
   return std::nullopt;
 }
 
+void Rels::write_into(xml_builder::Buffer& out) const {
+  using xml_builder::PartRoot;
+  const std::size_t content = xml_builder::begin_part(out, PartRoot::Relationships);
+  for (const Relationship& r : rels) xml_builder::append_relationship(out, r.id, r.type, r.target);
+  xml_builder::end_part(out, content, PartRoot::Relationships);
+}
 std::string Rels::build() const {
-  xml_builder::XMLBuilder b =
-      xml_builder::XMLBuilder().declaration(std::nullopt).open_relationships(RELATIONSHIPS_NS);
-  for (const Relationship& r : rels) {
-    b = std::move(b).relationship(escape::escape(r.id), escape::escape(r.type),
-                                  escape::escape(r.target));
-  }
-  return std::move(b).close().into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::rels

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ooxpack/xml_builder.hpp"
+#include "ooxpack/xml_builder/parts.hpp"
 
 namespace ooxpack::documents::styles {
 namespace {
@@ -53,21 +53,29 @@ bool Styles::source_unchanged() const {
          std::equal(source->styles.begin(), source->styles.end(), styles.begin());
 }
 
-xml_builder::XMLBuilder Styles::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b)
-      .declaration(true)
-      .open_styles()
-      .add_child(doc_defaults)
-      .add_children(styles)
-      .close();
+void Styles::write_into(xml_builder::Buffer& out) const {
+  if (source_unchanged()) {
+    write_over_source(out);
+    return;
+  }
+  using xml_builder::PartRoot;
+  const std::size_t content = xml_builder::begin_part(out, PartRoot::Styles);
+  xml_builder::append_part_child(out, doc_defaults);
+  for (const elements::style::Style& style : styles) xml_builder::append_part_child(out, style);
+  xml_builder::end_part(out, content, PartRoot::Styles);
+}
+
+void Styles::write_over_source(xml_builder::Buffer& out) const {
+  const std::string_view xml = source->xml;
+  out.append(xml.substr(0, source->end));
+  for (std::size_t i = source->styles.size(); i < styles.size(); ++i) {
+    styles[i].write_into(out);
+  }
+  out.append(xml.substr(source->end));
 }
 
 std::string Styles::build() const {
-  if (!source_unchanged()) return build_into(xml_builder::XMLBuilder()).into_bytes();
-  std::string xml = source->xml.substr(0, source->end);
-  for (std::size_t i = source->styles.size(); i < styles.size(); ++i) xml += styles[i].build();
-  xml.append(source->xml, source->end);
-  return xml;
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::styles

@@ -1,6 +1,6 @@
 #include "ooxpack/reader/document_rels.hpp"
 
-#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/failure.hpp"
 #include "ooxpack/reader/xml_reader.hpp"
 
 namespace ooxpack::reader::document_rels {
@@ -39,7 +39,8 @@ std::optional<std::string> ReadDocumentRels::find_target_path(std::string_view t
 std::string find_rels_filename(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (file.empty() || file == "..") errors::fail(errors::DocumentRelsNotFoundError{});
+  if (file.empty() || file == "..")
+    failure::fail(errors::ReaderError(errors::ReaderError::Kind::DocumentRelsNotFoundError));
   const std::string_view folder = folder_of(path);
   return (folder.empty() ? std::string() : std::string(folder) + "/") + "_rels/" +
          std::string(file) + ".rels";

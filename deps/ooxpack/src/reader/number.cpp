@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "ooxpack/reader/failure.hpp"
+
 namespace ooxpack::reader::number {
 
 namespace {
@@ -57,7 +59,7 @@ std::optional<std::int64_t> parse_bounded(std::string_view text, bool is_signed,
 std::uint64_t parse_unsigned(std::string_view text, std::uint64_t max) {
   IntErrorKind kind{};
   const auto value = parse_bounded(text, false, max, 0, kind);
-  if (!value) errors::fail(errors::NumError{{kind}});
+  if (!value) failure::fail(errors::num_error(kind));
   return static_cast<std::uint64_t>(*value);
 }
 
@@ -125,14 +127,14 @@ constexpr double ROUNDING_LIMIT = 4611686018427387904.0;  // 2^62
 // The value rounded into [-min_magnitude, max]; PosOverflow or NegOverflow
 // beyond.
 std::int64_t rounded_within(double value, std::uint64_t max, std::uint64_t min_magnitude) {
-  if (!(value < ROUNDING_LIMIT)) errors::fail(errors::NumError{{IntErrorKind::PosOverflow}});
-  if (!(value > -ROUNDING_LIMIT)) errors::fail(errors::NumError{{IntErrorKind::NegOverflow}});
+  if (!(value < ROUNDING_LIMIT)) failure::fail(errors::num_error(IntErrorKind::PosOverflow));
+  if (!(value > -ROUNDING_LIMIT)) failure::fail(errors::num_error(IntErrorKind::NegOverflow));
   const std::int64_t rounded = round_half_away(value);
   if (rounded > 0 && static_cast<std::uint64_t>(rounded) > max) {
-    errors::fail(errors::NumError{{IntErrorKind::PosOverflow}});
+    failure::fail(errors::num_error(IntErrorKind::PosOverflow));
   }
   if (rounded < 0 && static_cast<std::uint64_t>(-rounded) > min_magnitude) {
-    errors::fail(errors::NumError{{IntErrorKind::NegOverflow}});
+    failure::fail(errors::num_error(IntErrorKind::NegOverflow));
   }
   return rounded;
 }
@@ -202,11 +204,11 @@ std::int64_t parse_measure(std::string_view text, bool is_signed, std::uint64_t 
   // A minus sign stays invalid on an unsigned measure, as on an integer.
   const bool minus_on_unsigned = !is_signed && text.front() == '-';
   if (kind != IntErrorKind::InvalidDigit || minus_on_unsigned) {
-    errors::fail(errors::NumError{{kind}});
+    failure::fail(errors::num_error(kind));
   }
   auto value = decimal_value(text);
   if (!value) value = with_unit(text, unit);
-  if (!value) errors::fail(errors::NumError{{kind}});
+  if (!value) failure::fail(errors::num_error(kind));
   return rounded_within(*value, max, min_magnitude);
 }
 
@@ -242,7 +244,7 @@ std::optional<std::int64_t> parse_qualified_width(std::string_view text) {
 std::optional<std::uint64_t> try_parse_measure_u64(std::string_view text) {
   try {
     return parse_measure_u64(text);
-  } catch (const errors::ReaderFailure&) {
+  } catch (const failure::ReaderFailure&) {
     return std::nullopt;
   }
 }
@@ -260,7 +262,7 @@ std::int32_t parse_i32(std::string_view text) {
   IntErrorKind kind{};
   const auto value = parse_bounded(text, true, std::numeric_limits<std::int32_t>::max(),
                                    std::uint64_t{1} << 31, kind);
-  if (!value) errors::fail(errors::NumError{{kind}});
+  if (!value) failure::fail(errors::num_error(kind));
   return static_cast<std::int32_t>(*value);
 }
 
@@ -277,7 +279,7 @@ std::optional<std::uint64_t> parse_range_id(std::string_view text) {
 }
 
 double parse_f64(std::string_view text) {
-  if (text.empty()) errors::fail(errors::NumFloatError{{errors::FloatErrorKind::Empty}});
+  if (text.empty()) failure::fail(errors::num_float_error(errors::FloatErrorKind::Empty));
   bool negative = false;
   std::string_view body = text;
   if (body.front() == '+' || body.front() == '-') {
@@ -289,7 +291,7 @@ double parse_f64(std::string_view text) {
     return sign * std::numeric_limits<double>::infinity();
   }
   if (equals_ignoring_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
-  if (!is_decimal(body)) errors::fail(errors::NumFloatError{{errors::FloatErrorKind::Invalid}});
+  if (!is_decimal(body)) failure::fail(errors::num_float_error(errors::FloatErrorKind::Invalid));
   double value = 0;
   const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
   if (ec == std::errc::result_out_of_range) {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ooxpack/reader/delete.hpp"
-#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/failure.hpp"
 #include "ooxpack/reader/field.hpp"
 #include "ooxpack/reader/hyperlink.hpp"
 #include "ooxpack/reader/insert.hpp"
@@ -25,7 +25,7 @@ using xml_element::XMLElement;
 // A bookmark attribute that must be there; its absence fails the read.
 const std::string& required(const xml_reader::Attributes& attributes, std::string_view local) {
   const std::string* value = xml_reader::last_named(attributes, local);
-  if (value == nullptr) errors::fail_xml("a bookmark without its " + std::string(local));
+  if (value == nullptr) failure::fail_xml("a bookmark without its " + std::string(local));
   return *value;
 }
 
@@ -35,8 +35,8 @@ const std::string& required(const xml_reader::Attributes& attributes, std::strin
 // opens the document.
 std::uint64_t range_id(const std::string& text, std::string_view what) {
   if (const auto id = number::parse_range_id(text)) return *id;
-  errors::warn("The " + std::string(what) + " id " + text +
-               " is negative or too large to keep; the id is left out");
+  failure::warn("The " + std::string(what) + " id " + text +
+                " is negative or too large to keep; the id is left out");
   return 0;
 }
 
@@ -94,7 +94,7 @@ void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& re
     case XMLElement::BookmarkStart: {
       const std::string* id = xml_reader::last_named(e.attributes, "id");
       const std::string* name = xml_reader::last_named(e.attributes, "name");
-      if (id == nullptr || name == nullptr) errors::fail_xml("a bookmark without its id or name");
+      if (id == nullptr || name == nullptr) failure::fail_xml("a bookmark without its id or name");
       p.children.emplace_back(el::bookmark_start::BookmarkStart{*name, range_id(*id, "bookmark")});
       break;
     }

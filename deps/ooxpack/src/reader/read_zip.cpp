@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "loaded/zip_library.hpp"
-#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/failure.hpp"
 
 namespace ooxpack::reader::read_zip {
 
@@ -25,7 +25,7 @@ constexpr std::string_view BOM = "\xEF\xBB\xBF";
 // libzip, loaded when the first archive is opened.
 const zip_library::Functions& zip() {
   static const auto loaded = zip_library::load(OOXPACK_LIBZIP_SONAME);
-  if (auto* reason = std::get_if<std::string>(&loaded)) errors::fail_zip(*reason);
+  if (auto* reason = std::get_if<std::string>(&loaded)) failure::fail_zip(*reason);
   return std::get<zip_library::Functions>(loaded);
 }
 
@@ -82,20 +82,20 @@ zip_t* open_archive(zip_source_t* source, zip_error_t* error, std::uint64_t entr
           ": the document is encrypted (password-protected) or is an OLE compound file, "
           "not a DOCX package";
     }
-    errors::fail_zip(message);
+    failure::fail_zip(message);
   }
   zip().error_fini(error);
   const auto entries = static_cast<std::uint64_t>(zip().get_num_entries(archive, 0));
   if (entries > entry_count) {
     zip().discard(archive);
-    errors::fail_zip("Too many entries: " + std::to_string(entries) + " (at most " +
-                     std::to_string(entry_count) + ")");
+    failure::fail_zip("Too many entries: " + std::to_string(entries) + " (at most " +
+                      std::to_string(entry_count) + ")");
   }
   return archive;
 }
 
 [[noreturn]] void fail_open(int error) {
-  errors::fail_zip("Can't open file: " + std::error_code(error, std::system_category()).message());
+  failure::fail_zip("Can't open file: " + std::error_code(error, std::system_category()).message());
 }
 
 // The stream of the descriptor and the file's size; the descriptor is closed
@@ -130,7 +130,7 @@ Archive::Archive(std::string_view bytes, Limits limits)
   zip_error_t error;
   zip().error_init(&error);
   zip_source_t* source = zip().source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  if (source == nullptr) errors::fail_zip(libzip_message(&error));
+  if (source == nullptr) failure::fail_zip(libzip_message(&error));
   archive_ = open_archive(source, &error, limits_.entry_count, bytes.starts_with(OLE_SIGNATURE));
 }
 
@@ -148,7 +148,7 @@ Archive::Archive(ArchiveFile file, Limits limits) : archive_(nullptr), size_(0),
   // memory as an empty archive: an empty file reads as its bytes would.
   zip_source_t* source = size_ == 0 ? zip().source_buffer_create(nullptr, 0, 0, &error)
                                     : zip().source_filep_create(stream.get(), 0, -1, &error);
-  if (source == nullptr) errors::fail_zip(libzip_message(&error));
+  if (source == nullptr) failure::fail_zip(libzip_message(&error));
   // A file source closes the stream from now on.
   if (size_ != 0) stream.release();
   archive_ = open_archive(source, &error, limits_.entry_count, ole);
@@ -165,25 +165,25 @@ bool Archive::contains(const std::string& path) const {
 void* Archive::open_entry(const std::string& name, std::uint64_t& size, std::uint64_t& room) {
   zip_t* archive = archive_of(archive_);
   const zip_int64_t index = zip().name_locate(archive, name.c_str(), 0);
-  if (index < 0) errors::fail_zip("No such file: " + name);
+  if (index < 0) failure::fail_zip("No such file: " + name);
   zip_stat_t stat;
   if (zip().stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
       !(stat.valid & ZIP_STAT_SIZE)) {
-    errors::fail_zip(std::string(zip().strerror(archive)));
+    failure::fail_zip(std::string(zip().strerror(archive)));
   }
   const std::uint64_t entry_limit = std::max(limits_.entry_size, size_);
   if (stat.size > entry_limit) {
-    errors::fail_zip("Entry too large: " + name + " (" + std::to_string(stat.size) +
-                     " bytes, at most " + std::to_string(entry_limit) + ")");
+    failure::fail_zip("Entry too large: " + name + " (" + std::to_string(stat.size) +
+                      " bytes, at most " + std::to_string(entry_limit) + ")");
   }
   const std::uint64_t total_limit = std::max(limits_.total_size, size_);
   if (stat.size > total_limit - std::min(total_, total_limit)) {
-    errors::fail_zip("Archive too large: " + name + " (" + std::to_string(total_ + stat.size) +
-                     " bytes in all, at most " + std::to_string(total_limit) + ")");
+    failure::fail_zip("Archive too large: " + name + " (" + std::to_string(total_ + stat.size) +
+                      " bytes in all, at most " + std::to_string(total_limit) + ")");
   }
   total_ += stat.size;
   zip_file_t* file = zip().fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
-  if (file == nullptr) errors::fail_zip(std::string(zip().strerror(archive)));
+  if (file == nullptr) failure::fail_zip(std::string(zip().strerror(archive)));
   size = stat.size;
   room = room_for(stat, size_);
   return file;
@@ -196,8 +196,8 @@ namespace {
 std::size_t read_piece(zip_file_t* file, char* into, std::size_t want, const std::string& name) {
   const zip_int64_t got = zip().fread(file, into, want);
   // The entry is named after the inflater's reason ("CRC error", say).
-  if (got < 0) errors::fail_zip(std::string(zip().file_strerror(file)) + ": " + name);
-  if (got == 0) errors::fail_zip("Entry shorter than declared: " + name);
+  if (got < 0) failure::fail_zip(std::string(zip().file_strerror(file)) + ": " + name);
+  if (got == 0) failure::fail_zip("Entry shorter than declared: " + name);
   return static_cast<std::size_t>(got);
 }
 
@@ -205,8 +205,8 @@ std::size_t read_piece(zip_file_t* file, char* into, std::size_t want, const std
 void check_end(zip_file_t* file, const std::string& name) {
   char extra;
   const zip_int64_t more = zip().fread(file, &extra, 1);
-  if (more < 0) errors::fail_zip(std::string(zip().file_strerror(file)) + ": " + name);
-  if (more > 0) errors::fail_zip("Entry larger than declared: " + name);
+  if (more < 0) failure::fail_zip(std::string(zip().file_strerror(file)) + ": " + name);
+  if (more > 0) failure::fail_zip("Entry larger than declared: " + name);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "ooxpack/reader/run.hpp"
 
 #include "ooxpack/reader/drawing.hpp"
-#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/failure.hpp"
 #include "ooxpack/reader/mc_fallback.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/pict.hpp"
@@ -33,7 +33,7 @@ el::br::BreakType break_type(const std::string* value) {
 // The id of a note reference; an element without one fails the read.
 std::uint64_t note_id(const xml_reader::Attributes& attributes) {
   const std::string* id = xml_reader::first_named(attributes, "id");
-  if (id == nullptr) errors::fail_xml("a note reference without its id");
+  if (id == nullptr) failure::fail_xml("a note reference without its id");
   return number::parse_u64(*id);
 }
 

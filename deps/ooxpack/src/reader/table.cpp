@@ -1,7 +1,7 @@
 #include "ooxpack/reader/table.hpp"
 
 #include "ooxpack/reader/attributes/width.hpp"
-#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/failure.hpp"
 #include "ooxpack/reader/table_row.hpp"
 #include "ooxpack/reader/xml_element.hpp"
 
@@ -19,7 +19,8 @@ TableAlignmentType table_alignment(const std::string& value) {
   if (value == "center") return TableAlignmentType::Center;
   if (value == "left" || value == "start") return TableAlignmentType::Left;
   if (value == "right" || value == "end") return TableAlignmentType::Right;
-  errors::fail(errors::TypeError{{"unknown table justification \"" + value + "\""}});
+  failure::fail(errors::ReaderError(errors::ReaderError::Kind::TypeError,
+                                    "unknown table justification \"" + value + "\""));
 }
 
 }  // namespace

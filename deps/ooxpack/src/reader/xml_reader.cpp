@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "ooxpack/reader/errors.hpp"
+#include "ooxpack/reader/failure.hpp"
 
 namespace ooxpack::reader::xml_reader {
 
@@ -111,7 +111,7 @@ EventReader::EventReader(Source source)
   if (p == nullptr) {
     finished_ = true;
     last_ = EventKind::Error;
-    error_.reason = "the XML parser could not be created";
+    error_.detail = "the XML parser could not be created";
     return;
   }
   name_slots_.assign(FIRST_NAME_SLOTS, nullptr);
@@ -192,7 +192,7 @@ Event EventReader::next_in_part() {
 
 void EventReader::next_in_part(Event& event) {
   next(event);
-  if (event.kind == EventKind::Error) errors::fail(error_);
+  if (event.kind == EventKind::Error) failure::fail(error_);
 }
 
 Event EventReader::next_inside() {
@@ -203,8 +203,8 @@ Event EventReader::next_inside() {
 
 void EventReader::next_inside(Event& event) {
   next(event);
-  if (event.kind == EventKind::Error) errors::fail(error_);
-  if (event.kind == EventKind::EndDocument) errors::fail_xml("the part ends inside an element");
+  if (event.kind == EventKind::Error) failure::fail(error_);
+  if (event.kind == EventKind::EndDocument) failure::fail_xml("the part ends inside an element");
 }
 
 void EventReader::feed() {
@@ -232,7 +232,7 @@ void EventReader::record_error(std::string reason) {
   error_.line = XML_GetCurrentLineNumber(p);
   // Expat counts columns from 0, editors from 1.
   error_.column = XML_GetCurrentColumnNumber(p) + 1;
-  error_.reason = std::move(reason);
+  error_.detail = std::move(reason);
 }
 
 Event& EventReader::push(EventKind kind) {

@@ -1,11 +1,23 @@
-// Root elements of the WordprocessingML parts and the writers of the
-// package-level parts (relationships, extended and core properties).
-#include <array>
+// The roots of the parts and the entries of the package-level parts (content
+// types, relationships).
+#include "ooxpack/xml_builder/parts.hpp"
 
-#include "ooxpack/xml_builder.hpp"
+#include <array>
+#include <span>
+#include <string>
+
+#include "velmora/error.hpp"
+#include "velmora/utf8.hpp"
 
 namespace ooxpack::xml_builder {
 namespace {
+
+// One namespace declaration of a root's start tag, written as ` name="value"`
+// with the value verbatim (the values are the constants below).
+struct Attribute {
+  std::string_view name;
+  std::string_view value;
+};
 
 constexpr std::string_view NS_O = "urn:schemas-microsoft-com:office:office";
 constexpr std::string_view NS_R =
@@ -64,96 +76,140 @@ constexpr std::array<Attribute, 2> FONTS_ROOT_ATTRIBUTES = {{{"xmlns:w", NS_W}, 
 
 constexpr std::array<Attribute, 1> SETTINGS_ROOT_ATTRIBUTES = {{{"xmlns:w", NS_W}}};
 
+constexpr std::array<Attribute, 1> TYPES_ROOT_ATTRIBUTES = {
+    {{"xmlns", "http://schemas.openxmlformats.org/package/2006/content-types"}}};
+
+constexpr std::array<Attribute, 1> RELATIONSHIPS_ROOT_ATTRIBUTES = {
+    {{"xmlns", "http://schemas.openxmlformats.org/package/2006/relationships"}}};
+
+constexpr std::array<Attribute, 2> PROPERTIES_ROOT_ATTRIBUTES = {{
+    {"xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
+    {"xmlns:vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"},
+}};
+
+constexpr std::array<Attribute, 5> CORE_PROPERTIES_ROOT_ATTRIBUTES = {{
+    {"xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
+    {"xmlns:dc", "http://purl.org/dc/elements/1.1/"},
+    {"xmlns:dcterms", "http://purl.org/dc/terms/"},
+    {"xmlns:dcmitype", "http://purl.org/dc/dcmitype/"},
+    {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
+}};
+
+struct Root {
+  std::string_view name;
+  std::span<const Attribute> attributes;
+  bool standalone;  // the declaration says standalone="yes"
+  bool lines;       // the children stand on lines of their own
+};
+
+constexpr Root root_of(PartRoot root) {
+  switch (root) {
+    case PartRoot::Document:
+      return {"w:document", DOCUMENT_ROOT_ATTRIBUTES, true, true};
+    case PartRoot::Comments:
+      return {"w:comments", DOCUMENT_ROOT_ATTRIBUTES, true, false};
+    case PartRoot::Footnotes:
+      return {"w:footnotes", DOCUMENT_ROOT_ATTRIBUTES, true, false};
+    case PartRoot::Endnotes:
+      return {"w:endnotes", DOCUMENT_ROOT_ATTRIBUTES, true, false};
+    case PartRoot::Styles:
+      return {"w:styles", STYLES_ROOT_ATTRIBUTES, true, false};
+    case PartRoot::Numbering:
+      return {"w:numbering", NUMBERING_ROOT_ATTRIBUTES, true, false};
+    case PartRoot::Fonts:
+      return {"w:fonts", FONTS_ROOT_ATTRIBUTES, true, false};
+    case PartRoot::Settings:
+      return {"w:settings", SETTINGS_ROOT_ATTRIBUTES, true, false};
+    case PartRoot::Types:
+      return {"Types", TYPES_ROOT_ATTRIBUTES, false, true};
+    case PartRoot::Relationships:
+      return {"Relationships", RELATIONSHIPS_ROOT_ATTRIBUTES, false, true};
+    case PartRoot::Properties:
+      return {"Properties", PROPERTIES_ROOT_ATTRIBUTES, true, true};
+    case PartRoot::CoreProperties:
+      return {"cp:coreProperties", CORE_PROPERTIES_ROOT_ATTRIBUTES, true, true};
+  }
+  return {};
+}
+
 }  // namespace
 
 // ---- part roots ----
 
-XMLBuilder XMLBuilder::open_document() && {
-  return std::move(*this).open("w:document", DOCUMENT_ROOT_ATTRIBUTES);
+// The namespaces are the writer's own, written as they are.
+std::size_t begin_part(Buffer& out, PartRoot part) {
+  const Root root = root_of(part);
+  out.append(root.standalone ? R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                             : R"(<?xml version="1.0" encoding="UTF-8"?>)");
+  out.new_line(0);
+  out.push_back('<');
+  out.append(root.name);
+  for (const Attribute& attribute : root.attributes) {
+    out.push_back(' ');
+    out.append(attribute.name);
+    out.append("=\"");
+    out.append(attribute.value);
+    out.push_back('"');
+  }
+  out.push_back('>');
+  return out.size();
 }
-XMLBuilder XMLBuilder::open_comments() && {
-  return std::move(*this).open("w:comments", DOCUMENT_ROOT_ATTRIBUTES);
+
+void end_part(Buffer& out, PartRoot part) {
+  const Root root = root_of(part);
+  if (root.lines) out.new_line(0);
+  out.append("</");
+  out.append(root.name);
+  out.push_back('>');
 }
-XMLBuilder XMLBuilder::open_footnotes() && {
-  return std::move(*this).open("w:footnotes", DOCUMENT_ROOT_ATTRIBUTES);
+
+void end_part(Buffer& out, std::size_t content, PartRoot part) {
+  if (out.size() == content) {
+    append_end(out, content, root_of(part).name);
+  } else {
+    end_part(out, part);
+  }
 }
-XMLBuilder XMLBuilder::open_endnotes() && {
-  return std::move(*this).open("w:endnotes", DOCUMENT_ROOT_ATTRIBUTES);
+
+void check_utf8(std::string_view bytes) {
+  const std::size_t valid = velmora::utf8::valid_up_to(bytes);
+  if (valid < bytes.size()) {
+    const std::size_t bad_length = velmora::utf8::step_at(bytes, valid).length;
+    throw velmora::Failure(std::string(velmora::UNCHECKED_FAILURE_PREFIX) +
+                           "invalid UTF-8 sequence of " + std::to_string(bad_length) +
+                           " bytes after " + std::to_string(valid) + " valid bytes");
+  }
 }
-XMLBuilder XMLBuilder::open_styles() && {
-  return std::move(*this).open("w:styles", STYLES_ROOT_ATTRIBUTES);
+
+// ---- content types ----
+
+void append_default(Buffer& out, std::string_view extension, std::string_view content_type) {
+  out.new_line(1);
+  out.append("<Default");
+  append_attribute(out, "ContentType", content_type);
+  append_attribute(out, "Extension", extension);
+  out.append(" />");
 }
-XMLBuilder XMLBuilder::open_numbering() && {
-  return std::move(*this).open("w:numbering", NUMBERING_ROOT_ATTRIBUTES);
-}
-XMLBuilder XMLBuilder::open_fonts() && {
-  return std::move(*this).open("w:fonts", FONTS_ROOT_ATTRIBUTES);
-}
-XMLBuilder XMLBuilder::open_settings() && {
-  return std::move(*this).open("w:settings", SETTINGS_ROOT_ATTRIBUTES);
+
+void append_override(Buffer& out, std::string_view part_name, std::string_view content_type) {
+  out.new_line(1);
+  out.append("<Override");
+  append_attribute(out, "PartName", part_name);
+  append_attribute(out, "ContentType", content_type);
+  out.append(" />");
 }
 
 // ---- relationships ----
 
-XMLBuilder XMLBuilder::open_relationships(std::string_view ns) && {
-  return std::move(*this).open("Relationships", {{"xmlns", ns}});
-}
-
-XMLBuilder XMLBuilder::relationship(std::string_view id, std::string_view type,
-                                    std::string_view target) && {
-  return std::move(*this).element("Relationship", {{"Id", id}, {"Type", type}, {"Target", target}});
-}
-
-XMLBuilder XMLBuilder::relationship_with_targetmode(std::string_view id, std::string_view type,
-                                                    std::string_view target,
-                                                    std::string_view target_mode) && {
-  return std::move(*this).element(
-      "Relationship",
-      {{"Id", id}, {"Type", type}, {"Target", target}, {"TargetMode", target_mode}});
-}
-
-// ---- document properties ----
-
-XMLBuilder XMLBuilder::open_properties(std::string_view ns, std::string_view vt_ns) && {
-  return std::move(*this).open("Properties", {{"xmlns", ns}, {"xmlns:vt", vt_ns}});
-}
-
-XMLBuilder XMLBuilder::open_core_properties(std::string_view cp, std::string_view dc,
-                                            std::string_view dcterms, std::string_view dcmitype,
-                                            std::string_view xsi) && {
-  return std::move(*this).open("cp:coreProperties", {{"xmlns:cp", cp},
-                                                     {"xmlns:dc", dc},
-                                                     {"xmlns:dcterms", dcterms},
-                                                     {"xmlns:dcmitype", dcmitype},
-                                                     {"xmlns:xsi", xsi}});
-}
-
-XMLBuilder XMLBuilder::dcterms_created(std::string_view type, std::string_view value) && {
-  return std::move(*this).text_element("dcterms:created", {{"xsi:type", type}}, value);
-}
-XMLBuilder XMLBuilder::dcterms_modified(std::string_view type, std::string_view value) && {
-  return std::move(*this).text_element("dcterms:modified", {{"xsi:type", type}}, value);
-}
-XMLBuilder XMLBuilder::dc_creator(std::string_view value) && {
-  return std::move(*this).text_element("dc:creator", {}, value);
-}
-XMLBuilder XMLBuilder::cp_last_modified_by(std::string_view value) && {
-  return std::move(*this).text_element("cp:lastModifiedBy", {}, value);
-}
-XMLBuilder XMLBuilder::cp_revision(std::string_view value) && {
-  return std::move(*this).text_element("cp:revision", {}, value);
-}
-XMLBuilder XMLBuilder::dc_description(std::string_view value) && {
-  return std::move(*this).text_element("dc:description", {}, value);
-}
-XMLBuilder XMLBuilder::dc_language(std::string_view value) && {
-  return std::move(*this).text_element("dc:language", {}, value);
-}
-XMLBuilder XMLBuilder::dc_subject(std::string_view value) && {
-  return std::move(*this).text_element("dc:subject", {}, value);
-}
-XMLBuilder XMLBuilder::dc_title(std::string_view value) && {
-  return std::move(*this).text_element("dc:title", {}, value);
+void append_relationship(Buffer& out, std::string_view id, std::string_view type,
+                         std::string_view target, bool external) {
+  out.new_line(1);
+  out.append("<Relationship");
+  append_attribute(out, "Id", id);
+  append_attribute(out, "Type", type);
+  append_attribute(out, "Target", target);
+  if (external) out.append(R"( TargetMode="External")");
+  out.append(" />");
 }
 
 }  // namespace ooxpack::xml_builder

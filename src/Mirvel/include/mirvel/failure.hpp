@@ -48,6 +48,12 @@ Failure unchecked_io_failure(const io::IoError& error);
 // "Failed to parse DOCX: " + the reader's text: a package the reader refuses.
 Failure package_failure(std::string_view reader_text);
 
+// `lead` + the loader's reason why a shared library the library loads on
+// first use could not be loaded. The reason is the system's text, raised
+// outside the library: it is categorised as the classifier reads it (a
+// library file that is missing reads as a file not found).
+Failure loading_failure(std::string_view lead, std::string_view reason);
+
 // The category of any failure: its own for a Failure, the classifier's
 // reading of its text for an exception raised outside the library.
 std::string_view category_of(const std::exception& failure);

@@ -36,10 +36,6 @@ using BlockSink = std::function<void(velmora::Block)>;
 std::optional<ooxpack::reader::errors::ReaderError> read_each(
     ooxpack::reader::PackageReader& package, const ReadOptions& options, const BlockSink& each);
 
-// The document of a model held whole (empty metadata, API version 1.20): its
-// body converted as `read_each` converts a package's, the blocks gathered.
-velmora::Pandoc read(ooxpack::documents::Docx docx, const ReadOptions& options);
-
 template <typename T>
 using PackageRead = std::variant<T, ooxpack::reader::errors::ReaderError>;
 
@@ -48,9 +44,6 @@ using PackageRead = std::variant<T, ooxpack::reader::errors::ReaderError>;
 PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageReader& package,
                                                        const std::string& media_dir,
                                                        const std::string& media_url);
-std::vector<std::string> read_images_list(ooxpack::documents::Docx docx,
-                                          const std::string& media_dir,
-                                          const std::string& media_url);
 
 velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx);
 velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx);

@@ -6,8 +6,9 @@
 #include <variant>
 
 #include "loaded/brotli_library.hpp"
+#include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/text_place.hpp"
-#include "velmora/error.hpp"
 
 // The compressed files, one after the other, as the build wrote them.
 asm(".section .rodata\n"
@@ -55,7 +56,7 @@ const ArchivedFile* find_in(const Table& table, std::string_view name) {
 const brotli_library::Functions& decoder() {
   static const auto loaded = brotli_library::load(MIRVEL_BROTLI_DECODER_SONAME);
   if (auto* reason = std::get_if<std::string>(&loaded)) {
-    throw velmora::Failure("The built-in CSL archive cannot be read: " + *reason);
+    throw loading_failure("The built-in CSL archive cannot be read: ", *reason);
   }
   return std::get<brotli_library::Functions>(loaded);
 }
@@ -67,7 +68,8 @@ std::string inflate(const ArchivedFile& file) {
                            reinterpret_cast<uint8_t*>(out.data())) !=
           BROTLI_DECODER_RESULT_SUCCESS ||
       size != file.raw_size) {
-    throw velmora::Failure("The built-in CSL archive is damaged: " + std::string(name_of(file)));
+    throw Failure(classifier::UNKNOWN,
+                  "The built-in CSL archive is damaged: " + std::string(name_of(file)));
   }
   return out;
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
 #include "numbers.hpp"
-#include "velmora/error.hpp"
 
 namespace mirvel::citer::processor {
 
@@ -68,7 +69,7 @@ void Engine::render_into(const Node& node, Context& ctx, std::vector<Piece>& pie
 }
 
 Piece Engine::render(const Node& node, Context& ctx) {
-  if (++ctx.depth > 200) throw velmora::Failure("CSL macros call themselves");
+  if (++ctx.depth > 200) throw Failure(classifier::UNKNOWN, "CSL macros call themselves");
   Piece p = dispatch(node, ctx);
   --ctx.depth;
   return p;

@@ -11,9 +11,10 @@
 #include "mirvel/citer/locator.hpp"
 #include "mirvel/citer/parse.hpp"
 #include "mirvel/citer/processor.hpp"
+#include "mirvel/classifier.hpp"
 #include "mirvel/encoding.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
-#include "velmora/error.hpp"
 
 namespace mirvel::citer::render {
 namespace {
@@ -255,14 +256,16 @@ CitationResults render_citations(const velmora::Blocks& blocks,
 
   auto archived = archive::find_style(style_name);
   if (!archived) {
-    throw velmora::Failure(
+    throw Failure(
+        classifier::UNKNOWN,
         "Unknown citation style: " + std::string(style_name) +
-        " (the names are those of the independent styles of the Citation Style Language "
-        "repository, https://github.com/citation-style-language/styles, each file name without "
-        "\".csl\": apa, ieee, vancouver, ...)");
+            " (the names are those of the independent styles of the Citation Style Language "
+            "repository, https://github.com/citation-style-language/styles, each file name without "
+            "\".csl\": apa, ieee, vancouver, ...)");
   }
   if (archived->dependent)
-    throw velmora::Failure("Dependent styles are not supported: " + std::string(style_name));
+    throw Failure(classifier::UNKNOWN,
+                  "Dependent styles are not supported: " + std::string(style_name));
   style::Style style = style::parse_style(archived->text);
 
   CitationResults results;

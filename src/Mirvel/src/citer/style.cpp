@@ -1,7 +1,8 @@
 #include "mirvel/citer/style.hpp"
 
+#include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
 #include "ooxpack/reader/xml_reader.hpp"
-#include "velmora/error.hpp"
 
 namespace mirvel::citer::style {
 namespace {
@@ -64,7 +65,7 @@ Node parse_xml(std::string_view text) {
       case xml::EventKind::EndDocument:
         return root;
       case xml::EventKind::Error:
-        throw velmora::Failure("Malformed CSL XML");
+        throw Failure(classifier::UNKNOWN, "Malformed CSL XML");
     }
   }
 }
@@ -84,7 +85,7 @@ std::string Style::title() const {
 
 Style parse_style(std::string_view text) {
   Style style{parse_xml(text)};
-  if (style.root.name != "style") throw velmora::Failure("Not a CSL style");
+  if (style.root.name != "style") throw Failure(classifier::UNKNOWN, "Not a CSL style");
   return style;
 }
 

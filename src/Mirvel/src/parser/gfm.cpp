@@ -15,6 +15,12 @@ namespace mirvel::parser::gfm {
 
 namespace {
 
+using cmark_internals::first_child;
+using cmark_internals::literal_text;
+using cmark_internals::next_sibling;
+using cmark_internals::node_type;
+using cmark_internals::syntax_extension;
+
 // What one inline subject (the text of one paragraph, heading or cell) is
 // known not to hold any more. Remembering it keeps a paragraph full of
 // unmatched dollars linear: each opener would otherwise scan to the end.
@@ -199,11 +205,13 @@ const Syntax& syntax() {
 
 // Whether the parser's inline pass parses the node's content.
 bool contains_inlines(cmark_node* node) {
-  cmark_syntax_extension* ext = node->extension;
-  if (ext != nullptr && ext->contains_inlines_func != nullptr) {
-    return ext->contains_inlines_func(ext, node) != 0;
+  cmark_syntax_extension* ext = syntax_extension(node);
+  if (ext != nullptr) {
+    if (const auto answer = cmark_internals::contains_inlines_func(ext)) {
+      return answer(ext, node) != 0;
+    }
   }
-  return node->type == CMARK_NODE_PARAGRAPH || node->type == CMARK_NODE_HEADING;
+  return node_type(node) == CMARK_NODE_PARAGRAPH || node_type(node) == CMARK_NODE_HEADING;
 }
 
 // Visits the nodes of a subtree in document order, the root first, without
@@ -213,13 +221,13 @@ template <typename Visit>
 void visit_subtree(cmark_node* root, Visit visit) {
   cmark_node* node = root;
   while (true) {
-    if (visit(node) && node->first_child != nullptr) {
-      node = node->first_child;
+    if (visit(node) && first_child(node) != nullptr) {
+      node = first_child(node);
       continue;
     }
-    while (node != root && node->next == nullptr) node = node->parent;
+    while (node != root && next_sibling(node) == nullptr) node = cmark_internals::parent(node);
     if (node == root) return;
-    node = node->next;
+    node = next_sibling(node);
   }
 }
 
@@ -229,12 +237,13 @@ void visit_subtree(cmark_node* root, Visit visit) {
 // the label is no text of the document: such a reference is given an empty
 // label, and so stays text, as a reference to no definition does.
 void drop_label_outside_subject(cmark_node* reference, const cmark_node* subject) {
-  const auto begin = reinterpret_cast<std::uintptr_t>(subject->content.ptr);
-  const auto end = begin + static_cast<std::uintptr_t>(subject->content.size);
-  const auto label = reinterpret_cast<std::uintptr_t>(reference->as.literal.data);
-  if (reference->as.literal.len > 0 &&
-      (label < begin || label + static_cast<std::uintptr_t>(reference->as.literal.len) > end)) {
-    reference->as.literal = cmark_chunk{subject->content.ptr, 0, 0};
+  const std::string_view content = cmark_internals::unparsed_content(subject);
+  const std::string_view label = literal_text(reference);
+  const auto begin = reinterpret_cast<std::uintptr_t>(content.data());
+  const auto end = begin + content.size();
+  const auto at = reinterpret_cast<std::uintptr_t>(label.data());
+  if (!label.empty() && (at < begin || at + label.size() > end)) {
+    cmark_internals::point_literal_at(reference, content.substr(0, 0));
   }
 }
 
@@ -243,7 +252,7 @@ void drop_label_outside_subject(cmark_node* reference, const cmark_node* subject
 template <typename Found>
 void for_each_reference(cmark_node* subject, Found found) {
   visit_subtree(subject, [&](cmark_node* node) {
-    if (node->type == CMARK_NODE_FOOTNOTE_REFERENCE) {
+    if (node_type(node) == CMARK_NODE_FOOTNOTE_REFERENCE) {
       drop_label_outside_subject(node, subject);
       found(node);
     }
@@ -254,7 +263,7 @@ void for_each_reference(cmark_node* subject, Found found) {
 // The same for the labels of a whole document, once its inlines are parsed.
 void check_reference_labels(cmark_node* document) {
   visit_subtree(document, [](cmark_node* node) {
-    if (node->extension == syntax().hook) return false;  // the end of the inline pass
+    if (syntax_extension(node) == syntax().hook) return false;  // the end of the inline pass
     if (!contains_inlines(node)) return true;
     for_each_reference(node, [](cmark_node*) {});
     return false;
@@ -299,15 +308,15 @@ class InlinePassScope {
 // that the pass ends there, and the link references are taken, which the
 // parser frees as the parse ends.
 void take_blocks(InlinePass& pass, cmark_node* document) {
-  cmark_node* placeholder = document->first_child;
-  pass.first_block = placeholder->next;
+  cmark_node* placeholder = first_child(document);
+  pass.first_block = next_sibling(placeholder);
   if (pass.first_block != nullptr) {
-    pass.last_block = document->last_child;
-    pass.first_block->prev = nullptr;
-    placeholder->next = nullptr;
-    document->last_child = placeholder;
+    pass.last_block = cmark_internals::last_child(document);
+    cmark_internals::set_previous_sibling(pass.first_block, nullptr);
+    cmark_internals::set_next_sibling(placeholder, nullptr);
+    cmark_internals::set_last_child(document, placeholder);
   }
-  pass.references = std::exchange(pass.parser->refmap, nullptr);
+  pass.references = cmark_internals::take_references(pass.parser);
 }
 
 int inline_pass_hook(cmark_syntax_extension*, cmark_node* node) {
@@ -318,7 +327,7 @@ int inline_pass_hook(cmark_syntax_extension*, cmark_node* node) {
     return 0;
   }
   if (node == pass.last) {
-    pass.parser->inline_syntax_extensions = nullptr;
+    cmark_internals::set_inline_extensions(pass.parser, nullptr);
     if (pass.may_have_entities) check_reference_labels(cmark_node_parent(node));
     return 0;
   }
@@ -326,15 +335,16 @@ int inline_pass_hook(cmark_syntax_extension*, cmark_node* node) {
   if (pass.before_inlines != nullptr) pass.before_inlines(node);
   // Without children there is no inline pass to bracket.
   if (cmark_node_first_child(node) == nullptr) return 0;
-  pass.parser->inline_syntax_extensions = pass.inline_extensions;
-  pass.last = cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, pass.parser->mem);
+  cmark_internals::set_inline_extensions(pass.parser, pass.inline_extensions);
+  pass.last =
+      cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, cmark_internals::memory(pass.parser));
   cmark_node_set_syntax_extension(pass.last, syntax().hook);
   cmark_node_append_child(node, pass.last);
   return 0;
 }
 
 Kind extension_kind(cmark_node* node) {
-  const auto type = static_cast<cmark_node_type>(node->type);
+  const cmark_node_type type = node_type(node);
   if (type == CMARK_NODE_STRIKETHROUGH) return Kind::Strikethrough;
   if (type == CMARK_NODE_TABLE) return Kind::Table;
   if (type == CMARK_NODE_TABLE_ROW) return Kind::TableRow;  // the header row too
@@ -388,17 +398,17 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
   // extensions in its list around its inline pass, in a table shared by the
   // whole process: with the list empty at those two moments it leaves the
   // table alone, and the list is put in place for the pass itself.
-  InlinePass pass{parser, std::exchange(parser->inline_syntax_extensions, nullptr), before_inlines};
+  InlinePass pass{parser, cmark_internals::set_inline_extensions(parser, nullptr), before_inlines};
   pass.may_have_entities = text.find('&') != std::string_view::npos;
   memo = SubjectMemo{};
   cmark_parser_feed(parser, text.data(), text.size());
-  cmark_node_set_syntax_extension(parser->root, s.hook);
+  cmark_node_set_syntax_extension(cmark_internals::document_node(parser), s.hook);
   cmark_node* root = nullptr;
   {
     const InlinePassScope running(pass);
     root = cmark_parser_finish(parser);
   }
-  parser->inline_syntax_extensions = pass.inline_extensions;
+  cmark_internals::set_inline_extensions(parser, pass.inline_extensions);
   cmark_parser_free(parser);
   if (pass.last != nullptr) cmark_node_free(pass.last);
   memo = SubjectMemo{};
@@ -423,21 +433,21 @@ void join_adjacent_texts(cmark_node* root, cmark_mem* mem) {
   cmark_strbuf joined;
   cmark_strbuf_init(mem, &joined, 0);
   visit_subtree(root, [&](cmark_node* node) {
-    if (node->type != CMARK_NODE_TEXT || node->next == nullptr ||
-        node->next->type != CMARK_NODE_TEXT) {
+    if (node_type(node) != CMARK_NODE_TEXT || next_sibling(node) == nullptr ||
+        node_type(next_sibling(node)) != CMARK_NODE_TEXT) {
       return true;
     }
     cmark_strbuf_clear(&joined);
-    cmark_strbuf_put(&joined, node->as.literal.data, node->as.literal.len);
-    for (cmark_node* text = node->next; text != nullptr && text->type == CMARK_NODE_TEXT;) {
-      cmark_strbuf_put(&joined, text->as.literal.data, text->as.literal.len);
-      node->end_column = text->end_column;
-      cmark_node* next = text->next;
+    cmark_internals::append(joined, literal_text(node));
+    for (cmark_node* text = next_sibling(node);
+         text != nullptr && node_type(text) == CMARK_NODE_TEXT;) {
+      cmark_internals::append(joined, literal_text(text));
+      cmark_internals::set_end_column(node, cmark_internals::end_column(text));
+      cmark_node* next = next_sibling(text);
       cmark_node_free(text);
       text = next;
     }
-    cmark_chunk_free(mem, &node->as.literal);
-    node->as.literal = cmark_chunk_buf_detach(&joined);
+    cmark_internals::take_literal(node, mem, joined);
     return true;
   });
   cmark_strbuf_free(&joined);
@@ -450,28 +460,18 @@ bool is_ascii_blank(unsigned char c) {
 // A footnote label as the parser compares labels: case-folded, trimmed,
 // inner blanks collapsed; empty when nothing is left. ASCII without blanks,
 // as labels mostly are, only needs lower-casing.
-std::string normalised_label(const cmark_chunk& label) {
-  if (label.len <= 0) return {};
-  const std::string_view text(reinterpret_cast<const char*>(label.data),
-                              static_cast<std::size_t>(label.len));
-  if (std::none_of(text.begin(), text.end(), [](char c) {
+std::string normalised_label(std::string_view label) {
+  if (label.empty()) return {};
+  if (std::none_of(label.begin(), label.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x80 || is_ascii_blank(c);
       })) {
-    std::string lowered(text);
+    std::string lowered(label);
     for (char& c : lowered) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return lowered;
   }
-  cmark_strbuf folded;
-  cmark_strbuf_init(&cmark_internals::arena_mem, &folded, 0);
-  cmark_utf8proc_case_fold(&folded, label.data, label.len);
-  cmark_strbuf_trim(&folded);
-  cmark_strbuf_normalize_whitespace(&folded);
-  std::string normalised(reinterpret_cast<const char*>(folded.ptr),
-                         static_cast<std::size_t>(folded.size));
-  cmark_strbuf_free(&folded);
-  return normalised;
+  return cmark_internals::folded_label(label, &cmark_internals::arena_mem);
 }
 
 }  // namespace
@@ -480,23 +480,24 @@ BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines)
     : document_(std::make_unique<cmark_internals::Arena>(), nullptr) {
   const Document::Use use(document_);
   parser_ = new_parser(true);
-  InlinePass pass{parser_, std::exchange(parser_->inline_syntax_extensions, nullptr), nullptr};
+  InlinePass pass{parser_, cmark_internals::set_inline_extensions(parser_, nullptr), nullptr};
   pass.blocks_only = true;
   // Stays the document's first child, where the parser's inline pass ends.
-  cmark_node_append_child(parser_->root, cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK,
-                                                                 &cmark_internals::arena_mem));
+  cmark_node_append_child(
+      cmark_internals::document_node(parser_),
+      cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, &cmark_internals::arena_mem));
   cmark_parser_feed(parser_, text.data(), text.size());
-  cmark_node_set_syntax_extension(parser_->root, syntax().hook);
+  cmark_node_set_syntax_extension(cmark_internals::document_node(parser_), syntax().hook);
   cmark_node* root = nullptr;
   {
     const InlinePassScope running(pass);
     root = cmark_parser_finish(parser_);
   }
-  parser_->inline_syntax_extensions = pass.inline_extensions;
+  cmark_internals::set_inline_extensions(parser_, pass.inline_extensions);
   references_ = pass.references;
-  cmark_node_free(root->first_child);
-  root->first_child = pass.first_block;
-  root->last_child = pass.last_block;
+  cmark_node_free(first_child(root));
+  cmark_internals::set_first_child(root, pass.first_block);
+  cmark_internals::set_last_child(root, pass.last_block);
   document_.root_ = root;
   if (before_inlines != nullptr) before_inlines(root);
   // A definition's line starts with "[^".
@@ -511,9 +512,9 @@ BlockByBlock::~BlockByBlock() {
 void BlockByBlock::find_definitions() {
   cmark_node* root = document_.root_;
   visit_subtree(root, [&](cmark_node* node) {
-    if (node->type != CMARK_NODE_FOOTNOTE_DEFINITION || !resolvable_) return resolvable_;
-    std::string label = normalised_label(node->as.literal);
-    if (node->parent != root || label.empty() ||
+    if (node_type(node) != CMARK_NODE_FOOTNOTE_DEFINITION || !resolvable_) return resolvable_;
+    std::string label = normalised_label(literal_text(node));
+    if (cmark_internals::parent(node) != root || label.empty() ||
         !definition_at_.emplace(std::move(label), definitions_.size()).second) {
       resolvable_ = false;
       return false;
@@ -527,12 +528,14 @@ void BlockByBlock::find_definitions() {
 
 cmark_node* BlockByBlock::next() {
   const Document::Use use(document_);
-  cmark_node* block = given_ != nullptr ? given_->next : document_.root_->first_child;
+  cmark_node* block = given_ != nullptr ? next_sibling(given_) : first_child(document_.root_);
   if (given_ != nullptr) {
     cmark_node_unlink(given_);
     released_nodes_ += cmark_internals::release_subtree(given_);
   }
-  while (block != nullptr && block->type == CMARK_NODE_FOOTNOTE_DEFINITION) block = block->next;
+  while (block != nullptr && node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) {
+    block = next_sibling(block);
+  }
   given_ = block;
   if (block != nullptr && !rest_prepared_) prepare(block);
   return block;
@@ -547,9 +550,9 @@ long long BlockByBlock::whole_tree_nodes(long long enough) {
   if (known >= enough) return known;
   const Document::Use use(document_);
   long long nodes = 1 + released_nodes_;
-  cmark_node* block = given_ != nullptr ? given_ : document_.root_->first_child;
-  for (; block != nullptr; block = block->next) {
-    if (block->type == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
+  cmark_node* block = given_ != nullptr ? given_ : first_child(document_.root_);
+  for (; block != nullptr; block = next_sibling(block)) {
+    if (node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
     if (block != given_) prepare(block);
     nodes += count_subtree(block);
   }
@@ -578,10 +581,10 @@ void BlockByBlock::prepare(cmark_node* block) {
     references_found_.clear();
     parse_inlines(node);
     resolve_references();
-    join_adjacent_texts(node, parser_->mem);
+    join_adjacent_texts(node, cmark_internals::memory(parser_));
     // Counted for whole_tree_nodes as named by a reference: only those are
     // prepared before the count.
-    if (node->type == CMARK_NODE_FOOTNOTE_DEFINITION) referenced_nodes_ += count_subtree(node);
+    if (node_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) referenced_nodes_ += count_subtree(node);
   }
 }
 
@@ -591,7 +594,7 @@ void BlockByBlock::parse_inlines(cmark_node* block) {
   visit_subtree(block, [this](cmark_node* node) {
     if (!contains_inlines(node)) return true;
     memo = SubjectMemo{};
-    cmark_parse_inlines(parser_, node, references_, parser_->options);
+    cmark_internals::parse_inlines(parser_, node, references_);
     for_each_reference(node,
                        [this](cmark_node* reference) { references_found_.push_back(reference); });
     return false;
@@ -601,14 +604,16 @@ void BlockByBlock::parse_inlines(cmark_node* block) {
 
 void BlockByBlock::resolve_references() {
   for (cmark_node* reference : references_found_) {
-    const cmark_chunk& label = reference->as.literal;
+    const std::string_view label = literal_text(reference);
     auto found = definition_at_.end();
-    if (label.len >= 1 && label.len <= MAX_LINK_LABEL_LENGTH && !definition_at_.empty()) {
+    if (!label.empty() && label.size() <= cmark_internals::MAX_LABEL_LENGTH &&
+        !definition_at_.empty()) {
       found = definition_at_.find(normalised_label(label));
     }
     if (found != definition_at_.end()) {
       const std::size_t at = found->second;
-      cmark_chunk_set_cstr(parser_->mem, &reference->as.literal, std::to_string(at + 1).c_str());
+      cmark_internals::set_literal(reference, cmark_internals::memory(parser_),
+                                   std::to_string(at + 1).c_str());
       referenced_[at] = true;
       if (!prepared_[at]) {
         prepared_[at] = true;
@@ -617,9 +622,10 @@ void BlockByBlock::resolve_references() {
       continue;
     }
     std::string text = "[^";
-    text.append(reinterpret_cast<const char*>(label.data), static_cast<std::size_t>(label.len));
+    text.append(label);
     text += ']';
-    cmark_node* replacement = cmark_node_new_with_mem(CMARK_NODE_TEXT, parser_->mem);
+    cmark_node* replacement =
+        cmark_node_new_with_mem(CMARK_NODE_TEXT, cmark_internals::memory(parser_));
     cmark_node_set_literal(replacement, text.c_str());
     cmark_node_insert_after(reference, replacement);
     cmark_node_free(reference);
@@ -637,7 +643,7 @@ void reset_held_peak() {
 // Read from the node's fields: the conversion asks for every node, some
 // more than once.
 Kind kind_of(cmark_node* node) {
-  switch (node->type) {
+  switch (node_type(node)) {
     case CMARK_NODE_DOCUMENT:
       return Kind::Document;
     case CMARK_NODE_BLOCK_QUOTE:
@@ -645,7 +651,7 @@ Kind kind_of(cmark_node* node) {
     case CMARK_NODE_LIST:
       return Kind::List;
     case CMARK_NODE_ITEM:
-      return node->extension == syntax().tasklist ? Kind::TaskItem : Kind::Item;
+      return syntax_extension(node) == syntax().tasklist ? Kind::TaskItem : Kind::Item;
     case CMARK_NODE_CODE_BLOCK:
       return Kind::CodeBlock;
     case CMARK_NODE_HTML_BLOCK:
@@ -665,7 +671,7 @@ Kind kind_of(cmark_node* node) {
     case CMARK_NODE_LINEBREAK:
       return Kind::LineBreak;
     case CMARK_NODE_CODE: {
-      const void* tag = node->user_data;
+      const void* tag = cmark_internals::user_data(node);
       if (tag == &inline_math_tag) return Kind::InlineMath;
       if (tag == &display_math_tag) return Kind::DisplayMath;
       if (tag == &note_opener_tag) return Kind::NoteOpener;
@@ -688,25 +694,17 @@ Kind kind_of(cmark_node* node) {
   }
 }
 
-namespace {
-
-std::string_view view_of(const cmark_chunk& chunk) {
-  return {reinterpret_cast<const char*>(chunk.data), static_cast<std::size_t>(chunk.len)};
-}
-
-}  // namespace
-
 std::string_view literal(cmark_node* node) {
-  switch (node->type) {
+  switch (node_type(node)) {
     case CMARK_NODE_HTML_BLOCK:
     case CMARK_NODE_TEXT:
     case CMARK_NODE_HTML_INLINE:
     case CMARK_NODE_CODE:
     case CMARK_NODE_FOOTNOTE_REFERENCE:
     case CMARK_NODE_FOOTNOTE_DEFINITION:
-      return view_of(node->as.literal);
+      return literal_text(node);
     case CMARK_NODE_CODE_BLOCK:
-      return view_of(node->as.code.literal);
+      return cmark_internals::code_text(node);
     default:
       return {};
   }
@@ -717,18 +715,19 @@ std::string_view math_text(cmark_node* node) {
 }
 
 std::string_view fence_info(cmark_node* node) {
-  return node->type == CMARK_NODE_CODE_BLOCK ? view_of(node->as.code.info) : std::string_view();
+  return node_type(node) == CMARK_NODE_CODE_BLOCK ? cmark_internals::code_info(node)
+                                                  : std::string_view();
 }
 
 std::string_view url(cmark_node* node) {
-  return node->type == CMARK_NODE_LINK || node->type == CMARK_NODE_IMAGE
-             ? view_of(node->as.link.url)
+  return node_type(node) == CMARK_NODE_LINK || node_type(node) == CMARK_NODE_IMAGE
+             ? cmark_internals::link_url(node)
              : std::string_view();
 }
 
 std::string_view title(cmark_node* node) {
-  return node->type == CMARK_NODE_LINK || node->type == CMARK_NODE_IMAGE
-             ? view_of(node->as.link.title)
+  return node_type(node) == CMARK_NODE_LINK || node_type(node) == CMARK_NODE_IMAGE
+             ? cmark_internals::link_title(node)
              : std::string_view();
 }
 

@@ -10,6 +10,7 @@
 #include "../work_count.hpp"
 #include "math_build.hpp"
 #include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
 #include "mirvel/mather.hpp"
 #include "velmora/error.hpp"
 
@@ -40,6 +41,16 @@ std::string failure_of(const std::string& omml) {
     omml_tex(omml);
   } catch (const velmora::Failure& f) {
     return f.what();
+  }
+  return "(no failure)";
+}
+
+// The category the failure of reading the formula carries.
+std::string_view category_of_failure(const std::string& omml) {
+  try {
+    omml_tex(omml);
+  } catch (const mirvel::Failure& f) {
+    return f.category();
   }
   return "(no failure)";
 }
@@ -87,12 +98,15 @@ TEST(OmmlTex, FormulasAsWordProcessorsWriteThem) {
 }
 
 TEST(OmmlTex, UnreadableMathEndsTheConversion) {
-  EXPECT_EQ(failure_of(wrap("<m:r><m:t>x</m:r>")).rfind("Error parsing XML: mismatched tag", 0),
-            0u);
-  // A prefix nobody declared: a DOCX whose math cannot be read.
+  const std::string mismatched = wrap("<m:r><m:t>x</m:r>");
+  EXPECT_EQ(failure_of(mismatched).rfind("Error parsing XML: mismatched tag", 0), 0u);
+  EXPECT_EQ(category_of_failure(mismatched), mirvel::classifier::UNKNOWN);
+  // A prefix nobody declared: a DOCX whose math cannot be read. The category
+  // is made with the failure, the one its text reads as.
   const std::string unbound = failure_of(wrap("<_w:r/>"));
   EXPECT_EQ(unbound, "Error parsing XML: an unknown namespace prefix at 1:43");
-  EXPECT_EQ(mirvel::classifier::classify(unbound), "invalid-docx-format");
+  EXPECT_EQ(category_of_failure(wrap("<_w:r/>")), mirvel::classifier::INVALID_DOCX_FORMAT);
+  EXPECT_EQ(mirvel::classifier::classify(unbound), mirvel::classifier::INVALID_DOCX_FORMAT);
 }
 
 // Every input gives TeX or the reader's failure; nothing else escapes.

@@ -12,7 +12,7 @@ namespace ooxpack::documents::comments {
 struct Comments {
   std::vector<elements::comment::Comment> comments;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Comments&, const Comments&) = default;
 };

@@ -26,13 +26,15 @@ struct Document {
   Document add_paragraph(elements::paragraph::Paragraph paragraph) &&;
   Document add_table(elements::table::Table table) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
-  // The part as `build_into` writes it, in steps for a writer that receives
-  // the body block by block: the start of the part up to the body, then (after
-  // the blocks) the section properties and the end of the part.
-  static xml_builder::XMLBuilder open_part(xml_builder::XMLBuilder b);
-  xml_builder::XMLBuilder close_part(xml_builder::XMLBuilder b) const;
+  // The part as `write_into` writes it, in steps for a writer that receives
+  // the body block by block and may take the bytes out of `out` between
+  // steps: the start of the part up to the body, each block, then the
+  // section properties and the end of the part.
+  static void open_part(xml_builder::Buffer& out);
+  static void add_block(xml_builder::Buffer& out, const DocumentChild& block);
+  void close_part(xml_builder::Buffer& out) const;
   friend bool operator==(const Document&, const Document&) = default;
 };
 

@@ -18,7 +18,7 @@ struct DocumentRels {
   // relationship is left out rather than pointing at a missing part.
   bool has_theme = true;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const DocumentRels&, const DocumentRels&) = default;
 };

@@ -12,7 +12,7 @@ namespace ooxpack::documents::endnotes {
 struct Endnotes {
   std::vector<elements::endnote::Endnote> endnotes;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Endnotes&, const Endnotes&) = default;
 };

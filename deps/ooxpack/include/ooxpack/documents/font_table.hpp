@@ -8,7 +8,7 @@ namespace ooxpack::documents::font_table {
 
 // The font table part: always the same three fonts.
 struct FontTable {
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const FontTable&, const FontTable&) = default;
 };

@@ -12,7 +12,7 @@ namespace ooxpack::documents::footnotes {
 struct Footnotes {
   std::vector<elements::footnote::Footnote> footnotes;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Footnotes&, const Footnotes&) = default;
 };

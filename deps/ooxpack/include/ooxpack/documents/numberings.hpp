@@ -26,7 +26,7 @@ struct Numberings {
   Numberings add_abstract_numbering(elements::abstract_numbering::AbstractNumbering value) &&;
   Numberings add_numbering(elements::numbering::Numbering value) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Numberings&, const Numberings&) = default;
 };

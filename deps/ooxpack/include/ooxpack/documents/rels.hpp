@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::rels {
 
 // Namespace of every relationships part.
@@ -34,6 +36,7 @@ struct Rels {
   // The first relationship with this id.
   std::optional<Relationship> find_id(std::string_view id) const;
 
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Rels&, const Rels&) = default;
 };

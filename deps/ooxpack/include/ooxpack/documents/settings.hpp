@@ -13,7 +13,7 @@ struct Settings {
   std::uint64_t default_tab_stop = 709;
   elements::zoom::Zoom zoom;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Settings&, const Settings&) = default;
 };

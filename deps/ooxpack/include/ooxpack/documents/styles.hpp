@@ -37,7 +37,7 @@ struct Styles {
   // written after it use the same prefix.
   void keep_source(std::string_view xml);
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   // The model alone: the source is only a way of writing it.
   friend bool operator==(const Styles& a, const Styles& b) {
@@ -46,6 +46,8 @@ struct Styles {
 
  private:
   bool source_unchanged() const;
+  // The source as it was read, the styles added since before its end.
+  void write_over_source(xml_builder::Buffer& out) const;
 };
 
 }  // namespace ooxpack::documents::styles

@@ -4,8 +4,6 @@
 #include <optional>
 #include <string_view>
 
-#include "ooxpack/reader/errors.hpp"
-
 namespace ooxpack::reader::number {
 
 // Integer attributes: an optional sign and one or more ASCII digits, nothing

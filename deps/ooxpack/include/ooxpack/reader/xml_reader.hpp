@@ -141,7 +141,7 @@ class EventReader {
   void abort(std::string reason);
 
   // Why the error event came: where the parser stopped and its reason.
-  const errors::XMLReadError& error() const { return error_; }
+  const errors::ReaderError& error() const { return error_; }
 
  private:
   // Hashes texts by their bytes, so that expat's names are looked up without
@@ -268,7 +268,7 @@ class EventReader {
   bool in_cdata_ = false;
   bool aborted_ = false;
   bool finished_ = false;
-  errors::XMLReadError error_;
+  errors::ReaderError error_{errors::ReaderError::Kind::XMLReadError};
   EventKind last_ = EventKind::EndDocument;
   std::size_t depth_ = 0;
   std::size_t delivered_depth_ = 0;

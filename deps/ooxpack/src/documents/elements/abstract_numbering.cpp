@@ -4,15 +4,16 @@
 
 namespace ooxpack::documents::elements::abstract_numbering {
 
-xml_builder::XMLBuilder AbstractNumbering::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b)
-      .open_abstract_num(std::to_string(abstract_num_id))
-      .multilevel_type("multilevel")
-      .add_children(levels)
-      .close();
+// The list kind on a line of its own; the levels follow it directly.
+void AbstractNumbering::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:abstractNum");
+  xml_builder::append_number_attribute(out, "w:abstractNumId", abstract_num_id);
+  out.append(">\n  <w:multiLevelType w:val=\"multilevel\" />");
+  for (const level::Level& level : levels) level.write_into(out);
+  out.append(levels.empty() ? "\n</w:abstractNum>" : "</w:abstractNum>");
 }
 std::string AbstractNumbering::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::abstract_numbering

@@ -1,18 +1,20 @@
 #include "ooxpack/documents/elements/comment.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::comment {
 
-xml_builder::XMLBuilder Comment::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b)
-      .open_comment(std::to_string(id), escape::escape(author), escape::escape(date), "")
-      .add_child(paragraph)
-      .close();
+void Comment::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:comment");
+  xml_builder::append_number_attribute(out, "w:id", id);
+  xml_builder::append_attribute(out, "w:author", author);
+  xml_builder::append_attribute(out, "w:date", date);
+  out.append(" w:initials=\"\">");
+  paragraph.write_into(out);
+  out.append("</w:comment>");
 }
 std::string Comment::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::comment

@@ -5,18 +5,18 @@
 
 namespace ooxpack::documents::elements::comment_range_end {
 
-// An empty run, the range end, and a run holding the comment's reference.
-xml_builder::XMLBuilder CommentRangeEnd::build_into(xml_builder::XMLBuilder b) const {
-  const std::string id_text = std::to_string(id);
-  return std::move(b)
-      .add_child(run::Run{})
-      .comment_range_end(id_text)
-      .open_run()
-      .comment_reference(id_text)
-      .close();
+// An empty run, the range end, and on a line of its own a run holding the
+// comment's reference, itself on a line of its own.
+void CommentRangeEnd::write_into(xml_builder::Buffer& out) const {
+  run::Run{}.write_into(out);
+  out.append("<w:commentRangeEnd");
+  xml_builder::append_number_attribute(out, "w:id", id);
+  out.append(" />\n<w:r>\n  <w:commentReference");
+  xml_builder::append_number_attribute(out, "w:id", id);
+  out.append(" />\n</w:r>");
 }
 std::string CommentRangeEnd::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::comment_range_end

@@ -4,15 +4,14 @@
 
 namespace ooxpack::documents::elements::doc_defaults {
 
-xml_builder::XMLBuilder DocDefaults::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b)
-      .open_doc_defaults()
-      .add_child(run_property_default)
-      .add_child(paragraph_property_default)
-      .close();
+void DocDefaults::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:docDefaults>");
+  run_property_default.write_into(out);
+  paragraph_property_default.write_into(out);
+  out.append("</w:docDefaults>");
 }
 std::string DocDefaults::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::doc_defaults

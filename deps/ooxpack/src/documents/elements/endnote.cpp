@@ -4,11 +4,20 @@
 
 namespace ooxpack::documents::elements::endnote {
 
-xml_builder::XMLBuilder Endnote::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).open_endnote(std::to_string(id)).add_children(children).close();
+// An endnote without paragraphs is an empty element.
+void Endnote::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:endnote");
+  xml_builder::append_number_attribute(out, "w:id", id);
+  if (children.empty()) {
+    out.append(" />");
+    return;
+  }
+  out.push_back('>');
+  for (const paragraph::Paragraph& child : children) child.write_into(out);
+  out.append("</w:endnote>");
 }
 std::string Endnote::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::endnote

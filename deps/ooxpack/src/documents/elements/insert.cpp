@@ -1,20 +1,21 @@
 #include "ooxpack/documents/elements/insert.hpp"
 
 #include "ooxpack/documents/history_id.hpp"
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::insert {
 
-xml_builder::XMLBuilder Insert::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b)
-      .open_insert(std::to_string(history_id::next_history_id()), escape::escape(author),
-                   escape::escape(date))
-      .add_child(run)
-      .close();
+void Insert::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:ins");
+  xml_builder::append_number_attribute(out, "w:id", history_id::next_history_id());
+  xml_builder::append_attribute(out, "w:author", author);
+  xml_builder::append_attribute(out, "w:date", date);
+  out.push_back('>');
+  run.write_into(out);
+  out.append("</w:ins>");
 }
 std::string Insert::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::insert

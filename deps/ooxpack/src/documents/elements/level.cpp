@@ -1,7 +1,6 @@
 #include "ooxpack/documents/elements/level.hpp"
 
 #include "ooxpack/documents/elements/level_elements.hpp"
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::level {
@@ -17,20 +16,20 @@ Level Level::suffix(std::string_view value) && {
   return std::move(*this);
 }
 
-xml_builder::XMLBuilder Level::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b)
-          .open_level(std::to_string(ilvl))
-          .add_child(le::Start{start})
-          .add_child(le::NumberFormat{num_fmt});
-  if (suffix_) b = std::move(b).level_suffix(escape::escape(*suffix_));
-  return std::move(b)
-      .add_child(le::LevelText{lvl_text})
-      .add_child(le::LevelJustification{lvl_jc})
-      .add_child(paragraph_property)
-      .close();
+void Level::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:lvl");
+  xml_builder::append_number_attribute(out, "w:ilvl", ilvl);
+  out.push_back('>');
+  le::Start{start}.write_into(out);
+  le::NumberFormat{num_fmt}.write_into(out);
+  if (suffix_) xml_builder::append_value_element(out, "w:suff", *suffix_);
+  le::LevelText{lvl_text}.write_into(out);
+  le::LevelJustification{lvl_jc}.write_into(out);
+  paragraph_property.write_into(out);
+  out.append("</w:lvl>");
 }
 std::string Level::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::level

@@ -6,7 +6,7 @@
 namespace ooxpack::documents::elements::paragraph {
 
 void ParagraphChild::write_into(xml_builder::Buffer& out) const {
-  std::visit([&out](const auto& child) { xml_builder::append_child(out, child); }, *this);
+  std::visit([&out](const auto& child) { child.write_into(out); }, *this);
 }
 std::string ParagraphChild::build() const {
   return xml_builder::written(*this);

@@ -4,11 +4,13 @@
 
 namespace ooxpack::documents::elements::paragraph_property_default {
 
-xml_builder::XMLBuilder ParagraphPropertyDefault::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).open_paragraph_property_default().add_child(paragraph_property).close();
+void ParagraphPropertyDefault::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:pPrDefault>");
+  paragraph_property.write_into(out);
+  out.append("</w:pPrDefault>");
 }
 std::string ParagraphPropertyDefault::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::paragraph_property_default

@@ -1,6 +1,5 @@
 #include "ooxpack/documents/elements/pic.hpp"
 
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::pic {
@@ -9,37 +8,45 @@ Pic::Pic(std::vector<std::uint8_t> image, std::string_view extension, std::uint3
          std::uint32_t height, std::string_view name)
     : image(std::move(image)), extension(extension), name(name), width(width), height(height) {}
 
-xml_builder::XMLBuilder Pic::build_into(xml_builder::XMLBuilder b) const {
-  const std::string cx = std::to_string(emu(width));
-  const std::string cy = std::to_string(emu(height));
-  return std::move(b)
-      .open_pic(PIC_NS)
-      .open_pic_nv_pic_pr()
-      .pic_c_nv_pr("0", escape::escape(name))
-      .open_pic_c_nv_pic_pr()
-      .a_pic_locks("1", "1")
-      .close()
-      .close()
-      .open_blip_fill()
-      .a_blip("rIdImage" + std::to_string(id))
-      .a_src_rect()
-      .open_a_stretch()
-      .a_fill_rect()
-      .close()
-      .close()
-      .open_pic_sp_pr("auto")
-      .open_a_xfrm()
-      .a_off("0", "0")
-      .a_ext(cx, cy)
-      .close()
-      .open_a_prst_geom("rect")
-      .a_av_lst()
-      .close()
-      .close()
-      .close();
-}
-std::string Pic::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+// Every element on a line of its own, indented by its depth in the picture.
+void Pic::write_into(xml_builder::Buffer& out) const {
+  out.append("<pic:pic xmlns:pic=\"");
+  out.append(PIC_NS);
+  out.append(
+      "\">\n"
+      "  <pic:nvPicPr>\n"
+      "    <pic:cNvPr id=\"0\"");
+  xml_builder::append_attribute(out, "name", name);
+  out.append(
+      " />\n"
+      "    <pic:cNvPicPr>\n"
+      "      <a:picLocks noChangeAspect=\"1\" noChangeArrowheads=\"1\" />\n"
+      "    </pic:cNvPicPr>\n"
+      "  </pic:nvPicPr>\n"
+      "  <pic:blipFill>\n"
+      "    <a:blip r:embed=\"rIdImage");
+  xml_builder::append_decimal(out, id);
+  out.append(
+      "\" />\n"
+      "    <a:srcRect />\n"
+      "    <a:stretch>\n"
+      "      <a:fillRect />\n"
+      "    </a:stretch>\n"
+      "  </pic:blipFill>\n"
+      "  <pic:spPr bwMode=\"auto\">\n"
+      "    <a:xfrm>\n"
+      "      <a:off x=\"0\" y=\"0\" />\n"
+      "      <a:ext");
+  xml_builder::append_number_attribute(out, "cx", emu(width));
+  xml_builder::append_number_attribute(out, "cy", emu(height));
+  out.append(
+      " />\n"
+      "    </a:xfrm>\n"
+      "    <a:prstGeom prst=\"rect\">\n"
+      "      <a:avLst />\n"
+      "    </a:prstGeom>\n"
+      "  </pic:spPr>\n"
+      "</pic:pic>");
 }
 
 }  // namespace ooxpack::documents::elements::pic

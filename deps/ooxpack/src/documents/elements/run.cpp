@@ -5,7 +5,7 @@
 namespace ooxpack::documents::elements::run {
 
 void RunChild::write_into(xml_builder::Buffer& out) const {
-  std::visit([&out](const auto& child) { xml_builder::append_child(out, child); }, *this);
+  std::visit([&out](const auto& child) { child.write_into(out); }, *this);
 }
 std::string RunChild::build() const {
   return xml_builder::written(*this);

@@ -4,11 +4,13 @@
 
 namespace ooxpack::documents::elements::run_property_default {
 
-xml_builder::XMLBuilder RunPropertyDefault::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b).open_run_property_default().add_child(run_property).close();
+void RunPropertyDefault::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:rPrDefault>");
+  run_property.write_into(out);
+  out.append("</w:rPrDefault>");
 }
 std::string RunPropertyDefault::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::run_property_default

@@ -4,17 +4,20 @@
 
 namespace ooxpack::documents::elements::section_property {
 
-xml_builder::XMLBuilder SectionProperty::build_into(xml_builder::XMLBuilder b) const {
-  return std::move(b)
-      .open_section_property()
-      .add_child(page_size)
-      .add_child(page_margin)
-      .columns(std::to_string(cols_space))
-      .document_grid("lines", std::to_string(line_pitch))
-      .close();
+// The columns follow the page margins directly; the line grid goes on a line
+// of its own.
+void SectionProperty::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:sectPr>");
+  page_size.write_into(out);
+  page_margin.write_into(out);
+  out.append("<w:cols");
+  xml_builder::append_number_attribute(out, "w:space", cols_space);
+  out.append(" />\n  <w:docGrid w:type=\"lines\"");
+  xml_builder::append_number_attribute(out, "w:linePitch", line_pitch);
+  out.append(" />\n</w:sectPr>");
 }
 std::string SectionProperty::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::section_property

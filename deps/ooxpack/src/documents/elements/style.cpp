@@ -1,7 +1,6 @@
 #include "ooxpack/documents/elements/style.hpp"
 
 #include "ooxpack/documents/elements/style_elements.hpp"
-#include "ooxpack/escape.hpp"
 #include "ooxpack/xml_builder.hpp"
 
 namespace ooxpack::documents::elements::style {
@@ -33,18 +32,22 @@ Style Style::run_fonts(run_fonts::RunFonts fonts) && {
 
 // Children in the schema's order: name, parent, next style, quick-format
 // mark, paragraph and run properties.
-xml_builder::XMLBuilder Style::build_into(xml_builder::XMLBuilder b) const {
-  b = std::move(b).open_style(style_type, escape::escape(style_id)).add_child(se::Name{name_});
-  if (based_on_) b = std::move(b).add_child(se::BasedOn{*based_on_});
-  return std::move(b)
-      .add_child(se::Next{next_})
-      .add_child(se::QFormat{})
-      .add_child(paragraph_property)
-      .add_child(run_property)
-      .close();
+void Style::write_into(xml_builder::Buffer& out) const {
+  out.append("<w:style w:type=\"");
+  out.append(types::style_type::word(style_type));
+  out.push_back('"');
+  xml_builder::append_attribute(out, "w:styleId", style_id);
+  out.push_back('>');
+  se::Name{name_}.write_into(out);
+  if (based_on_) se::BasedOn{*based_on_}.write_into(out);
+  se::Next{next_}.write_into(out);
+  se::QFormat{}.write_into(out);
+  paragraph_property.write_into(out);
+  run_property.write_into(out);
+  out.append("</w:style>");
 }
 std::string Style::build() const {
-  return build_into(xml_builder::XMLBuilder()).into_bytes();
+  return xml_builder::written(*this);
 }
 
 }  // namespace ooxpack::documents::elements::style

@@ -4,10 +4,11 @@
 // one place: the library's private headers, whose node, parser and chunk
 // structures the parser reads and rewrites in place (its list of inline
 // extensions, its document node before the parse is finished, its link
-// references, the nodes' fields) and the node types of the extensions, all
-// checked against the one version of cmark-gfm they were written for; and
-// the arena the parser's trees are allocated from, through cmark's allocator
-// hooks.
+// references, the nodes' fields), through the accessors below, and the node
+// types of the extensions, all checked against the one version of cmark-gfm
+// they were written for; and the arena the parser's trees are allocated
+// from, through cmark's allocator hooks. No other file includes the private
+// headers or touches a field of those structures.
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -22,6 +23,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // The structures above are no interface of cmark-gfm: another version may
@@ -42,6 +46,150 @@ extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
 }
 
 namespace mirvel::parser::cmark_internals {
+
+// The fields of nodes, parsers and buffers, read and written in place. The
+// library's own getters are calls for every node (and copy literals into C
+// strings); these inline to a load or a store.
+
+inline cmark_node_type node_type(const cmark_node* node) {
+  return static_cast<cmark_node_type>(node->type);
+}
+inline cmark_node* first_child(const cmark_node* node) {
+  return node->first_child;
+}
+inline cmark_node* last_child(const cmark_node* node) {
+  return node->last_child;
+}
+inline cmark_node* next_sibling(const cmark_node* node) {
+  return node->next;
+}
+inline cmark_node* parent(const cmark_node* node) {
+  return node->parent;
+}
+inline cmark_syntax_extension* syntax_extension(const cmark_node* node) {
+  return node->extension;
+}
+inline void* user_data(const cmark_node* node) {
+  return node->user_data;
+}
+inline int end_column(const cmark_node* node) {
+  return node->end_column;
+}
+
+// Relinking without the library's checks, which would refuse the half-built
+// trees of the inline pass: the neighbours are left to the caller.
+inline void set_first_child(cmark_node* node, cmark_node* child) {
+  node->first_child = child;
+}
+inline void set_last_child(cmark_node* node, cmark_node* child) {
+  node->last_child = child;
+}
+inline void set_next_sibling(cmark_node* node, cmark_node* next) {
+  node->next = next;
+}
+inline void set_previous_sibling(cmark_node* node, cmark_node* previous) {
+  node->prev = previous;
+}
+inline void set_end_column(cmark_node* node, int column) {
+  node->end_column = column;
+}
+
+// The extension's answer to whether a node holds inlines, if it gives one.
+inline cmark_contains_inlines_func contains_inlines_func(const cmark_syntax_extension* extension) {
+  return extension->contains_inlines_func;
+}
+
+inline std::string_view view_of(const cmark_chunk& chunk) {
+  return {reinterpret_cast<const char*>(chunk.data), static_cast<std::size_t>(chunk.len)};
+}
+inline std::string_view view_of(const cmark_strbuf& buffer) {
+  return {reinterpret_cast<const char*>(buffer.ptr), static_cast<std::size_t>(buffer.size)};
+}
+
+// The literal of a text, code, HTML, footnote reference or definition node;
+// a code block's content and info string; a link's or image's destination
+// and title. Each is read from the member of the node's kind only.
+inline std::string_view literal_text(const cmark_node* node) {
+  return view_of(node->as.literal);
+}
+inline std::string_view code_text(const cmark_node* node) {
+  return view_of(node->as.code.literal);
+}
+inline std::string_view code_info(const cmark_node* node) {
+  return view_of(node->as.code.info);
+}
+inline std::string_view link_url(const cmark_node* node) {
+  return view_of(node->as.link.url);
+}
+inline std::string_view link_title(const cmark_node* node) {
+  return view_of(node->as.link.title);
+}
+
+// The text of a node that holds inlines, before its inline pass.
+inline std::string_view unparsed_content(const cmark_node* node) {
+  return view_of(node->content);
+}
+
+// Makes the literal a view of text that the node does not own.
+inline void point_literal_at(cmark_node* node, std::string_view text) {
+  node->as.literal = cmark_chunk{reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())),
+                                 static_cast<bufsize_t>(text.size()), 0};
+}
+// Replaces the literal with a copy of the C string.
+inline void set_literal(cmark_node* node, cmark_mem* mem, const char* text) {
+  cmark_chunk_set_cstr(mem, &node->as.literal, text);
+}
+// Replaces the literal with the buffer's text, which it takes over.
+inline void take_literal(cmark_node* node, cmark_mem* mem, cmark_strbuf& text) {
+  cmark_chunk_free(mem, &node->as.literal);
+  node->as.literal = cmark_chunk_buf_detach(&text);
+}
+
+inline void append(cmark_strbuf& buffer, std::string_view text) {
+  cmark_strbuf_put(&buffer, reinterpret_cast<const unsigned char*>(text.data()),
+                   static_cast<bufsize_t>(text.size()));
+}
+
+// The longest label the parser matches.
+inline constexpr std::size_t MAX_LABEL_LENGTH = MAX_LINK_LABEL_LENGTH;
+
+// The label case-folded, trimmed and its inner blanks collapsed, as the
+// parser compares labels.
+inline std::string folded_label(std::string_view label, cmark_mem* mem) {
+  cmark_strbuf folded;
+  cmark_strbuf_init(mem, &folded, 0);
+  cmark_utf8proc_case_fold(&folded, reinterpret_cast<const std::uint8_t*>(label.data()),
+                           static_cast<bufsize_t>(label.size()));
+  cmark_strbuf_trim(&folded);
+  cmark_strbuf_normalize_whitespace(&folded);
+  std::string normalised(view_of(folded));
+  cmark_strbuf_free(&folded);
+  return normalised;
+}
+
+inline cmark_node* document_node(const cmark_parser* parser) {
+  return parser->root;
+}
+inline cmark_mem* memory(const cmark_parser* parser) {
+  return parser->mem;
+}
+
+// Puts a list of inline extensions in place for the parser's inline pass;
+// gives the list before.
+inline cmark_llist* set_inline_extensions(cmark_parser* parser, cmark_llist* extensions) {
+  return std::exchange(parser->inline_syntax_extensions, extensions);
+}
+
+// Takes the link references over from the parser, which would free them as
+// its parse ends.
+inline cmark_map* take_references(cmark_parser* parser) {
+  return std::exchange(parser->refmap, nullptr);
+}
+
+// Parses the inline content of one node with the parser's options.
+inline void parse_inlines(cmark_parser* parser, cmark_node* node, cmark_map* references) {
+  cmark_parse_inlines(parser, node, references, parser->options);
+}
 
 // In front of the header of a large block: its place in the arena's list.
 struct Link {

@@ -437,7 +437,7 @@ std::string prepare(std::string_view omml) {
 std::variant<Exps, ParseError> parse(std::string_view omml) {
   auto document = tree::read(prepare(omml));
   if (auto* error = std::get_if<tree::ReadError>(&document)) {
-    return ParseError{"Error parsing XML: " + error->message};
+    return ParseError{"Error parsing XML: " + error->message, error->unknown_prefix};
   }
   return parse_node(std::get<Node>(document));
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "ooxpack/xml_builder.hpp"
+
 namespace ooxpack::documents::doc_props::core {
 
 // The core document properties; unset values are written with their
@@ -19,6 +21,7 @@ struct CoreProps {
   std::optional<std::string> subject;
   std::optional<std::string> title;
 
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const CoreProps&, const CoreProps&) = default;
 };

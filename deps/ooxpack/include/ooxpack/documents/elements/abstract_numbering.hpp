@@ -20,7 +20,7 @@ struct AbstractNumbering {
   std::optional<std::string> style_link;      // read from packages, never written
   std::optional<std::string> num_style_link;  // read from packages, never written
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const AbstractNumbering&, const AbstractNumbering&) = default;
 };

@@ -15,7 +15,7 @@ struct Comment {
   std::string date;
   std::uint64_t id = 0;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Comment&, const Comment&) = default;
 };

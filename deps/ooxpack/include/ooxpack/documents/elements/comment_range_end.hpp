@@ -11,7 +11,7 @@ namespace ooxpack::documents::elements::comment_range_end {
 struct CommentRangeEnd {
   std::uint64_t id = 0;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const CommentRangeEnd&, const CommentRangeEnd&) = default;
 };

@@ -9,7 +9,7 @@
 namespace ooxpack::documents::elements::delete_ {
 
 // A tracked deletion; the run holds the deleted text as DeleteText children. Its id is taken from
-// the process-wide revision counter each time it is built.
+// the process-wide revision counter each time it is written.
 struct Delete {
   run::Run run;
   std::string author = "unnamed";
@@ -18,7 +18,7 @@ struct Delete {
   Delete() = default;
   explicit Delete(run::Run run) : run(std::move(run)) {}
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Delete&, const Delete&) = default;
 };

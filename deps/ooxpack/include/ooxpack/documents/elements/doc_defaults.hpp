@@ -13,7 +13,7 @@ struct DocDefaults {
   run_property_default::RunPropertyDefault run_property_default;
   paragraph_property_default::ParagraphPropertyDefault paragraph_property_default;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const DocDefaults&, const DocDefaults&) = default;
 };

@@ -40,7 +40,7 @@ struct Drawing {
   Drawing pic(pic::Pic value) &&;
   Drawing pic_id(std::string_view rid, std::string_view name) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Drawing&, const Drawing&) = default;
 };

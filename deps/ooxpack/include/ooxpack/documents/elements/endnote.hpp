@@ -14,7 +14,7 @@ struct Endnote {
   std::uint64_t id = 0;
   std::vector<paragraph::Paragraph> children;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Endnote&, const Endnote&) = default;
 };

@@ -21,7 +21,7 @@ struct Font {
   std::string family;
   FontPitchType pitch = FontPitchType::Variable;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Font&, const Font&) = default;
 };

@@ -8,7 +8,7 @@
 namespace ooxpack::documents::elements::insert {
 
 // A tracked insertion. Its id is taken from the process-wide revision counter
-// each time it is built.
+// each time it is written.
 struct Insert {
   run::Run run;
   std::string author = "unnamed";
@@ -17,7 +17,7 @@ struct Insert {
   Insert() = default;
   explicit Insert(run::Run run) : run(std::move(run)) {}
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Insert&, const Insert&) = default;
 };

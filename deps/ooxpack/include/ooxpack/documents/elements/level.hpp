@@ -29,7 +29,7 @@ class Level {
   const std::optional<std::string>& suffix() const { return suffix_; }
   Level suffix(std::string_view value) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Level&, const Level&) = default;
 

@@ -11,7 +11,7 @@ namespace ooxpack::documents::elements::paragraph_property_default {
 struct ParagraphPropertyDefault {
   paragraph_property::ParagraphProperty paragraph_property;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const ParagraphPropertyDefault&,
                          const ParagraphPropertyDefault&) = default;

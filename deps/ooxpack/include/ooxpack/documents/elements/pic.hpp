@@ -36,8 +36,8 @@ struct Pic {
   Pic(std::vector<std::uint8_t> image, std::string_view extension, std::uint32_t width,
       std::uint32_t height, std::string_view name);
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
-  std::string build() const;
+  // Written only inside its drawing, which gives it its frame.
+  void write_into(xml_builder::Buffer& out) const;
   friend bool operator==(const Pic&, const Pic&) = default;
 };
 

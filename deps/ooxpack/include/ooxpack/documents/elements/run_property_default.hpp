@@ -11,7 +11,7 @@ namespace ooxpack::documents::elements::run_property_default {
 struct RunPropertyDefault {
   run_property::RunProperty run_property;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const RunPropertyDefault&, const RunPropertyDefault&) = default;
 };

@@ -16,7 +16,7 @@ struct SectionProperty {
   std::uint64_t cols_space = 425;
   std::uint64_t line_pitch = 360;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const SectionProperty&, const SectionProperty&) = default;
 };

@@ -36,7 +36,7 @@ class Style {
   Style next(std::string_view id) &&;
   Style run_fonts(run_fonts::RunFonts fonts) &&;
 
-  xml_builder::XMLBuilder build_into(xml_builder::XMLBuilder b) const;
+  void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
   friend bool operator==(const Style&, const Style&) = default;
 

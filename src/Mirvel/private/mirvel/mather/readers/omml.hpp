@@ -22,6 +22,7 @@ using tree::Node;
 // reader's description.
 struct ParseError {
   std::string message;
+  bool unknown_prefix = false;  // as the XML reader's error says
   friend bool operator==(const ParseError&, const ParseError&) = default;
 };
 

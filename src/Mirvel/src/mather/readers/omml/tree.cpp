@@ -185,10 +185,12 @@ std::variant<Node, ReadError> read(std::string_view xml) {
   } while (ok && offset < xml.size());
   if (ok) return builder.take_root();
 
-  const std::string reason =
-      builder.refusal().empty() ? describe(XML_GetErrorCode(parser)) : builder.refusal();
+  const bool refused = !builder.refusal().empty();
+  const XML_Error code = XML_GetErrorCode(parser);
+  const std::string reason = refused ? builder.refusal() : describe(code);
   return ReadError{reason + " at " + std::to_string(XML_GetCurrentLineNumber(parser)) + ":" +
-                   std::to_string(XML_GetCurrentColumnNumber(parser) + 1)};
+                       std::to_string(XML_GetCurrentColumnNumber(parser) + 1),
+                   !refused && code == XML_ERROR_UNBOUND_PREFIX};
 }
 
 }  // namespace mirvel::mather::readers::omml::tree

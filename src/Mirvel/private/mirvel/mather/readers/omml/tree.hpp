@@ -18,6 +18,9 @@ using velmora::xml_tree::NodeKind;
 
 struct ReadError {
   std::string message;  // the reason and its position, "... at LINE:COLUMN"
+  // The reason is a prefix bound to no namespace, which a package's formula
+  // holds only when the package is damaged.
+  bool unknown_prefix = false;
 };
 
 // The root element of the XML text, or why it is not acceptable: malformed
