@@ -1,12 +1,15 @@
 // The page memory test's probe, run in the real page of the page smoke build
 // in place of page_probe.js (page_memory.py names it): once the document
 // given on the command line is shown whole and the page has settled, it asks
-// for the web process's memory ("smoke_rss"), then has the running window
+// for the web process's memory a few times ("smoke_rss"), then has the running window
 // open the same document again (OPENS times in all), with the memory after
 // each, and ends ("smoke_done") with the time (Date.now()) of the first frame
 // that showed each open's first text.
 (() => {
   const OPENS = 5;
+  // Samples of the memory after each open: it swings by tens of MB as the
+  // heap's collections come and go, and the test takes the lowest.
+  const SAMPLES = 5;
   const invoke = (command, args) => window.__TAVLORE__.invoke(command, args).catch(() => undefined);
   const until = (test) =>
     new Promise((done) => {
@@ -31,7 +34,10 @@
     const path = document.querySelector('.toolbar .file-name').textContent;
     for (let open = 1; ; open++) {
       await sleep(2000);
-      await invoke('smoke_rss', {});
+      for (let sample = 0; sample < SAMPLES; sample++) {
+        await invoke('smoke_rss', {});
+        await sleep(400);
+      }
       if (open === OPENS) break;
       const shown = document.querySelector('.ast-content');
       await invoke('smoke_open', { path });
