@@ -13,7 +13,8 @@
 // An event subscription is "plugin:event|listen" with {event, handler: id};
 // it resolves with the subscription's id, and the callback then receives
 // {event, id, payload} for each event; "plugin:event|unlisten" with
-// {event, eventId} ends it.
+// {event, eventId} ends it. A callback that returns a promise holds the
+// events after it back until the promise has settled.
 // The script also hands link clicks that ask for a new window (or are made
 // with Control or Shift) to the system's opener, and turns alert boxes into
 // native message dialogs.
@@ -55,17 +56,36 @@
     callbacks.delete(id);
   }
 
-  // Called by the shell to hand an event of a subscription, its payload as
-  // JSON text, to a registered callback.
-  function deliver(callback, event, subscription, payloadText) {
+  // Hands an event of a subscription to a registered callback; what the
+  // callback returns.
+  function deliverOne({ callback, event, id, payload }) {
     const entry = callbacks.get(callback);
-    if (entry === undefined) return;
+    if (entry === undefined) return undefined;
     if (entry.once) callbacks.delete(callback);
     try {
-      entry.callback({ event, id: subscription, payload: parse(payloadText) });
+      return entry.callback({ event, id, payload });
     } catch (error) {
       console.error(error);
+      return undefined;
     }
+  }
+
+  function deliverFrom(events, from) {
+    for (let next = from; next < events.length; next++) {
+      const held = deliverOne(events[next]);
+      if (held !== null && typeof held === 'object' && typeof held.then === 'function') {
+        const rest = () => deliverFrom(events, next + 1);
+        return Promise.resolve(held).then(rest, rest);
+      }
+    }
+    return undefined;
+  }
+
+  // Called by the shell with the JSON text of the events held for the page,
+  // in order: a callback's promise holds the events after it back until it
+  // has settled, and the shell's call ends with the last.
+  function deliver(eventsText) {
+    return deliverFrom(parse(eventsText), 0);
   }
 
   const OPENED_SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];

@@ -42,7 +42,8 @@ class GtkShell : public tavlore_lib::Shell {
         args_(std::move(args)),
         page_script_(std::move(options.page_script)),
         dialogs_(stopping_),
-        bridge_(core_, window_, dialogs_, std::move(options.on_answer)),
+        bridge_(core_, window_, dialogs_, std::move(options.on_answer),
+                std::move(options.on_event)),
         core_(*this) {
     g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(app_, "open", G_CALLBACK(on_open), this);
@@ -57,9 +58,10 @@ class GtkShell : public tavlore_lib::Shell {
 
   bool emit(std::string_view event, std::string payload_json) override {
     if (stopping_) return false;
-    main_thread::post([this, event = std::string(event), payload = std::move(payload_json)] {
-      bridge_.deliver(event, payload);
-    });
+    main_thread::post(
+        [this, event = std::string(event), payload = std::move(payload_json)]() mutable {
+          bridge_.deliver(std::move(event), std::move(payload));
+        });
     return true;
   }
 
@@ -181,9 +183,22 @@ void hand_over_to_running(GtkApplication* app, const std::vector<std::string>& a
   }
 }
 
+// The page holds one long-lived document at a time and an open replaces it
+// whole. Under generational collection the replaced document, by then in the
+// old generation, waited for a full collection, which came only once the old
+// generation had grown several times over: the web process grew by about
+// 50 MB with every open of a 5 MB document. Collecting the whole heap each
+// time keeps it at one document, at no cost seen in the time to show one.
+// Set before any thread or web process starts, which inherits it; a value
+// given in the environment stays.
+void collect_whole_page_heap() {
+  g_setenv("JSC_useGenerationalGC", "false", FALSE);
+}
+
 }  // namespace
 
 int run(int argc, char** argv, const assets::AssetSet& page, RunOptions options) {
+  collect_whole_page_heap();
   std::vector<std::string> args(argv, argv + argc);
   Context context;
   try {

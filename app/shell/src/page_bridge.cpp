@@ -10,6 +10,7 @@
 #include "tavlore/permissions.hpp"
 #include "tavlore_lib/commands.hpp"
 #include "tavlore_lib/identity.hpp"
+#include "velmora/json.hpp"
 #include "web_view.hpp"
 
 namespace tavlore {
@@ -37,6 +38,12 @@ bool flag_property(JSCValue* message, const char* name) {
 }
 
 }  // namespace
+
+// One call of the page handing it an event, and the page session it belongs to.
+struct PageBridge::PageCall {
+  PageBridge* bridge;
+  GCancellable* session;
+};
 
 // One message of the page waiting for its answer. The answer goes back on the
 // main thread, once; later answers are dropped.
@@ -74,11 +81,21 @@ class PageBridge::PendingReply {
 };
 
 PageBridge::PageBridge(tavlore_lib::Application& core, const MainWindow& window, Dialogs& dialogs,
-                       std::function<void(const AnsweredCall&)> on_answer)
-    : core_(core), window_(window), dialogs_(dialogs), on_answer_(std::move(on_answer)) {
+                       std::function<void(const AnsweredCall&)> on_answer,
+                       std::function<void(std::string_view)> on_event)
+    : core_(core),
+      window_(window),
+      dialogs_(dialogs),
+      on_answer_(std::move(on_answer)),
+      on_event_(std::move(on_event)) {
   gchar* token = g_uuid_string_random();
   token_ = token;
   g_free(token);
+}
+
+PageBridge::~PageBridge() {
+  g_cancellable_cancel(calls_);
+  g_object_unref(calls_);
 }
 
 WebKitUserContentManager* PageBridge::content_manager(const std::string& extra_script) {
@@ -97,29 +114,84 @@ void PageBridge::watch(WebKitWebView* view) {
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_COMMITTED)
-                       static_cast<PageBridge*>(self)->subscriptions_.clear();
+                       static_cast<PageBridge*>(self)->forget_page_session();
                    }),
                    this);
 }
 
-void PageBridge::deliver(const std::string& event, const std::string& payload_json) {
+void PageBridge::forget_page_session() {
+  subscriptions_.clear();
+  held_.clear();
+  calling_ = false;
+  g_cancellable_cancel(calls_);
+  g_object_unref(calls_);
+  calls_ = g_cancellable_new();
+}
+
+void PageBridge::deliver(std::string event, std::string payload_json) {
+  held_.push_back(Event{std::move(event), std::move(payload_json)});
+  hand_on_held();
+}
+
+// Hands the held events to the page in one call, unless a call is still
+// running: the JSON text of an array of {"callback":…,"event":…,"id":…,
+// "payload":…} for each of the events' subscriptions in order, which the page
+// takes in order, waiting on a callback's promise before the rest. A call
+// takes events up to HAND_ON_CHARS of their payloads (one at least): a call
+// for each of a long document's runs kept it from showing whole for seconds
+// longer, and one call of all those held during the first run's paint (some
+// megabytes of text) left the web process holding more after each open.
+void PageBridge::hand_on_held() {
+  constexpr std::size_t HAND_ON_CHARS = 1 << 20;
   WebKitWebView* view = window_.view();
-  if (view == nullptr || !web_view::showing_page(view)) return;
-  // A string argument must be UTF-8; the payload's bytes are JSON text from the core.
-  gchar* payload = g_utf8_make_valid(payload_json.data(), static_cast<gssize>(payload_json.size()));
-  for (const auto& [id, subscription] : subscriptions_) {
-    if (subscription.event != event) continue;
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert(&arguments, "callback", "t", static_cast<guint64>(subscription.callback));
-    g_variant_dict_insert(&arguments, "event", "s", event.c_str());
-    g_variant_dict_insert(&arguments, "id", "t", static_cast<guint64>(id));
-    g_variant_dict_insert(&arguments, "payload", "s", payload);
-    webkit_web_view_call_async_javascript_function(
-        view, bridge::EVENT_FUNCTION.data(), static_cast<gssize>(bridge::EVENT_FUNCTION.size()),
-        g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (calling_ || held_.empty()) return;
+  if (view == nullptr || !web_view::showing_page(view)) {
+    held_.clear();
+    return;
   }
-  g_free(payload);
+  std::string events = "[";
+  std::size_t taken = 0;
+  for (std::size_t chars = 0; taken < held_.size() && (taken == 0 || chars < HAND_ON_CHARS);) {
+    const Event& event = held_[taken++];
+    chars += event.payload_json.size();
+    if (on_event_) on_event_(event.name);
+    for (const auto& [id, subscription] : subscriptions_) {
+      if (subscription.event != event.name) continue;
+      if (events.size() > 1) events += ',';
+      events += "{\"callback\":" + std::to_string(subscription.callback) + ",\"event\":";
+      velmora::json::append_string(events, event.name);
+      events += ",\"id\":" + std::to_string(id) + ",\"payload\":" + event.payload_json + "}";
+    }
+  }
+  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));
+  events += ']';
+  // A string argument must be UTF-8; the payloads' bytes are JSON text from the core.
+  gchar* text = g_utf8_make_valid(events.data(), static_cast<gssize>(events.size()));
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert_value(&arguments, "events", g_variant_new_take_string(text));
+  calling_ = true;
+  webkit_web_view_call_async_javascript_function(
+      view, bridge::EVENT_FUNCTION.data(), static_cast<gssize>(bridge::EVENT_FUNCTION.size()),
+      g_variant_dict_end(&arguments), nullptr, nullptr, calls_, on_delivered,
+      new PageCall{this, G_CANCELLABLE(g_object_ref(calls_))});
+}
+
+// The end of the page's call (its failure too): the events held meanwhile go
+// on. A call of an ended page session, or of a bridge that is gone, is
+// ignored.
+void PageBridge::on_delivered(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PageCall> call(static_cast<PageCall*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) g_error_free(error);
+  const bool ended = g_cancellable_is_cancelled(call->session);
+  g_object_unref(call->session);
+  if (ended) return;
+  call->bridge->calling_ = false;
+  call->bridge->hand_on_held();
 }
 
 // One call of the page: {token, command, args, bytes}. It is answered

@@ -5,16 +5,23 @@
 // permission list, runs the granted built-in commands itself and hands the
 // application's commands to the dispatcher, and delivers events to the
 // page's subscriptions. Every call is answered exactly once, on the main
-// thread.
+// thread. Events reach the page in their order, those that arrive while the
+// page's callbacks still run on earlier ones held back until they have
+// finished, then handed on together: a callback that returns a promise (the
+// first run of a document's blocks, until it is painted) holds back the
+// events after it, so that a burst of them does not keep the page from
+// painting.
 
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dialogs.hpp"
 #include "tavlore/gtk_shell.hpp"
@@ -28,7 +35,9 @@ namespace tavlore {
 class PageBridge {
  public:
   PageBridge(tavlore_lib::Application& core, const MainWindow& window, Dialogs& dialogs,
-             std::function<void(const AnsweredCall&)> on_answer);
+             std::function<void(const AnsweredCall&)> on_answer,
+             std::function<void(std::string_view)> on_event);
+  ~PageBridge();
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
 
@@ -36,18 +45,30 @@ class PageBridge {
   // script and then the extra script, when there is one, into the page.
   WebKitUserContentManager* content_manager(const std::string& extra_script);
 
-  // Forgets the subscriptions of the view's page whenever a new page session starts.
+  // Forgets the subscriptions of the view's page, and the events held for it,
+  // whenever a new page session starts.
   void watch(WebKitWebView* view);
 
-  // Main thread: hands the event to every subscription of the page on show.
-  void deliver(const std::string& event, const std::string& payload_json);
+  // Main thread: hands the event to every subscription of the page on show,
+  // once the page's callbacks of the events before it have finished; dropped
+  // when no page is on show then.
+  void deliver(std::string event, std::string payload_json);
 
  private:
   class PendingReply;
+  struct PageCall;
   struct Subscription {
     std::string event;
     std::uint64_t callback;
   };
+  struct Event {
+    std::string name;
+    std::string payload_json;
+  };
+
+  void hand_on_held();
+  static void on_delivered(GObject* view, GAsyncResult* result, gpointer call);
+  void forget_page_session();
 
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
                              WebKitScriptMessageReply* reply, gpointer self);
@@ -63,10 +84,17 @@ class PageBridge {
   const MainWindow& window_;
   Dialogs& dialogs_;
   std::function<void(const AnsweredCall&)> on_answer_;
+  std::function<void(std::string_view)> on_event_;
   std::string token_;
   // The page's event subscriptions by id: the event and the page's callback.
   std::map<std::uint64_t, Subscription> subscriptions_;
   std::uint64_t next_subscription_ = 1;
+  // The events held back, and whether the page's call with earlier ones still
+  // runs; the calls of this page session carry `calls_`, cancelled when the
+  // session (or the bridge) ends, so that a late end of one is ignored.
+  std::deque<Event> held_;
+  bool calling_ = false;
+  GCancellable* calls_ = g_cancellable_new();
 };
 
 }  // namespace tavlore

@@ -31,10 +31,29 @@ interface BlocksRun {
 }
 
 // The open whose blocks the page takes, by the number it gave it; the runs of
-// any other open are ignored.
+// any other open are ignored. Whether its document has been put on show.
 interface Streaming {
   stream: number;
   document: StreamedDocument;
+  onShow: boolean;
+}
+
+// How long the shell is kept waiting for the first run's paint where the page
+// paints no frames (a window out of sight).
+export const FIRST_PAINT_WAIT_MS = 1000;
+
+// Resolves once what was just rendered is painted: after the next frame, or
+// after FIRST_PAINT_WAIT_MS without one.
+function painted(): Promise<void> {
+  return new Promise((done) => {
+    const waited = setTimeout(done, FIRST_PAINT_WAIT_MS);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(waited);
+        done();
+      }),
+    );
+  });
 }
 
 // The document on show; opening or pasting replaces them all at once. An
@@ -111,7 +130,7 @@ export function AppShell() {
   const openStreamed = useCallback(
     (command: string, args: Record<string, unknown>) =>
       runAction("Failed to open file:", "Failed to open file.", async () => {
-        const mine: Streaming = { stream: nextStream.current++, document: new StreamedDocument() };
+        const mine: Streaming = { stream: nextStream.current++, document: new StreamedDocument(), onShow: false };
         streaming.current = mine;
         const numbered = runsListened.current ? { ...args, stream: mine.stream } : args;
         const dropPart = () =>
@@ -138,15 +157,20 @@ export function AppShell() {
 
   const openFromDialog = () => openStreamed("open_file", {});
 
-  const takeRun = useCallback((run: BlocksRun) => {
+  // The first run renders at once, and the shell holds the runs after it back
+  // until it is painted: a burst of them kept the first text off the screen
+  // for seconds.
+  const takeRun = useCallback((run: BlocksRun): Promise<void> | undefined => {
     const mine = streaming.current;
-    if (mine === null || run.stream !== mine.stream || typeof run.blocks !== "string") return;
+    if (mine === null || run.stream !== mine.stream || typeof run.blocks !== "string") return undefined;
     mine.document.add(run.run, run.blocks);
-    if (mine.document.taken === 0) return;
-    // The first run renders at once, before the runs that may follow in a burst.
+    if (mine.document.taken === 0) return undefined;
     const first = (current: Shown): Shown =>
       current.ast === mine.document ? current : { ast: mine.document, inputSize: 0, fileName: "", filePath: "", document: null };
     flushSync(() => setShown(first));
+    if (mine.onShow) return undefined;
+    mine.onShow = true;
+    return painted();
   }, []);
 
   const pasteMarkdown = () =>

@@ -9,14 +9,15 @@
 //
 // Events are subscribed with "plugin:event|listen" naming a registered
 // callback, which then receives { event, id, payload } for every event, and
-// removed with "plugin:event|unlisten". Nothing else in the page touches the
-// entry object.
+// removed with "plugin:event|unlisten". A callback that returns a promise
+// holds the events after it back until the promise has settled. Nothing else
+// in the page touches the entry object.
 
 export type Unlisten = () => void;
 
 interface ShellEntry {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
-  transformCallback(callback: (message: unknown) => void, once?: boolean): number;
+  transformCallback(callback: (message: unknown) => unknown, once?: boolean): number;
   unregisterCallback(id: number): void;
 }
 
@@ -47,8 +48,9 @@ export function invoke<T = unknown>(command: string, args: Record<string, unknow
 }
 
 // Resolves once the shell has registered the subscription, with the function
-// that removes it again.
-export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
+// that removes it again. The shell hands the next events on once the
+// handler's promise, when it returns one, has settled.
+export async function listen<T = unknown>(event: string, handler: (payload: T) => void | Promise<void>): Promise<Unlisten> {
   const shell = entry();
   const callbackId = shell.transformCallback((message) => handler((message as EventMessage).payload as T));
   let eventId: unknown;

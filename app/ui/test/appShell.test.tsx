@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { AppShell } from "../src/AppShell";
+import { AppShell, FIRST_PAINT_WAIT_MS } from "../src/AppShell";
 import { deferred, FakeShell } from "./fakeShell";
 
 const docJson = (text: string) =>
@@ -189,6 +189,37 @@ describe("opening in runs", () => {
     expect(texts(container)).toEqual(Array.from({ length: 300 }, (_, i) => `a${i}`));
     expect(screen.getByText("big.md")).toBeTruthy();
     expect(button("Save as Markdown").disabled).toBe(false);
+  });
+
+  // The shell hands the next run on once the callback's promise has settled.
+  it.each([
+    ["once a frame has painted it", true],
+    ["after a while where no frame comes", false],
+  ])("holds the runs after the first back until it is on show and %s", async (_, framed) => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((frame) => frames.push(frame));
+    const fake = shell();
+    fake.on("open_file_path", () => deferred<unknown>().promise);
+    const { container } = await started(fake);
+    act(() => fake.emit("open-file", "/r/big.md"));
+    const stream = fake.callsOf("open_file_path")[0].args.stream as number;
+    let held: unknown[] = [];
+    act(() => {
+      held = fake.emit("document-blocks", run(stream, 0, runText("a", 0, 100)));
+    });
+    expect(texts(container)[0]).toBe("a0");
+    let settled = false;
+    void (held[0] as Promise<void>).then(() => (settled = true));
+    await act(async () => new Promise((done) => setTimeout(done, framed ? 50 : FIRST_PAINT_WAIT_MS / 2)));
+    expect(settled).toBe(false);
+    expect(frames).toHaveLength(1);
+    if (framed) act(() => frames[0](performance.now()));
+    await waitFor(() => expect(settled).toBe(true), { timeout: FIRST_PAINT_WAIT_MS * 2 });
+    let later: unknown[] = [];
+    act(() => {
+      later = fake.emit("document-blocks", run(stream, 1, runText("a", 100, 150)));
+    });
+    expect(later).toEqual([undefined]);
   });
 
   it("waits for runs that arrive after the answer", async () => {

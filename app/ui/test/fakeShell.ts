@@ -12,7 +12,7 @@ export interface Call {
 export class FakeShell {
   calls: Call[] = [];
   handlers = new Map<string, Handler>();
-  private callbacks = new Map<number, (message: unknown) => void>();
+  private callbacks = new Map<number, (message: unknown) => unknown>();
   private listeners: { event: string; handler: number; eventId: number }[] = [];
   private nextId = 1;
 
@@ -53,10 +53,9 @@ export class FakeShell {
     return this;
   }
 
-  emit(event: string, payload: unknown) {
-    for (const l of this.listeners.filter((x) => x.event === event)) {
-      this.callbacks.get(l.handler)?.({ event, id: l.eventId, payload });
-    }
+  // What each listener's callback returned.
+  emit(event: string, payload: unknown): unknown[] {
+    return this.listeners.filter((x) => x.event === event).map((l) => this.callbacks.get(l.handler)?.({ event, id: l.eventId, payload }));
   }
 
   listenedEvents(): string[] {

@@ -23,14 +23,16 @@ std::string answer(bool ok, std::string_view value_json);
 // The text as a JSON string.
 std::string json_string(std::string_view text);
 
-// The body of the function that hands an event to the page's callback of one
-// subscription. Its arguments: `callback`, `event`, `id` (the subscription)
-// and `payload`, the event's JSON text, which the injected script parses into
-// {"event":EVENT,"id":SUBSCRIPTION,"payload":PAYLOAD}. The payload travels as
+// The body of the function that hands events to the page's callbacks. Its
+// argument `events` is the JSON text of an array holding, in order,
+// {"callback":…,"event":…,"id":…,"payload":…} for each subscription (`id`)
+// of each event, which the injected script parses, handing each callback
+// {"event":EVENT,"id":SUBSCRIPTION,"payload":PAYLOAD}. The events travel as
 // an argument, not as script source: a script holding a document's run of
 // blocks was compiled and kept by the web process, over a hundred megabytes
-// for a long document.
-inline constexpr std::string_view EVENT_FUNCTION =
-    "window.__TAVLORE_DELIVER__(callback, event, id, payload);";
+// for a long document. The call ends once every callback has run, a
+// callback's promise, when it returns one, settled before the events after
+// it are taken.
+inline constexpr std::string_view EVENT_FUNCTION = "return window.__TAVLORE_DELIVER__(events);";
 
 }  // namespace tavlore::bridge

@@ -24,6 +24,9 @@ struct AnsweredCall {
 struct RunOptions {
   // Called on the main thread with every answered command (a test build's trace).
   std::function<void(const AnsweredCall&)> on_answer;
+  // Called on the main thread with the name of every event as it is handed
+  // to the page (a test build's trace).
+  std::function<void(std::string_view event)> on_event;
   // A test build's script, run in the page after the bridge script at the
   // start of every page load; the program itself has none.
   std::string page_script;

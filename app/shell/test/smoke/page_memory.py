@@ -2,10 +2,22 @@
 """The web process's memory with a long document: starts the page smoke build
 under a virtual display with memory_probe.js in the page and a generated
 document of 5 MB of Markdown on the command line, and checks the resident
-memory of the web process once the document is shown whole: at most 400 MB.
+memory of the web process once the document is shown whole (the lowest of a
+few samples, as collections move it by tens of MB): at most 400 MB
+after the first open, and, after the running window has opened it OPENS
+times in all, no growth from one open to the next: the lower of the last
+two opens at most GROWTH more than the lower of the two before them. (From
+the second open on, the replaced document waits for a collection that comes
+when the heap asks for one, so an open holds up to about 80 MB of the one
+before it, more than the first open does; growth open after open shows in
+both of the last two.) It also checks
+that each open's first text was painted before the page was handed the
+second run of its blocks: a burst of runs kept it off the screen for
+seconds.
 Painting through the compositor's GL layers on a display without a GPU took
 it to about 510 MB; delivering each run of blocks as script source, which
-the web process compiles and keeps, added 30-120 MB more. Exits 77 (skipped)
+the web process compiles and keeps, added 30-120 MB more; under
+generational collection each open added about 50 MB. Exits 77 (skipped)
 without xvfb-run, dbus-run-session or the page's build.
 
 Usage: page_memory.py EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM CORPUS_GEN_PROGRAM
@@ -20,6 +32,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_smoke  # noqa: E402
 
 LIMIT_MB = 400
+OPENS = 5
+SAMPLES = 5  # memory_probe.js's samples after each open
+GROWTH = 0.10
 MARKDOWN_BYTES = 5_000_000
 
 
@@ -49,14 +64,40 @@ def main():
         except subprocess.TimeoutExpired as e:
             print("tavlore did not end; its output:\n", e.stdout, e.stderr)
             return 1
-    rss = [int(line.split()[2]) for line in run.stdout.splitlines() if line.startswith("rss (WebKitWebProces")]
-    if not run_smoke.reports_of(run) or len(rss) != 1:
-        print("no memory figure; the output:\n", run.stdout[-3000:], run.stderr[-3000:])
+    lines = run.stdout.splitlines()
+    samples = [int(line.split()[2]) / 1024 for line in lines if line.startswith("rss (WebKitWebProces")]
+    reports = run_smoke.reports_of(run)
+    if not reports or len(samples) != OPENS * SAMPLES:
+        print("no memory figures; the output:\n", run.stdout[-3000:], run.stderr[-3000:])
         return 1
-    megabytes = rss[0] / 1024
-    print(f"web process RSS with the long document shown: {megabytes:.0f} MB (limit {LIMIT_MB})")
-    return 0 if megabytes <= LIMIT_MB else 1
+    # The level each open settles at: the lowest of its samples, as the heap's
+    # collections move the memory by tens of MB from one sample to the next.
+    rss = [min(samples[open * SAMPLES:(open + 1) * SAMPLES]) for open in range(OPENS)]
+    before, last = min(rss[1:3]), min(rss[3:5])
+    print(f"web process RSS with the long document shown: {rss[0]:.0f} MB after the first open (limit {LIMIT_MB}), "
+          f"after each open: {', '.join(f'{mb:.0f}' for mb in rss)} MB (the lower of the last two "
+          f"{last:.0f}, limit {before * (1 + GROWTH):.0f})")
+    memory_ok = rss[0] <= LIMIT_MB and last <= before * (1 + GROWTH)
+    first_text_ok = first_text_first(lines, reports[0]["painted"])
+    return 0 if memory_ok and first_text_ok else 1
 
+
+def first_text_first(lines, painted):
+    """Whether each open's first text was painted before its second run was handed
+    to the page: the opens' runs parted by the probe's opens."""
+    second_runs = []
+    runs = 0
+    for line in lines:
+        if line.startswith("event ") and line.endswith(" document-blocks"):
+            runs += 1
+            if runs == 2:
+                second_runs.append(int(line.split()[1]))
+        elif line.startswith("answered ") and line.endswith(" smoke_open"):
+            runs = 0
+    ahead = [p <= r for p, r in zip(painted, second_runs)]
+    print(f"first text painted before the second run was handed on: {ahead} "
+          f"(painted {painted}, second runs {second_runs})")
+    return len(painted) == OPENS and len(second_runs) == OPENS and all(ahead)
 
 if __name__ == "__main__":
     sys.exit(main())

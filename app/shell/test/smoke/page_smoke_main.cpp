@@ -1,6 +1,7 @@
 // The page smoke test's build of tavlore: the shell on the real page, with a
 // probe script of the test (TAVLORE_PAGE_PROBE) run in the page, printing
-// every answered command and ending once the probe sends "smoke_done".
+// every answered command and every event handed to the page, and ending once
+// the probe sends "smoke_done".
 // TAVLORE_PAGE_PROBE in the environment names another probe (the page
 // benchmark's), which may also ask for what bench.hpp offers.
 #include <chrono>
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
   script << probe.rdbuf();
   tavlore::RunOptions options;
   options.page_script = script.str();
+  options.on_event = [](std::string_view event) {
+    std::cout << "event " << epoch_ms() << " " << event << "\n";
+  };
   options.on_answer = [](const tavlore::AnsweredCall& call) {
     std::cout << "answer " << call.command << (call.ok ? " ok" : " fail") << "\n";
     std::cout << "answered " << epoch_ms() << " " << call.command << "\n";
