@@ -160,7 +160,10 @@ void PageBridge::hand_on_held() {
       if (events.size() > 1) events += ',';
       events += "{\"callback\":" + std::to_string(subscription.callback) + ",\"event\":";
       velmora::json::append_string(events, event.name);
-      events += ",\"id\":" + std::to_string(id) + ",\"payload\":" + event.payload_json + "}";
+      // Appended piece by piece: a payload can be megabytes of text.
+      events += ",\"id\":" + std::to_string(id) + ",\"payload\":";
+      events += event.payload_json;
+      events += '}';
     }
   }
   held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));
