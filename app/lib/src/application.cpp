@@ -12,6 +12,8 @@
 #include "mirvel/encoding.hpp"
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/identity.hpp"
+#include "tavlore_lib/opening.hpp"
+#include "tavlore_lib/prepared_open.hpp"
 #include "tavlore_lib/storage.hpp"
 
 namespace tavlore_lib {
@@ -128,6 +130,7 @@ void Application::set_up(const std::vector<std::string>& args,
   mirvel::telemetry::track("app_launched", launch_properties(storage::get_settings()));
   install_menu();
   if (std::optional<std::string> document = command_line_document(args)) {
+    prepare_open(*this, *document);
     push_or_emit(pending_files_, shell_, std::move(*document));
   }
 }
@@ -173,6 +176,16 @@ std::shared_ptr<const std::string> Application::held_document(std::uint64_t numb
     if (held == number) return text;
   }
   return nullptr;
+}
+
+void Application::keep_prepared_open(std::shared_ptr<PreparedOpen> open) {
+  std::lock_guard guard(prepared_lock_);
+  prepared_ = std::move(open);
+}
+
+std::shared_ptr<PreparedOpen> Application::take_prepared_open() {
+  std::lock_guard guard(prepared_lock_);
+  return std::exchange(prepared_, nullptr);
 }
 
 void Application::remove_media_dir() {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "mirvel/telemetry.hpp"
 #include "tavlore_lib/image_inlining.hpp"
 #include "tavlore_lib/paths.hpp"
+#include "tavlore_lib/prepared_open.hpp"
 #include "tavlore_lib/storage.hpp"
 #include "tavlore_lib/usage.hpp"
 
@@ -233,7 +235,23 @@ Outcome<std::optional<OpenResult>> open_file(Application& app, const BlockRuns& 
 
 Outcome<OpenResult> open_file_path(Application& app, const std::string& path,
                                    const BlockRuns& runs) {
+  const std::shared_ptr<PreparedOpen> prepared = app.take_prepared_open();
+  if (prepared && prepared->serves(path, storage::get_settings())) return prepared->take(runs);
   return open_file_by_path(app, path, "external", runs);
+}
+
+// The task holds the prepared open only while it hands it something: once the application has let
+// it go untaken, what the task still converts is dropped.
+void prepare_open(Application& app, std::string path) {
+  auto prepared = std::make_shared<PreparedOpen>(path, storage::get_settings());
+  app.keep_prepared_open(prepared);
+  app.spawn([&app, path = std::move(path), held = std::weak_ptr(prepared)] {
+    const BlockRuns runs = [held](std::string blocks_json) {
+      if (auto open = held.lock()) open->add_run(std::move(blocks_json));
+    };
+    Outcome<OpenResult> outcome = open_file_by_path(app, path, "external", runs);
+    if (auto open = held.lock()) open->finish(std::move(outcome));
+  });
 }
 
 Outcome<OpenResult> open_file_by_path(Application& app, const fs::path& path,

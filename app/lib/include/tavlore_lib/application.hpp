@@ -26,6 +26,8 @@
 
 namespace tavlore_lib {
 
+class PreparedOpen;
+
 class Application {
  public:
   explicit Application(Shell& shell);
@@ -42,8 +44,9 @@ class Application {
   // the main window exists: starts telemetry, records "app_launched" with six settings, calls
   // install_menu, then queues the document named by the first argument after the program's path
   // (args is the whole argument vector) when it is not empty and does not begin with "-", whether
-  // or not anything exists there: opening a path that names nothing shows the page's error. A
-  // failure of install_menu propagates to the caller, and nothing is queued then.
+  // or not anything exists there: opening a path that names nothing shows the page's error. That
+  // document starts converting at once, for the page's open of it to take over. A failure of
+  // install_menu propagates to the caller, and nothing is queued then.
   void set_up(const std::vector<std::string>& args, const std::function<void()>& install_menu);
 
   // The system asks to open these URLs: each that is a local file URL goes to the queue, in order;
@@ -74,6 +77,11 @@ class Application {
   void begin_stream(std::uint64_t stream) { latest_stream_ = stream; }
   bool is_latest_stream(std::uint64_t stream) const { return latest_stream_ == stream; }
 
+  // The open begun for the command line's document, until the page's first open of a path takes
+  // it, whatever path that is: the application holds it no longer than the page's own open would.
+  void keep_prepared_open(std::shared_ptr<PreparedOpen> open);
+  std::shared_ptr<PreparedOpen> take_prepared_open();
+
  private:
   Shell& shell_;
   PendingFiles pending_files_;
@@ -87,6 +95,8 @@ class Application {
   std::uint64_t last_held_ = 0;
   std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> held_;
   std::atomic<std::uint64_t> latest_stream_ = 0;
+  std::mutex prepared_lock_;
+  std::shared_ptr<PreparedOpen> prepared_;
   void remove_media_dir();
 };
 
