@@ -6,7 +6,7 @@
 // each, and ends ("smoke_done") with the time (Date.now()) of the first frame
 // that showed each open's first text.
 (() => {
-  const OPENS = 5;
+  const OPENS = 8;
   // Samples of the memory after each open: it swings by tens of MB as the
   // heap's collections come and go, and the test takes the lowest.
   const SAMPLES = 5;

@@ -5,12 +5,15 @@ document of 5 MB of Markdown on the command line, and checks the resident
 memory of the web process once the document is shown whole (the lowest of a
 few samples, as collections move it by tens of MB): at most 400 MB
 after the first open, and, after the running window has opened it OPENS
-times in all, no growth from one open to the next: the lower of the last
-two opens at most GROWTH more than the lower of the two before them. (From
-the second open on, the replaced document waits for a collection that comes
-when the heap asks for one, so an open holds up to about 80 MB of the one
-before it, more than the first open does; growth open after open shows in
-both of the last two.) It also checks
+times in all, no growth from one open to the next: the lowest of the last
+three opens at most GROWTH more than the lowest of the first three.
+What an open leaves resident is set less by what the page keeps than by
+the capacity its script heap reached at the open's peak: the live heap after
+a collection is the same after every open (55-58 MB), while the capacity
+kept is 100-180 MB, so one open settles 60-90 MB above or below the one
+before it. A replaced document that stayed alive would add its size with
+every open, which the lowest of three opens shows where one or two do not.
+It also checks
 that each open's first text was painted before the page was handed the
 second run of its blocks: a burst of runs kept it off the screen for
 seconds.
@@ -32,9 +35,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_smoke  # noqa: E402
 
 LIMIT_MB = 400
-OPENS = 5
+OPENS = 8  # memory_probe.js's opens
 SAMPLES = 5  # memory_probe.js's samples after each open
-GROWTH = 0.10
+GROWTH = 0.20
 MARKDOWN_BYTES = 5_000_000
 
 
@@ -73,11 +76,11 @@ def main():
     # The level each open settles at: the lowest of its samples, as the heap's
     # collections move the memory by tens of MB from one sample to the next.
     rss = [min(samples[open * SAMPLES:(open + 1) * SAMPLES]) for open in range(OPENS)]
-    before, last = min(rss[1:3]), min(rss[3:5])
+    first, last = min(rss[:3]), min(rss[-3:])
     print(f"web process RSS with the long document shown: {rss[0]:.0f} MB after the first open (limit {LIMIT_MB}), "
-          f"after each open: {', '.join(f'{mb:.0f}' for mb in rss)} MB (the lower of the last two "
-          f"{last:.0f}, limit {before * (1 + GROWTH):.0f})")
-    memory_ok = rss[0] <= LIMIT_MB and last <= before * (1 + GROWTH)
+          f"after each open: {', '.join(f'{mb:.0f}' for mb in rss)} MB (the lowest of the last three "
+          f"{last:.0f}, limit {first * (1 + GROWTH):.0f})")
+    memory_ok = rss[0] <= LIMIT_MB and last <= first * (1 + GROWTH)
     first_text_ok = first_text_first(lines, reports[0]["painted"])
     return 0 if memory_ok and first_text_ok else 1
 
