@@ -77,8 +77,8 @@ class Application {
   void begin_stream(std::uint64_t stream) { latest_stream_ = stream; }
   bool is_latest_stream(std::uint64_t stream) const { return latest_stream_ == stream; }
 
-  // The open begun for the command line's document, until the page's first open of a path takes
-  // it, whatever path that is: the application holds it no longer than the page's own open would.
+  // The open begun for the command line's document (see prepare_open), held until the page's
+  // first open of a path takes it, whatever that path is: an open of another path lets it go.
   void keep_prepared_open(std::shared_ptr<PreparedOpen> open);
   std::shared_ptr<PreparedOpen> take_prepared_open();
 
