@@ -180,6 +180,18 @@ describe.skipIf(!available)("the frame in Chromium", () => {
     await page.close();
   });
 
+  // The web view paints on the processor, where a blur under 4 px takes a slow
+  // path: two of them on the paper cost about 200 ms on each frame.
+  it.each(["light", "dark"] as const)("edges the paper without a blur under 4 px in the %s appearance", async (scheme) => {
+    const { page } = await openPage(browser, server.origin, { colorScheme: scheme });
+    const shadow = await page.$eval(".document-paper", (e) => getComputedStyle(e).boxShadow);
+    // "colour x y blur spread" for each shadow; the colour's own commas sit inside its parentheses.
+    const blurs = shadow.split(/,(?![^(]*\))/).map((one) => Number(one.match(/(-?[\d.]+)px/g)![2].slice(0, -2)));
+    expect(blurs.length).toBeGreaterThan(0);
+    expect(blurs.filter((blur) => blur > 0 && blur < 4)).toEqual([]);
+    await page.close();
+  });
+
   it("shows a newly opened document from its top", async () => {
     const { page } = await openPage(browser, server.origin, { viewport: { width: 1024, height: 600 } });
     const long = (word: string) => ({ blocks: Array.from({ length: 300 }, (_, i) => para(str(`${word} ${i}`))) });
