@@ -61,6 +61,12 @@ class DocumentsTest : public AppTest {
   Reply open_path(const fs::path& path) {
     return shell_.call(app_, "open_file_path", R"({"path":)" + quoted(path.string()) + "}");
   }
+  // An open the page numbers with "stream", which hands the blocks over in runs.
+  Reply open_streamed(const fs::path& path, std::uint64_t stream) {
+    return shell_.call(
+        app_, "open_file_path",
+        R"({"path":)" + quoted(path.string()) + R"(,"stream":)" + std::to_string(stream) + "}");
+  }
   // The OpenResult's members of a successful open.
   json::Object opened(const Reply& reply) {
     EXPECT_TRUE(reply.ok) << reply.json;

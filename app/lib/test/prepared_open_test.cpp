@@ -86,12 +86,6 @@ class PreparedOpenTest : public DocumentsTest {
     app_.set_up({"tavlore", path.string()}, [] {});
   }
 
-  Reply open_streamed(const fs::path& path, std::uint64_t stream) {
-    return shell_.call(
-        app_, "open_file_path",
-        R"({"path":)" + quoted(path.string()) + R"(,"stream":)" + std::to_string(stream) + "}");
-  }
-
   // Waits until `count` events of this name are queued; false when they did not come within a
   // minute, which only a broken open lets happen.
   bool wait_for(std::string_view name, std::size_t count) {

@@ -11,12 +11,6 @@ namespace {
 
 class StreamingTest : public DocumentsTest {
  protected:
-  Reply open_streamed(const fs::path& path, std::uint64_t stream) {
-    return shell_.call(
-        app_, "open_file_path",
-        R"({"path":)" + quoted(path.string()) + R"(,"stream":)" + std::to_string(stream) + "}");
-  }
-
   // The payloads of the "document-blocks" events so far.
   std::vector<json::Object> runs() {
     std::vector<json::Object> payloads;
