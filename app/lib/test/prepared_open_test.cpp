@@ -157,7 +157,7 @@ TEST_F(PreparedOpenTest, ThePagesOpenTakesOverAnEndedOpen) {
   expect_taken_over(true);
 }
 
-// Most often the runs are handed on as they are converted.
+// Taken at once, while the open may still be converting: runs then follow as they come.
 TEST_F(PreparedOpenTest, ThePagesOpenTakesOverAnOpenUnderWay) {
   expect_taken_over(false);
 }
