@@ -2,7 +2,7 @@
 
 // An open begun before the page asks for it. The document named on the command line starts
 // converting while the window's page loads, so that the page's first open of that path finds its
-// first blocks ready instead of waiting the whole conversion's start behind the page's own.
+// first blocks ready instead of starting the conversion only once the page has loaded.
 // The open runs on a task of its own, from its first step to its usage event, like any other;
 // what the page would have been handed in the meantime is kept here until the page takes it.
 
