@@ -6,11 +6,7 @@
 namespace ooxpack::documents::elements::insert {
 
 void Insert::write_into(xml_builder::Buffer& out) const {
-  out.append("<w:ins");
-  xml_builder::append_number_attribute(out, "w:id", history_id::next_history_id());
-  xml_builder::append_attribute(out, "w:author", author);
-  xml_builder::append_attribute(out, "w:date", date);
-  out.push_back('>');
+  history_id::append_change_start(out, "w:ins", author, date);
   run.write_into(out);
   out.append("</w:ins>");
 }
