@@ -16,7 +16,7 @@
 #include <string_view>
 #include <variant>
 
-#include "../test/reader_support.hpp"
+#include "reader_support.hpp"
 #include "ooxpack/reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

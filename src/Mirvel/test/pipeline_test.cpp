@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "reader_support.hpp"
 #include "mirvel/analysis.hpp"
 #include "mirvel/classifier.hpp"
 #include "mirvel/failure.hpp"

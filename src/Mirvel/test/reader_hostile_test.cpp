@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "reader_support.hpp"
 #include "mirvel/commands.hpp"
 #include "package_failures.hpp"
 #include "temp_dir.hpp"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "reader_support.hpp"
 #include "ast_build.hpp"
 #include "ast_show.hpp"
 #include "mirvel/inline_text.hpp"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "reader_support.hpp"
 #include "ast_build.hpp"
 #include "ast_show.hpp"
 #include "mirvel/classifier.hpp"

@@ -9,7 +9,7 @@
 #include <map>
 #include <variant>
 
-#include "../../../deps/ooxpack/test/reader_support.hpp"
+#include "reader_support.hpp"
 #include "ast_show.hpp"
 #include "mirvel/commands.hpp"
 #include "mirvel/md5.hpp"

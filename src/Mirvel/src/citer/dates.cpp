@@ -1,5 +1,5 @@
-#include "engine.hpp"
-#include "numbers.hpp"
+#include "mirvel/citer/engine.hpp"
+#include "mirvel/citer/numbers.hpp"
 
 namespace mirvel::citer::processor {
 

@@ -2,7 +2,7 @@
 #include <set>
 #include <tuple>
 
-#include "driver.hpp"
+#include "mirvel/citer/driver.hpp"
 
 namespace mirvel::citer::processor {
 

@@ -1,4 +1,4 @@
-#include "driver.hpp"
+#include "mirvel/citer/driver.hpp"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "engine.hpp"
+#include "mirvel/citer/engine.hpp"
 
 #include <algorithm>
 
 #include "mirvel/classifier.hpp"
 #include "mirvel/failure.hpp"
-#include "numbers.hpp"
+#include "mirvel/citer/numbers.hpp"
 
 namespace mirvel::citer::processor {
 

@@ -1,4 +1,4 @@
-#include "locale.hpp"
+#include "mirvel/citer/locale.hpp"
 
 namespace mirvel::citer::processor {
 

@@ -1,4 +1,4 @@
-#include "engine.hpp"
+#include "mirvel/citer/engine.hpp"
 #include "mirvel/unicode_text.hpp"
 
 namespace mirvel::citer::processor {

@@ -1,6 +1,6 @@
-#include "numbers.hpp"
+#include "mirvel/citer/numbers.hpp"
 
-#include "engine.hpp"
+#include "mirvel/citer/engine.hpp"
 #include "mirvel/citer/entry.hpp"
 
 namespace mirvel::citer::processor {

@@ -1,6 +1,6 @@
 #include "mirvel/citer/processor.hpp"
 
-#include "driver.hpp"
+#include "mirvel/citer/driver.hpp"
 
 namespace mirvel::citer::processor {
 

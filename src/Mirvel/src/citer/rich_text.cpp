@@ -1,4 +1,4 @@
-#include "rich_text.hpp"
+#include "mirvel/citer/rich_text.hpp"
 
 namespace mirvel::citer::processor {
 

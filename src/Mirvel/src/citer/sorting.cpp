@@ -1,8 +1,8 @@
-#include "sorting.hpp"
+#include "mirvel/citer/sorting.hpp"
 
-#include "driver.hpp"
+#include "mirvel/citer/driver.hpp"
 #include "mirvel/citer/text_case.hpp"
-#include "numbers.hpp"
+#include "mirvel/citer/numbers.hpp"
 
 namespace mirvel::citer::processor {
 

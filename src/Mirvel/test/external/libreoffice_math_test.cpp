@@ -12,7 +12,7 @@
 #include <string_view>
 #include <variant>
 
-#include "../../../../deps/ooxpack/test/external/run_command.hpp"
+#include "run_command.hpp"
 #include "mirvel/mather/readers/tex/parse.hpp"
 
 namespace {

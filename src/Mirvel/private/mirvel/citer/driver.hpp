@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine.hpp"
-#include "sorting.hpp"
+#include "mirvel/citer/engine.hpp"
+#include "mirvel/citer/sorting.hpp"
 
 namespace mirvel::citer::processor {
 

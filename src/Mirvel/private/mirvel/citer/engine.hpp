@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "locale.hpp"
+#include "mirvel/citer/locale.hpp"
 #include "mirvel/citer/item.hpp"
 #include "mirvel/citer/processor.hpp"
-#include "rich_text.hpp"
+#include "mirvel/citer/rich_text.hpp"
 
 namespace mirvel::citer::processor {
 
