@@ -1,0 +1,179 @@
+// Pictures of DOCX models written into the media folder under MD5 names.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ast_build.hpp"
+#include "ast_show.hpp"
+#include "mirvel/classifier.hpp"
+#include "mirvel/reader/pictures.hpp"
+#include "reader_model.hpp"
+#include "reader_support.hpp"
+#include "temp_dir.hpp"
+#include "velmora/error.hpp"
+
+namespace {
+
+using namespace ast_build;
+using namespace reader_model;
+using mirvel::test::show;
+using mirvel::test::TempDir;
+namespace fs = std::filesystem;
+
+constexpr std::string_view MD5_ABC = "900150983cd24fb0d6963f7d28e17f72";
+
+el::drawing::Drawing picture(std::string_view bytes, std::string_view extension = "png",
+                             std::string_view name = "p") {
+  el::pic::Pic pic(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), extension, 100, 100,
+                   name);
+  return el::drawing::Drawing().pic(pic);
+}
+
+Docx with_pictures(std::vector<el::drawing::Drawing> drawings) {
+  Paragraph p;
+  for (auto& d : drawings) p = std::move(p).add_run(el::run::Run().add_drawing(std::move(d)));
+  return with_body({p});
+}
+
+// The image URLs of the first paragraph.
+std::vector<std::string> urls(const velmora::Pandoc& document) {
+  std::vector<std::string> out;
+  for (const auto& inline_ : std::get<velmora::Para>(document.blocks.at(0)).content) {
+    if (const auto* image = std::get_if<velmora::Image>(&inline_))
+      out.push_back(image->target->url);
+  }
+  return out;
+}
+
+TEST(ReaderPictures, PicturesAreWrittenOnceUnderTheirDigest) {
+  TempDir dir;
+  const std::string expected = "media/" + std::string(MD5_ABC) + ".png";
+  auto document =
+      read_model(with_pictures({picture("abc"), picture("abc")}),
+                 {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
+  EXPECT_EQ(urls(document), (std::vector<std::string>{expected, expected}));
+  EXPECT_EQ(mirvel::test::read_file(dir.path() / expected), "abc");
+  // A second reading finds the file and lists nothing.
+  EXPECT_TRUE(images_of_model(with_pictures({picture("abc")}),
+                              {.media_dir = dir.path(), .media_url = "media"})
+                  .empty());
+
+  document =
+      read_model(with_pictures({picture("abc")}), {.media_dir = dir.path(), .convert_math = false});
+  EXPECT_EQ(urls(document), (std::vector<std::string>{std::string(MD5_ABC) + ".png"}));
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / (std::string(MD5_ABC) + ".png")));
+}
+
+TEST(ReaderPictures, UnsafeNamesAndExtensionsAreNotUsed) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "sub");
+  std::ofstream(dir.path() / "figure.png") << "mine";
+  std::ofstream(dir.path() / "sub" / "inner.png") << "mine";
+  std::ofstream(dir.path().parent_path() / "outside.png") << "mine";
+  struct Case {
+    std::string name, extension, url;
+  };
+  const std::string digest(MD5_ABC);
+  const std::vector<Case> cases = {
+      {"figure.png", "png", "figure.png"},
+      {"sub/inner.png", "png", digest + ".png"},
+      {"../outside.png", "png", digest + ".png"},
+      {"..", "png", digest + ".png"},
+      {(dir.path() / "figure.png").string(), "png", digest + ".png"},
+      {"p", "", digest + ".bin"},
+      {"p", "png/../x", digest + ".bin"},
+      {"p", "abcdefghijk", digest + ".bin"},
+  };
+  for (const Case& c : cases) {
+    const auto document = read_model(with_pictures({picture("abc", c.extension, c.name)}),
+                                     {.media_dir = dir.path(), .convert_math = false});
+    EXPECT_EQ(urls(document), (std::vector<std::string>{c.url})) << c.name << " " << c.extension;
+  }
+  EXPECT_EQ(mirvel::test::read_file(dir.path() / "figure.png"), "mine");
+  fs::remove(dir.path().parent_path() / "outside.png");
+}
+
+TEST(ReaderPictures, ALinkInThePicturesPlaceIsRefused) {
+  TempDir dir;
+  TempDir elsewhere;
+  const fs::path target = elsewhere.path() / "victim";
+  fs::create_symlink(target, dir.path() / (std::string(MD5_ABC) + ".png"));
+  try {
+    read_model(with_pictures({picture("abc")}), {.media_dir = dir.path(), .convert_math = false});
+    ADD_FAILURE() << "the write went through the link";
+  } catch (const velmora::Failure& failure) {
+    EXPECT_NE(std::string_view(failure.what()).find("(kind: "), std::string_view::npos);
+  }
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(ReaderPictures, FolderErrorsCarryTheSystemsKind) {
+  if (geteuid() == 0) {
+    // Root ignores permission bits: a file where the folder should be fails instead.
+    TempDir dir;
+    std::ofstream(dir.path() / "media") << "";
+    try {
+      read_model(with_pictures({picture("abc")}),
+                 {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
+      ADD_FAILURE() << "no failure";
+    } catch (const velmora::Failure& failure) {
+      EXPECT_NE(std::string_view(failure.what()).find("(kind: "), std::string_view::npos)
+          << failure.what();
+    }
+    return;
+  }
+  TempDir dir;
+  chmod(dir.path().c_str(), 0500);
+  try {
+    read_model(with_pictures({picture("abc")}),
+               {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
+    ADD_FAILURE() << "no failure";
+  } catch (const velmora::Failure& failure) {
+    EXPECT_EQ(mirvel::classifier::classify(failure.what()), "permission-denied") << failure.what();
+  }
+  chmod(dir.path().c_str(), 0700);
+}
+
+// A picture of the body embedding the related part `rid`, with a
+// description and a title.
+std::string drawing_xml(std::string_view rid, std::string_view descr, std::string_view title) {
+  return "<w:r><w:drawing><wp:inline><wp:docPr id='1' name='n' descr='" + std::string(descr) +
+         "' title='" + std::string(title) +
+         "'/><a:graphic><a:graphicData><pic:pic><pic:nvPicPr><pic:cNvPr id='1' name='n'/>"
+         "</pic:nvPicPr><pic:blipFill><a:blip r:embed='" +
+         std::string(rid) +
+         "'/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+// A remote picture (a web address in place of a part) and one whose part is
+// missing, which the package writer never writes, come from a package made
+// by hand.
+TEST(ReaderPictures, DescriptionsTitlesRemoteAndUnresolvedPictures) {
+  TempDir dir;
+  auto entries = reader_support::minimal_entries(
+      "<w:p>" + drawing_xml("rIdE", "Line one&#10;&#10;Line two&#10;end", "T") +
+          drawing_xml("rIdR", "", "") + drawing_xml("rIdM", "", "") + "</w:p>",
+      {{"rIdE", "image", "media/empty.png"},
+       {"rIdR", "image", "https://example.org/a.png"},
+       {"rIdM", "image", "media/missing.png"}});
+  entries.push_back(reader_support::stored("word/media/empty.png", ""));
+  const std::string bytes = reader_support::zip(entries);
+  testing::internal::CaptureStderr();
+  const auto document = mirvel::pipeline::read_document(
+      mirvel::pipeline::DocxSource::open(bytes),
+      {.media_dir = dir.path(), .media_url = "m", .convert_math = false});
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("word/media/missing.png"),
+            std::string::npos);
+  EXPECT_EQ(show(document.blocks),
+            show(Blocks{para({velmora::Image{{},
+                                             {str("Line one Line two end")},
+                                             {"m/d41d8cd98f00b204e9800998ecf8427e.png", "T"}},
+                              image({}, "https://example.org/a.png")})}));
+  // The empty picture is written as an empty file.
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "m" / "d41d8cd98f00b204e9800998ecf8427e.png"));
+}
+
+}  // namespace
