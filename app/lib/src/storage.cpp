@@ -116,6 +116,17 @@ std::variant<Settings, std::string> settings_from_json(const velmora::json::Valu
   return tavlore_lib::args::invalid_type(value, "struct Settings");
 }
 
+mirvel::ParseOptions parse_options(const Settings& settings) {
+  return {.preserve_html = settings.preserve_html == "Enabled"};
+}
+
+mirvel::FormatOptions format_options(const Settings& settings) {
+  return {.wrap = settings.wrap_paragraphs == "Enabled",
+          .tight_lists = settings.lists_style == "Tight",
+          .code_backticks = settings.code_blocks_style == "Backticks",
+          .narrow_indents = settings.indent_style == "Compact"};
+}
+
 std::string settings_json(const Settings& settings) {
   std::string text = "{";
   for (const Field& field : FIELDS) {
