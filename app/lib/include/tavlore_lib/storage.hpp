@@ -63,7 +63,7 @@ std::optional<std::filesystem::path> settings_file();
 // Stores one value as a string: the key file is read, changed and written anew in one piece (a
 // temporary file renamed over it), readable by the user alone. A failure is
 // "Failed to write preference: " + the system's message and the error's kind.
-std::optional<std::string> write_macos_default(std::string_view key, std::string_view value);
+std::optional<std::string> write_setting(std::string_view key, std::string_view value);
 
 // The stored settings, each missing value replaced by its default. Never fails.
 Settings get_settings();
