@@ -7,6 +7,7 @@
 #include "mirvel/citer/parse.hpp"
 #include "mirvel/telemetry/properties.hpp"
 #include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::analysis {
 namespace {
@@ -57,10 +58,6 @@ constexpr std::array<KindWord, 33> KIND_WORDS = {{
 
 constexpr std::string_view C4 = "c4";
 constexpr std::string_view UNKNOWN = "unknown";
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -32,7 +32,7 @@ std::vector<std::string> argument_texts(const char* const* argv, size_t argc) {
   arguments.reserve(argc);
   for (size_t i = 0; i < argc; ++i) {
     std::string_view argument(argv[i]);
-    if (auto error = encoding::validate_utf8(argument)) {
+    if (auto error = encoding::first_utf8_error(argument)) {
       throw Failure(classifier::UNKNOWN,
                     std::string(velmora::UNCHECKED_FAILURE_PREFIX) + error->debug());
     }

@@ -31,27 +31,28 @@ constexpr std::string_view STANDARD_STREAM = "-";
   throw failure.naming(std::string(path));
 }
 
-// The failure of a step that has no message of its own.
-[[noreturn]] void fail_unchecked(const io::IoError& error, std::string_view path) {
+// The failure of a step that has no message of its own: "Unexpected
+// failure: " and the error's debug form, naming the file.
+[[noreturn]] void fail_unexpected(const io::IoError& error, std::string_view path) {
   fail_naming(unchecked_io_failure(error), path);
 }
 
 template <typename T>
-T value_or_unchecked(std::variant<T, io::IoError> result, const std::string& path) {
-  if (auto* error = std::get_if<io::IoError>(&result)) fail_unchecked(*error, path);
+T value_or_unexpected_failure(std::variant<T, io::IoError> result, const std::string& path) {
+  if (auto* error = std::get_if<io::IoError>(&result)) fail_unexpected(*error, path);
   return std::move(std::get<T>(result));
 }
 
-std::string read_bytes_unchecked(const std::string& path) {
-  return value_or_unchecked(io::read_file(path), path);
+std::string read_bytes_or_unexpected_failure(const std::string& path) {
+  return value_or_unexpected_failure(io::read_file(path), path);
 }
 
 // Standard input for "-", otherwise the file; text that is not valid UTF-8
 // fails like a read error.
-std::string read_utf8_unchecked(const std::string& input) {
-  std::string text =
-      value_or_unchecked(input == STANDARD_STREAM ? io::read_stdin() : io::read_file(input), input);
-  if (encoding::validate_utf8(text)) fail_unchecked(io::IoError::invalid_utf8(), input);
+std::string read_utf8_or_unexpected_failure(const std::string& input) {
+  std::string text = value_or_unexpected_failure(
+      input == STANDARD_STREAM ? io::read_stdin() : io::read_file(input), input);
+  if (!encoding::is_valid_utf8(text)) fail_unexpected(io::IoError::invalid_utf8(), input);
   return text;
 }
 
@@ -60,8 +61,8 @@ std::optional<io::IoError> write_text(const std::string& output, std::string_vie
   return io::write_file(output, text);
 }
 
-void write_text_unchecked(const std::string& output, std::string_view text) {
-  if (auto error = write_text(output, text)) fail_unchecked(*error, output);
+void write_text_or_unexpected_failure(const std::string& output, std::string_view text) {
+  if (auto error = write_text(output, text)) fail_unexpected(*error, output);
 }
 
 void write_text_or_io_failure(const std::string& output, std::string_view text) {
@@ -90,13 +91,13 @@ pipeline::DocxSource open_docx_file(const std::string& path) {
 void write_command(const Opts& opts) {
   const std::string text =
       opts.input == STANDARD_STREAM
-          ? read_utf8_unchecked(opts.input)
-          : pipeline::markdown_input(read_bytes_unchecked(opts.input), opts.input,
+          ? read_utf8_or_unexpected_failure(opts.input)
+          : pipeline::markdown_input(read_bytes_or_unexpected_failure(opts.input), opts.input,
                                      pipeline::BinaryInput::Refused);
   pipeline::Package package = pipeline::write_markdown(text, opts.parse, opts.write_options());
   if (auto failure = pipeline::store(std::move(package), opts.output)) {
     if (failure->step != pipeline::StoreFailure::Step::Zip) {
-      fail_unchecked(failure->error, opts.output);
+      fail_unexpected(failure->error, opts.output);
     }
     fail_naming(
         zip_failure(velmora::UNCHECKED_FAILURE_PREFIX, failure->zip_message, failure->zip_code),
@@ -105,15 +106,16 @@ void write_command(const Opts& opts) {
 }
 
 void format_command(const Opts& opts) {
-  write_text_unchecked(opts.output,
-                       pipeline::format_json(read_utf8_unchecked(opts.input), opts.format));
+  write_text_or_unexpected_failure(
+      opts.output, pipeline::format_json(read_utf8_or_unexpected_failure(opts.input), opts.format));
 }
 
 void reformat_command(const Opts& opts) {
-  const std::string text = opts.input == STANDARD_STREAM
-                               ? read_utf8_unchecked(opts.input)
-                               : encoding::decode_lossy(read_bytes_unchecked(opts.input));
-  write_text_unchecked(opts.output, pipeline::reformat(text, opts.parse, opts.format));
+  const std::string text =
+      opts.input == STANDARD_STREAM
+          ? read_utf8_or_unexpected_failure(opts.input)
+          : encoding::decode_lossy(read_bytes_or_unexpected_failure(opts.input));
+  write_text_or_unexpected_failure(opts.output, pipeline::reformat(text, opts.parse, opts.format));
 }
 
 void read_command(const Opts& opts) {
@@ -132,9 +134,9 @@ void read_images_command(const Opts& opts) {
 }
 
 void write_images_command(const Opts& opts) {
-  const std::string text = encoding::decode_lossy(read_bytes_unchecked(opts.input));
-  write_text_unchecked(opts.output,
-                       join_lines(pipeline::write_images_list(text, opts.directory, opts.parse)));
+  const std::string text = encoding::decode_lossy(read_bytes_or_unexpected_failure(opts.input));
+  write_text_or_unexpected_failure(
+      opts.output, join_lines(pipeline::write_images_list(text, opts.directory, opts.parse)));
 }
 
 void import_folder_command(const Opts& opts) {
@@ -157,7 +159,7 @@ void import_folder_command(const Opts& opts) {
   }
 
   const std::string success = "Successfully created DOCX file: " + opts.output;
-  if (auto error = io::write_stdout_line(success)) fail_unchecked(*error, STANDARD_STREAM);
+  if (auto error = io::write_stdout_line(success)) fail_unexpected(*error, STANDARD_STREAM);
 }
 
 struct Command {
@@ -177,22 +179,13 @@ constexpr auto COMMANDS = std::to_array<Command>({
     {"import-folder", import_folder_command},
 });
 
-// Set to any valid UTF-8 value, the empty value included, the environment
-// variable makes every run fail, so hosts can test their error handling.
-bool diagnostics_failure_requested() {
-  const char* value = std::getenv("TAVLORE_FORCE_ERROR");
-  return value != nullptr && !encoding::validate_utf8(value);
-}
-
 }  // namespace
 
 void run(const std::vector<std::string>& arguments) {
-  if (diagnostics_failure_requested()) {
-    fail("Simulated conversion failure for diagnostics testing");
-  }
+  if (forced_failure_requested()) fail(std::string(FORCED_FAILURE));
   auto parsed = options::parse(arguments);
   if (auto* help = std::get_if<options::HelpRequest>(&parsed)) {
-    if (auto error = io::write_stdout_line(help->text)) fail_unchecked(*error, STANDARD_STREAM);
+    if (auto error = io::write_stdout_line(help->text)) fail_unexpected(*error, STANDARD_STREAM);
     return;
   }
   const Opts& opts = std::get<Opts>(parsed);

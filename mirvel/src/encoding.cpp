@@ -19,7 +19,7 @@ bool starts_with_bytes(std::string_view bytes, std::string_view mark) {
 
 }  // namespace
 
-std::string_view classify(std::string_view bytes) {
+std::string_view encoding_class(std::string_view bytes) {
   using namespace std::string_view_literals;
   if (starts_with_bytes(bytes, "\xEF\xBB\xBF"sv)) return "utf-8-bom";
   if (starts_with_bytes(bytes, "\xFF\xFE\x00\x00"sv)) return "utf-32-le";
@@ -27,7 +27,7 @@ std::string_view classify(std::string_view bytes) {
   if (starts_with_bytes(bytes, "\xFF\xFE"sv)) return "utf-16-le";
   if (starts_with_bytes(bytes, "\xFE\xFF"sv)) return "utf-16-be";
   if (bytes.find('\0') != std::string_view::npos) return "utf-16-no-bom";
-  if (!validate_utf8(bytes)) return "utf-8";
+  if (is_valid_utf8(bytes)) return "utf-8";
   return "non-utf8-legacy";
 }
 
@@ -46,7 +46,7 @@ std::string Utf8Error::debug() const {
   return text + " }";
 }
 
-std::optional<Utf8Error> validate_utf8(std::string_view bytes) {
+std::optional<Utf8Error> first_utf8_error(std::string_view bytes) {
   const std::size_t valid = velmora::utf8::valid_up_to(bytes);
   if (valid == bytes.size()) return std::nullopt;
   const Step step = step_at(bytes, valid);

@@ -1,8 +1,10 @@
 #include "mirvel/failure.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "mirvel/classifier.hpp"
+#include "mirvel/encoding.hpp"
 
 namespace mirvel {
 namespace {
@@ -63,6 +65,11 @@ Failure loading_failure(std::string_view lead, std::string_view reason) {
 std::string_view category_of(const std::exception& failure) {
   if (const auto* own = dynamic_cast<const Failure*>(&failure)) return own->category();
   return classifier::classify(failure.what());
+}
+
+bool forced_failure_requested() {
+  const char* value = std::getenv("TAVLORE_FORCE_ERROR");
+  return value != nullptr && encoding::is_valid_utf8(value);
 }
 
 }  // namespace mirvel

@@ -13,6 +13,7 @@
 #include "mirvel/task_marker.hpp"
 #include "mirvel/unicode_library.hpp"
 #include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::formatter {
 namespace {
@@ -58,16 +59,10 @@ bool is_blank(std::string_view text) {
   return unicode_text::trim(text).empty();
 }
 
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool is_ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool is_ascii_hex_digit(char c) {
-  return is_ascii_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+using velmora::is_ascii_alnum;
+using velmora::is_ascii_digit;
+using velmora::is_ascii_hex_digit;
+using velmora::is_ascii_letter;
 
 // The length of the character reference at the start of the text ("&name;",
 // "&#123;", "&#x1F;"), or 0. Entity names are not looked up: any name of that
@@ -77,7 +72,7 @@ std::size_t character_reference_length(std::string_view text) {
   std::size_t i = 1;
   std::size_t first = 1;
   std::size_t most = 32;
-  bool (*allowed)(char) = [](char c) { return is_ascii_letter(c) || is_ascii_digit(c); };
+  bool (*allowed)(char32_t) = is_ascii_alnum;
   if (text[1] == '#') {
     const bool hex = text.size() > 2 && (text[2] == 'x' || text[2] == 'X');
     i = first = hex ? 3 : 2;
@@ -96,8 +91,7 @@ bool is_ascii_punctuation(char c) {
 }
 
 bool is_alphanumeric(char32_t c) {
-  if (c < 0x80)
-    return is_ascii_letter(static_cast<char>(c)) || is_ascii_digit(static_cast<char>(c));
+  if (c < 0x80) return is_ascii_alnum(c);
   const unicode_library::Functions& icu = unicode_library::functions();
   if (icu.is_alphabetic(static_cast<UChar32>(c))) return true;
   const auto type = icu.char_type(static_cast<UChar32>(c));

@@ -6,6 +6,7 @@
 
 #include "mirvel/unicode_library.hpp"
 #include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::inline_text {
 namespace {
@@ -193,8 +194,7 @@ bool ends_in_space(const Inlines& out) {
 // Hyphens, underscores, letters and decimal digits.
 bool is_kept(char32_t c) {
   if (c < 0x80) {
-    return c == '-' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           (c >= '0' && c <= '9');
+    return c == '-' || c == '_' || velmora::is_ascii_alnum(c);
   }
   const unicode_library::Functions& icu = unicode_library::functions();
   const auto code = static_cast<UChar32>(c);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mirvel/parser/pattern.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::md_scan {
 namespace {
@@ -12,9 +13,7 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-bool is_ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+using velmora::is_ascii_digit;
 
 bool is_ascii(char c) {
   return static_cast<unsigned char>(c) < 0x80;

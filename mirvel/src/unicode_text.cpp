@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "mirvel/unicode_library.hpp"
+#include "velmora/ascii.hpp"
 #include "velmora/utf8.hpp"
 
 namespace mirvel::unicode_text {
@@ -88,13 +89,9 @@ std::string lower_case(std::string_view text) {
   return unicode_library::lower_case(text, "");
 }
 
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string ascii_lower_case(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
+  for (char& c : out) c = velmora::ascii_lower(c);
   return out;
 }
 

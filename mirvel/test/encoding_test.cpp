@@ -35,7 +35,7 @@ TEST(EncodingClassify, NamesTheEncodingClass) {
       {"\xC0\xAF"sv, "non-utf8-legacy"},      // an overlong form
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(mirvel::encoding::classify(row.bytes), row.expected)
+    EXPECT_EQ(mirvel::encoding::encoding_class(row.bytes), row.expected)
         << "bytes of length " << row.bytes.size() << ": " << row.bytes;
   }
 }
@@ -67,7 +67,7 @@ TEST(EncodingValidate, ReportsWhereDecodingStops) {
       {"abcdefg\xE2\x82\xACijklmnopqrstuvwxyz\xE2\x82", Utf8Error{28, std::nullopt}},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(mirvel::encoding::validate_utf8(row.bytes), row.expected) << row.bytes;
+    EXPECT_EQ(mirvel::encoding::first_utf8_error(row.bytes), row.expected) << row.bytes;
   }
   EXPECT_EQ((Utf8Error{3, 1}).debug(), "Utf8Error { valid_up_to: 3, error_len: Some(1) }");
   EXPECT_EQ((Utf8Error{2, std::nullopt}).debug(), "Utf8Error { valid_up_to: 2, error_len: None }");
@@ -97,11 +97,11 @@ TEST(EncodingValidate, LongAsciiStopsWhereSteppingStops) {
       const std::string bytes =
           ascii.substr(0, place) + std::string(sequence) + ascii.substr(place);
       const std::string at_end = ascii.substr(0, place) + std::string(sequence);
-      EXPECT_EQ(mirvel::encoding::validate_utf8(bytes), stepped_error(bytes)) << place;
-      EXPECT_EQ(mirvel::encoding::validate_utf8(at_end), stepped_error(at_end)) << place;
+      EXPECT_EQ(mirvel::encoding::first_utf8_error(bytes), stepped_error(bytes)) << place;
+      EXPECT_EQ(mirvel::encoding::first_utf8_error(at_end), stepped_error(at_end)) << place;
     }
   }
-  EXPECT_EQ(mirvel::encoding::validate_utf8(ascii), std::nullopt);
+  EXPECT_EQ(mirvel::encoding::first_utf8_error(ascii), std::nullopt);
 }
 
 TEST(EncodingDecodeLossy, ReplacesEachInvalidSequenceOnce) {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "velmora/ascii.hpp"
 #include "velmora/utf8.hpp"
 
 namespace velmora::json {
@@ -111,10 +112,6 @@ ParseError::ParseError(std::string message, Position position)
 
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -156,12 +153,12 @@ std::int64_t decimal_exponent(std::string_view number) {
   std::int64_t integer_digits = 0;
   std::int64_t leading_fraction_zeros = 0;
   bool seen_nonzero = false;
-  for (; i < number.size() && is_digit(number[i]); ++i) {
+  for (; i < number.size() && is_ascii_digit(number[i]); ++i) {
     if (number[i] != '0') seen_nonzero = true;
     if (seen_nonzero) ++integer_digits;
   }
   if (i < number.size() && number[i] == '.') {
-    for (++i; i < number.size() && is_digit(number[i]); ++i) {
+    for (++i; i < number.size() && is_ascii_digit(number[i]); ++i) {
       if (number[i] != '0') seen_nonzero = true;
       if (!seen_nonzero) ++leading_fraction_zeros;
     }
@@ -236,7 +233,7 @@ Value Reader::read_value() {
     case '{':
       return read_object();
     default:
-      if (is_digit(static_cast<char>(c))) return read_number(true);
+      if (is_ascii_digit(static_cast<char>(c))) return read_number(true);
       fail_peek("expected value");
   }
 }
@@ -454,10 +451,10 @@ Value Reader::read_number(bool positive) {
   bool is_float = false;
   bool overflowed = false;
   if (first == '0') {
-    if (is_digit(static_cast<char>(peek_byte()))) fail_peek("invalid number");
+    if (is_ascii_digit(static_cast<char>(peek_byte()))) fail_peek("invalid number");
   } else if (first >= '1' && first <= '9') {
     significand = static_cast<std::uint64_t>(first - '0');
-    while (is_digit(static_cast<char>(peek_byte()))) {
+    while (is_ascii_digit(static_cast<char>(peek_byte()))) {
       auto digit = static_cast<std::uint64_t>(text_[pos_] - '0');
       if (significand > (UINT64_MAX - digit) / 10) overflowed = true;
       if (!overflowed) significand = significand * 10 + digit;
@@ -472,7 +469,7 @@ Value Reader::read_number(bool positive) {
     is_float = true;
     ++pos_;
     std::size_t digits = 0;
-    while (is_digit(static_cast<char>(peek_byte()))) {
+    while (is_ascii_digit(static_cast<char>(peek_byte()))) {
       nonzero = nonzero || text_[pos_] != '0';
       ++pos_;
       ++digits;
@@ -488,14 +485,14 @@ Value Reader::read_number(bool positive) {
     bool positive_exponent = true;
     if (peek_byte() == '+' || peek_byte() == '-') positive_exponent = text_[pos_++] == '+';
     if (at_end()) fail("EOF while parsing a value");
-    if (!is_digit(text_[pos_++])) fail("invalid number");
+    if (!is_ascii_digit(text_[pos_++])) fail("invalid number");
     std::int64_t exponent = text_[pos_ - 1] - '0';
-    while (is_digit(static_cast<char>(peek_byte()))) {
+    while (is_ascii_digit(static_cast<char>(peek_byte()))) {
       exponent = exponent * 10 + (text_[pos_++] - '0');
       if (exponent > INT32_MAX) {
         // An exponent this long is only a number when the result is zero.
         if (nonzero && positive_exponent) fail("number out of range");
-        while (is_digit(static_cast<char>(peek_byte()))) ++pos_;
+        while (is_ascii_digit(static_cast<char>(peek_byte()))) ++pos_;
         return Value(positive ? 0.0 : -0.0);
       }
     }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "velmora/error.hpp"
 #include "velmora/json.hpp"
@@ -19,65 +21,254 @@ namespace velmora {
 
 namespace {
 
-// ---- Names of the variants, in ordinal order ----
-
-constexpr std::array<std::string_view, 6> META_NAMES = {"MetaMap",    "MetaList",    "MetaBool",
-                                                        "MetaString", "MetaInlines", "MetaBlocks"};
-constexpr std::array<std::string_view, 14> BLOCK_NAMES = {
-    "Plain",       "Para",       "LineBlock",      "CodeBlock", "RawBlock",       "BlockQuote",
-    "OrderedList", "BulletList", "DefinitionList", "Header",    "HorizontalRule", "Table",
-    "Div",         "Null"};
-constexpr std::array<std::string_view, 19> INLINE_NAMES = {
-    "Str",       "Emph", "Strong", "Strikeout", "Superscript", "Subscript", "SmallCaps",
-    "Quoted",    "Cite", "Code",   "Space",     "SoftBreak",   "LineBreak", "Math",
-    "RawInline", "Link", "Image",  "Note",      "Span"};
-constexpr std::array<std::string_view, 4> ALIGNMENT_NAMES = {"AlignLeft", "AlignRight",
-                                                             "AlignCenter", "AlignDefault"};
-constexpr std::array<std::string_view, 7> LIST_NUMBER_STYLE_NAMES = {
-    "DefaultStyle", "Example", "Decimal", "LowerRoman", "UpperRoman", "LowerAlpha", "UpperAlpha"};
-constexpr std::array<std::string_view, 4> LIST_NUMBER_DELIM_NAMES = {"DefaultDelim", "Period",
-                                                                     "OneParen", "TwoParens"};
-constexpr std::array<std::string_view, 2> QUOTE_TYPE_NAMES = {"SingleQuote", "DoubleQuote"};
-constexpr std::array<std::string_view, 2> MATH_TYPE_NAMES = {"DisplayMath", "InlineMath"};
-constexpr std::array<std::string_view, 3> CITATION_MODE_NAMES = {"AuthorInText", "SuppressAuthor",
-                                                                 "NormalCitation"};
-
-static_assert(META_NAMES.size() == std::variant_size_v<MetaVariant>);
-static_assert(BLOCK_NAMES.size() == std::variant_size_v<BlockVariant>);
-static_assert(INLINE_NAMES.size() == std::variant_size_v<InlineVariant>);
+// ---- The node kinds ----
+//
+// Each kind of the model's variants, and each record they hold, is described
+// once, here: its name in the JSON form and its fields in the order of that
+// form. The writer and both decoders are made from these descriptions. A
+// kind without fields has no content, the content of a kind with one field
+// is that field, and a kind or record with several fields is an array of them.
 
 // The type a value is written or read as.
 template <typename T>
 struct As {};
 
-constexpr const auto& names_of(As<Alignment>) {
-  return ALIGNMENT_NAMES;
+template <typename... Members>
+struct Kind {
+  std::string_view name;
+  std::tuple<Members...> members;
+  static constexpr std::size_t size = sizeof...(Members);
+};
+
+template <typename... Members>
+constexpr Kind<Members...> kind(std::string_view name, Members... members) {
+  return {name, {members...}};
 }
-constexpr const auto& names_of(As<ListNumberStyle>) {
-  return LIST_NUMBER_STYLE_NAMES;
+
+struct Kinds {
+  // Metadata values, in ordinal order.
+  static constexpr auto of(As<MetaMap>) { return kind("MetaMap", &MetaMap::entries); }
+  static constexpr auto of(As<MetaList>) { return kind("MetaList", &MetaList::items); }
+  static constexpr auto of(As<MetaBool>) { return kind("MetaBool", &MetaBool::value); }
+  static constexpr auto of(As<MetaString>) { return kind("MetaString", &MetaString::text); }
+  static constexpr auto of(As<MetaInlines>) { return kind("MetaInlines", &MetaInlines::content); }
+  static constexpr auto of(As<MetaBlocks>) { return kind("MetaBlocks", &MetaBlocks::content); }
+
+  // Blocks, in ordinal order.
+  static constexpr auto of(As<Plain>) { return kind("Plain", &Plain::content); }
+  static constexpr auto of(As<Para>) { return kind("Para", &Para::content); }
+  static constexpr auto of(As<LineBlock>) { return kind("LineBlock", &LineBlock::lines); }
+  static constexpr auto of(As<CodeBlock>) {
+    return kind("CodeBlock", &CodeBlock::attr, &CodeBlock::text);
+  }
+  static constexpr auto of(As<RawBlock>) {
+    return kind("RawBlock", &RawBlock::format, &RawBlock::text);
+  }
+  static constexpr auto of(As<BlockQuote>) { return kind("BlockQuote", &BlockQuote::content); }
+  static constexpr auto of(As<OrderedList>) {
+    return kind("OrderedList", &OrderedList::attributes, &OrderedList::items);
+  }
+  static constexpr auto of(As<BulletList>) { return kind("BulletList", &BulletList::items); }
+  static constexpr auto of(As<DefinitionList>) {
+    return kind("DefinitionList", &DefinitionList::items);
+  }
+  static constexpr auto of(As<Header>) {
+    return kind("Header", &Header::level, &Header::attr, &Header::content);
+  }
+  static constexpr auto of(As<HorizontalRule>) { return kind("HorizontalRule"); }
+  static constexpr auto of(As<Table>) {
+    return kind("Table", &Table::caption, &Table::alignments, &Table::widths, &Table::header,
+                &Table::rows);
+  }
+  static constexpr auto of(As<Div>) { return kind("Div", &Div::attr, &Div::content); }
+  static constexpr auto of(As<Null>) { return kind("Null"); }
+
+  // Inlines, in ordinal order.
+  static constexpr auto of(As<Str>) { return kind("Str", &Str::text); }
+  static constexpr auto of(As<Emph>) { return kind("Emph", &Emph::content); }
+  static constexpr auto of(As<Strong>) { return kind("Strong", &Strong::content); }
+  static constexpr auto of(As<Strikeout>) { return kind("Strikeout", &Strikeout::content); }
+  static constexpr auto of(As<Superscript>) { return kind("Superscript", &Superscript::content); }
+  static constexpr auto of(As<Subscript>) { return kind("Subscript", &Subscript::content); }
+  static constexpr auto of(As<SmallCaps>) { return kind("SmallCaps", &SmallCaps::content); }
+  static constexpr auto of(As<Quoted>) {
+    return kind("Quoted", &Quoted::quote_type, &Quoted::content);
+  }
+  static constexpr auto of(As<Cite>) { return kind("Cite", &Cite::citations, &Cite::content); }
+  static constexpr auto of(As<Code>) { return kind("Code", &Code::attr, &Code::text); }
+  static constexpr auto of(As<Space>) { return kind("Space"); }
+  static constexpr auto of(As<SoftBreak>) { return kind("SoftBreak"); }
+  static constexpr auto of(As<LineBreak>) { return kind("LineBreak"); }
+  static constexpr auto of(As<Math>) { return kind("Math", &Math::math_type, &Math::text); }
+  static constexpr auto of(As<RawInline>) {
+    return kind("RawInline", &RawInline::format, &RawInline::text);
+  }
+  static constexpr auto of(As<Link>) {
+    return kind("Link", &Link::attr, &Link::content, &Link::target);
+  }
+  static constexpr auto of(As<Image>) {
+    return kind("Image", &Image::attr, &Image::content, &Image::target);
+  }
+  static constexpr auto of(As<Note>) { return kind("Note", &Note::content); }
+  static constexpr auto of(As<Span>) { return kind("Span", &Span::attr, &Span::content); }
+
+  // Records, always arrays (their names are for the reader only).
+  static constexpr auto of(As<Attr>) {
+    return kind("Attr", &Attr::identifier, &Attr::classes, &Attr::attributes);
+  }
+  static constexpr auto of(As<std::pair<std::string, std::string>>) {
+    using Pair = std::pair<std::string, std::string>;
+    return kind("attribute", &Pair::first, &Pair::second);
+  }
+  static constexpr auto of(As<Target>) { return kind("Target", &Target::url, &Target::title); }
+  static constexpr auto of(As<ListAttributes>) {
+    return kind("ListAttributes", &ListAttributes::start, &ListAttributes::style,
+                &ListAttributes::delimiter);
+  }
+  static constexpr auto of(As<Definition>) {
+    return kind("Definition", &Definition::term, &Definition::definitions);
+  }
+  // A citation is an object of named members, or an array of its fields.
+  static constexpr auto of(As<Citation>) {
+    return kind("Citation", &Citation::citationId, &Citation::citationPrefix,
+                &Citation::citationSuffix, &Citation::citationMode, &Citation::citationNoteNum,
+                &Citation::citationHash);
+  }
+};
+
+// The member names of a citation object, field by field.
+constexpr std::array<std::string_view, 6> CITATION_MEMBERS = {"citationId",      "citationPrefix",
+                                                              "citationSuffix",  "citationMode",
+                                                              "citationNoteNum", "citationHash"};
+
+template <typename T>
+concept Described = requires {
+  Kinds::of(As<T>{});
+};
+
+template <Described T>
+inline constexpr auto KIND = Kinds::of(As<T>{});
+
+template <typename Member>
+struct MemberType;
+template <typename T, typename F>
+struct MemberType<F T::*> {
+  using type = F;
+};
+
+// The type of field `I` of kind T.
+template <Described T, std::size_t I>
+using FieldType = typename MemberType<std::tuple_element_t<I, decltype(KIND<T>.members)>>::type;
+
+template <Described T, std::size_t I>
+const FieldType<T, I>& field_of(const T& value) {
+  return value.*std::get<I>(KIND<T>.members);
 }
-constexpr const auto& names_of(As<ListNumberDelim>) {
-  return LIST_NUMBER_DELIM_NAMES;
+
+template <typename Variant, std::size_t... I>
+constexpr std::array<std::string_view, sizeof...(I)> variant_names(std::index_sequence<I...>) {
+  return {KIND<std::variant_alternative_t<I, Variant>>.name...};
 }
-constexpr const auto& names_of(As<QuoteType>) {
-  return QUOTE_TYPE_NAMES;
+
+// The names of a variant's kinds, in ordinal order.
+template <typename Variant>
+inline constexpr auto NAMES_OF =
+    variant_names<Variant>(std::make_index_sequence<std::variant_size_v<Variant>>{});
+
+// How one variant type decodes: its name and its kinds.
+struct BlockForm {
+  using Type = Block;
+  using Variant = BlockVariant;
+  static constexpr std::string_view name = "Block";
+};
+struct InlineForm {
+  using Type = Inline;
+  using Variant = InlineVariant;
+  static constexpr std::string_view name = "Inline";
+};
+struct MetaForm {
+  using Type = MetaValue;
+  using Variant = MetaVariant;
+  static constexpr std::string_view name = "MetaValue";
+};
+
+template <typename Form>
+inline constexpr const auto& NAMES = NAMES_OF<typename Form::Variant>;
+
+template <typename Form, std::size_t I>
+using KindAt = std::variant_alternative_t<I, typename Form::Variant>;
+
+template <typename Form, std::size_t... I>
+constexpr std::array<bool, sizeof...(I)> unit_kinds(std::index_sequence<I...>) {
+  return {(KIND<KindAt<Form, I>>.size == 0)...};
 }
-constexpr const auto& names_of(As<MathType>) {
-  return MATH_TYPE_NAMES;
+
+// Whether kind `index` of a variant has no content.
+template <typename Form>
+bool is_unit(std::size_t index) {
+  static constexpr auto units = unit_kinds<Form>(std::make_index_sequence<NAMES<Form>.size()>{});
+  return units[index];
 }
-constexpr const auto& names_of(As<CitationMode>) {
-  return CITATION_MODE_NAMES;
+
+// Calls `decode.template operator()<T>()` for the kind T at `index`, through
+// a table of one entry per kind.
+template <typename Form, typename Result, typename Decode, std::size_t... I>
+Result dispatch(std::size_t index, Decode& decode, std::index_sequence<I...>) {
+  using Entry = Result (*)(Decode&);
+  static constexpr Entry table[] = {
+      [](Decode& d) -> Result { return d.template operator()<KindAt<Form, I>>(); }...};
+  return table[index](decode);
 }
+
+template <typename Form, typename Decode>
+typename Form::Type decode_kind(std::size_t index, Decode&& decode) {
+  return dispatch<Form, typename Form::Type>(index, decode,
+                                             std::make_index_sequence<NAMES<Form>.size()>{});
+}
+
+// ---- Value enumerations ----
+
+template <typename E>
+struct Enumeration;
+template <>
+struct Enumeration<Alignment> {
+  static constexpr std::string_view type = "Alignment";
+  static constexpr std::array<std::string_view, 4> names = {"AlignLeft", "AlignRight",
+                                                            "AlignCenter", "AlignDefault"};
+};
+template <>
+struct Enumeration<ListNumberStyle> {
+  static constexpr std::string_view type = "ListNumberStyle";
+  static constexpr std::array<std::string_view, 7> names = {
+      "DefaultStyle", "Example", "Decimal", "LowerRoman", "UpperRoman", "LowerAlpha", "UpperAlpha"};
+};
+template <>
+struct Enumeration<ListNumberDelim> {
+  static constexpr std::string_view type = "ListNumberDelim";
+  static constexpr std::array<std::string_view, 4> names = {"DefaultDelim", "Period", "OneParen",
+                                                            "TwoParens"};
+};
+template <>
+struct Enumeration<QuoteType> {
+  static constexpr std::string_view type = "QuoteType";
+  static constexpr std::array<std::string_view, 2> names = {"SingleQuote", "DoubleQuote"};
+};
+template <>
+struct Enumeration<MathType> {
+  static constexpr std::string_view type = "MathType";
+  static constexpr std::array<std::string_view, 2> names = {"DisplayMath", "InlineMath"};
+};
+template <>
+struct Enumeration<CitationMode> {
+  static constexpr std::string_view type = "CitationMode";
+  static constexpr std::array<std::string_view, 3> names = {"AuthorInText", "SuppressAuthor",
+                                                            "NormalCitation"};
+};
 
 template <typename E>
 std::string_view name_of(E value) {
-  return names_of(As<E>{})[static_cast<std::size_t>(value)];
+  return Enumeration<E>::names[static_cast<std::size_t>(value)];
 }
-
-template <typename T>
-constexpr bool is_unit_variant =
-    std::is_same_v<T, Space> || std::is_same_v<T, SoftBreak> || std::is_same_v<T, LineBreak> ||
-    std::is_same_v<T, HorizontalRule> || std::is_same_v<T, Null>;
 
 // ---- Writing ----
 
@@ -88,23 +279,24 @@ class Writer {
 
   void document(const Pandoc& doc) {
     out_ += "{\"meta\":";
-    meta_map(doc.meta);
+    value(doc.meta);
     out_ += ",\"blocks\":";
-    blocks(doc.blocks);
-    out_ += ",\"pandoc-api-version\":[";
-    for (std::size_t i = 0; i < doc.pandoc_api_version.size(); ++i) {
-      if (i) out_ += ',';
-      integer(doc.pandoc_api_version[i]);
-    }
-    out_ += "]}";
+    value(doc.blocks);
+    out_ += ",\"pandoc-api-version\":";
+    value(doc.pandoc_api_version);
+    out_ += '}';
   }
 
-  void single_block(const Block& value) { block(value); }
+  void single_block(const Block& block) { value(block); }
 
  private:
   std::string& out_;
 
-  void text(std::string_view s) { json::append_string(out_, s); }
+  void value(const std::string& s) { json::append_string(out_, s); }
+  void value(bool b) { out_ += b ? "true" : "false"; }
+  void value(std::int64_t n) { integer(n); }
+  void value(std::uint32_t n) { integer(n); }
+  void value(double d) { json::append_double(out_, d); }
 
   template <typename T>
   void integer(T n) {
@@ -113,211 +305,91 @@ class Writer {
     out_.append(buffer, result.ptr);
   }
 
-  template <typename List, typename F>
-  void list(const List& items, F&& write_item) {
+  template <typename T>
+  void value(const Box<T>& box) {
+    value(*box);
+  }
+
+  template <typename T>
+  void value(const std::vector<T>& items) {
     out_ += '[';
-    bool first = true;
-    for (const auto& item : items) {
-      if (!first) out_ += ',';
-      first = false;
-      write_item(item);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i) out_ += ',';
+      value(items[i]);
     }
     out_ += ']';
   }
 
   template <typename E>
-  void enumeration(E value) {
+  requires std::is_enum_v<E>
+  void value(E e) {
     out_ += "{\"t\":\"";
-    out_ += name_of(value);
+    out_ += name_of(e);
     out_ += "\"}";
   }
 
-  template <typename Map>
-  void meta_map(const Map& map) {
+  template <typename Value>
+  void value(const std::map<std::string, Value>& map) {
     out_ += '{';
     bool first = true;
-    for (const auto& [key, value] : map) {
+    for (const auto& [key, entry] : map) {
       if (!first) out_ += ',';
       first = false;
-      text(key);
+      value(key);
       out_ += ':';
-      if constexpr (std::is_same_v<std::decay_t<decltype(value)>, MetaValue>) {
-        meta(value);
-      } else {
-        meta(*value);
-      }
+      value(entry);
     }
     out_ += '}';
+  }
+
+  void value(const MetaValue& v) {
+    std::visit([&](const auto& kind) { tagged(kind); }, v);
+  }
+  void value(const Block& v) {
+    std::visit([&](const auto& kind) { tagged(kind); }, v);
+  }
+  void value(const Inline& v) {
+    std::visit([&](const auto& kind) { tagged(kind); }, v);
   }
 
   template <typename T>
-  void tagged(std::string_view name, const T& value) {
+  void tagged(const T& v) {
     out_ += "{\"t\":\"";
-    out_ += name;
+    out_ += KIND<T>.name;
     out_ += '"';
-    if constexpr (!is_unit_variant<T>) {
+    if constexpr (KIND<T>.size != 0) {
       out_ += ",\"c\":";
-      content(value);
+      value(v);
     }
     out_ += '}';
   }
 
-  void meta(const MetaValue& value) {
-    std::visit([&](const auto& v) { tagged(META_NAMES[value.index()], v); }, value);
-  }
-  void block(const Block& value) {
-    std::visit([&](const auto& v) { tagged(BLOCK_NAMES[value.index()], v); }, value);
-  }
-  void inline_(const Inline& value) {
-    std::visit([&](const auto& v) { tagged(INLINE_NAMES[value.index()], v); }, value);
-  }
-  void inlines(const Inlines& items) {
-    list(items, [&](const Inline& i) { inline_(i); });
-  }
-  void blocks(const Blocks& items) {
-    list(items, [&](const Block& b) { block(b); });
-  }
-  void block_lists(const std::vector<Blocks>& items) {
-    list(items, [&](const Blocks& b) { blocks(b); });
+  // The content of a kind, or a record.
+  template <Described T>
+  void value(const T& v) {
+    if constexpr (KIND<T>.size == 1) {
+      value(field_of<T, 0>(v));
+    } else {
+      fields(v, std::make_index_sequence<KIND<T>.size>{});
+    }
   }
 
-  void attr(const Attr& a) {
+  template <typename T, std::size_t... I>
+  void fields(const T& v, std::index_sequence<I...>) {
     out_ += '[';
-    text(a.identifier);
-    out_ += ',';
-    list(a.classes, [&](const std::string& c) { text(c); });
-    out_ += ',';
-    list(a.attributes, [&](const auto& pair) {
-      out_ += '[';
-      text(pair.first);
-      out_ += ',';
-      text(pair.second);
-      out_ += ']';
-    });
+    ((I ? void(out_ += ',') : void(), value(field_of<T, I>(v))), ...);
     out_ += ']';
   }
 
-  void target(const Target& t) {
-    out_ += '[';
-    text(t.url);
-    out_ += ',';
-    text(t.title);
-    out_ += ']';
-  }
+  void value(const Citation& c) { members(c, std::make_index_sequence<KIND<Citation>.size>{}); }
 
-  void citation(const Citation& c) {
-    out_ += "{\"citationId\":";
-    text(c.citationId);
-    out_ += ",\"citationPrefix\":";
-    inlines(c.citationPrefix);
-    out_ += ",\"citationSuffix\":";
-    inlines(c.citationSuffix);
-    out_ += ",\"citationMode\":";
-    enumeration(c.citationMode);
-    out_ += ",\"citationNoteNum\":";
-    integer(c.citationNoteNum);
-    out_ += ",\"citationHash\":";
-    integer(c.citationHash);
+  template <std::size_t... I>
+  void members(const Citation& c, std::index_sequence<I...>) {
+    out_ += '{';
+    ((out_ += I ? ",\"" : "\"", out_ += CITATION_MEMBERS[I],
+      out_ += "\":", value(field_of<Citation, I>(c))),
+     ...);
     out_ += '}';
-  }
-
-  // Writes an array of the given parts, each written by its own call.
-  template <typename... Parts>
-  void tuple(Parts&&... parts) {
-    out_ += '[';
-    bool first = true;
-    (
-        [&] {
-          if (!first) out_ += ',';
-          first = false;
-          parts();
-        }(),
-        ...);
-    out_ += ']';
-  }
-
-  // Content of each variant.
-  void content(const MetaMap& v) { meta_map(v.entries); }
-  void content(const MetaList& v) {
-    list(v.items, [&](const MetaValue& m) { meta(m); });
-  }
-  void content(const MetaBool& v) { out_ += v.value ? "true" : "false"; }
-  void content(const MetaString& v) { text(v.text); }
-  void content(const MetaInlines& v) { inlines(v.content); }
-  void content(const MetaBlocks& v) { blocks(v.content); }
-
-  void content(const Plain& v) { inlines(v.content); }
-  void content(const Para& v) { inlines(v.content); }
-  void content(const LineBlock& v) {
-    list(v.lines, [&](const Inlines& line) { inlines(line); });
-  }
-  void content(const CodeBlock& v) {
-    tuple([&] { attr(v.attr); }, [&] { text(v.text); });
-  }
-  void content(const RawBlock& v) {
-    tuple([&] { text(v.format); }, [&] { text(v.text); });
-  }
-  void content(const BlockQuote& v) { blocks(v.content); }
-  void content(const OrderedList& v) {
-    tuple(
-        [&] {
-          tuple([&] { integer(v.attributes.start); }, [&] { enumeration(v.attributes.style); },
-                [&] { enumeration(v.attributes.delimiter); });
-        },
-        [&] { block_lists(v.items); });
-  }
-  void content(const BulletList& v) { block_lists(v.items); }
-  void content(const DefinitionList& v) {
-    list(v.items, [&](const Definition& d) {
-      tuple([&] { inlines(d.term); }, [&] { block_lists(d.definitions); });
-    });
-  }
-  void content(const Header& v) {
-    tuple([&] { integer(v.level); }, [&] { attr(v.attr); }, [&] { inlines(v.content); });
-  }
-  void content(const Table& v) {
-    tuple([&] { inlines(v.caption); },
-          [&] { list(v.alignments, [&](Alignment a) { enumeration(a); }); },
-          [&] { list(v.widths, [&](double w) { json::append_double(out_, w); }); },
-          [&] { block_lists(v.header); },
-          [&] { list(v.rows, [&](const Row& row) { block_lists(row); }); });
-  }
-  void content(const Div& v) {
-    tuple([&] { attr(v.attr); }, [&] { blocks(v.content); });
-  }
-
-  void content(const Str& v) { text(v.text); }
-  void content(const Emph& v) { inlines(v.content); }
-  void content(const Strong& v) { inlines(v.content); }
-  void content(const Strikeout& v) { inlines(v.content); }
-  void content(const Superscript& v) { inlines(v.content); }
-  void content(const Subscript& v) { inlines(v.content); }
-  void content(const SmallCaps& v) { inlines(v.content); }
-  void content(const Quoted& v) {
-    tuple([&] { enumeration(v.quote_type); }, [&] { inlines(v.content); });
-  }
-  void content(const Cite& v) {
-    tuple([&] { list(v.citations, [&](const Citation& c) { citation(c); }); },
-          [&] { inlines(v.content); });
-  }
-  void content(const Code& v) {
-    tuple([&] { attr(*v.attr); }, [&] { text(v.text); });
-  }
-  void content(const Math& v) {
-    tuple([&] { enumeration(v.math_type); }, [&] { text(v.text); });
-  }
-  void content(const RawInline& v) {
-    tuple([&] { text(v.format); }, [&] { text(v.text); });
-  }
-  void content(const Link& v) {
-    tuple([&] { attr(*v.attr); }, [&] { inlines(v.content); }, [&] { target(*v.target); });
-  }
-  void content(const Image& v) {
-    tuple([&] { attr(*v.attr); }, [&] { inlines(v.content); }, [&] { target(*v.target); });
-  }
-  void content(const Note& v) { blocks(v.content); }
-  void content(const Span& v) {
-    tuple([&] { attr(*v.attr); }, [&] { inlines(v.content); });
   }
 };
 
@@ -624,164 +696,95 @@ E enumeration(const Value& v, Mode mode, const std::array<std::string_view, N>& 
   invalid_type(v, mode, "internally tagged enum " + std::string(type));
 }
 
-Alignment alignment(const Value& v, Mode mode) {
-  return enumeration<Alignment>(v, mode, ALIGNMENT_NAMES, "Alignment");
-}
-ListNumberStyle list_number_style(const Value& v, Mode mode) {
-  return enumeration<ListNumberStyle>(v, mode, LIST_NUMBER_STYLE_NAMES, "ListNumberStyle");
-}
-ListNumberDelim list_number_delim(const Value& v, Mode mode) {
-  return enumeration<ListNumberDelim>(v, mode, LIST_NUMBER_DELIM_NAMES, "ListNumberDelim");
-}
-QuoteType quote_type(const Value& v, Mode mode) {
-  return enumeration<QuoteType>(v, mode, QUOTE_TYPE_NAMES, "QuoteType");
-}
-MathType math_type(const Value& v, Mode mode) {
-  return enumeration<MathType>(v, mode, MATH_TYPE_NAMES, "MathType");
-}
-CitationMode citation_mode(const Value& v, Mode mode) {
-  return enumeration<CitationMode>(v, mode, CITATION_MODE_NAMES, "CitationMode");
+// ---- Values by type ----
+
+template <typename T>
+T from_value(const Value& v, Mode mode) {
+  return decode(As<T>{}, v, mode);
 }
 
-// ---- Tagged values ----
-
-Block block(const Value& v, Mode mode);
-Inline inline_(const Value& v, Mode mode);
-MetaValue meta_value(const Value& v, Mode mode);
-
-Inlines inlines(const Value& v, Mode mode) {
-  return sequence(v, mode, inline_);
+std::string decode(As<std::string>, const Value& v, Mode mode) {
+  return text(v, mode);
 }
-Blocks blocks(const Value& v, Mode mode) {
-  return sequence(v, mode, block);
+bool decode(As<bool>, const Value& v, Mode mode) {
+  return boolean(v, mode);
 }
-std::vector<Blocks> block_lists(const Value& v, Mode mode) {
-  return sequence(v, mode, blocks);
+std::int64_t decode(As<std::int64_t>, const Value& v, Mode mode) {
+  return i64(v, mode);
 }
-
-Attr attr(const Value& v, Mode mode) {
-  return tuple(v, mode, 3, [](auto& r) {
-    return Attr{r.next(text), r.next([](const Value& c, Mode m) { return sequence(c, m, text); }),
-                r.next([](const Value& a, Mode m) {
-                  return sequence(a, m, [](const Value& p, Mode pm) {
-                    return tuple(p, pm, 2, [](auto& pr) {
-                      return std::pair<std::string, std::string>{pr.next(text), pr.next(text)};
-                    });
-                  });
-                })};
-  });
+std::uint32_t decode(As<std::uint32_t>, const Value& v, Mode mode) {
+  return u32(v, mode);
+}
+double decode(As<double>, const Value& v, Mode mode) {
+  return f64(v, mode);
 }
 
-Target target(const Value& v, Mode mode) {
-  return tuple(v, mode, 2, [](auto& r) { return Target{r.next(text), r.next(text)}; });
+template <typename E>
+requires std::is_enum_v<E> E decode(As<E>, const Value& v, Mode mode) {
+  return enumeration<E>(v, mode, Enumeration<E>::names, Enumeration<E>::type);
 }
 
-ListAttributes list_attributes(const Value& v, Mode mode) {
-  return tuple(v, mode, 3, [](auto& r) {
-    return ListAttributes{r.next(i64), r.next(list_number_style), r.next(list_number_delim)};
-  });
+template <typename T>
+std::vector<T> decode(As<std::vector<T>>, const Value& v, Mode mode) {
+  return sequence(v, mode, from_value<T>);
 }
 
-Definition definition(const Value& v, Mode mode) {
-  return tuple(v, mode, 2, [](auto& r) {
-    return Definition{r.next(inlines), r.next(block_lists)};
-  });
+template <typename T>
+Box<T> decode(As<Box<T>>, const Value& v, Mode mode) {
+  return from_value<T>(v, mode);
 }
 
-Citation citation(const Value& v, Mode mode) {
-  if (const Object* object = v.get_if<Object>()) {
-    std::optional<std::string> id;
-    std::optional<Inlines> prefix, suffix;
-    std::optional<CitationMode> citation_mode_;
-    std::optional<std::int64_t> note_num, hash;
-    for (std::size_t i = 0; i < object->size(); ++i) {
-      const json::Member& member = (*object)[i];
-      auto read = [&](auto& field, auto decode) {
-        field = child(mode, v, i, [&] { return decode(member.value, mode); });
-      };
-      const std::string& name = member.name;
-      if (name == "citationId") {
-        read(id, text);
-      } else if (name == "citationPrefix") {
-        read(prefix, inlines);
-      } else if (name == "citationSuffix") {
-        read(suffix, inlines);
-      } else if (name == "citationMode") {
-        read(citation_mode_, citation_mode);
-      } else if (name == "citationNoteNum") {
-        read(note_num, i64);
-      } else if (name == "citationHash") {
-        read(hash, i64);
-      }
-    }
-    auto require = [&](auto& field, std::string_view name) {
-      if (!field) fail(mode, "missing field `" + std::string(name) + "`", v, Side::After);
-      return std::move(*field);
+// The fields of kind T, read one by one by `reader` (a Fixed).
+template <Described T, typename Reader, std::size_t... I>
+T build(Reader& reader, std::index_sequence<I...>) {
+  return T{reader.next(from_value<FieldType<T, I>>)...};
+}
+
+template <Described T>
+T build(auto& reader) {
+  return build<T>(reader, std::make_index_sequence<KIND<T>.size>{});
+}
+
+// A record: an anonymous tuple of its fields.
+template <Described T>
+T decode(As<T>, const Value& v, Mode mode) {
+  return tuple(v, mode, KIND<T>.size, [](auto& r) { return build<T>(r); });
+}
+
+// A citation object: its members in any order; a repeated one keeps its
+// last value and other members are ignored.
+template <std::size_t... I>
+Citation citation(const Object& object, const Value& v, Mode mode, std::index_sequence<I...>) {
+  std::tuple<std::optional<FieldType<Citation, I>>...> found;
+  for (std::size_t i = 0; i < object.size(); ++i) {
+    const json::Member& member = object[i];
+    auto read = [&]<typename T>(std::optional<T>& field) {
+      field = child(mode, v, i, [&] { return from_value<T>(member.value, mode); });
     };
-    Citation c;
-    c.citationId = require(id, "citationId");
-    c.citationPrefix = require(prefix, "citationPrefix");
-    c.citationSuffix = require(suffix, "citationSuffix");
-    c.citationMode = require(citation_mode_, "citationMode");
-    c.citationNoteNum = require(note_num, "citationNoteNum");
-    c.citationHash = require(hash, "citationHash");
-    return c;
+    ((member.name == CITATION_MEMBERS[I] ? read(std::get<I>(found)) : void()), ...);
+  }
+  // Missing members are named in the order of the fields.
+  auto require = [&]<std::size_t J>() {
+    auto& field = std::get<J>(found);
+    if (!field) {
+      fail(mode, "missing field `" + std::string(CITATION_MEMBERS[J]) + "`", v, Side::After);
+    }
+    return std::move(*field);
+  };
+  return Citation{require.template operator()<I>()...};
+}
+
+Citation decode(As<Citation>, const Value& v, Mode mode) {
+  constexpr std::size_t size = KIND<Citation>.size;
+  if (const Object* object = v.get_if<Object>()) {
+    return citation(*object, v, mode, std::make_index_sequence<size>{});
   }
   if (const Array* items = v.get_if<Array>()) {
     return fixed(
-        *items, v, mode, 6, [] { return std::string("struct Citation with 6 elements"); },
-        [](auto& r) {
-          return Citation{r.next(text),          r.next(inlines), r.next(inlines),
-                          r.next(citation_mode), r.next(i64),     r.next(i64)};
-        });
+        *items, v, mode, size, [] { return std::string("struct Citation with 6 elements"); },
+        [](auto& r) { return build<Citation>(r); });
   }
   invalid_type(v, mode, "struct Citation");
-}
-
-// How one tagged type decodes: its name, its variant names and the content
-// of each variant.
-struct BlockForm {
-  using Type = Block;
-  static constexpr std::string_view name = "Block";
-  static constexpr const auto& names = BLOCK_NAMES;
-};
-struct InlineForm {
-  using Type = Inline;
-  static constexpr std::string_view name = "Inline";
-  static constexpr const auto& names = INLINE_NAMES;
-};
-struct MetaForm {
-  using Type = MetaValue;
-  static constexpr std::string_view name = "MetaValue";
-  static constexpr const auto& names = META_NAMES;
-};
-
-template <typename Form>
-std::string variant_title(std::size_t index) {
-  return std::string(Form::name) + "::" + std::string(Form::names[index]);
-}
-
-// Decodes the content of a variant with several fields, an array of `size`.
-template <typename Form, typename Build>
-auto tuple_variant(std::size_t index, const Value& c, Mode mode, std::size_t size, Build&& build) {
-  const Array* items = c.get_if<Array>();
-  if (!items) invalid_type(c, mode, "tuple variant " + variant_title<Form>(index));
-  return fixed(
-      *items, c, mode, size,
-      [index, size] {
-        return "tuple variant " + variant_title<Form>(index) + " with " + std::to_string(size) +
-               " elements";
-      },
-      build);
-}
-
-// The content of a variant without payload: absent or null.
-template <typename Form, typename T>
-T unit(std::size_t index, const Value* c, Mode mode) {
-  if (c && c->kind() != Value::Kind::Null) {
-    invalid_type(*c, mode, "unit variant " + variant_title<Form>(index));
-  }
-  return T{};
 }
 
 template <typename Map>
@@ -792,148 +795,49 @@ Map meta_map(const Value& v, Mode mode) {
   for (std::size_t i = 0; i < object->size(); ++i) {
     const json::Member& member = (*object)[i];
     out.emplace_hint(out.end(), member.name,
-                     child(mode, v, i, [&] { return meta_value(member.value, mode); }));
+                     child(mode, v, i, [&] { return from_value<MetaValue>(member.value, mode); }));
   }
   return out;
 }
 
-bool is_unit(BlockForm, std::size_t index) {
-  return index == 10 || index == 13;
-}
-bool is_unit(InlineForm, std::size_t index) {
-  return index >= 10 && index <= 12;
-}
-bool is_unit(MetaForm, std::size_t) {
-  return false;
+template <typename Entry>
+std::map<std::string, Entry> decode(As<std::map<std::string, Entry>>, const Value& v, Mode mode) {
+  return meta_map<std::map<std::string, Entry>>(v, mode);
 }
 
-// Decodes the content `c` (nullptr when absent) of variant `index`.
-MetaValue content(MetaForm, std::size_t index, const Value* c, Mode mode) {
-  switch (index) {
-    case 0:
-      return MetaMap{meta_map<MetaMapEntries>(*c, mode)};
-    case 1:
-      return MetaList{sequence(*c, mode, meta_value)};
-    case 2:
-      return MetaBool{boolean(*c, mode)};
-    case 3:
-      return MetaString{text(*c, mode)};
-    case 4:
-      return MetaInlines{inlines(*c, mode)};
-    default:
-      return MetaBlocks{blocks(*c, mode)};
+// ---- Tagged values ----
+
+template <typename Form>
+std::string variant_title(std::size_t index) {
+  return std::string(Form::name) + "::" + std::string(NAMES<Form>[index]);
+}
+
+// Decodes the content `c` (nullptr when absent) of kind T, variant `index`.
+template <typename Form, typename T>
+T content(std::size_t index, const Value* c, Mode mode) {
+  if constexpr (KIND<T>.size == 0) {
+    if (c && c->kind() != Value::Kind::Null) {
+      invalid_type(*c, mode, "unit variant " + variant_title<Form>(index));
+    }
+    return T{};
+  } else if constexpr (KIND<T>.size == 1) {
+    return T{from_value<FieldType<T, 0>>(*c, mode)};
+  } else {
+    const Array* items = c->get_if<Array>();
+    if (!items) invalid_type(*c, mode, "tuple variant " + variant_title<Form>(index));
+    return fixed(
+        *items, *c, mode, KIND<T>.size,
+        [index] {
+          return "tuple variant " + variant_title<Form>(index) + " with " +
+                 std::to_string(KIND<T>.size) + " elements";
+        },
+        [](auto& r) { return build<T>(r); });
   }
 }
 
-Block content(BlockForm, std::size_t index, const Value* c, Mode mode) {
-  using F = BlockForm;
-  switch (index) {
-    case 0:
-      return Plain{inlines(*c, mode)};
-    case 1:
-      return Para{inlines(*c, mode)};
-    case 2:
-      return LineBlock{sequence(*c, mode, inlines)};
-    case 3:
-      return tuple_variant<F>(index, *c, mode, 2, [](auto& r) {
-        return CodeBlock{r.next(attr), r.next(text)};
-      });
-    case 4:
-      return tuple_variant<F>(index, *c, mode, 2, [](auto& r) {
-        return RawBlock{r.next(text), r.next(text)};
-      });
-    case 5:
-      return BlockQuote{blocks(*c, mode)};
-    case 6:
-      return tuple_variant<F>(index, *c, mode, 2, [](auto& r) {
-        return OrderedList{r.next(list_attributes), r.next(block_lists)};
-      });
-    case 7:
-      return BulletList{block_lists(*c, mode)};
-    case 8:
-      return DefinitionList{sequence(*c, mode, definition)};
-    case 9:
-      return tuple_variant<F>(index, *c, mode, 3, [](auto& r) {
-        return Header{r.next(i64), r.next(attr), r.next(inlines)};
-      });
-    case 10:
-      return unit<F, HorizontalRule>(index, c, mode);
-    case 11:
-      return tuple_variant<F>(index, *c, mode, 5, [](auto& r) {
-        return Table{
-            r.next(inlines),
-            r.next([](const Value& a, Mode m) { return sequence(a, m, alignment); }),
-            r.next([](const Value& w, Mode m) { return sequence(w, m, f64); }), r.next(block_lists),
-            r.next([](const Value& rows, Mode m) { return sequence(rows, m, block_lists); })};
-      });
-    case 12:
-      return tuple_variant<F>(index, *c, mode, 2, [](auto& r) {
-        return Div{r.next(attr), r.next(blocks)};
-      });
-    default:
-      return unit<F, Null>(index, c, mode);
-  }
-}
-
-Inline content(InlineForm, std::size_t index, const Value* c, Mode mode) {
-  using F = InlineForm;
-  switch (index) {
-    case 0:
-      return Str{text(*c, mode)};
-    case 1:
-      return Emph{inlines(*c, mode)};
-    case 2:
-      return Strong{inlines(*c, mode)};
-    case 3:
-      return Strikeout{inlines(*c, mode)};
-    case 4:
-      return Superscript{inlines(*c, mode)};
-    case 5:
-      return Subscript{inlines(*c, mode)};
-    case 6:
-      return SmallCaps{inlines(*c, mode)};
-    case 7:
-      return tuple_variant<F>(index, *c, mode, 2, [](auto& r) {
-        return Quoted{r.next(quote_type), r.next(inlines)};
-      });
-    case 8:
-      return tuple_variant<F>(index, *c, mode, 2, [](auto& r) {
-        return Cite{r.next([](const Value& cs, Mode m) { return sequence(cs, m, citation); }),
-                    r.next(inlines)};
-      });
-    case 9:
-      return tuple_variant<F>(index, *c, mode, 2, [](auto& r) {
-        return Code{r.next(attr), r.next(text)};
-      });
-    case 10:
-      return unit<F, Space>(index, c, mode);
-    case 11:
-      return unit<F, SoftBreak>(index, c, mode);
-    case 12:
-      return unit<F, LineBreak>(index, c, mode);
-    case 13:
-      return tuple_variant<F>(index, *c, mode, 2, [](auto& r) {
-        return Math{r.next(math_type), r.next(text)};
-      });
-    case 14:
-      return tuple_variant<F>(index, *c, mode, 2, [](auto& r) {
-        return RawInline{r.next(text), r.next(text)};
-      });
-    case 15:
-      return tuple_variant<F>(index, *c, mode, 3, [](auto& r) {
-        return Link{r.next(attr), r.next(inlines), r.next(target)};
-      });
-    case 16:
-      return tuple_variant<F>(index, *c, mode, 3, [](auto& r) {
-        return Image{r.next(attr), r.next(inlines), r.next(target)};
-      });
-    case 17:
-      return Note{blocks(*c, mode)};
-    default:
-      return tuple_variant<F>(index, *c, mode, 2, [](auto& r) {
-        return Span{r.next(attr), r.next(inlines)};
-      });
-  }
+template <typename Form>
+typename Form::Type content(std::size_t index, const Value* c, Mode mode) {
+  return decode_kind<Form>(index, [&]<typename T>() { return content<Form, T>(index, c, mode); });
 }
 
 // A tagged value: {"t": name, "c": content} with members in any order, or
@@ -953,14 +857,14 @@ typename Form::Type tagged(const Value& v, Mode mode) {
       }
     }
     if (!t) fail(mode, "missing field `t`", v, Side::After);
-    std::size_t index = tag(*t, mode, Form::names);
+    std::size_t index = tag(*t, mode, NAMES<Form>);
     if (c) {
       // The content was taken whole before the tag; it is decoded now, right
       // after the tag's value.
-      return child(mode, v, t_index, [&] { return content(Form{}, index, c, Mode::Buffered); });
+      return child(mode, v, t_index, [&] { return content<Form>(index, c, Mode::Buffered); });
     }
-    if (!is_unit(Form{}, index)) fail(mode, "missing field `c`", v, Side::After);
-    return content(Form{}, index, nullptr, mode);
+    if (!is_unit<Form>(index)) fail(mode, "missing field `c`", v, Side::After);
+    return content<Form>(index, nullptr, mode);
   }
   if (const Array* items = v.get_if<Array>()) {
     auto fewer = [&](std::size_t count) {
@@ -972,23 +876,23 @@ typename Form::Type tagged(const Value& v, Mode mode) {
     if (items->empty()) fewer(0);
     const Value& name = (*items)[0];
     std::size_t index =
-        child(mode, v, 0, [&] { return variant_identifier(name, mode, Form::names); });
+        child(mode, v, 0, [&] { return variant_identifier(name, mode, NAMES<Form>); });
     if (items->size() == 1) fewer(1);
     const Value& c = (*items)[1];
-    auto result = child(mode, v, 1, [&] { return content(Form{}, index, &c, mode); });
+    auto result = child(mode, v, 1, [&] { return content<Form>(index, &c, mode); });
     no_more_than(*items, mode, 2);
     return result;
   }
   invalid_type(v, mode, "adjacently tagged enum " + std::string(Form::name));
 }
 
-Block block(const Value& v, Mode mode) {
+Block decode(As<Block>, const Value& v, Mode mode) {
   return tagged<BlockForm>(v, mode);
 }
-Inline inline_(const Value& v, Mode mode) {
+Inline decode(As<Inline>, const Value& v, Mode mode) {
   return tagged<InlineForm>(v, mode);
 }
-MetaValue meta_value(const Value& v, Mode mode) {
+MetaValue decode(As<MetaValue>, const Value& v, Mode mode) {
   return tagged<MetaForm>(v, mode);
 }
 
@@ -997,23 +901,25 @@ Pandoc document(const Value& root) {
   const Mode mode = Mode::Direct;
   const Object& object = *root.get_if<Object>();
   std::optional<Meta> meta;
-  std::optional<Blocks> blocks_;
+  std::optional<Blocks> blocks;
   std::optional<std::vector<std::uint32_t>> version;
   for (std::size_t i = 0; i < object.size(); ++i) {
     const json::Member& member = object[i];
-    const Value& value = member.value;
+    auto read = [&]<typename T>(std::optional<T>& field) {
+      field = child(mode, root, i, [&] { return from_value<T>(member.value, mode); });
+    };
     if (member.name == "meta") {
-      meta = child(mode, root, i, [&] { return meta_map<Meta>(value, mode); });
+      read(meta);
     } else if (member.name == "blocks") {
-      blocks_ = child(mode, root, i, [&] { return blocks(value, mode); });
+      read(blocks);
     } else if (member.name == "pandoc-api-version") {
-      version = child(mode, root, i, [&] { return sequence(value, mode, u32); });
+      read(version);
     }
   }
   if (!meta) fail(mode, "missing field `meta`", root, Side::After);
-  if (!blocks_) fail(mode, "missing field `blocks`", root, Side::After);
+  if (!blocks) fail(mode, "missing field `blocks`", root, Side::After);
   if (!version) fail(mode, "missing field `pandoc-api-version`", root, Side::After);
-  return Pandoc{std::move(*meta), std::move(*blocks_), std::move(*version)};
+  return Pandoc{std::move(*meta), std::move(*blocks), std::move(*version)};
 }
 
 // ---- Failure messages ----
@@ -1129,12 +1035,6 @@ bool is_letter(std::string_view name, char letter) {
   return name.size() == 1 && name[0] == letter;
 }
 
-// The value of a variant without payload.
-template <typename Form>
-typename Form::Type unit_value(std::size_t index) {
-  return content(Form{}, index, nullptr, Mode::Buffered);
-}
-
 class OnePass {
  public:
   explicit OnePass(std::string_view text) : in_(text) {}
@@ -1148,7 +1048,7 @@ class OnePass {
     std::string_view name;
     while (in_.next_member(name)) {
       if (name == "meta") {
-        meta = meta_map<Meta>(Mode::Direct);
+        meta = read<Meta>(Mode::Direct);
       } else if (name == "blocks") {
         blocks = read<Blocks>(Mode::Direct);
       } else if (name == "pandoc-api-version") {
@@ -1252,54 +1152,52 @@ class OnePass {
     return read<T>(mode);
   }
 
-  std::pair<std::string, std::string> decode(As<std::pair<std::string, std::string>>, Mode mode) {
-    return fields<std::pair<std::string, std::string>, std::string, std::string>(mode);
+  // A record, or the content of a kind with several fields.
+  template <Described T>
+  T decode(As<T>, Mode mode) {
+    return fields_of<T>(mode, std::make_index_sequence<KIND<T>.size>{});
   }
-  Attr decode(As<Attr>, Mode mode) {
-    return fields<Attr, std::string, std::vector<std::string>,
-                  std::vector<std::pair<std::string, std::string>>>(mode);
+
+  template <typename T, std::size_t... I>
+  T fields_of(Mode mode, std::index_sequence<I...>) {
+    return fields<T, FieldType<T, I>...>(mode);
   }
-  Target decode(As<Target>, Mode mode) { return fields<Target, std::string, std::string>(mode); }
-  ListAttributes decode(As<ListAttributes>, Mode mode) {
-    return fields<ListAttributes, std::int64_t, ListNumberStyle, ListNumberDelim>(mode);
+
+  template <typename T>
+  Box<T> decode(As<Box<T>>, Mode mode) {
+    return read<T>(mode);
   }
-  Definition decode(As<Definition>, Mode mode) {
-    return fields<Definition, Inlines, std::vector<Blocks>>(mode);
+
+  template <typename Entry>
+  std::map<std::string, Entry> decode(As<std::map<std::string, Entry>>, Mode mode) {
+    return meta_map<std::map<std::string, Entry>>(mode);
   }
 
   Citation decode(As<Citation>, Mode mode) {
-    if (in_.peek() == '[') {
-      return fields<Citation, std::string, Inlines, Inlines, CitationMode, std::int64_t,
-                    std::int64_t>(mode);
-    }
+    constexpr auto fields = std::make_index_sequence<KIND<Citation>.size>{};
+    if (in_.peek() == '[') return fields_of<Citation>(mode, fields);
     expect('{');
     in_.begin_object();
     Citation c;
     unsigned seen = 0;
-    auto take = [&](auto& field, unsigned bit) {
-      field = read<std::decay_t<decltype(field)>>(mode);
-      seen |= bit;
-    };
     std::string_view name;
     while (in_.next_member(name)) {
-      if (name == "citationId") {
-        take(c.citationId, 1);
-      } else if (name == "citationPrefix") {
-        take(c.citationPrefix, 2);
-      } else if (name == "citationSuffix") {
-        take(c.citationSuffix, 4);
-      } else if (name == "citationMode") {
-        take(c.citationMode, 8);
-      } else if (name == "citationNoteNum") {
-        take(c.citationNoteNum, 16);
-      } else if (name == "citationHash") {
-        take(c.citationHash, 32);
-      } else {
-        in_.read_value();
-      }
+      if (!citation_member(c, name, seen, mode, fields)) in_.read_value();
     }
-    if (seen != 63) give_up();
+    if (seen != (1U << KIND<Citation>.size) - 1) give_up();
     return c;
+  }
+
+  // Reads the member `name` of a citation object into its field, if it is one.
+  template <std::size_t... I>
+  bool citation_member(Citation& c, std::string_view name, unsigned& seen, Mode mode,
+                       std::index_sequence<I...>) {
+    auto take = [&]<std::size_t J>() {
+      c.*std::get<J>(KIND<Citation>.members) = read<FieldType<Citation, J>>(mode);
+      seen |= 1U << J;
+      return true;
+    };
+    return ((name == CITATION_MEMBERS[I] && take.template operator()<I>()) || ...);
   }
 
   // A variant named by a string or, when buffered, by its position.
@@ -1318,7 +1216,7 @@ class OnePass {
 
   template <typename E>
   requires std::is_enum_v<E> E decode(As<E>, Mode mode) {
-    const auto& table = NAME_TABLE<names_of(As<E>{})>;
+    const auto& table = NAME_TABLE<Enumeration<E>::names>;
     std::optional<std::size_t> index;
     if (in_.peek() == '{') {
       in_.begin_object();
@@ -1384,17 +1282,17 @@ class OnePass {
     }
     if (!index) give_up();
     if (buffered) {
-      return from_tree([&] { return content(Form{}, *index, &*buffered, Mode::Buffered); });
+      return from_tree([&] { return content<Form>(*index, &*buffered, Mode::Buffered); });
     }
-    if (!is_unit(Form{}, *index)) give_up();
-    return unit_value<Form>(*index);
+    if (!is_unit<Form>(*index)) give_up();
+    return content<Form>(*index, nullptr, Mode::Buffered);
   }
 
   // The content of a tagged object whose tag has been read, and the rest of
   // the object.
   template <typename Form>
   typename Form::Type content_then_rest(std::size_t index) {
-    typename Form::Type value = content_of(Form{}, index, Mode::Buffered);
+    typename Form::Type value = content_of<Form>(index, Mode::Buffered);
     std::string_view name;
     while (in_.next_member(name)) {
       if (is_letter(name, 't') || is_letter(name, 'c')) give_up();
@@ -1406,116 +1304,39 @@ class OnePass {
   // The "t" member of a tagged object.
   template <typename Form>
   std::size_t tag(Mode mode) {
-    if (in_.peek() == '"') return NAME_TABLE<Form::names>.find(in_.read_string());
+    if (in_.peek() == '"') return NAME_TABLE<NAMES<Form>>.find(in_.read_string());
     Value t = in_.read_value();
-    return from_tree([&] { return velmora::tag(t, mode, Form::names); });
+    return from_tree([&] { return velmora::tag(t, mode, NAMES<Form>); });
   }
 
   template <typename Form>
   typename Form::Type tagged_array(Mode mode) {
     in_.begin_array();
     if (!in_.next_element()) give_up();
-    std::size_t index = identifier(NAME_TABLE<Form::names>, mode);
+    std::size_t index = identifier(NAME_TABLE<NAMES<Form>>, mode);
     if (!in_.next_element()) give_up();
-    typename Form::Type value = content_of(Form{}, index, mode);
+    typename Form::Type value = content_of<Form>(index, mode);
     if (in_.next_element()) give_up();
     return value;
   }
 
-  // The content of a variant without payload: null.
+  // The content of kind T.
+  template <typename T>
+  T content_of(Mode mode) {
+    if constexpr (KIND<T>.size == 0) {
+      if (in_.peek() != 'n') give_up();
+      in_.read_value();
+      return T{};
+    } else if constexpr (KIND<T>.size == 1) {
+      return T{read<FieldType<T, 0>>(mode)};
+    } else {
+      return read<T>(mode);
+    }
+  }
+
   template <typename Form>
-  typename Form::Type unit_content(std::size_t index) {
-    if (in_.peek() != 'n') give_up();
-    in_.read_value();
-    return unit_value<Form>(index);
-  }
-
-  MetaValue content_of(MetaForm, std::size_t index, Mode mode) {
-    switch (index) {
-      case 0:
-        return MetaMap{meta_map<MetaMapEntries>(mode)};
-      case 1:
-        return MetaList{read<std::vector<MetaValue>>(mode)};
-      case 2:
-        return MetaBool{read<bool>(mode)};
-      case 3:
-        return MetaString{read<std::string>(mode)};
-      case 4:
-        return MetaInlines{read<Inlines>(mode)};
-      default:
-        return MetaBlocks{read<Blocks>(mode)};
-    }
-  }
-
-  Block content_of(BlockForm, std::size_t index, Mode mode) {
-    switch (index) {
-      case 0:
-        return Plain{read<Inlines>(mode)};
-      case 1:
-        return Para{read<Inlines>(mode)};
-      case 2:
-        return LineBlock{read<std::vector<Inlines>>(mode)};
-      case 3:
-        return fields<CodeBlock, Attr, std::string>(mode);
-      case 4:
-        return fields<RawBlock, std::string, std::string>(mode);
-      case 5:
-        return BlockQuote{read<Blocks>(mode)};
-      case 6:
-        return fields<OrderedList, ListAttributes, std::vector<Blocks>>(mode);
-      case 7:
-        return BulletList{read<std::vector<Blocks>>(mode)};
-      case 8:
-        return DefinitionList{read<std::vector<Definition>>(mode)};
-      case 9:
-        return fields<Header, std::int64_t, Attr, Inlines>(mode);
-      case 11:
-        return fields<Table, Inlines, std::vector<Alignment>, std::vector<double>,
-                      std::vector<Cell>, std::vector<Row>>(mode);
-      case 12:
-        return fields<Div, Attr, Blocks>(mode);
-      default:
-        return unit_content<BlockForm>(index);
-    }
-  }
-
-  Inline content_of(InlineForm, std::size_t index, Mode mode) {
-    switch (index) {
-      case 0:
-        return Str{read<std::string>(mode)};
-      case 1:
-        return Emph{read<Inlines>(mode)};
-      case 2:
-        return Strong{read<Inlines>(mode)};
-      case 3:
-        return Strikeout{read<Inlines>(mode)};
-      case 4:
-        return Superscript{read<Inlines>(mode)};
-      case 5:
-        return Subscript{read<Inlines>(mode)};
-      case 6:
-        return SmallCaps{read<Inlines>(mode)};
-      case 7:
-        return fields<Quoted, QuoteType, Inlines>(mode);
-      case 8:
-        return fields<Cite, std::vector<Citation>, Inlines>(mode);
-      case 9:
-        return fields<Code, Attr, std::string>(mode);
-      case 13:
-        return fields<Math, MathType, std::string>(mode);
-      case 14:
-        return fields<RawInline, std::string, std::string>(mode);
-      case 15:
-        return fields<Link, Attr, Inlines, Target>(mode);
-      case 16:
-        return fields<Image, Attr, Inlines, Target>(mode);
-      case 17:
-        return Note{read<Blocks>(mode)};
-      case 18:
-        return fields<Span, Attr, Inlines>(mode);
-      default:
-        return unit_content<InlineForm>(index);
-    }
+  typename Form::Type content_of(std::size_t index, Mode mode) {
+    return decode_kind<Form>(index, [&]<typename T>() { return content_of<T>(mode); });
   }
 };
 

@@ -39,9 +39,4 @@ std::string UserError::to_json() const {
   return json::write_compact(json::Value(std::move(object)));
 }
 
-bool forced_failure_requested() {
-  const char* value = std::getenv("TAVLORE_FORCE_ERROR");
-  return value != nullptr && mirvel::encoding::is_valid_utf8(value);
-}
-
 }  // namespace tavlore_lib

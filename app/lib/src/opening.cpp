@@ -78,7 +78,7 @@ Failed open_markdown(const OpenRequest& request, const BlockSink& sink) {
   const std::string text =
       pipeline::markdown_input(std::move(std::get<std::string>(bytes)), request.path.string(),
                                pipeline::BinaryInput::Accepted);
-  const mirvel::ParseOptions parse{.preserve_html = request.settings.preserve_html == "Enabled"};
+  const mirvel::ParseOptions parse = storage::parse_options(request.settings);
   auto parsed = catch_mirvel_panic([&] {
     pipeline::parse_markdown_each(
         text, parse, [&](velmora::Block block) { sink(std::move(block), request.base_dir); });

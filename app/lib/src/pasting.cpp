@@ -11,8 +11,7 @@ namespace json = velmora::json;
 
 Outcome<std::string> parse_markdown(const std::string& markdown) {
   mirvel::telemetry::clear_analysis();
-  const mirvel::ParseOptions parse{.preserve_html =
-                                       storage::get_settings().preserve_html == "Enabled"};
+  const mirvel::ParseOptions parse = storage::parse_options(storage::get_settings());
   json::Object properties;
   properties.set("input_size_bytes", json::Value(static_cast<std::uint64_t>(markdown.size())));
   auto parsed =

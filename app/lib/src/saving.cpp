@@ -73,10 +73,7 @@ std::optional<MirvelError> write_markdown(const fs::path& path, const fs::path& 
   if (auto* error = std::get_if<MirvelError>(&document)) return std::move(*error);
   velmora::Pandoc extracted = convert_base64_to_images(
       std::move(std::get<velmora::Pandoc>(document)), base_dir, settings.media_path);
-  const mirvel::FormatOptions options{.wrap = settings.wrap_paragraphs == "Enabled",
-                                      .tight_lists = settings.lists_style == "Tight",
-                                      .code_backticks = settings.code_blocks_style == "Backticks",
-                                      .narrow_indents = settings.indent_style == "Compact"};
+  const mirvel::FormatOptions options = storage::format_options(settings);
   auto text = catch_mirvel_panic([&, document = std::move(extracted)]() mutable {
     return pipeline::format_document(std::move(document), options);
   });

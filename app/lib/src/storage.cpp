@@ -116,6 +116,17 @@ std::variant<Settings, std::string> settings_from_json(const velmora::json::Valu
   return tavlore_lib::args::invalid_type(value, "struct Settings");
 }
 
+mirvel::ParseOptions parse_options(const Settings& settings) {
+  return {.preserve_html = settings.preserve_html == "Enabled"};
+}
+
+mirvel::FormatOptions format_options(const Settings& settings) {
+  return {.wrap = settings.wrap_paragraphs == "Enabled",
+          .tight_lists = settings.lists_style == "Tight",
+          .code_backticks = settings.code_blocks_style == "Backticks",
+          .narrow_indents = settings.indent_style == "Compact"};
+}
+
 std::string settings_json(const Settings& settings) {
   std::string text = "{";
   for (const Field& field : FIELDS) {
@@ -137,7 +148,7 @@ std::optional<fs::path> settings_file() {
   return *config / "Tavlore" / "settings.ini";
 }
 
-std::optional<std::string> write_macos_default(std::string_view key, std::string_view value) {
+std::optional<std::string> write_setting(std::string_view key, std::string_view value) {
   std::optional<fs::path> path = settings_file();
   if (!path) {
     return "Failed to write preference: no configuration folder (XDG_CONFIG_HOME and HOME name "
@@ -175,7 +186,7 @@ namespace tavlore_lib {
 std::optional<std::string> save_settings(storage::Settings settings) {
   for (const storage::Field& field : storage::FIELDS) {
     if (std::optional<std::string> failure =
-            storage::write_macos_default(field.key, settings.*field.member)) {
+            storage::write_setting(field.key, settings.*field.member)) {
       return failure;
     }
   }

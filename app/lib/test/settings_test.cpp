@@ -171,8 +171,8 @@ TEST_F(SettingsTest, WritesStopAtTheFirstFailure) {
   storage::Settings two = storage::Settings();
   two.wrap_paragraphs = changed.wrap_paragraphs;
   two.lists_style = changed.lists_style;
-  ASSERT_EQ(storage::write_macos_default("TavloreWrapParagraphs", "Enabled"), std::nullopt);
-  ASSERT_EQ(storage::write_macos_default("TavloreListsStyle", "Loose"), std::nullopt);
+  ASSERT_EQ(storage::write_setting("TavloreWrapParagraphs", "Enabled"), std::nullopt);
+  ASSERT_EQ(storage::write_setting("TavloreListsStyle", "Loose"), std::nullopt);
   const std::uintmax_t after_two = fs::file_size(settings_ini());
   fs::remove(settings_ini());
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -58,4 +58,14 @@ Failure loading_failure(std::string_view lead, std::string_view reason);
 // reading of its text for an exception raised outside the library.
 std::string_view category_of(const std::exception& failure);
 
+// The text of the failure that TAVLORE_FORCE_ERROR forces, so that hosts can
+// test their error handling: every run fails with it, and so does every
+// guarded call of the application.
+inline constexpr std::string_view FORCED_FAILURE =
+    "Simulated conversion failure for diagnostics testing";
+
+// Whether TAVLORE_FORCE_ERROR is set to a value that is valid UTF-8 (the
+// empty value included), read afresh on every call.
+bool forced_failure_requested();
+
 }  // namespace mirvel

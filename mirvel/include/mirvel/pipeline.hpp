@@ -61,7 +61,7 @@ class DocxSource {
 
   // Hands each top-level block of the body to `sink`, its pictures written
   // below `options.media_dir`. Called once.
-  void read(const ReadOptions& options, const std::function<void(velmora::Block)>& sink);
+  void read(const ReadOptions& options, const velmora::BlockSink& sink);
   // The media names a read would write, in the order the pictures are met;
   // nothing is written. Called once, instead of read.
   std::vector<std::string> image_names(const ReadOptions& options);
@@ -129,7 +129,7 @@ velmora::Pandoc read_document(DocxSource source, const ReadOptions& options);
 // assembled, the document's statistics recorded once every block has passed
 // (the application's preview, shown while the rest converts).
 void read_document_each(DocxSource source, const ReadOptions& options,
-                        const std::function<void(velmora::Block)>& sink);
+                        const velmora::BlockSink& sink);
 
 // Markdown text as a document, gathered whole, its statistics recorded (the
 // application's paste).
@@ -139,7 +139,7 @@ velmora::Pandoc parse_markdown(std::string_view text, const ParseOptions& parse)
 // parser gives it, the document's statistics recorded once every block has
 // passed (the application's preview, shown while the rest converts).
 void parse_markdown_each(std::string_view text, const ParseOptions& parse,
-                         const std::function<void(velmora::Block)>& sink);
+                         const velmora::BlockSink& sink);
 
 // Pandoc JSON text as a document, its statistics recorded (the application's
 // save).

@@ -32,9 +32,8 @@ bool is_white_space(char32_t c);
 // whatever the locale.
 std::string lower_case(std::string_view text);
 
-// The byte, or the text, with A to Z lower-cased and every other byte kept:
-// for names and keywords that are ASCII by definition.
-char ascii_lower(char c);
+// The text with A to Z lower-cased and every other byte kept: for names and
+// keywords that are ASCII by definition (velmora::ascii_lower does a byte).
 std::string ascii_lower_case(std::string_view text);
 
 // Whether the code point is right-to-left: Hebrew, Arabic and the scripts

@@ -50,8 +50,7 @@ struct ParseContext {
   long long expansion_budget = -1;  // negative until counted
 };
 
-// Receives the top-level blocks of a document one by one, in order.
-using BlockSink = std::function<void(velmora::Block)>;
+using velmora::BlockSink;
 
 // Parses Markdown text (UTF-8; each byte of an invalid sequence becomes
 // U+FFFD) into the top-level blocks of a document, handing each to `sink` as

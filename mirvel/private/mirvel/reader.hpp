@@ -19,8 +19,7 @@
 
 namespace mirvel::reader {
 
-// Receives the top-level blocks of a document one by one, in order.
-using BlockSink = std::function<void(velmora::Block)>;
+using velmora::BlockSink;
 
 // The body of a package read block by block, each top-level block handed to
 // `each` as soon as it is assembled, so that neither the model of the whole

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::citer::bibtex {
 namespace {
@@ -897,13 +898,8 @@ std::size_t typographic_ligature(std::string_view text, std::string& out) {
 
 namespace {
 
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool is_upper_ascii(char c) {
-  return c >= 'A' && c <= 'Z';
-}
+using velmora::is_ascii_letter;
+using velmora::is_ascii_upper;
 
 // Whether the `{` at `at` opens the argument of a command ("\emph{"), not
 // a group that protects its text.
@@ -958,13 +954,13 @@ std::string sentence_case(std::string_view text) {
     if (c == ' ' || c == '~') continue;
     bool word_start = i == 0 || out[i - 1] == ' ' || out[i - 1] == '~' || out[i - 1] == '-' ||
                       (out[i - 1] == '{' && opens_argument(out, i - 1));
-    if (protect == 0 && word_start && is_upper_ascii(c) && seen_word && last_mark != ':' &&
+    if (protect == 0 && word_start && is_ascii_upper(c) && seen_word && last_mark != ':' &&
         last_mark != '?' && last_mark != '!' && last_mark != '.') {
       std::size_t j = i + 1;
       bool plain = true;
       bool lower_follows = false;
       for (; j < out.size() && !ends_word_part(out[j]); ++j) {
-        if (is_upper_ascii(out[j]) || out[j] == '{' || out[j] == '\\') plain = false;
+        if (is_ascii_upper(out[j]) || out[j] == '{' || out[j] == '\\') plain = false;
         // A lower-case letter, or a byte of a letter beyond ASCII.
         if ((out[j] >= 'a' && out[j] <= 'z') || static_cast<unsigned char>(out[j]) >= 0x80)
           lower_follows = true;

@@ -2,15 +2,14 @@
 
 #include <charconv>
 
+#include "velmora/ascii.hpp"
+
 namespace mirvel::citer::entry {
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool is_alpha(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using velmora::is_ascii_alnum;
+using velmora::is_ascii_digit;
+using velmora::is_ascii_letter;
 
 std::string_view trim_spaces(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
@@ -40,48 +39,45 @@ std::size_t separator_length(std::string_view text) {
 // text does not start with one.
 std::size_t number_length(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && is_alpha(text[i])) ++i;
+  while (i < text.size() && is_ascii_letter(text[i])) ++i;
   std::size_t digits = i;
-  while (i < text.size() && is_digit(text[i])) ++i;
+  while (i < text.size() && is_ascii_digit(text[i])) ++i;
   if (i == digits) return 0;
-  while (i < text.size() && is_alpha(text[i])) ++i;
+  while (i < text.size() && is_ascii_letter(text[i])) ++i;
   return i;
 }
 
 std::optional<int> read_int(std::string_view text, std::size_t min_digits, std::size_t max_digits) {
   if (text.size() < min_digits || text.size() > max_digits) return std::nullopt;
   for (char c : text) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!is_ascii_digit(c)) return std::nullopt;
   }
   int value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
 }
 
-bool all_of(std::string_view text, bool (*pred)(char)) {
+bool all_of(std::string_view text, bool (*pred)(char32_t)) {
   for (char c : text) {
     if (!pred(c)) return false;
   }
   return true;
 }
 
-bool is_alnum(char c) {
-  return is_alpha(c) || is_digit(c);
-}
-
 bool is_language_subtag(std::string_view t) {
   return ((t.size() >= 2 && t.size() <= 3) || (t.size() >= 5 && t.size() <= 8)) &&
-         all_of(t, is_alpha);
+         all_of(t, is_ascii_letter);
 }
 bool is_script_subtag(std::string_view t) {
-  return t.size() == 4 && all_of(t, is_alpha);
+  return t.size() == 4 && all_of(t, is_ascii_letter);
 }
 bool is_region_subtag(std::string_view t) {
-  return (t.size() == 2 && all_of(t, is_alpha)) || (t.size() == 3 && all_of(t, is_digit));
+  return (t.size() == 2 && all_of(t, is_ascii_letter)) ||
+         (t.size() == 3 && all_of(t, is_ascii_digit));
 }
 bool is_variant_subtag(std::string_view t) {
-  return ((t.size() >= 5 && t.size() <= 8) && all_of(t, is_alnum)) ||
-         (t.size() == 4 && is_digit(t[0]) && all_of(t, is_alnum));
+  return ((t.size() >= 5 && t.size() <= 8) && all_of(t, is_ascii_alnum)) ||
+         (t.size() == 4 && is_ascii_digit(t[0]) && all_of(t, is_ascii_alnum));
 }
 
 std::vector<std::string_view> split_subtags(std::string_view text) {
@@ -99,9 +95,7 @@ std::vector<std::string_view> split_subtags(std::string_view text) {
 bool is_lower_ascii_equal(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
+    if (velmora::ascii_lower(text[i]) != lower[i]) return false;
   }
   return true;
 }
@@ -154,10 +148,11 @@ std::optional<Date> parse_date_text(std::string_view text) {
 std::optional<std::string> parse_url(std::string_view text) {
   std::string_view url = trim_spaces(text);
   std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !is_alpha(url[0])) return std::nullopt;
+  if (colon == std::string_view::npos || colon == 0 || !is_ascii_letter(url[0]))
+    return std::nullopt;
   std::string_view scheme = url.substr(0, colon);
   for (char c : scheme) {
-    if (!is_alnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
   }
   for (std::string_view special : {"http", "https", "ftp", "ws", "wss"}) {
     if (!is_lower_ascii_equal(scheme, special)) continue;

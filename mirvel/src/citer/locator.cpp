@@ -7,6 +7,7 @@
 #include "mirvel/citer/archive.hpp"
 #include "mirvel/citer/style.hpp"
 #include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::citer::locator {
 namespace {
@@ -56,28 +57,23 @@ const std::vector<std::pair<std::string, std::string>>& spellings() {
   return table;
 }
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+using velmora::ascii_lower;
+using velmora::is_ascii_alnum;
+using velmora::is_ascii_digit;
 
 bool is_roman(char c) {
-  c = unicode_text::ascii_lower(c);
+  c = ascii_lower(c);
   return c == 'i' || c == 'v' || c == 'x' || c == 'l' || c == 'c' || c == 'd' || c == 'm';
-}
-
-bool is_alnum(char c) {
-  return is_digit(c) ||
-         (unicode_text::ascii_lower(c) >= 'a' && unicode_text::ascii_lower(c) <= 'z');
 }
 
 // The length of one place at `at`: digits with letters around them
 // ("12", "12a", "S3"), or, when `roman` is allowed, a roman numeral.
 std::size_t place_length(std::string_view text, std::size_t at, bool roman) {
   std::size_t i = at;
-  while (i < text.size() && is_alnum(text[i])) ++i;
+  while (i < text.size() && is_ascii_alnum(text[i])) ++i;
   std::string_view word = text.substr(at, i - at);
   if (word.empty()) return 0;
-  if (std::any_of(word.begin(), word.end(), is_digit)) return word.size();
+  if (std::any_of(word.begin(), word.end(), is_ascii_digit)) return word.size();
   if (roman && std::all_of(word.begin(), word.end(), is_roman)) return word.size();
   return 0;
 }
@@ -121,7 +117,7 @@ std::pair<std::string, std::size_t> label_at(std::string_view text, std::size_t 
     if (text.size() - at < spelling.size()) continue;
     if (unicode_text::ascii_lower_case(text.substr(at, spelling.size())) != spelling) continue;
     std::size_t end = at + spelling.size();
-    if (is_alnum(spelling.back()) && end < text.size() && is_alnum(text[end])) continue;
+    if (is_ascii_alnum(spelling.back()) && end < text.size() && is_ascii_alnum(text[end])) continue;
     return {term, spelling.size()};
   }
   return {"", 0};

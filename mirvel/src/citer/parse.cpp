@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
 
 // The citation syntax is that of three patterns:
 //   bracketed group     \[([^\[\]]*@[A-Za-z0-9_:\-./][^\[\]]*)\]
@@ -27,9 +28,7 @@ using velmora::CitationMode;
 using velmora::Inline;
 using velmora::Inlines;
 
-bool is_ascii_alnum(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+using velmora::is_ascii_alnum;
 
 // A character of a citation key.
 bool is_key_char(char c) {

@@ -15,6 +15,7 @@
 #include "mirvel/encoding.hpp"
 #include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::citer::render {
 namespace {
@@ -110,9 +111,7 @@ bool is_web_or_doi(std::string_view url) {
   auto starts = [&](std::string_view scheme) {
     if (url.size() < scheme.size()) return false;
     for (std::size_t i = 0; i < scheme.size(); ++i) {
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != scheme[i]) return false;
+      if (velmora::ascii_lower(url[i]) != scheme[i]) return false;
     }
     return true;
   };

@@ -10,6 +10,7 @@
 
 #include "mirvel/parser/cmark_internals.hpp"
 #include "mirvel/parser/dollar_math.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::parser::gfm {
 
@@ -466,9 +467,7 @@ std::string normalised_label(std::string_view label) {
         return static_cast<unsigned char>(c) >= 0x80 || is_ascii_blank(c);
       })) {
     std::string lowered(label);
-    for (char& c : lowered) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : lowered) c = velmora::ascii_lower(c);
     return lowered;
   }
   return cmark_internals::folded_label(label, &cmark_internals::arena_mem);

@@ -14,6 +14,7 @@
 #include "mirvel/io.hpp"
 #include "mirvel/md5.hpp"
 #include "mirvel/options.hpp"
+#include "velmora/ascii.hpp"
 #include "velmora/error.hpp"
 
 namespace mirvel::reader {
@@ -22,9 +23,7 @@ namespace {
 constexpr std::string_view FALLBACK_EXTENSION = "bin";
 constexpr std::size_t MAX_EXTENSION = 10;
 
-bool is_ascii_alnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+using velmora::is_ascii_alnum;
 
 // The extension a media file may carry: 1 to 10 ASCII letters or digits.
 std::string_view safe_extension(std::string_view extension) {

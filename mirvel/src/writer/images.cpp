@@ -15,6 +15,7 @@
 #include "mirvel/image_header.hpp"
 #include "mirvel/telemetry/properties.hpp"
 #include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::writer {
 namespace {
@@ -26,9 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t MAX_WIDTH = 560;
 constexpr std::size_t READ_CHUNK = 1 << 16;
 
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using velmora::ascii_lower;
 
 std::string ascii_lowered(std::string_view text) {
   std::string lowered(text);

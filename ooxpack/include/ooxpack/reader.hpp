@@ -45,8 +45,8 @@ ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits = {}
 // notes' pictures', and then a failure of the caller's conversion.
 class PackageReader {
  public:
-  using AddBlock = std::function<void(documents::document::DocumentChild)>;
-  using AddPiece = std::function<void(documents::elements::paragraph::Paragraph)>;
+  using AddBlock = document::AddBlock;
+  using AddPiece = paragraph::AddPiece;
 
   // Opens the package over bytes that outlive the reader, or over a file
   // whose descriptor the reader takes over; the ReaderError of a structural

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ooxpack/reader/failure.hpp"
+#include "velmora/ascii.hpp"
 
 namespace ooxpack::reader::number {
 
@@ -63,9 +64,7 @@ std::uint64_t parse_unsigned(std::string_view text, std::uint64_t max) {
   return static_cast<std::uint64_t>(*value);
 }
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+using velmora::is_ascii_digit;
 
 bool equals_ignoring_case(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;
@@ -80,17 +79,17 @@ bool equals_ignoring_case(std::string_view text, std::string_view word) {
 bool is_decimal(std::string_view text) {
   std::size_t i = 0;
   std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     const std::size_t exponent_start = i;
-    while (i < text.size() && is_digit(text[i])) ++i;
+    while (i < text.size() && is_ascii_digit(text[i])) ++i;
     if (i == exponent_start) return false;
   }
   return i == text.size();
@@ -151,7 +150,7 @@ std::optional<double> value_before(std::string_view text, std::string_view suffi
   const std::string_view fraction =
       point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
   const auto all_digits = [](std::string_view digits) {
-    return !digits.empty() && std::all_of(digits.begin(), digits.end(), is_digit);
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(), is_ascii_digit);
   };
   if (!all_digits(whole) || (point != std::string_view::npos && !all_digits(fraction))) {
     return std::nullopt;
@@ -274,7 +273,7 @@ std::optional<std::uint64_t> parse_range_id(std::string_view text) {
   }
   std::string_view digits = text;
   if (digits.starts_with('+') || digits.starts_with('-')) digits.remove_prefix(1);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit)) parse_u64(text);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_ascii_digit)) parse_u64(text);
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,10 @@
 #include "velmora/ast.hpp"
 
 namespace velmora {
+
+// Receives the top-level blocks of a document one by one, in order: the one
+// form in which a source hands on the document it reads or makes.
+using BlockSink = std::function<void(Block)>;
 
 // A whole document: metadata, blocks and the Pandoc API version it claims.
 struct Pandoc {

@@ -25,8 +25,7 @@ namespace tavlore_lib {
 std::string support_hint();
 
 // The message of the failure that TAVLORE_FORCE_ERROR forces on every guarded call.
-inline constexpr std::string_view FORCED_FAILURE =
-    "Simulated conversion failure for diagnostics testing";
+using mirvel::FORCED_FAILURE;
 
 struct MirvelError {
   std::string message;       // the full failure text (standard error, usage events)
@@ -60,16 +59,13 @@ struct UserError {
 template <typename T>
 using Outcome = std::variant<T, UserError>;
 
-// True when TAVLORE_FORCE_ERROR is set to a value that is valid UTF-8 (the empty value included).
-bool forced_failure_requested();
-
 // Runs the operation, turning any failure it raises (and the forced failure of
 // TAVLORE_FORCE_ERROR, checked first on every call) into a MirvelError. Never throws.
 template <typename Operation>
 auto catch_mirvel_panic(Operation&& operation)
     -> std::variant<std::invoke_result_t<Operation>, MirvelError> {
   try {
-    if (forced_failure_requested()) {
+    if (mirvel::forced_failure_requested()) {
       return MirvelError::caught(std::string(FORCED_FAILURE), mirvel::classifier::UNKNOWN);
     }
     return std::forward<Operation>(operation)();

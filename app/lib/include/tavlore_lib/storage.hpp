@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "mirvel/options.hpp"
 #include "velmora/json.hpp"
 
 namespace tavlore_lib::storage {
@@ -27,6 +28,12 @@ struct Settings {
 
   bool operator==(const Settings&) const = default;
 };
+
+// The library's options that the settings choose, the one reading of their values: a switch is on
+// when "Enabled", a style is chosen by its name ("Tight" lists, "Compact" indents, "Backticks"
+// code blocks), and any other value keeps the other choice.
+mirvel::ParseOptions parse_options(const Settings& settings);
+mirvel::FormatOptions format_options(const Settings& settings);
 
 // One field of the record: its name in the JSON form, its preference key and where it lives.
 struct Field {
@@ -56,7 +63,7 @@ std::optional<std::filesystem::path> settings_file();
 // Stores one value as a string: the key file is read, changed and written anew in one piece (a
 // temporary file renamed over it), readable by the user alone. A failure is
 // "Failed to write preference: " + the system's message and the error's kind.
-std::optional<std::string> write_macos_default(std::string_view key, std::string_view value);
+std::optional<std::string> write_setting(std::string_view key, std::string_view value);
 
 // The stored settings, each missing value replaced by its default. Never fails.
 Settings get_settings();

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "velmora/ascii.hpp"
+
 namespace mirvel::parser::dollar_math {
 
 inline bool is_blank(unsigned char c) {
@@ -29,9 +31,7 @@ inline bool is_text_command(std::string_view name) {
 // followed by a digit (so "$5 and $6" stays text).
 template <typename Peek>
 int inline_closer(const Peek& peek, int from, int length) {
-  const auto is_ascii_letter = [](unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  };
+  using velmora::is_ascii_letter;
   int depth = 0;       // braces open
   int text_from = -1;  // the depth outside the text argument being read, -1 when none
   for (int i = from; i < length; ++i) {

@@ -12,8 +12,7 @@
 
 namespace mirvel::pipeline {
 
-// Receives the top-level blocks of a document one by one, in order.
-using BlockSink = std::function<void(velmora::Block)>;
+using velmora::BlockSink;
 
 // Markdown text, each block handed on as soon as the parser gives it.
 void markdown_source(std::string_view text, const ParseOptions& parse, const BlockSink& sink);

@@ -10,6 +10,7 @@
 #include "mirvel/mather/readers/tex/token.hpp"
 #include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::mather::readers::omml {
 
@@ -21,11 +22,10 @@ namespace {
 // ---------------------------------------------------------------------------
 // Preparing the text
 
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using velmora::is_ascii_alnum;
+using velmora::is_ascii_letter;
 bool is_name_char(char c) {
-  return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_';
+  return is_ascii_alnum(c) || c == '_';
 }
 // White space as a regular expression's \s sees it in ASCII.
 bool is_pattern_space(char c) {

@@ -7,6 +7,7 @@
 #include "mirvel/mather/readers/tex/token.hpp"
 #include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::mather::writers::tex {
 
@@ -194,9 +195,7 @@ std::optional<SymbolClass> first_char_class(std::string_view text) {
   return symbols::get_symbol_type(unicode_text::next_code_point(text, pos));
 }
 
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using velmora::is_ascii_letter;
 
 // Whether the TeX ends in a control word (a backslash and letters), which a
 // letter written right after it would lengthen.

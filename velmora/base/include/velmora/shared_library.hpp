@@ -31,7 +31,7 @@ inline std::variant<void*, std::string> open(const char* name) {
 // Looks up a library's functions one after another and remembers the first
 // that is missing, so a loader binds its whole table and then says which one
 // the library lacks. The tables and their loaders are generated from a list
-// of the functions (mirvel/gen/function_table.py).
+// of the functions (tools/function_table.py).
 class Binder {
  public:
   explicit Binder(void* library) : library_(library) {}

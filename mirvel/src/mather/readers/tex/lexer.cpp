@@ -1,5 +1,7 @@
 #include "mirvel/mather/readers/tex/lexer.hpp"
 
+#include "velmora/ascii.hpp"
+
 namespace mirvel::mather::readers::tex::lexer {
 
 namespace {
@@ -10,13 +12,8 @@ using token::Token;
 // What malformed UTF-8 reads as.
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
-bool is_digit(char32_t c) {
-  return c >= '0' && c <= '9';
-}
-
-bool is_ascii_letter(char32_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using velmora::is_ascii_digit;
+using velmora::is_ascii_letter;
 
 }  // namespace
 
@@ -31,7 +28,7 @@ Lexer::Lexer(std::string_view text) : text_(text) {
 Token Lexer::read_number() {
   const std::size_t start = current_offset_;
   bool seen_dot = false;
-  while (is_digit(current_) || (current_ == '.' && !seen_dot && is_digit(peek_))) {
+  while (is_ascii_digit(current_) || (current_ == '.' && !seen_dot && is_ascii_digit(peek_))) {
     seen_dot = seen_dot || current_ == '.';
     read_char();
   }
@@ -86,7 +83,7 @@ Token Lexer::next_token() {
       read_char();
       return Token::with_character(Kind::Operator, U'\x2212');
     case '.':
-      if (is_digit(peek_)) return read_number();
+      if (is_ascii_digit(peek_)) return read_number();
       return Token::with_character(Kind::Operator, read_char());
     case ':':
       if (peek_ == '=') {
@@ -113,7 +110,7 @@ Token Lexer::next_token() {
     case '\\':
       return read_command();
     default:
-      if (is_digit(current_)) return read_number();
+      if (is_ascii_digit(current_)) return read_number();
       return Token::with_character(Kind::Operator, read_char());
   }
 }

@@ -9,6 +9,7 @@
 #include "mirvel/mather/readers/tex/lexer.hpp"
 #include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
 
 namespace mirvel::mather::readers::tex::parse {
 
@@ -80,9 +81,7 @@ Exp space(std::int32_t numerator, std::int32_t denominator) {
   return Exp::Space{numerator, denominator};
 }
 
-bool is_ascii_letter(char32_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using velmora::is_ascii_letter;
 
 bool is_empty_group(const Exp& e) {
   const auto* group = std::get_if<Exp::Group>(&e);
