@@ -210,20 +210,21 @@ bool is_unit(std::size_t index) {
   return units[index];
 }
 
-// Calls `decode.template operator()<T>()` for the kind T at `index`, through
-// a table of one entry per kind.
-template <typename Form, typename Result, typename Decode, std::size_t... I>
-Result dispatch(std::size_t index, Decode& decode, std::index_sequence<I...>) {
-  using Entry = Result (*)(Decode&);
-  static constexpr Entry table[] = {
-      [](Decode& d) -> Result { return d.template operator()<KindAt<Form, I>>(); }...};
-  return table[index](decode);
+// Calls `decode.template operator()<T>()` for the kind T at `index` (one of
+// the variant's). The comparisons compile to a jump table of offsets: a table
+// of function pointers would be one more relocation per kind and decoder for
+// the loader to write in every process that loads the library.
+template <typename Form, typename Result, std::size_t I = 0, typename Decode>
+Result dispatch(std::size_t index, Decode& decode) {
+  if constexpr (I + 1 < NAMES<Form>.size()) {
+    if (index != I) return dispatch<Form, Result, I + 1>(index, decode);
+  }
+  return decode.template operator()<KindAt<Form, I>>();
 }
 
 template <typename Form, typename Decode>
 typename Form::Type decode_kind(std::size_t index, Decode&& decode) {
-  return dispatch<Form, typename Form::Type>(index, decode,
-                                             std::make_index_sequence<NAMES<Form>.size()>{});
+  return dispatch<Form, typename Form::Type>(index, decode);
 }
 
 // ---- Value enumerations ----
