@@ -19,6 +19,7 @@
 #include "mirvel/telemetry.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
+#include "work_count.hpp"
 
 namespace mirvel::pipeline {
 namespace {
@@ -169,6 +170,33 @@ TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThroug
       EXPECT_NE(std::string(failure.what()), "") << c.name;
     }
   }
+}
+
+// Running out of memory while a package is opened or its body read is no
+// fault of the package: whichever allocation fails, the failure goes through
+// as it is, never as a package the reader refuses.
+TEST(DocxSourceFailures, AnAllocationFailureIsNoBadPackage) {
+  if (!work_count::FailingAllocation::available()) {
+    GTEST_SKIP() << "allocations are counted by the sanitizer's hook, which cannot fail one";
+  }
+  const std::string bytes = reader_support::zip(reader_support::minimal_entries(
+      "<w:p><w:r><w:t>a paragraph</w:t></w:r></w:p><w:p><w:r><w:t>another</w:t></w:r></w:p>"));
+  const auto read = [&] { read_document(DocxSource::open(bytes), {}); };
+  const std::uint64_t before = work_count::allocations().count;
+  read();
+  const std::uint64_t allocations = work_count::allocations().count - before;
+  std::uint64_t failed = 0;
+  for (std::uint64_t later = 0; later < allocations; ++later) {
+    try {
+      const work_count::FailingAllocation failing(later);
+      read();
+    } catch (const std::bad_alloc&) {
+      ++failed;
+    } catch (const std::exception& failure) {
+      ADD_FAILURE() << "allocation " << later << ": " << failure.what();
+    }
+  }
+  EXPECT_GT(failed, allocations / 2);
 }
 
 }  // namespace
