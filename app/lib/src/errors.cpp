@@ -17,24 +17,23 @@ std::string support_hint() {
 }
 
 MirvelError MirvelError::user_error(std::string message) {
-  std::string category(mirvel::classifier::classify(message));
   std::string user_message = message;
-  return {std::move(message), std::move(user_message), std::move(category)};
+  return {std::move(message), std::move(user_message), mirvel::classifier::UNKNOWN};
 }
 
 MirvelError MirvelError::user_error(const mirvel::Failure& failure) {
-  return {failure.what(), failure.what(), std::string(failure.category())};
+  return {failure.what(), failure.what(), failure.category()};
 }
 
-MirvelError MirvelError::caught(std::string message, std::string_view category) {
+MirvelError MirvelError::caught(std::string message, mirvel::classifier::Category category) {
   // One write of the whole line, so lines of failures on other threads do not interleave.
   std::cerr << ("Mirvel panic: " + message + "\n") << std::flush;
-  return {std::move(message), support_hint(), std::string(category)};
+  return {std::move(message), support_hint(), category};
 }
 
 std::string UserError::to_json() const {
   json::Object object;
-  object.set("category", json::Value(category));
+  object.set("category", json::Value(std::string(mirvel::classifier::name(category))));
   object.set("message", json::Value(message));
   return json::write_compact(json::Value(std::move(object)));
 }

@@ -55,9 +55,9 @@ TEST_F(GuardTest, CaughtFailuresBecomeTheSupportHintWithTheirCategory) {
     const MirvelError& error = std::get<MirvelError>(outcome);
     EXPECT_EQ(error.message, c.message);
     EXPECT_EQ(error.user_message, support_hint());
-    EXPECT_EQ(error.category, c.category);
+    EXPECT_EQ(mirvel::classifier::name(error.category), c.category);
     EXPECT_EQ(stderr_text, "Mirvel panic: " + c.message + "\n");
-    EXPECT_EQ(UserError(error), UserError(support_hint(), c.category));
+    EXPECT_EQ(UserError(error), UserError(support_hint(), error.category));
   }
   EXPECT_TRUE(
       support_hint().starts_with("Something went wrong. Please contact us via website or email "));
@@ -82,20 +82,25 @@ TEST_F(GuardTest, ForcedFailureReplacesTheOperation) {
     if (!c.forced) continue;
     ASSERT_EQ(outcome.index(), 1u);
     EXPECT_EQ(std::get<MirvelError>(outcome).message, FORCED_FAILURE);
-    EXPECT_EQ(std::get<MirvelError>(outcome).category, "unknown");
+    EXPECT_EQ(std::get<MirvelError>(outcome).category, mirvel::classifier::UNKNOWN);
     EXPECT_EQ(stderr_text, "Mirvel panic: Simulated conversion failure for diagnostics testing\n");
   }
 }
 
-TEST(UserErrors, OwnFailuresShowTheirTextAndClassifyIt) {
-  const MirvelError error = MirvelError::user_error("Failed to parse DOCX: ZipError(x)");
+// A failure of the library shown to the user keeps its text and its own category; a text the
+// application words itself is of none, whatever it says.
+TEST(UserErrors, ShownFailuresKeepTheirTextAndCategory) {
+  const MirvelError error = MirvelError::user_error(mirvel::package_failure("ZipError(x)"));
   EXPECT_EQ(error.message, "Failed to parse DOCX: ZipError(x)");
   EXPECT_EQ(error.user_message, error.message);
-  EXPECT_EQ(error.category, "invalid-docx-format");
+  EXPECT_EQ(error.category, mirvel::classifier::INVALID_DOCX_FORMAT);
   EXPECT_EQ(
       UserError(error).to_json(),
       R"j({"category":"invalid-docx-format","message":"Failed to parse DOCX: ZipError(x)"})j");
-  EXPECT_EQ(MirvelError::user_error("Unsupported file type: txt").category, "unknown");
+  EXPECT_EQ(MirvelError::user_error("Unsupported file type: txt").category,
+            mirvel::classifier::UNKNOWN);
+  EXPECT_EQ(MirvelError::user_error("Invalid path: a (kind: NotFound).md").category,
+            mirvel::classifier::UNKNOWN);
 }
 
 TEST(UsageTexts, FoldersOfTheUserAreLeftOut) {

@@ -4,8 +4,9 @@
 // catch_mirvel_panic, which turns the failure into a MirvelError whose text for the user is the
 // support hint; a failure the application words itself, or a failure of the library that the
 // user is to see (a package the reader refuses, a file that cannot be read or written), is
-// MirvelError::user_error. The category is the library failure's own (mirvel::Failure); only a
-// text worded here or a failure raised outside the library is classified.
+// MirvelError::user_error. The category is the library failure's own (mirvel::Failure); a text
+// worded here has none of its own (unknown); only a failure raised outside the library is
+// classified, by the library's mirvel::category_of.
 // The page receives a UserError: the text to show and the error category.
 
 #include <cstdio>
@@ -31,25 +32,25 @@ inline constexpr std::string_view FORCED_FAILURE =
 struct MirvelError {
   std::string message;       // the full failure text (standard error, usage events)
   std::string user_message;  // the text for the page
-  std::string category;      // as mirvel::classifier::classify gives it
+  mirvel::classifier::Category category;
 
-  // A failure the application detects itself: the page sees the text itself.
+  // A failure the application detects itself: the page sees the text itself, of no category.
   static MirvelError user_error(std::string message);
   // A failure of the library shown as it is, with its category.
   static MirvelError user_error(const mirvel::Failure& failure);
   // A failure caught inside a guarded call: writes "Mirvel panic: " + text to standard error; the
   // page sees the support hint.
-  static MirvelError caught(std::string message, std::string_view category);
+  static MirvelError caught(std::string message, mirvel::classifier::Category category);
 };
 
 struct UserError {
   std::string message;
-  std::string category;
+  mirvel::classifier::Category category;
 
   explicit UserError(const MirvelError& error)
       : message(error.user_message), category(error.category) {}
-  UserError(std::string message, std::string category)
-      : message(std::move(message)), category(std::move(category)) {}
+  UserError(std::string message, mirvel::classifier::Category category)
+      : message(std::move(message)), category(category) {}
   bool operator==(const UserError&) const = default;
 
   // The page's form: {"category":…,"message":…}, members sorted by name.
