@@ -31,11 +31,20 @@ MirvelError MirvelError::caught(std::string message, mirvel::classifier::Categor
   return {std::move(message), support_hint(), category};
 }
 
-std::string UserError::to_json() const {
+std::string MirvelError::to_json() const {
   json::Object object;
   object.set("category", json::Value(std::string(mirvel::classifier::name(category))));
-  object.set("message", json::Value(message));
+  object.set("message", json::Value(user_message));
   return json::write_compact(json::Value(std::move(object)));
+}
+
+MirvelError caught_failure(const std::exception& failure, const Guard& guard) {
+  const auto* own = dynamic_cast<const mirvel::Failure*>(&failure);
+  if (own != nullptr && guard.shows_refused_package &&
+      own->category() == mirvel::classifier::INVALID_DOCX_FORMAT) {
+    return MirvelError::user_error(*own);
+  }
+  return MirvelError::caught(failure.what(), mirvel::category_of(failure));
 }
 
 bool forced_failure_requested() {
