@@ -234,7 +234,7 @@ void prepare_open(Application& app, std::string path) {
 
 Expected<OpenResult> open_file_by_path(Application& app, const fs::path& path,
                                        std::string_view source, const BlockRuns& runs) {
-  mirvel::telemetry::clear_analysis();
+  const mirvel::telemetry::JobAnalysis job;
   OpenRequest request{path, lower_extension(path), source, folder_of(path),
                       storage::get_settings()};
   const Kind kind = kind_of(request.extension);

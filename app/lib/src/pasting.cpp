@@ -10,7 +10,7 @@ namespace tavlore_lib {
 namespace json = velmora::json;
 
 Expected<std::string> parse_markdown(const std::string& markdown) {
-  mirvel::telemetry::clear_analysis();
+  const mirvel::telemetry::JobAnalysis job;
   const mirvel::ParseOptions parse{.preserve_html =
                                        storage::get_settings().preserve_html == "Enabled"};
   json::Object properties;

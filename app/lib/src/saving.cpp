@@ -133,7 +133,7 @@ Expected<std::optional<std::string>> save_as(Application& app, const SaveKind& k
   if (!chosen) return std::move(chosen).error();
   const std::optional<fs::path>& path = *chosen;
   if (!path) return std::nullopt;
-  mirvel::telemetry::clear_analysis();
+  const mirvel::telemetry::JobAnalysis job;
   std::vector<fs::path> folders;
   Expected<void> written = write(*path, folders);
   return finish(kind, ast_json, *path, std::move(written), folders);

@@ -73,7 +73,8 @@ size_t copy_out(const std::string& stored, char* buffer, size_t capacity) {
 extern "C" int mirvel_run(const char* const* argv, size_t argc) {
   mirvel::LAST_ERROR.clear();
   mirvel::LAST_ERROR_CATEGORY.clear();
-  mirvel::telemetry::clear_analysis();
+  // The statistics of this run, kept for the host's next usage event.
+  const mirvel::telemetry::JobAnalysis job;
   try {
     mirvel::commands::run(mirvel::argument_texts(argv, argc));
     return 0;

@@ -30,7 +30,7 @@ constexpr std::string_view MARKDOWN =
 
 // The analysis properties that recording the parsed document whole leaves.
 telemetry::json::Object counts_of_whole_document() {
-  telemetry::clear_analysis();
+  const telemetry::JobAnalysis job;
   analysis::record_pandoc(parse_markdown(MARKDOWN, {}));
   return telemetry::take_analysis();
 }
@@ -39,7 +39,8 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
   const telemetry::json::Object expected = counts_of_whole_document();
   ASSERT_FALSE(expected.empty());
 
-  telemetry::clear_analysis();
+  std::optional<telemetry::JobAnalysis> job;
+  job.emplace();
   const Package package = write_markdown(MARKDOWN, {}, {.convert_math = false});
   EXPECT_NE(package.parts().docx.document_spool->read().find("Title"), std::string::npos);
   telemetry::json::Object recorded = telemetry::take_analysis();
@@ -51,7 +52,7 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
   }
 
   // A template that cannot be read fails before any block is written.
-  telemetry::clear_analysis();
+  job.emplace();
   EXPECT_THROW(
       write_markdown(MARKDOWN, {},
                      {.template_path = "/nonexistent/template.docx", .convert_math = false}),
@@ -87,7 +88,7 @@ TEST(MarkdownInput, RefusesWhatIsNoTextOnlyWhenAskedAndMeasuresTheText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    telemetry::clear_analysis();
+    const telemetry::JobAnalysis job;
     std::string text;
     std::string failure;
     try {
