@@ -44,8 +44,6 @@ struct MirvelError {
   // page sees the support hint.
   static MirvelError caught(std::string message, mirvel::classifier::Category category);
 
-  bool operator==(const MirvelError&) const = default;
-
   // The page's form: {"category":…,"message":…} with the text for the page, members sorted by
   // name.
   std::string to_json() const;
