@@ -46,6 +46,7 @@ constexpr auto NAMES = std::to_array<std::string_view>({
     "file-not-found",
     "permission-denied",
 });
+static_assert(NAMES.size() == static_cast<std::size_t>(Category::PERMISSION_DENIED) + 1);
 
 }  // namespace
 
