@@ -44,10 +44,10 @@ std::vector<std::string> argument_texts(const char* const* argv, size_t argc) {
 // Stores a failure and its category; a failure without a message has none.
 // Storing must not throw past the boundary: if memory runs out here the store
 // is left empty.
-void store_failure(std::string_view message, std::string_view category) noexcept {
+void store_failure(std::string_view message, classifier::Category category) noexcept {
   try {
     LAST_ERROR = message;
-    LAST_ERROR_CATEGORY = message.empty() ? std::string_view() : category;
+    LAST_ERROR_CATEGORY = message.empty() ? std::string_view() : classifier::name(category);
   } catch (...) {
     LAST_ERROR.clear();
     LAST_ERROR_CATEGORY.clear();
@@ -73,7 +73,8 @@ size_t copy_out(const std::string& stored, char* buffer, size_t capacity) {
 extern "C" int mirvel_run(const char* const* argv, size_t argc) {
   mirvel::LAST_ERROR.clear();
   mirvel::LAST_ERROR_CATEGORY.clear();
-  mirvel::telemetry::clear_analysis();
+  // The statistics of this run, kept for the host's next usage event.
+  const mirvel::telemetry::JobAnalysis job;
   try {
     mirvel::commands::run(mirvel::argument_texts(argv, argc));
     return 0;

@@ -7,7 +7,7 @@ namespace mirvel::classifier {
 namespace {
 
 struct Rule {
-  std::string_view category;
+  Category category;
   std::string_view substring;
 };
 
@@ -37,9 +37,24 @@ constexpr auto RULES = std::to_array<Rule>({
       {PERMISSION_DENIED, "Operation not permitted"}, {PERMISSION_DENIED, "Access is denied"},
 });
 
+// Indexed by the category.
+constexpr auto NAMES = std::to_array<std::string_view>({
+    "unknown",
+    "file-locked",
+    "invalid-markdown-format",
+    "invalid-docx-format",
+    "file-not-found",
+    "permission-denied",
+});
+static_assert(NAMES.size() == static_cast<std::size_t>(Category::PERMISSION_DENIED) + 1);
+
 }  // namespace
 
-std::string_view classify(std::string_view message) {
+std::string_view name(Category category) {
+  return NAMES[static_cast<std::size_t>(category)];
+}
+
+Category classify(std::string_view message) {
   for (const Rule& rule : RULES) {
     if (message.find(rule.substring) != std::string_view::npos) return rule.category;
   }

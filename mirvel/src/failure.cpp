@@ -9,17 +9,25 @@
 namespace mirvel {
 namespace {
 
-// The category of an I/O failure of that kind: the kinds of a missing file
-// and of refused access have their own.
-std::string_view category_of_kind(std::string_view kind) {
-  if (kind == "NotFound") return classifier::FILE_NOT_FOUND;
-  if (kind == "PermissionDenied") return classifier::PERMISSION_DENIED;
-  return classifier::UNKNOWN;
+using classifier::Category;
+
+// The category of an I/O failure shown with its kind: the kinds of a missing
+// file (NotFound) and of refused access (PermissionDenied) have their own.
+Category category_of_kind(const io::IoError& error) {
+  switch (error.code) {
+    case ENOENT:
+      return classifier::FILE_NOT_FOUND;
+    case EPERM:
+    case EACCES:
+      return classifier::PERMISSION_DENIED;
+    default:
+      return classifier::UNKNOWN;
+  }
 }
 
 // The category of an error shown without its kind: the one its system
 // message names.
-std::string_view category_of_error(int code) {
+Category category_of_error(int code) {
   if (code == ENOENT) return classifier::FILE_NOT_FOUND;
   if (code == EPERM) return classifier::PERMISSION_DENIED;
   return classifier::UNKNOWN;
@@ -27,7 +35,7 @@ std::string_view category_of_error(int code) {
 
 }  // namespace
 
-Failure::Failure(std::string_view category, const std::string& message)
+Failure::Failure(Category category, const std::string& message)
     : velmora::Failure(message), category_(category) {}
 
 Failure Failure::naming(const std::string& path) const {
@@ -35,9 +43,9 @@ Failure Failure::naming(const std::string& path) const {
 }
 
 Failure io_failure(std::string_view action, const io::IoError& error) {
-  return Failure(category_of_kind(error.kind), "Failed to " + std::string(action) + ": " +
-                                                   error.display() +
-                                                   " (kind: " + std::string(error.kind) + ")");
+  return Failure(category_of_kind(error), "Failed to " + std::string(action) + ": " +
+                                              error.display() +
+                                              " (kind: " + std::string(error.kind) + ")");
 }
 
 Failure displayed_io_failure(std::string_view lead, const io::IoError& error) {
@@ -49,7 +57,7 @@ Failure zip_failure(std::string_view lead, std::string_view description, int cod
 }
 
 Failure unchecked_io_failure(const io::IoError& error) {
-  return Failure(category_of_kind(error.kind),
+  return Failure(category_of_kind(error),
                  std::string(velmora::UNCHECKED_FAILURE_PREFIX) + error.debug());
 }
 
@@ -62,7 +70,7 @@ Failure loading_failure(std::string_view lead, std::string_view reason) {
   return Failure(classifier::classify(reason), std::string(lead) + std::string(reason));
 }
 
-std::string_view category_of(const std::exception& failure) {
+Category category_of(const std::exception& failure) {
   if (const auto* own = dynamic_cast<const Failure*>(&failure)) return own->category();
   return classifier::classify(failure.what());
 }

@@ -20,20 +20,17 @@ namespace {
 
 namespace errors = ooxpack::reader::errors;
 
-// The source over the package that `open` gives; every failure of opening it
-// is the package's.
+// The failure of a package the reader refuses.
+Failure bad_package(const errors::ReaderError& error) {
+  return package_failure(errors::debug_text(error));
+}
+
+// The source over the package that `open` gives; only the reader's own
+// failures are the package's, any other goes through as it is.
 template <typename Open>
 ooxpack::reader::PackageReader opened(const Open& open) {
-  std::variant<ooxpack::reader::PackageReader, errors::ReaderError> package = [&] {
-    try {
-      return open();
-    } catch (const std::exception& failure) {
-      throw package_failure(failure.what());
-    }
-  }();
-  if (auto* error = std::get_if<errors::ReaderError>(&package)) {
-    throw package_failure(errors::debug_text(*error));
-  }
+  std::variant<ooxpack::reader::PackageReader, errors::ReaderError> package = open();
+  if (auto* error = std::get_if<errors::ReaderError>(&package)) throw bad_package(*error);
   return std::move(std::get<ooxpack::reader::PackageReader>(package));
 }
 
@@ -76,14 +73,12 @@ DocxSource DocxSource::open(std::string_view bytes) {
 
 void DocxSource::read(const ReadOptions& options, const BlockSink& sink) {
   auto error = reader::read_each(reader_->package, options, sink);
-  if (error) throw package_failure(errors::debug_text(*error));
+  if (error) throw bad_package(*error);
 }
 
 std::vector<std::string> DocxSource::image_names(const ReadOptions& options) {
   auto names = reader::read_images_list(reader_->package, options.media_dir, options.media_url);
-  if (auto* error = std::get_if<errors::ReaderError>(&names)) {
-    throw package_failure(errors::debug_text(*error));
-  }
+  if (auto* error = std::get_if<errors::ReaderError>(&names)) throw bad_package(*error);
   return std::move(std::get<std::vector<std::string>>(names));
 }
 

@@ -315,28 +315,12 @@ void add_block(const ooxpack::documents::document::DocumentChild& child,
 
 // The body of a package, each block handed to `add` as soon as it is read,
 // and the pieces of a long paragraph to `add_piece` before it; the
-// ReaderError of a body that cannot be read. A failure that the package
-// reader raises itself is the package's; one of `add` or `add_piece` goes
-// through.
+// ReaderError of a body that cannot be read. A failure of `add` or
+// `add_piece`, and any other failure, goes through.
 auto body_of(ooxpack::reader::PackageReader& package) {
   return [&package](const auto& add, const auto& add_piece) {
-    std::exception_ptr conversion_failure;
-    const auto converted = [&](const auto& convert, const auto& item) {
-      try {
-        convert(item);
-      } catch (...) {
-        conversion_failure = std::current_exception();
-        throw;
-      }
-    };
-    try {
-      return package.read_body(
-          [&](ooxpack::documents::document::DocumentChild child) { converted(add, child); },
-          [&](el::paragraph::Paragraph piece) { converted(add_piece, piece); });
-    } catch (const std::exception& failure) {
-      if (std::current_exception() == conversion_failure) throw;
-      throw package_failure(failure.what());
-    }
+    return package.read_body([&](ooxpack::documents::document::DocumentChild child) { add(child); },
+                             [&](el::paragraph::Paragraph piece) { add_piece(piece); });
   };
 }
 

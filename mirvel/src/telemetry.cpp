@@ -54,7 +54,7 @@ void add_unless_present(json::Object& properties, std::string_view name, json::V
 }
 
 // Builds the event's JSON text under the state mutex; nothing when telemetry is off or not
-// started (the thread's analysis properties then stay where they are).
+// started (the job's analysis properties then stay where they are).
 std::optional<std::string> build_event(std::string_view name, json::Object properties) {
   StateCell& cell = state_cell();
   std::lock_guard guard(cell.mutex);

@@ -33,8 +33,9 @@ Block mermaid(std::string first_class, std::string code) {
   return CodeBlock{Attr{"", {std::move(first_class)}, {}}, std::move(code)};
 }
 
+// Records the document as one job, whose counts its end leaves for the next event.
 Pandoc record(Blocks blocks, Meta meta = {}) {
-  telemetry::clear_analysis();
+  const telemetry::JobAnalysis job;
   Pandoc document{std::move(meta), std::move(blocks)};
   record_pandoc(document);
   return document;
@@ -256,7 +257,7 @@ TEST(RecordPandocs, AddsTheCountsOfAllDocumentsAndStoresThemOnce) {
       Pandoc{{}, {Header{1, {}, {}}, mermaid("mermaid", "gantt")}},
       Pandoc{meta, {}},
   };
-  telemetry::clear_analysis();
+  const telemetry::JobAnalysis job;
   record_pandocs(documents);
   EXPECT_EQ(count_of("b_blocks"), 4u);
   EXPECT_EQ(count_of("b_meta"), 2u);
@@ -266,7 +267,7 @@ TEST(RecordPandocs, AddsTheCountsOfAllDocumentsAndStoresThemOnce) {
 }
 
 TEST(AstCountsRecord, KindsAreTheFirstToBeLostWhenTheMapFills) {
-  telemetry::clear_analysis();
+  const telemetry::JobAnalysis job;
   for (int i = 0; i < 34; ++i) telemetry::record_analysis_number("x" + std::to_string(i), 1);
   AstCounts counts;
   counts.mermaid_kinds["pie"] = 1;

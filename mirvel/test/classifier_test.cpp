@@ -45,7 +45,8 @@ TEST(Classifier, MapsMessagesToCategoriesInTableOrder) {
       {"os error 3", "unknown"},
   };
   for (const MessageCategory& row : rows) {
-    EXPECT_EQ(mirvel::classifier::classify(row.message), row.category) << row.message;
+    EXPECT_EQ(mirvel::classifier::name(mirvel::classifier::classify(row.message)), row.category)
+        << row.message;
   }
 }
 

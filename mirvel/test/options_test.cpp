@@ -95,7 +95,7 @@ TEST(Options, RejectionsCarryErrorUsageAndHint) {
                            "<DIRECTORY>\nhint: run 'mirvel --help' to see the "
                            "arguments and options")
         << row.error_line;
-    EXPECT_EQ(mirvel::classifier::classify(message), "unknown") << message;
+    EXPECT_EQ(mirvel::classifier::classify(message), mirvel::classifier::UNKNOWN) << message;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "reader_support.hpp"
 #include "temp_dir.hpp"
 #include "velmora/error.hpp"
+#include "work_count.hpp"
 
 namespace mirvel::pipeline {
 namespace {
@@ -29,7 +30,7 @@ constexpr std::string_view MARKDOWN =
 
 // The analysis properties that recording the parsed document whole leaves.
 telemetry::json::Object counts_of_whole_document() {
-  telemetry::clear_analysis();
+  const telemetry::JobAnalysis job;
   analysis::record_pandoc(parse_markdown(MARKDOWN, {}));
   return telemetry::take_analysis();
 }
@@ -38,7 +39,8 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
   const telemetry::json::Object expected = counts_of_whole_document();
   ASSERT_FALSE(expected.empty());
 
-  telemetry::clear_analysis();
+  std::optional<telemetry::JobAnalysis> job;
+  job.emplace();
   const Package package = write_markdown(MARKDOWN, {}, {.convert_math = false});
   EXPECT_NE(package.parts().docx.document_spool->read().find("Title"), std::string::npos);
   telemetry::json::Object recorded = telemetry::take_analysis();
@@ -50,7 +52,7 @@ TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
   }
 
   // A template that cannot be read fails before any block is written.
-  telemetry::clear_analysis();
+  job.emplace();
   EXPECT_THROW(
       write_markdown(MARKDOWN, {},
                      {.template_path = "/nonexistent/template.docx", .convert_math = false}),
@@ -86,7 +88,7 @@ TEST(MarkdownInput, RefusesWhatIsNoTextOnlyWhenAskedAndMeasuresTheText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    telemetry::clear_analysis();
+    const telemetry::JobAnalysis job;
     std::string text;
     std::string failure;
     try {
@@ -169,6 +171,33 @@ TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThroug
       EXPECT_NE(std::string(failure.what()), "") << c.name;
     }
   }
+}
+
+// Running out of memory while a package is opened or its body read is no
+// fault of the package: whichever allocation fails, the failure goes through
+// as it is, never as a package the reader refuses.
+TEST(DocxSourceFailures, AnAllocationFailureIsNoBadPackage) {
+  if (!work_count::FailingAllocation::available()) {
+    GTEST_SKIP() << "allocations are counted by the sanitizer's hook, which cannot fail one";
+  }
+  const std::string bytes = reader_support::zip(reader_support::minimal_entries(
+      "<w:p><w:r><w:t>a paragraph</w:t></w:r></w:p><w:p><w:r><w:t>another</w:t></w:r></w:p>"));
+  const auto read = [&] { read_document(DocxSource::open(bytes), {}); };
+  const std::uint64_t before = work_count::allocations().count;
+  read();
+  const std::uint64_t allocations = work_count::allocations().count - before;
+  std::uint64_t failed = 0;
+  for (std::uint64_t later = 0; later < allocations; ++later) {
+    try {
+      const work_count::FailingAllocation failing(later);
+      read();
+    } catch (const std::bad_alloc&) {
+      ++failed;
+    } catch (const std::exception& failure) {
+      ADD_FAILURE() << "allocation " << later << ": " << failure.what();
+    }
+  }
+  EXPECT_GT(failed, allocations / 2);
 }
 
 }  // namespace

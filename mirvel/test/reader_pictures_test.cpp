@@ -132,7 +132,8 @@ TEST(ReaderPictures, FolderErrorsCarryTheSystemsKind) {
                {.media_dir = dir.path(), .media_url = "media", .convert_math = false});
     ADD_FAILURE() << "no failure";
   } catch (const velmora::Failure& failure) {
-    EXPECT_EQ(mirvel::classifier::classify(failure.what()), "permission-denied") << failure.what();
+    EXPECT_EQ(mirvel::classifier::classify(failure.what()), mirvel::classifier::PERMISSION_DENIED)
+        << failure.what();
   }
   chmod(dir.path().c_str(), 0700);
 }

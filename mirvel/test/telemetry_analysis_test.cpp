@@ -48,7 +48,7 @@ TEST(TruncateChars, CountsCodePointsNotBytes) {
 }
 
 TEST(AnalysisMap, TextsAreCutTo256Characters) {
-  clear_analysis();
+  const JobAnalysis job;
   const std::string long_text = repeat("\xD7\x90", 300);  // 300 Hebrew letters, 600 bytes
   record_analysis("encoding", long_text);
   EXPECT_EQ(stored("encoding"), json::Value(repeat("\xD7\x90", 256)));
@@ -57,7 +57,7 @@ TEST(AnalysisMap, TextsAreCutTo256Characters) {
 }
 
 TEST(AnalysisMap, HoldsFiftyKeysAndStillReplacesExistingOnes) {
-  clear_analysis();
+  const JobAnalysis job;
   for (int i = 0; i < 50; ++i) record_analysis_number("k" + std::to_string(i), 1);
   record_analysis_number("k50", 1);
   record_analysis("k51", "x");
@@ -90,35 +90,65 @@ TEST(AnalysisMap, IncrementStartsFromZeroUnlessANumberIsStoredAndSaturates) {
       {"max plus zero", max, std::nullopt, 0, max},
   };
   for (const Row& row : rows) {
-    clear_analysis();
+    const JobAnalysis job;
     if (row.number) record_analysis_number("key", *row.number);
     if (row.text) record_analysis("key", *row.text);
     increment_analysis("key", row.amount);
     EXPECT_EQ(stored("key"), json::Value(row.expected)) << row.name;
   }
-  clear_analysis();
+  const JobAnalysis job;
   increment_analysis("once");
   EXPECT_EQ(stored("once"), json::Value(std::uint64_t{1}));
 }
 
-TEST(AnalysisMap, ClearEmptiesAndEachThreadHasItsOwnMap) {
-  clear_analysis();
+TEST(AnalysisMap, EachJobHasItsOwnMapOnItsOwnThread) {
+  const JobAnalysis job;
   record_analysis_number("here", 1);
   std::size_t other_size = 99;
   std::thread([&] {
+    const JobAnalysis other;
     record_analysis_number("there", 2);
     other_size = analysis().size();
   }).join();
   EXPECT_EQ(other_size, 1u);
   EXPECT_EQ(analysis().size(), 1u);
   EXPECT_EQ(analysis().find("there"), nullptr);
-  clear_analysis();
+}
+
+// A job starts with an empty map whatever the last one left, and what is recorded outside any job
+// goes nowhere: a conversion run without a job of its own counts into no other job's map. A job's
+// leftovers are the next event's until a later job ends; an inner job leaves the outer one current.
+TEST(AnalysisMap, AJobNeverSeesTheCountsOfAnother) {
+  {
+    const JobAnalysis first;
+    record_analysis_number("first", 1);
+  }
+  EXPECT_NE(analysis().find("first"), nullptr);
+  record_analysis_number("outside", 1);
+  EXPECT_EQ(analysis().find("outside"), nullptr);
+  {
+    const JobAnalysis second;
+    EXPECT_TRUE(analysis().empty());
+    record_analysis_number("second", 1);
+    {
+      const JobAnalysis inner;
+      record_analysis_number("inner", 1);
+    }
+    EXPECT_EQ(analysis().find("inner"), nullptr);
+    EXPECT_NE(analysis().find("second"), nullptr);
+    record_analysis_number("second again", 1);
+  }
+  EXPECT_EQ(analysis().size(), 2u);
+  EXPECT_EQ(take_analysis().find("first"), nullptr);
   EXPECT_TRUE(analysis().empty());
 }
 
 TEST(AnalysisMap, EachRunStartsEmptyAndKeepsWhatItRecordedBeforeFailing) {
-  clear_analysis();
-  record_analysis_number("left over", 1);
+  {
+    const JobAnalysis earlier;
+    record_analysis_number("left over", 1);
+  }
+  ASSERT_EQ(analysis().size(), 1u);
   const char* no_arguments[] = {"mirvel"};
   EXPECT_EQ(mirvel_run(no_arguments, 1), 1);
   EXPECT_TRUE(analysis().empty());
@@ -133,7 +163,7 @@ TEST(AnalysisMap, EachRunStartsEmptyAndKeepsWhatItRecordedBeforeFailing) {
   const json::Value* encoding = analysis().find("encoding");
   ASSERT_NE(encoding, nullptr);
   EXPECT_NE(encoding->get_if<std::string>(), nullptr);
-  clear_analysis();
+  take_analysis();
 }
 
 }  // namespace

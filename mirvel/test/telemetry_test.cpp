@@ -32,6 +32,7 @@ json::Value text(const char* s) {
 }
 
 TEST_F(TrackTest, AnEventGetsTheAnalysisPropertiesClientPlatformAndTenure) {
+  const JobAnalysis job;
   record_analysis_number("b_blocks", 4);
   record_analysis("who", "analysis");
   json::Object properties;
@@ -76,6 +77,7 @@ TEST_F(TrackTest, AnEventWithoutPropertiesStillHasTheAddedOnes) {
 }
 
 TEST_F(TrackTest, CallerPropertiesWinOverAddedOnes) {
+  const JobAnalysis job;
   record_analysis("client", "from analysis");
   json::Object properties = object({{"platform", text("web")}, {"tenure_secs", text("none")}});
   track("mine", std::move(properties));
@@ -89,6 +91,7 @@ TEST_F(TrackTest, CallerPropertiesWinOverAddedOnes) {
 }
 
 TEST_F(TrackTest, WithTelemetryOffNothingIsStoredAndAnalysisStays) {
+  const JobAnalysis job;
   set_enabled(false);
   ASSERT_TRUE(testing::wait_for_flush_threads());
   EXPECT_TRUE(fs::exists(marker()));
@@ -127,6 +130,7 @@ TEST_F(TrackTest, EveryStoredEventStartsANamedFlushThread) {
 }
 
 TEST_F(TrackTest, AnOversizeEventIsReplacedByAReport) {
+  const JobAnalysis job;
   const std::string name(100, 'n');
   // Every event here carries one analysis property, which the replacement must not get.
   json::Object properties = object({{"tenure_secs", text("fixed")}, {"pad", text("")}});

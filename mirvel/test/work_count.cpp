@@ -45,9 +45,23 @@ Allocations allocations() {
   return thread_allocations;
 }
 
+FailingAllocation::FailingAllocation(std::uint64_t) {}
+FailingAllocation::~FailingAllocation() = default;
+
+bool FailingAllocation::available() {
+  return false;
+}
+
 #else
 
+// The count at which an allocation of the thread fails; none when 0.
+thread_local std::uint64_t failing_at = 0;
+
 void* counted_new(std::size_t size) {
+  if (thread_allocations.count + 1 == failing_at) {
+    failing_at = 0;
+    throw std::bad_alloc();
+  }
   ++thread_allocations.count;
   thread_allocations.bytes += size;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -68,6 +82,18 @@ void* counted_aligned_new(std::size_t size, std::align_val_t align) {
 
 Allocations allocations() {
   return thread_allocations;
+}
+
+FailingAllocation::FailingAllocation(std::uint64_t later) {
+  failing_at = thread_allocations.count + later + 1;
+}
+
+FailingAllocation::~FailingAllocation() {
+  failing_at = 0;
+}
+
+bool FailingAllocation::available() {
+  return true;
 }
 
 #endif

@@ -30,6 +30,18 @@ struct Allocations {
 // What the calling thread has allocated through operator new so far.
 Allocations allocations();
 
+// While it lives, the calling thread's allocation `later` allocations from
+// now (0: the next) fails with std::bad_alloc, as when memory runs out. Only
+// where the test program counts in its own operator new (`available`).
+class FailingAllocation {
+ public:
+  explicit FailingAllocation(std::uint64_t later);
+  ~FailingAllocation();
+  FailingAllocation(const FailingAllocation&) = delete;
+  FailingAllocation& operator=(const FailingAllocation&) = delete;
+  static bool available();
+};
+
 // The instructions the calling thread retires in user space between start and
 // stop, where the system has such a counter.
 class InstructionCounter {

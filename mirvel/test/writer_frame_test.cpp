@@ -507,7 +507,8 @@ TEST(WriterCitations, AStyleIsLookedUpOnlyForDocumentsThatCite) {
 }
 
 TEST(WriterMath, FormulasBecomeOfficeMathOrTeXInTheMathStyle) {
-  telemetry::clear_analysis();
+  std::optional<telemetry::JobAnalysis> job;
+  job.emplace();
   velmora::Inlines inlines =
       only<velmora::Inline>(velmora::Math{velmora::MathType::InlineMath, " x^{2 "});
   inlines.push_back(velmora::Math{velmora::MathType::DisplayMath, "y^2"});
@@ -525,7 +526,7 @@ TEST(WriterMath, FormulasBecomeOfficeMathOrTeXInTheMathStyle) {
   EXPECT_EQ(std::get<el::run::Run>(children[3]).run_property.style(), "DisplayMath");
   EXPECT_EQ(test::count_of("e_math"), 2u);
 
-  telemetry::clear_analysis();
+  job.emplace();
   const Docx off =
       test::written_model(document_of(only(para(only(math("\\frac{1"))))), {.convert_math = false});
   EXPECT_EQ(

@@ -43,9 +43,12 @@ class WriterImages : public testing::Test {
     dir_ = fs::temp_directory_path() / ("mirvel_images_" + std::to_string(getpid()));
     fs::create_directories(dir_);
     fixture_.context.base_dir = dir_.string();
-    telemetry::clear_analysis();
+    job_.emplace();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    job_.reset();
+    fs::remove_all(dir_);
+  }
 
   void write(const std::string& name, const test::Bytes& bytes) {
     fs::create_directories((dir_ / name).parent_path());
@@ -58,6 +61,8 @@ class WriterImages : public testing::Test {
 
   fs::path dir_;
   WriterFixture fixture_;
+  // The job the test's conversions record in.
+  std::optional<telemetry::JobAnalysis> job_;
 };
 
 // The picture of a drawing run, or nothing for a text run.
@@ -149,7 +154,7 @@ TEST_F(WriterImages, UnusableSourcesFallBackWithTheirCounter) {
       {"http://example.org/a.png", "e_images_remote", false},
   };
   for (const Case& c : cases) {
-    telemetry::clear_analysis();
+    const telemetry::JobAnalysis job;
     fixture_.context.image_sources.clear();
     const auto run = convert(c.src, words("a c"));
     EXPECT_EQ(run_text(run), "![a c](" + c.src + ")");
@@ -158,7 +163,7 @@ TEST_F(WriterImages, UnusableSourcesFallBackWithTheirCounter) {
     EXPECT_EQ(fixture_.context.image_sources.size(), c.listed ? 1u : 0u) << c.src;
   }
   if (!root) {
-    telemetry::clear_analysis();
+    const telemetry::JobAnalysis job;
     convert("secret.png");
     EXPECT_EQ(count_of("e_images_denied"), 1u);
   }

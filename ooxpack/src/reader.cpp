@@ -213,37 +213,38 @@ void resolve_note_parts(Notes& notes, BodyResolver& resolver) {
 template <typename Parse>
 auto read_part(Archive& archive, const std::string& path, Parse parse) {
   const std::string bytes = archive.read(path);
-  return failure::in_part(read_zip::entry_name(path), [&] { return parse(bytes); });
+  const failure::PartScope scope(read_zip::entry_name(path));
+  return parse(bytes);
+}
+
+// The bytes of a part that the document is read without when they cannot be
+// read; none then.
+std::optional<std::string> readable_part(Archive& archive, const std::string& path) {
+  std::optional<std::string> bytes;
+  if (failure::caught([&] { bytes = archive.read(path); })) return std::nullopt;
+  return bytes;
 }
 
 // The relationships of a notes part; none when its relationships part cannot
 // be read.
 std::optional<Rels> note_rels(Archive& archive, const std::string& notes_path) {
   const std::string name = document_rels::find_rels_filename(notes_path);
-  std::string bytes;
-  try {
-    bytes = archive.read(name);
-  } catch (const failure::ReaderFailure&) {
-    return std::nullopt;
-  }
-  return failure::in_part(name, [&] { return rels::from_xml(bytes); });
+  const std::optional<std::string> bytes = readable_part(archive, name);
+  if (!bytes) return std::nullopt;
+  const failure::PartScope scope(name);
+  return rels::from_xml(*bytes);
 }
 
 std::optional<std::string> read_theme(Archive& archive) {
-  try {
-    std::string text = archive.read(std::string(THEME_PATH));
-    if (utf8::is_valid(text)) return text;
-  } catch (const failure::ReaderFailure&) {
-  }
+  std::optional<std::string> text = readable_part(archive, std::string(THEME_PATH));
+  if (text && utf8::is_valid(*text)) return text;
   return std::nullopt;
 }
 
 // The path of the main document, found through the package relationships.
 std::string main_document_path(Archive& archive) {
   content_types::from_xml(archive.read("[Content_Types].xml"));
-  const std::string package_rels_xml = archive.read("_rels/.rels");
-  const Rels package_rels =
-      failure::in_part("_rels/.rels", [&] { return rels::from_xml(package_rels_xml); });
+  const Rels package_rels = read_part(archive, "_rels/.rels", rels::from_xml);
   for (const auto& r : package_rels.rels) {
     // Named as entries are, so that its relationships part is found next to
     // it also when the target is written with backslashes.
@@ -280,9 +281,10 @@ std::optional<std::string> optional_part(Archive& archive,
 // Reads the styles, numbering, footnotes and endnotes that the main document
 // refers to.
 NoteRels read_parts(Archive& archive, const std::string& main_path, documents::Docx& docx) {
-  const auto targets = failure::in_part(document_rels::find_rels_filename(main_path), [&] {
+  const auto targets = [&] {
+    const failure::PartScope scope(document_rels::find_rels_filename(main_path));
     return document_rels::read_document_rels(archive, main_path);
-  });
+  }();
   if (const auto path = optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")) {
     docx = std::move(docx).styles(read_part(archive, *path, styles::from_xml));
   }
@@ -327,14 +329,52 @@ void resolve_notes(Archive& archive, documents::Docx& docx, const NoteRels& note
 
 }  // namespace
 
-// What reading the body block by block keeps. A read meets the package's
-// faults in this order, as if each part were read whole before the next:
-// the main document's own (its bytes, then its XML), then those of the other
-// parts, then of resolving the body, then of resolving the notes' links, and
-// only then a failure of the conversion of the blocks. The body is read in
-// one pass after the other parts, so where a fault is met before the body is
-// read, the body is looked at for one that comes earlier before it is
-// reported.
+// Where a fault stands in the order in which a read meets the package's
+// faults, as if each part were read whole before the next: the main
+// document's own (its bytes, then its XML), then those of the other parts,
+// then of resolving the body, then of resolving the notes' links, and only
+// then a failure of the conversion of the blocks. Of two faults, the one
+// reported comes first in this order, or is met first in the same place.
+enum class Place : std::uint8_t { MainDocument, OtherParts, BodyLinks, NoteLinks, Conversion };
+
+// The fault to report: the one of those met that comes first.
+class FirstFault {
+ public:
+  explicit operator bool() const { return failure_ != nullptr; }
+  // Whether a fault met at `place` would be reported rather than the one
+  // held: the read goes on with a step only while it may meet one.
+  bool yields_to(Place place) const { return !failure_ || place < place_; }
+
+  // Runs the step; a failure it raises stops it and is kept when it comes
+  // first. False when it failed.
+  template <typename Step>
+  bool run(Place place, Step&& step) {
+    try {
+      std::forward<Step>(step)();
+      return true;
+    } catch (...) {
+      if (yields_to(place)) {
+        failure_ = std::current_exception();
+        place_ = place;
+      }
+      return false;
+    }
+  }
+
+  // Raises the fault held, if any.
+  void report() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::exception_ptr failure_;
+  Place place_ = Place::Conversion;
+};
+
+// What reading the body block by block keeps. The body is read in one pass
+// after the other parts: where a fault is met before the body is read, the
+// body is read (its blocks handed to no one) for one that comes first before
+// it is reported.
 struct PackageReader::State {
   template <typename Source>
   State(Source source, const read_zip::Limits& limits) : archive(source, limits) {}
@@ -346,67 +386,36 @@ struct PackageReader::State {
   Rels rels;
   // Numbers the pictures of the notes, then those of the body.
   std::uint64_t picture_counter = 1;
+  FirstFault fault;
 
-  // Reads the parts after the main document. A fault met there is reported
-  // once the body has none that comes first: a fault of its part, or, once
-  // the other parts are read, of its pictures.
-  void read_other_parts(const std::string& main_path) {
-    bool parts_read = false;
-    try {
-      const NoteRels notes = read_parts(archive, main_path, docx);
+  // Reads all but the body of the main document; fails with the package's
+  // first fault.
+  void open() {
+    const std::string main_path = main_document_path(archive);
+    document.emplace(archive.open(main_path));
+    document_path = main_path;
+    NoteRels notes;
+    fault.run(Place::OtherParts, [&] {
+      notes = read_parts(archive, main_path, docx);
       rels = main_rels(archive, main_path);
-      parts_read = true;
-      resolve_notes(archive, docx, notes, picture_counter);
-    } catch (const failure::ReaderFailure&) {
-      const auto ignore = [](documents::document::DocumentChild) {};
-      if (parts_read) {
-        read_body(ignore, {}, document::Runs::Joined);
-      } else {
-        read_document(ignore, nullptr, document::Runs::Joined);
-      }
-      throw;
+    });
+    if (!fault) {
+      fault.run(Place::NoteLinks, [&] { resolve_notes(archive, docx, notes, picture_counter); });
     }
+    if (fault) read_body([](documents::document::DocumentChild) {}, {}, document::Runs::Joined);
     docx.theme = read_theme(archive);
   }
 
-  // Reads the rest of the main document part, handing each block to `take`;
-  // fails with the part's first fault. A fault in the part's bytes comes
-  // first, as when the part is read whole before its content.
-  void read_document(const document::AddBlock& take, const paragraph::AddPiece* take_piece,
-                     document::Runs runs) {
-    try {
-      failure::in_part(document_path, [&] {
-        document::read_each([this] { return document->next(); }, take, runs, take_piece);
-      });
-    } catch (const failure::ReaderFailure&) {
-      document->drain();
-      throw;
-    }
-  }
-
-  // Reads the body, each block (and piece) resolved and handed on. The first
-  // failure met stops the handing on, not the read: after a fault of
-  // resolving, the rest is still read for a fault of the part, and after a
-  // failure of `add`, still resolved too.
+  // Reads the body, each block (and piece) resolved and handed on, and fails
+  // with the package's first fault. The first fault met stops the handing on,
+  // not the read: the rest is still read for a fault of the part, and
+  // resolved while a fault of resolving would come first.
   void read_body(const AddBlock& add, const AddPiece& add_piece, document::Runs runs) {
     BodyResolver resolver(archive, document_path, rels, picture_counter);
-    std::exception_ptr failure;
-    bool resolving = true;
     const auto hand_on = [&](auto& sink, auto item) {
-      if (!resolving) return;
-      try {
-        resolver.resolve(item);
-      } catch (...) {
-        failure = std::current_exception();
-        resolving = false;
-        return;
-      }
-      if (failure) return;
-      try {
-        sink(std::move(item));
-      } catch (...) {
-        failure = std::current_exception();
-      }
+      if (!fault.yields_to(Place::BodyLinks)) return;
+      if (!fault.run(Place::BodyLinks, [&] { resolver.resolve(item); })) return;
+      if (!fault) fault.run(Place::Conversion, [&] { sink(std::move(item)); });
     };
     const document::AddBlock take = [&](documents::document::DocumentChild child) {
       hand_on(add, std::move(child));
@@ -414,24 +423,38 @@ struct PackageReader::State {
     const paragraph::AddPiece take_piece = [&](el::paragraph::Paragraph piece) {
       hand_on(add_piece, std::move(piece));
     };
-    read_document(take, add_piece ? &take_piece : nullptr, runs);
-    if (failure) std::rethrow_exception(failure);
+    fault.run(Place::MainDocument,
+              [&] { read_document(take, add_piece ? &take_piece : nullptr, runs); });
+    fault.report();
+  }
+
+  // Reads the rest of the main document part, handing each block to `take`.
+  // A fault in the part's bytes comes before one of its content, as when the
+  // part is read whole before its content: the rest of its bytes are read
+  // before the failure goes on.
+  void read_document(const document::AddBlock& take, const paragraph::AddPiece* take_piece,
+                     document::Runs runs) {
+    const failure::PartScope scope(document_path);
+    try {
+      document::read_each([this] { return document->next(); }, take, runs, take_piece);
+    } catch (...) {
+      document->drain();
+      throw;
+    }
   }
 };
 
 template <typename Source>
 std::variant<PackageReader, errors::ReaderError> PackageReader::open_over(
     Source source, const read_zip::Limits& limits) {
-  try {
-    auto state = std::make_unique<State>(source, limits);
-    const std::string main_path = main_document_path(state->archive);
-    state->document.emplace(state->archive.open(main_path));
-    state->document_path = main_path;
-    state->read_other_parts(main_path);
-    return PackageReader(std::move(state));
-  } catch (const failure::ReaderFailure& failure) {
-    return failure.error();
+  std::unique_ptr<State> state;
+  if (auto error = failure::caught([&] {
+        state = std::make_unique<State>(source, limits);
+        state->open();
+      })) {
+    return std::move(*error);
   }
+  return PackageReader(std::move(state));
 }
 
 std::variant<PackageReader, errors::ReaderError> PackageReader::open(
@@ -460,12 +483,7 @@ documents::Docx PackageReader::take_docx() && {
 std::optional<errors::ReaderError> PackageReader::read_body(const AddBlock& add,
                                                             const AddPiece& add_piece,
                                                             document::Runs runs) {
-  try {
-    state_->read_body(add, add_piece, runs);
-    return std::nullopt;
-  } catch (const failure::ReaderFailure& failure) {
-    return failure.error();
-  }
+  return failure::caught([&] { state_->read_body(add, add_piece, runs); });
 }
 
 ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "mirvel/classifier.hpp"
 #include "mirvel/io.hpp"
 #include "velmora/error.hpp"
 
@@ -16,20 +17,20 @@ namespace mirvel {
 
 class Failure : public velmora::Failure {
  public:
-  // `category` is one of the classifier's categories.
-  Failure(std::string_view category, const std::string& message);
-  std::string_view category() const { return category_; }
+  Failure(classifier::Category category, const std::string& message);
+  classifier::Category category() const { return category_; }
   // The same failure with the file it concerns after the message, so that
   // the user knows which one to look at.
   Failure naming(const std::string& path) const;
 
  private:
-  std::string_view category_;
+  classifier::Category category_;
 };
 
 // "Failed to " + action + ": " + the error's display text + " (kind: " +
 // its kind + ")", e.g. "Failed to read file: No such file or directory
-// (os error 2) (kind: NotFound)"; categorised by the kind.
+// (os error 2) (kind: NotFound)"; categorised by the kind (the system's
+// errors of kind NotFound and PermissionDenied).
 Failure io_failure(std::string_view action, const io::IoError& error);
 
 // `lead` + the error's display text, without its kind; categorised by the
@@ -56,7 +57,7 @@ Failure loading_failure(std::string_view lead, std::string_view reason);
 
 // The category of any failure: its own for a Failure, the classifier's
 // reading of its text for an exception raised outside the library.
-std::string_view category_of(const std::exception& failure);
+classifier::Category category_of(const std::exception& failure);
 
 // The text of the failure that TAVLORE_FORCE_ERROR forces, so that hosts can
 // test their error handling: every run fails with it, and so does every

@@ -45,8 +45,9 @@ std::string normalize_version(std::string_view version);
 // Events whose JSON text is longer are replaced by "event_dropped_oversize".
 inline constexpr std::size_t MAX_EVENT_BYTES = 65'536;
 
-// Records a usage event with the calling thread's analysis properties and starts a background
-// send. Does nothing while telemetry is off or not started.
+// Records a usage event with the analysis properties of the calling thread's current job (or,
+// outside a job, those the last job left) and starts a background send. Does nothing while
+// telemetry is off or not started.
 void track(std::string_view name, json::Object properties);
 
 // Sends the queued events in one request, synchronously. Nothing is sent while the opt-out marker

@@ -1,7 +1,7 @@
 #pragma once
 
 // Anonymous statistics of converted documents, stored as analysis properties of the calling
-// thread for the next usage event.
+// thread's current job for its usage event.
 
 #include <cstdint>
 #include <map>

@@ -28,10 +28,10 @@ using velmora::BlockSink;
 // `options.media_url`; a picture that cannot be written or a formula that
 // cannot be read fails the conversion. Blocks are handed on while the body is
 // still being read: after a failure (a ReaderError returned or an exception
-// thrown) the caller drops what it has gathered. A failure of the package
-// reader other than its ReaderError is thrown as the package's failure
-// (mirvel::package_failure), one of the conversion as it is. The
-// metadata, always empty, is not handed on.
+// thrown) the caller drops what it has gathered. Only the package reader's
+// own failures are the package's (its ReaderError); one of the conversion,
+// or any other, goes through as it is. The metadata, always empty, is not
+// handed on.
 std::optional<ooxpack::reader::errors::ReaderError> read_each(
     ooxpack::reader::PackageReader& package, const ReadOptions& options, const BlockSink& each);
 

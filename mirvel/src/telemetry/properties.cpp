@@ -11,15 +11,34 @@ namespace {
 
 constexpr std::size_t MAX_ANALYSIS_TEXT_CHARS = 256;
 
-json::Object& analysis_map() {
-  thread_local json::Object map;
-  return map;
+// The map of the calling thread's current job, and the map the last job to end left.
+struct ThreadJobs {
+  json::Object* current = nullptr;
+  json::Object left;
+};
+
+ThreadJobs& thread_jobs() {
+  thread_local ThreadJobs jobs;
+  return jobs;
+}
+
+// The current job's map; none outside a job.
+json::Object* recording() {
+  return thread_jobs().current;
+}
+
+// The map the next event takes.
+json::Object& to_take() {
+  ThreadJobs& jobs = thread_jobs();
+  return jobs.current != nullptr ? *jobs.current : jobs.left;
 }
 
 // Stores under the capacity rule: an existing key is always replaced, a new key only while the
-// map has room.
+// map has room. Nothing outside a job.
 void store(std::string_view key, json::Value value) {
-  json::Object& map = analysis_map();
+  json::Object* recorded = recording();
+  if (recorded == nullptr) return;
+  json::Object& map = *recorded;
   if (json::Value* present = map.find(key)) {
     *present = std::move(value);
   } else if (map.size() < MAX_ANALYSIS_ENTRIES) {
@@ -47,23 +66,31 @@ void record_analysis_number(std::string_view key, std::uint64_t value) {
 
 void increment_analysis(std::string_view key, std::uint64_t amount) {
   std::uint64_t present = 0;
-  if (const json::Value* stored = analysis_map().find(key)) {
+  const json::Object* recorded = recording();
+  if (recorded == nullptr) return;
+  if (const json::Value* stored = recorded->find(key)) {
     if (const auto* number = stored->get_if<std::uint64_t>()) present = *number;
   }
   const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
   store(key, present > limit - amount ? limit : present + amount);
 }
 
-void clear_analysis() {
-  analysis_map() = json::Object();
+JobAnalysis::JobAnalysis() : outer_(thread_jobs().current) {
+  thread_jobs().current = &properties_;
+}
+
+JobAnalysis::~JobAnalysis() {
+  ThreadJobs& jobs = thread_jobs();
+  jobs.current = outer_;
+  jobs.left = std::move(properties_);
 }
 
 const json::Object& analysis() {
-  return analysis_map();
+  return to_take();
 }
 
 json::Object take_analysis() {
-  return std::exchange(analysis_map(), json::Object());
+  return std::exchange(to_take(), json::Object());
 }
 
 }  // namespace mirvel::telemetry

@@ -50,7 +50,7 @@ std::string_view category_of_failure(const std::string& omml) {
   try {
     omml_tex(omml);
   } catch (const mirvel::Failure& f) {
-    return f.category();
+    return mirvel::classifier::name(f.category());
   }
   return "(no failure)";
 }
@@ -100,12 +100,12 @@ TEST(OmmlTex, FormulasAsWordProcessorsWriteThem) {
 TEST(OmmlTex, UnreadableMathEndsTheConversion) {
   const std::string mismatched = wrap("<m:r><m:t>x</m:r>");
   EXPECT_EQ(failure_of(mismatched).rfind("Error parsing XML: mismatched tag", 0), 0u);
-  EXPECT_EQ(category_of_failure(mismatched), mirvel::classifier::UNKNOWN);
+  EXPECT_EQ(category_of_failure(mismatched), name(mirvel::classifier::UNKNOWN));
   // A prefix nobody declared: a DOCX whose math cannot be read. The category
   // is made with the failure, the one its text reads as.
   const std::string unbound = failure_of(wrap("<_w:r/>"));
   EXPECT_EQ(unbound, "Error parsing XML: an unknown namespace prefix at 1:43");
-  EXPECT_EQ(category_of_failure(wrap("<_w:r/>")), mirvel::classifier::INVALID_DOCX_FORMAT);
+  EXPECT_EQ(category_of_failure(wrap("<_w:r/>")), name(mirvel::classifier::INVALID_DOCX_FORMAT));
   EXPECT_EQ(mirvel::classifier::classify(unbound), mirvel::classifier::INVALID_DOCX_FORMAT);
 }
 

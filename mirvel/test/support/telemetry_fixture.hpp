@@ -119,7 +119,8 @@ class TelemetryTest : public ::testing::Test {
     set_enabled(true);
     ASSERT_TRUE(wait_for_flush_threads());
     storage::clear_buffer();
-    clear_analysis();
+    // What an earlier job left for the next event is taken by none of this test's.
+    { const JobAnalysis earlier; }
   }
 
   void TearDown() override {

@@ -10,7 +10,25 @@ using errors::ReaderError;
 ReaderFailure::ReaderFailure(ReaderError error)
     : velmora::Failure(errors::debug_text(error)), error_(std::move(error)) {}
 
+namespace {
+
+// The innermost part being read on this thread, if any.
+thread_local const PartScope* innermost = nullptr;
+
+}  // namespace
+
+PartScope::PartScope(std::string_view part) : part_(part), outer_(innermost) {
+  innermost = this;
+}
+
+PartScope::~PartScope() {
+  innermost = outer_;
+}
+
 void fail(ReaderError error) {
+  if (error.kind == ReaderError::Kind::XMLReadError && error.part.empty() && innermost != nullptr) {
+    error.part = innermost->part_;
+  }
   throw ReaderFailure(std::move(error));
 }
 
@@ -20,14 +38,6 @@ void fail_xml(std::string reason) {
 
 void fail_zip(std::string message) {
   fail(ReaderError(ReaderError::Kind::ZipError, std::move(message)));
-}
-
-void rethrow_in_part(const ReaderFailure& failure, std::string_view part) {
-  const ReaderError& error = failure.error();
-  if (error.kind != ReaderError::Kind::XMLReadError || !error.part.empty()) throw;
-  ReaderError named = error;
-  named.part = part;
-  fail(std::move(named));
 }
 
 void warn(std::string_view message) {

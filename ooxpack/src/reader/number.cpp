@@ -241,11 +241,9 @@ std::optional<std::int64_t> parse_qualified_width(std::string_view text) {
 }
 
 std::optional<std::uint64_t> try_parse_measure_u64(std::string_view text) {
-  try {
-    return parse_measure_u64(text);
-  } catch (const failure::ReaderFailure&) {
-    return std::nullopt;
-  }
+  std::uint64_t value = 0;
+  if (failure::caught([&] { value = parse_measure_u64(text); })) return std::nullopt;
+  return value;
 }
 
 std::uint64_t parse_u64(std::string_view text) {

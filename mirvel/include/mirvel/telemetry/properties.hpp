@@ -1,8 +1,9 @@
 #pragma once
 
-// The analysis properties of usage telemetry: a small map per thread in which conversions record
-// what they saw, taken along by the thread's next usage event. Part of the conversion core, so
-// recording needs nothing of the sending side.
+// The analysis properties of usage telemetry: a small map per job (a run of the C interface, an
+// open, a save, a paste of the application) in which its conversions record what they saw, taken
+// along by the usage event the job tracks. Part of the conversion core, so recording needs nothing
+// of the sending side.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace mirvel::telemetry {
 
 namespace json = velmora::json;
 
-// The calling thread's map holds at most this many keys; a new key beyond it is dropped.
+// A job's map holds at most this many keys; a new key beyond it is dropped.
 inline constexpr std::size_t MAX_ANALYSIS_ENTRIES = 50;
 
 // The first n characters (code points) of the text, or the whole text when it is shorter.
@@ -30,13 +31,28 @@ void record_analysis_number(std::string_view key, std::uint64_t value);
 // integer), saturating at the largest 64-bit value.
 void increment_analysis(std::string_view key, std::uint64_t amount = 1);
 
-// Empties the calling thread's map.
-void clear_analysis();
+// One job's map, begun empty. While it lives it is the calling thread's current job: what is
+// recorded goes into its map, and a usage event tracked meanwhile takes the map along. Outside
+// any job nothing is recorded, so a job never sees another's counts. What the job's events have
+// not taken when it ends is kept for the thread's next event, which a host of the C interface
+// tracks after the run that converted. Jobs nest: the outer one is current again when the inner
+// one ends.
+class JobAnalysis {
+ public:
+  JobAnalysis();
+  ~JobAnalysis();
+  JobAnalysis(const JobAnalysis&) = delete;
+  JobAnalysis& operator=(const JobAnalysis&) = delete;
 
-// The calling thread's map as it stands.
+ private:
+  json::Object properties_;
+  json::Object* outer_;
+};
+
+// The map the thread's next event takes: the current job's, or else the one the last job left.
 const json::Object& analysis();
 
-// The calling thread's map, leaving it empty.
+// The map the thread's next event takes, leaving it empty.
 json::Object take_analysis();
 
 }  // namespace mirvel::telemetry

@@ -2,7 +2,8 @@
 
 // Images given as data URIs or as files beside the document become inline
 // pictures; those that cannot be embedded become Markdown image text. Both
-// outcomes are counted in the calling thread's analysis properties.
+// outcomes are counted in the analysis properties of the calling thread's
+// job.
 
 #include <cstdint>
 #include <optional>

@@ -2,11 +2,13 @@
 
 // What the readers of a package report: a failure, carried by an exception
 // that holds the ReaderError from the element reader that met it up to
-// PackageReader, which returns it (no caller of the package read sees the
-// exception), and a detail the read passes over, as a warning.
+// PackageReader, which returns it through `caught` (no caller of the package
+// read sees the exception), and a detail the read passes over, as a warning.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ooxpack/reader/errors.hpp"
 #include "velmora/error.hpp"
@@ -30,23 +32,39 @@ class ReaderFailure : public velmora::Failure {
 [[noreturn]] void fail_xml(std::string reason);
 [[noreturn]] void fail_zip(std::string message);
 
-// Runs the read of one part: an XMLReadError met in it that names no part yet
-// is given this one's name.
-template <typename Read>
-decltype(auto) in_part(std::string_view part, Read&& read);
+// Names the part being read while it lives: an XMLReadError made meanwhile
+// that names no part yet is given this one's name as it is made. Scopes nest;
+// the innermost names the failure.
+class PartScope {
+ public:
+  explicit PartScope(std::string_view part);
+  ~PartScope();
+  PartScope(const PartScope&) = delete;
+  PartScope& operator=(const PartScope&) = delete;
 
-[[noreturn]] void rethrow_in_part(const ReaderFailure& failure, std::string_view part);
+ private:
+  std::string part_;
+  const PartScope* outer_;
+  friend void fail(errors::ReaderError error);
+};
+
+// Runs the read; the ReaderError of a reader's failure met in it, which
+// stops there. The one place a reader's failure becomes a value: every other
+// failure goes through.
+template <typename Read>
+std::optional<errors::ReaderError> caught(Read&& read);
 
 // Reports a detail of the package that the read passes over (a missing part)
 // on standard error, as a line beginning "Warning: ".
 void warn(std::string_view message);
 
 template <typename Read>
-decltype(auto) in_part(std::string_view part, Read&& read) {
+std::optional<errors::ReaderError> caught(Read&& read) {
   try {
-    return read();
+    std::forward<Read>(read)();
+    return std::nullopt;
   } catch (const ReaderFailure& failure) {
-    rethrow_in_part(failure, part);
+    return failure.error();
   }
 }
 
