@@ -19,7 +19,7 @@ bool starts_with_bytes(std::string_view bytes, std::string_view mark) {
 
 }  // namespace
 
-std::string_view encoding_class(std::string_view bytes) {
+std::string_view classify(std::string_view bytes) {
   using namespace std::string_view_literals;
   if (starts_with_bytes(bytes, "\xEF\xBB\xBF"sv)) return "utf-8-bom";
   if (starts_with_bytes(bytes, "\xFF\xFE\x00\x00"sv)) return "utf-32-le";

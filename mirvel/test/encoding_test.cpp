@@ -35,7 +35,7 @@ TEST(EncodingClassify, NamesTheEncodingClass) {
       {"\xC0\xAF"sv, "non-utf8-legacy"},      // an overlong form
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(mirvel::encoding::encoding_class(row.bytes), row.expected)
+    EXPECT_EQ(mirvel::encoding::classify(row.bytes), row.expected)
         << "bytes of length " << row.bytes.size() << ": " << row.bytes;
   }
 }

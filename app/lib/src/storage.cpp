@@ -154,7 +154,7 @@ std::optional<fs::path> settings_file() {
   return *config / "Tavlore" / "settings.ini";
 }
 
-Expected<void> write_setting(std::string_view key, std::string_view value) {
+Expected<void> write_macos_default(std::string_view key, std::string_view value) {
   std::optional<fs::path> path = settings_file();
   if (!path) {
     return MirvelError::user_error(
@@ -192,7 +192,7 @@ namespace tavlore_lib {
 
 Expected<void> save_settings(storage::Settings settings) {
   for (const storage::Field& field : storage::FIELDS) {
-    Expected<void> written = storage::write_setting(field.key, settings.*field.member);
+    Expected<void> written = storage::write_macos_default(field.key, settings.*field.member);
     if (!written) return written;
   }
   mirvel::telemetry::track("settings_changed", {});

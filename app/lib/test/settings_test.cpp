@@ -172,8 +172,8 @@ TEST_F(SettingsTest, WritesStopAtTheFirstFailure) {
   storage::Settings two = storage::Settings();
   two.wrap_paragraphs = changed.wrap_paragraphs;
   two.lists_style = changed.lists_style;
-  ASSERT_TRUE(storage::write_setting("TavloreWrapParagraphs", "Enabled"));
-  ASSERT_TRUE(storage::write_setting("TavloreListsStyle", "Loose"));
+  ASSERT_TRUE(storage::write_macos_default("TavloreWrapParagraphs", "Enabled"));
+  ASSERT_TRUE(storage::write_macos_default("TavloreListsStyle", "Loose"));
   const std::uintmax_t after_two = fs::file_size(settings_ini());
   fs::remove(settings_ini());
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -11,7 +11,7 @@ namespace mirvel::encoding {
 // The encoding class of raw input bytes, judged by byte-order mark, zero
 // bytes and UTF-8 validity: "utf-8-bom", "utf-32-le", "utf-32-be",
 // "utf-16-le", "utf-16-be", "utf-16-no-bom", "utf-8" or "non-utf8-legacy".
-std::string_view encoding_class(std::string_view bytes);
+std::string_view classify(std::string_view bytes);
 
 // The number of U+FFFD characters in a UTF-8 text.
 std::uint64_t count_replacement_chars(std::string_view text);

@@ -14,7 +14,7 @@
 namespace mirvel::pipeline {
 
 std::string markdown_input(std::string bytes, const std::string& name, BinaryInput binary) {
-  const std::string_view kind = encoding::encoding_class(bytes);
+  const std::string_view kind = encoding::classify(bytes);
   telemetry::record_analysis("encoding", kind);
   if (binary == BinaryInput::Refused) {
     if (bytes.starts_with(std::string_view("PK\x03\x04", 4))) {

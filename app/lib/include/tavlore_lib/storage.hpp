@@ -61,10 +61,11 @@ std::string settings_json(const Settings& settings);
 // folder.
 std::optional<std::filesystem::path> settings_file();
 
-// Stores one value as a string: the key file is read, changed and written anew in one piece (a
-// temporary file renamed over it), readable by the user alone. A failure is
+// Stores one value as a string in the settings' key file, which stands in for the preference
+// store of the system the name comes from: the key file is read, changed and written anew in
+// one piece (a temporary file renamed over it), readable by the user alone. A failure is
 // "Failed to write preference: " + the system's message and the error's kind.
-Expected<void> write_setting(std::string_view key, std::string_view value);
+Expected<void> write_macos_default(std::string_view key, std::string_view value);
 
 // The stored settings, each missing value replaced by its default. Never fails.
 Settings get_settings();
