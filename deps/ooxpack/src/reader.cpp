@@ -16,6 +16,7 @@
 #include "ooxpack/reader/rels.hpp"
 #include "ooxpack/reader/styles.hpp"
 #include "ooxpack/reader/utf8.hpp"
+#include "ooxpack/reader/xml_reader.hpp"
 
 namespace ooxpack::reader {
 
@@ -216,6 +217,46 @@ auto read_part(Archive& archive, const std::string& path, Parse parse) {
   return failure::in_part(read_zip::entry_name(path), [&] { return parse(bytes); });
 }
 
+// The part parsed from its events as it is inflated, never held whole, its
+// XML failures naming it; its bytes are appended to `gathered`, when given.
+// Its faults come in the order of a read of the whole part before its
+// content: a fault of its bytes, met as the rest is read, before a fault of
+// its XML; and the rest is read when the XML ends early, for a fault there.
+template <typename Parse>
+auto read_streamed(Archive& archive, const std::string& path, Parse parse,
+                   std::string* gathered = nullptr) {
+  read_zip::Entry entry = archive.open(path);
+  if (gathered != nullptr) gathered->reserve(static_cast<std::size_t>(entry.room()));
+  const auto next = [&] {
+    const std::string_view piece = entry.next();
+    if (gathered != nullptr) gathered->append(piece);
+    return piece;
+  };
+  const auto rest = [&] {
+    while (!next().empty()) {
+    }
+  };
+  return failure::in_part(read_zip::entry_name(path), [&] {
+    try {
+      xml_reader::EventReader reader{xml_reader::EventReader::Source(next)};
+      auto result = parse(reader);
+      rest();
+      return result;
+    } catch (const failure::ReaderFailure&) {
+      rest();
+      throw;
+    }
+  });
+}
+
+// The styles part, streamed, its bytes kept as the source of its model.
+documents::styles::Styles read_styles(Archive& archive, const std::string& path) {
+  std::string xml;
+  documents::styles::Styles styles = read_streamed(archive, path, styles::from_events, &xml);
+  styles.keep_source(std::move(xml));
+  return styles;
+}
+
 // The relationships of a notes part; none when its relationships part cannot
 // be read.
 std::optional<Rels> note_rels(Archive& archive, const std::string& notes_path) {
@@ -284,21 +325,21 @@ NoteRels read_parts(Archive& archive, const std::string& main_path, documents::D
     return document_rels::read_document_rels(archive, main_path);
   });
   if (const auto path = optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")) {
-    docx = std::move(docx).styles(read_part(archive, *path, styles::from_xml));
+    docx = std::move(docx).styles(read_styles(archive, *path));
   }
   if (const auto path =
           optional_part(archive, targets, document_rels::NUMBERING_TYPE, "numbering")) {
-    docx = std::move(docx).numberings(read_part(archive, *path, numberings::from_xml));
+    docx = std::move(docx).numberings(read_streamed(archive, *path, numberings::from_events));
   }
   NoteRels notes;
   if (const auto path =
           optional_part(archive, targets, document_rels::FOOTNOTES_TYPE, "footnotes")) {
-    docx = std::move(docx).footnotes(read_part(archive, *path, footnotes::from_xml));
+    docx = std::move(docx).footnotes(read_streamed(archive, *path, footnotes::from_events));
     notes.footnotes = note_rels(archive, *path);
     notes.footnotes_path = read_zip::entry_name(*path);
   }
   if (const auto path = optional_part(archive, targets, document_rels::ENDNOTES_TYPE, "endnotes")) {
-    docx = std::move(docx).endnotes(read_part(archive, *path, endnotes::from_xml));
+    docx = std::move(docx).endnotes(read_streamed(archive, *path, endnotes::from_events));
     notes.endnotes = note_rels(archive, *path);
     notes.endnotes_path = read_zip::entry_name(*path);
   }

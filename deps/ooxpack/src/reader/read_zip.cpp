@@ -242,15 +242,16 @@ Entry Archive::open(std::string path) {
   std::uint64_t size = 0;
   std::uint64_t room = 0;
   void* file = open_entry(name, size, room);
-  return Entry(file, size, std::move(name));
+  return Entry(file, size, room, std::move(name));
 }
 
-Entry::Entry(void* file, std::uint64_t size, std::string name)
-    : file_(file), size_(size), name_(std::move(name)) {}
+Entry::Entry(void* file, std::uint64_t size, std::uint64_t room, std::string name)
+    : file_(file), size_(size), room_(room), name_(std::move(name)) {}
 
 Entry::Entry(Entry&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       size_(other.size_),
+      room_(other.room_),
       read_(other.read_),
       name_(std::move(other.name_)),
       piece_(std::move(other.piece_)) {}
