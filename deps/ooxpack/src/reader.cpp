@@ -281,7 +281,9 @@ std::optional<std::string> read_theme(Archive& archive) {
 
 // The path of the main document, found through the package relationships.
 std::string main_document_path(Archive& archive) {
-  content_types::from_xml(archive.read("[Content_Types].xml"));
+  const std::string content_types_xml = archive.read("[Content_Types].xml");
+  failure::in_part("[Content_Types].xml",
+                   [&] { return content_types::from_xml(content_types_xml); });
   const std::string package_rels_xml = archive.read("_rels/.rels");
   const Rels package_rels =
       failure::in_part("_rels/.rels", [&] { return rels::from_xml(package_rels_xml); });

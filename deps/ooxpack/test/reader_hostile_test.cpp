@@ -122,6 +122,29 @@ TEST(HostilePackages, ADeclaredTotalBeyondTheLimitIsRefusedBeforeInflating) {
       << inflated;
 }
 
+// Mend: a document type declaration in the content types is refused as in
+// every other part (it was passed over with the part's other faults); other
+// malformed XML there still ends the part quietly.
+TEST(HostilePackages, ContentTypesWithADocumentTypeAreRefused) {
+  const auto with_types = [](std::string types) {
+    auto entries = rs::minimal_entries("<w:p/>");
+    entries[0] = rs::stored("[Content_Types].xml", std::move(types));
+    return rs::zip(entries);
+  };
+  const std::string types =
+      "<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>"
+      "<Default Extension='xml' ContentType='application/xml'/></Types>";
+  EXPECT_EQ(outcome(with_types("<!DOCTYPE Types>" + types)),
+            "XMLReadError ([Content_Types].xml, line 1, column 16: a document type declaration "
+            "is not allowed)");
+  EXPECT_EQ(outcome(with_types("<!DOCTYPE t [<!ENTITY a 'aaaa'>]>" + types)),
+            "XMLReadError ([Content_Types].xml, line 1, column 13: a document type declaration "
+            "is not allowed)");
+  EXPECT_EQ(outcome(with_types(types)), "ok");
+  EXPECT_EQ(outcome(with_types(types.substr(0, types.size() - 5))), "ok");
+  EXPECT_EQ(outcome(with_types("<Types><a></b></Types>")), "ok");
+}
+
 // The most entries the package writer makes read; one more is refused.
 TEST(HostilePackages, TheEntryCountLimitIsTheWritersMost) {
   auto many = rs::minimal_entries("");
