@@ -321,16 +321,20 @@ std::optional<std::string> optional_part(Archive& archive,
 }
 
 // Reads the styles, numbering, footnotes and endnotes that the main document
-// refers to.
-NoteRels read_parts(Archive& archive, const std::string& main_path, documents::Docx& docx) {
+// refers to; the notes alone for `Parts::Pictures`.
+NoteRels read_parts(Archive& archive, const std::string& main_path, Parts parts,
+                    documents::Docx& docx) {
   const auto targets = failure::in_part(document_rels::find_rels_filename(main_path), [&] {
     return document_rels::read_document_rels(archive, main_path);
   });
-  if (const auto path = optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")) {
+  const bool all = parts == Parts::All;
+  if (const auto path = all ? optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")
+                            : std::nullopt) {
     docx = std::move(docx).styles(read_styles(archive, *path));
   }
   if (const auto path =
-          optional_part(archive, targets, document_rels::NUMBERING_TYPE, "numbering")) {
+          all ? optional_part(archive, targets, document_rels::NUMBERING_TYPE, "numbering")
+              : std::nullopt) {
     docx = std::move(docx).numberings(read_streamed(archive, *path, numberings::from_events));
   }
   NoteRels notes;
@@ -393,10 +397,10 @@ struct PackageReader::State {
   // Reads the parts after the main document. A fault met there is reported
   // once the body has none that comes first: a fault of its part, or, once
   // the other parts are read, of its pictures.
-  void read_other_parts(const std::string& main_path) {
+  void read_other_parts(const std::string& main_path, Parts parts) {
     bool parts_read = false;
     try {
-      const NoteRels notes = read_parts(archive, main_path, docx);
+      const NoteRels notes = read_parts(archive, main_path, parts, docx);
       rels = main_rels(archive, main_path);
       parts_read = true;
       resolve_notes(archive, docx, notes, picture_counter);
@@ -409,7 +413,7 @@ struct PackageReader::State {
       }
       throw;
     }
-    docx.theme = read_theme(archive);
+    if (parts == Parts::All) docx.theme = read_theme(archive);
   }
 
   // Reads the rest of the main document part, handing each block to `take`;
@@ -464,27 +468,29 @@ struct PackageReader::State {
 
 template <typename Source>
 std::variant<PackageReader, errors::ReaderError> PackageReader::open_over(
-    Source source, const read_zip::Limits& limits) {
+    Source source, const read_zip::Limits& limits, Parts parts) {
   try {
     auto state = std::make_unique<State>(source, limits);
     const std::string main_path = main_document_path(state->archive);
     state->document.emplace(state->archive.open(main_path));
     state->document_path = main_path;
-    state->read_other_parts(main_path);
+    state->read_other_parts(main_path, parts);
     return PackageReader(std::move(state));
   } catch (const failure::ReaderFailure& failure) {
     return failure.error();
   }
 }
 
-std::variant<PackageReader, errors::ReaderError> PackageReader::open(
-    std::string_view bytes, const read_zip::Limits& limits) {
-  return open_over(bytes, limits);
+std::variant<PackageReader, errors::ReaderError> PackageReader::open(std::string_view bytes,
+                                                                     const read_zip::Limits& limits,
+                                                                     Parts parts) {
+  return open_over(bytes, limits, parts);
 }
 
-std::variant<PackageReader, errors::ReaderError> PackageReader::open(
-    read_zip::ArchiveFile file, const read_zip::Limits& limits) {
-  return open_over(file, limits);
+std::variant<PackageReader, errors::ReaderError> PackageReader::open(read_zip::ArchiveFile file,
+                                                                     const read_zip::Limits& limits,
+                                                                     Parts parts) {
+  return open_over(file, limits, parts);
 }
 
 PackageReader::PackageReader(std::unique_ptr<State> state) : state_(std::move(state)) {}

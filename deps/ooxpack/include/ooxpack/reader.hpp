@@ -35,6 +35,12 @@ using ReadResult = std::variant<documents::Docx, errors::ReaderError>;
 // relationship is missing keeps its text, the link left out with a warning.
 ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits = {});
 
+// What opening a package reads besides its body: every part, or only what
+// the pictures of the body and of its notes need (the notes and the
+// relationships), for a caller that lists the pictures and converts nothing
+// else; the styles, numbering and theme then stay the defaults.
+enum class Parts { All, Pictures };
+
 // A package whose body is read block by block, for a caller that converts each
 // block as it comes and so never holds the model of the whole body: the one
 // road of every package read. Opening it reads every other part (the main
@@ -52,9 +58,11 @@ class PackageReader {
   // whose descriptor the reader takes over; the ReaderError of a structural
   // failure otherwise.
   static std::variant<PackageReader, errors::ReaderError> open(std::string_view bytes,
-                                                               const read_zip::Limits& limits = {});
+                                                               const read_zip::Limits& limits = {},
+                                                               Parts parts = Parts::All);
   static std::variant<PackageReader, errors::ReaderError> open(read_zip::ArchiveFile file,
-                                                               const read_zip::Limits& limits = {});
+                                                               const read_zip::Limits& limits = {},
+                                                               Parts parts = Parts::All);
   PackageReader(PackageReader&&) noexcept;
   PackageReader& operator=(PackageReader&&) noexcept;
   ~PackageReader();
@@ -83,7 +91,8 @@ class PackageReader {
   // its body; the ReaderError of a structural failure otherwise.
   template <typename Source>
   static std::variant<PackageReader, errors::ReaderError> open_over(Source source,
-                                                                    const read_zip::Limits& limits);
+                                                                    const read_zip::Limits& limits,
+                                                                    Parts parts);
   std::unique_ptr<State> state_;
 };
 
