@@ -420,10 +420,10 @@ struct PackageReader::State {
   // fails with the part's first fault. A fault in the part's bytes comes
   // first, as when the part is read whole before its content.
   void read_document(const document::AddBlock& take, const paragraph::AddPiece* take_piece,
-                     document::Runs runs) {
+                     document::Runs runs, const paragraph::CellParagraphs* cells = nullptr) {
     try {
       failure::in_part(document_path, [&] {
-        document::read_each([this] { return document->next(); }, take, runs, take_piece);
+        document::read_each([this] { return document->next(); }, take, runs, take_piece, cells);
       });
     } catch (const failure::ReaderFailure&) {
       document->drain();
@@ -431,11 +431,12 @@ struct PackageReader::State {
     }
   }
 
-  // Reads the body, each block (and piece) resolved and handed on. The first
-  // failure met stops the handing on, not the read: after a fault of
-  // resolving, the rest is still read for a fault of the part, and after a
-  // failure of `add`, still resolved too.
-  void read_body(const AddBlock& add, const AddPiece& add_piece, document::Runs runs) {
+  // Reads the body, each block (and piece, and cell paragraph) resolved and
+  // handed on. The first failure met stops the handing on, not the read:
+  // after a fault of resolving, the rest is still read for a fault of the
+  // part, and after a failure of `add`, still resolved too.
+  void read_body(const AddBlock& add, const AddPiece& add_piece, document::Runs runs,
+                 const AddPiece& add_cell_paragraph = {}) {
     BodyResolver resolver(archive, document_path, rels, picture_counter);
     std::exception_ptr failure;
     bool resolving = true;
@@ -461,7 +462,11 @@ struct PackageReader::State {
     const paragraph::AddPiece take_piece = [&](el::paragraph::Paragraph piece) {
       hand_on(add_piece, std::move(piece));
     };
-    read_document(take, add_piece ? &take_piece : nullptr, runs);
+    const paragraph::CellParagraphs cells{&take_piece, [&](el::paragraph::Paragraph p) {
+                                            hand_on(add_cell_paragraph, std::move(p));
+                                          }};
+    read_document(take, add_piece ? &take_piece : nullptr, runs,
+                  add_piece && add_cell_paragraph ? &cells : nullptr);
     if (failure) std::rethrow_exception(failure);
   }
 };
@@ -508,9 +513,10 @@ documents::Docx PackageReader::take_docx() && {
 
 std::optional<errors::ReaderError> PackageReader::read_body(const AddBlock& add,
                                                             const AddPiece& add_piece,
-                                                            document::Runs runs) {
+                                                            document::Runs runs,
+                                                            const AddPiece& add_cell_paragraph) {
   try {
-    state_->read_body(add, add_piece, runs);
+    state_->read_body(add, add_piece, runs, add_cell_paragraph);
     return std::nullopt;
   } catch (const failure::ReaderFailure& failure) {
     return failure.error();

@@ -567,18 +567,22 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
 }
 
 // Mend: every part is read within a few times its markup, as it is
-// inflated, its model held once: the styles, the numbering and the notes.
-// For each, the package whose part holds twice the units takes at most four
-// times its markup, and at most four times the markup the units add. The
-// styles part was held three times (its bytes, its source kept for writing
-// and a second model to compare with) and peaked at five times its markup;
-// the notes at four and a half, each paragraph's list of children left with
-// room for two.
+// inflated, its model held once: the styles, the numbering, the notes, and
+// the paragraphs of table cells, converted as they are read as the body's
+// are. For each, the package whose part holds twice the units takes at most
+// four times its markup, and at most four times the markup the units add.
+// The styles part was held three times (its bytes, its source kept for
+// writing and a second model to compare with) and peaked at five times its
+// markup; the notes at four and a half, each paragraph's list of children
+// left with room for two; a cell's paragraph, read whole, at eleven or
+// twelve.
 TEST(ReaderHostile, EveryPartPeaksAtAFewTimesItsMarkup) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer keeps freed memory resident";
 #endif
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  const std::string cell_start = "<w:tbl><w:tr><w:tc><w:p>";
+  const std::string cell_end = "</w:p></w:tc></w:tr></w:tbl>";
   const std::string note_paragraph =
       "<w:p><w:r><w:rPr><w:vertAlign w:val='superscript'/></w:rPr><w:footnoteRef/></w:r>"
       "<w:r><w:t xml:space='preserve'> A note of a few words.</w:t></w:r></w:p>";
@@ -614,6 +618,14 @@ TEST(ReaderHostile, EveryPartPeaksAtAFewTimesItsMarkup) {
        "word/footnotes.xml", "footnotes", "footnotes", "", "", word, "word"},
       {"endnotes", "<w:endnote w:id='2'>" + note_paragraph + "</w:endnote>", 1u << 15,
        "word/endnotes.xml", "endnotes", "endnotes", "", "", word, "word"},
+      {"a cell's paragraph of runs of two formats in turn",
+       "<w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r><w:t>plain</w:t></w:r>", 1u << 16, "",
+       "", "", cell_start, cell_end, "", "| **bold**plain**bold**"},
+      {"a cell's paragraph of formulas among words",
+       "<m:oMath><m:r><m:t>x</m:t></m:r><m:sSup><m:e><m:r><m:t>y</m:t></m:r></m:e><m:sup>"
+       "<m:r><m:t>2</m:t></m:r></m:sup></m:sSup></m:oMath><w:r><w:t xml:space='preserve'> and "
+       "</w:t></w:r>",
+       1u << 15, "", "", "", cell_start, cell_end, "", "| $x y^{2}$ and $x y^{2}$"},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);

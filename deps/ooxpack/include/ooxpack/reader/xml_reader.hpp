@@ -17,6 +17,9 @@
 namespace ooxpack::documents::elements::paragraph {
 struct Paragraph;
 }
+namespace ooxpack::reader::paragraph {
+struct CellParagraphs;
+}
 
 namespace ooxpack::reader::xml_reader {
 
@@ -129,6 +132,9 @@ class EventReader {
   // Whether the paragraph reader joins a run to the run before it where both
   // have one format, so that a paragraph of many such runs is held as few.
   bool join_runs = false;
+  // Where the paragraphs of table cells go as they are read (null: they stay
+  // in their cells).
+  const paragraph::CellParagraphs* cell_paragraphs = nullptr;
 
   // expat callbacks.
   void on_start(const char* name, const char** attributes);
