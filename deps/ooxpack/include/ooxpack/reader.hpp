@@ -43,12 +43,14 @@ enum class Parts { All, Pictures };
 
 // A package whose body is read block by block, for a caller that converts each
 // block as it comes and so never holds the model of the whole body: the one
-// road of every package read. Opening it reads every other part (the main
-// document's relationships and the theme included); the main document part
-// is read last, when the body is. Where several faults meet, the one reported
-// is the first in the order of a read of each part whole before the next:
-// the main document part's, the other parts', the body's pictures', the
-// notes' pictures', and then a failure of the caller's conversion.
+// road of every package read. Opening it reads every other part that `parts`
+// asks for (the main document's relationships and, for all, the theme
+// included; the styles, numbering and notes as they are inflated, never
+// held whole); the main document part is read last, when the body is. Where
+// several faults meet, the one reported is the first in the order of a read
+// of each part whole before the next: the main document part's, the other
+// parts', the body's pictures', the notes' pictures', and then a failure of
+// the caller's conversion.
 class PackageReader {
  public:
   using AddBlock = std::function<void(documents::document::DocumentChild)>;
