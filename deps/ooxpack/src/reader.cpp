@@ -16,6 +16,7 @@
 #include "ooxpack/reader/rels.hpp"
 #include "ooxpack/reader/styles.hpp"
 #include "ooxpack/reader/utf8.hpp"
+#include "ooxpack/reader/xml_reader.hpp"
 
 namespace ooxpack::reader {
 
@@ -216,6 +217,46 @@ auto read_part(Archive& archive, const std::string& path, Parse parse) {
   return failure::in_part(read_zip::entry_name(path), [&] { return parse(bytes); });
 }
 
+// The part parsed from its events as it is inflated, never held whole, its
+// XML failures naming it; its bytes are appended to `gathered`, when given.
+// Its faults come in the order of a read of the whole part before its
+// content: a fault of its bytes, met as the rest is read, before a fault of
+// its XML; and the rest is read when the XML ends early, for a fault there.
+template <typename Parse>
+auto read_streamed(Archive& archive, const std::string& path, Parse parse,
+                   std::string* gathered = nullptr) {
+  read_zip::Entry entry = archive.open(path);
+  if (gathered != nullptr) gathered->reserve(static_cast<std::size_t>(entry.room()));
+  const auto next = [&] {
+    const std::string_view piece = entry.next();
+    if (gathered != nullptr) gathered->append(piece);
+    return piece;
+  };
+  const auto rest = [&] {
+    while (!next().empty()) {
+    }
+  };
+  return failure::in_part(read_zip::entry_name(path), [&] {
+    try {
+      xml_reader::EventReader reader{xml_reader::EventReader::Source(next)};
+      auto result = parse(reader);
+      rest();
+      return result;
+    } catch (const failure::ReaderFailure&) {
+      rest();
+      throw;
+    }
+  });
+}
+
+// The styles part, streamed, its bytes kept as the source of its model.
+documents::styles::Styles read_styles(Archive& archive, const std::string& path) {
+  std::string xml;
+  documents::styles::Styles styles = read_streamed(archive, path, styles::from_events, &xml);
+  styles.keep_source(std::move(xml));
+  return styles;
+}
+
 // The relationships of a notes part; none when its relationships part cannot
 // be read.
 std::optional<Rels> note_rels(Archive& archive, const std::string& notes_path) {
@@ -240,7 +281,9 @@ std::optional<std::string> read_theme(Archive& archive) {
 
 // The path of the main document, found through the package relationships.
 std::string main_document_path(Archive& archive) {
-  content_types::from_xml(archive.read("[Content_Types].xml"));
+  const std::string content_types_xml = archive.read("[Content_Types].xml");
+  failure::in_part("[Content_Types].xml",
+                   [&] { return content_types::from_xml(content_types_xml); });
   const std::string package_rels_xml = archive.read("_rels/.rels");
   const Rels package_rels =
       failure::in_part("_rels/.rels", [&] { return rels::from_xml(package_rels_xml); });
@@ -278,27 +321,31 @@ std::optional<std::string> optional_part(Archive& archive,
 }
 
 // Reads the styles, numbering, footnotes and endnotes that the main document
-// refers to.
-NoteRels read_parts(Archive& archive, const std::string& main_path, documents::Docx& docx) {
+// refers to; the notes alone for `Parts::Pictures`.
+NoteRels read_parts(Archive& archive, const std::string& main_path, Parts parts,
+                    documents::Docx& docx) {
   const auto targets = failure::in_part(document_rels::find_rels_filename(main_path), [&] {
     return document_rels::read_document_rels(archive, main_path);
   });
-  if (const auto path = optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")) {
-    docx = std::move(docx).styles(read_part(archive, *path, styles::from_xml));
+  const bool all = parts == Parts::All;
+  if (const auto path = all ? optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")
+                            : std::nullopt) {
+    docx = std::move(docx).styles(read_styles(archive, *path));
   }
   if (const auto path =
-          optional_part(archive, targets, document_rels::NUMBERING_TYPE, "numbering")) {
-    docx = std::move(docx).numberings(read_part(archive, *path, numberings::from_xml));
+          all ? optional_part(archive, targets, document_rels::NUMBERING_TYPE, "numbering")
+              : std::nullopt) {
+    docx = std::move(docx).numberings(read_streamed(archive, *path, numberings::from_events));
   }
   NoteRels notes;
   if (const auto path =
           optional_part(archive, targets, document_rels::FOOTNOTES_TYPE, "footnotes")) {
-    docx = std::move(docx).footnotes(read_part(archive, *path, footnotes::from_xml));
+    docx = std::move(docx).footnotes(read_streamed(archive, *path, footnotes::from_events));
     notes.footnotes = note_rels(archive, *path);
     notes.footnotes_path = read_zip::entry_name(*path);
   }
   if (const auto path = optional_part(archive, targets, document_rels::ENDNOTES_TYPE, "endnotes")) {
-    docx = std::move(docx).endnotes(read_part(archive, *path, endnotes::from_xml));
+    docx = std::move(docx).endnotes(read_streamed(archive, *path, endnotes::from_events));
     notes.endnotes = note_rels(archive, *path);
     notes.endnotes_path = read_zip::entry_name(*path);
   }
@@ -350,10 +397,10 @@ struct PackageReader::State {
   // Reads the parts after the main document. A fault met there is reported
   // once the body has none that comes first: a fault of its part, or, once
   // the other parts are read, of its pictures.
-  void read_other_parts(const std::string& main_path) {
+  void read_other_parts(const std::string& main_path, Parts parts) {
     bool parts_read = false;
     try {
-      const NoteRels notes = read_parts(archive, main_path, docx);
+      const NoteRels notes = read_parts(archive, main_path, parts, docx);
       rels = main_rels(archive, main_path);
       parts_read = true;
       resolve_notes(archive, docx, notes, picture_counter);
@@ -366,17 +413,17 @@ struct PackageReader::State {
       }
       throw;
     }
-    docx.theme = read_theme(archive);
+    if (parts == Parts::All) docx.theme = read_theme(archive);
   }
 
   // Reads the rest of the main document part, handing each block to `take`;
   // fails with the part's first fault. A fault in the part's bytes comes
   // first, as when the part is read whole before its content.
   void read_document(const document::AddBlock& take, const paragraph::AddPiece* take_piece,
-                     document::Runs runs) {
+                     document::Runs runs, const paragraph::CellParagraphs* cells = nullptr) {
     try {
       failure::in_part(document_path, [&] {
-        document::read_each([this] { return document->next(); }, take, runs, take_piece);
+        document::read_each([this] { return document->next(); }, take, runs, take_piece, cells);
       });
     } catch (const failure::ReaderFailure&) {
       document->drain();
@@ -384,11 +431,12 @@ struct PackageReader::State {
     }
   }
 
-  // Reads the body, each block (and piece) resolved and handed on. The first
-  // failure met stops the handing on, not the read: after a fault of
-  // resolving, the rest is still read for a fault of the part, and after a
-  // failure of `add`, still resolved too.
-  void read_body(const AddBlock& add, const AddPiece& add_piece, document::Runs runs) {
+  // Reads the body, each block (and piece, and cell paragraph) resolved and
+  // handed on. The first failure met stops the handing on, not the read:
+  // after a fault of resolving, the rest is still read for a fault of the
+  // part, and after a failure of `add`, still resolved too.
+  void read_body(const AddBlock& add, const AddPiece& add_piece, document::Runs runs,
+                 const AddPiece& add_cell_paragraph = {}) {
     BodyResolver resolver(archive, document_path, rels, picture_counter);
     std::exception_ptr failure;
     bool resolving = true;
@@ -414,34 +462,40 @@ struct PackageReader::State {
     const paragraph::AddPiece take_piece = [&](el::paragraph::Paragraph piece) {
       hand_on(add_piece, std::move(piece));
     };
-    read_document(take, add_piece ? &take_piece : nullptr, runs);
+    const paragraph::CellParagraphs cells{&take_piece, [&](el::paragraph::Paragraph p) {
+                                            hand_on(add_cell_paragraph, std::move(p));
+                                          }};
+    read_document(take, add_piece ? &take_piece : nullptr, runs,
+                  add_piece && add_cell_paragraph ? &cells : nullptr);
     if (failure) std::rethrow_exception(failure);
   }
 };
 
 template <typename Source>
 std::variant<PackageReader, errors::ReaderError> PackageReader::open_over(
-    Source source, const read_zip::Limits& limits) {
+    Source source, const read_zip::Limits& limits, Parts parts) {
   try {
     auto state = std::make_unique<State>(source, limits);
     const std::string main_path = main_document_path(state->archive);
     state->document.emplace(state->archive.open(main_path));
     state->document_path = main_path;
-    state->read_other_parts(main_path);
+    state->read_other_parts(main_path, parts);
     return PackageReader(std::move(state));
   } catch (const failure::ReaderFailure& failure) {
     return failure.error();
   }
 }
 
-std::variant<PackageReader, errors::ReaderError> PackageReader::open(
-    std::string_view bytes, const read_zip::Limits& limits) {
-  return open_over(bytes, limits);
+std::variant<PackageReader, errors::ReaderError> PackageReader::open(std::string_view bytes,
+                                                                     const read_zip::Limits& limits,
+                                                                     Parts parts) {
+  return open_over(bytes, limits, parts);
 }
 
-std::variant<PackageReader, errors::ReaderError> PackageReader::open(
-    read_zip::ArchiveFile file, const read_zip::Limits& limits) {
-  return open_over(file, limits);
+std::variant<PackageReader, errors::ReaderError> PackageReader::open(read_zip::ArchiveFile file,
+                                                                     const read_zip::Limits& limits,
+                                                                     Parts parts) {
+  return open_over(file, limits, parts);
 }
 
 PackageReader::PackageReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -459,9 +513,10 @@ documents::Docx PackageReader::take_docx() && {
 
 std::optional<errors::ReaderError> PackageReader::read_body(const AddBlock& add,
                                                             const AddPiece& add_piece,
-                                                            document::Runs runs) {
+                                                            document::Runs runs,
+                                                            const AddPiece& add_cell_paragraph) {
   try {
-    state_->read_body(add, add_piece, runs);
+    state_->read_body(add, add_piece, runs, add_cell_paragraph);
     return std::nullopt;
   } catch (const failure::ReaderFailure& failure) {
     return failure.error();

@@ -8,6 +8,7 @@
 
 #include "ooxpack/reader.hpp"
 #include "reader_support.hpp"
+#include "velmora/error.hpp"
 
 namespace {
 
@@ -284,6 +285,77 @@ TEST(PackageReader, ReadByBlocksGivesTheBodyOfTheWholeRead) {
     EXPECT_EQ(outcome_from_file(packages[i], &from_file), "ok");
     EXPECT_EQ(from_file, blocks);
   }
+}
+
+// The paragraphs of a table's cells, nested tables' included, in document
+// order.
+void cell_paragraphs(const el::table::Table& table, std::vector<el::paragraph::Paragraph>& out) {
+  for (const auto& row : table.rows) {
+    for (const auto& cell : row.cells) {
+      for (const auto& content : cell.children) {
+        if (const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content)) {
+          out.push_back(*paragraph);
+        } else {
+          cell_paragraphs(*std::get<el::table_cell::NestedTable>(content), out);
+        }
+      }
+    }
+  }
+}
+
+// Mend: with a sink for the paragraphs of cells, a table's content is not
+// held: each paragraph of its cells (of a nested table too) is handed on as
+// it is read, its pictures resolved in the order of the whole read, and the
+// table comes after them with each paragraph's properties alone in its place.
+TEST(PackageReader, ReadByBlocksHandsOnTheParagraphsOfCellsAsTheyAreRead) {
+  const std::string body = "<w:p>" + drawing("rId1", "body") +
+                           "</w:p><w:tbl><w:tr><w:tc><w:p><w:pPr><w:jc w:val='center'/></w:pPr>" +
+                           drawing("rId1", "cell") +
+                           "</w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>inner</w:t></w:r></w:p>"
+                           "</w:tc></w:tr></w:tbl><w:p/></w:tc><w:tc>" +
+                           PARA + "</w:tc></w:tr></w:tbl><w:p>" + drawing("rId1", "after") +
+                           "</w:p>";
+  auto entries = rs::minimal_entries(body, {{"rId1", "image", "media/image1.png"}});
+  entries.push_back(rs::stored("word/media/image1.png", PNG));
+  const std::string bytes = rs::zip(entries);
+  const Docx whole = read_ok(bytes);
+  ASSERT_EQ(whole.document().children.size(), 3u);
+  const auto& whole_table = std::get<el::table::Table>(whole.document().children.at(1));
+  std::vector<el::paragraph::Paragraph> expected;
+  cell_paragraphs(whole_table, expected);
+  ASSERT_EQ(expected.size(), 4u);
+
+  auto opened = ooxpack::reader::PackageReader::open(bytes);
+  ASSERT_EQ(opened.index(), 0u);
+  std::vector<std::string> order;
+  std::vector<ooxpack::documents::document::DocumentChild> blocks;
+  std::vector<el::paragraph::Paragraph> cells;
+  const auto error = std::get<0>(opened).read_body(
+      [&](ooxpack::documents::document::DocumentChild child) {
+        order.push_back(std::holds_alternative<el::table::Table>(child) ? "table" : "paragraph");
+        blocks.push_back(std::move(child));
+      },
+      [&](el::paragraph::Paragraph) { order.push_back("piece"); },
+      ooxpack::reader::document::Runs::AsWritten,
+      [&](el::paragraph::Paragraph paragraph) {
+        order.push_back("cell");
+        cells.push_back(std::move(paragraph));
+      });
+  EXPECT_FALSE(error);
+  EXPECT_EQ(order, (std::vector<std::string>{"paragraph", "cell", "cell", "cell", "cell", "table",
+                                             "paragraph"}));
+  EXPECT_EQ(cells, expected);
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks.at(0), whole.document().children.at(0));
+  EXPECT_EQ(blocks.at(2), whole.document().children.at(2));
+  std::vector<el::paragraph::Paragraph> places;
+  cell_paragraphs(std::get<el::table::Table>(blocks.at(1)), places);
+  ASSERT_EQ(places.size(), expected.size());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    EXPECT_TRUE(places[i].children.empty());
+    EXPECT_EQ(places[i].property, expected[i].property);
+  }
+  EXPECT_EQ(places.front().property.align(), "center");
 }
 
 TEST(PackageReader, ReadByBlocksFailsOnAMainDocumentThatLiesAboutItsSize) {

@@ -79,12 +79,13 @@ std::string join_lines(const std::vector<std::string>& lines) {
 
 // A DOCX file opened for reading: a failure to open it, or a path that names
 // no regular file, fails with the I/O failure message of a read.
-pipeline::DocxSource open_docx_file(const std::string& path) {
+pipeline::DocxSource open_docx_file(
+    const std::string& path, pipeline::DocxSource::Use use = pipeline::DocxSource::Use::Read) {
   auto file = io::InputFile::open(path);
   if (auto* error = std::get_if<io::IoError>(&file)) {
     fail_naming(io_failure("read file", *error), path);
   }
-  return pipeline::DocxSource::open(std::move(std::get<io::InputFile>(file)));
+  return pipeline::DocxSource::open(std::move(std::get<io::InputFile>(file)), use);
 }
 
 void write_command(const Opts& opts) {
@@ -127,7 +128,8 @@ void read_format_command(const Opts& opts) {
 }
 
 void read_images_command(const Opts& opts) {
-  const auto images = pipeline::read_images_list(open_docx_file(opts.input), opts.read_options());
+  const auto images = pipeline::read_images_list(
+      open_docx_file(opts.input, pipeline::DocxSource::Use::ImageNames), opts.read_options());
   write_text_or_io_failure(opts.output, join_lines(images));
 }
 

@@ -300,12 +300,14 @@ struct Discarded {
 };
 
 // Adds the parts a block of the body becomes; a paragraph whose pieces came
-// before is finished by `paragraphs`, which converted them.
+// before is finished by `paragraphs`, which converted them, and a table's
+// paragraphs were converted as they came, into `cells`.
 template <typename Parts>
 void add_block(const ooxpack::documents::document::DocumentChild& child,
-               ParagraphConverter& paragraphs, ReadContext& ctx, Parts& parts) {
+               ParagraphConverter& paragraphs, ConvertedCells& cells, ReadContext& ctx,
+               Parts& parts) {
   if (const auto* table = std::get_if<el::table::Table>(&child)) {
-    parts.add(block_part(convert_table(*table, ctx)));
+    parts.add(block_part(convert_table(*table, ctx, &cells)));
     return;
   }
   const auto& paragraph = std::get<el::paragraph::Paragraph>(child);
@@ -313,13 +315,22 @@ void add_block(const ooxpack::documents::document::DocumentChild& child,
   if (has_bottom_border(paragraph)) parts.add(block_part(velmora::HorizontalRule{}));
 }
 
+// Converts the paragraphs of table cells as they are read, into `cells`,
+// their pieces through `paragraphs`.
+auto cell_paragraphs(ParagraphConverter& paragraphs, ConvertedCells& cells) {
+  return [&paragraphs, &cells](const el::paragraph::Paragraph& rest) {
+    const bool empty = !paragraphs.pending() && rest.children.empty();
+    cells.push_back({paragraphs.finish(rest), empty});
+  };
+}
+
 // The body of a package, each block handed to `add` as soon as it is read,
-// and the pieces of a long paragraph to `add_piece` before it; the
-// ReaderError of a body that cannot be read. A failure that the package
-// reader raises itself is the package's; one of `add` or `add_piece` goes
-// through.
+// the pieces of a long paragraph to `add_piece` before it and the paragraphs
+// of tables to `add_cell` as they are read; the ReaderError of a body that
+// cannot be read. A failure that the package reader raises itself is the
+// package's; one of `add`, `add_piece` or `add_cell` goes through.
 auto body_of(ooxpack::reader::PackageReader& package) {
-  return [&package](const auto& add, const auto& add_piece) {
+  return [&package](const auto& add, const auto& add_piece, const auto& add_cell) {
     std::exception_ptr conversion_failure;
     const auto converted = [&](const auto& convert, const auto& item) {
       try {
@@ -332,7 +343,9 @@ auto body_of(ooxpack::reader::PackageReader& package) {
     try {
       return package.read_body(
           [&](ooxpack::documents::document::DocumentChild child) { converted(add, child); },
-          [&](el::paragraph::Paragraph piece) { converted(add_piece, piece); });
+          [&](el::paragraph::Paragraph piece) { converted(add_piece, piece); },
+          ooxpack::reader::document::Runs::Joined,
+          [&](el::paragraph::Paragraph paragraph) { converted(add_cell, paragraph); });
     } catch (const std::exception& failure) {
       if (std::current_exception() == conversion_failure) throw;
       throw package_failure(failure.what());
@@ -368,13 +381,16 @@ std::optional<ooxpack::reader::errors::ReaderError> read_each(
   ctx.join_words = options.join_words;
   Assembly assembly(ctx, each);
   ParagraphConverter paragraphs(ctx);
+  ConvertedCells cells;
   const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
-    add_block(child, paragraphs, ctx, assembly);
+    add_block(child, paragraphs, cells, ctx, assembly);
   };
   const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
     paragraphs.add_piece(piece);
   };
-  if (auto error = body_of(package)(add, add_piece)) return error;
+  if (auto error = body_of(package)(add, add_piece, cell_paragraphs(paragraphs, cells))) {
+    return error;
+  }
   assembly.finish();
   return std::nullopt;
 }
@@ -385,13 +401,16 @@ PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageR
   ReadContext ctx(package.docx(), media_dir, media_url, false, false);
   Discarded discarded;
   ParagraphConverter paragraphs(ctx);
+  ConvertedCells cells;
   const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
-    add_block(child, paragraphs, ctx, discarded);
+    add_block(child, paragraphs, cells, ctx, discarded);
   };
   const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
     paragraphs.add_piece(piece);
   };
-  if (auto error = body_of(package)(add, add_piece)) return *error;
+  if (auto error = body_of(package)(add, add_piece, cell_paragraphs(paragraphs, cells))) {
+    return *error;
+  }
   return std::move(ctx.images);
 }
 
@@ -424,14 +443,15 @@ velmora::Alignment column_alignment(const el::table::Table& table, std::size_t c
 
 }  // namespace
 
-velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx) {
+velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx,
+                             ConvertedCells* converted) {
   if (table.rows.empty()) return velmora::Null{};
   std::vector<velmora::Row> rows;
   rows.reserve(table.rows.size());
   for (const auto& row : table.rows) {
     velmora::Row cells;
     cells.reserve(row.cells.size());
-    for (const auto& cell : row.cells) cells.push_back(convert_table_cell(cell, ctx));
+    for (const auto& cell : row.cells) cells.push_back(convert_table_cell(cell, ctx, converted));
     rows.push_back(std::move(cells));
   }
   velmora::Table result;
@@ -449,20 +469,27 @@ velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx) {
 
 // A cell's paragraphs and tables, its numbered paragraphs nested into lists
 // as in the body.
-velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx) {
+velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx,
+                                   ConvertedCells* converted) {
   PartList parts;
   bool after_table = false;
   for (const auto& content : cell.children) {
     if (const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content)) {
+      ConvertedParagraph next;
+      if (converted != nullptr && !converted->empty()) {
+        next = std::move(converted->front());
+        converted->pop_front();
+      } else {
+        next = {convert_paragraph(*paragraph, ctx), paragraph->children.empty()};
+      }
       // A cell must not end in a table: the empty paragraph that follows one
       // is the format's, not the document's.
-      if (!(after_table && paragraph->children.empty())) {
-        parts.add(convert_paragraph(*paragraph, ctx));
-      }
+      if (!(after_table && next.empty)) parts.add(std::move(next.part));
       after_table = false;
     } else {
       after_table = true;
-      parts.add(block_part(convert_table(*std::get<el::table_cell::NestedTable>(content), ctx)));
+      parts.add(block_part(
+          convert_table(*std::get<el::table_cell::NestedTable>(content), ctx, converted)));
     }
   }
   return nest_parts(std::move(parts), ctx);

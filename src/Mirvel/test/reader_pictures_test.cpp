@@ -176,4 +176,52 @@ TEST(ReaderPictures, DescriptionsTitlesRemoteAndUnresolvedPictures) {
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "m" / "d41d8cd98f00b204e9800998ecf8427e.png"));
 }
 
+// Mend: the image list reads no more than it lists: the pictures of the body
+// and of its notes, but not the styles, numbering or theme, which a broken
+// part there shows. The list is that of a read of the whole package.
+TEST(ReaderPictures, TheImageListReadsOnlyWhatItLists) {
+  const auto package = [](std::string_view styles) {
+    auto entries = reader_support::minimal_entries(
+        "<w:p>" + drawing_xml("rIdB", "", "") + "<w:r><w:footnoteReference w:id='1'/></w:r></w:p>",
+        {{"rIdB", "image", "media/body.png"},
+         {"rIdF", "footnotes", "footnotes.xml"},
+         {"rIdS", "styles", "styles.xml"},
+         {"rIdN", "numbering", "numbering.xml"}});
+    entries.push_back(reader_support::stored(
+        "word/footnotes.xml", reader_support::part("footnotes", "<w:footnote w:id='1'><w:p>" +
+                                                                    drawing_xml("rIdP", "", "") +
+                                                                    "</w:p></w:footnote>")));
+    entries.push_back(
+        reader_support::stored("word/_rels/footnotes.xml.rels",
+                               reader_support::rels_xml({{"rIdP", "image", "media/note.png"}})));
+    entries.push_back(reader_support::stored("word/media/body.png", "abc"));
+    entries.push_back(reader_support::stored("word/media/note.png", "note"));
+    entries.push_back(reader_support::stored("word/styles.xml", std::string(styles)));
+    entries.push_back(reader_support::stored("word/numbering.xml", std::string(styles)));
+    entries.push_back(reader_support::stored("word/theme/theme1.xml", std::string(styles)));
+    return reader_support::zip(entries);
+  };
+  using mirvel::pipeline::DocxSource;
+  TempDir dir;
+  const mirvel::ReadOptions options{
+      .media_dir = dir.path(), .media_url = "m", .convert_math = false};
+  const std::string sound = package(reader_support::part("styles", ""));
+  const auto listed = mirvel::pipeline::read_images_list(DocxSource::open(sound), options);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed.front(), "m/" + std::string(MD5_ABC) + ".png");
+
+  const std::string broken = package("<w:styles><w:style>");
+  EXPECT_EQ(mirvel::pipeline::read_images_list(
+                DocxSource::open(broken, DocxSource::Use::ImageNames), options),
+            listed);
+  try {
+    mirvel::pipeline::read_document(DocxSource::open(broken), options);
+    ADD_FAILURE() << "no failure";
+  } catch (const velmora::Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("XMLReadError (word/styles.xml"), std::string::npos)
+        << failure.what();
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "m"));
+}
+
 }  // namespace

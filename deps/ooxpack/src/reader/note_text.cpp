@@ -64,10 +64,9 @@ void drop_reference_mark(std::vector<el::paragraph::Paragraph>& paragraphs, Mark
 }
 
 template <class Note>
-std::vector<Note> read_notes(std::string_view bytes, std::string_view part,
+std::vector<Note> read_notes(xml_reader::EventReader& reader, std::string_view part,
                              std::string_view element, MarkKind kind) {
   std::vector<Note> notes;
-  xml_reader::EventReader reader(bytes);
   xml_reader::Event e;
   for (;;) {
     reader.next_in_part(e);
@@ -81,13 +80,16 @@ std::vector<Note> read_notes(std::string_view bytes, std::string_view part,
     note.id = static_cast<std::uint64_t>(read.id);
     note.children = std::move(read.paragraphs);
     drop_reference_mark(note.children, kind);
+    // Every note is held until the body is read: the room its paragraphs'
+    // lists grew by (a child is large) would be held with it.
+    for (auto& paragraph : note.children) paragraph.children.shrink_to_fit();
     notes.push_back(std::move(note));
   }
 }
 
-template std::vector<el::footnote::Footnote> read_notes(std::string_view, std::string_view,
+template std::vector<el::footnote::Footnote> read_notes(xml_reader::EventReader&, std::string_view,
                                                         std::string_view, MarkKind);
-template std::vector<el::endnote::Endnote> read_notes(std::string_view, std::string_view,
+template std::vector<el::endnote::Endnote> read_notes(xml_reader::EventReader&, std::string_view,
                                                       std::string_view, MarkKind);
 
 }  // namespace ooxpack::reader::note_text

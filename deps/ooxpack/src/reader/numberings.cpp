@@ -60,8 +60,12 @@ el::numbering::Numbering read_instance(xml_reader::EventReader& reader,
 }  // namespace
 
 documents::numberings::Numberings from_xml(std::string_view bytes) {
-  documents::numberings::Numberings numberings;
   xml_reader::EventReader reader(bytes);
+  return from_events(reader);
+}
+
+documents::numberings::Numberings from_events(xml_reader::EventReader& reader) {
+  documents::numberings::Numberings numberings;
   xml_reader::Event e;
   for (;;) {
     reader.next_in_part(e);

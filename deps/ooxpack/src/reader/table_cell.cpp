@@ -86,9 +86,20 @@ el::table_cell::TableCell read(xml_reader::EventReader& reader, const xml_reader
   xml_reader::Event e;
   while (events.next(e)) {
     if (e.is_start("p")) {
-      paragraph::read_with_text_boxes(reader, e.attributes, [&](el::paragraph::Paragraph p) {
-        cell.children.emplace_back(std::move(p));
-      });
+      const paragraph::CellParagraphs* streamed = reader.cell_paragraphs;
+      paragraph::read_with_text_boxes(
+          reader, e.attributes,
+          [&](el::paragraph::Paragraph p) {
+            if (streamed == nullptr) {
+              cell.children.emplace_back(std::move(p));
+              return;
+            }
+            el::paragraph::Paragraph place;
+            place.property = p.property;
+            cell.children.emplace_back(std::move(place));
+            streamed->add(std::move(p));
+          },
+          streamed != nullptr ? streamed->pieces : nullptr);
     } else if (e.is_start("tbl")) {
       // A table inside the cell stays a table; the reader's depth limit
       // bounds how deep tables nest.

@@ -34,7 +34,7 @@ void drop_reference_mark(std::vector<documents::elements::paragraph::Paragraph>&
 // least 1 that is not a separator, its paragraphs in order and its leading
 // reference mark removed. Note is Footnote or Endnote.
 template <class Note>
-std::vector<Note> read_notes(std::string_view bytes, std::string_view part,
+std::vector<Note> read_notes(xml_reader::EventReader& reader, std::string_view part,
                              std::string_view element, MarkKind kind);
 
 }  // namespace ooxpack::reader::note_text

@@ -41,13 +41,17 @@ class Entry {
   std::string_view next();
   // Reads the rest of the entry, so that a fault in it fails.
   void drain();
+  // The room to set aside for the entry's bytes when they are gathered: its
+  // declared size, as far as its compressed bytes can yield it.
+  std::uint64_t room() const { return room_; }
 
  private:
   friend class Archive;
-  Entry(void* file, std::uint64_t size, std::string name);
+  Entry(void* file, std::uint64_t size, std::uint64_t room, std::string name);
 
   void* file_;
   std::uint64_t size_;
+  std::uint64_t room_;
   std::uint64_t read_ = 0;
   std::string name_;
   std::string piece_;
