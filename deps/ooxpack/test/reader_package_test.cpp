@@ -8,6 +8,7 @@
 
 #include "ooxpack/reader.hpp"
 #include "reader_support.hpp"
+#include "velmora/error.hpp"
 
 namespace {
 
