@@ -286,6 +286,19 @@ std::vector<Case> cases() {
        {},
        "| a | b |\n|---|---|\n\ntext\n",
        ""},
+      {"symbols read as the characters their fonts show",
+       para(run("a") + "<w:r><w:sym w:font='Symbol' w:char='F061'/><w:t>b</w:t></w:r>" +
+            "<w:r><w:sym w:font='symbol' w:char='0062'/><w:sym w:font='Symbol' w:char='F0B3'/>"
+            "<w:sym w:font='Symbol' w:char='F0AE'/></w:r>" +
+            run(" ") +
+            "<w:r><w:sym w:font='Wingdings' w:char='F0E0'/><w:sym w:font='Arial' w:char='00E9'/>"
+            "<w:sym w:font='Zapf Dingbats' w:char='F033'/><w:sym w:font='Wingdings' "
+            "w:char='F001'/><w:sym w:font='Symbol' w:char='F07F'/><w:sym w:char='2603'/>"
+            "<w:sym w:font='Symbol' w:char='zz'/><w:sym w:font='Symbol'/></w:r>"),
+       {},
+       {},
+       "a\u03B1b\u03B2\u2265\u2192 \u00E0\u00E9\u2713\uF001\uF07F\u2603\n",
+       ""},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
        "<w:spacing w:before='6.5'/></w:pPr><w:r><w:rPr><w:sz w:val='21.5'/></w:rPr>"
