@@ -239,9 +239,14 @@ class FrontMatter {
   std::string text_;
 };
 
+// A bottom border that is drawn: one whose value says there is none ("nil",
+// "none") or whose width is zero is no rule.
 bool has_bottom_border(const el::paragraph::Paragraph& paragraph) {
   const auto& borders = paragraph.property.borders;
-  return borders && borders->bottom;
+  if (!borders || !borders->bottom) return false;
+  using ooxpack::types::border_type::BorderType;
+  const auto type = borders->bottom->border_type;
+  return type != BorderType::Nil && type != BorderType::None && borders->bottom->size > 0;
 }
 
 // Turns the body's parts into top-level blocks handed to `emit` in order:

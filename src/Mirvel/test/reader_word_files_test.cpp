@@ -299,6 +299,20 @@ std::vector<Case> cases() {
        {},
        "a\u03B1b\u03B2\u2265\u2192 \u00E0\u00E9\u2713\uF001\uF07F\u2603\n",
        ""},
+      {"only a bottom border that is drawn is a rule",
+       "<w:p><w:pPr><w:pBdr><w:bottom w:val='nil'/></w:pBdr></w:pPr>" + run("nil") + "</w:p>" +
+           "<w:p><w:pPr><w:pBdr><w:bottom w:val='none' w:sz='4'/></w:pBdr></w:pPr>" + run("none") +
+           "</w:p>" + "<w:p><w:pPr><w:pBdr><w:bottom w:val='single' w:sz='0'/></w:pBdr></w:pPr>" +
+           run("thin") + "</w:p>" +
+           "<w:p><w:pPr><w:pBdr><w:top w:val='single' w:sz='6'/></w:pBdr></w:pPr>" + run("top") +
+           "</w:p>" + "<w:p><w:pPr><w:pBdr><w:bottom w:val='single' w:sz='6'/></w:pBdr></w:pPr>" +
+           run("drawn") + "</w:p>" +
+           "<w:p><w:pPr><w:pBdr><w:bottom w:val='double'/></w:pBdr></w:pPr>" + run("double") +
+           "</w:p>",
+       {},
+       {},
+       "nil\n\nnone\n\nthin\n\ntop\n\ndrawn\n\n***\n\ndouble\n\n***\n",
+       ""},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
        "<w:spacing w:before='6.5'/></w:pPr><w:r><w:rPr><w:sz w:val='21.5'/></w:rPr>"
