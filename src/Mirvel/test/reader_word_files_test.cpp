@@ -128,7 +128,13 @@ const std::string STYLES = rs::part(
     "<w:style w:type='paragraph' w:styleId='Self'><w:name w:val='Self'/>"
     "<w:basedOn w:val='Self'/></w:style>"
     "<w:style w:type='character' w:styleId='Raised'><w:name w:val='Raised'/>"
-    "<w:rPr><w:vertAlign w:val='superscript'/></w:rPr></w:style>");
+    "<w:rPr><w:vertAlign w:val='superscript'/></w:rPr></w:style>"
+    "<w:style w:type='paragraph' w:styleId='BoldBody'><w:name w:val='Bold Body'/>"
+    "<w:rPr><w:b/></w:rPr></w:style>"
+    "<w:style w:type='paragraph' w:styleId='ItalicBody'><w:name w:val='Italic Body'/>"
+    "<w:rPr><w:i/></w:rPr></w:style>"
+    "<w:style w:type='character' w:styleId='StrongChar'><w:name w:val='Strong Char'/>"
+    "<w:rPr><w:b/><w:i/></w:rPr></w:style>");
 
 const std::string NUMBERING =
     rs::part("numbering",
@@ -312,6 +318,22 @@ std::vector<Case> cases() {
        {},
        {},
        "nil\n\nnone\n\nthin\n\ntop\n\ndrawn\n\n***\n\ndouble\n\n***\n",
+       ""},
+      {"formatting switched off in a run is off",
+       styled_para("BoldBody",
+                   run("a ") + "<w:r><w:rPr><w:b w:val='0'/></w:rPr><w:t>b</w:t></w:r>" + run(" ") +
+                       "<w:r><w:rPr><w:b w:val='off'/><w:i/></w:rPr><w:t>c</w:t></w:r>") +
+           styled_para("ItalicBody",
+                       run("d ") + "<w:r><w:rPr><w:i w:val='false'/></w:rPr><w:t>e</w:t></w:r>") +
+           para("<w:r><w:rPr><w:rStyle w:val='StrongChar'/><w:b w:val='0'/></w:rPr><w:t>f</w:t>"
+                "</w:r>" +
+                run(" ") +
+                "<w:r><w:rPr><w:strike w:val='off'/><w:webHidden w:val='0'/></w:rPr><w:t>g</w:t>"
+                "</w:r>" +
+                run(" ") + "<w:r><w:rPr><w:b w:val='on'/></w:rPr><w:t>h</w:t></w:r>"),
+       {{"rId1", "styles", "styles.xml"}},
+       {rs::stored("word/styles.xml", STYLES)},
+       "a b *c*\n\nd e\n\n*f* g **h**\n",
        ""},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"

@@ -182,8 +182,11 @@ void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
   const auto bold = inherited(property.bold, character_style, &RP::bold);
   const auto italic = inherited(property.italic, character_style, &RP::italic);
   const bool strike = inherited(property.strike, character_style, &RP::strike).value_or(false);
-  const bool differs_bold = bold && *bold != paragraph_flag(paragraph_style, &RP::bold);
-  const bool differs_italic = italic && *italic != paragraph_flag(paragraph_style, &RP::italic);
+  // Bold or italic that the paragraph's style already gives adds nothing; one
+  // the run switches off shows as plain text.
+  const bool differs_bold = bold.value_or(false) && !paragraph_flag(paragraph_style, &RP::bold);
+  const bool differs_italic =
+      italic.value_or(false) && !paragraph_flag(paragraph_style, &RP::italic);
   Script script = script_of(property, character_style);
   if (script != Script::None && !takes_script(std::span(out).subspan(start))) {
     script = Script::None;
