@@ -335,6 +335,17 @@ std::vector<Case> cases() {
        {rs::stored("word/styles.xml", STYLES)},
        "a b *c*\n\nd e\n\n*f* g **h**\n",
        ""},
+      {"right-to-left and complex-script runs show their complex-script bold and italic",
+       para("<w:r><w:rPr><w:bCs/><w:rtl/></w:rPr><w:t>\u05D0</w:t></w:r>" + run(" ") +
+            "<w:r><w:rPr><w:iCs/><w:cs/></w:rPr><w:t>\u05D1</w:t></w:r>" + run(" ") +
+            "<w:r><w:rPr><w:b/><w:bCs w:val='0'/><w:rtl/></w:rPr><w:t>\u05D2</w:t></w:r>" +
+            run(" ") + "<w:r><w:rPr><w:b/><w:bCs/><w:rtl/></w:rPr><w:t>\u05D3</w:t></w:r>" +
+            run(" ") + "<w:r><w:rPr><w:bCs/><w:rtl w:val='0'/></w:rPr><w:t>e</w:t></w:r>" +
+            run(" ") + "<w:r><w:rPr><w:bCs/><w:b/></w:rPr><w:t>f</w:t></w:r>"),
+       {},
+       {},
+       "**\u05D0** *\u05D1* \u05D2 **\u05D3** e **f**\n",
+       ""},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
        "<w:spacing w:before='6.5'/></w:pPr><w:r><w:rPr><w:sz w:val='21.5'/></w:rPr>"

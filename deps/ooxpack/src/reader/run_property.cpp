@@ -60,6 +60,12 @@ void apply(RunProperty& p, const xml_reader::Event& e) {
         p.italic = false;
       }
       break;
+    case XMLElement::BoldCs:
+      p.bold_cs = flag_on(first);
+      break;
+    case XMLElement::ItalicCs:
+      p.italic_cs = flag_on(first);
+      break;
     case XMLElement::Strike:
       p.strike = flag_on(first);
       break;
@@ -71,6 +77,11 @@ void apply(RunProperty& p, const xml_reader::Event& e) {
       break;
     case XMLElement::RunFonts:
       p.run_fonts = read_fonts(e.attributes);
+      break;
+    case XMLElement::Unsupported:
+      if (e.name.ns != xml_reader::Namespace::Word) break;
+      if (e.name.local == "rtl") p.rtl = flag_on(first);
+      if (e.name.local == "cs") p.complex_script = flag_on(first);
       break;
     default:
       if (first == nullptr) return;
