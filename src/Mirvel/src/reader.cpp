@@ -29,6 +29,12 @@ class ListNesting {
       : emit_(emit), counters_(counters) {}
 
   void add(Part part) {
+    if (held_heading_) release_heading(part);
+    if (part.role == Part::Role::Item && std::holds_alternative<velmora::Header>(part.block) &&
+        !continues_open_list(part)) {
+      held_heading_ = std::move(part);
+      return;
+    }
     switch (part.role) {
       case Part::Role::Item:
         add_item(std::move(part));
@@ -44,11 +50,39 @@ class ListNesting {
     }
   }
 
-  void finish() { close_lists(); }
+  void finish() {
+    if (held_heading_) {
+      Part none;
+      release_heading(none);
+    }
+    close_lists();
+  }
 
  private:
+  // A numbered heading is a heading, outside any list, as a word processor
+  // numbers its chapter headings; it opens a list item only as the writer
+  // writes a heading that opens one: followed by a paragraph of the item (a
+  // paragraph of a list level without a marker), or as a later item of a
+  // list still open. Such a heading waits for the part after it, `next`.
+  void release_heading(const Part& next) {
+    Part heading = std::move(*held_heading_);
+    held_heading_.reset();
+    if (next.role == Part::Role::Continuation && next.at_level) {
+      add_item(std::move(heading));
+      return;
+    }
+    close_lists();
+    emit_(std::move(heading.block));
+  }
+
+  bool continues_open_list(const Part& item) const {
+    const std::uint64_t level = std::min(item.level, MAX_LIST_LEVEL);
+    return level < stack_.size() && num_ids_[level] == item.num_id;
+  }
+
   void close_lists() {
     stack_.clear();
+    num_ids_.clear();
     if (top_list_) emit_(std::move(*top_list_));
     top_list_.reset();
   }
@@ -56,7 +90,12 @@ class ListNesting {
   // Closes the lists open deeper than `level`, so that the item open at it
   // is the innermost.
   void close_deeper_than(std::uint64_t level) {
-    while (stack_.size() > level + 1) stack_.pop_back();
+    while (stack_.size() > level + 1) pop_list();
+  }
+
+  void pop_list() {
+    stack_.pop_back();
+    num_ids_.pop_back();
   }
 
   // Appends the block to the last item of the innermost list, or makes it
@@ -76,7 +115,7 @@ class ListNesting {
     close_deeper_than(level);
     if (stack_.size() == level + 1 &&
         std::holds_alternative<velmora::OrderedList>(*stack_.back()) != incoming.ordered) {
-      stack_.pop_back();
+      pop_list();
     }
     // A top-level ordered list whose numbering instance numbered an earlier
     // list counts on from it; any other starts where its level says.
@@ -86,11 +125,11 @@ class ListNesting {
       if (counter != counters_.end()) start = counter->second + 1;
       counters_[incoming.num_id] = start;
     }
-    if (stack_.size() < level + 1) open_list(incoming.ordered, start);
+    if (stack_.size() < level + 1) open_list(incoming.ordered, start, incoming.num_id);
     items_of(*stack_.back()).emplace_back().push_back(std::move(incoming.block));
   }
 
-  void open_list(bool ordered, std::uint64_t start) {
+  void open_list(bool ordered, std::uint64_t start, std::uint64_t num_id) {
     velmora::Block list = velmora::BulletList{};
     if (ordered) {
       velmora::ListAttributes attributes;
@@ -101,12 +140,14 @@ class ListNesting {
       add_to_open_item(std::move(list));
       auto& item = items_of(*stack_.back()).back();
       stack_.push_back(&item.back());
+      num_ids_.push_back(num_id);
       return;
     }
     // A new top-level list: the one before it, if any, is complete.
     close_lists();
     top_list_ = std::move(list);
     stack_.push_back(&*top_list_);
+    num_ids_.push_back(num_id);
   }
 
   const BlockSink& emit_;
@@ -115,7 +156,9 @@ class ListNesting {
   // pointers to the others stay valid.
   std::optional<velmora::Block> top_list_;
   std::vector<velmora::Block*> stack_;
+  std::vector<std::uint64_t> num_ids_;  // the numbering instance of each open list
   std::map<std::uint64_t, std::uint64_t>& counters_;
+  std::optional<Part> held_heading_;
 };
 
 // Quotes nested deeper than this, which only crafted indentation gives, are

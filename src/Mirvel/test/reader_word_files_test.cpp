@@ -134,7 +134,9 @@ const std::string STYLES = rs::part(
     "<w:style w:type='paragraph' w:styleId='ItalicBody'><w:name w:val='Italic Body'/>"
     "<w:rPr><w:i/></w:rPr></w:style>"
     "<w:style w:type='character' w:styleId='StrongChar'><w:name w:val='Strong Char'/>"
-    "<w:rPr><w:b/><w:i/></w:rPr></w:style>");
+    "<w:rPr><w:b/><w:i/></w:rPr></w:style>"
+    "<w:style w:type='paragraph' w:styleId='Chapter'><w:name w:val='heading 1'/><w:pPr>"
+    "<w:numPr><w:ilvl w:val='0'/><w:numId w:val='1'/></w:numPr></w:pPr></w:style>");
 
 const std::string NUMBERING =
     rs::part("numbering",
@@ -345,6 +347,17 @@ std::vector<Case> cases() {
        {},
        {},
        "**\u05D0** *\u05D1* \u05D2 **\u05D3** e **f**\n",
+       ""},
+      {"numbered headings stay headings, the body after them outside any list",
+       "<w:p><w:pPr><w:pStyle w:val='Heading2'/><w:numPr><w:ilvl w:val='0'/><w:numId "
+       "w:val='1'/></w:numPr></w:pPr>" +
+           run("Intro") + "</w:p>" + "<w:p><w:pPr><w:ind w:left='720'/></w:pPr>" + run("body") +
+           "</w:p>" + styled_para("Chapter", run("Methods")) +
+           "<w:p><w:pPr><w:ind w:left='720'/></w:pPr>" + run("more") + "</w:p>" +
+           styled_para("Chapter", run("End")) + numbered_para(1, 0, "item"),
+       {{"rId1", "styles", "styles.xml"}, {"rId2", "numbering", "numbering.xml"}},
+       {rs::stored("word/styles.xml", STYLES), rs::stored("word/numbering.xml", NUMBERING)},
+       "## Intro\n\nbody\n\n# Methods\n\nmore\n\n# End\n\n1.  item\n",
        ""},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
