@@ -22,7 +22,11 @@ std::vector<velmora::Blocks>& items_of(velmora::Block& list) {
 }
 
 // Nests list parts into lists with a stack of open lists (innermost last)
-// and hands each top-level block to `emit` once it is complete.
+// and hands each top-level block to `emit` once it is complete. A list is
+// opened at the level of the item that opens it and nests inside the item
+// open at a level above it: a paragraph numbered at a deep level with no
+// item open above it opens a list of its own, not empty lists for the
+// levels it does not show.
 class ListNesting {
  public:
   ListNesting(const BlockSink& emit, std::map<std::uint64_t, std::uint64_t>& counters)
@@ -45,6 +49,7 @@ class ListNesting {
         break;
       case Part::Role::Continuation:
         if (part.at_level) close_deeper_than(std::min(part.level, MAX_LIST_LEVEL));
+        if (part.indented) close_indented_beyond(part.indent);
         add_to_open_item(std::move(part.block));
         break;
     }
@@ -59,6 +64,13 @@ class ListNesting {
   }
 
  private:
+  struct OpenList {
+    velmora::Block* list;
+    std::uint64_t level;   // the list level of its items
+    std::uint64_t num_id;  // the numbering instance that opened it
+    std::int32_t indent;   // the indentation of its last item's text
+  };
+
   // A numbered heading is a heading, outside any list, as a word processor
   // numbers its chapter headings; it opens a list item only as the writer
   // writes a heading that opens one: followed by a paragraph of the item (a
@@ -77,25 +89,30 @@ class ListNesting {
 
   bool continues_open_list(const Part& item) const {
     const std::uint64_t level = std::min(item.level, MAX_LIST_LEVEL);
-    return level < stack_.size() && num_ids_[level] == item.num_id;
+    return std::ranges::any_of(stack_, [&](const OpenList& open) {
+      return open.level == level && open.num_id == item.num_id;
+    });
   }
 
   void close_lists() {
     stack_.clear();
-    num_ids_.clear();
     if (top_list_) emit_(std::move(*top_list_));
     top_list_.reset();
   }
 
-  // Closes the lists open deeper than `level`, so that the item open at it
-  // is the innermost.
+  // Closes the lists open deeper than `level`, so that the item open at or
+  // above it is the innermost.
   void close_deeper_than(std::uint64_t level) {
-    while (stack_.size() > level + 1) pop_list();
+    while (!stack_.empty() && stack_.back().level > level) stack_.pop_back();
   }
 
-  void pop_list() {
-    stack_.pop_back();
-    num_ids_.pop_back();
+  // An indented paragraph without numbering continues the innermost item
+  // whose text it is indented as far as; the items indented further are
+  // closed, and when there is none, every list is: the indented code after
+  // a caption numbered at a deep level stays out of its list.
+  void close_indented_beyond(std::int32_t indent) {
+    while (!stack_.empty() && stack_.back().indent > indent) stack_.pop_back();
+    if (stack_.empty()) close_lists();
   }
 
   // Appends the block to the last item of the innermost list, or makes it
@@ -105,7 +122,7 @@ class ListNesting {
       emit_(std::move(block));
       return;
     }
-    auto& items = items_of(*stack_.back());
+    auto& items = items_of(*stack_.back().list);
     if (items.empty()) items.emplace_back();
     items.back().push_back(std::move(block));
   }
@@ -113,9 +130,9 @@ class ListNesting {
   void add_item(Part incoming) {
     const std::uint64_t level = std::min(incoming.level, MAX_LIST_LEVEL);
     close_deeper_than(level);
-    if (stack_.size() == level + 1 &&
-        std::holds_alternative<velmora::OrderedList>(*stack_.back()) != incoming.ordered) {
-      pop_list();
+    if (!stack_.empty() && stack_.back().level == level &&
+        std::holds_alternative<velmora::OrderedList>(*stack_.back().list) != incoming.ordered) {
+      stack_.pop_back();
     }
     // A top-level ordered list whose numbering instance numbered an earlier
     // list counts on from it; any other starts where its level says.
@@ -125,11 +142,14 @@ class ListNesting {
       if (counter != counters_.end()) start = counter->second + 1;
       counters_[incoming.num_id] = start;
     }
-    if (stack_.size() < level + 1) open_list(incoming.ordered, start, incoming.num_id);
-    items_of(*stack_.back()).emplace_back().push_back(std::move(incoming.block));
+    if (stack_.empty() || stack_.back().level < level) {
+      open_list(incoming.ordered, start, level, incoming.num_id);
+    }
+    stack_.back().indent = incoming.indent;
+    items_of(*stack_.back().list).emplace_back().push_back(std::move(incoming.block));
   }
 
-  void open_list(bool ordered, std::uint64_t start, std::uint64_t num_id) {
+  void open_list(bool ordered, std::uint64_t start, std::uint64_t level, std::uint64_t num_id) {
     velmora::Block list = velmora::BulletList{};
     if (ordered) {
       velmora::ListAttributes attributes;
@@ -138,25 +158,23 @@ class ListNesting {
     }
     if (!stack_.empty()) {
       add_to_open_item(std::move(list));
-      auto& item = items_of(*stack_.back()).back();
-      stack_.push_back(&item.back());
-      num_ids_.push_back(num_id);
+      auto& item = items_of(*stack_.back().list).back();
+      stack_.push_back({&item.back(), level, num_id, 0});
       return;
     }
     // A new top-level list: the one before it, if any, is complete.
     close_lists();
     top_list_ = std::move(list);
-    stack_.push_back(&*top_list_);
-    num_ids_.push_back(num_id);
+    stack_.push_back({&*top_list_, level, num_id, 0});
   }
 
   const BlockSink& emit_;
   // The top-level list still open. Each open list lives in the last item of
   // the list before it on the stack; only the innermost list grows, so the
-  // pointers to the others stay valid.
+  // pointers to the others stay valid. The levels of the stack rise from the
+  // outside in, so it holds no more lists than there are levels.
   std::optional<velmora::Block> top_list_;
-  std::vector<velmora::Block*> stack_;
-  std::vector<std::uint64_t> num_ids_;  // the numbering instance of each open list
+  std::vector<OpenList> stack_;
   std::map<std::uint64_t, std::uint64_t>& counters_;
   std::optional<Part> held_heading_;
 };

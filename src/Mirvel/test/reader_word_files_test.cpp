@@ -145,6 +145,24 @@ const std::string NUMBERING =
              "<w:numFmt w:val='bullet'/><w:lvlText w:val='-'/></w:lvl></w:abstractNum>"
              "<w:num w:numId='1'><w:abstractNumId w:val='0'/></w:num>");
 
+// A list whose level 6 numbers captions, indented as Word indents it, and
+// a caption style numbered at that level.
+const std::string DEEP_NUMBERING = rs::part(
+    "numbering", "<w:abstractNum w:abstractNumId='0'>" + [] {
+      std::string levels;
+      for (int i = 0; i < 7; ++i) {
+        levels += "<w:lvl w:ilvl='" + std::to_string(i) +
+                  "'><w:start w:val='1'/><w:numFmt w:val='decimal'/><w:lvlText w:val='%" +
+                  std::to_string(i + 1) + ".'/><w:pPr><w:ind w:left='" +
+                  std::to_string(720 * (i + 1)) + "' w:hanging='360'/></w:pPr></w:lvl>";
+      }
+      return levels;
+    }() + "</w:abstractNum><w:num w:numId='1'><w:abstractNumId w:val='0'/></w:num>");
+const std::string CAPTION_STYLES =
+    rs::part("styles",
+             "<w:style w:type='paragraph' w:styleId='Caption'><w:name w:val='caption'/><w:pPr>"
+             "<w:numPr><w:ilvl w:val='6'/><w:numId w:val='1'/></w:numPr></w:pPr></w:style>");
+
 struct Case {
   std::string name;
   std::string body;
@@ -358,6 +376,19 @@ std::vector<Case> cases() {
        {{"rId1", "styles", "styles.xml"}, {"rId2", "numbering", "numbering.xml"}},
        {rs::stored("word/styles.xml", STYLES), rs::stored("word/numbering.xml", NUMBERING)},
        "## Intro\n\nbody\n\n# Methods\n\nmore\n\n# End\n\n1.  item\n",
+       ""},
+      {"a paragraph numbered at a deep level gives a list as deep as the levels it shows",
+       para(run("intro")) + styled_para("Caption", run("One")) +
+           "<w:p><w:pPr><w:ind w:left='720'/></w:pPr>" + run("code") + "</w:p>" +
+           styled_para("Caption", run("Two")) + styled_para("Caption", run("Three")) +
+           numbered_para(1, 0, "top") + "<w:p><w:pPr><w:ind w:left='720'/></w:pPr>" +
+           run("under top") + "</w:p>" + numbered_para(1, 2, "deep") +
+           "<w:p><w:pPr><w:ind w:left='720'/></w:pPr>" + run("under top again") + "</w:p>",
+       {{"rId1", "styles", "styles.xml"}, {"rId2", "numbering", "numbering.xml"}},
+       {rs::stored("word/styles.xml", CAPTION_STYLES),
+        rs::stored("word/numbering.xml", DEEP_NUMBERING)},
+       "intro\n\n1.  One\n\ncode\n\n1.  Two\n\n2.  Three\n\n1.  top\n\n    under top\n\n"
+       "    1.  deep\n\n    under top again\n",
        ""},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
