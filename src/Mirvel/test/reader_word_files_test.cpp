@@ -172,6 +172,23 @@ struct Case {
   std::string warnings;
 };
 
+// A drawing holding a group of two pictures, as Word groups them.
+std::string picture_group(std::string_view first, std::string_view second) {
+  const auto picture = [](std::string_view name, std::string_view rid) {
+    return "<pic:pic><pic:nvPicPr><pic:cNvPr id='2' name='" + std::string(name) +
+           "'/></pic:nvPicPr><pic:blipFill><a:blip r:embed='" + std::string(rid) +
+           "'/></pic:blipFill></pic:pic>";
+  };
+  return "<w:r><w:drawing><wp:anchor><wp:docPr id='1' name='Group' descr='alt'/><a:graphic>"
+         "<a:graphicData><wpg:wgp "
+         "xmlns:wpg='http://schemas.microsoft.com/office/word/2010/wordprocessingGroup'>"
+         "<wpg:cNvGrpSpPr/><wpg:grpSpPr/>" +
+         picture("one", first) + "<wpg:grpSp>" + picture("two", second) +
+         "</wpg:grpSp></wpg:wgp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+}
+
+const std::string GIF = "GIF89a-bytes";
+
 std::vector<Case> cases() {
   const std::string picture = media_name(PNG, "png");
   const std::string footnotes =
@@ -389,6 +406,13 @@ std::vector<Case> cases() {
         rs::stored("word/numbering.xml", DEEP_NUMBERING)},
        "intro\n\n1.  One\n\ncode\n\n1.  Two\n\n2.  Three\n\n1.  top\n\n    under top\n\n"
        "    1.  deep\n\n    under top again\n",
+       ""},
+      {"a group of pictures keeps every picture, in order",
+       para(run("before ") + picture_group("rId1", "rId2") + run(" after")),
+       {{"rId1", "image", "media/image1.png"}, {"rId2", "image", "media/image2.gif"}},
+       {rs::stored("word/media/image1.png", PNG), rs::stored("word/media/image2.gif", GIF)},
+       "before ![alt](" + media_name(PNG, "png") + ")![alt](" + media_name(GIF, "gif") +
+           ") after\n",
        ""},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"

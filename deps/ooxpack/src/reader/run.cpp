@@ -126,7 +126,9 @@ Run read_with_fields(xml_reader::EventReader& reader, const xml_reader::Attribut
                 el::br::Break{break_type(xml_reader::first_value(e.attributes))});
             break;
           case XMLElement::Drawing:
-            run.children.emplace_back(drawing::read(reader, e.attributes));
+            for (auto& picture : drawing::read_all(reader, e.attributes)) {
+              run.children.emplace_back(std::move(picture));
+            }
             break;
           case XMLElement::Pict:
             run.children.emplace_back(pict::read_pict(reader));
