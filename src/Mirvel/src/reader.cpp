@@ -406,13 +406,6 @@ auto body_of(ooxpack::reader::PackageReader& package) {
   };
 }
 
-velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragraph*>& paragraphs,
-                                   ReadContext& ctx) {
-  PartList parts;
-  for (const auto* paragraph : paragraphs) parts.add(convert_paragraph(*paragraph, ctx));
-  return flatten_parts(std::move(parts));
-}
-
 // The blocks of parts with their list items nested into lists.
 velmora::Blocks nest_parts(PartList parts, ReadContext& ctx) {
   velmora::Blocks blocks;
@@ -547,11 +540,21 @@ bool only_spaces(const velmora::Inlines& inlines) {
 }  // namespace
 
 velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,
+                             const std::vector<el::note_table::NoteTable>& tables,
                              ReadContext& ctx) {
-  std::vector<const el::paragraph::Paragraph*> pointers;
-  pointers.reserve(paragraphs.size());
-  for (const auto& paragraph : paragraphs) pointers.push_back(&paragraph);
-  velmora::Blocks blocks = convert_paragraphs(pointers, ctx);
+  PartList parts;
+  auto table = tables.begin();
+  const auto add_tables_before = [&](std::size_t paragraph) {
+    for (; table != tables.end() && table->before <= paragraph; ++table) {
+      parts.add(block_part(convert_table(table->table, ctx)));
+    }
+  };
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    add_tables_before(i);
+    parts.add(convert_paragraph(paragraphs[i], ctx));
+  }
+  add_tables_before(paragraphs.size());
+  velmora::Blocks blocks = flatten_parts(std::move(parts));
   // A note opening with a code block, a quote or a heading has its reference
   // mark in a paragraph of its own, which comes back holding only the space
   // after the mark.

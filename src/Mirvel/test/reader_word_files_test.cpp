@@ -414,6 +414,18 @@ std::vector<Case> cases() {
        "before ![alt](" + media_name(PNG, "png") + ")![alt](" + media_name(GIF, "gif") +
            ") after\n",
        ""},
+      {"a table inside a footnote stays a table",
+       para(run("Text") + "<w:r><w:footnoteReference w:id='1'/></w:r>"),
+       {{"rId1", "footnotes", "footnotes.xml"}},
+       {rs::stored("word/footnotes.xml",
+                   rs::part("footnotes",
+                            "<w:footnote w:id='1'><w:p><w:r><w:footnoteRef/></w:r>" + run(" See:") +
+                                "</w:p><w:tbl><w:tr><w:tc>" + para(run("a")) + "</w:tc><w:tc>" +
+                                para(run("b")) + "</w:tc></w:tr><w:tr><w:tc>" + para(run("1")) +
+                                "</w:tc><w:tc>" + para(run("2")) + "</w:tc></w:tr></w:tbl>" +
+                                para(run("After.")) + "</w:footnote>"))},
+       "Text[^1]\n\n[^1]: See:\n\n    | a | b |\n    |---|---|\n    | 1 | 2 |\n\n    After.\n",
+       ""},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
        "<w:spacing w:before='6.5'/></w:pPr><w:r><w:rPr><w:sz w:val='21.5'/></w:rPr>"

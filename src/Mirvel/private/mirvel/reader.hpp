@@ -48,8 +48,10 @@ PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageR
 velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx);
 velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx);
 
-// The blocks of a footnote or endnote's paragraphs (lists flattened).
+// The blocks of a footnote or endnote's paragraphs and tables (lists
+// flattened).
 velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,
+                             const std::vector<el::note_table::NoteTable>& tables,
                              ReadContext& ctx);
 
 }  // namespace mirvel::reader

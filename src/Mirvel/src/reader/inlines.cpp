@@ -40,7 +40,7 @@ velmora::Note note_of(const Note* note, std::set<std::uint64_t>& expanded, std::
                       ReadContext& ctx) {
   if (note == nullptr || ctx.note_depth >= MAX_NOTE_DEPTH || !expanded.insert(id).second) return {};
   ++ctx.note_depth;
-  velmora::Note converted{convert_note(note->children, ctx)};
+  velmora::Note converted{convert_note(note->children, note->tables, ctx)};
   --ctx.note_depth;
   return converted;
 }
