@@ -426,6 +426,34 @@ std::vector<Case> cases() {
                                 para(run("After.")) + "</w:footnote>"))},
        "Text[^1]\n\n[^1]: See:\n\n    | a | b |\n    |---|---|\n    | 1 | 2 |\n\n    After.\n",
        ""},
+      {"text boxes of a cover page inside content controls",
+       "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val='Cover Pages'/></w:docPartObj>"
+       "</w:sdtPr><w:sdtContent><w:p><w:r><mc:AlternateContent><mc:Choice Requires='wps'>"
+       "<w:drawing><wp:anchor><wp:docPr id='1' name='Text Box 1'/><a:graphic><a:graphicData>"
+       "<wps:wsp xmlns:wps='http://schemas.microsoft.com/office/word/2010/wordprocessingShape'>"
+       "<wps:txbx><w:txbxContent><w:sdt><w:sdtPr><w:alias w:val='Title'/></w:sdtPr>"
+       "<w:sdtContent>" +
+           para(run("The title")) +
+           "</w:sdtContent></w:sdt><w:sdt><w:sdtPr><w:alias w:val='Author'/></w:sdtPr>"
+           "<w:sdtContent><w:p><w:r><w:t>The author</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+           "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor>"
+           "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" +
+           para(run("The title")) +
+           "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent>"
+           "</w:r></w:p></w:sdtContent></w:sdt>" +
+           para("<w:sdt><w:sdtPr><w:alias w:val='Abstract'/></w:sdtPr><w:sdtContent><w:r>"
+                "<w:drawing><wp:inline><wp:docPr id='2' name='Text Box 2'/><a:graphic>"
+                "<a:graphicData><wps:wsp "
+                "xmlns:wps='http://schemas.microsoft.com/office/word/2010/wordprocessingShape'>"
+                "<wps:txbx><w:txbxContent>" +
+                para(run("The abstract")) +
+                "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:inline>"
+                "</w:drawing></w:r></w:sdtContent></w:sdt>" +
+                run("Body")),
+       {},
+       {},
+       "The title\n\nThe author\n\nBody\n\nThe abstract\n",
+       ""},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
        "<w:spacing w:before='6.5'/></w:pPr><w:r><w:rPr><w:sz w:val='21.5'/></w:rPr>"
