@@ -454,6 +454,16 @@ std::vector<Case> cases() {
        {},
        "The title\n\nThe author\n\nBody\n\nThe abstract\n",
        ""},
+      {"an entry named twice reads as the first the directory lists",
+       para(run("The document")),
+       {},
+       {rs::shown_as("word/other.xml", "word/document.xml",
+                     "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/"
+                     "2006/main'><w:body><w:p><w:r><w:t>Another</w:t></w:r></w:p></w:body>"
+                     "</w:document>")},
+       "The document\n",
+       "Warning: The package names the entry word/document.xml more than once; the first of "
+       "them is read\n"},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
        "<w:spacing w:before='6.5'/></w:pPr><w:r><w:rPr><w:sz w:val='21.5'/></w:rPr>"
