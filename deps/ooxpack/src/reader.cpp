@@ -207,6 +207,7 @@ template <class Notes>
 void resolve_note_parts(Notes& notes, BodyResolver& resolver) {
   for (auto& note : notes) {
     for (auto& paragraph : note.children) resolver.resolve(paragraph);
+    for (auto& table : note.tables) resolver.resolve(table.table);
   }
 }
 

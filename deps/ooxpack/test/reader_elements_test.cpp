@@ -128,8 +128,8 @@ TEST(RunReader, Properties) {
   EXPECT_FALSE(p.bold_cs);
   EXPECT_EQ(p.italic, true);
   EXPECT_TRUE(p.italic_cs);
-  EXPECT_EQ(p.strike, true);
-  EXPECT_TRUE(p.vanish);
+  EXPECT_EQ(p.strike, false);
+  EXPECT_FALSE(p.vanish);
   EXPECT_TRUE(p.web_hidden);
   EXPECT_EQ(p.sz, 24u);
   EXPECT_FALSE(p.sz_cs);
@@ -146,7 +146,24 @@ TEST(RunReader, Properties) {
   p = run_of("<w:r><w:rPr><w:b/></w:rPr></w:r>").run_property;
   EXPECT_EQ(p.bold, true);
   EXPECT_TRUE(p.bold_cs);
-  EXPECT_EQ(run_of("<w:r><w:rPr><w:b w:val='off'/></w:rPr></w:r>").run_property.bold, true);
+  // Each switch is off with "false", "0" or "off", on with any other value.
+  for (const auto& [value, on] : std::vector<std::pair<std::string, bool>>{{"off", false},
+                                                                           {"false", false},
+                                                                           {"0", false},
+                                                                           {"on", true},
+                                                                           {"1", true},
+                                                                           {"true", true}}) {
+    SCOPED_TRACE(value);
+    p = run_of("<w:r><w:rPr><w:b w:val='" + value + "'/><w:i w:val='" + value +
+               "'/><w:strike w:val='" + value + "'/><w:vanish w:val='" + value +
+               "'/><w:webHidden w:val='" + value + "'/></w:rPr></w:r>")
+            .run_property;
+    EXPECT_EQ(p.bold, on);
+    EXPECT_EQ(p.italic, on);
+    EXPECT_EQ(p.strike, on);
+    EXPECT_EQ(p.vanish, on);
+    EXPECT_EQ(p.web_hidden, on);
+  }
   // A second w:rPr replaces the first.
   p = run_of("<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr></w:r>").run_property;
   EXPECT_FALSE(p.bold);

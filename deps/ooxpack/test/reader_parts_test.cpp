@@ -243,7 +243,12 @@ TEST(PartReaders, NotesDropSeparatorsAndTheirReferenceMark) {
   const auto footnotes = r::footnotes::from_xml(notes).footnotes;
   ASSERT_EQ(footnotes.size(), 6u);
   EXPECT_EQ(footnotes[0].id, 1u);
-  EXPECT_EQ(note_runs(footnotes[0].children), "[r' 'r'one'][r'cell']");
+  EXPECT_EQ(note_runs(footnotes[0].children), "[r' 'r'one']");
+  // A table of the note is kept as a table, after the paragraph before it.
+  ASSERT_EQ(footnotes[0].tables.size(), 1u);
+  EXPECT_EQ(footnotes[0].tables[0].before, 1u);
+  ASSERT_EQ(footnotes[0].tables[0].table.rows.size(), 1u);
+  EXPECT_EQ(footnotes[0].tables[0].table.rows[0].cells.size(), 1u);
   EXPECT_EQ(footnotes[1].id, 7u);
   EXPECT_EQ(note_runs(footnotes[1].children), "[r'seven']");
   EXPECT_EQ(note_runs(footnotes[2].children), "[r'12']");

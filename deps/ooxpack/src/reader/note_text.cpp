@@ -4,6 +4,7 @@
 #include "ooxpack/documents/elements/footnote.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/paragraph.hpp"
+#include "ooxpack/reader/table.hpp"
 
 namespace ooxpack::reader::note_text {
 
@@ -45,6 +46,10 @@ ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes
   xml_reader::ElementEvents events(reader);
   xml_reader::Event e;
   while (events.next(e)) {
+    if (e.is_start("tbl")) {
+      note.tables.push_back({note.paragraphs.size(), table::read(reader, e.attributes)});
+      continue;
+    }
     if (!e.is_start("p")) continue;
     paragraph::read_with_text_boxes(reader, e.attributes, [&](el::paragraph::Paragraph p) {
       note.paragraphs.push_back(std::move(p));
@@ -79,6 +84,7 @@ std::vector<Note> read_notes(xml_reader::EventReader& reader, std::string_view p
     Note note;
     note.id = static_cast<std::uint64_t>(read.id);
     note.children = std::move(read.paragraphs);
+    note.tables = std::move(read.tables);
     drop_reference_mark(note.children, kind);
     // Every note is held until the body is read: the room its paragraphs'
     // lists grew by (a child is large) would be held with it.

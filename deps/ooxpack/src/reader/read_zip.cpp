@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "loaded/zip_library.hpp"
@@ -153,6 +154,7 @@ Archive::Archive(std::string_view bytes, Limits limits)
   if (source == nullptr) failure::fail_zip(libzip_message(&error));
   archive_ = open_archive(source, &error, limits_.entry_count, bytes.starts_with(OLE_SIGNATURE));
   check_declared_total(archive_of(archive_), std::max(limits_.total_size, size_));
+  index_twice_named();
 }
 
 // libzip reads the file through a stream of the descriptor; the file is
@@ -174,6 +176,30 @@ Archive::Archive(ArchiveFile file, Limits limits) : archive_(nullptr), size_(0),
   if (size_ != 0) stream.release();
   archive_ = open_archive(source, &error, limits_.entry_count, ole);
   check_declared_total(archive_of(archive_), std::max(limits_.total_size, size_));
+  index_twice_named();
+}
+
+void Archive::index_twice_named() {
+  zip_t* archive = archive_of(archive_);
+  const auto count = static_cast<std::uint64_t>(zip().get_num_entries(archive, 0));
+  std::unordered_map<std::string_view, std::uint64_t> first;
+  first.reserve(static_cast<std::size_t>(count));
+  for (std::uint64_t index = 0; index < count; ++index) {
+    const char* name = zip().get_name(archive, index, 0);
+    if (name == nullptr) continue;
+    const auto [seen, added] = first.emplace(name, index);
+    if (added || first_of_twice_named_.contains(seen->first)) continue;
+    first_of_twice_named_.emplace(std::string(seen->first), seen->second);
+    failure::warn("The package names the entry " + std::string(seen->first) +
+                  " more than once; the first of them is read");
+  }
+}
+
+std::int64_t Archive::locate(const std::string& name) const {
+  if (const auto twice = first_of_twice_named_.find(name); twice != first_of_twice_named_.end()) {
+    return static_cast<std::int64_t>(twice->second);
+  }
+  return zip().name_locate(archive_of(archive_), name.c_str(), 0);
 }
 
 Archive::~Archive() {
@@ -181,12 +207,12 @@ Archive::~Archive() {
 }
 
 bool Archive::contains(const std::string& path) const {
-  return zip().name_locate(archive_of(archive_), path.c_str(), 0) >= 0;
+  return locate(path) >= 0;
 }
 
 void* Archive::open_entry(const std::string& name, std::uint64_t& size, std::uint64_t& room) {
   zip_t* archive = archive_of(archive_);
-  const zip_int64_t index = zip().name_locate(archive, name.c_str(), 0);
+  const std::int64_t index = locate(name);
   if (index < 0) failure::fail_zip("No such file: " + name);
   zip_stat_t stat;
   if (zip().stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||

@@ -6,6 +6,7 @@
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/pict.hpp"
 #include "ooxpack/reader/run_property.hpp"
+#include "ooxpack/reader/symbol_font.hpp"
 #include "ooxpack/reader/xml_element.hpp"
 
 namespace ooxpack::reader::run {
@@ -59,7 +60,7 @@ void add_instruction(field::Marks& marks, std::size_t at, std::string_view text)
 }
 
 // The WordprocessingML children of a run that the vocabulary leaves out:
-// hyphens, embedded objects and the parts of complex fields.
+// hyphens, symbols, embedded objects and the parts of complex fields.
 void read_other(Run& run, TextMode& mode, xml_reader::EventReader& reader,
                 const xml_reader::Event& e, field::Marks* marks) {
   if (e.name.ns != xml_reader::Namespace::Word) return;
@@ -68,6 +69,14 @@ void read_other(Run& run, TextMode& mode, xml_reader::EventReader& reader,
     run.children.emplace_back(el::text::Text{"\u2011"});
   } else if (local == "softHyphen") {
     run.children.emplace_back(el::text::Text{"\u00AD"});
+  } else if (local == "sym") {
+    // A symbol inserted from a font reads as the character it shows.
+    const std::string* font = xml_reader::last_named(e.attributes, "font");
+    const std::string* code = xml_reader::last_named(e.attributes, "char");
+    if (code == nullptr) return;
+    if (auto shown = symbol_font::character_of(font ? *font : std::string_view(), *code)) {
+      run.children.emplace_back(el::text::Text{std::move(*shown)});
+    }
   } else if (local == "object") {
     // An embedded object shows its preview picture, a VML image.
     run.children.emplace_back(pict::read_pict(reader));
@@ -117,7 +126,9 @@ Run read_with_fields(xml_reader::EventReader& reader, const xml_reader::Attribut
                 el::br::Break{break_type(xml_reader::first_value(e.attributes))});
             break;
           case XMLElement::Drawing:
-            run.children.emplace_back(drawing::read(reader, e.attributes));
+            for (auto& picture : drawing::read_all(reader, e.attributes)) {
+              run.children.emplace_back(std::move(picture));
+            }
             break;
           case XMLElement::Pict:
             run.children.emplace_back(pict::read_pict(reader));

@@ -63,8 +63,10 @@ velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx,
 velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx,
                                    ConvertedCells* converted = nullptr);
 
-// The blocks of a footnote or endnote's paragraphs (lists flattened).
+// The blocks of a footnote or endnote's paragraphs and tables (lists
+// flattened).
 velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,
+                             const std::vector<el::note_table::NoteTable>& tables,
                              ReadContext& ctx);
 
 }  // namespace mirvel::reader
