@@ -345,3 +345,56 @@ TEST(OmmlFixPoint, UnknownCommandsComeBackAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mend: formulas of real documents that lost content, style or columns on
+// the trip keep them. Each row is the TeX written and the TeX read back from
+// its Office Math; that TeX gives the same Office Math again and reads back
+// as itself (a fix point after one trip).
+struct KeptRow {
+  const char* tex;
+  const char* back;
+};
+
+void expect_kept(const KeptRow& row) {
+  const Trip t = trip(row.tex);
+  ASSERT_FALSE(t.first.empty()) << "does not parse: " << row.tex;
+  EXPECT_EQ(t.back, row.back) << row.tex;
+  EXPECT_TRUE(t.second == t.first) << row.tex << "\n  read back as " << t.back;
+  EXPECT_EQ(mirvel::mather::omml_tex(t.second), t.back) << row.tex;
+}
+
+TEST(OmmlFixPoint, AccentsAndTextCommandsKeepTheirArgument) {
+  const KeptRow rows[] = {
+      // accent commands of the symbol table take an argument
+      {"\\mathring{g}", "\\mathring{g}"},
+      {"\\mathring g^2", "\\mathring{g}^{2}"},
+      {"\\dddot{x} + \\ddddot{y}", "\\dddot{x} + \\ddddot{y}"},
+      {"\\overleftrightarrow{AB}", "\\overleftrightarrow{A B}"},
+      {"\\underleftarrow{x} + \\underrightarrow{y}", "\\underleftarrow{x} + \\underrightarrow{y}"},
+      {"a \\mathring{} b", "a \\mathring{} b"},
+      // a combining mark written as a character accents what stands before it
+      {"\u0237\u0301", "\\acute{\\jmath}"},
+      {"e\u0302^2", "\\hat{e}^{2}"},
+      {"x\u20D7", "\\vec{x}"},
+      // text accents and letters that text mode spells as commands
+      {"\\text{\\\"{a}}", "\\text{a\u0308}"},
+      {"\\text{na\\\" ive \\c{c}a \\'e \\^{o} \\~n \\v{s}}",
+       "\\text{nai\u0308ve c\u0327a e\u0301 o\u0302 n\u0303 s\u030C}"},
+      {"\\text{{\\OE}uvre \\ae\\ss \\o \\AA}", "\\text{\u0152uvre \u00E6\u00DF \u00F8 \u00C5}"},
+  };
+  for (const KeptRow& row : rows) expect_kept(row);
+}
+
+TEST(OmmlFixPoint, BlanksInAColumnSpecificationAreNoColumns) {
+  const KeptRow rows[] = {
+      {"\\begin{array}{ l l } a & b \\end{array}", "\\begin{array}{ll}a & b\\end{array}"},
+      {"\\begin{array}{ r | c } 1 & 2 \\\\ 3 & 4 \\end{array}",
+       "\\begin{array}{rc}1 & 2 \\\\ 3 & 4\\end{array}"},
+      {"\\begin{array}{ c c c } 1 & 2 & 3 \\end{array}", "\\begin{matrix}1 & 2 & 3\\end{matrix}"},
+  };
+  for (const KeptRow& row : rows) expect_kept(row);
+}
+
+}  // namespace
