@@ -234,9 +234,6 @@ const char* const KNOWN_CHANGES[] = {
     "\\mathbfsfup{x}",
     "\\mathbfsfup{Ab1}^2",
     "y_{\\mathbfsfup{z}}",
-    "\\mathsfit{x}",
-    "\\mathsfit{Ab1}^2",
-    "y_{\\mathsfit{z}}",
     // The command map makes \\medspace the symbol U+205F; it comes back as the
     // space of that width, which is written as a space character.
     "a \\medspace b",
@@ -393,6 +390,30 @@ TEST(OmmlFixPoint, BlanksInAColumnSpecificationAreNoColumns) {
       {"\\begin{array}{ r | c } 1 & 2 \\\\ 3 & 4 \\end{array}",
        "\\begin{array}{rc}1 & 2 \\\\ 3 & 4\\end{array}"},
       {"\\begin{array}{ c c c } 1 & 2 & 3 \\end{array}", "\\begin{matrix}1 & 2 & 3\\end{matrix}"},
+  };
+  for (const KeptRow& row : rows) expect_kept(row);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OmmlFixPoint, RowsDelimitersAndAlphabetsComeBackAsWritten) {
+  const KeptRow rows[] = {
+      // a bracket after "\\" and a blank is content, no spacing option
+      {"a\\\\ [b]", "a \\\\ [ b ]"},
+      {"a \\\\[2pt] b", "a \\\\ b"},
+      // a row separator outside an environment stays one
+      {"a\\\\b", "a \\\\ b"},
+      {"x = 1 \\\\", "x = 1 \\\\"},
+      // delimiters that do not pair up when written plain keep \left and \right
+      {"\\left\\lbrack a \\right)", "\\left\\lbrack a \\right)"},
+      {"\\left( 0, 1 \\right]", "\\left( 0 , 1 \\right\\rbrack"},
+      {"\\left| x \\right)", "\\left| x \\right)"},
+      {"\\left[ a \\right]", "[ a ]"},
+      // sans-serif italic has a command of its own
+      {"\\mathsfit{x}", "\\mathsfit{x}"},
+      {"\\mathsfit{Ab}^2", "\\mathsfit{Ab}^{2}"},
   };
   for (const KeptRow& row : rows) expect_kept(row);
 }

@@ -347,7 +347,8 @@ TEST(TexWriterSymbols, FontCommands) {
       {MathFont::SansSerifBoldItalic, "\\mathbf"},
       {MathFont::BoldScript, "\\mathcal"},
       {MathFont::BoldFraktur, "\\mathfrak"},
-      {MathFont::SansSerifItalic, "\\mathsf"},
+      // the preview knows \mathsfit, which the TeX reader reads as this font
+      {MathFont::SansSerifItalic, "\\mathsfit"},
   };
   for (const auto& [font, command] : fonts) EXPECT_EQ(tex::font_command(font), command);
 }

@@ -105,7 +105,7 @@ constexpr auto FONT_COMMANDS = std::to_array<std::string_view>({
     "\\mathbf",      // SansSerifBoldItalic
     "\\mathcal",     // BoldScript
     "\\mathfrak",    // BoldFraktur
-    "\\mathsf",      // SansSerifItalic
+    "\\mathsfit",    // SansSerifItalic
 });
 
 // Characters whose first spelling the preview (KaTeX) or the TeX reader
@@ -585,8 +585,12 @@ bool is_simple_item(const Either& item) {
          std::holds_alternative<Exp::Operator>(e);
 }
 
-bool is_plain_delimiter(std::string_view text, std::string_view a, std::string_view b) {
-  return text == a || text == b || text == "|";
+// Delimiters that the TeX reader pairs when written plain: "(" with ")", "["
+// with "]" and a bar with a bar. Any other pair ("[" with ")") would read
+// back as two loose symbols.
+bool is_plain_pair(std::string_view open, std::string_view close) {
+  return (open == "(" && close == ")") || (open == "[" && close == "]") ||
+         (open == "|" && close == "|");
 }
 
 // The spelling of a delimiter: the group brackets that "\lgroup" and
@@ -731,8 +735,7 @@ std::string format_delimited(std::string_view open, std::string_view close,
     return "\\middle" + format_symbol(text);
   });
   const bool simple = std::all_of(items.begin(), items.end(), is_simple_item);
-  if (simple && !middle && is_plain_delimiter(open, "(", "[") &&
-      is_plain_delimiter(close, ")", "]")) {
+  if (simple && !middle && is_plain_pair(open, close)) {
     return std::string(open) + " " + inner + " " + std::string(close);
   }
   return sized_side("\\left", open) + " " + inner + " " + sized_side("\\right", close);
@@ -756,6 +759,9 @@ std::string ensure_braces(std::string text) {
 // plain character ("\bigl(" read back).
 std::string format_operator(std::string_view text) {
   if (text == "(" || text == "[") return "{" + std::string(text) + "}";
+  // A line feed is the row separator that "\\" outside an environment
+  // gives.
+  if (text == "\n") return "\\\\";
   if (text == "|") return "\\vert";
   return format_symbol(text);
 }

@@ -906,8 +906,10 @@ void Parser::parse_math_in_text(std::size_t offset, Exps& out) {
   }
 }
 
+// "\\" and the spacing option right after it ("\\[2pt]"); a bracket after a
+// blank is content ("a\\ [b]"), as amsmath and the preview read it.
 Exp Parser::parse_new_line() {
-  if (peek() == Token::with_character(Kind::Paren, '[')) {
+  if (peek_position_ == position_ + 1 && peek() == Token::with_character(Kind::Paren, '[')) {
     next_token();
     int depth = 1;
     while (peek().kind != Kind::Eof) {
