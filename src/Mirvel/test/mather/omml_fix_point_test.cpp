@@ -419,3 +419,24 @@ TEST(OmmlFixPoint, RowsDelimitersAndAlphabetsComeBackAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OmmlFixPoint, SpacesKeepTheirPlaceAndStyle) {
+  const KeptRow rows[] = {
+      // a negative space after an integral stays, and its operand stays out
+      {"\\int_0^\\infty \\! dt", "\\int_{0}^{\\infty} \\! d t"},
+      {"\\int_0 \\! dt", "\\int_{0} \\! d t"},
+      {"\\sum_i \\! x", "\\sum_{i} \\! x"},
+      {"\\left( \\int_0^1 \\! dx \\right)", "\\left( \\int_{0}^{1} \\! d x \\right)"},
+      {"\\int_0^1 \\, dx", "\\int_{0}^{1} \\, d x"},
+      // a blank inside an upright group keeps the style of its letters
+      {"7.5\\mathrm{~m}", "7.5 \\mathrm{\\  m}"},
+      {"\\mathrm{a\\,b}", "\\mathrm{a \\, b}"},
+      {"\\mathrm{m~}+x", "\\mathrm{m \\ } + x"},
+      {"\\mathbf{x~y}", "\\mathbf{x \\  y}"},
+  };
+  for (const KeptRow& row : rows) expect_kept(row);
+}
+
+}  // namespace
