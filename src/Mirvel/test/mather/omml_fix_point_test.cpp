@@ -435,6 +435,15 @@ TEST(OmmlFixPoint, SpacesKeepTheirPlaceAndStyle) {
       {"\\mathrm{a\\,b}", "\\mathrm{a \\, b}"},
       {"\\mathrm{m~}+x", "\\mathrm{m \\ } + x"},
       {"\\mathbf{x~y}", "\\mathbf{x \\  y}"},
+      // an operator name holding blanks, symbols or nothing stays one name
+      {"\\operatorname{a b} x", "\\operatorname{a b} x"},
+      {"\\operatorname{a+b}", "\\operatorname{a+b}"},
+      {"\\operatorname{H2O}", "\\operatorname{H2O}"},
+      {"\\operatorname{\\alpha b}", "\\operatorname{\\alpha b}"},
+      {"\\operatorname{\u03B1b}", "\\mathrm{\\alpha b}"},
+      {"\\operatorname{}", "\\operatorname{}"},
+      {"\\operatorname{sgn} x", "\\mathrm{sgn} x"},
+      {"a \\not b", "a \\not b"},
   };
   for (const KeptRow& row : rows) expect_kept(row);
 }

@@ -107,7 +107,12 @@ TEST(TexWriter, GroupsFunctionsAndScripts) {
       {"group of a group", {group({group({id("x")})})}, "{x}"},
       {"group of two groups", {group({group({id("a")}), group({id("b")})})}, "{{a} {b}}"},
       {"function with a blank", {fn("lim inf")}, "\\liminf"},
-      {"other function with a blank", {fn("ab cd")}, "\\operatorname{ab\\ cd}"},
+      // the argument of \operatorname is read as brace text, where a blank
+      // is a blank ("\ " would be dropped)
+      {"other function with a blank", {fn("ab cd")}, "\\operatorname{ab cd}"},
+      {"function with a symbol", {fn("a+b")}, "\\operatorname{a+b}"},
+      {"function with a letter after a command", {fn("\u03B1b")}, "\\operatorname{\u03B1b}"},
+      {"empty function", {fn("")}, "\\operatorname{}"},
       {"known function", {fn("arctan")}, "\\arctan"},
       {"group base", {sup(group({id("a"), id("b")}), num("2"))}, "{a b}^{2}"},
       {"sub-superscript", {subsup(id("x"), id("i"), num("2"))}, "x_{i}^{2}"},

@@ -328,7 +328,24 @@ std::string format_function(const std::string& name) {
   }
   if (name == "lim inf") return "\\liminf";
   if (name == "lim sup") return "\\limsup";
-  return "\\operatorname" + ensure_braces(format_symbol(name));
+  // The TeX reader takes the argument as brace text, which braces end: a
+  // blank is a blank, and a character whose command a letter would lengthen
+  // ("\\alpha" before "b") is written as itself.
+  std::string out;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const char32_t c = unicode_text::next_code_point(name, pos);
+    if (c == ' ') {
+      out.push_back(' ');
+      continue;
+    }
+    const std::string piece = format_symbol_char(c);
+    if (ends_in_control_word(piece) && pos < name.size() && is_ascii_letter(name[pos])) {
+      unicode_text::append_utf8(out, c);
+    } else {
+      out += piece;
+    }
+  }
+  return "\\operatorname{" + out + "}";
 }
 
 // The arrow command of an arrow base ("\xrightarrow" for U+2192).
