@@ -2,9 +2,11 @@
 // those whose second Office Math differs from the first, and those whose TeX
 // read back is not a fix point (a second trip changes it).
 //
-//   formula_trip [--list | --all]   formulas on standard input, separated
-//       by NUL bytes; with --list every formula that changes is printed with
-//       the TeX it comes back as, with --all every formula
+//   formula_trip [--list | --all] [--generated]   formulas on standard
+//       input, separated by NUL bytes (with --generated the 10,000 formulas
+//       of the formula benchmarks instead); with --list every formula that
+//       changes is printed with the TeX it comes back as, with --all every
+//       formula
 
 #include <cstdio>
 #include <iostream>
@@ -13,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "formula_corpus.hpp"
 #include "mirvel/mather.hpp"
 
 namespace {
@@ -33,11 +36,17 @@ std::string omath(const std::string& tex) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string option = argc > 1 ? argv[1] : "";
-  const bool list = option == "--list" || option == "--all";
-  const bool all = option == "--all";
-  const std::string input{std::istreambuf_iterator<char>(std::cin), {}};
+  bool list = false, all = false, generated = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    list = list || option == "--list" || option == "--all";
+    all = all || option == "--all";
+    generated = generated || option == "--generated";
+  }
+  const std::string input =
+      generated ? "" : std::string{std::istreambuf_iterator<char>(std::cin), {}};
   std::vector<std::string> formulas;
+  if (generated) formulas = bench::generate_formulas(10'000, 1);
   std::size_t start = 0;
   while (start < input.size()) {
     std::size_t end = input.find('\0', start);

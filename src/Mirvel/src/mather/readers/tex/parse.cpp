@@ -156,6 +156,13 @@ bool is_accent_mark(char32_t c) {
   return c != NOT_SLASH && symbols::get_symbol_type(c) == symbols::SymbolClass::Accent;
 }
 
+// An accent mark that a command spells ("\\acute" for U+0301).
+bool is_spelled_accent_mark(char32_t c) {
+  if (!is_accent_mark(c)) return false;
+  const std::optional<std::string> spelling = symbols::get_symbol_command(c);
+  return spelling && spelling->size() > 1 && spelling->front() == '\\';
+}
+
 // A base with an accent mark over or under it, placed as the command that
 // spells the mark places it: a combining acute is "\acute", which gives the
 // accent U+00B4, so the mark and the command give the same formula.
@@ -321,9 +328,10 @@ Exp Parser::parse_node() {
   bool on_sign = is_script_sign(current().kind);
   // Every path returns `node`, which is thereby made in the caller's place.
   Exp node = on_sign ? Exp(Exp::Group{}) : parse_single_node();
-  // A combining mark written as a character accents the node before it.
-  while (!on_sign && peek().kind == Kind::Operator && is_accent_mark(peek().character) &&
-         !from_command(peek_position_)) {
+  // A combining mark written as a character right after the node accents it,
+  // when a command spells the mark (the writer writes the accent so).
+  while (!on_sign && peek_position_ == position_ + 1 && peek().kind == Kind::Operator &&
+         is_spelled_accent_mark(peek().character) && !from_command(peek_position_)) {
     next_token();
     node = with_accent(std::move(node), current().character);
   }
