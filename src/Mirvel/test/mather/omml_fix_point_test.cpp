@@ -375,6 +375,9 @@ TEST(OmmlFixPoint, AccentsAndTextCommandsKeepTheirArgument) {
       {"\u0237\u0301", "\\acute{\\jmath}"},
       {"e\u0302^2", "\\hat{e}^{2}"},
       {"x\u20D7", "\\vec{x}"},
+      {"x\u0301y", "\\acute{x} y"},
+      // a mark no command spells stays a symbol of its own
+      {"a\u0309 b", "a \u0309 b"},
       // text accents and letters that text mode spells as commands
       {"\\text{\\\"{a}}", "\\text{a\u0308}"},
       {"\\text{na\\\" ive \\c{c}a \\'e \\^{o} \\~n \\v{s}}",
