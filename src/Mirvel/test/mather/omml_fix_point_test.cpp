@@ -417,6 +417,8 @@ TEST(OmmlFixPoint, RowsDelimitersAndAlphabetsComeBackAsWritten) {
       // sans-serif italic has a command of its own
       {"\\mathsfit{x}", "\\mathsfit{x}"},
       {"\\mathsfit{Ab}^2", "\\mathsfit{Ab}^{2}"},
+      // the degree sign stays one symbol
+      {"240\u00B0 \\to 120\u00B0", "240 \u00B0 \\rightarrow 120 \u00B0"},
   };
   for (const KeptRow& row : rows) expect_kept(row);
 }

@@ -246,7 +246,7 @@ TEST(TexWriter, SpellingsTheReaderAndThePreviewBothTake) {
        "{''}_{a} \\prime^{a}"},
       {"degree sign",
        {num("90"), op("\u00B0"), sup(op("\u00B0"), num("2"))},
-       "90 {}^{\\circ} {{}^{\\circ}}^{2}"},
+       "90 \u00B0 \u00B0^{2}"},
       {"script on an invisible operator", {subsup(op("\u2061"), id("a"), id("b"))}, "{}_{a}^{b}"},
       {"math-only characters in text",
        {text("a\u2260b"), text("\u2211"), text("\u2211 x", MathFont::Bold)},

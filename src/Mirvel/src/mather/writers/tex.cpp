@@ -111,10 +111,12 @@ constexpr auto FONT_COMMANDS = std::to_array<std::string_view>({
 // Characters whose first spelling the preview (KaTeX) or the TeX reader
 // refuses, with a plain spelling both take: "\slash" and "\iiiint" are
 // unknown to the preview (the character itself serves), and the TeX reader
-// refuses a script sign at the start of a group ("{^\circ}").
+// refuses a script sign at the start of a group ("{^\circ}"). The degree
+// sign is one symbol to both, where a circle as a script would come back as
+// a script.
 constexpr auto PLAIN_SPELLINGS = std::to_array<CharCommand>({
     {'~', "\\sim"},
-    {0x00B0, "{}^{\\circ}"},
+    {0x00B0, "\u00B0"},
     {0x2215, "\u2215"},
     {0x2A0C, "\u2A0C"},
 });
