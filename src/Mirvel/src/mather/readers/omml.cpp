@@ -517,7 +517,7 @@ std::optional<std::string> function_name_of(const Node& run) {
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t c = unicode_text::next_code_point(text, pos);
     const Exp e = parse_char(c);
-    // Marks belong to the character before them ("\\not b" is one run).
+    // Marks belong to the character before them ("\not b" is one run).
     if (std::holds_alternative<Exp::Identifier>(e)) {
       letter = true;
     } else if (c == ' ' || std::holds_alternative<Exp::Operator>(e) ||

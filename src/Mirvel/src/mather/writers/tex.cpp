@@ -332,7 +332,7 @@ std::string format_function(const std::string& name) {
   if (name == "lim sup") return "\\limsup";
   // The TeX reader takes the argument as brace text, which braces end: a
   // blank is a blank, and a character whose command a letter would lengthen
-  // ("\\alpha" before "b") is written as itself.
+  // ("\alpha" before "b") is written as itself.
   std::string out;
   for (std::size_t pos = 0; pos < name.size();) {
     const char32_t c = unicode_text::next_code_point(name, pos);

@@ -156,7 +156,7 @@ bool is_accent_mark(char32_t c) {
   return c != NOT_SLASH && symbols::get_symbol_type(c) == symbols::SymbolClass::Accent;
 }
 
-// An accent mark that a command spells ("\\acute" for U+0301).
+// An accent mark that a command spells ("\acute" for U+0301).
 bool is_spelled_accent_mark(char32_t c) {
   if (!is_accent_mark(c)) return false;
   const std::optional<std::string> spelling = symbols::get_symbol_command(c);
