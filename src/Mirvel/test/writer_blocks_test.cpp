@@ -196,9 +196,10 @@ TEST(WriterBlocks, RunsOfAParagraphAreRightToLeftAsTheirOwnText) {
   EXPECT_NE(note.find("<w:rtl />"), std::string::npos) << note;
 }
 
-// A display formula alone in its paragraph is written displayed (one
-// m:oMathPara); among words, or an inline formula, it stays in the line.
-TEST(WriterBlocks, DisplayFormulaAloneInItsParagraphIsDisplayed) {
+// A display formula of a paragraph is written displayed (one m:oMathPara),
+// alone or among words, so that it reads back as display math; an inline
+// formula, and a display formula in a link's text, stay in the line.
+TEST(WriterBlocks, DisplayFormulaOfAParagraphIsDisplayed) {
   const velmora::Inline display = velmora::Math{velmora::MathType::DisplayMath, "x^2"};
   struct Case {
     std::string name;
@@ -211,9 +212,13 @@ TEST(WriterBlocks, DisplayFormulaAloneInItsParagraphIsDisplayed) {
   velmora::Inlines among_words = words("see");
   among_words.push_back(space());
   among_words.push_back(display);
+  velmora::Inlines words_after = only(display);
+  words_after.push_back(space());
+  words_after.push_back(str("after"));
   const Case cases[] = {{"alone", only(display), true},
                         {"between blanks", with_blanks, true},
-                        {"among words", among_words, false},
+                        {"among words", among_words, true},
+                        {"words after", words_after, true},
                         {"inline", only(math("x^2")), false}};
   for (const Case& c : cases) {
     WriterFixture fixture;

@@ -36,32 +36,13 @@ Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& cont
   return paragraph;
 }
 
-bool is_display_math(const velmora::Inline& element) {
-  const auto* math = std::get_if<velmora::Math>(&element);
-  return math != nullptr && math->math_type == velmora::MathType::DisplayMath;
-}
-
-// A blank between words: what a text loses at its ends.
-bool is_blank(const velmora::Inline& element) {
-  if (const auto* text = std::get_if<velmora::Str>(&element)) return text->text == " ";
-  return std::holds_alternative<velmora::Space>(element) ||
-         std::holds_alternative<velmora::SoftBreak>(element) ||
-         std::holds_alternative<velmora::LineBreak>(element);
-}
-
-// A paragraph of its inlines. A display formula that stands alone in its
-// paragraph is written as a displayed formula, which word processors centre
-// at display size; one among words stays in the line, as the sentence has it.
+// A paragraph of its inlines. Its display formulas are written displayed
+// (each an m:oMathPara), which word processors centre at display size on a
+// line of their own, among words too: so they read back as display math.
 Paragraph prose_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
+  const bool outer = std::exchange(context.display_formulas, true);
   Paragraph paragraph = inline_paragraph(inlines, context);
-  auto begin = inlines.begin();
-  auto end = inlines.end();
-  while (begin != end && is_blank(*begin)) ++begin;
-  while (end != begin && is_blank(*(end - 1))) --end;
-  if (end - begin != 1 || !is_display_math(*begin)) return paragraph;
-  for (auto& child : paragraph.children) {
-    if (auto* math = std::get_if<el::math::Math>(&child)) math->display = true;
-  }
+  context.display_formulas = outer;
   return paragraph;
 }
 
