@@ -782,14 +782,20 @@ namespace {
 // ("\$", "\{", "\alpha"), a space for a space command, nothing for any other
 // (the argument of a font command is read as text).
 void append_text_command(std::string_view name, std::string& text) {
-  // Letters that text mode spells as commands.
-  static constexpr std::pair<std::string_view, char32_t> LETTERS[] = {
+  // Letters that text mode spells as commands. The names are held in the
+  // table itself, not pointed at, so the library keeps no pointers for the
+  // loader to write.
+  struct Letter {
+    char name[3];
+    char32_t character;
+  };
+  static constexpr Letter LETTERS[] = {
       {"AA", 0x00C5}, {"AE", 0x00C6}, {"O", 0x00D8}, {"ss", 0x00DF}, {"aa", 0x00E5},
       {"ae", 0x00E6}, {"o", 0x00F8},  {"i", 0x0131}, {"L", 0x0141},  {"l", 0x0142},
       {"OE", 0x0152}, {"oe", 0x0153}, {"j", 0x0237},
   };
   for (const auto& [letter, c] : LETTERS) {
-    if (name == letter) return unicode_text::append_utf8(text, c);
+    if (name == std::string_view(letter)) return unicode_text::append_utf8(text, c);
   }
   if (name == "textasciitilde") return text.push_back('~');
   if (name == "textasciicircum") return text.push_back('^');
@@ -803,13 +809,14 @@ void append_text_command(std::string_view name, std::string& text) {
 // The combining mark of a text accent command (\" gives the diaeresis), or
 // none.
 std::optional<char32_t> text_accent(std::string_view name) {
-  static constexpr std::pair<std::string_view, char32_t> ACCENTS[] = {
-      {"`", 0x0300}, {"'", 0x0301}, {"^", 0x0302},  {"~", 0x0303}, {"=", 0x0304},
-      {"u", 0x0306}, {".", 0x0307}, {"\"", 0x0308}, {"r", 0x030A}, {"H", 0x030B},
-      {"v", 0x030C}, {"d", 0x0323}, {"c", 0x0327},  {"k", 0x0328}, {"b", 0x0331},
+  static constexpr std::pair<char, char32_t> ACCENTS[] = {
+      {'`', 0x0300}, {'\'', 0x0301}, {'^', 0x0302}, {'~', 0x0303}, {'=', 0x0304},
+      {'u', 0x0306}, {'.', 0x0307},  {'"', 0x0308}, {'r', 0x030A}, {'H', 0x030B},
+      {'v', 0x030C}, {'d', 0x0323},  {'c', 0x0327}, {'k', 0x0328}, {'b', 0x0331},
   };
+  if (name.size() != 1) return std::nullopt;
   for (const auto& [accent, mark] : ACCENTS) {
-    if (name == accent) return mark;
+    if (name.front() == accent) return mark;
   }
   return std::nullopt;
 }
