@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mirvel/citer/text_case.hpp"
 #include "mirvel/unicode_library.hpp"
 #include "mirvel/unicode_text.hpp"
 
@@ -51,8 +52,49 @@ Piece Driver::render_cite(const Node& citation, const CiteItem& cite, CiteForm f
   return body;
 }
 
+namespace {
+
+// The first text of a piece, when it is that of a term.
+std::string* opening_term(Piece& p) {
+  if (p.leaf || p.kids.empty()) return p.text.empty() ? nullptr : p.term ? &p.text : nullptr;
+  for (auto& k : p.kids) {
+    if (is_empty(k)) continue;
+    return opening_term(k);
+  }
+  return nullptr;
+}
+
+// Whether a cite's prefix ends a sentence: a full stop, question or
+// exclamation mark, perhaps inside quotation marks, after more than one word
+// (a single word with a period is an abbreviation: "Cf.").
+bool ends_sentence(std::string prefix) {
+  while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+  if (prefix.find(' ') == std::string::npos) return false;
+  for (std::string_view quote : {"\"", "'", "\xE2\x80\x9D", "\xE2\x80\x99"}) {
+    if (prefix.size() >= quote.size() &&
+        prefix.compare(prefix.size() - quote.size(), quote.size(), quote) == 0) {
+      prefix.erase(prefix.size() - quote.size());
+      break;
+    }
+  }
+  return !prefix.empty() && (prefix.back() == '.' || prefix.back() == '!' || prefix.back() == '?');
+}
+
+}  // namespace
+
+// In a note, a citation begins a sentence: a term opening it, or opening a
+// cite after a sentence of the cite's prefix, is capitalized ("Ibid.").
+void Driver::capitalize_opening_term(Piece& body) {
+  if (style_.root.attr_or("class", "") != "note") return;
+  if (std::string* text = opening_term(body)) {
+    if (text_case::starts_lower(*text))
+      text_case::apply({text_case::CasePiece{text}}, "capitalize-first", "");
+  }
+}
+
 Piece Driver::with_affixes(Piece body, const CiteItem& cite) {
   if (is_empty(body)) return body;
+  if (ends_sentence(cite.prefix)) capitalize_opening_term(body);
   std::vector<Piece> kids;
   if (!cite.prefix.empty()) kids.push_back(rich_text(cite.prefix, false));
   kids.push_back(std::move(body));
@@ -77,6 +119,7 @@ output::ElemChildren Driver::render_citation(const Node& citation, const Citatio
     for (std::size_t i : order) sorted.push_back(cites[i]);
     cites = std::move(sorted);
   }
+  assign_positions(citation, cites, request.note_number);
   bool prose = !cites.empty() && cites.front().form == CiteForm::Prose;
   Piece author;
   if (prose) {
@@ -89,6 +132,7 @@ output::ElemChildren Driver::render_citation(const Node& citation, const Citatio
   }
   std::string delimiter = layout->attr_or("delimiter", "");
   Piece body = collapse(citation, cites, delimiter);
+  if (!prose && !cites.empty() && cites.front().prefix.empty()) capitalize_opening_term(body);
   Piece decorated;
   {
     // The layout's formatting wraps the whole citation with its affixes.
@@ -105,6 +149,57 @@ output::ElemChildren Driver::render_citation(const Node& citation, const Citatio
                     : group_of({std::move(author), leaf(" "), std::move(decorated)});
   }
   return to_output(decorated);
+}
+
+namespace {
+
+bool same_locator(const CiteItem& a, const CiteItem& b) {
+  auto label = [](const CiteItem& c) { return c.label.empty() ? std::string("page") : c.label; };
+  return a.locator == b.locator && (a.locator.empty() || label(a) == label(b));
+}
+
+}  // namespace
+
+// Each cite's position, from the cites before it: an item cited before is
+// subsequent; one that repeats the item of the cite just before it (in the
+// same citation or note, or a previous note or citation of that one cite
+// alone) is ibid, with a locator when the locators differ; one whose item
+// was cited in a note at most near-note-distance notes before is near-note.
+void Driver::assign_positions(const Node& citation, std::vector<CiteItem>& cites, int note) {
+  int distance = std::atoi(citation.attr_or("near-note-distance", "5").c_str());
+  PositionStream& stream = note > 0 ? note_stream_ : text_stream_;
+  bool same_note = note > 0 && stream.note == note;
+  for (std::size_t i = 0; i < cites.size(); ++i) {
+    CiteItem& c = cites[i];
+    const CiteItem* before = nullptr;
+    if (i > 0) {
+      before = &cites[i - 1];
+    } else if (same_note ? !stream.cites.empty() : stream.cites.size() == 1) {
+      before = &stream.cites.back();
+    }
+    auto first = first_note_.find(c.item);
+    if (first == first_note_.end()) {
+      c.position = First;
+      first_note_.emplace(c.item, note);
+    } else {
+      c.position = Subsequent;
+      c.first_note = first->second;
+      if (before && before->item == c.item) {
+        if (before->locator.empty()) {
+          c.position |= c.locator.empty() ? Ibid : Ibid | IbidWithLocator;
+        } else if (!c.locator.empty()) {
+          c.position |= same_locator(*before, c) ? Ibid : Ibid | IbidWithLocator;
+        }
+      }
+      auto last = last_note_.find(c.item);
+      if (note > 0 && last != last_note_.end() && note - last->second <= distance)
+        c.position |= NearNote;
+    }
+    if (note > 0) last_note_[c.item] = note;
+  }
+  if (!same_note) stream.cites.clear();
+  stream.cites.insert(stream.cites.end(), cites.begin(), cites.end());
+  stream.note = note;
 }
 
 // The author of a citation whose style shows no names in citations (a

@@ -76,10 +76,26 @@ class Driver {
   void assign_year_suffixes(const Node& citation, std::vector<std::size_t> pending);
   std::size_t position_in_bibliography(std::size_t entry) const;
 
+  // ------------------------------------------------------------ positions
+
+  // The cites of the last note (or of the last citation in the text): the
+  // cites an ibid refers back to. Citations in the text and citations in
+  // notes are read apart, each in its own stream.
+  struct PositionStream {
+    int note = -1;
+    std::vector<CiteItem> cites;
+  };
+  PositionStream text_stream_;
+  PositionStream note_stream_;
+  std::unordered_map<const Item*, int> first_note_;  // items cited so far
+  std::unordered_map<const Item*, int> last_note_;   // items cited in notes
+  void assign_positions(const Node& citation, std::vector<CiteItem>& cites, int note);
+
   // ------------------------------------------------------------ citations
 
   Piece render_cite(const Node& citation, const CiteItem& cite, CiteForm form);
   Piece with_affixes(Piece body, const CiteItem& cite);
+  void capitalize_opening_term(Piece& body);
   output::ElemChildren render_citation(const Node& citation, const CitationRequest& request);
   Piece prose_author(const Node& citation, const CiteItem& cite);
   Piece collapse(const Node& citation, const std::vector<CiteItem>& cites,

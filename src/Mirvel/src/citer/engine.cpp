@@ -111,6 +111,11 @@ std::string Engine::variable(const std::string& name, Context& ctx, bool short_f
     return ctx.state && ctx.state->citation_number ? std::to_string(ctx.state->citation_number)
                                                    : "";
   }
+  if (name == "first-reference-note-number") {
+    return ctx.cite && (ctx.cite->position & Subsequent) && ctx.cite->first_note > 0
+               ? std::to_string(ctx.cite->first_note)
+               : "";
+  }
   if (name == "year-suffix") {
     return ctx.state && ctx.state->year_suffix ? year_suffix_text(ctx.state->year_suffix) : "";
   }
@@ -288,6 +293,7 @@ Piece Engine::render_text(const Node& node, Context& ctx) {
   } else if (auto term = node.attr("term")) {
     bool plural = node.attr_or("plural", "false") == "true";
     content = leaf(locales_.term_text(*term, node.attr_or("form", "long"), plural));
+    content.term = true;
   } else if (auto value = node.attr("value")) {
     content = rich_text(*value);
   }
@@ -343,7 +349,18 @@ bool Engine::test(const Node& branch, Context& ctx) {
     std::string label = ctx.cite->label.empty() ? "page" : ctx.cite->label;
     return label == v || (v == "sub-verbo" && label == "sub verbo");
   });
-  each("position", [&](const std::string& v) { return v == "first"; });
+  each("position", [&](const std::string& v) {
+    // A cite without a position is one rendered to compare cites: its
+    // first form. Bibliography entries have no position.
+    if (ctx.mode == Mode::Bibliography || (!ctx.cite && ctx.mode != Mode::Citation)) return false;
+    unsigned position = ctx.cite && ctx.cite->position ? ctx.cite->position : First;
+    if (v == "first") return (position & First) != 0;
+    if (v == "subsequent") return (position & Subsequent) != 0;
+    if (v == "ibid") return (position & Ibid) != 0;
+    if (v == "ibid-with-locator") return (position & IbidWithLocator) != 0;
+    if (v == "near-note") return (position & NearNote) != 0;
+    return false;
+  });
   if (auto v = branch.attr("disambiguate")) {
     results.push_back((*v == "true") == (ctx.state && ctx.state->disambiguate));
   }

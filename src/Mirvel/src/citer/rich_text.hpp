@@ -27,6 +27,7 @@ struct Piece {
   bool nocase = false;            // text that text-case leaves alone
   bool quoted = false;            // set in quotes, outer or inner by nesting
   bool plain_decoration = false;  // formatting reset to normal
+  bool term = false;              // a term of the locale
 };
 
 Piece leaf(std::string text);
