@@ -236,7 +236,8 @@ std::vector<int> Driver::expand_given_names(const Node& citation,
 // Name-level disambiguation ("all-names", "primary-name" and their
 // "-with-initials" forms): a person whose family name another person of
 // the document shares is shown with initials, or with the full given name
-// when the initials are the same too.
+// when the initials are the same too (and as it is where the rule allows
+// initials alone).
 void Driver::expand_ambiguous_names(const std::string& rule) {
   bool primary = rule.rfind("primary-name", 0) == 0;
   int cap = rule.find("with-initials") != std::string::npos ? 1 : 2;
@@ -298,8 +299,11 @@ void Driver::expand_ambiguous_names(const std::string& rule) {
       int others = same == counts.end() ? 0 : same->second;
       if (initials(bare(names[i].given)) == wanted) --others;
       int level = others > 0 ? 2 : 1;
+      // Initials that another person shares would not tell them apart: with
+      // full given names ruled out, the name stays as it is.
+      if (level > cap) continue;
       if (e.state.name_levels.size() <= i) e.state.name_levels.resize(i + 1, 0);
-      e.state.name_levels[i] = std::min(level, cap);
+      e.state.name_levels[i] = level;
     }
   }
 }

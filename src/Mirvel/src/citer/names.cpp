@@ -182,7 +182,12 @@ Piece Engine::render_name(const Name& original, const NameOptions& o, bool inver
   if (givenname_level >= 1 && form == "short") form = "long";
   bool init = o.initialize_with.has_value() && givenname_level < 2;
   if (init) given = initialize_given(given, *o.initialize_with, o.initialize);
-  if (ctx.sort_names_for_key) return leaf(sort_key_of_name(name));
+  if (ctx.sort_names_for_key) {
+    // A macro's names sort as the macro shows them: initials stay initials.
+    Name keyed = name;
+    keyed.given = given;
+    return leaf(sort_key_of_name(keyed));
+  }
   bool cjk = is_cjk(name.family);
   Piece ndp = name_part(name.non_dropping_particle, o.family, ctx);
   Piece family = name_part(name.family, o.family, ctx);
