@@ -78,9 +78,39 @@ void Driver::disambiguate(const Node& citation) {
     for (std::size_t k = 0; k < group.size(); ++k) {
       if (counts[k] > 0) pending.push_back(group[k]);
     }
-    for (std::size_t i : pending) entries_[i].state.disambiguate = true;
+    pending = try_disambiguate_conditions(citation, pending);
     if (add_suffix && !pending.empty()) assign_year_suffixes(citation, pending);
   }
+}
+
+namespace {
+
+int disambiguate_conditions(const Node& node) {
+  int n = node.attr("disambiguate") ? 1 : 0;
+  for (const auto& c : node.children) n += disambiguate_conditions(c);
+  return n;
+}
+
+}  // namespace
+
+// The disambiguate conditions turned true one after another for the cites
+// that still read alike, each kept where it sets a cite apart; returns the
+// cites still alike with all of them true.
+std::vector<std::size_t> Driver::try_disambiguate_conditions(const Node& citation,
+                                                             std::vector<std::size_t> pending) {
+  int most = disambiguate_conditions(style_.root);
+  if (most == 0) return pending;
+  for (int level = 1; level <= most && !pending.empty(); ++level) {
+    for (std::size_t i : pending) entries_[i].state.disambiguate = level;
+    auto counts = conflicts(citation, pending);
+    std::vector<std::size_t> still;
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+      if (counts[k] > 0) still.push_back(pending[k]);
+    }
+    if (level == most) return still;
+    pending = std::move(still);
+  }
+  return pending;
 }
 
 // The largest number of names any variable of the item holds.

@@ -65,6 +65,8 @@ class Driver {
                                                          const std::vector<std::size_t>& among);
   std::vector<int> conflicts(const Node& citation, const std::vector<std::size_t>& group);
   void disambiguate(const Node& citation);
+  std::vector<std::size_t> try_disambiguate_conditions(const Node& citation,
+                                                       std::vector<std::size_t> pending);
   std::size_t name_count(const Item& item) const;
 
   std::vector<std::size_t> shared_names(const std::vector<std::size_t>& group) const;

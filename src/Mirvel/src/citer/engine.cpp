@@ -362,7 +362,8 @@ bool Engine::test(const Node& branch, Context& ctx) {
     return false;
   });
   if (auto v = branch.attr("disambiguate")) {
-    results.push_back((*v == "true") == (ctx.state && ctx.state->disambiguate));
+    bool on = ctx.state && ++ctx.disambiguate_met <= ctx.state->disambiguate;
+    results.push_back((*v == "true") == on);
   }
   if (results.empty()) return false;
   if (match == "any") return std::find(results.begin(), results.end(), true) != results.end();

@@ -33,7 +33,9 @@ struct ItemState {
   int year_suffix = 0;           // 1 for "a"
   int add_names = 0;             // names shown beyond et-al-use-first
   std::vector<int> name_levels;  // per name position: 1 initials, 2 full given names
-  bool disambiguate = false;     // the condition disambiguate="true"
+  // How many disambiguate="true" conditions test true, counted in the
+  // order a rendering meets them: each is tried in turn.
+  int disambiguate = 0;
 };
 
 enum class Mode { Citation, Bibliography, Sort };
@@ -61,6 +63,7 @@ struct Context {
   // No text element renders the year suffix: it follows the first year.
   bool implicit_year_suffix = false;
   bool year_suffix_done = false;
+  int disambiguate_met = 0;  // disambiguate conditions met so far
 };
 
 class Engine {
