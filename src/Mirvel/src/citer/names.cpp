@@ -21,6 +21,11 @@ Engine::NameOptions Engine::name_options(const Node* name_node, Context& ctx) {
   if (auto v = get("et-al-min")) n.et_al_min = std::atoi(v->c_str());
   if (auto v = get("et-al-use-first")) n.et_al_use_first = std::atoi(v->c_str());
   if (auto v = get("et-al-use-last")) n.et_al_use_last = *v == "true";
+  // A cite of an item cited before takes the subsequent et-al settings.
+  if (ctx.mode == Mode::Citation && ctx.cite && (ctx.cite->position & Subsequent)) {
+    if (auto v = get("et-al-subsequent-min")) n.et_al_min = std::atoi(v->c_str());
+    if (auto v = get("et-al-subsequent-use-first")) n.et_al_use_first = std::atoi(v->c_str());
+  }
   if (auto v = get("name-form")) n.form = *v;
   if (name_node && name_node->attr("form")) n.form = *name_node->attr("form");
   if (auto v = get("initialize")) n.initialize = *v == "true";
