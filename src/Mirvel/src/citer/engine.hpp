@@ -151,7 +151,8 @@ class Engine {
   // ------------------------------------------------------------ pages
 
   std::string format_ranges(const std::string& value, bool pages);
-  std::string range_of(const std::string& first, const std::string& last);
+  std::string range_of(const std::string& first, const std::string& last,
+                       const std::string& separator);
 
   // ------------------------------------------------------------ dates
 

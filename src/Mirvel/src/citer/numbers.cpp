@@ -1,5 +1,7 @@
 #include "numbers.hpp"
 
+#include <cctype>
+
 #include "engine.hpp"
 #include "mirvel/citer/entry.hpp"
 
@@ -205,7 +207,7 @@ std::string Engine::format_ranges(const std::string& value, bool pages) {
       std::string last = tokens[i + 1].text;
       std::string first = tokens[i - 1].text;
       out.erase(out.size() - first.size());
-      out += pages ? range_of(first, last) : first + "\xE2\x80\x93" + last;
+      out += pages ? range_of(first, last, between) : first + "\xE2\x80\x93" + last;
       ++i;
       continue;
     }
@@ -220,9 +222,36 @@ std::string Engine::format_ranges(const std::string& value, bool pages) {
   return out;
 }
 
-std::string Engine::range_of(const std::string& first, const std::string& last) {
+namespace {
+
+// A page's letters before its number ("N" of "N110"), and the number.
+std::pair<std::string, std::string> prefix_and_number(const std::string& page) {
+  std::size_t digits = page.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(page[digits - 1]))) --digits;
+  return {page.substr(0, digits), page.substr(digits)};
+}
+
+}  // namespace
+
+std::string Engine::range_of(const std::string& first, const std::string& last,
+                             const std::string& separator) {
   std::string delimiter = locales_.term_text("page-range-delimiter");
   if (delimiter.empty()) delimiter = "\xE2\x80\x93";
+  if (!page_range_format_.empty() && (!is_digits(first) || !is_digits(last))) {
+    // Pages with letters before their numbers form a range only when
+    // both have the same letters: the numbers are then formatted, and the
+    // letters shown once (twice when expanded). Otherwise the pages stay
+    // as written, joined by their hyphen. Pages of letters alone (roman
+    // numerals) are a range as they are.
+    auto [first_prefix, first_number] = prefix_and_number(first);
+    auto [last_prefix, last_number] = prefix_and_number(last);
+    if (first_number.empty() && last_number.empty()) return first + delimiter + last;
+    if (first_number.empty() || last_number.empty() || first_prefix != last_prefix)
+      return first + separator + last;
+    std::string numbers = range_of(first_number, last_number, separator);
+    std::string second = numbers.substr(numbers.find(delimiter) + delimiter.size());
+    return first + delimiter + (page_range_format_ == "expanded" ? last_prefix : "") + second;
+  }
   if (!is_digits(first) || !is_digits(last) || page_range_format_.empty()) {
     return first + delimiter + last;
   }
