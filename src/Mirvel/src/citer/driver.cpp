@@ -219,6 +219,19 @@ Piece Driver::prose_author(const Node& citation, const CiteItem& cite) {
   return engine_.render(names, ctx);
 }
 
+// The delimiter between two cites whose affixes bring their own
+// punctuation: none before a prefix that opens with a mark (", cited in"),
+// and without its own mark after a suffix that ends in one.
+std::string Driver::delimiter_between(const CiteItem& before, const CiteItem& after,
+                                      const std::string& delimiter) {
+  if (!after.prefix.empty() && is_punct(after.prefix[0])) return "";
+  std::string suffix = before.suffix;
+  while (!suffix.empty() && suffix.back() == ' ') suffix.pop_back();
+  if (!suffix.empty() && is_punct(suffix.back()) && !delimiter.empty() && is_punct(delimiter[0]))
+    return delimiter.substr(1);
+  return delimiter;
+}
+
 // Joins the cites of a citation, collapsing numbers into ranges and
 // repeated authors into one.
 Piece Driver::collapse(const Node& citation, const std::vector<CiteItem>& cites,
@@ -270,7 +283,13 @@ Piece Driver::collapse(const Node& citation, const std::vector<CiteItem>& cites,
     }
     return out;
   }
-  for (const auto& c : cites) add(with_affixes(render_cite(citation, c, c.form), c), delimiter);
+  const CiteItem* previous = nullptr;
+  for (const auto& c : cites) {
+    Piece p = with_affixes(render_cite(citation, c, c.form), c);
+    if (is_empty(p)) continue;
+    add(std::move(p), previous ? delimiter_between(*previous, c, delimiter) : delimiter);
+    previous = &c;
+  }
   return out;
 }
 

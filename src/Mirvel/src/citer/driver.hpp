@@ -105,6 +105,8 @@ class Driver {
   std::vector<std::vector<std::size_t>> cites_by_author(const Node& citation,
                                                         const std::vector<CiteItem>& cites);
   static bool has_affixes(const CiteItem& c);
+  static std::string delimiter_between(const CiteItem& before, const CiteItem& after,
+                                       const std::string& delimiter);
 
   // One author's cites: the first in full, the others without the author;
   // with year-suffix collapsing, a cite of the same year as the one before
