@@ -179,7 +179,7 @@ class Engine {
     std::string delimiter_precedes_et_al = "contextual";
     std::string delimiter_precedes_last = "contextual";
     int et_al_min = 0;
-    int et_al_use_first = 0;
+    int et_al_use_first = -1;  // none given
     bool et_al_use_last = false;
     std::string form = "long";
     bool initialize = true;

@@ -129,7 +129,10 @@ Piece Engine::join_name_parts(std::vector<Piece> parts) {
   std::string before;
   for (auto& p : parts) {
     if (is_empty(p)) continue;
-    bool glued = before.ends_with("\xE2\x80\x99") || before.ends_with("'") || before.ends_with("-");
+    // After an apostrophe, a hyphen or a part's own space (a no-break
+    // space as its suffix), no space is added.
+    bool glued = before.ends_with("\xE2\x80\x99") || before.ends_with("'") || before.ends_with("-") ||
+                 before.ends_with("\xC2\xA0") || before.ends_with(" ");
     if (!out.kids.empty() && !glued) out.kids.push_back(leaf(" "));
     before = plain(p);
     out.kids.push_back(std::move(p));
@@ -221,9 +224,8 @@ Piece Engine::render_name(const Name& original, const NameOptions& o, bool inver
   if (!name.suffix.empty())
     family_group =
         join({std::move(family_group), leaf(name.suffix)}, name.comma_suffix ? ", " : " ");
-  return join({with_part_affixes(std::move(giv), o.given),
-               with_part_affixes(std::move(family_group), o.family)},
-              " ");
+  return join_name_parts({with_part_affixes(std::move(giv), o.given),
+                          with_part_affixes(std::move(family_group), o.family)});
 }
 
 // Renders the names of one variable with et-al, "and" and delimiters.
@@ -234,7 +236,8 @@ Piece Engine::render_name_list(const std::vector<Name>& names, const NameOptions
   bool et_al = false;
   int use_first = o.et_al_use_first;
   if (ctx.state && ctx.state->add_names > 0) use_first += ctx.state->add_names;
-  if (o.et_al_min > 0 && total >= o.et_al_min && use_first < total) {
+  // Et-al needs both settings: a minimum alone shortens nothing.
+  if (o.et_al_min > 0 && o.et_al_use_first >= 0 && total >= o.et_al_min && use_first < total) {
     shown = use_first;
     et_al = true;
   }
