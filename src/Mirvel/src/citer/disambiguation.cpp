@@ -7,7 +7,10 @@
 namespace mirvel::citer::processor {
 
 std::string Driver::cite_text(const Node& citation, Entry& e) {
-  Context ctx = citation_context(citation, e, nullptr);
+  CiteItem compared;
+  compared.item = e.item;
+  compared.position = compare_position_;
+  Context ctx = citation_context(citation, e, compare_position_ ? &compared : nullptr);
   const Node* layout = citation.child("layout");
   if (!layout) return "";
   return plain(engine_.render_layout(*layout, ctx));
@@ -81,6 +84,24 @@ void Driver::disambiguate(const Node& citation) {
     pending = try_disambiguate_conditions(citation, pending);
     if (add_suffix && !pending.empty()) assign_year_suffixes(citation, pending);
   }
+  // The items cited again are also compared in their subsequent form, where
+  // the style has one: those alike there are told apart by the disambiguate
+  // conditions.
+  if (has_position_test(style_.root) && !cited_again_.empty()) {
+    compare_position_ = Subsequent;
+    std::vector<std::size_t> again(cited_again_.begin(), cited_again_.end());
+    for (auto& group : ambiguous_groups(citation, again))
+      try_disambiguate_conditions(citation, group);
+    compare_position_ = 0;
+  }
+}
+
+bool Driver::has_position_test(const Node& node) {
+  if (node.attr("position")) return true;
+  for (const auto& c : node.children) {
+    if (has_position_test(c)) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -101,7 +122,10 @@ std::vector<std::size_t> Driver::try_disambiguate_conditions(const Node& citatio
   int most = disambiguate_conditions(style_.root);
   if (most == 0) return pending;
   for (int level = 1; level <= most && !pending.empty(); ++level) {
-    for (std::size_t i : pending) entries_[i].state.disambiguate = level;
+    for (std::size_t i : pending) {
+      int& on = entries_[i].state.disambiguate;
+      on = std::max(on, level);
+    }
     auto counts = conflicts(citation, pending);
     std::vector<std::size_t> still;
     for (std::size_t k = 0; k < pending.size(); ++k) {

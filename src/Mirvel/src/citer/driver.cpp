@@ -1,6 +1,7 @@
 #include "driver.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "mirvel/citer/text_case.hpp"
 #include "mirvel/unicode_library.hpp"
@@ -13,8 +14,12 @@ Rendered Driver::run(const std::vector<CitationRequest>& requests,
   const Node* citation = style_.citation();
   const Node* bibliography = style_.bibliography();
   for (const Item* item : bib_items) add_entry(item);
+  std::set<const Item*> cited;
   for (const auto& r : requests) {
-    for (const auto& c : r.items) add_entry(c.item);
+    for (const auto& c : r.items) {
+      add_entry(c.item);
+      if (!cited.insert(c.item).second) cited_again_.insert(index_.at(c.item));
+    }
   }
   order_bibliography(bibliography);
   bib_position_.resize(bib_order_.size());

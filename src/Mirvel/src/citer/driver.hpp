@@ -3,6 +3,7 @@
 // The driver of one rendering: entries registered, sorted, disambiguated,
 // then the citations and the bibliography rendered.
 
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +66,9 @@ class Driver {
                                                          const std::vector<std::size_t>& among);
   std::vector<int> conflicts(const Node& citation, const std::vector<std::size_t>& group);
   void disambiguate(const Node& citation);
+  static bool has_position_test(const Node& node);
+  unsigned compare_position_ = 0;      // the position cites are compared in
+  std::set<std::size_t> cited_again_;  // entries cited more than once
   std::vector<std::size_t> try_disambiguate_conditions(const Node& citation,
                                                        std::vector<std::size_t> pending);
   std::size_t name_count(const Item& item) const;

@@ -131,8 +131,8 @@ Piece Engine::join_name_parts(std::vector<Piece> parts) {
     if (is_empty(p)) continue;
     // After an apostrophe, a hyphen or a part's own space (a no-break
     // space as its suffix), no space is added.
-    bool glued = before.ends_with("\xE2\x80\x99") || before.ends_with("'") || before.ends_with("-") ||
-                 before.ends_with("\xC2\xA0") || before.ends_with(" ");
+    bool glued = before.ends_with("\xE2\x80\x99") || before.ends_with("'") ||
+                 before.ends_with("-") || before.ends_with("\xC2\xA0") || before.ends_with(" ");
     if (!out.kids.empty() && !glued) out.kids.push_back(leaf(" "));
     before = plain(p);
     out.kids.push_back(std::move(p));
