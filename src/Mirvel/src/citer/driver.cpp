@@ -288,6 +288,21 @@ Piece Driver::collapse(const Node& citation, const std::vector<CiteItem>& cites,
     }
     return out;
   }
+  if (auto group_delimiter = citation.attr("cite-group-delimiter")) {
+    // Cite grouping without collapsing: the cites of one author side by
+    // side, each in full.
+    for (const auto& members : cites_by_author(citation, cites)) {
+      Piece group;
+      for (std::size_t k : members) {
+        Piece p = with_affixes(render_cite(citation, cites[k], cites[k].form), cites[k]);
+        if (is_empty(p)) continue;
+        if (!group.kids.empty()) group.kids.push_back(leaf(*group_delimiter));
+        group.kids.push_back(std::move(p));
+      }
+      add(std::move(group), delimiter);
+    }
+    return out;
+  }
   const CiteItem* previous = nullptr;
   for (const auto& c : cites) {
     Piece p = with_affixes(render_cite(citation, c, c.form), c);

@@ -136,6 +136,10 @@ std::string Engine::variable(const std::string& name, Context& ctx, bool short_f
     }
   }
   auto it = vars.find(name);
+  if (it == vars.end() && name == "container-title-short") {
+    // The older CSL JSON name of the variable.
+    it = vars.find("journalAbbreviation");
+  }
   return it == vars.end() ? std::string() : it->second;
 }
 
