@@ -314,7 +314,7 @@ Piece Driver::collapse(const Node& citation, const std::vector<CiteItem>& cites,
 }
 
 // The cites grouped by the text of their author, in the order of each
-// author's first cite; a cite without an author stands alone. Each
+// author's first cite; cites without an author form one group. Each
 // author is rendered once, so a citation of many works stays linear.
 std::vector<std::vector<std::size_t>> Driver::cites_by_author(const Node& citation,
                                                               const std::vector<CiteItem>& cites) {
@@ -322,10 +322,6 @@ std::vector<std::vector<std::size_t>> Driver::cites_by_author(const Node& citati
   std::unordered_map<std::string, std::size_t> group_of_author;
   for (std::size_t i = 0; i < cites.size(); ++i) {
     std::string author = plain(render_cite(citation, cites[i], CiteForm::AuthorOnly));
-    if (author.empty()) {
-      groups.push_back({i});
-      continue;
-    }
     auto [it, fresh] = group_of_author.try_emplace(std::move(author), groups.size());
     if (fresh) groups.emplace_back();
     groups[it->second].push_back(i);
