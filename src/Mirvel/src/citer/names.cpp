@@ -89,9 +89,23 @@ std::string Engine::initialize_given(const std::string& given, const std::string
       }
       continue;
     }
-    out += (abbreviated || text_case::code_point_count(word) == 1 ? word
-                                                                  : text_case::initial_of(word)) +
-           with;
+    // Markup around the word ("<b>John</b>") stays around its initial,
+    // with the initial's period inside it.
+    std::string open;
+    std::string close;
+    while (word.size() > 1 && word[0] == '<' && word.find('>') != std::string::npos) {
+      open += word.substr(0, word.find('>') + 1);
+      word.erase(0, word.find('>') + 1);
+    }
+    while (!open.empty() && word.size() > 1 && word.back() == '>' &&
+           word.rfind('<') != std::string::npos) {
+      close = word.substr(word.rfind('<')) + close;
+      word.erase(word.rfind('<'));
+    }
+    std::string letters =
+        abbreviated || text_case::code_point_count(word) == 1 ? word : text_case::initial_of(word);
+    std::size_t spaces = with.find_last_not_of(' ') + 1;
+    out += open + letters + with.substr(0, spaces) + close + with.substr(spaces);
   }
   trim_end();
   return out;
@@ -108,7 +122,8 @@ bool Engine::is_cjk(const std::string& text) {
 // element; the element's affixes are added around whole groups of parts.
 Piece Engine::name_part(std::string text, const Node* part, Context& ctx) {
   if (text.empty()) return {};
-  Piece p = leaf(std::move(text));
+  // A name may carry the markup of rich text ("Center <sup>for</sup> ...").
+  Piece p = text.find('<') == std::string::npos ? leaf(std::move(text)) : rich_text(text, false);
   if (!part) return p;
   Node bare = *part;
   std::erase_if(bare.attributes,
