@@ -365,9 +365,12 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
   std::string mode = s.at("MODE");
   std::string out;
   if (mode == "citation") {
-    for (const auto& c : rendered.citations) {
+    // After citations inserted one by one, the suite numbers each line.
+    bool numbered = s.count("CITATIONS") > 0;
+    for (std::size_t i = 0; i < rendered.citations.size(); ++i) {
       if (!out.empty()) out += "\n";
-      out += citer_html::html_of(c);
+      if (numbered) out += "..[" + std::to_string(i) + "] ";
+      out += citer_html::html_of(rendered.citations[i]);
     }
     return out;
   }

@@ -64,6 +64,7 @@ struct Context {
   bool implicit_year_suffix = false;
   bool year_suffix_done = false;
   int disambiguate_met = 0;  // disambiguate conditions met so far
+  bool in_substitute = false;  // rendering the substitute of names
 };
 
 class Engine {

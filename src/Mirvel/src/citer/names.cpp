@@ -351,7 +351,10 @@ Piece Engine::render_names(const Node& node, Context& ctx) {
           s = names_content(copy, ctx);
         } else {
           int rendered = ctx.vars_rendered;
+          bool outer = ctx.in_substitute;
+          ctx.in_substitute = true;
           s = render(c, ctx);
+          ctx.in_substitute = outer;
           if (ctx.vars_rendered > rendered) ++ctx.vars_called;
         }
         if (!is_empty(s)) {
@@ -436,6 +439,9 @@ Piece Engine::names_content(const Node& node, Context& ctx) {
       continue;
     }
     Piece list = render_name_list(it->second, o, et_al_node, ctx, nullptr);
+    // Names that stand in for others are shown once, even within the
+    // substitute that shows them.
+    if (ctx.in_substitute) ctx.substituted.insert(var);
     if (name_node) list = decorate(std::move(list), *name_node, ctx);
     if (label_node && !ctx.sort_names_for_key) {
       std::string label_var = combined && var == "editor" ? "editortranslator" : var;
