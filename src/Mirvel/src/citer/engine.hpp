@@ -63,8 +63,9 @@ struct Context {
   // No text element renders the year suffix: it follows the first year.
   bool implicit_year_suffix = false;
   bool year_suffix_done = false;
-  int disambiguate_met = 0;  // disambiguate conditions met so far
-  bool in_substitute = false;  // rendering the substitute of names
+  int disambiguate_met = 0;     // disambiguate conditions met so far
+  bool in_substitute = false;   // rendering the substitute of names
+  bool names_compared = false;  // the first names met the previous entry's
 };
 
 class Engine {
@@ -206,6 +207,7 @@ class Engine {
                          const Node* et_al_node, Context& ctx, int* count_out);
   Piece render_names(const Node& node, Context& ctx);
   Piece author_hooks(Piece p, Context& ctx);
+  void subsequent_author(Piece& names, Context& ctx);
   std::vector<std::string> substituted_variables(const Node& node);
   Piece names_content(const Node& node, Context& ctx);
   static bool same_names(const std::vector<Name>& a, const std::vector<Name>& b);

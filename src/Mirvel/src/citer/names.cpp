@@ -375,14 +375,30 @@ Piece Engine::render_names(const Node& node, Context& ctx) {
 Piece Engine::author_hooks(Piece p, Context& ctx) {
   if (ctx.author_done) return p;
   ctx.author_done = true;
-  if (ctx.this_names) *ctx.this_names = plain(p);
-  if (ctx.substitute_text && ctx.previous_names && !ctx.previous_names->empty() &&
-      *ctx.previous_names == plain(p)) {
-    return leaf(*ctx.substitute_text);
+  if (!ctx.names_compared) {
+    ctx.names_compared = true;
+    if (ctx.this_names) *ctx.this_names = plain(p);
+    if (ctx.substitute_text && ctx.previous_names && !ctx.previous_names->empty() &&
+        *ctx.previous_names == plain(p)) {
+      return leaf(*ctx.substitute_text);
+    }
   }
   if (ctx.form == CiteForm::AuthorOnly) ctx.author = p;
   if (ctx.form == CiteForm::SuppressAuthor) return {};
   return p;
+}
+
+// The first names of a bibliography entry, compared with those of the
+// entry before: the same names give way to the subsequent-author
+// substitute, their label kept ("--- ed.").
+void Engine::subsequent_author(Piece& names, Context& ctx) {
+  if (ctx.author_done || ctx.names_compared || !ctx.this_names) return;
+  ctx.names_compared = true;
+  *ctx.this_names = plain(names);
+  if (ctx.substitute_text && ctx.previous_names && !ctx.previous_names->empty() &&
+      *ctx.previous_names == *ctx.this_names) {
+    names = leaf(*ctx.substitute_text);
+  }
 }
 
 std::vector<std::string> Engine::substituted_variables(const Node& node) {
@@ -443,6 +459,7 @@ Piece Engine::names_content(const Node& node, Context& ctx) {
     // substitute that shows them.
     if (ctx.in_substitute) ctx.substituted.insert(var);
     if (name_node) list = decorate(std::move(list), *name_node, ctx);
+    if (pieces.empty()) subsequent_author(list, ctx);
     if (label_node && !ctx.sort_names_for_key) {
       std::string label_var = combined && var == "editor" ? "editortranslator" : var;
       Piece label = render_label_for_names(*label_node, ctx, label_var, it->second.size() > 1);
