@@ -206,9 +206,11 @@ Piece Engine::render_name(const Name& original, const NameOptions& o, bool inver
   bool init = o.initialize_with.has_value() && givenname_level < 2;
   if (init) given = initialize_given(given, *o.initialize_with, o.initialize);
   if (ctx.sort_names_for_key) {
-    // A macro's names sort as the macro shows them: initials stay initials.
+    // A macro's names sort as the macro shows them: initials stay
+    // initials, and the short form has no given name.
     Name keyed = name;
-    keyed.given = given;
+    keyed.given = form == "short" ? "" : given;
+    if (form == "short") keyed.suffix.clear();
     return leaf(sort_key_of_name(keyed));
   }
   bool cjk = is_cjk(name.family);
