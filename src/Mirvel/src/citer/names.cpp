@@ -281,7 +281,10 @@ Piece Engine::render_name_list(const std::vector<Name>& names, const NameOptions
     if (rule == "always") return true;
     if (rule == "never") return false;
     if (rule == "after-inverted-name") {
-      return o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && count == 1);
+      // The name before is inverted: a personal name in sort order.
+      const Name& before = names[static_cast<std::size_t>(count - 1)];
+      return before.literal.empty() && !before.family.empty() &&
+             (o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && count == 1));
     }
     return count >= 2;  // contextual: with three or more names
   };
@@ -321,8 +324,7 @@ Piece Engine::render_name_list(const std::vector<Name>& names, const NameOptions
       bool with_delimiter =
           o.delimiter_precedes_et_al == "always" ||
           (o.delimiter_precedes_et_al == "contextual" && shown >= 2) ||
-          (o.delimiter_precedes_et_al == "after-inverted-name" &&
-           (o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && shown == 1)));
+          (o.delimiter_precedes_et_al == "after-inverted-name" && precedes("after-inverted-name", shown));
       out.kids.push_back(leaf(with_delimiter ? o.delimiter : " "));
       out.kids.push_back(std::move(et_al_piece));
     }
