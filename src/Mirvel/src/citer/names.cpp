@@ -321,10 +321,10 @@ Piece Engine::render_name_list(const std::vector<Name>& names, const NameOptions
       et_al_piece = leaf(locales_.term_text(term));
     }
     if (!is_empty(et_al_piece) && !ctx.sort_names_for_key) {
-      bool with_delimiter =
-          o.delimiter_precedes_et_al == "always" ||
-          (o.delimiter_precedes_et_al == "contextual" && shown >= 2) ||
-          (o.delimiter_precedes_et_al == "after-inverted-name" && precedes("after-inverted-name", shown));
+      bool with_delimiter = o.delimiter_precedes_et_al == "always" ||
+                            (o.delimiter_precedes_et_al == "contextual" && shown >= 2) ||
+                            (o.delimiter_precedes_et_al == "after-inverted-name" &&
+                             precedes("after-inverted-name", shown));
       out.kids.push_back(leaf(with_delimiter ? o.delimiter : " "));
       out.kids.push_back(std::move(et_al_piece));
     }
@@ -442,8 +442,14 @@ Piece Engine::names_content(const Node& node, Context& ctx) {
       std::find(vars.begin(), vars.end(), "translator") != vars.end()) {
     auto e = ctx.item->names.find("editor");
     auto t = ctx.item->names.find("translator");
+    // Only where the locale has the combined term: an empty one keeps them
+    // apart.
     if (e != ctx.item->names.end() && t != ctx.item->names.end() &&
-        same_names(e->second, t->second)) {
+        same_names(e->second, t->second) &&
+        (!label_node || !locales_
+                             .term_text("editortranslator", label_node->attr_or("form", "long"),
+                                        e->second.size() > 1)
+                             .empty())) {
       combined = true;
     }
   }
