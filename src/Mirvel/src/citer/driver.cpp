@@ -101,9 +101,14 @@ Piece Driver::with_affixes(Piece body, const CiteItem& cite) {
   if (is_empty(body)) return body;
   if (ends_sentence(cite.prefix)) capitalize_opening_term(body);
   std::vector<Piece> kids;
-  if (!cite.prefix.empty()) kids.push_back(rich_text(cite.prefix, false));
+  auto affix = [](const std::string& text) {
+    Piece p = rich_text(text, false);
+    p.affix = true;
+    return p;
+  };
+  if (!cite.prefix.empty()) kids.push_back(affix(cite.prefix));
   kids.push_back(std::move(body));
-  if (!cite.suffix.empty()) kids.push_back(rich_text(cite.suffix, false));
+  if (!cite.suffix.empty()) kids.push_back(affix(cite.suffix));
   return group_of(std::move(kids));
 }
 
@@ -481,23 +486,28 @@ void Driver::flatten(const Piece& p, Formatting fmt, const std::string& display,
   merge(fmt, p.fmt);
   if (p.plain_decoration) reset_decoration(fmt);
   std::string d = p.display.empty() ? display : p.display;
+  bool outer_affix = st.in_affix;
+  st.in_affix = st.in_affix || p.affix;
+  auto push = [&](Flat f) {
+    f.affix = st.in_affix;
+    st.out.push_back(std::move(f));
+  };
   if (p.quoted) {
     bool inner = st.quote_depth % 2 == 1;
-    st.out.push_back(
-        Flat{st.locales.term_text(inner ? "open-inner-quote" : "open-quote"), fmt, "", d});
+    push(Flat{st.locales.term_text(inner ? "open-inner-quote" : "open-quote"), fmt, "", d});
     ++st.quote_depth;
   }
   if (p.leaf) {
-    if (!p.text.empty()) st.out.push_back(Flat{p.text, fmt, p.url, d});
+    if (!p.text.empty()) push(Flat{p.text, fmt, p.url, d});
   } else {
     for (const auto& k : p.kids) flatten(k, fmt, d, st);
   }
   if (p.quoted) {
     --st.quote_depth;
     bool inner = st.quote_depth % 2 == 1;
-    st.out.push_back(
-        Flat{st.locales.term_text(inner ? "close-inner-quote" : "close-quote"), fmt, "", d, true});
+    push(Flat{st.locales.term_text(inner ? "close-inner-quote" : "close-quote"), fmt, "", d, true});
   }
+  st.in_affix = outer_affix;
 }
 
 // Joins the pieces' texts, dropping doubled punctuation and spaces and,
@@ -515,7 +525,10 @@ void Driver::tidy(std::vector<Flat>& flats, bool punctuation_in_quote) {
     if (!text.empty() && text[0] == ' ' && prev.back() == ' ') text.erase(0, 1);
     if (text.empty()) continue;
     first = text[0];
-    if (punctuation_in_quote && (first == ',' || first == '.') && flats[p - 1].close_quote) {
+    // Quotation marks of a cite's own prefix or suffix keep the
+    // punctuation after them where it is written.
+    if (punctuation_in_quote && (first == ',' || first == '.') && flats[p - 1].close_quote &&
+        !flats[p - 1].affix) {
       // "Title.”" already ends with punctuation inside the quotes.
       std::size_t q = p - 1;
       while (q > 0 && flats[q - 1].close_quote) --q;

@@ -140,6 +140,7 @@ class Driver {
     std::string url;
     std::string display;
     bool close_quote = false;
+    bool affix = false;
   };
 
   static void merge(Formatting& into, const Formatting& f);
@@ -149,6 +150,7 @@ class Driver {
     const Locales& locales;
     std::vector<Flat>& out;
     int quote_depth = 0;
+    bool in_affix = false;
   };
 
   static void flatten(const Piece& p, Formatting fmt, const std::string& display, FlattenState& st);
