@@ -8,6 +8,7 @@
 // (one command line).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -293,7 +294,17 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
   std::vector<item::Item> items;
   for (const auto& v : *input.get_if<json::Array>()) items.push_back(item_of(v));
   std::map<std::string, const item::Item*> by_id;
-  for (const auto& it : items) by_id.emplace(it.id, &it);
+  // An item given twice under one id is the later one, in the earlier's place.
+  std::vector<const item::Item*> unique;
+  for (const auto& it : items) {
+    auto [at, fresh] = by_id.emplace(it.id, &it);
+    if (fresh) {
+      unique.push_back(&it);
+    } else {
+      *std::find(unique.begin(), unique.end(), at->second) = &it;
+      at->second = &it;
+    }
+  }
   std::vector<CitationRequest> requests;
   if (auto ci = s.find("CITATION-ITEMS"); ci != s.end()) {
     json::Value all = json::parse(ci->second);
@@ -341,7 +352,7 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
     }
   } else {
     CitationRequest r;
-    for (const auto& it : items) r.items.push_back(CiteItem{&it, "", "", "", "", CiteForm::Normal});
+    for (const auto* it : unique) r.items.push_back(CiteItem{it, "", "", "", "", CiteForm::Normal});
     requests.push_back(std::move(r));
   }
   for (const auto& r : requests) {
@@ -359,7 +370,7 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
       }
     }
   } else {
-    for (const auto& it : items) bib_items.push_back(&it);
+    bib_items = unique;
   }
   auto rendered = processor::render(style, locale_file, requests, bib_items);
   std::string mode = s.at("MODE");
