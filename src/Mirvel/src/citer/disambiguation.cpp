@@ -87,13 +87,26 @@ void Driver::disambiguate(const Node& citation) {
   // The items cited again are also compared in their subsequent form, where
   // the style has one: those alike there are told apart by the disambiguate
   // conditions.
-  if (has_position_test(style_.root) && !cited_again_.empty()) {
-    compare_position_ = Subsequent;
-    std::vector<std::size_t> again(cited_again_.begin(), cited_again_.end());
-    for (auto& group : ambiguous_groups(citation, again))
-      try_disambiguate_conditions(citation, group);
-    compare_position_ = 0;
+  // Shortened by the subsequent et-al settings, any cite may read alike;
+  // year suffixes then tell them apart too.
+  bool subsequent_et_al =
+      citation.attr("et-al-subsequent-min") || citation.attr("et-al-subsequent-use-first");
+  std::vector<std::size_t> compared;
+  if (subsequent_et_al) {
+    compared = all;
+  } else if (has_position_test(style_.root)) {
+    compared.assign(cited_again_.begin(), cited_again_.end());
   }
+  if (compared.empty()) return;
+  compare_position_ = Subsequent;
+  for (auto& group : ambiguous_groups(citation, compared)) {
+    auto pending = try_disambiguate_conditions(citation, group);
+    bool suffixed = std::any_of(pending.begin(), pending.end(),
+                                [&](std::size_t i) { return entries_[i].state.year_suffix > 0; });
+    if (add_suffix && subsequent_et_al && !suffixed && !pending.empty())
+      assign_year_suffixes(citation, pending);
+  }
+  compare_position_ = 0;
 }
 
 bool Driver::has_position_test(const Node& node) {
