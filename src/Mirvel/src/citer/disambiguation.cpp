@@ -84,20 +84,15 @@ void Driver::disambiguate(const Node& citation) {
     pending = try_disambiguate_conditions(citation, pending);
     if (add_suffix && !pending.empty()) assign_year_suffixes(citation, pending);
   }
-  // The items cited again are also compared in their subsequent form, where
-  // the style has one: those alike there are told apart by the disambiguate
-  // conditions.
-  // Shortened by the subsequent et-al settings, any cite may read alike;
-  // year suffixes then tell them apart too.
+  // Cites are also compared in their subsequent form, where the style has
+  // one and some item is cited again: those alike there are told apart by
+  // the disambiguate conditions. Shortened by the subsequent et-al
+  // settings, any cite may read alike; year suffixes then tell them apart
+  // too.
   bool subsequent_et_al =
       citation.attr("et-al-subsequent-min") || citation.attr("et-al-subsequent-use-first");
-  std::vector<std::size_t> compared;
-  if (subsequent_et_al) {
-    compared = all;
-  } else if (has_position_test(style_.root)) {
-    compared.assign(cited_again_.begin(), cited_again_.end());
-  }
-  if (compared.empty()) return;
+  if (!subsequent_et_al && (cited_again_.empty() || !has_position_test(style_.root))) return;
+  const std::vector<std::size_t>& compared = all;
   compare_position_ = Subsequent;
   for (auto& group : ambiguous_groups(citation, compared)) {
     auto pending = try_disambiguate_conditions(citation, group);
