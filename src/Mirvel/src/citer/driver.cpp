@@ -443,15 +443,31 @@ Bibliography Driver::render_bibliography(const Node& bibliography,
     if (is_empty(whole) && !entry.first_field) continue;
     Piece decorated;
     decorated.kids.push_back(leaf(second_field ? "" : layout->attr_or("prefix", "")));
+    // An entry that ends in a block of its own ends with the suffix inside it.
+    std::string suffix = layout->attr_or("suffix", "");
+    if (Piece* block = last_block(whole); block && !suffix.empty()) {
+      block->kids.push_back(leaf(suffix));
+      suffix.clear();
+    }
     Piece formatted;
     formatted.fmt = Engine::formatting_of(*layout);
     formatted.kids.push_back(std::move(whole));
     decorated.kids.push_back(std::move(formatted));
-    decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
+    decorated.kids.push_back(leaf(suffix));
     entry.content = to_output(decorated);
     out.items.push_back(std::move(entry));
   }
   return out;
+}
+
+// The display element that ends a piece, if one does.
+Piece* Driver::last_block(Piece& p) {
+  for (auto it = p.kids.rbegin(); it != p.kids.rend(); ++it) {
+    if (is_empty(*it)) continue;
+    if (!it->display.empty() && !it->leaf) return &*it;
+    return it->leaf ? nullptr : last_block(*it);
+  }
+  return nullptr;
 }
 
 // Formatting inside formatting: italic in italic (bold in bold, small

@@ -131,6 +131,7 @@ class Driver {
   // ------------------------------------------------------------ bibliography
 
   Bibliography render_bibliography(const Node& bibliography, const std::vector<const Item*>& items);
+  static Piece* last_block(Piece& p);
 
   // ------------------------------------------------------------ output
 

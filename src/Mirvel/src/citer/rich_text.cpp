@@ -56,6 +56,11 @@ class RichText {
            p.fmt.font_variant = output::FontVariant::SmallCaps;
            p.nocase = true;
          }},
+        {"<span style=\"font-variant: small-caps;\">", "</span>",
+         [](Piece& p) {
+           p.fmt.font_variant = output::FontVariant::SmallCaps;
+           p.nocase = true;
+         }},
         {"<span class=\"nocase\">", "</span>", [](Piece& p) { p.nocase = true; }},
         {"<span class=\"nodecor\">", "</span>", [](Piece& p) { p.plain_decoration = true; }},
     };
