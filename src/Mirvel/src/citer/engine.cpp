@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mirvel/citer/variables.hpp"
 #include "mirvel/classifier.hpp"
 #include "mirvel/failure.hpp"
 #include "numbers.hpp"
@@ -272,6 +273,10 @@ Piece Engine::render_text(const Node& node, Context& ctx) {
     if (*var == "locator" && !value.empty()) {
       bool pages = !ctx.cite || ctx.cite->label.empty() || ctx.cite->label == "page";
       value = format_ranges(value, pages);
+    } else if (*var != "page" && variables::form_of(*var) == variables::Form::Number &&
+               is_numeric(value)) {
+      // A range of numbers ("3-4") takes the range delimiter, as a number does.
+      value = format_ranges(value, false);
     }
     if (value.empty()) return {};
     if (*var == "year-suffix") ++ctx.vars_called;
