@@ -89,6 +89,23 @@ const Term* Locales::term(std::string_view name, std::string_view form,
 }
 
 // A term defined in exactly this form, without falling back to others.
+// The ordinal suffixes come from one locale: the first that defines any
+// of them ("ordinal", "ordinal-00" to "ordinal-99"), so that a style's own
+// set is not mixed with a locale file's.
+const Term* Locales::ordinal_term(std::string_view name, std::string_view gender) const {
+  for (const auto& locale : chain_) {
+    auto first = locale.terms.lower_bound("ordinal");
+    bool defines = first != locale.terms.end() && first->first.rfind("ordinal", 0) == 0 &&
+                   first->first.size() > 7 && (first->first[7] == '\x1f' || first->first[7] == '-');
+    if (!defines) continue;
+    auto found = locale.terms.find(term_key(name, "long", gender));
+    if (found == locale.terms.end() && !gender.empty())
+      found = locale.terms.find(term_key(name, "long", ""));
+    return found == locale.terms.end() ? nullptr : &found->second;
+  }
+  return nullptr;
+}
+
 const Term* Locales::term_in_form(std::string_view name, std::string_view form) const {
   for (const auto& locale : chain_) {
     auto found = locale.terms.find(term_key(name, form, ""));

@@ -110,17 +110,17 @@ std::string Engine::ordinal(long n, bool long_form, const std::string& gender) {
   std::string suffix;
   char key[32];
   std::snprintf(key, sizeof key, "ordinal-%02ld", n % 100);
-  const Term* two = locales_.term(key, "long", gender);
+  const Term* two = locales_.ordinal_term(key, gender);
   if (n % 100 >= 10 && two && (two->match != "whole-number" || n < 100)) {
     suffix = two->single;
   } else {
     std::snprintf(key, sizeof key, "ordinal-%02ld", n % 10);
-    const Term* one = locales_.term(key, "long", gender);
+    const Term* one = locales_.ordinal_term(key, gender);
     bool fits = one && (one->match != "last-two-digits" || n % 100 == n % 10) &&
                 (one->match != "whole-number" || n == n % 10);
     if (fits) {
       suffix = one->single;
-    } else if (const Term* general = locales_.term("ordinal", "long", gender)) {
+    } else if (const Term* general = locales_.ordinal_term("ordinal", gender)) {
       suffix = general->single;
     }
   }
