@@ -409,7 +409,8 @@ std::vector<std::string> Engine::substituted_variables(const Node& node) {
   std::vector<std::string> out;
   if (node.name == "names") {
     for (const auto& v : split_words(node.attr_or("variable", ""))) out.push_back(v);
-  } else if (node.name == "text" && node.attr("variable")) {
+  } else if ((node.name == "text" || node.name == "date" || node.name == "number") &&
+             node.attr("variable")) {
     out.push_back(*node.attr("variable"));
   } else if (node.name == "text" && node.attr("macro")) {
     if (const Node* m = style_.macro(*node.attr("macro"))) {
