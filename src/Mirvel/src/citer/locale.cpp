@@ -29,8 +29,15 @@ Locale read_locale(const Node& node) {
         Term term;
         const Node* single = t.child("single");
         const Node* multiple = t.child("multiple");
-        term.single = single ? single->text : t.text;
-        term.multiple = multiple ? multiple->text : term.single;
+        // A term holding only the layout of its XML (a line break and its
+        // indentation) is an empty term.
+        auto text_of = [](const std::string& text) {
+          bool layout = text.find('\n') != std::string::npos &&
+                        text.find_first_not_of(" \t\r\n") == std::string::npos;
+          return layout ? std::string() : text;
+        };
+        term.single = text_of(single ? single->text : t.text);
+        term.multiple = multiple ? text_of(multiple->text) : term.single;
         term.match = t.attr_or("match", "");
         term.gender = t.attr_or("gender", "");
         locale.terms[term_key(t.attr_or("name", ""), t.attr_or("form", "long"),
