@@ -1,7 +1,9 @@
 #include "engine.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "mirvel/citer/text_case.hpp"
 #include "mirvel/citer/variables.hpp"
 #include "mirvel/classifier.hpp"
 #include "mirvel/failure.hpp"
@@ -136,6 +138,7 @@ std::string Engine::variable(const std::string& name, Context& ctx, bool short_f
       if (it != vars.end()) return it->second;
     }
   }
+  if (name == "citation-label" && !vars.count(name)) return citation_label(*ctx.item);
   auto it = vars.find(name);
   if (it == vars.end() && name == "container-title-short") {
     // The older CSL JSON name of the variable.
@@ -153,6 +156,42 @@ std::string Engine::year_suffix_text(int n) {
     n /= 26;
   }
   return out;
+}
+
+// The label the processor assigns an item without one: letters of the
+// authors' (or editors') family names, four of one name, two each of two or
+// three, one each of the first four of more, then the last two digits of
+// the year ("Doe65", "RoNo78", "DEFG26").
+std::string Engine::citation_label(const Item& item) {
+  const std::vector<Name>* names = nullptr;
+  for (const char* variable_name : {"author", "editor", "translator"}) {
+    auto it = item.names.find(variable_name);
+    if (it != item.names.end() && !it->second.empty()) {
+      names = &it->second;
+      break;
+    }
+  }
+  std::string label;
+  if (names) {
+    std::size_t count = std::min<std::size_t>(names->size(), 4);
+    std::size_t letters = count == 1 ? 4 : count < 4 ? 2 : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Name& n = (*names)[i];
+      std::string_view family = n.family.empty() ? std::string_view(n.literal) : n.family;
+      for (std::size_t k = 0; k < letters && !family.empty(); ++k) {
+        std::string letter = text_case::first_code_point(family);
+        label += letter;
+        family.remove_prefix(letter.size());
+      }
+    }
+  }
+  auto issued = item.dates.find("issued");
+  if (issued != item.dates.end() && !issued->second.parts.empty() &&
+      issued->second.parts[0].has_year) {
+    int year = std::abs(issued->second.parts[0].year) % 100;
+    label += (year < 10 ? "0" : "") + std::to_string(year);
+  }
+  return label;
 }
 
 bool Engine::has_variable(const std::string& name, Context& ctx) {
@@ -281,6 +320,12 @@ Piece Engine::render_text(const Node& node, Context& ctx) {
     if (value.empty()) return {};
     if (*var == "year-suffix") ++ctx.vars_called;
     ++ctx.vars_rendered;
+    if (*var == "citation-label" && ctx.implicit_year_suffix && !ctx.year_suffix_done &&
+        ctx.state && ctx.state->year_suffix) {
+      // A label stands for the year: the year suffix follows it.
+      value += year_suffix_text(ctx.state->year_suffix);
+      ctx.year_suffix_done = true;
+    }
     if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
       content = leaf(value);
       content.nocase = true;

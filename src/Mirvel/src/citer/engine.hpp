@@ -112,6 +112,10 @@ class Engine {
  private:
   bool has_variable(const std::string& name, Context& ctx);
 
+ public:
+  static std::string citation_label(const Item& item);
+
+ private:
   // ------------------------------------------------------------ formatting
 
  public:

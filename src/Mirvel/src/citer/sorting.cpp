@@ -114,6 +114,8 @@ std::vector<SortKey> Driver::sort_keys(const Node& sort, const Entry& e, const N
         k.text = std::to_string(e.registered + 1);
         k.numeric = true;
         k.number = static_cast<long>(e.registered + 1);
+      } else if (*var == "citation-label" && !e.item->variables.count(*var)) {
+        k.text = Engine::citation_label(*e.item);
       } else {
         auto it = e.item->variables.find(*var);
         if (it != e.item->variables.end()) {
