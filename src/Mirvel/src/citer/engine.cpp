@@ -318,6 +318,7 @@ Piece Engine::render_text(const Node& node, Context& ctx) {
       value = format_ranges(value, false);
     }
     if (value.empty()) return {};
+    if (ctx.in_substitute) ctx.substitute_shown.insert(*var);
     if (*var == "year-suffix") ++ctx.vars_called;
     ++ctx.vars_rendered;
     if (*var == "citation-label" && ctx.implicit_year_suffix && !ctx.year_suffix_done &&

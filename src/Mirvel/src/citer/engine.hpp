@@ -63,9 +63,10 @@ struct Context {
   // No text element renders the year suffix: it follows the first year.
   bool implicit_year_suffix = false;
   bool year_suffix_done = false;
-  int disambiguate_met = 0;     // disambiguate conditions met so far
-  bool in_substitute = false;   // rendering the substitute of names
-  bool names_compared = false;  // the first names met the previous entry's
+  int disambiguate_met = 0;                // disambiguate conditions met so far
+  bool in_substitute = false;              // rendering the substitute of names
+  std::set<std::string> substitute_shown;  // the variables a substitute showed
+  bool names_compared = false;             // the first names met the previous entry's
 };
 
 class Engine {

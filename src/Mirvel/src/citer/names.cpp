@@ -357,12 +357,19 @@ Piece Engine::render_names(const Node& node, Context& ctx) {
           int rendered = ctx.vars_rendered;
           bool outer = ctx.in_substitute;
           ctx.in_substitute = true;
+          ctx.substitute_shown.clear();
           s = render(c, ctx);
           ctx.in_substitute = outer;
           if (ctx.vars_rendered > rendered) ++ctx.vars_called;
         }
         if (!is_empty(s)) {
-          for (const auto& v : substituted_variables(c)) ctx.substituted.insert(v);
+          // The variables the substitute showed, not those of the branches
+          // it did not take, are suppressed in the rest of the output.
+          if (c.name == "names") {
+            for (const auto& v : substituted_variables(c)) ctx.substituted.insert(v);
+          } else {
+            ctx.substituted.insert(ctx.substitute_shown.begin(), ctx.substitute_shown.end());
+          }
           p = std::move(s);
           break;
         }

@@ -177,6 +177,7 @@ Piece Engine::render_number(const Node& node, Context& ctx) {
   ++ctx.vars_called;
   std::string value = variable(var, ctx);
   if (value.empty()) return {};
+  if (ctx.in_substitute) ctx.substitute_shown.insert(var);
   ++ctx.vars_rendered;
   std::string form = node.attr_or("form", "numeric");
   Piece content;
