@@ -327,7 +327,11 @@ Piece Engine::render_text(const Node& node, Context& ctx) {
       value += year_suffix_text(ctx.state->year_suffix);
       ctx.year_suffix_done = true;
     }
-    if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
+    if (*var == "locator" && value.find('"') != std::string::npos) {
+      // A quoted word as locator ("s.v. “gargoyle”") is quoted as text is.
+      content = rich_text(value);
+      content.nocase = true;
+    } else if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
       content = leaf(value);
       content.nocase = true;
     } else {
@@ -440,6 +444,7 @@ Piece Engine::render_label(const Node& node, Context& ctx, const std::string& na
       if (!ctx.cite || ctx.cite->locator.empty()) return {};
       value = ctx.cite->locator;
       term_name = ctx.cite->label.empty() ? "page" : ctx.cite->label;
+      if (term_name == "sub verbo") term_name = "sub-verbo";  // the label as CSL JSON writes it
     } else {
       value = variable(var, ctx);
       if (value.empty()) return {};
