@@ -67,6 +67,7 @@ struct Context {
   bool in_substitute = false;              // rendering the substitute of names
   std::set<std::string> substitute_shown;  // the variables a substitute showed
   bool names_compared = false;             // the first names met the previous entry's
+  bool author_replaced = false;            // by the subsequent-author substitute
 };
 
 class Engine {

@@ -335,6 +335,12 @@ Piece Engine::render_name_list(const std::vector<Name>& names, const NameOptions
 Piece Engine::render_names(const Node& node, Context& ctx) {
   ++ctx.vars_called;
   Piece p = names_content(node, ctx);
+  // Names replaced by an empty subsequent-author substitute stay replaced:
+  // nothing stands in for them.
+  if (is_empty(p) && ctx.author_replaced) {
+    ctx.author_done = true;
+    return {};
+  }
   if (is_empty(p)) {
     // Substitute: the first child that renders stands in for the names.
     if (const Node* sub = node.child("substitute")) {
@@ -409,6 +415,7 @@ void Engine::subsequent_author(Piece& names, Context& ctx) {
   if (ctx.substitute_text && ctx.previous_names && !ctx.previous_names->empty() &&
       *ctx.previous_names == *ctx.this_names) {
     names = leaf(*ctx.substitute_text);
+    ctx.author_replaced = true;
   }
 }
 

@@ -75,8 +75,9 @@ class RichText {
   bool curly_quotes_;
   std::vector<Frame> stack_;
 
+  // Also after a tag: a quotation may open a span's text.
   static bool opens_after(char c) {
-    return c == ' ' || c == '(' || c == '[' || c == '{' || c == '-' || c == '/';
+    return c == ' ' || c == '(' || c == '[' || c == '{' || c == '-' || c == '/' || c == '>';
   }
   static bool closes_before(char c) {
     return c == ' ' || c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' ||
