@@ -732,11 +732,14 @@ std::string localised_list(const std::string& list) {
 }
 
 // The types of a whole book: never a part of one, whatever fields they carry.
+// The names stand in one text, each between blanks, rather than in a table of
+// pointers that the loader would write in every process.
 bool is_whole_book(const std::string& type) {
-  static const char* const types[] = {"book",      "mvbook",      "collection",  "mvcollection",
-                                      "reference", "mvreference", "proceedings", "mvproceedings",
-                                      "manual",    "booklet"};
-  return std::any_of(std::begin(types), std::end(types), [&](const char* t) { return type == t; });
+  constexpr std::string_view TYPES =
+      " book mvbook collection mvcollection reference mvreference proceedings mvproceedings"
+      " manual booklet ";
+  return !type.empty() && type.find(' ') == std::string::npos &&
+         TYPES.find(" " + type + " ") != std::string_view::npos;
 }
 
 Entry make_entry(const std::string& type, const std::string& key, const Fields& raw) {
