@@ -110,6 +110,28 @@ TEST(ReaderPictures, ALinkInThePicturesPlaceIsRefused) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+// A file under a picture's name is that picture only when it holds its
+// bytes: one cut short by a killed run, or holding another picture, is
+// replaced whole, and listed as written; nothing else is left beside it.
+TEST(ReaderPictures, AFileCutShortUnderThePicturesNameIsReplaced) {
+  const std::string name = std::string(MD5_ABC) + ".png";
+  for (const std::string stale : {"", "ab", "abd", "abcd"}) {
+    SCOPED_TRACE(stale);
+    TempDir dir;
+    std::ofstream(dir.path() / name) << stale;
+    EXPECT_EQ(images_of_model(with_pictures({picture("abc")}), {.media_dir = dir.path()}),
+              std::vector<std::string>{name});
+    const auto document = read_model(with_pictures({picture("abc"), picture("abc")}),
+                                     {.media_dir = dir.path(), .convert_math = false});
+    EXPECT_EQ(urls(document), (std::vector<std::string>{name, name}));
+    EXPECT_EQ(mirvel::test::read_file(dir.path() / name), "abc");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    // Whole now, it is kept: nothing is listed.
+    EXPECT_TRUE(
+        images_of_model(with_pictures({picture("abc")}), {.media_dir = dir.path()}).empty());
+  }
+}
+
 TEST(ReaderPictures, FolderErrorsCarryTheSystemsKind) {
   if (geteuid() == 0) {
     // Root ignores permission bits: a file where the folder should be fails instead.
