@@ -288,6 +288,7 @@ std::variant<OutputFile, IoError> OutputFile::create(const std::string& path, Ta
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
       !S_ISDIR(existing.st_mode)) {
+    if (kind == Target::Checked) return IoError::not_regular_file();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return IoError::from_errno(errno);
     return OutputFile(fd, path, {});
