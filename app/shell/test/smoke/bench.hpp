@@ -3,9 +3,9 @@
 // What the page benchmark's probe asks of the page smoke build, beyond its
 // clicks: a document handed to the running window as a second start hands it
 // ("smoke_open"), the resident memory of the application's own process and
-// of the web view's processes printed as "rss" lines ("smoke_rss"), and the time from a click to the save chooser on
-// the screen, printed as a "chooser" line, after which the chooser is
-// cancelled (a "smoke_click" with "chooser": true).
+// of the web view's processes printed as "rss" lines ("smoke_rss"), and the time from a click to
+// the save chooser on the screen, printed as a "chooser" line, after which the chooser is cancelled
+// (a "smoke_click" with "chooser": true).
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
