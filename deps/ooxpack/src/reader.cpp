@@ -12,6 +12,7 @@
 #include "ooxpack/reader/endnotes.hpp"
 #include "ooxpack/reader/failure.hpp"
 #include "ooxpack/reader/footnotes.hpp"
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/numberings.hpp"
 #include "ooxpack/reader/rels.hpp"
 #include "ooxpack/reader/styles.hpp"
@@ -215,6 +216,7 @@ void resolve_note_parts(Notes& notes, BodyResolver& resolver) {
 template <typename Parse>
 auto read_part(Archive& archive, const std::string& path, Parse parse) {
   const std::string bytes = archive.read(path);
+  const lenient::PartScope scope(read_zip::entry_name(path));
   return failure::in_part(read_zip::entry_name(path), [&] { return parse(bytes); });
 }
 
@@ -422,6 +424,7 @@ struct PackageReader::State {
   // first, as when the part is read whole before its content.
   void read_document(const document::AddBlock& take, const paragraph::AddPiece* take_piece,
                      document::Runs runs, const paragraph::CellParagraphs* cells = nullptr) {
+    const lenient::PartScope scope(document_path);
     try {
       failure::in_part(document_path, [&] {
         document::read_each([this] { return document->next(); }, take, runs, take_piece, cells);

@@ -141,8 +141,13 @@ void write_images_command(const Opts& opts) {
 
 void import_folder_command(const Opts& opts) {
   struct stat info {};
-  if (::stat(opts.input.c_str(), &info) != 0) fail("Input folder does not exist: " + opts.input);
-  if (!S_ISDIR(info.st_mode)) fail("Input path is not a directory: " + opts.input);
+  // No folder at the path: the folder is not found, whatever stands there.
+  if (::stat(opts.input.c_str(), &info) != 0) {
+    throw Failure(classifier::FILE_NOT_FOUND, "Input folder does not exist: " + opts.input);
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    throw Failure(classifier::FILE_NOT_FOUND, "Input path is not a directory: " + opts.input);
+  }
   pipeline::Package package = pipeline::write_folder(opts.input, opts.parse, opts.write_options());
 
   if (auto failure = pipeline::store(std::move(package), opts.output)) {

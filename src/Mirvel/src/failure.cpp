@@ -8,9 +8,12 @@ namespace mirvel {
 namespace {
 
 // The category of an I/O failure of that kind: the kinds of a missing file
-// and of refused access have their own.
+// and of refused access have their own. A folder where a file is expected,
+// or a file where a folder is, leaves the file or folder not found.
 std::string_view category_of_kind(std::string_view kind) {
-  if (kind == "NotFound") return classifier::FILE_NOT_FOUND;
+  if (kind == "NotFound" || kind == "IsADirectory" || kind == "NotADirectory") {
+    return classifier::FILE_NOT_FOUND;
+  }
   if (kind == "PermissionDenied") return classifier::PERMISSION_DENIED;
   return classifier::UNKNOWN;
 }
@@ -18,7 +21,7 @@ std::string_view category_of_kind(std::string_view kind) {
 // The category of an error shown without its kind: the one its system
 // message names.
 std::string_view category_of_error(int code) {
-  if (code == ENOENT) return classifier::FILE_NOT_FOUND;
+  if (code == ENOENT || code == EISDIR || code == ENOTDIR) return classifier::FILE_NOT_FOUND;
   if (code == EPERM) return classifier::PERMISSION_DENIED;
   return classifier::UNKNOWN;
 }

@@ -110,6 +110,57 @@ TEST(ReaderPictures, ALinkInThePicturesPlaceIsRefused) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+// A file under a picture's name is that picture only when it holds its
+// bytes: one cut short by a killed run, or holding another picture, is
+// replaced whole, and listed as written; nothing else is left beside it.
+TEST(ReaderPictures, AFileCutShortUnderThePicturesNameIsReplaced) {
+  const std::string name = std::string(MD5_ABC) + ".png";
+  for (const std::string stale : {"", "ab", "abd", "abcd"}) {
+    SCOPED_TRACE(stale);
+    TempDir dir;
+    std::ofstream(dir.path() / name) << stale;
+    EXPECT_EQ(images_of_model(with_pictures({picture("abc")}), {.media_dir = dir.path()}),
+              std::vector<std::string>{name});
+    const auto document = read_model(with_pictures({picture("abc"), picture("abc")}),
+                                     {.media_dir = dir.path(), .convert_math = false});
+    EXPECT_EQ(urls(document), (std::vector<std::string>{name, name}));
+    EXPECT_EQ(mirvel::test::read_file(dir.path() / name), "abc");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    // Whole now, it is kept: nothing is listed.
+    EXPECT_TRUE(
+        images_of_model(with_pictures({picture("abc")}), {.media_dir = dir.path()}).empty());
+  }
+}
+
+// What is no regular file under a picture's name (a FIFO, a folder) is
+// refused with the path named, never opened for writing: a FIFO would wait
+// for a reader for ever.
+TEST(ReaderPictures, AFifoOrFolderUnderThePicturesNameIsRefused) {
+  const std::string name = std::string(MD5_ABC) + ".png";
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "folder");
+    TempDir dir;
+    const fs::path at = dir.path() / name;
+    if (fifo) {
+      ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(at);
+    }
+    try {
+      read_model(with_pictures({picture("abc")}), {.media_dir = dir.path(), .convert_math = false});
+      ADD_FAILURE() << "no failure";
+    } catch (const velmora::Failure& failure) {
+      const std::string message = failure.what();
+      EXPECT_NE(message.find("write media file " + at.string() + ": "), std::string::npos)
+          << message;
+      EXPECT_NE(message.find(fifo ? "not a regular file" : "Is a directory"), std::string::npos)
+          << message;
+    }
+    EXPECT_EQ(fifo ? fs::is_fifo(at) : fs::is_directory(at), true);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
+}
+
 TEST(ReaderPictures, FolderErrorsCarryTheSystemsKind) {
   if (geteuid() == 0) {
     // Root ignores permission bits: a file where the folder should be fails instead.

@@ -2,6 +2,7 @@
 
 #include "ooxpack/documents/elements/endnote.hpp"
 #include "ooxpack/documents/elements/footnote.hpp"
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/paragraph.hpp"
 #include "ooxpack/reader/table.hpp"
@@ -34,10 +35,13 @@ bool is_number_mark(const el::run::Run& run) {
 
 }  // namespace
 
-ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes) {
+ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes,
+                   std::string_view element) {
   ReadNote note;
   for (const xml_reader::Attribute& a : attributes) {
-    if (a.name.local == "id") note.id = number::parse_i32(a.value);
+    if (a.name.local != "id") continue;
+    // A note without a usable id is kept, as one without an id is.
+    if (const auto id = lenient::i32(a.value, {element, "id"})) note.id = *id;
   }
   if (const std::string* type = xml_reader::last_named(attributes, "type")) {
     note.separator =
@@ -77,7 +81,7 @@ std::vector<Note> read_notes(xml_reader::EventReader& reader, std::string_view p
     reader.next_in_part(e);
     if (e.kind == xml_reader::EventKind::EndDocument || e.is_end(part)) return notes;
     if (!e.is_start(element)) continue;
-    auto read = read_note(reader, e.attributes);
+    auto read = read_note(reader, e.attributes, element);
     // Separators have ids -1 and 0 in Word's packages, but 0 and 1 in
     // LibreOffice's: their type tells them apart from real notes.
     if (read.id < 1 || read.separator) continue;

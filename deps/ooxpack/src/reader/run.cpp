@@ -2,6 +2,7 @@
 
 #include "ooxpack/reader/drawing.hpp"
 #include "ooxpack/reader/failure.hpp"
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/mc_fallback.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/pict.hpp"
@@ -31,11 +32,14 @@ el::br::BreakType break_type(const std::string* value) {
   return BreakType::Unsupported;
 }
 
-// The id of a note reference; an element without one fails the read.
-std::uint64_t note_id(const xml_reader::Attributes& attributes) {
+// The id of a note reference (the element `element`); an element without
+// one fails the read, one whose id is no note id gives none, with a warning:
+// the reference is left out.
+std::optional<std::uint64_t> note_id(const xml_reader::Attributes& attributes,
+                                     std::string_view element) {
   const std::string* id = xml_reader::first_named(attributes, "id");
   if (id == nullptr) failure::fail_xml("a note reference without its id");
-  return number::parse_u64(*id);
+  return lenient::u64(*id, {element, "id"});
 }
 
 bool custom_mark_follows(const xml_reader::Attributes& attributes) {
@@ -134,13 +138,15 @@ Run read_with_fields(xml_reader::EventReader& reader, const xml_reader::Attribut
             run.children.emplace_back(pict::read_pict(reader));
             break;
           case XMLElement::FootnoteReference:
-            run.children.emplace_back(
-                el::footnote_reference::FootnoteReference{note_id(e.attributes)});
+            if (const auto id = note_id(e.attributes, "footnoteReference")) {
+              run.children.emplace_back(el::footnote_reference::FootnoteReference{*id});
+            }
             if (custom_mark_follows(e.attributes)) mode = TextMode::SkipMark;
             break;
           case XMLElement::EndnoteReference:
-            run.children.emplace_back(
-                el::endnote_reference::EndnoteReference{note_id(e.attributes)});
+            if (const auto id = note_id(e.attributes, "endnoteReference")) {
+              run.children.emplace_back(el::endnote_reference::EndnoteReference{*id});
+            }
             if (custom_mark_follows(e.attributes)) mode = TextMode::SkipMark;
             break;
           default:

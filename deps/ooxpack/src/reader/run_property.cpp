@@ -1,5 +1,6 @@
 #include "ooxpack/reader/run_property.hpp"
 
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/xml_element.hpp"
 
@@ -87,7 +88,10 @@ void apply(RunProperty& p, const xml_reader::Event& e) {
       if (first == nullptr) return;
       switch (xml_element::from_name(e.name)) {
         case XMLElement::Size:
-          p.sz = number::parse_measure_u64(*first, number::Unit::HalfPoints);
+          if (const auto size =
+                  lenient::measure_u64(*first, number::Unit::HalfPoints, {"sz", "val"})) {
+            p.sz = size;
+          }
           break;
         case XMLElement::Color:
           p = std::move(p).color(*first);

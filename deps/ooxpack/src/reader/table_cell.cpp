@@ -2,6 +2,7 @@
 
 #include "ooxpack/documents/elements/table.hpp"
 #include "ooxpack/reader/attributes/width.hpp"
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/paragraph.hpp"
 #include "ooxpack/reader/table.hpp"
@@ -68,7 +69,8 @@ TableCellProperty read_property(xml_reader::EventReader& reader) {
         if (first) property.vertical_align = vertical_align(*first);
         break;
       case XMLElement::GridSpan:
-        if (first) property.grid_span = number::parse_u64(*first);
+        if (!first) break;
+        if (const auto span = lenient::u64(*first, {"gridSpan", "val"})) property.grid_span = *span;
         break;
       default:
         break;

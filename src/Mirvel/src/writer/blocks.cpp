@@ -25,11 +25,15 @@ Paragraph text_paragraph(std::string_view text, std::string_view style) {
   return paragraph;
 }
 
+// A paragraph holding right-to-left text has its runs marked by their own
+// text; it is right to left itself when its first strong character is.
 Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
   Paragraph paragraph;
   if (inlines_have_rtl(inlines)) {
     paragraph.children = convert_inlines(inlines, context);
-    paragraph.property.bidi = true;
+    if (inlines_direction(inlines) == unicode_text::Direction::RightToLeft) {
+      paragraph.property.bidi = true;
+    }
   } else {
     paragraph.children = convert_left_to_right_inlines(inlines, context);
   }
@@ -339,6 +343,26 @@ el::table_cell::TableCell convert_pandoc_table_cell(const velmora::Cell& cell,
   context.list_depth = list_depth;
   if (converted.children.empty()) converted.children.emplace_back(Paragraph());
   return converted;
+}
+
+std::optional<unicode_text::Direction> inlines_direction(const velmora::Inlines& inlines) {
+  for (const velmora::Inline& element : inlines) {
+    const auto direction = std::visit(
+        [](const auto& node) -> std::optional<unicode_text::Direction> {
+          using T = std::decay_t<decltype(node)>;
+          if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
+                        std::is_same_v<T, velmora::RawInline>) {
+            return unicode_text::first_strong_direction(node.text);
+          } else if constexpr (velmora::holds_inlines<T>() && !std::is_same_v<T, velmora::Span>) {
+            return inlines_direction(node.content);
+          } else {
+            return std::nullopt;
+          }
+        },
+        static_cast<const velmora::InlineVariant&>(element));
+    if (direction) return direction;
+  }
+  return std::nullopt;
 }
 
 bool inlines_have_rtl(const velmora::Inlines& inlines) {

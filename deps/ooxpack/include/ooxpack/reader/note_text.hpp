@@ -21,7 +21,8 @@ struct ReadNote {
 };
 
 // Reads a footnote or endnote element up to its end tag.
-ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes);
+ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes,
+                   std::string_view element);
 
 enum class MarkKind { Footnote, Endnote };
 
