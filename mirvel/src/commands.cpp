@@ -80,12 +80,13 @@ std::string join_lines(const std::vector<std::string>& lines) {
 
 // A DOCX file opened for reading: a failure to open it, or a path that names
 // no regular file, fails with the I/O failure message of a read.
-pipeline::DocxSource open_docx_file(const std::string& path) {
+pipeline::DocxSource open_docx_file(
+    const std::string& path, pipeline::DocxSource::Use use = pipeline::DocxSource::Use::Read) {
   auto file = io::InputFile::open(path);
   if (auto* error = std::get_if<io::IoError>(&file)) {
     fail_naming(io_failure("read file", *error), path);
   }
-  return pipeline::DocxSource::open(std::move(std::get<io::InputFile>(file)));
+  return pipeline::DocxSource::open(std::move(std::get<io::InputFile>(file)), use);
 }
 
 void write_command(const Opts& opts) {
@@ -129,7 +130,8 @@ void read_format_command(const Opts& opts) {
 }
 
 void read_images_command(const Opts& opts) {
-  const auto images = pipeline::read_images_list(open_docx_file(opts.input), opts.read_options());
+  const auto images = pipeline::read_images_list(
+      open_docx_file(opts.input, pipeline::DocxSource::Use::ImageNames), opts.read_options());
   write_text_or_io_failure(opts.output, join_lines(images));
 }
 
@@ -141,8 +143,13 @@ void write_images_command(const Opts& opts) {
 
 void import_folder_command(const Opts& opts) {
   struct stat info {};
-  if (::stat(opts.input.c_str(), &info) != 0) fail("Input folder does not exist: " + opts.input);
-  if (!S_ISDIR(info.st_mode)) fail("Input path is not a directory: " + opts.input);
+  // No folder at the path: the folder is not found, whatever stands there.
+  if (::stat(opts.input.c_str(), &info) != 0) {
+    throw Failure(classifier::FILE_NOT_FOUND, "Input folder does not exist: " + opts.input);
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    throw Failure(classifier::FILE_NOT_FOUND, "Input path is not a directory: " + opts.input);
+  }
   pipeline::Package package = pipeline::write_folder(opts.input, opts.parse, opts.write_options());
 
   if (auto failure = pipeline::store(std::move(package), opts.output)) {

@@ -388,6 +388,15 @@ std::string_view trimmed_tex(std::string_view text) {
   return from_start.substr(0, end);
 }
 
+// The TeX of an inline formula with a control space that ends it (a
+// backslash and a blank or line feed, which trimmed_tex keeps) written as
+// "~", the same space: a single dollar after a blank would not close the
+// formula, which would then go between double dollars, as display math.
+std::string inline_tex(std::string_view tex) {
+  if (!tex.ends_with(' ') && !tex.ends_with('\n')) return std::string(tex);
+  return std::string(tex.substr(0, tex.size() - 2)) + "~";
+}
+
 // The TeX of an inline formula as it stands between single dollars, so that
 // the reader takes "$" tex "$" back as this formula; nothing when no such form
 // exists (the TeX starts with a blank, or the closer after it cannot close:
@@ -501,8 +510,9 @@ struct InlineWriter {
       out += "\n$$";
       return;
     }
-    const std::optional<std::string> single =
-        math.math_type == velmora::MathType::InlineMath ? single_dollar_tex(tex) : std::nullopt;
+    const std::optional<std::string> single = math.math_type == velmora::MathType::InlineMath
+                                                  ? single_dollar_tex(inline_tex(tex))
+                                                  : std::nullopt;
     const std::size_t start = out.size();
     out += single ? "$" : "$$";
     verbatim(single ? *single : tex);

@@ -281,13 +281,14 @@ std::optional<IoError> write_stdout_line(std::string_view text) {
   return write_without_sigpipe(STDOUT_FILENO, line);
 }
 
-std::variant<OutputFile, IoError> OutputFile::create(const std::string& path) {
+std::variant<OutputFile, IoError> OutputFile::create(const std::string& path, Target kind) {
   if (path.empty()) return IoError::from_errno(ENOENT);
   // A device, a FIFO or a socket (also behind a link such as /proc/self/fd/1)
   // is written as it is: a temporary file renamed over it would replace it.
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
       !S_ISDIR(existing.st_mode)) {
+    if (kind == Target::Checked) return IoError::not_regular_file();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return IoError::from_errno(errno);
     return OutputFile(fd, path, {});
@@ -310,7 +311,7 @@ std::variant<OutputFile, IoError> OutputFile::create(const std::string& path) {
   const std::filesystem::path folder = target_path.parent_path();
   if (const int fd = open_unnamed(folder.empty() ? "." : folder.string()); fd >= 0) {
     if (exists) copy_ownership(fd, existing);
-    return OutputFile(fd, target, {}, true);
+    return OutputFile(fd, target, {}, true, kind == Target::Named);
   }
   const std::string in_folder = folder.empty() ? std::string() : folder.string() + "/";
   // Named after the target where the name fits; a target name near the
@@ -327,19 +328,24 @@ std::variant<OutputFile, IoError> OutputFile::create(const std::string& path) {
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return IoError::from_errno(errno);
     if (exists) copy_ownership(fd, existing);
-    return OutputFile(fd, target, std::move(temporary));
+    return OutputFile(fd, target, std::move(temporary), false, kind == Target::Named);
   }
   return IoError::from_errno(EEXIST);
 }
 
-OutputFile::OutputFile(int fd, std::string target, std::string temporary, bool unnamed)
-    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)), unnamed_(unnamed) {}
+OutputFile::OutputFile(int fd, std::string target, std::string temporary, bool unnamed, bool synced)
+    : fd_(fd),
+      target_(std::move(target)),
+      temporary_(std::move(temporary)),
+      unnamed_(unnamed),
+      synced_(synced) {}
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})),
-      unnamed_(other.unnamed_) {}
+      unnamed_(other.unnamed_),
+      synced_(other.synced_) {}
 
 OutputFile::~OutputFile() {
   discard();
@@ -366,7 +372,7 @@ std::optional<IoError> OutputFile::commit() {
   const int fd = std::exchange(fd_, -1);
   // The content reaches the disk before the rename makes it the target, so a
   // crash in between cannot leave an empty target behind.
-  const bool synced = temporary_.empty() || ::fsync(fd) == 0;
+  const bool synced = temporary_.empty() || !synced_ || ::fsync(fd) == 0;
   const int sync_error = errno;
   if (::close(fd) != 0 || !synced) {
     const IoError error = IoError::from_errno(synced ? errno : sync_error);
@@ -392,7 +398,7 @@ std::optional<IoError> OutputFile::link_into_place() {
     ::close(fd);
     return IoError::from_errno(code);
   };
-  if (::fsync(fd) != 0) return fail(errno);
+  if (synced_ && ::fsync(fd) != 0) return fail(errno);
   const std::string source = descriptor_path(fd);
   if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return ::close(fd) == 0 ? std::nullopt : std::optional(IoError::from_errno(errno));
@@ -419,8 +425,9 @@ std::optional<IoError> OutputFile::link_into_place() {
   return fail(EEXIST);
 }
 
-std::optional<IoError> write_file(const std::string& path, std::string_view data) {
-  auto created = OutputFile::create(path);
+std::optional<IoError> write_file(const std::string& path, std::string_view data,
+                                  OutputFile::Target kind) {
+  auto created = OutputFile::create(path, kind);
   if (auto* error = std::get_if<IoError>(&created)) return *error;
   OutputFile& file = std::get<OutputFile>(created);
   if (auto error = file.write(data)) return error;

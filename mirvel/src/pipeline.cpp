@@ -59,16 +59,25 @@ DocxSource::DocxSource(DocxSource&& other) noexcept = default;
 DocxSource& DocxSource::operator=(DocxSource&& other) noexcept = default;
 DocxSource::~DocxSource() = default;
 
-DocxSource DocxSource::open(io::InputFile file) {
+namespace {
+
+ooxpack::reader::Parts parts_for(DocxSource::Use use) {
+  return use == DocxSource::Use::ImageNames ? ooxpack::reader::Parts::Pictures
+                                            : ooxpack::reader::Parts::All;
+}
+
+}  // namespace
+
+DocxSource DocxSource::open(io::InputFile file, Use use) {
   return DocxSource(std::make_unique<Reader>(Reader{opened([&] {
     return ooxpack::reader::PackageReader::open(
-        ooxpack::reader::read_zip::ArchiveFile{file.release()});
+        ooxpack::reader::read_zip::ArchiveFile{file.release()}, {}, parts_for(use));
   })}));
 }
 
-DocxSource DocxSource::open(std::string_view bytes) {
-  return DocxSource(std::make_unique<Reader>(
-      Reader{opened([&] { return ooxpack::reader::PackageReader::open(bytes); })}));
+DocxSource DocxSource::open(std::string_view bytes, Use use) {
+  return DocxSource(std::make_unique<Reader>(Reader{
+      opened([&] { return ooxpack::reader::PackageReader::open(bytes, {}, parts_for(use)); })}));
 }
 
 void DocxSource::read(const ReadOptions& options, const BlockSink& sink) {

@@ -22,13 +22,23 @@ std::vector<velmora::Blocks>& items_of(velmora::Block& list) {
 }
 
 // Nests list parts into lists with a stack of open lists (innermost last)
-// and hands each top-level block to `emit` once it is complete.
+// and hands each top-level block to `emit` once it is complete. A list is
+// opened at the level of the item that opens it and nests inside the item
+// open at a level above it: a paragraph numbered at a deep level with no
+// item open above it opens a list of its own, not empty lists for the
+// levels it does not show.
 class ListNesting {
  public:
   ListNesting(const BlockSink& emit, std::map<std::uint64_t, std::uint64_t>& counters)
       : emit_(emit), counters_(counters) {}
 
   void add(Part part) {
+    if (held_heading_) release_heading(part);
+    if (part.role == Part::Role::Item && std::holds_alternative<velmora::Header>(part.block) &&
+        !continues_open_list(part)) {
+      held_heading_ = std::move(part);
+      return;
+    }
     switch (part.role) {
       case Part::Role::Item:
         add_item(std::move(part));
@@ -39,24 +49,70 @@ class ListNesting {
         break;
       case Part::Role::Continuation:
         if (part.at_level) close_deeper_than(std::min(part.level, MAX_LIST_LEVEL));
+        if (part.indented) close_indented_beyond(part.indent);
         add_to_open_item(std::move(part.block));
         break;
     }
   }
 
-  void finish() { close_lists(); }
+  void finish() {
+    if (held_heading_) {
+      Part none;
+      release_heading(none);
+    }
+    close_lists();
+  }
 
  private:
+  struct OpenList {
+    velmora::Block* list;
+    std::uint64_t level;   // the list level of its items
+    std::uint64_t num_id;  // the numbering instance that opened it
+    std::int32_t indent;   // the indentation of its last item's text
+  };
+
+  // A numbered heading is a heading, outside any list, as a word processor
+  // numbers its chapter headings; it opens a list item only as the writer
+  // writes a heading that opens one: followed by a paragraph of the item (a
+  // paragraph of a list level without a marker), or as a later item of a
+  // list still open. Such a heading waits for the part after it, `next`.
+  void release_heading(const Part& next) {
+    Part heading = std::move(*held_heading_);
+    held_heading_.reset();
+    if (next.role == Part::Role::Continuation && next.at_level) {
+      add_item(std::move(heading));
+      return;
+    }
+    close_lists();
+    emit_(std::move(heading.block));
+  }
+
+  bool continues_open_list(const Part& item) const {
+    const std::uint64_t level = std::min(item.level, MAX_LIST_LEVEL);
+    return std::ranges::any_of(stack_, [&](const OpenList& open) {
+      return open.level == level && open.num_id == item.num_id;
+    });
+  }
+
   void close_lists() {
     stack_.clear();
     if (top_list_) emit_(std::move(*top_list_));
     top_list_.reset();
   }
 
-  // Closes the lists open deeper than `level`, so that the item open at it
-  // is the innermost.
+  // Closes the lists open deeper than `level`, so that the item open at or
+  // above it is the innermost.
   void close_deeper_than(std::uint64_t level) {
-    while (stack_.size() > level + 1) stack_.pop_back();
+    while (!stack_.empty() && stack_.back().level > level) stack_.pop_back();
+  }
+
+  // An indented paragraph without numbering continues the innermost item
+  // whose text it is indented as far as; the items indented further are
+  // closed, and when there is none, every list is: the indented code after
+  // a caption numbered at a deep level stays out of its list.
+  void close_indented_beyond(std::int32_t indent) {
+    while (!stack_.empty() && stack_.back().indent > indent) stack_.pop_back();
+    if (stack_.empty()) close_lists();
   }
 
   // Appends the block to the last item of the innermost list, or makes it
@@ -66,7 +122,7 @@ class ListNesting {
       emit_(std::move(block));
       return;
     }
-    auto& items = items_of(*stack_.back());
+    auto& items = items_of(*stack_.back().list);
     if (items.empty()) items.emplace_back();
     items.back().push_back(std::move(block));
   }
@@ -74,8 +130,8 @@ class ListNesting {
   void add_item(Part incoming) {
     const std::uint64_t level = std::min(incoming.level, MAX_LIST_LEVEL);
     close_deeper_than(level);
-    if (stack_.size() == level + 1 &&
-        std::holds_alternative<velmora::OrderedList>(*stack_.back()) != incoming.ordered) {
+    if (!stack_.empty() && stack_.back().level == level &&
+        std::holds_alternative<velmora::OrderedList>(*stack_.back().list) != incoming.ordered) {
       stack_.pop_back();
     }
     // A top-level ordered list whose numbering instance numbered an earlier
@@ -86,11 +142,14 @@ class ListNesting {
       if (counter != counters_.end()) start = counter->second + 1;
       counters_[incoming.num_id] = start;
     }
-    if (stack_.size() < level + 1) open_list(incoming.ordered, start);
-    items_of(*stack_.back()).emplace_back().push_back(std::move(incoming.block));
+    if (stack_.empty() || stack_.back().level < level) {
+      open_list(incoming.ordered, start, level, incoming.num_id);
+    }
+    stack_.back().indent = incoming.indent;
+    items_of(*stack_.back().list).emplace_back().push_back(std::move(incoming.block));
   }
 
-  void open_list(bool ordered, std::uint64_t start) {
+  void open_list(bool ordered, std::uint64_t start, std::uint64_t level, std::uint64_t num_id) {
     velmora::Block list = velmora::BulletList{};
     if (ordered) {
       velmora::ListAttributes attributes;
@@ -99,23 +158,25 @@ class ListNesting {
     }
     if (!stack_.empty()) {
       add_to_open_item(std::move(list));
-      auto& item = items_of(*stack_.back()).back();
-      stack_.push_back(&item.back());
+      auto& item = items_of(*stack_.back().list).back();
+      stack_.push_back({&item.back(), level, num_id, 0});
       return;
     }
     // A new top-level list: the one before it, if any, is complete.
     close_lists();
     top_list_ = std::move(list);
-    stack_.push_back(&*top_list_);
+    stack_.push_back({&*top_list_, level, num_id, 0});
   }
 
   const BlockSink& emit_;
   // The top-level list still open. Each open list lives in the last item of
   // the list before it on the stack; only the innermost list grows, so the
-  // pointers to the others stay valid.
+  // pointers to the others stay valid. The levels of the stack rise from the
+  // outside in, so it holds no more lists than there are levels.
   std::optional<velmora::Block> top_list_;
-  std::vector<velmora::Block*> stack_;
+  std::vector<OpenList> stack_;
   std::map<std::uint64_t, std::uint64_t>& counters_;
+  std::optional<Part> held_heading_;
 };
 
 // Quotes nested deeper than this, which only crafted indentation gives, are
@@ -239,9 +300,14 @@ class FrontMatter {
   std::string text_;
 };
 
+// A bottom border that is drawn: one whose value says there is none ("nil",
+// "none") or whose width is zero is no rule.
 bool has_bottom_border(const el::paragraph::Paragraph& paragraph) {
   const auto& borders = paragraph.property.borders;
-  return borders && borders->bottom;
+  if (!borders || !borders->bottom) return false;
+  using ooxpack::types::border_type::BorderType;
+  const auto type = borders->bottom->border_type;
+  return type != BorderType::Nil && type != BorderType::None && borders->bottom->size > 0;
 }
 
 // Turns the body's parts into top-level blocks handed to `emit` in order:
@@ -300,12 +366,14 @@ struct Discarded {
 };
 
 // Adds the parts a block of the body becomes; a paragraph whose pieces came
-// before is finished by `paragraphs`, which converted them.
+// before is finished by `paragraphs`, which converted them, and a table's
+// paragraphs were converted as they came, into `cells`.
 template <typename Parts>
 void add_block(const ooxpack::documents::document::DocumentChild& child,
-               ParagraphConverter& paragraphs, ReadContext& ctx, Parts& parts) {
+               ParagraphConverter& paragraphs, ConvertedCells& cells, ReadContext& ctx,
+               Parts& parts) {
   if (const auto* table = std::get_if<el::table::Table>(&child)) {
-    parts.add(block_part(convert_table(*table, ctx)));
+    parts.add(block_part(convert_table(*table, ctx, &cells)));
     return;
   }
   const auto& paragraph = std::get<el::paragraph::Paragraph>(child);
@@ -313,22 +381,28 @@ void add_block(const ooxpack::documents::document::DocumentChild& child,
   if (has_bottom_border(paragraph)) parts.add(block_part(velmora::HorizontalRule{}));
 }
 
-// The body of a package, each block handed to `add` as soon as it is read,
-// and the pieces of a long paragraph to `add_piece` before it; the
-// ReaderError of a body that cannot be read. A failure of `add` or
-// `add_piece`, and any other failure, goes through.
-auto body_of(ooxpack::reader::PackageReader& package) {
-  return [&package](const auto& add, const auto& add_piece) {
-    return package.read_body([&](ooxpack::documents::document::DocumentChild child) { add(child); },
-                             [&](el::paragraph::Paragraph piece) { add_piece(piece); });
+// Converts the paragraphs of table cells as they are read, into `cells`,
+// their pieces through `paragraphs`.
+auto cell_paragraphs(ParagraphConverter& paragraphs, ConvertedCells& cells) {
+  return [&paragraphs, &cells](const el::paragraph::Paragraph& rest) {
+    const bool empty = !paragraphs.pending() && rest.children.empty();
+    cells.push_back({paragraphs.finish(rest), empty});
   };
 }
 
-velmora::Blocks convert_paragraphs(const std::vector<const el::paragraph::Paragraph*>& paragraphs,
-                                   ReadContext& ctx) {
-  PartList parts;
-  for (const auto* paragraph : paragraphs) parts.add(convert_paragraph(*paragraph, ctx));
-  return flatten_parts(std::move(parts));
+// The body of a package, each block handed to `add` as soon as it is read,
+// and the pieces of a long paragraph to `add_piece` before it and the
+// paragraphs of tables to `add_cell` as they are read; the ReaderError of a
+// body that cannot be read. A failure of `add`, `add_piece` or `add_cell`,
+// and any other failure, goes through.
+auto body_of(ooxpack::reader::PackageReader& package) {
+  return [&package](const auto& add, const auto& add_piece, const auto& add_cell) {
+    return package.read_body(
+        [&](ooxpack::documents::document::DocumentChild child) { add(child); },
+        [&](el::paragraph::Paragraph piece) { add_piece(piece); },
+        ooxpack::reader::document::Runs::Joined,
+        [&](el::paragraph::Paragraph paragraph) { add_cell(paragraph); });
+  };
 }
 
 // The blocks of parts with their list items nested into lists.
@@ -352,13 +426,16 @@ std::optional<ooxpack::reader::errors::ReaderError> read_each(
   ctx.join_words = options.join_words;
   Assembly assembly(ctx, each);
   ParagraphConverter paragraphs(ctx);
+  ConvertedCells cells;
   const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
-    add_block(child, paragraphs, ctx, assembly);
+    add_block(child, paragraphs, cells, ctx, assembly);
   };
   const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
     paragraphs.add_piece(piece);
   };
-  if (auto error = body_of(package)(add, add_piece)) return error;
+  if (auto error = body_of(package)(add, add_piece, cell_paragraphs(paragraphs, cells))) {
+    return error;
+  }
   assembly.finish();
   return std::nullopt;
 }
@@ -369,13 +446,16 @@ PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageR
   ReadContext ctx(package.docx(), media_dir, media_url, false, false);
   Discarded discarded;
   ParagraphConverter paragraphs(ctx);
+  ConvertedCells cells;
   const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
-    add_block(child, paragraphs, ctx, discarded);
+    add_block(child, paragraphs, cells, ctx, discarded);
   };
   const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
     paragraphs.add_piece(piece);
   };
-  if (auto error = body_of(package)(add, add_piece)) return *error;
+  if (auto error = body_of(package)(add, add_piece, cell_paragraphs(paragraphs, cells))) {
+    return *error;
+  }
   return std::move(ctx.images);
 }
 
@@ -408,14 +488,15 @@ velmora::Alignment column_alignment(const el::table::Table& table, std::size_t c
 
 }  // namespace
 
-velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx) {
+velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx,
+                             ConvertedCells* converted) {
   if (table.rows.empty()) return velmora::Null{};
   std::vector<velmora::Row> rows;
   rows.reserve(table.rows.size());
   for (const auto& row : table.rows) {
     velmora::Row cells;
     cells.reserve(row.cells.size());
-    for (const auto& cell : row.cells) cells.push_back(convert_table_cell(cell, ctx));
+    for (const auto& cell : row.cells) cells.push_back(convert_table_cell(cell, ctx, converted));
     rows.push_back(std::move(cells));
   }
   velmora::Table result;
@@ -433,20 +514,27 @@ velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx) {
 
 // A cell's paragraphs and tables, its numbered paragraphs nested into lists
 // as in the body.
-velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx) {
+velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx,
+                                   ConvertedCells* converted) {
   PartList parts;
   bool after_table = false;
   for (const auto& content : cell.children) {
     if (const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content)) {
+      ConvertedParagraph next;
+      if (converted != nullptr && !converted->empty()) {
+        next = std::move(converted->front());
+        converted->pop_front();
+      } else {
+        next = {convert_paragraph(*paragraph, ctx), paragraph->children.empty()};
+      }
       // A cell must not end in a table: the empty paragraph that follows one
       // is the format's, not the document's.
-      if (!(after_table && paragraph->children.empty())) {
-        parts.add(convert_paragraph(*paragraph, ctx));
-      }
+      if (!(after_table && next.empty)) parts.add(std::move(next.part));
       after_table = false;
     } else {
       after_table = true;
-      parts.add(block_part(convert_table(*std::get<el::table_cell::NestedTable>(content), ctx)));
+      parts.add(block_part(
+          convert_table(*std::get<el::table_cell::NestedTable>(content), ctx, converted)));
     }
   }
   return nest_parts(std::move(parts), ctx);
@@ -465,11 +553,21 @@ bool only_spaces(const velmora::Inlines& inlines) {
 }  // namespace
 
 velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,
+                             const std::vector<el::note_table::NoteTable>& tables,
                              ReadContext& ctx) {
-  std::vector<const el::paragraph::Paragraph*> pointers;
-  pointers.reserve(paragraphs.size());
-  for (const auto& paragraph : paragraphs) pointers.push_back(&paragraph);
-  velmora::Blocks blocks = convert_paragraphs(pointers, ctx);
+  PartList parts;
+  auto table = tables.begin();
+  const auto add_tables_before = [&](std::size_t paragraph) {
+    for (; table != tables.end() && table->before <= paragraph; ++table) {
+      parts.add(block_part(convert_table(table->table, ctx)));
+    }
+  };
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    add_tables_before(i);
+    parts.add(convert_paragraph(paragraphs[i], ctx));
+  }
+  add_tables_before(paragraphs.size());
+  velmora::Blocks blocks = flatten_parts(std::move(parts));
   // A note opening with a code block, a quote or a heading has its reference
   // mark in a paragraph of its own, which comes back holding only the space
   // after the mark.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mirvel/mather/symbols.hpp"
 #include "mirvel/unicode_library.hpp"
 #include "velmora/ascii.hpp"
 #include "velmora/utf8.hpp"
@@ -110,6 +111,34 @@ std::size_t next_non_ascii(std::string_view text, std::size_t pos) {
   }
   while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
   return pos;
+}
+
+namespace {
+
+// Right-to-left and strong: digits are weak, the no-break space is no
+// letter.
+bool is_strong_rtl(char32_t c) {
+  const bool digit = (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+  return is_rtl(c) && !digit && c != 0xFEFF;
+}
+
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+std::optional<Direction> first_strong_direction(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      if (is_ascii_letter(text[pos++])) return Direction::LeftToRight;
+      continue;
+    }
+    const char32_t c = next_code_point(text, pos);
+    if (is_strong_rtl(c)) return Direction::RightToLeft;
+    if (mather::symbols::is_alphabetic(c)) return Direction::LeftToRight;
+  }
+  return std::nullopt;
 }
 
 bool has_rtl(std::string_view text) {

@@ -80,7 +80,7 @@ TEST(LastErrorCopy, FollowsTheBufferRule) {
   EXPECT_EQ(buffer[0], '#');
   EXPECT_EQ(mirvel_last_error(nullptr, 50), 0u);
   EXPECT_EQ(mirvel_last_error_category(buffer, 4), 3u);
-  EXPECT_EQ(std::string(buffer), "unk");
+  EXPECT_EQ(std::string(buffer), "fil");
 }
 
 TEST(LastErrorCopy, NeverEndsInsideACharacter) {
@@ -188,10 +188,26 @@ TEST_F(Folder, CommandFailuresCarryTheirMessagesAndCategories) {
        "Failed to read file: No such file or directory (os error 2) (kind: NotFound) (path: " +
            path("missing.docx") + ")",
        "file-not-found"},
+      // A folder where a file is expected, or a file where a folder is: the
+      // file or folder is not found.
       {{"read", folder_.string(), "-", "."},
        "Failed to read file: Is a directory (os error 21) (kind: IsADirectory) (path: " +
            folder_.string() + ")",
-       "unknown"},
+       "file-not-found"},
+      {{"write", folder_.string(), path("out.docx"), "."},
+       "Unexpected failure: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" } "
+       "(path: " +
+           folder_.string() + ")",
+       "file-not-found"},
+      {{"reformat", plain, folder_.string(), "."},
+       "Unexpected failure: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" } "
+       "(path: " +
+           folder_.string() + ")",
+       "file-not-found"},
+      {{"read", path("plain.md/x.docx"), "-", "."},
+       "Failed to read file: Not a directory (os error 20) (kind: NotADirectory) (path: " +
+           path("plain.md/x.docx") + ")",
+       "file-not-found"},
       {{"write", path("missing.md"), "out.docx", "."},
        "Unexpected failure: Os { code: 2, kind: NotFound, message: \"No such file or "
        "directory\" } (path: " +
@@ -214,10 +230,10 @@ TEST_F(Folder, CommandFailuresCarryTheirMessagesAndCategories) {
        "file-not-found"},
       {{"import-folder", plain, "out.docx", "."},
        "Input path is not a directory: " + plain,
-       "unknown"},
+       "file-not-found"},
       {{"import-folder", path("none"), "out.docx", "."},
        "Input folder does not exist: " + path("none"),
-       "unknown"},
+       "file-not-found"},
       {{"write", plain, path("out.docx"), ".", "--template", path("missing.docx")},
        "Failed to read template " + path("missing.docx") +
            ": No such file or directory (os error 2) (kind: NotFound)",
@@ -275,7 +291,7 @@ TEST_F(Folder, ConcurrentRunsKeepTheirOwnLastError) {
          "invalid-markdown-format"},
         {{"mirvel", "import-folder", missing_folder, path("out" + n + ".docx"), "."},
          "Input folder does not exist: " + missing_folder,
-         "unknown"},
+         "file-not-found"},
         {{"mirvel", "Read", "a", "b", "c"}, wrong_command("Read"), "unknown"},
     };
   }

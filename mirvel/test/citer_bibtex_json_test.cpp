@@ -58,7 +58,7 @@ const char* const CSL_JSON = R"json([
  "title": "Collected papers", "issued": {"date-parts": [[1999]]},
  "publisher": "Acme", "publisher-place": "Oslo"},
 {"id": "incoll", "type": "chapter", "author": [{"family": "Poe", "given": "Edgar"}],
- "title": "On “quoted” words", "container-title": "Collected papers",
+ "title": "On “Quoted” words", "container-title": "Collected papers",
  "editor": [{"family": "Roe", "given": "Rick"}], "issued": {"date-parts": [[1999]]},
  "publisher": "Acme", "publisher-place": "Oslo", "page": "10–20"},
 {"id": "procs", "type": "book", "editor": [{"family": "Lee", "given": "Ann"}],
@@ -171,6 +171,144 @@ TEST(CiterBibtexFile, EntriesArePrintedWhole) {
   for (const auto& c : cases) {
     auto r = citer_rendered::render("[@a]", c.style, {{"references.bib", c.bib}});
     EXPECT_TRUE(r.warnings.empty()) << "row: " << c.bib;
+    ASSERT_EQ(r.entries.size(), 1u) << "row: " << c.bib;
+    EXPECT_EQ(r.entries[0], c.entry) << "row: " << c.bib;
+  }
+}
+
+// biblatex entries (as in biblatex's example database) printed as biblatex
+// prints them: entry in, citation and reference-list entry out.
+TEST(CiterBibtexFile, BiblatexEntriesKeepWhatTheyHold) {
+  struct Case {
+    const char* style;
+    const char* bib;
+    const char* citation;
+    const char* entry;
+  };
+  const Case cases[] = {
+      // Quoted words keep their case.
+      {"apa",
+       "@book{a, author = {Nussbaum, Martha}, title = {Aristotle's \\mkbibquote{De Motu "
+       "Animalium}},"
+       " date = 1978, publisher = {Princeton University Press}, location = {Princeton}}",
+       "(Nussbaum, 1978)",
+       "Nussbaum, M. (1978). Aristotle\u2019s \u201CDe Motu Animalium.\u201D Princeton University "
+       "Press."},
+      // An issue of a periodical: its title, in the periodical, with volume and number.
+      {"apa",
+       "@periodical{a, title = {Computers and Graphics}, year = 2011,"
+       " issuetitle = {Semantic {3D} Media and Content}, volume = 35, number = 4}",
+       "(\u201CSemantic 3D Media and Content,\u201D 2011)",
+       "Semantic 3D media and content. (2011). Computers and Graphics, 35(4)."},
+      {"ieee",
+       "@periodical{a, title = {Computers and Graphics}, year = 2011,"
+       " issuetitle = {Semantic {3D} Media and Content}, volume = 35, number = 4}",
+       "[1]",
+       "[1] \u201CSemantic 3D media and content,\u201D Computers and Graphics, vol. 35, no. 4, "
+       "2011."},
+      // A manual is a document of its own: title unquoted, publisher kept,
+      // and its organization as its author where it has none.
+      {"ieee",
+       "@manual{a, title = {The {Chicago} Manual of Style}, date = 2003,"
+       " subtitle = {The Essential Guide for Writers, Editors, and Publishers}, edition = 15,"
+       " publisher = {University of Chicago Press}, location = {Chicago, Ill.},"
+       " shorttitle = {Chicago Manual of Style}}",
+       "[1]",
+       "[1] The Chicago manual of style: The essential guide for writers, editors, and publishers, "
+       "15th ed. Chicago, Ill.: University of Chicago Press, 2003."},
+      {"apa",
+       "@manual{a, title = {The {Chicago} Manual of Style}, date = 2003,"
+       " subtitle = {The Essential Guide for Writers, Editors, and Publishers}, edition = 15,"
+       " publisher = {University of Chicago Press}, location = {Chicago, Ill.},"
+       " shorttitle = {Chicago Manual of Style}}",
+       "(Chicago Manual of Style, 2003)",
+       "The Chicago manual of style: The essential guide for writers, editors, and publishers "
+       "(15th ed.). (2003). University of Chicago Press."},
+      {"apa",
+       "@manual{a, title = {Information Technology}, organization = {ISO}, date = 2015,"
+       " edition = 2}",
+       "(ISO, 2015)", "ISO. (2015). Information technology (2nd ed.). ISO."},
+      // With useprefix the particle belongs to the family name.
+      {"apa",
+       "@book{a, author = {van Gennep, Arnold}, title = {Les rites de passage}, date = 1909,"
+       " publisher = {Nourry}, location = {Paris}, options = {useprefix}, langid = {french}}",
+       "(van Gennep, 1909)", "van Gennep, A. (1909). Les rites de passage. Nourry."},
+      {"apa",
+       "@book{a, author = {van Gennep, Arnold}, title = {Les rites de passage}, date = 1909,"
+       " publisher = {Nourry}, options = {useprefix=true}, langid = {french}}",
+       "(van Gennep, 1909)", "van Gennep, A. (1909). Les rites de passage. Nourry."},
+      // A part of a volume.
+      {"chicago-fullnote-bibliography",
+       "@book{a, author = {Coleridge, Samuel Taylor}, title = {Biographia literaria}, date = 1983,"
+       " maintitle = {The collected works of {Samuel Taylor Coleridge}}, volume = 7, part = 2,"
+       " publisher = {Routledge}, location = {London}}",
+       "Samuel Taylor Coleridge, Biographia Literaria, The Collected Works of Samuel Taylor "
+       "Coleridge, vol. 7.2 (London: Routledge, 1983).",
+       "Coleridge, Samuel Taylor. Biographia Literaria. The Collected Works of Samuel Taylor "
+       "Coleridge. Vol. 7.2. London: Routledge, 1983."},
+      // A collection is the whole book, whatever other fields it carries.
+      {"apa",
+       "@collection{a, editor = {Westfahl, Gary}, title = {Space and Beyond}, date = 2000,"
+       " subtitle = {The Frontier Theme in Science Fiction}, publisher = {Greenwood},"
+       " booktitle = {Space and Beyond}, booksubtitle = {The Frontier Theme in Science Fiction}}",
+       "(Westfahl, 2000)",
+       "Westfahl, G. (Ed.). (2000). Space and beyond: The frontier theme in science fiction. "
+       "Greenwood."},
+      // Localisation keys in words.
+      {"chicago-fullnote-bibliography",
+       "@article{a, author = {Gillies, Alexander}, title = {Herder and the Preparation of "
+       "{Goethe's}"
+       " Idea of World Literature}, journaltitle = {Publications of the English Goethe Society},"
+       " date = 1933, series = {newseries}, volume = 9, pages = {46-67}}",
+       "Alexander Gillies, \u201CHerder and the Preparation of Goethe\u2019s Idea of World "
+       "Literature,\u201D Publications of the English Goethe Society, new series, 9 (1933): "
+       "46\u201367.",
+       "Gillies, Alexander. \u201CHerder and the Preparation of Goethe\u2019s Idea of World "
+       "Literature.\u201D Publications of the English Goethe Society, new series, 9 (1933): "
+       "46\u201367."},
+      {"chicago-fullnote-bibliography",
+       "@article{a, author = {Doe, Jane}, title = {A Title}, journaltitle = {Journal}, series = 3,"
+       " volume = 2, date = 1990, pages = {1--2}}",
+       "Jane Doe, \u201CA Title,\u201D Journal, 3rd series, 2 (1990): 1\u20132.",
+       "Doe, Jane. \u201CA Title.\u201D Journal, 3rd series, 2 (1990): 1\u20132."},
+      {"chicago-fullnote-bibliography",
+       "@patent{a, author = {Almendro, Jos{\\'e} L.}, title = {Elektromagnetisches Signalhorn},"
+       " number = {EU-29702195U}, date = 1998, location = {countryfr and countryuk and countryde},"
+       " langid = {german}}",
+       "Jos\u00E9 L. Almendro, Elektromagnetisches Signalhorn, EU-29702195U (France, United "
+       "Kingdom "
+       "and Germany, issued 1998).",
+       "Almendro, Jos\u00E9 L. Elektromagnetisches Signalhorn. EU-29702195U. France, United "
+       "Kingdom "
+       "and Germany, issued 1998."},
+      // The original publication.
+      {"apa",
+       "@book{a, author = {Kullback, Solomon}, title = {Information Theory and Statistics},"
+       " year = 1997, publisher = {Dover Publications}, location = {New York}, origyear = 1959,"
+       " origpublisher = {John Wiley \\& Sons}}",
+       "(Kullback, 1959/1997)",
+       "Kullback, S. (1997). Information theory and statistics. Dover Publications. (Original work "
+       "published 1959)"},
+      // The short title is the title without its subtitle.
+      {"apa",
+       "@online{a, title = {CTAN}, date = 2006, url = {http://www.ctan.org},"
+       " subtitle = {The {Comprehensive TeX Archive Network}}}",
+       "(CTAN, 2006)", "CTAN: The Comprehensive TeX Archive Network. (2006). http://www.ctan.org"},
+      // A multi-volume work's range of years in a note style.
+      {"chicago-fullnote-bibliography",
+       "@mvbook{a, author = {Knuth, Donald E.}, title = {Computers \\& Typesetting},"
+       " date = {1984/1986}, volumes = 5, publisher = {Addison-Wesley}, location = {Reading, "
+       "Mass.}}",
+       "Donald E. Knuth, Computers & Typesetting, 5 vols. (Reading, Mass.: Addison-Wesley, "
+       "1984\u20131986).",
+       "Knuth, Donald E. Computers & Typesetting. 5 vols. Reading, Mass.: Addison-Wesley, "
+       "1984\u20131986."},
+  };
+  for (const auto& c : cases) {
+    auto r = citer_rendered::render("[@a]", c.style, {{"references.bib", c.bib}});
+    EXPECT_TRUE(r.warnings.empty()) << "row: " << c.bib;
+    ASSERT_EQ(r.citations.size(), 1u) << "row: " << c.bib;
+    EXPECT_EQ(r.citations[0], c.citation) << "row: " << c.bib;
     ASSERT_EQ(r.entries.size(), 1u) << "row: " << c.bib;
     EXPECT_EQ(r.entries[0], c.entry) << "row: " << c.bib;
   }

@@ -187,7 +187,8 @@ TEST(BibTexRead, BiblatexExamples) {
        "electrostatic potential in molecular liquids",
        "Kastenholz", 2006, "J.\u00A0Chem. Phys."},
       {"knuth:ct", Kind::Book, "Computers & typesetting", "Knuth", 1984, ""},
-      {"vangennep", Kind::Book, "Les rites de passage", "Gennep", 1909, ""},
+      // With useprefix, the particle is part of the family name.
+      {"vangennep", Kind::Book, "Les rites de passage", "van Gennep", 1909, ""},
       {"cicero", Kind::Book, "De natura deorum. Über das Wesen der Götter", "Cicero", 1995, ""},
       {"iliad", Kind::Book, "Die Ilias", "Homer", 2004, ""},
       {"glashow", Kind::Article, "Partial symmetries of weak interactions", "Glashow", 1961,
@@ -218,7 +219,7 @@ TEST(BibTexRead, BiblatexExamples) {
     }
   }
   if (const Entry* e = find("vangennep")) {
-    EXPECT_EQ(e->authors[0].dropping_particle, "van");
+    EXPECT_EQ(e->authors[0].dropping_particle, std::nullopt);
   }
   if (const Entry* e = find("kastenholz")) {
     EXPECT_EQ(e->doi, "10.1063/1.2172593");
@@ -373,7 +374,7 @@ TEST(BibTexFields, FieldMarkupAndSentenceCase) {
   const std::vector<Case> cases = {
       {"\\emph{Word} and \\textbf{bold}", false, "<i>Word</i> and <b>bold</b>"},
       {"\\mkbibquote{Quoted} \\mkbibemph{em} \\mkbibbold{b}", false,
-       "\u201CQuoted\u201D <i>em</i> <b>b</b>"},
+       "\u201C<span class=\"nocase\">Quoted</span>\u201D <i>em</i> <b>b</b>"},
       {"H\\textsubscript{2}O and x\\textsuperscript{2} \\textsc{Caps}", false,
        "H<sub>2</sub>O and x<sup>2</sup> <sc>Caps</sc>"},
       {"\\unknown{kept} text", false, "kept text"},
@@ -384,7 +385,9 @@ TEST(BibTexFields, FieldMarkupAndSentenceCase) {
            "DNA</span> of McDonald and iPhone"},
       {"Title: The Subtitle? Yes! Another. One", true, "Title: The subtitle? Yes! Another. One"},
       {"G{\\\"o}del's Proof", true, "Gödel's proof"},
-      {"On \\mkbibquote{Quoted} Words", true, "On \u201Cquoted\u201D words"},
+      // Quoted words keep their case, as a braced group does.
+      {"On \\mkbibquote{Quoted} Words", true,
+       "On \u201C<span class=\"nocase\">Quoted</span>\u201D words"},
       {"Open {brace", false, "Open " + nocase_open + "brace</span>"},
       // Each part of a hyphenated word is a word of its own; single capitals
       // and words with further capitals stay.

@@ -1,13 +1,14 @@
 // Runs every fixture of the CSL project's processor test suite (read from the
 // shared corpus; skipped when it is absent) and compares the outcome with the
 // committed list of fixtures known to fail, test/data/csl_expected_failures.txt
-// ("category name" per line). The test fails when an unlisted fixture fails or
-// a listed one passes. To rewrite the list after reviewing the change:
+// ("category name reason" per line: why the fixture fails). The test fails when an unlisted fixture
+// fails or a listed one passes. To rewrite the list after reviewing the change:
 //   MIRVEL_CSL_WRITE_FAILURES=mirvel/test/data/csl_expected_failures.txt
 //     build/mirvel/mirvel_tests --gtest_filter='CslSuite.*'
 // (one command line).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -293,7 +294,17 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
   std::vector<item::Item> items;
   for (const auto& v : *input.get_if<json::Array>()) items.push_back(item_of(v));
   std::map<std::string, const item::Item*> by_id;
-  for (const auto& it : items) by_id.emplace(it.id, &it);
+  // An item given twice under one id is the later one, in the earlier's place.
+  std::vector<const item::Item*> unique;
+  for (const auto& it : items) {
+    auto [at, fresh] = by_id.emplace(it.id, &it);
+    if (fresh) {
+      unique.push_back(&it);
+    } else {
+      *std::find(unique.begin(), unique.end(), at->second) = &it;
+      at->second = &it;
+    }
+  }
   std::vector<CitationRequest> requests;
   if (auto ci = s.find("CITATION-ITEMS"); ci != s.end()) {
     json::Value all = json::parse(ci->second);
@@ -306,9 +317,11 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
     // Each step inserts or replaces one citation; the citations before and
     // after it, by id, give the document's order after the step. The
     // outcome is the document after the last step.
+    // The note numbers are those of the last step: each citation's own,
+    // and the ones its lists give the citations around it.
     json::Value all = json::parse(cs->second);
     std::map<std::string, CitationRequest> by_citation_id;
-    std::vector<std::string> document;
+    std::vector<std::pair<std::string, int>> document;
     for (const auto& step : *all.get_if<json::Array>()) {
       const auto& parts = *step.get_if<json::Array>();
       const auto& citation = parts[0];
@@ -317,20 +330,29 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
       for (const auto& one : *citation.find("citationItems")->get_if<json::Array>()) {
         r.items.push_back(cite_of(one, by_id));
       }
+      int note = 0;
+      if (auto properties = citation.find("properties")) {
+        if (auto n = properties->find("noteIndex")) note = int_of(*n);
+      }
       by_citation_id[id] = std::move(r);
       document.clear();
       auto add_ids = [&](const json::Value& list) {
-        for (const auto& pair : *list.get_if<json::Array>())
-          document.push_back(text_of((*pair.get_if<json::Array>())[0]));
+        for (const auto& pair : *list.get_if<json::Array>()) {
+          const auto& both = *pair.get_if<json::Array>();
+          document.emplace_back(text_of(both[0]), both.size() > 1 ? int_of(both[1]) : 0);
+        }
       };
       add_ids(parts[1]);
-      document.push_back(id);
+      document.emplace_back(id, note);
       add_ids(parts[2]);
     }
-    for (const auto& id : document) requests.push_back(by_citation_id.at(id));
+    for (const auto& [id, note] : document) {
+      requests.push_back(by_citation_id.at(id));
+      requests.back().note_number = note;
+    }
   } else {
     CitationRequest r;
-    for (const auto& it : items) r.items.push_back(CiteItem{&it, "", "", "", "", CiteForm::Normal});
+    for (const auto* it : unique) r.items.push_back(CiteItem{it, "", "", "", "", CiteForm::Normal});
     requests.push_back(std::move(r));
   }
   for (const auto& r : requests) {
@@ -348,15 +370,18 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
       }
     }
   } else {
-    for (const auto& it : items) bib_items.push_back(&it);
+    bib_items = unique;
   }
   auto rendered = processor::render(style, locale_file, requests, bib_items);
   std::string mode = s.at("MODE");
   std::string out;
   if (mode == "citation") {
-    for (const auto& c : rendered.citations) {
+    // After citations inserted one by one, the suite numbers each line.
+    bool numbered = s.count("CITATIONS") > 0;
+    for (std::size_t i = 0; i < rendered.citations.size(); ++i) {
       if (!out.empty()) out += "\n";
-      out += citer_html::html_of(c);
+      if (numbered) out += "..[" + std::to_string(i) + "] ";
+      out += citer_html::html_of(rendered.citations[i]);
     }
     return out;
   }
@@ -382,11 +407,20 @@ std::string run_fixture(const std::map<std::string, std::string>& s) {
 TEST(CslSuite, EveryFixtureMatchesTheExpectedFailures) {
   auto folder = mirvel::test::shared_corpus("csl-tests");
   if (!folder) GTEST_SKIP() << "the shared corpus folder csl-tests is absent";
+  // Each line: category, name, then why the fixture fails.
   std::set<std::string> expected;
+  std::map<std::string, std::string> reasons;
   {
     std::ifstream in(fs::path(MIRVEL_TEST_DATA) / "csl_expected_failures.txt");
-    std::string category, name;
-    while (in >> category >> name) expected.insert(name);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string category, name, reason;
+      if (!(words >> category >> name)) continue;
+      std::getline(words >> std::ws, reason);
+      expected.insert(name);
+      if (!reason.empty()) reasons[name] = reason;
+    }
   }
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(*folder)) {
@@ -431,7 +465,10 @@ TEST(CslSuite, EveryFixtureMatchesTheExpectedFailures) {
   std::cout << report.str();
   if (const char* out = std::getenv("MIRVEL_CSL_WRITE_FAILURES")) {
     std::ofstream f(out);
-    for (const auto& line : failures) f << line << "\n";
+    for (const auto& line : failures) {
+      auto reason = reasons.find(line.substr(line.find(' ') + 1));
+      f << line << (reason == reasons.end() ? "" : " " + reason->second) << "\n";
+    }
     return;
   }
   for (const auto& s : surprises) ADD_FAILURE() << s;

@@ -111,10 +111,8 @@ TEST(CiterStyles, OfferedStylesMatchTheirGoldens) {
 
 TEST(CiterStyles, EveryIndependentStyleRenders) {
   // Styles whose citations show nothing for these entries: one cites only an
-  // archive location, the other only the generated citation label, which
-  // the processor does not make.
-  const std::vector<std::string> empty_citations = {"national-archives-of-australia",
-                                                    "din-1505-2-alphanumeric"};
+  // archive location.
+  const std::vector<std::string> empty_citations = {"national-archives-of-australia"};
   auto its = items();
   std::vector<std::string> failures;
   std::size_t count = 0;

@@ -43,6 +43,18 @@ TEST(Classifier, MapsMessagesToCategoriesInTableOrder) {
       {"a.md is not a valid Markdown file; kind: NotFound", "invalid-markdown-format"},
       {"Failed to parse DOCX: kind: PermissionDenied", "invalid-docx-format"},
       {"os error 3", "unknown"},
+      // A folder where a file is expected, a file where a folder is.
+      {"Failed to read file: Is a directory (os error 21) (kind: IsADirectory)", "file-not-found"},
+      {"Failed to create output file out.docx: Is a directory (os error 21)", "file-not-found"},
+      {"Unexpected failure: Os { code: 20, kind: NotADirectory, message: \"Not a directory\" }",
+       "file-not-found"},
+      {"Input folder does not exist: chapters", "file-not-found"},
+      {"Input path is not a directory: notes.md", "file-not-found"},
+      // A full disk and too many pictures: none of the categories is theirs.
+      {"Failed to write DOCX file a.docx: No space left on device (os error 28)", "unknown"},
+      {"The document holds more than 65515 distinct pictures: a DOCX package holds at most 65535 "
+       "parts",
+       "unknown"},
   };
   for (const MessageCategory& row : rows) {
     EXPECT_EQ(mirvel::classifier::name(mirvel::classifier::classify(row.message)), row.category)

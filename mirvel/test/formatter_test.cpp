@@ -363,11 +363,13 @@ TEST(FormatterMath, WritesInlineMathBetweenSingleDollars) {
        {},
        "a $x$\n"},
       // Without its blank a control space at the end would leave a lone
-      // backslash, a command without a name.
+      // backslash, a command without a name; with it, single dollars would
+      // not hold the formula, and double ones would make it display math:
+      // it is written as "~", the same space.
       {"ending in a control space",
        {para(Inlines{str("a "), math("x \\ "), str(" b")})},
        {},
-       "a $$x \\ $$ b\n"},
+       "a $x ~$ b\n"},
       {"ending in a control space and more blanks",
        {para(Inlines{str("a "), math(" x\\\u00A0  ")})},
        {},
@@ -376,7 +378,7 @@ TEST(FormatterMath, WritesInlineMathBetweenSingleDollars) {
        {para(Inlines{str("a "), math("x\\\\ ")})},
        {},
        "a $x\\\\$\n"},
-      {"lone formula ending in a control space", {para(Inlines{math("x\\ ")})}, {}, "$$x\\ $$\n"},
+      {"lone formula ending in a control space", {para(Inlines{math("x\\ ")})}, {}, "$x~$\n"},
       {"a digit after the closer",
        {para(Inlines{str("a "), math("x"), str("2 b")})},
        {},

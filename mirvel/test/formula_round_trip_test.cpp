@@ -92,8 +92,7 @@ struct Case {
   std::string name;
   std::string markdown;
   // Whether a package keeps it as it stands: its TeX as the package's
-  // formulas give it back, no display formula among other inlines (a package
-  // sets that in the line).
+  // formulas give it back.
   bool through_package = true;
 };
 
@@ -101,10 +100,10 @@ const std::vector<Case> MARKDOWN_CASES = {
     {"inline formula alone", "$x$\n"},
     {"inline formula alone, then text", "$x^{2}$\n\nafter\n"},
     {"display formula alone", "$$\nx\n$$\n"},
-    {"display formula among text", "a $$x$$ b\n", false},
+    {"display formula among text", "a $$x$$ b\n"},
     {"formulas side by side", "a $\\sin$$x$ b\n"},
     {"three formulas alone", "$x$$y$$z$\n"},
-    {"inline then display then inline", "$a$$$b$$$c$\n", false},
+    {"inline then display then inline", "$a$$$b$$$c$\n"},
     {"unknown command with arguments", "$\\foo{a}{b}$\n"},
     {"link command", "a $\\href{https://x.org}{x^2}$ b\n"},
     {"address command", "see $\\url{https://x.org/a_b?c=1&d=2}$\n"},
@@ -204,6 +203,52 @@ TEST(FormulaRoundTrip, BareDollarSignsComeBackInTheSameFormula) {
     ASSERT_NE(formula, nullptr);
     EXPECT_EQ(formula->math_type, velmora::MathType::InlineMath);
     EXPECT_EQ(mirvel::mather::tex_omml(formula->text), mirvel::mather::tex_omml(tex));
+  }
+}
+
+// The kind and Office Math of every formula of the paragraphs, in order.
+std::vector<std::string> formulas(const velmora::Blocks& blocks) {
+  std::vector<std::string> out;
+  for (const velmora::Block& block : blocks) {
+    const auto* para = std::get_if<velmora::Para>(&block);
+    const auto* plain = std::get_if<velmora::Plain>(&block);
+    const velmora::Inlines* inlines = para ? &para->content : plain ? &plain->content : nullptr;
+    if (inlines == nullptr) continue;
+    for (const velmora::Inline& element : *inlines) {
+      const auto* math = std::get_if<velmora::Math>(&element);
+      if (math == nullptr) continue;
+      const auto omml = mirvel::mather::tex_omml(math->text);
+      const std::string* text = std::get_if<std::string>(&omml);
+      out.push_back((math->math_type == velmora::MathType::DisplayMath ? "display " : "inline ") +
+                    (text ? *text : "not TeX"));
+    }
+  }
+  return out;
+}
+
+// Mend: a display formula among words stays display, and a formula of
+// spaces stays inline, through "reformat" and through "write" then
+// "read-format"; the Markdown read back is a fix point of that trip.
+TEST(FormulaRoundTrip, FormulasKeepTheirKind) {
+  const char* const cases[] = {
+      "See $$x = 1$$ {#eq:a}\n",        "See $$x = 1$$ and more\n", "$$y$$ after\n",
+      "See\n$$\\frac{a}{b}$$\nafter\n", "and $~~~~$ here\n",        "a $x~ y~$ b\n",
+      "and $~$ here, $a~$ there\n",
+  };
+  TempDir dir;
+  for (const char* markdown : cases) {
+    SCOPED_TRACE(markdown);
+    const auto expected = formulas(mirvel::pipeline::parse_markdown(markdown, {}).blocks);
+    ASSERT_FALSE(expected.empty());
+    write_text(dir.path() / "in.md", markdown);
+    const std::string reformatted = run(dir, "reformat", "in.md", "out.md");
+    EXPECT_EQ(formulas(mirvel::pipeline::parse_markdown(reformatted, {}).blocks), expected)
+        << reformatted;
+    run(dir, "write", "in.md", "out.docx");
+    const std::string back = run(dir, "read-format", "out.docx", "back.md");
+    EXPECT_EQ(formulas(mirvel::pipeline::parse_markdown(back, {}).blocks), expected) << back;
+    run(dir, "write", "back.md", "again.docx");
+    EXPECT_EQ(run(dir, "read-format", "again.docx", "again.md"), back);
   }
 }
 

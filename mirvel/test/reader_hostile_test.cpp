@@ -248,11 +248,9 @@ std::vector<Crafted> crafted_bodies() {
        "w:firstLine='2pc'/></w:pPr></w:p></w:tc></w:tr></w:tbl>",
        ok},
       {"a measure beyond its count", "<w:p><w:pPr><w:ind w:left='99999999999in'/></w:pPr></w:p>",
-       "Failed to parse DOCX: NumError(ParseIntError { kind: PosOverflow })" + invalid},
-      {"a bad number", "<w:p><w:bookmarkStart w:id='one' w:name='x'/></w:p>",
-       "Failed to parse DOCX: NumError(ParseIntError { kind: InvalidDigit })" + invalid},
-      {"a bad width", "<w:tbl><w:tblPr><w:tblW w:w='wide'/></w:tblPr></w:tbl>",
-       "Failed to parse DOCX: NumFloatError(ParseFloatError { kind: Invalid })" + invalid},
+       ok},
+      {"a bad number", "<w:p><w:bookmarkStart w:id='one' w:name='x'/></w:p>", ok},
+      {"a bad width", "<w:tbl><w:tblPr><w:tblW w:w='wide'/></w:tblPr></w:tbl>", ok},
       {"a bad justification", "<w:tbl><w:tblPr><w:jc w:val='both'/></w:tblPr></w:tbl>",
        "Failed to parse DOCX: TypeError(unknown table justification \"both\")" + invalid},
       {"alternate content holding a table",
@@ -562,6 +560,100 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
     const std::size_t markup = shape.unit.size() * 2 * shape.count;
     EXPECT_LT(large, shape.peak_factor * markup)
         << large << " for " << markup << " bytes of markup";
+    EXPECT_LT(large, small + 4 * (markup / 2)) << small << " then " << large;
+  }
+}
+
+// Mend: every part is read within a few times its markup, as it is
+// inflated, its model held once: the styles, the numbering, the notes, and
+// the paragraphs of table cells, converted as they are read as the body's
+// are. For each, the package whose part holds twice the units takes at most
+// four times its markup, and at most four times the markup the units add.
+// The styles part was held three times (its bytes, its source kept for
+// writing and a second model to compare with) and peaked at five times its
+// markup; the notes at four and a half, each paragraph's list of children
+// left with room for two; a cell's paragraph, read whole, at eleven or
+// twelve.
+TEST(ReaderHostile, EveryPartPeaksAtAFewTimesItsMarkup) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer keeps freed memory resident";
+#endif
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  const std::string cell_start = "<w:tbl><w:tr><w:tc><w:p>";
+  const std::string cell_end = "</w:p></w:tc></w:tr></w:tbl>";
+  const std::string note_paragraph =
+      "<w:p><w:r><w:rPr><w:vertAlign w:val='superscript'/></w:rPr><w:footnoteRef/></w:r>"
+      "<w:r><w:t xml:space='preserve'> A note of a few words.</w:t></w:r></w:p>";
+  struct Shape {
+    std::string name;
+    std::string unit;
+    std::size_t count;  // the units of the smaller part; the larger has twice as many
+    // The part that holds the units ("" for the body), its root and its
+    // relationship type; the markup around the units; the body besides.
+    std::string path;
+    std::string root;
+    std::string type;
+    std::string open;
+    std::string close;
+    std::string body;
+    std::string markdown_start;
+  };
+  const std::string word = "<w:p><w:r><w:t>word</w:t></w:r></w:p>";
+  const std::vector<Shape> shapes = {
+      {"styles",
+       "<w:style w:type='paragraph' w:styleId='Quoted'><w:name w:val='Quoted Text'/>"
+       "<w:basedOn w:val='Normal'/><w:next w:val='Normal'/><w:pPr><w:spacing w:before='120' "
+       "w:after='60'/><w:ind w:left='720'/><w:jc w:val='both'/></w:pPr><w:rPr><w:b/><w:i/>"
+       "<w:color w:val='1F3864'/><w:sz w:val='28'/></w:rPr></w:style>",
+       1u << 14, "word/styles.xml", "styles", "styles", "", "", word, "word"},
+      {"numbering",
+       "<w:abstractNum w:abstractNumId='1'><w:lvl w:ilvl='0'><w:start w:val='1'/>"
+       "<w:numFmt w:val='decimal'/><w:lvlText w:val='%1.'/><w:lvlJc w:val='left'/><w:pPr>"
+       "<w:ind w:left='720' w:hanging='360'/></w:pPr></w:lvl></w:abstractNum>"
+       "<w:num w:numId='2'><w:abstractNumId w:val='1'/></w:num>",
+       1u << 14, "word/numbering.xml", "numbering", "numbering", "", "", word, "word"},
+      {"footnotes", "<w:footnote w:id='2'>" + note_paragraph + "</w:footnote>", 1u << 15,
+       "word/footnotes.xml", "footnotes", "footnotes", "", "", word, "word"},
+      {"endnotes", "<w:endnote w:id='2'>" + note_paragraph + "</w:endnote>", 1u << 15,
+       "word/endnotes.xml", "endnotes", "endnotes", "", "", word, "word"},
+      {"a cell's paragraph of runs of two formats in turn",
+       "<w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r><w:t>plain</w:t></w:r>", 1u << 16, "",
+       "", "", cell_start, cell_end, "", "| **bold**plain**bold**"},
+      {"a cell's paragraph of formulas among words",
+       "<m:oMath><m:r><m:t>x</m:t></m:r><m:sSup><m:e><m:r><m:t>y</m:t></m:r></m:e><m:sup>"
+       "<m:r><m:t>2</m:t></m:r></m:sup></m:sSup></m:oMath><w:r><w:t xml:space='preserve'> and "
+       "</w:t></w:r>",
+       1u << 15, "", "", "", cell_start, cell_end, "", "| $x y^{2}$ and $x y^{2}$"},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const auto rise_for = [&shape](std::size_t count) {
+      std::string units = shape.open;
+      for (std::size_t i = 0; i < count; ++i) units += shape.unit;
+      units += shape.close;
+      TempDir dir;
+      if (shape.path.empty()) {
+        write_package(dir.path() / "in.docx", reader_support::minimal_entries(units));
+      } else {
+        auto entries = reader_support::minimal_entries(
+            shape.body, {{"rId1", shape.type, shape.path.substr(std::string("word/").size())}});
+        entries.push_back(
+            reader_support::stored(shape.path, reader_support::part(shape.root, units)));
+        write_package(dir.path() / "in.docx", entries);
+      }
+      units = std::string();
+      Result result;
+      const std::size_t rise =
+          resident_rise([&] { result = read_format(dir, dir.path() / "in.docx"); });
+      EXPECT_EQ(result.failure, "");
+      EXPECT_TRUE(result.markdown.starts_with(shape.markdown_start))
+          << result.markdown.substr(0, 40);
+      return rise;
+    };
+    const std::size_t small = rise_for(shape.count);
+    const std::size_t large = rise_for(2 * shape.count);
+    const std::size_t markup = shape.unit.size() * 2 * shape.count;
+    EXPECT_LT(large, 4 * markup) << large << " for " << markup << " bytes of markup";
     EXPECT_LT(large, small + 4 * (markup / 2)) << small << " then " << large;
   }
 }

@@ -58,7 +58,8 @@ TEST(ReaderNormalize, PlainTextFlattensFormatting) {
   EXPECT_EQ(mirvel::inline_text::plain_text(inlines), "a b\nc");
 }
 
-// Bold, italic and strike of a run in a paragraph whose style is bold.
+// Bold, italic and strike of a run in a paragraph whose style is bold: what
+// the run turns on wraps it, what it switches off shows as plain text.
 TEST(ReaderRuns, FormattingThatDiffersFromTheParagraphWraps) {
   struct Case {
     std::optional<bool> bold, italic, strike;
@@ -69,7 +70,9 @@ TEST(ReaderRuns, FormattingThatDiffersFromTheParagraphWraps) {
   const std::vector<Case> cases = {
       {true, std::nullopt, std::nullopt, false, {strong(x)}},
       {true, std::nullopt, std::nullopt, true, x},
-      {false, std::nullopt, std::nullopt, true, {strong(x)}},
+      {false, std::nullopt, std::nullopt, true, x},
+      {false, false, false, true, x},
+      {false, true, std::nullopt, true, {emph(x)}},
       {std::nullopt, true, std::nullopt, false, {emph(x)}},
       {true, true, std::nullopt, false, {strong({emph(x)})}},
       {true, true, true, false, {strong({emph({strike(x)})})}},

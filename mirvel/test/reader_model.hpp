@@ -96,7 +96,9 @@ inline velmora::Pandoc read_model(Docx docx, const mirvel::ReadOptions& options)
 // The media names of the pictures of the model's package.
 inline std::vector<std::string> images_of_model(Docx docx, const mirvel::ReadOptions& options) {
   const std::string bytes = package_of(std::move(docx));
-  return mirvel::pipeline::read_images_list(mirvel::pipeline::DocxSource::open(bytes), options);
+  return mirvel::pipeline::read_images_list(
+      mirvel::pipeline::DocxSource::open(bytes, mirvel::pipeline::DocxSource::Use::ImageNames),
+      options);
 }
 
 }  // namespace reader_model

@@ -110,6 +110,57 @@ TEST(ReaderPictures, ALinkInThePicturesPlaceIsRefused) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+// A file under a picture's name is that picture only when it holds its
+// bytes: one cut short by a killed run, or holding another picture, is
+// replaced whole, and listed as written; nothing else is left beside it.
+TEST(ReaderPictures, AFileCutShortUnderThePicturesNameIsReplaced) {
+  const std::string name = std::string(MD5_ABC) + ".png";
+  for (const std::string stale : {"", "ab", "abd", "abcd"}) {
+    SCOPED_TRACE(stale);
+    TempDir dir;
+    std::ofstream(dir.path() / name) << stale;
+    EXPECT_EQ(images_of_model(with_pictures({picture("abc")}), {.media_dir = dir.path()}),
+              std::vector<std::string>{name});
+    const auto document = read_model(with_pictures({picture("abc"), picture("abc")}),
+                                     {.media_dir = dir.path(), .convert_math = false});
+    EXPECT_EQ(urls(document), (std::vector<std::string>{name, name}));
+    EXPECT_EQ(mirvel::test::read_file(dir.path() / name), "abc");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    // Whole now, it is kept: nothing is listed.
+    EXPECT_TRUE(
+        images_of_model(with_pictures({picture("abc")}), {.media_dir = dir.path()}).empty());
+  }
+}
+
+// What is no regular file under a picture's name (a FIFO, a folder) is
+// refused with the path named, never opened for writing: a FIFO would wait
+// for a reader for ever.
+TEST(ReaderPictures, AFifoOrFolderUnderThePicturesNameIsRefused) {
+  const std::string name = std::string(MD5_ABC) + ".png";
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "folder");
+    TempDir dir;
+    const fs::path at = dir.path() / name;
+    if (fifo) {
+      ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(at);
+    }
+    try {
+      read_model(with_pictures({picture("abc")}), {.media_dir = dir.path(), .convert_math = false});
+      ADD_FAILURE() << "no failure";
+    } catch (const velmora::Failure& failure) {
+      const std::string message = failure.what();
+      EXPECT_NE(message.find("write media file " + at.string() + ": "), std::string::npos)
+          << message;
+      EXPECT_NE(message.find(fifo ? "not a regular file" : "Is a directory"), std::string::npos)
+          << message;
+    }
+    EXPECT_EQ(fifo ? fs::is_fifo(at) : fs::is_directory(at), true);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
+}
+
 TEST(ReaderPictures, FolderErrorsCarryTheSystemsKind) {
   if (geteuid() == 0) {
     // Root ignores permission bits: a file where the folder should be fails instead.
@@ -175,6 +226,54 @@ TEST(ReaderPictures, DescriptionsTitlesRemoteAndUnresolvedPictures) {
                               image({}, "https://example.org/a.png")})}));
   // The empty picture is written as an empty file.
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "m" / "d41d8cd98f00b204e9800998ecf8427e.png"));
+}
+
+// Mend: the image list reads no more than it lists: the pictures of the body
+// and of its notes, but not the styles, numbering or theme, which a broken
+// part there shows. The list is that of a read of the whole package.
+TEST(ReaderPictures, TheImageListReadsOnlyWhatItLists) {
+  const auto package = [](std::string_view styles) {
+    auto entries = reader_support::minimal_entries(
+        "<w:p>" + drawing_xml("rIdB", "", "") + "<w:r><w:footnoteReference w:id='1'/></w:r></w:p>",
+        {{"rIdB", "image", "media/body.png"},
+         {"rIdF", "footnotes", "footnotes.xml"},
+         {"rIdS", "styles", "styles.xml"},
+         {"rIdN", "numbering", "numbering.xml"}});
+    entries.push_back(reader_support::stored(
+        "word/footnotes.xml", reader_support::part("footnotes", "<w:footnote w:id='1'><w:p>" +
+                                                                    drawing_xml("rIdP", "", "") +
+                                                                    "</w:p></w:footnote>")));
+    entries.push_back(
+        reader_support::stored("word/_rels/footnotes.xml.rels",
+                               reader_support::rels_xml({{"rIdP", "image", "media/note.png"}})));
+    entries.push_back(reader_support::stored("word/media/body.png", "abc"));
+    entries.push_back(reader_support::stored("word/media/note.png", "note"));
+    entries.push_back(reader_support::stored("word/styles.xml", std::string(styles)));
+    entries.push_back(reader_support::stored("word/numbering.xml", std::string(styles)));
+    entries.push_back(reader_support::stored("word/theme/theme1.xml", std::string(styles)));
+    return reader_support::zip(entries);
+  };
+  using mirvel::pipeline::DocxSource;
+  TempDir dir;
+  const mirvel::ReadOptions options{
+      .media_dir = dir.path(), .media_url = "m", .convert_math = false};
+  const std::string sound = package(reader_support::part("styles", ""));
+  const auto listed = mirvel::pipeline::read_images_list(DocxSource::open(sound), options);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed.front(), "m/" + std::string(MD5_ABC) + ".png");
+
+  const std::string broken = package("<w:styles><w:style>");
+  EXPECT_EQ(mirvel::pipeline::read_images_list(
+                DocxSource::open(broken, DocxSource::Use::ImageNames), options),
+            listed);
+  try {
+    mirvel::pipeline::read_document(DocxSource::open(broken), options);
+    ADD_FAILURE() << "no failure";
+  } catch (const velmora::Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("XMLReadError (word/styles.xml"), std::string::npos)
+        << failure.what();
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "m"));
 }
 
 }  // namespace

@@ -128,7 +128,15 @@ const std::string STYLES = rs::part(
     "<w:style w:type='paragraph' w:styleId='Self'><w:name w:val='Self'/>"
     "<w:basedOn w:val='Self'/></w:style>"
     "<w:style w:type='character' w:styleId='Raised'><w:name w:val='Raised'/>"
-    "<w:rPr><w:vertAlign w:val='superscript'/></w:rPr></w:style>");
+    "<w:rPr><w:vertAlign w:val='superscript'/></w:rPr></w:style>"
+    "<w:style w:type='paragraph' w:styleId='BoldBody'><w:name w:val='Bold Body'/>"
+    "<w:rPr><w:b/></w:rPr></w:style>"
+    "<w:style w:type='paragraph' w:styleId='ItalicBody'><w:name w:val='Italic Body'/>"
+    "<w:rPr><w:i/></w:rPr></w:style>"
+    "<w:style w:type='character' w:styleId='StrongChar'><w:name w:val='Strong Char'/>"
+    "<w:rPr><w:b/><w:i/></w:rPr></w:style>"
+    "<w:style w:type='paragraph' w:styleId='Chapter'><w:name w:val='heading 1'/><w:pPr>"
+    "<w:numPr><w:ilvl w:val='0'/><w:numId w:val='1'/></w:numPr></w:pPr></w:style>");
 
 const std::string NUMBERING =
     rs::part("numbering",
@@ -136,6 +144,24 @@ const std::string NUMBERING =
              "<w:numFmt w:val='decimal'/><w:lvlText w:val='%1.'/></w:lvl><w:lvl w:ilvl='1'>"
              "<w:numFmt w:val='bullet'/><w:lvlText w:val='-'/></w:lvl></w:abstractNum>"
              "<w:num w:numId='1'><w:abstractNumId w:val='0'/></w:num>");
+
+// A list whose level 6 numbers captions, indented as Word indents it, and
+// a caption style numbered at that level.
+const std::string DEEP_NUMBERING = rs::part(
+    "numbering", "<w:abstractNum w:abstractNumId='0'>" + [] {
+      std::string levels;
+      for (int i = 0; i < 7; ++i) {
+        levels += "<w:lvl w:ilvl='" + std::to_string(i) +
+                  "'><w:start w:val='1'/><w:numFmt w:val='decimal'/><w:lvlText w:val='%" +
+                  std::to_string(i + 1) + ".'/><w:pPr><w:ind w:left='" +
+                  std::to_string(720 * (i + 1)) + "' w:hanging='360'/></w:pPr></w:lvl>";
+      }
+      return levels;
+    }() + "</w:abstractNum><w:num w:numId='1'><w:abstractNumId w:val='0'/></w:num>");
+const std::string CAPTION_STYLES =
+    rs::part("styles",
+             "<w:style w:type='paragraph' w:styleId='Caption'><w:name w:val='caption'/><w:pPr>"
+             "<w:numPr><w:ilvl w:val='6'/><w:numId w:val='1'/></w:numPr></w:pPr></w:style>");
 
 struct Case {
   std::string name;
@@ -145,6 +171,23 @@ struct Case {
   std::string markdown;
   std::string warnings;
 };
+
+// A drawing holding a group of two pictures, as Word groups them.
+std::string picture_group(std::string_view first, std::string_view second) {
+  const auto picture = [](std::string_view name, std::string_view rid) {
+    return "<pic:pic><pic:nvPicPr><pic:cNvPr id='2' name='" + std::string(name) +
+           "'/></pic:nvPicPr><pic:blipFill><a:blip r:embed='" + std::string(rid) +
+           "'/></pic:blipFill></pic:pic>";
+  };
+  return "<w:r><w:drawing><wp:anchor><wp:docPr id='1' name='Group' descr='alt'/><a:graphic>"
+         "<a:graphicData><wpg:wgp "
+         "xmlns:wpg='http://schemas.microsoft.com/office/word/2010/wordprocessingGroup'>"
+         "<wpg:cNvGrpSpPr/><wpg:grpSpPr/>" +
+         picture("one", first) + "<wpg:grpSp>" + picture("two", second) +
+         "</wpg:grpSp></wpg:wgp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+}
+
+const std::string GIF = "GIF89a-bytes";
 
 std::vector<Case> cases() {
   const std::string picture = media_name(PNG, "png");
@@ -286,6 +329,141 @@ std::vector<Case> cases() {
        {},
        "| a | b |\n|---|---|\n\ntext\n",
        ""},
+      {"symbols read as the characters their fonts show",
+       para(run("a") + "<w:r><w:sym w:font='Symbol' w:char='F061'/><w:t>b</w:t></w:r>" +
+            "<w:r><w:sym w:font='symbol' w:char='0062'/><w:sym w:font='Symbol' w:char='F0B3'/>"
+            "<w:sym w:font='Symbol' w:char='F0AE'/></w:r>" +
+            run(" ") +
+            "<w:r><w:sym w:font='Wingdings' w:char='F0E0'/><w:sym w:font='Arial' w:char='00E9'/>"
+            "<w:sym w:font='Zapf Dingbats' w:char='F033'/><w:sym w:font='Wingdings' "
+            "w:char='F001'/><w:sym w:font='Symbol' w:char='F07F'/><w:sym w:char='2603'/>"
+            "<w:sym w:font='Symbol' w:char='zz'/><w:sym w:font='Symbol'/></w:r>"),
+       {},
+       {},
+       "a\u03B1b\u03B2\u2265\u2192 \u00E0\u00E9\u2713\uF001\uF07F\u2603\n",
+       ""},
+      {"only a bottom border that is drawn is a rule",
+       "<w:p><w:pPr><w:pBdr><w:bottom w:val='nil'/></w:pBdr></w:pPr>" + run("nil") + "</w:p>" +
+           "<w:p><w:pPr><w:pBdr><w:bottom w:val='none' w:sz='4'/></w:pBdr></w:pPr>" + run("none") +
+           "</w:p>" + "<w:p><w:pPr><w:pBdr><w:bottom w:val='single' w:sz='0'/></w:pBdr></w:pPr>" +
+           run("thin") + "</w:p>" +
+           "<w:p><w:pPr><w:pBdr><w:top w:val='single' w:sz='6'/></w:pBdr></w:pPr>" + run("top") +
+           "</w:p>" + "<w:p><w:pPr><w:pBdr><w:bottom w:val='single' w:sz='6'/></w:pBdr></w:pPr>" +
+           run("drawn") + "</w:p>" +
+           "<w:p><w:pPr><w:pBdr><w:bottom w:val='double'/></w:pBdr></w:pPr>" + run("double") +
+           "</w:p>",
+       {},
+       {},
+       "nil\n\nnone\n\nthin\n\ntop\n\ndrawn\n\n***\n\ndouble\n\n***\n",
+       ""},
+      {"formatting switched off in a run is off",
+       styled_para("BoldBody",
+                   run("a ") + "<w:r><w:rPr><w:b w:val='0'/></w:rPr><w:t>b</w:t></w:r>" + run(" ") +
+                       "<w:r><w:rPr><w:b w:val='off'/><w:i/></w:rPr><w:t>c</w:t></w:r>") +
+           styled_para("ItalicBody",
+                       run("d ") + "<w:r><w:rPr><w:i w:val='false'/></w:rPr><w:t>e</w:t></w:r>") +
+           para("<w:r><w:rPr><w:rStyle w:val='StrongChar'/><w:b w:val='0'/></w:rPr><w:t>f</w:t>"
+                "</w:r>" +
+                run(" ") +
+                "<w:r><w:rPr><w:strike w:val='off'/><w:webHidden w:val='0'/></w:rPr><w:t>g</w:t>"
+                "</w:r>" +
+                run(" ") + "<w:r><w:rPr><w:b w:val='on'/></w:rPr><w:t>h</w:t></w:r>"),
+       {{"rId1", "styles", "styles.xml"}},
+       {rs::stored("word/styles.xml", STYLES)},
+       "a b *c*\n\nd e\n\n*f* g **h**\n",
+       ""},
+      {"right-to-left and complex-script runs show their complex-script bold and italic",
+       para("<w:r><w:rPr><w:bCs/><w:rtl/></w:rPr><w:t>\u05D0</w:t></w:r>" + run(" ") +
+            "<w:r><w:rPr><w:iCs/><w:cs/></w:rPr><w:t>\u05D1</w:t></w:r>" + run(" ") +
+            "<w:r><w:rPr><w:b/><w:bCs w:val='0'/><w:rtl/></w:rPr><w:t>\u05D2</w:t></w:r>" +
+            run(" ") + "<w:r><w:rPr><w:b/><w:bCs/><w:rtl/></w:rPr><w:t>\u05D3</w:t></w:r>" +
+            run(" ") + "<w:r><w:rPr><w:bCs/><w:rtl w:val='0'/></w:rPr><w:t>e</w:t></w:r>" +
+            run(" ") + "<w:r><w:rPr><w:bCs/><w:b/></w:rPr><w:t>f</w:t></w:r>"),
+       {},
+       {},
+       "**\u05D0** *\u05D1* \u05D2 **\u05D3** e **f**\n",
+       ""},
+      {"numbered headings stay headings, the body after them outside any list",
+       "<w:p><w:pPr><w:pStyle w:val='Heading2'/><w:numPr><w:ilvl w:val='0'/><w:numId "
+       "w:val='1'/></w:numPr></w:pPr>" +
+           run("Intro") + "</w:p>" + "<w:p><w:pPr><w:ind w:left='720'/></w:pPr>" + run("body") +
+           "</w:p>" + styled_para("Chapter", run("Methods")) +
+           "<w:p><w:pPr><w:ind w:left='720'/></w:pPr>" + run("more") + "</w:p>" +
+           styled_para("Chapter", run("End")) + numbered_para(1, 0, "item"),
+       {{"rId1", "styles", "styles.xml"}, {"rId2", "numbering", "numbering.xml"}},
+       {rs::stored("word/styles.xml", STYLES), rs::stored("word/numbering.xml", NUMBERING)},
+       "## Intro\n\nbody\n\n# Methods\n\nmore\n\n# End\n\n1.  item\n",
+       ""},
+      {"a paragraph numbered at a deep level gives a list as deep as the levels it shows",
+       para(run("intro")) + styled_para("Caption", run("One")) +
+           "<w:p><w:pPr><w:ind w:left='720'/></w:pPr>" + run("code") + "</w:p>" +
+           styled_para("Caption", run("Two")) + styled_para("Caption", run("Three")) +
+           numbered_para(1, 0, "top") + "<w:p><w:pPr><w:ind w:left='720'/></w:pPr>" +
+           run("under top") + "</w:p>" + numbered_para(1, 2, "deep") +
+           "<w:p><w:pPr><w:ind w:left='720'/></w:pPr>" + run("under top again") + "</w:p>",
+       {{"rId1", "styles", "styles.xml"}, {"rId2", "numbering", "numbering.xml"}},
+       {rs::stored("word/styles.xml", CAPTION_STYLES),
+        rs::stored("word/numbering.xml", DEEP_NUMBERING)},
+       "intro\n\n1.  One\n\ncode\n\n1.  Two\n\n2.  Three\n\n1.  top\n\n    under top\n\n"
+       "    1.  deep\n\n    under top again\n",
+       ""},
+      {"a group of pictures keeps every picture, in order",
+       para(run("before ") + picture_group("rId1", "rId2") + run(" after")),
+       {{"rId1", "image", "media/image1.png"}, {"rId2", "image", "media/image2.gif"}},
+       {rs::stored("word/media/image1.png", PNG), rs::stored("word/media/image2.gif", GIF)},
+       "before ![alt](" + media_name(PNG, "png") + ")![alt](" + media_name(GIF, "gif") +
+           ") after\n",
+       ""},
+      {"a table inside a footnote stays a table",
+       para(run("Text") + "<w:r><w:footnoteReference w:id='1'/></w:r>"),
+       {{"rId1", "footnotes", "footnotes.xml"}},
+       {rs::stored("word/footnotes.xml",
+                   rs::part("footnotes",
+                            "<w:footnote w:id='1'><w:p><w:r><w:footnoteRef/></w:r>" + run(" See:") +
+                                "</w:p><w:tbl><w:tr><w:tc>" + para(run("a")) + "</w:tc><w:tc>" +
+                                para(run("b")) + "</w:tc></w:tr><w:tr><w:tc>" + para(run("1")) +
+                                "</w:tc><w:tc>" + para(run("2")) + "</w:tc></w:tr></w:tbl>" +
+                                para(run("After.")) + "</w:footnote>"))},
+       "Text[^1]\n\n[^1]: See:\n\n    | a | b |\n    |---|---|\n    | 1 | 2 |\n\n    After.\n",
+       ""},
+      {"text boxes of a cover page inside content controls",
+       "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val='Cover Pages'/></w:docPartObj>"
+       "</w:sdtPr><w:sdtContent><w:p><w:r><mc:AlternateContent><mc:Choice Requires='wps'>"
+       "<w:drawing><wp:anchor><wp:docPr id='1' name='Text Box 1'/><a:graphic><a:graphicData>"
+       "<wps:wsp xmlns:wps='http://schemas.microsoft.com/office/word/2010/wordprocessingShape'>"
+       "<wps:txbx><w:txbxContent><w:sdt><w:sdtPr><w:alias w:val='Title'/></w:sdtPr>"
+       "<w:sdtContent>" +
+           para(run("The title")) +
+           "</w:sdtContent></w:sdt><w:sdt><w:sdtPr><w:alias w:val='Author'/></w:sdtPr>"
+           "<w:sdtContent><w:p><w:r><w:t>The author</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+           "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor>"
+           "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" +
+           para(run("The title")) +
+           "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent>"
+           "</w:r></w:p></w:sdtContent></w:sdt>" +
+           para("<w:sdt><w:sdtPr><w:alias w:val='Abstract'/></w:sdtPr><w:sdtContent><w:r>"
+                "<w:drawing><wp:inline><wp:docPr id='2' name='Text Box 2'/><a:graphic>"
+                "<a:graphicData><wps:wsp "
+                "xmlns:wps='http://schemas.microsoft.com/office/word/2010/wordprocessingShape'>"
+                "<wps:txbx><w:txbxContent>" +
+                para(run("The abstract")) +
+                "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:inline>"
+                "</w:drawing></w:r></w:sdtContent></w:sdt>" +
+                run("Body")),
+       {},
+       {},
+       "The title\n\nThe author\n\nBody\n\nThe abstract\n",
+       ""},
+      {"an entry named twice reads as the first the directory lists",
+       para(run("The document")),
+       {},
+       {rs::shown_as("word/other.xml", "word/document.xml",
+                     "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/"
+                     "2006/main'><w:body><w:p><w:r><w:t>Another</w:t></w:r></w:p></w:body>"
+                     "</w:document>")},
+       "The document\n",
+       "Warning: The package names the entry word/document.xml more than once; the first of "
+       "them is read\n"},
       {"fractional measures",
        "<w:p><w:pPr><w:ind w:left='13.999999999999986' w:hanging='13.999999999999986'/>"
        "<w:spacing w:before='6.5'/></w:pPr><w:r><w:rPr><w:sz w:val='21.5'/></w:rPr>"

@@ -157,6 +157,47 @@ std::string bytes_of(const ParagraphChildren& children) {
   return bytes;
 }
 
+// A paragraph of mixed directions takes the direction of its first strong
+// character; its runs keep their own: an English sentence with one Arabic
+// word stays left to right, the Arabic run marked right to left.
+TEST(WriterBlocks, AMixedParagraphTakesTheDirectionOfItsFirstStrongCharacter) {
+  const std::string arabic = "\u0627\u0644\u0639\u0631\u0628\u064A\u0629";
+  struct Case {
+    std::string name;
+    velmora::Inlines inlines;
+    bool bidi;
+  };
+  const Case cases[] = {
+      {"English, then one Arabic word",
+       words("English first, then one Arabic word " + arabic + " and more English words after it."),
+       false},
+      {"a language list", words("English | " + arabic + " | Deutsch"), false},
+      {"Arabic, then English", words(arabic + " then English"), true},
+      {"digits and punctuation before Arabic", words("1. (42) - " + arabic + " English"), true},
+      {"Arabic-Indic digits before English", words("\u0663\u0664 English " + arabic), false},
+      {"Hebrew after Greek", words("\u03B1\u03B2 \u05E9\u05DC\u05D5\u05DD"), false},
+      {"a no-break space before English", words("\uFEFFEnglish " + arabic), false},
+      {"Arabic in emphasis first", {emph(only(str(arabic))), space(), str("English")}, true},
+      {"English in a span first, which the scan does not reach",
+       {velmora::Span{{}, only(str("English"))}, space(), str(arabic)},
+       true},
+      {"English in a formula first, which the scan does not reach",
+       {velmora::Math{velmora::MathType::InlineMath, "x"}, space(), str(arabic)},
+       true},
+      {"only neutral characters and Arabic-Indic digits", words("12 \u0663 --"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriterFixture fixture;
+    const auto children = convert_block(para(c.inlines), fixture.context);
+    const auto& paragraph = paragraph_of(children.at(0));
+    EXPECT_EQ(paragraph.property.bidi.value_or(false), c.bidi);
+    // Each run that holds right-to-left text says so, whatever the paragraph.
+    const std::string bytes = bytes_of(paragraph.children);
+    EXPECT_NE(bytes.find("<w:rtl />"), std::string::npos) << bytes;
+  }
+}
+
 // A paragraph that its scan finds left-to-right converts its runs without
 // scanning them again: they come out as the inlines alone give them, right
 // to left where a span or a note inside a note, which the scan does not
@@ -196,9 +237,10 @@ TEST(WriterBlocks, RunsOfAParagraphAreRightToLeftAsTheirOwnText) {
   EXPECT_NE(note.find("<w:rtl />"), std::string::npos) << note;
 }
 
-// A display formula alone in its paragraph is written displayed (one
-// m:oMathPara); among words, or an inline formula, it stays in the line.
-TEST(WriterBlocks, DisplayFormulaAloneInItsParagraphIsDisplayed) {
+// A display formula of a paragraph is written displayed (one m:oMathPara),
+// alone or among words, so that it reads back as display math; an inline
+// formula, and a display formula in a link's text, stay in the line.
+TEST(WriterBlocks, DisplayFormulaOfAParagraphIsDisplayed) {
   const velmora::Inline display = velmora::Math{velmora::MathType::DisplayMath, "x^2"};
   struct Case {
     std::string name;
@@ -211,9 +253,13 @@ TEST(WriterBlocks, DisplayFormulaAloneInItsParagraphIsDisplayed) {
   velmora::Inlines among_words = words("see");
   among_words.push_back(space());
   among_words.push_back(display);
+  velmora::Inlines words_after = only(display);
+  words_after.push_back(space());
+  words_after.push_back(str("after"));
   const Case cases[] = {{"alone", only(display), true},
                         {"between blanks", with_blanks, true},
-                        {"among words", among_words, false},
+                        {"among words", among_words, true},
+                        {"words after", words_after, true},
                         {"inline", only(math("x^2")), false}};
   for (const Case& c : cases) {
     WriterFixture fixture;

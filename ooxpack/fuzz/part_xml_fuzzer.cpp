@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   attempt([&] { r::footnotes::from_xml(xml); });
   attempt([&] { r::endnotes::from_xml(xml); });
   attempt([&] { r::rels::from_xml(xml); });
-  r::content_types::from_xml(xml);
+  attempt([&] { r::content_types::from_xml(xml); });
   return 0;
 }

@@ -187,6 +187,12 @@ void PackageWriter::number_picture(Drawing& drawing, PartImages& part) {
   std::vector<std::uint8_t>().swap(picture->image);
 }
 
+void PackageWriter::refuse_pictures(std::size_t room) {
+  throw velmora::Failure("The document holds more than " + std::to_string(room) +
+                         " distinct pictures: a DOCX package holds at most " +
+                         std::to_string(zipper::MAX_ENTRIES) + " parts");
+}
+
 // The index in the media of the file holding the picture's bytes, added
 // when no file holds them yet.
 std::size_t PackageWriter::media_index(elements::pic::Pic& picture) {
@@ -198,13 +204,10 @@ std::size_t PackageWriter::media_index(elements::pic::Pic& picture) {
     if (out_.media[it->second].second == picture.image) return it->second;
   }
   const std::size_t index = out_.media.size();
-  // Refused as soon as it is met, not once the whole document is converted.
-  if (index == zipper::MAX_MEDIA_FILES) {
-    throw velmora::Failure("The document holds more than " +
-                           std::to_string(zipper::MAX_MEDIA_FILES) +
-                           " distinct pictures: a DOCX package holds at most " +
-                           std::to_string(zipper::MAX_ENTRIES) + " parts");
-  }
+  // Refused as soon as it is met, not once the whole document is converted,
+  // when even a package without a theme and footnote relationships has no
+  // room for it; finish() checks the room of the package made.
+  if (index == zipper::media_room(false, false)) refuse_pictures(index);
   const std::uint64_t id = next_picture_++;
   out_.media.emplace_back("image" + std::to_string(id) + "." + picture.extension,
                           std::move(picture.image));
@@ -249,6 +252,9 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
                                                      std::move(footnote_links), false, true};
   }
   if (docx.footnote_rels) docx.footnote_rels->has_theme = docx.theme.has_value();
+  const std::size_t room =
+      zipper::media_room(docx.theme.has_value(), docx.footnote_rels.has_value());
+  if (out_.media.size() > room) refuse_pictures(room);
 
   // Without a theme part, its content type and relationship are left out.
   content_types::ContentTypes types = docx.content_types;

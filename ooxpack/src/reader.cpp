@@ -12,10 +12,12 @@
 #include "ooxpack/reader/endnotes.hpp"
 #include "ooxpack/reader/failure.hpp"
 #include "ooxpack/reader/footnotes.hpp"
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/numberings.hpp"
 #include "ooxpack/reader/rels.hpp"
 #include "ooxpack/reader/styles.hpp"
 #include "ooxpack/reader/utf8.hpp"
+#include "ooxpack/reader/xml_reader.hpp"
 
 namespace ooxpack::reader {
 
@@ -206,6 +208,7 @@ template <class Notes>
 void resolve_note_parts(Notes& notes, BodyResolver& resolver) {
   for (auto& note : notes) {
     for (auto& paragraph : note.children) resolver.resolve(paragraph);
+    for (auto& table : note.tables) resolver.resolve(table.table);
   }
 }
 
@@ -214,6 +217,7 @@ template <typename Parse>
 auto read_part(Archive& archive, const std::string& path, Parse parse) {
   const std::string bytes = archive.read(path);
   const failure::PartScope scope(read_zip::entry_name(path));
+  const lenient::PartScope lenient_scope(read_zip::entry_name(path));
   return parse(bytes);
 }
 
@@ -223,6 +227,46 @@ std::optional<std::string> readable_part(Archive& archive, const std::string& pa
   std::optional<std::string> bytes;
   if (failure::caught([&] { bytes = archive.read(path); })) return std::nullopt;
   return bytes;
+}
+
+// The part parsed from its events as it is inflated, never held whole, its
+// XML failures naming it; its bytes are appended to `gathered`, when given.
+// Its faults come in the order of a read of the whole part before its
+// content: a fault of its bytes, met as the rest is read, before a fault of
+// its XML; and the rest is read when the XML ends early, for a fault there.
+template <typename Parse>
+auto read_streamed(Archive& archive, const std::string& path, Parse parse,
+                   std::string* gathered = nullptr) {
+  read_zip::Entry entry = archive.open(path);
+  if (gathered != nullptr) gathered->reserve(static_cast<std::size_t>(entry.room()));
+  const auto next = [&] {
+    const std::string_view piece = entry.next();
+    if (gathered != nullptr) gathered->append(piece);
+    return piece;
+  };
+  const auto rest = [&] {
+    while (!next().empty()) {
+    }
+  };
+  const failure::PartScope scope(read_zip::entry_name(path));
+  const lenient::PartScope lenient_scope(read_zip::entry_name(path));
+  try {
+    xml_reader::EventReader reader{xml_reader::EventReader::Source(next)};
+    auto result = parse(reader);
+    rest();
+    return result;
+  } catch (const failure::ReaderFailure&) {
+    rest();
+    throw;
+  }
+}
+
+// The styles part, streamed, its bytes kept as the source of its model.
+documents::styles::Styles read_styles(Archive& archive, const std::string& path) {
+  std::string xml;
+  documents::styles::Styles styles = read_streamed(archive, path, styles::from_events, &xml);
+  styles.keep_source(std::move(xml));
+  return styles;
 }
 
 // The relationships of a notes part; none when its relationships part cannot
@@ -243,7 +287,11 @@ std::optional<std::string> read_theme(Archive& archive) {
 
 // The path of the main document, found through the package relationships.
 std::string main_document_path(Archive& archive) {
-  content_types::from_xml(archive.read("[Content_Types].xml"));
+  const std::string content_types_xml = archive.read("[Content_Types].xml");
+  {
+    const failure::PartScope scope("[Content_Types].xml");
+    content_types::from_xml(content_types_xml);
+  }
   const Rels package_rels = read_part(archive, "_rels/.rels", rels::from_xml);
   for (const auto& r : package_rels.rels) {
     // Named as entries are, so that its relationships part is found next to
@@ -279,28 +327,32 @@ std::optional<std::string> optional_part(Archive& archive,
 }
 
 // Reads the styles, numbering, footnotes and endnotes that the main document
-// refers to.
-NoteRels read_parts(Archive& archive, const std::string& main_path, documents::Docx& docx) {
+// refers to; the notes alone for `Parts::Pictures`.
+NoteRels read_parts(Archive& archive, const std::string& main_path, Parts parts,
+                    documents::Docx& docx) {
   const auto targets = [&] {
     const failure::PartScope scope(document_rels::find_rels_filename(main_path));
     return document_rels::read_document_rels(archive, main_path);
   }();
-  if (const auto path = optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")) {
-    docx = std::move(docx).styles(read_part(archive, *path, styles::from_xml));
+  const bool all = parts == Parts::All;
+  if (const auto path = all ? optional_part(archive, targets, document_rels::STYLES_TYPE, "styles")
+                            : std::nullopt) {
+    docx = std::move(docx).styles(read_styles(archive, *path));
   }
   if (const auto path =
-          optional_part(archive, targets, document_rels::NUMBERING_TYPE, "numbering")) {
-    docx = std::move(docx).numberings(read_part(archive, *path, numberings::from_xml));
+          all ? optional_part(archive, targets, document_rels::NUMBERING_TYPE, "numbering")
+              : std::nullopt) {
+    docx = std::move(docx).numberings(read_streamed(archive, *path, numberings::from_events));
   }
   NoteRels notes;
   if (const auto path =
           optional_part(archive, targets, document_rels::FOOTNOTES_TYPE, "footnotes")) {
-    docx = std::move(docx).footnotes(read_part(archive, *path, footnotes::from_xml));
+    docx = std::move(docx).footnotes(read_streamed(archive, *path, footnotes::from_events));
     notes.footnotes = note_rels(archive, *path);
     notes.footnotes_path = read_zip::entry_name(*path);
   }
   if (const auto path = optional_part(archive, targets, document_rels::ENDNOTES_TYPE, "endnotes")) {
-    docx = std::move(docx).endnotes(read_part(archive, *path, endnotes::from_xml));
+    docx = std::move(docx).endnotes(read_streamed(archive, *path, endnotes::from_events));
     notes.endnotes = note_rels(archive, *path);
     notes.endnotes_path = read_zip::entry_name(*path);
   }
@@ -388,29 +440,31 @@ struct PackageReader::State {
   std::uint64_t picture_counter = 1;
   FirstFault fault;
 
-  // Reads all but the body of the main document; fails with the package's
-  // first fault.
-  void open() {
+  // Reads all but the body of the main document (the notes alone, and their
+  // relationships, for `Parts::Pictures`); fails with the package's first
+  // fault.
+  void open(Parts parts) {
     const std::string main_path = main_document_path(archive);
     document.emplace(archive.open(main_path));
     document_path = main_path;
     NoteRels notes;
     fault.run(Place::OtherParts, [&] {
-      notes = read_parts(archive, main_path, docx);
+      notes = read_parts(archive, main_path, parts, docx);
       rels = main_rels(archive, main_path);
     });
     if (!fault) {
       fault.run(Place::NoteLinks, [&] { resolve_notes(archive, docx, notes, picture_counter); });
     }
     if (fault) read_body([](documents::document::DocumentChild) {}, {}, document::Runs::Joined);
-    docx.theme = read_theme(archive);
+    if (parts == Parts::All) docx.theme = read_theme(archive);
   }
 
-  // Reads the body, each block (and piece) resolved and handed on, and fails
-  // with the package's first fault. The first fault met stops the handing on,
-  // not the read: the rest is still read for a fault of the part, and
-  // resolved while a fault of resolving would come first.
-  void read_body(const AddBlock& add, const AddPiece& add_piece, document::Runs runs) {
+  // Reads the body, each block (and piece, and cell paragraph) resolved and
+  // handed on, and fails with the package's first fault. The first fault met
+  // stops the handing on, not the read: the rest is still read for a fault of
+  // the part, and resolved while a fault of resolving would come first.
+  void read_body(const AddBlock& add, const AddPiece& add_piece, document::Runs runs,
+                 const AddPiece& add_cell_paragraph = {}) {
     BodyResolver resolver(archive, document_path, rels, picture_counter);
     const auto hand_on = [&](auto& sink, auto item) {
       if (!fault.yields_to(Place::BodyLinks)) return;
@@ -423,8 +477,13 @@ struct PackageReader::State {
     const paragraph::AddPiece take_piece = [&](el::paragraph::Paragraph piece) {
       hand_on(add_piece, std::move(piece));
     };
-    fault.run(Place::MainDocument,
-              [&] { read_document(take, add_piece ? &take_piece : nullptr, runs); });
+    const paragraph::CellParagraphs cells{&take_piece, [&](el::paragraph::Paragraph p) {
+                                            hand_on(add_cell_paragraph, std::move(p));
+                                          }};
+    fault.run(Place::MainDocument, [&] {
+      read_document(take, add_piece ? &take_piece : nullptr, runs,
+                    add_piece && add_cell_paragraph ? &cells : nullptr);
+    });
     fault.report();
   }
 
@@ -433,10 +492,11 @@ struct PackageReader::State {
   // part is read whole before its content: the rest of its bytes are read
   // before the failure goes on.
   void read_document(const document::AddBlock& take, const paragraph::AddPiece* take_piece,
-                     document::Runs runs) {
+                     document::Runs runs, const paragraph::CellParagraphs* cells) {
     const failure::PartScope scope(document_path);
+    const lenient::PartScope lenient_scope(document_path);
     try {
-      document::read_each([this] { return document->next(); }, take, runs, take_piece);
+      document::read_each([this] { return document->next(); }, take, runs, take_piece, cells);
     } catch (...) {
       document->drain();
       throw;
@@ -446,25 +506,27 @@ struct PackageReader::State {
 
 template <typename Source>
 std::variant<PackageReader, errors::ReaderError> PackageReader::open_over(
-    Source source, const read_zip::Limits& limits) {
+    Source source, const read_zip::Limits& limits, Parts parts) {
   std::unique_ptr<State> state;
   if (auto error = failure::caught([&] {
         state = std::make_unique<State>(source, limits);
-        state->open();
+        state->open(parts);
       })) {
     return std::move(*error);
   }
   return PackageReader(std::move(state));
 }
 
-std::variant<PackageReader, errors::ReaderError> PackageReader::open(
-    std::string_view bytes, const read_zip::Limits& limits) {
-  return open_over(bytes, limits);
+std::variant<PackageReader, errors::ReaderError> PackageReader::open(std::string_view bytes,
+                                                                     const read_zip::Limits& limits,
+                                                                     Parts parts) {
+  return open_over(bytes, limits, parts);
 }
 
-std::variant<PackageReader, errors::ReaderError> PackageReader::open(
-    read_zip::ArchiveFile file, const read_zip::Limits& limits) {
-  return open_over(file, limits);
+std::variant<PackageReader, errors::ReaderError> PackageReader::open(read_zip::ArchiveFile file,
+                                                                     const read_zip::Limits& limits,
+                                                                     Parts parts) {
+  return open_over(file, limits, parts);
 }
 
 PackageReader::PackageReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -482,8 +544,9 @@ documents::Docx PackageReader::take_docx() && {
 
 std::optional<errors::ReaderError> PackageReader::read_body(const AddBlock& add,
                                                             const AddPiece& add_piece,
-                                                            document::Runs runs) {
-  return failure::caught([&] { state_->read_body(add, add_piece, runs); });
+                                                            document::Runs runs,
+                                                            const AddPiece& add_cell_paragraph) {
+  return failure::caught([&] { state_->read_body(add, add_piece, runs, add_cell_paragraph); });
 }
 
 ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits) {

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "golden.hpp"
 #include "ooxpack/zipper.hpp"
 #include "velmora/error.hpp"
+#include "zip_support.hpp"
 
 namespace {
 
@@ -388,10 +390,12 @@ TEST(PackageAssembly, StoresEachDistinctPictureOnce) {
   EXPECT_FALSE(contains(built.content_type, "svg"));
 }
 
-// Mend: a picture beyond the room a package has for media files is refused
-// as it is met, with the limit, not when the archive is written.
+// Mend: a package holds as many distinct pictures as its 65,535 entries
+// leave room for. A picture beyond the room of any package is refused as it
+// is met, with the limit, not when the archive is written; one beyond the
+// room of the package made (a theme takes two entries, footnote
+// relationships one) when it is finished.
 TEST(PackageAssembly, RefusesMoreDistinctPicturesThanAPackageHolds) {
-  PackageWriter writer;
   const auto picture = [](std::uint32_t k) {
     const std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(k),
                                           static_cast<std::uint8_t>(k >> 8),
@@ -400,21 +404,56 @@ TEST(PackageAssembly, RefusesMoreDistinctPicturesThanAPackageHolds) {
         run::Run().add_drawing(drawing::Drawing().pic(pic::Pic(bytes, "png", 1, 1, "p"))));
     return child;
   };
-  for (std::uint32_t k = 0; k < ooxpack::zipper::MAX_MEDIA_FILES; ++k) {
+  const auto too_many = [](std::size_t room) {
+    return "The document holds more than " + std::to_string(room) +
+           " distinct pictures: a DOCX package holds at most 65535 parts";
+  };
+  // The entries of the package made, or the failure.
+  const auto package_of = [&](std::uint32_t pictures, bool theme) -> std::string {
+    PackageWriter writer;
+    for (std::uint32_t k = 0; k < pictures; ++k) {
+      document::DocumentChild child = picture(k);
+      writer.add(child);
+    }
+    Docx docx;
+    if (theme) docx.theme = "<a:theme/>";
+    try {
+      std::string error;
+      const std::string bytes = zip_to_bytes(std::move(writer).finish(docx), &error);
+      if (!error.empty()) return error;
+      // The entry count of the end record, 22 bytes from the end but for the comment.
+      const std::size_t end = bytes.size() - 22 - ooxpack::zipper::ARCHIVE_COMMENT.size();
+      return std::to_string(static_cast<unsigned char>(bytes[end + 10]) |
+                            static_cast<unsigned char>(bytes[end + 11]) << 8) +
+             " entries";
+    } catch (const velmora::Failure& failure) {
+      return failure.what();
+    }
+  };
+  const std::vector<std::tuple<std::uint32_t, bool, std::string>> cases = {
+      {65515, true, "65535 entries"},
+      {65516, true, too_many(65515)},
+      {65517, false, "65535 entries"},
+  };
+  for (const auto& [pictures, theme, expected] : cases) {
+    SCOPED_TRACE(pictures);
+    EXPECT_EQ(package_of(pictures, theme), expected);
+  }
+
+  PackageWriter writer;
+  for (std::uint32_t k = 0; k < 65517; ++k) {
     document::DocumentChild child = picture(k);
     writer.add(child);
   }
   // The same bytes again need no new file.
   document::DocumentChild again = picture(0);
   EXPECT_NO_THROW(writer.add(again));
-  document::DocumentChild one_more = picture(ooxpack::zipper::MAX_MEDIA_FILES);
+  document::DocumentChild one_more = picture(65517);
   try {
     writer.add(one_more);
     ADD_FAILURE() << "no failure";
   } catch (const velmora::Failure& failure) {
-    EXPECT_STREQ(failure.what(),
-                 "The document holds more than 65514 distinct pictures: a DOCX package holds at "
-                 "most 65535 parts");
+    EXPECT_EQ(failure.what(), too_many(65517));
   }
 }
 

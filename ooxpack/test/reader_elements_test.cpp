@@ -109,9 +109,8 @@ TEST(RunReader, ChildrenInOrder) {
   }
   EXPECT_EQ(failure_of<el::run::Run>("<w:r><w:footnoteReference/></w:r>", "r", r::run::read),
             "XMLReadError (a note reference without its id)");
-  EXPECT_EQ(
-      failure_of<el::run::Run>("<w:r><w:footnoteReference w:id='x'/></w:r>", "r", r::run::read),
-      "NumError(ParseIntError { kind: InvalidDigit })");
+  // A reference whose id is no note id is left out; the run stays.
+  EXPECT_EQ(children_of(run_of("<w:r><w:footnoteReference w:id='-3'/><w:t>a</w:t></w:r>")), "T[a]");
   EXPECT_EQ(failure_of<el::run::Run>("<w:r><w:t>unclosed</w:r>", "r", r::run::read),
             "XMLReadError (line 1, column 761: mismatched tag)");
 }
@@ -128,8 +127,8 @@ TEST(RunReader, Properties) {
   EXPECT_FALSE(p.bold_cs);
   EXPECT_EQ(p.italic, true);
   EXPECT_TRUE(p.italic_cs);
-  EXPECT_EQ(p.strike, true);
-  EXPECT_TRUE(p.vanish);
+  EXPECT_EQ(p.strike, false);
+  EXPECT_FALSE(p.vanish);
   EXPECT_TRUE(p.web_hidden);
   EXPECT_EQ(p.sz, 24u);
   EXPECT_FALSE(p.sz_cs);
@@ -146,7 +145,24 @@ TEST(RunReader, Properties) {
   p = run_of("<w:r><w:rPr><w:b/></w:rPr></w:r>").run_property;
   EXPECT_EQ(p.bold, true);
   EXPECT_TRUE(p.bold_cs);
-  EXPECT_EQ(run_of("<w:r><w:rPr><w:b w:val='off'/></w:rPr></w:r>").run_property.bold, true);
+  // Each switch is off with "false", "0" or "off", on with any other value.
+  for (const auto& [value, on] : std::vector<std::pair<std::string, bool>>{{"off", false},
+                                                                           {"false", false},
+                                                                           {"0", false},
+                                                                           {"on", true},
+                                                                           {"1", true},
+                                                                           {"true", true}}) {
+    SCOPED_TRACE(value);
+    p = run_of("<w:r><w:rPr><w:b w:val='" + value + "'/><w:i w:val='" + value +
+               "'/><w:strike w:val='" + value + "'/><w:vanish w:val='" + value +
+               "'/><w:webHidden w:val='" + value + "'/></w:rPr></w:r>")
+            .run_property;
+    EXPECT_EQ(p.bold, on);
+    EXPECT_EQ(p.italic, on);
+    EXPECT_EQ(p.strike, on);
+    EXPECT_EQ(p.vanish, on);
+    EXPECT_EQ(p.web_hidden, on);
+  }
   // A second w:rPr replaces the first.
   p = run_of("<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr></w:r>").run_property;
   EXPECT_FALSE(p.bold);
@@ -154,9 +170,9 @@ TEST(RunReader, Properties) {
   // Value elements without any attribute are skipped, not a crash.
   p = run_of("<w:r><w:rPr><w:sz/><w:color/><w:rStyle/><w:u/></w:rPr></w:r>").run_property;
   EXPECT_EQ(p, el::run_property::RunProperty());
-  EXPECT_EQ(failure_of<el::run::Run>("<w:r><w:rPr><w:sz w:val='12.5x'/></w:rPr></w:r>", "r",
-                                     r::run::read),
-            "NumError(ParseIntError { kind: InvalidDigit })");
+  p = run_of("<w:r><w:rPr><w:sz w:val='12.5x'/><w:i/></w:rPr></w:r>").run_property;
+  EXPECT_FALSE(p.sz);
+  EXPECT_EQ(p.italic, true);
 }
 
 TEST(ParagraphReader, Properties) {
@@ -375,12 +391,11 @@ TEST(ParagraphReader, ChildrenInOrder) {
       {"<w:p><w:bookmarkStart w:id='1'/></w:p>",
        "XMLReadError (a bookmark without its id or name)"},
       {"<w:p><w:bookmarkEnd/></w:p>", "XMLReadError (a bookmark without its id)"},
-      {"<w:p><w:bookmarkEnd w:id='1x'/></w:p>", "NumError(ParseIntError { kind: InvalidDigit })"},
-      {"<w:p><w:bookmarkStart w:id='-' w:name='x'/></w:p>",
-       "NumError(ParseIntError { kind: InvalidDigit })"},
-      {"<w:p><w:commentRangeEnd w:id=''/></w:p>", "NumError(ParseIntError { kind: Empty })"},
-      {"<w:p><w:pPr><w:ind w:left='1.5.0'/></w:pPr></w:p>",
-       "NumError(ParseIntError { kind: InvalidDigit })"},
+      // An id or measure that is no number is left out.
+      {"<w:p><w:bookmarkEnd w:id='1x'/></w:p>", "ok"},
+      {"<w:p><w:bookmarkStart w:id='-' w:name='x'/></w:p>", "ok"},
+      {"<w:p><w:commentRangeEnd w:id=''/></w:p>", "ok"},
+      {"<w:p><w:pPr><w:ind w:left='1.5.0'/></w:pPr></w:p>", "ok"},
       {"<w:p><w:r><w:t>x</w:t></w:p>", "XMLReadError (line 1, column 765: mismatched tag)"},
   };
   for (const auto& [xml, expected] : failures) {
@@ -778,13 +793,12 @@ TEST(TableReader, RowsCellsAndProperties) {
   const std::vector<std::pair<std::string, std::string>> failures = {
       {"<w:tbl><w:tblPr><w:jc w:val='distribute'/></w:tblPr></w:tbl>",
        "TypeError(unknown table justification \"distribute\")"},
-      {"<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val='x'/></w:tcPr></w:tc></w:tr></w:tbl>",
-       "NumError(ParseIntError { kind: InvalidDigit })"},
-      {"<w:tbl><w:tblGrid><w:gridCol w:w='wide'/></w:tblGrid></w:tbl>",
-       "NumFloatError(ParseFloatError { kind: Invalid })"},
+      // A number that is no number is left out.
+      {"<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val='x'/></w:tcPr></w:tc></w:tr></w:tbl>", "ok"},
+      {"<w:tbl><w:tblGrid><w:gridCol w:w='wide'/></w:tblGrid></w:tbl>", "ok"},
       {"<w:tbl><w:tr><w:tc><w:tcPr><w:tcBorders><w:top w:space='-1'/></w:tcBorders></w:tcPr>"
        "</w:tc></w:tr></w:tbl>",
-       "NumError(ParseIntError { kind: InvalidDigit })"},
+       "ok"},
       {"<w:tbl><w:tblPr><w:jc/></w:tblPr></w:tbl>", "ok"},
   };
   for (const auto& [xml, expected] : failures) {

@@ -113,23 +113,25 @@ TEST(ReaderNumbers, WidthsAreDecimalsTruncatedTowardZero) {
       {"-infinity", "-9223372036854775808"},
       {"NaN", "0"},
       {"1e400", "9223372036854775807"},
-      {"abc", "NumFloatError(ParseFloatError { kind: Invalid })"},
-      {".", "NumFloatError(ParseFloatError { kind: Invalid })"},
-      {"1e", "NumFloatError(ParseFloatError { kind: Invalid })"},
-      {" 1", "NumFloatError(ParseFloatError { kind: Invalid })"},
-      {"", "NumFloatError(ParseFloatError { kind: Empty })"},
+      {"abc", "0"},
+      {".", "0"},
+      {"1e", "0"},
+      {" 1", "0"},
+      // Text that is no width leaves the default.
+      {"", "0"},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     std::string value;
     const std::string fail = failure_text([&] {
-      value = std::to_string(attributes::width::read_width({{{"w", "w"}, text}}).value);
+      value = std::to_string(attributes::width::read_width({{{"w", "w"}, text}}, "tblW").value);
     });
     EXPECT_EQ(fail == "ok" ? value : fail, expected);
   }
-  const auto w = attributes::width::read_width({{{"w", "w"}, "10"}, {{"type", "w"}, "pct"}});
+  const auto w =
+      attributes::width::read_width({{{"w", "w"}, "10"}, {{"type", "w"}, "pct"}}, "tblW");
   EXPECT_EQ(w.width_type, ooxpack::types::width_type::WidthType::Pct);
-  EXPECT_EQ(attributes::width::read_width({}).width_type,
+  EXPECT_EQ(attributes::width::read_width({}, "tblW").width_type,
             ooxpack::types::width_type::WidthType::Auto);
   EXPECT_EQ(attributes::width::width_type_from_str("nil"),
             ooxpack::types::width_type::WidthType::Unsupported);
@@ -156,37 +158,33 @@ TEST(ReaderAttributes, IndentKeepsTheLastOfEachPair) {
   indent = attributes::indent::read_indent(attrs({{"hanging", "7"}, {"firstLine", "5"}}));
   EXPECT_EQ(indent.special_indent, SpecialIndent::first_line(5));
   EXPECT_FALSE(indent.start);
-  EXPECT_EQ(failure_text([] {
-              attributes::indent::read_indent(attrs({{"left", "720,5"}}));
-            }),
-            "NumError(ParseIntError { kind: InvalidDigit })");
-  EXPECT_EQ(failure_text([] {
-              attributes::indent::read_indent(attrs({{"left", ""}}));
-            }),
-            "NumError(ParseIntError { kind: Empty })");
+  // A value that is no number is read as absent; the others stay.
+  indent = attributes::indent::read_indent(attrs({{"left", "720,5"}, {"right", "4"}}));
+  EXPECT_FALSE(indent.start);
+  EXPECT_EQ(indent.end, 4);
+  EXPECT_FALSE(attributes::indent::read_indent(attrs({{"left", ""}})).start);
 }
 
 TEST(ReaderAttributes, BordersSpacingShadingAndLevels) {
   using ooxpack::types::border_type::BorderType;
-  auto border = attributes::border::read_border({});
+  auto border = attributes::border::read_border({}, "top");
   EXPECT_EQ(border.border_type, BorderType::Single);
   EXPECT_FALSE(border.size);
   EXPECT_FALSE(border.space);
   EXPECT_EQ(border.color, "000000");
   border = attributes::border::read_border(
-      attrs({{"val", "dotDash"}, {"sz", "4"}, {"space", "1"}, {"color", "auto"}}));
+      attrs({{"val", "dotDash"}, {"sz", "4"}, {"space", "1"}, {"color", "auto"}}), "top");
   EXPECT_EQ(border.border_type, BorderType::DotDash);
   EXPECT_EQ(border.size, 4u);
   EXPECT_EQ(border.color, "auto");
-  EXPECT_EQ(attributes::border::read_border(attrs({{"val", "wave"}})).border_type,
+  EXPECT_EQ(attributes::border::read_border(attrs({{"val", "wave"}}), "top").border_type,
             BorderType::Single);
-  EXPECT_EQ(failure_text([] {
-              attributes::border::read_border(attrs({{"sz", "-4"}}));
-            }),
-            "NumError(ParseIntError { kind: InvalidDigit })");
+  border = attributes::border::read_border(attrs({{"sz", "-4"}, {"space", "99999999999"}}), "top");
+  EXPECT_FALSE(border.size);
+  EXPECT_EQ(border.space, 4294967295u);
   // Of w:val and w14:val the later is used.
   Attributes both = {{{"val", "w"}, "double"}, {{"val", "w14"}, "triple"}};
-  EXPECT_EQ(attributes::border::read_border(both).border_type, BorderType::Triple);
+  EXPECT_EQ(attributes::border::read_border(both, "top").border_type, BorderType::Triple);
   both = {{{"fill", "w"}, "FF0000"}, {{"fill", "w14"}, "00FF00"}};
   EXPECT_EQ(attributes::shading::read_shading(both).fill, "00FF00");
 
@@ -198,10 +196,7 @@ TEST(ReaderAttributes, BordersSpacingShadingAndLevels) {
 
   EXPECT_EQ(attributes::indent_level::read_indent_level({}), 0u);
   EXPECT_EQ(attributes::indent_level::read_indent_level(attrs({{"ilvl", "3"}})), 3u);
-  EXPECT_EQ(failure_text([] {
-              attributes::indent_level::read_indent_level(attrs({{"ilvl", "-1"}}));
-            }),
-            "NumError(ParseIntError { kind: InvalidDigit })");
+  EXPECT_EQ(attributes::indent_level::read_indent_level(attrs({{"ilvl", "-1"}})), 0u);
 }
 
 TEST(ReaderVocabularies, NamesAreExactAndCaseSensitive) {
@@ -516,18 +511,17 @@ TEST(ReaderNumbers, EveryMeasureAttributeIsRounded) {
       attributes::spacing::read_spacing(attrs({{"before", "6.5"}, {"after", "0.4"}}));
   EXPECT_EQ(spacing.before, 7);
   EXPECT_EQ(spacing.after, 0);
-  const auto border = attributes::border::read_border(attrs({{"sz", "4.5"}, {"space", "1.2"}}));
+  const auto border =
+      attributes::border::read_border(attrs({{"sz", "4.5"}, {"space", "1.2"}}), "top");
   EXPECT_EQ(border.size, 5u);
   EXPECT_EQ(border.space, 1u);
-  EXPECT_EQ(failure_text([] {
-              attributes::spacing::read_spacing(attrs({{"before", "six"}}));
-            }),
-            "NumError(ParseIntError { kind: InvalidDigit })");
+  EXPECT_FALSE(attributes::spacing::read_spacing(attrs({{"before", "six"}})).before);
 }
 
 // Strict packages write measures with a unit and widths as percentages: each
 // is converted into what its attribute counts, rounded; a count that takes no
-// unit, and text of no such form, still fail.
+// unit, and text of no such form, still fail the number parsers (the attribute
+// readers then leave the value out).
 TEST(ReaderNumbers, MeasuresWithAUnitAreConverted) {
   struct Case {
     std::string text;
@@ -605,22 +599,13 @@ TEST(ReaderNumbers, EveryMeasureAttributeTakesItsUnits) {
       attributes::spacing::read_spacing(attrs({{"before", "6pt"}, {"after", "2mm"}}));
   EXPECT_EQ(spacing.before, 120);
   EXPECT_EQ(spacing.after, 113);
-  EXPECT_EQ(attributes::width::read_width(attrs({{"w", "50%"}, {"type", "pct"}})),
+  EXPECT_EQ(attributes::width::read_width(attrs({{"w", "50%"}, {"type", "pct"}}), "tblW"),
             (Width{2500, WidthType::Pct}));
-  EXPECT_EQ(attributes::width::read_width(attrs({{"w", "2.5in"}, {"type", "dxa"}})),
+  EXPECT_EQ(attributes::width::read_width(attrs({{"w", "2.5in"}, {"type", "dxa"}}), "tblW"),
             (Width{3600, WidthType::Dxa}));
-  EXPECT_EQ(failure_text([] {
-              attributes::width::read_width(attrs({{"w", "2.5 in"}}));
-            }),
-            "NumFloatError(ParseFloatError { kind: Invalid })");
-  EXPECT_EQ(failure_text([] {
-              attributes::indent::read_indent(attrs({{"startChars", "1in"}}));
-            }),
-            "NumError(ParseIntError { kind: InvalidDigit })");
-  EXPECT_EQ(failure_text([] {
-              attributes::border::read_border(attrs({{"sz", "4pt"}}));
-            }),
-            "NumError(ParseIntError { kind: InvalidDigit })");
+  EXPECT_EQ(attributes::width::read_width(attrs({{"w", "2.5 in"}}), "tblW").value, 0);
+  EXPECT_FALSE(attributes::indent::read_indent(attrs({{"startChars", "1in"}})).start_chars);
+  EXPECT_FALSE(attributes::border::read_border(attrs({{"sz", "4pt"}}), "top").size);
 }
 
 // A bookmark's or comment range's id only pairs the ends of the range: any

@@ -57,8 +57,9 @@ TEST(HostilePackages, SizeAndCountLimitsHold) {
   entries.push_back(rs::deflated("word/styles.xml", styles));
   entries.push_back(
       rs::deflated("word/numbering.xml", rs::part("numbering", std::string(3000, ' '))));
+  // Refused as its central directory is read, since it declares them.
   const std::string too_large = outcome(rs::zip(entries), small);
-  EXPECT_TRUE(too_large.starts_with("ZipError(Archive too large: word/styles.xml (") &&
+  EXPECT_TRUE(too_large.starts_with("ZipError(Archive too large: the entries (") &&
               too_large.ends_with(" bytes in all, at most 8192))"))
       << too_large;
   EXPECT_EQ(outcome(rs::zip(entries)), "ok");
@@ -81,7 +82,67 @@ TEST(HostilePackages, StoredEntriesMayFillTheArchiveBeyondTheLimits) {
 
   for (auto& entry : entries) entry = rs::deflated(entry.name, entry.data);
   const std::string refused = outcome(rs::zip(entries), small);
-  EXPECT_TRUE(refused.starts_with("ZipError(Entry too large: word/document.xml (")) << refused;
+  EXPECT_TRUE(refused.starts_with("ZipError(Archive too large: the entries (")) << refused;
+}
+
+// Mend: a package whose central directory declares more than the read may
+// inflate in all is refused before any entry is inflated. Each entry here
+// lies within the entry limit, and its data is no deflate stream at all:
+// inflating any would fail otherwise. One byte fewer in all is read, and
+// fails at the first entry inflated.
+TEST(HostilePackages, ADeclaredTotalBeyondTheLimitIsRefusedBeforeInflating) {
+  const auto package = [](std::uint32_t part_size, std::uint32_t parts) {
+    auto entries = rs::minimal_entries("");
+    std::vector<rs::Rel> rels;
+    for (std::uint32_t i = 0; i < parts; ++i) {
+      const std::string name = "part" + std::to_string(i) + ".xml";
+      entries.push_back({"word/" + name, std::string(64, '\xFF'), true, part_size, 0});
+      rels.push_back({"rId" + std::to_string(i + 1), i == 0 ? "styles" : "numbering", name});
+    }
+    entries[3] = rs::stored("word/_rels/document.xml.rels", rs::rels_xml(rels));
+    return entries;
+  };
+  const auto besides = [&package](std::uint32_t parts) {
+    std::uint64_t size = 0;
+    for (const auto& entry : package(0, parts)) size += entry.size;
+    return size;
+  };
+  EXPECT_EQ(outcome(rs::zip(package(250'000'000, 5))),
+            "ZipError(Archive too large: the entries (" +
+                std::to_string(besides(5) + 1'250'000'000ull) +
+                " bytes in all, at most 1073741824))");
+
+  const Limits small{4096, 8192, 16};
+  const auto part_size = static_cast<std::uint32_t>((8192 - besides(2)) / 2);
+  EXPECT_EQ(outcome(rs::zip(package(part_size + 1, 2)), small),
+            "ZipError(Archive too large: the entries (" +
+                std::to_string(besides(2) + 2 * part_size + 2) + " bytes in all, at most 8192))");
+  const std::string inflated = outcome(rs::zip(package(part_size, 2)), small);
+  EXPECT_TRUE(inflated.starts_with("ZipError(") && !inflated.starts_with("ZipError(Archive"))
+      << inflated;
+}
+
+// Mend: a document type declaration in the content types is refused as in
+// every other part (it was passed over with the part's other faults); other
+// malformed XML there still ends the part quietly.
+TEST(HostilePackages, ContentTypesWithADocumentTypeAreRefused) {
+  const auto with_types = [](std::string types) {
+    auto entries = rs::minimal_entries("<w:p/>");
+    entries[0] = rs::stored("[Content_Types].xml", std::move(types));
+    return rs::zip(entries);
+  };
+  const std::string types =
+      "<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>"
+      "<Default Extension='xml' ContentType='application/xml'/></Types>";
+  EXPECT_EQ(outcome(with_types("<!DOCTYPE Types>" + types)),
+            "XMLReadError ([Content_Types].xml, line 1, column 16: a document type declaration "
+            "is not allowed)");
+  EXPECT_EQ(outcome(with_types("<!DOCTYPE t [<!ENTITY a 'aaaa'>]>" + types)),
+            "XMLReadError ([Content_Types].xml, line 1, column 13: a document type declaration "
+            "is not allowed)");
+  EXPECT_EQ(outcome(with_types(types)), "ok");
+  EXPECT_EQ(outcome(with_types(types.substr(0, types.size() - 5))), "ok");
+  EXPECT_EQ(outcome(with_types("<Types><a></b></Types>")), "ok");
 }
 
 // The most entries the package writer makes read; one more is refused.

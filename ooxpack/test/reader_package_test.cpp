@@ -83,11 +83,11 @@ std::vector<std::pair<std::string, std::string>> crafted_packages() {
        "XMLReadError (_rels/.rels, line 1, column 16: no element found)"},
       {rs::zip(with(base, rs::stored("word/document.xml",
                                      rs::document_xml("<w:p><w:bookmarkEnd w:id='x'/></w:p>")))),
-       "NumError(ParseIntError { kind: InvalidDigit })"},
+       "ok"},
       {rs::zip(with(base, rs::stored("word/document.xml",
                                      rs::document_xml("<w:tbl><w:tblGrid><w:gridCol w:w=''/>"
                                                       "</w:tblGrid></w:tbl>")))),
-       "NumFloatError(ParseFloatError { kind: Empty })"},
+       "ok"},
       {rs::zip(with(base, rs::stored("word/document.xml",
                                      rs::document_xml("<w:tbl><w:tblPr><w:jc w:val='both'/>"
                                                       "</w:tblPr></w:tbl>")))),
@@ -178,14 +178,18 @@ TEST(PackageReader, ReadByBlocksFailsAsTheWholeRead) {
       {rs::zip(
            with(base, rs::stored("word/document.xml", rs::document_xml(missing_image) + "<w:p>"))),
        "XMLReadError (word/document.xml, line 1, column 899: junk after document element)"},
-      {rs::zip(with(base, rs::stored("word/document.xml",
-                                     rs::document_xml(missing_image +
-                                                      "<w:p><w:bookmarkEnd w:id='x'/></w:p>")))),
-       "NumError(ParseIntError { kind: InvalidDigit })"},
-      {rs::zip(with(base, rs::stored("word/document.xml",
-                                     rs::document_xml(missing_link + missing_image +
-                                                      "<w:p><w:bookmarkEnd w:id='x'/></w:p>")))),
-       "NumError(ParseIntError { kind: InvalidDigit })"},
+      {rs::zip(with(
+           base,
+           rs::stored("word/document.xml",
+                      rs::document_xml(missing_image +
+                                       "<w:tbl><w:tblPr><w:jc w:val='both'/></w:tblPr></w:tbl>")))),
+       "TypeError(unknown table justification \"both\")"},
+      {rs::zip(with(
+           base,
+           rs::stored("word/document.xml",
+                      rs::document_xml(missing_link + missing_image +
+                                       "<w:tbl><w:tblPr><w:jc w:val='both'/></w:tblPr></w:tbl>")))),
+       "TypeError(unknown table justification \"both\")"},
       {rs::zip(without(with(base, rs::stored("word/document.xml",
                                              rs::document_xml(missing_link + missing_image))),
                        "word/_rels/document.xml.rels")),
@@ -238,8 +242,8 @@ TEST(PackageReader, ReadByBlocksFailsAsTheWholeRead) {
 TEST(PackageReader, ReadByBlocksHoldsBackAConversionFailureUntilTheBodyIsRead) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {with_document(PARA + PARA), "Failure: conversion failed"},
-      {with_document(PARA + "<w:p><w:bookmarkEnd w:id='x'/></w:p>"),
-       "NumError(ParseIntError { kind: InvalidDigit })"},
+      {with_document(PARA + "<w:tbl><w:tblPr><w:jc w:val='both'/></w:tblPr></w:tbl>"),
+       "TypeError(unknown table justification \"both\")"},
       // A picture part whose checksum does not match fails as it is resolved.
       {rs::zip(with(
            rs::minimal_entries(PARA + "<w:p>" + drawing("rId1", "p") + "</w:p>",
@@ -285,6 +289,77 @@ TEST(PackageReader, ReadByBlocksGivesTheBodyOfTheWholeRead) {
     EXPECT_EQ(outcome_from_file(packages[i], &from_file), "ok");
     EXPECT_EQ(from_file, blocks);
   }
+}
+
+// The paragraphs of a table's cells, nested tables' included, in document
+// order.
+void cell_paragraphs(const el::table::Table& table, std::vector<el::paragraph::Paragraph>& out) {
+  for (const auto& row : table.rows) {
+    for (const auto& cell : row.cells) {
+      for (const auto& content : cell.children) {
+        if (const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content)) {
+          out.push_back(*paragraph);
+        } else {
+          cell_paragraphs(*std::get<el::table_cell::NestedTable>(content), out);
+        }
+      }
+    }
+  }
+}
+
+// Mend: with a sink for the paragraphs of cells, a table's content is not
+// held: each paragraph of its cells (of a nested table too) is handed on as
+// it is read, its pictures resolved in the order of the whole read, and the
+// table comes after them with each paragraph's properties alone in its place.
+TEST(PackageReader, ReadByBlocksHandsOnTheParagraphsOfCellsAsTheyAreRead) {
+  const std::string body = "<w:p>" + drawing("rId1", "body") +
+                           "</w:p><w:tbl><w:tr><w:tc><w:p><w:pPr><w:jc w:val='center'/></w:pPr>" +
+                           drawing("rId1", "cell") +
+                           "</w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>inner</w:t></w:r></w:p>"
+                           "</w:tc></w:tr></w:tbl><w:p/></w:tc><w:tc>" +
+                           PARA + "</w:tc></w:tr></w:tbl><w:p>" + drawing("rId1", "after") +
+                           "</w:p>";
+  auto entries = rs::minimal_entries(body, {{"rId1", "image", "media/image1.png"}});
+  entries.push_back(rs::stored("word/media/image1.png", PNG));
+  const std::string bytes = rs::zip(entries);
+  const Docx whole = read_ok(bytes);
+  ASSERT_EQ(whole.document().children.size(), 3u);
+  const auto& whole_table = std::get<el::table::Table>(whole.document().children.at(1));
+  std::vector<el::paragraph::Paragraph> expected;
+  cell_paragraphs(whole_table, expected);
+  ASSERT_EQ(expected.size(), 4u);
+
+  auto opened = ooxpack::reader::PackageReader::open(bytes);
+  ASSERT_EQ(opened.index(), 0u);
+  std::vector<std::string> order;
+  std::vector<ooxpack::documents::document::DocumentChild> blocks;
+  std::vector<el::paragraph::Paragraph> cells;
+  const auto error = std::get<0>(opened).read_body(
+      [&](ooxpack::documents::document::DocumentChild child) {
+        order.push_back(std::holds_alternative<el::table::Table>(child) ? "table" : "paragraph");
+        blocks.push_back(std::move(child));
+      },
+      [&](el::paragraph::Paragraph) { order.push_back("piece"); },
+      ooxpack::reader::document::Runs::AsWritten,
+      [&](el::paragraph::Paragraph paragraph) {
+        order.push_back("cell");
+        cells.push_back(std::move(paragraph));
+      });
+  EXPECT_FALSE(error);
+  EXPECT_EQ(order, (std::vector<std::string>{"paragraph", "cell", "cell", "cell", "cell", "table",
+                                             "paragraph"}));
+  EXPECT_EQ(cells, expected);
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks.at(0), whole.document().children.at(0));
+  EXPECT_EQ(blocks.at(2), whole.document().children.at(2));
+  std::vector<el::paragraph::Paragraph> places;
+  cell_paragraphs(std::get<el::table::Table>(blocks.at(1)), places);
+  ASSERT_EQ(places.size(), expected.size());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    EXPECT_TRUE(places[i].children.empty());
+    EXPECT_EQ(places[i].property, expected[i].property);
+  }
+  EXPECT_EQ(places.front().property.align(), "center");
 }
 
 TEST(PackageReader, ReadByBlocksFailsOnAMainDocumentThatLiesAboutItsSize) {
@@ -610,4 +685,89 @@ TEST(PackageReader, AnXmlFaultNamesItsPartWhereAndWhy) {
     EXPECT_EQ(outcome_or_failure(cases[i].first), cases[i].second);
     EXPECT_EQ(outcome_by_blocks(std::string_view(cases[i].first)), cases[i].second);
   }
+}
+
+namespace {
+
+// The text of the body's paragraphs, one a line.
+std::string body_text(const Docx& docx) {
+  std::string text;
+  for (const auto& block : docx.document().children) {
+    const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&block);
+    if (paragraph == nullptr) continue;
+    for (const auto& child : paragraph->children) {
+      const auto* run = std::get_if<el::run::Run>(&child);
+      if (run == nullptr) continue;
+      for (const auto& piece : run->children) {
+        if (const auto* t = std::get_if<el::text::Text>(&piece)) text += t->text;
+      }
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+// One attribute that holds no number it can take costs that attribute, not
+// the document: it is read as absent (or, beyond its limits, as the nearer
+// limit), with one warning that names the part and the attribute however
+// often it recurs, and the rest is read.
+TEST(PackageReader, ABadNumberIsReadAsAbsentWithOneWarning) {
+  struct Case {
+    std::string part;  // where the bad value stands
+    std::string xml;   // the body's first paragraph, or the styles part's body
+    std::string warning;
+  };
+  const std::string kept = "<w:r><w:t>kept</w:t></w:r>";
+  const auto numbered = [&](std::string_view numbering) {
+    return "<w:p><w:pPr><w:numPr>" + std::string(numbering) + "</w:numPr></w:pPr>" + kept +
+           "</w:p>";
+  };
+  const std::vector<Case> cases = {
+      {"word/document.xml", numbered("<w:ilvl w:val='-1'/><w:numId w:val='1'/>"),
+       "The attribute w:val of w:ilvl in word/document.xml holds \"-1\", not a number it can "
+       "take; it is read as absent"},
+      {"word/document.xml", numbered("<w:ilvl w:val='0'/><w:numId w:val='abc'/>"),
+       "The attribute w:val of w:numId in word/document.xml holds \"abc\", not a number it can "
+       "take; it is read as absent"},
+      {"word/document.xml", "<w:p><w:r><w:footnoteReference w:id='-3'/></w:r>" + kept + "</w:p>",
+       "The attribute w:id of w:footnoteReference in word/document.xml holds \"-3\", not a "
+       "number it can take; it is read as absent"},
+      {"word/document.xml", "<w:p><w:r><w:rPr><w:sz w:val=''/></w:rPr><w:t>kept</w:t></w:r></w:p>",
+       "The attribute w:val of w:sz in word/document.xml holds \"\", not a number it can take; "
+       "it is read as absent"},
+      {"word/document.xml",
+       "<w:p><w:pPr><w:spacing w:after='2147483648'/></w:pPr>" + kept + "</w:p>",
+       "The attribute w:after of w:spacing in word/document.xml holds \"2147483648\", beyond the "
+       "limits of its values; it is read as 2147483647"},
+      {"word/document.xml",
+       "<w:tbl><w:tblGrid><w:gridCol w:w='wide'/></w:tblGrid></w:tbl><w:p>" + kept + "</w:p>",
+       "The attribute w:w of w:gridCol in word/document.xml holds \"wide\", not a number it can "
+       "take; it is read as absent"},
+      {"word/styles.xml", "<w:style w:styleId='s'><w:pPr><w:ind w:left='1.5.0'/></w:pPr></w:style>",
+       "The attribute w:left of w:ind in word/styles.xml holds \"1.5.0\", not a number it can "
+       "take; it is read as absent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    const bool in_styles = c.part == "word/styles.xml";
+    // The bad value twice: warned about once.
+    const std::string body = in_styles ? PARA : c.xml + c.xml;
+    auto entries = rs::minimal_entries(body + "<w:p><w:r><w:t>after</w:t></w:r></w:p>",
+                                       {{"rId1", "styles", "styles.xml"}});
+    entries.push_back(
+        rs::stored("word/styles.xml", rs::part("styles", in_styles ? c.xml + c.xml : "")));
+    testing::internal::CaptureStderr();
+    const Docx docx = read_ok(rs::zip(entries));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: " + c.warning + "\n");
+    EXPECT_EQ(body_text(docx), in_styles ? "x\nafter\n" : "kept\nkept\nafter\n");
+  }
+  // The value that stands beside a bad one is read.
+  const Docx docx =
+      read_ok(with_document("<w:p><w:pPr><w:spacing w:before='x' w:after='120'/></w:pPr></w:p>"));
+  const auto& p = std::get<el::paragraph::Paragraph>(docx.document().children.at(0));
+  ASSERT_TRUE(p.property.spacing);
+  EXPECT_FALSE(p.property.spacing->before);
+  EXPECT_EQ(p.property.spacing->after, 120);
 }

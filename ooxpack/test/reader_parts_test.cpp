@@ -101,12 +101,12 @@ TEST(PartReaders, StylesKeepDefaultsAndDefinitions) {
       "</w:docDefaults></w:other>");
   EXPECT_TRUE(only_defaults.styles.empty());
   EXPECT_EQ(only_defaults.doc_defaults.run_property_default.run_property.bold, true);
-  EXPECT_EQ(failure_text([] {
-              r::styles::from_xml(part("styles",
-                                       "<w:style><w:rPr><w:sz w:val='big'/></w:rPr>"
-                                       "</w:style>"));
-            }),
-            "NumError(ParseIntError { kind: InvalidDigit })");
+  // A size that is no number is read as absent; the rest of the style stays.
+  const auto bad_size = r::styles::from_xml(
+      part("styles", "<w:style><w:rPr><w:sz w:val='big'/><w:b/></w:rPr></w:style>"));
+  ASSERT_EQ(bad_size.styles.size(), 1u);
+  EXPECT_FALSE(bad_size.styles[0].run_property.sz);
+  EXPECT_EQ(bad_size.styles[0].run_property.bold, true);
 }
 
 // What the model does not carry survives a write: the part is written as it
@@ -183,12 +183,13 @@ TEST(PartReaders, NumberingDefinitionsAndInstances) {
   EXPECT_EQ(numbering.abstract_numberings[1].abstract_num_id, 0u);
   EXPECT_EQ(numbering.numberings[1].num_id, 0u);
 
-  EXPECT_EQ(failure_text([] {
-              r::numberings::from_xml(part("numbering",
-                                           "<w:abstractNum><w:lvl w:ilvl='-1'/>"
-                                           "</w:abstractNum>"));
-            }),
-            "NumError(ParseIntError { kind: InvalidDigit })");
+  // A level number that is no number is read as absent (0).
+  const auto bad_level = r::numberings::from_xml(
+      part("numbering",
+           "<w:abstractNum><w:lvl w:ilvl='-1'><w:start w:val='x'/></w:lvl></w:abstractNum>"));
+  ASSERT_EQ(bad_level.abstract_numberings.at(0).levels.size(), 1u);
+  EXPECT_EQ(bad_level.abstract_numberings[0].levels[0].ilvl, 0u);
+  EXPECT_EQ(bad_level.abstract_numberings[0].levels[0].start, 0u);
   // Elements that take their first attribute but have none are skipped.
   const auto bare = r::numberings::from_xml(
       part("numbering",
@@ -243,7 +244,12 @@ TEST(PartReaders, NotesDropSeparatorsAndTheirReferenceMark) {
   const auto footnotes = r::footnotes::from_xml(notes).footnotes;
   ASSERT_EQ(footnotes.size(), 6u);
   EXPECT_EQ(footnotes[0].id, 1u);
-  EXPECT_EQ(note_runs(footnotes[0].children), "[r' 'r'one'][r'cell']");
+  EXPECT_EQ(note_runs(footnotes[0].children), "[r' 'r'one']");
+  // A table of the note is kept as a table, after the paragraph before it.
+  ASSERT_EQ(footnotes[0].tables.size(), 1u);
+  EXPECT_EQ(footnotes[0].tables[0].before, 1u);
+  ASSERT_EQ(footnotes[0].tables[0].table.rows.size(), 1u);
+  EXPECT_EQ(footnotes[0].tables[0].table.rows[0].cells.size(), 1u);
   EXPECT_EQ(footnotes[1].id, 7u);
   EXPECT_EQ(note_runs(footnotes[1].children), "[r'seven']");
   EXPECT_EQ(note_runs(footnotes[2].children), "[r'12']");
@@ -271,10 +277,16 @@ TEST(PartReaders, NotesDropSeparatorsAndTheirReferenceMark) {
   EXPECT_EQ(libreoffice.footnotes[0].id, 2u);
   EXPECT_EQ(note_runs(libreoffice.footnotes[0].children), "[r'real']");
 
+  // A note whose id is no number is read as one without an id: no
+  // reference reaches it, and the notes after it are read.
+  for (const std::string id : {"7a", "2147483648", ""}) {
+    SCOPED_TRACE(id);
+    const auto notes = r::footnotes::from_xml(part(
+        "footnotes", "<w:footnote w:id='" + id + "'/><w:footnote w:id='3'><w:p/></w:footnote>"));
+    ASSERT_EQ(notes.footnotes.size(), 1u);
+    EXPECT_EQ(notes.footnotes[0].id, 3u);
+  }
   const std::vector<std::pair<std::string, std::string>> failures = {
-      {"<w:footnote w:id='7a'/>", "NumError(ParseIntError { kind: InvalidDigit })"},
-      {"<w:footnote w:id='2147483648'/>", "NumError(ParseIntError { kind: PosOverflow })"},
-      {"<w:footnote w:id=''/>", "NumError(ParseIntError { kind: Empty })"},
       {"<w:footnote w:id='1'><w:p></w:footnote>",
        "XMLReadError (line 1, column 829: mismatched tag)"},
   };

@@ -36,11 +36,11 @@ NESTED_NOTE = [("reference[^4].\n\nSecond paragraph[^5] reuses a note.\n\n[^4]: 
                 "reference (The nested note.).\n\nSecond paragraph[^4] reuses a note.\n\n"
                 "[^4]: First note.")]
 
-# Every formula comes back as inline math, emphasis around a formula is not
-# kept, a run of spaces comes back as one, and a table after a task box
-# comes back after the list.
+# Formulas come back in the spelling of the Office Math to TeX conversion,
+# emphasis around a formula is not kept, a run of spaces comes back as one,
+# and a table after a task box comes back after the list.
 FIX_POINT_LOSSES = [
-    ("display math $$\\sum_i i$$", "display math $\\sum_{i} i$"),
+    ("display math $$\\sum_i i$$", "display math $$\\sum_{i} i$$"),
     ("$x\\$y$", "$x \\$ y$"),
     ("The *$n$*-th", "The $n$-th"),
     ("before  [](x)", "before [](x)"),

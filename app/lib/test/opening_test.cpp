@@ -74,7 +74,7 @@ TEST_F(OpeningTest, FailedOpensAnswerAndRecordTheirFailure) {
       {"gone.docx", "Failed to read file: No such file or directory (os error 2) (kind: NotFound)",
        "file-not-found", "docx_open_failed", "docx", 0},
       {"folder.md", "Failed to read file: Is a directory (os error 21) (kind: IsADirectory)",
-       "unknown", "markdown_open_failed", "md", stat_size(work() / "folder.md")},
+       "file-not-found", "markdown_open_failed", "md", stat_size(work() / "folder.md")},
       {"fake.docx", "Failed to parse DOCX: ", "invalid-docx-format", "docx_open_failed", "docx",
        17},
       {"bomb.docx",

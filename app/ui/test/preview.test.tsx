@@ -256,8 +256,8 @@ describe("mathematics", () => {
 describe("right-to-left paragraphs", () => {
   const note = (blocks: Block[]): Inline => ({ t: "Note", c: blocks });
   it.each<[string, Block, string | null]>([
-    ["one Arabic letter in English", para(str("Hello"), sp, str("\u0645")), "rtl"],
-    ["a zero-width no-break space", para(str("a\uFEFF")), "rtl"],
+    ["one Arabic letter in English", para(str("Hello"), sp, str("\u0645")), "ltr"],
+    ["a zero-width no-break space", para(str("a\uFEFF")), "ltr"],
     ["Arabic in emphasis", para({ t: "Emph", c: [str("\u0645")] }), "rtl"],
     ["Arabic in a link's text", para({ t: "Link", c: [attr(), [str("\u0645")], ["https://e.org", ""]] }), "rtl"],
     ["Arabic in a link's URL only", para({ t: "Link", c: [attr(), [str("x")], ["https://e.org/\u0645", ""]] }), null],
@@ -266,6 +266,34 @@ describe("right-to-left paragraphs", () => {
     ["English", para(str("Hello")), null],
   ])("%s", (_name, block, dir) => {
     expect(rendered([block]).querySelector("p")!.getAttribute("dir")).toBe(dir);
+  });
+
+  // The paragraph's direction is that of its first strong character, as the
+  // package writer gives it (w:bidi); its runs keep their own.
+  const arabic = "\u0627\u0644\u0639\u0631\u0628\u064A\u0629";
+  const words = (text: string): Inline[] => text.split(" ").flatMap((w, i) => (i === 0 ? [str(w)] : [sp, str(w)]));
+  it.each<[string, Inline[], string | null]>([
+    ["English, then one Arabic word", words(`English first, then one Arabic word ${arabic} and more English words after it.`), "ltr"],
+    ["a language list", words(`English | ${arabic} | Deutsch`), "ltr"],
+    ["Arabic, then English", words(`${arabic} then English`), "rtl"],
+    ["digits and punctuation before Arabic", words(`1. (42) - ${arabic} English`), "rtl"],
+    ["Arabic-Indic digits before English", words(`\u0663\u0664 English ${arabic}`), "ltr"],
+    ["Hebrew after Greek", words("\u03B1\u03B2 \u05E9\u05DC\u05D5\u05DD"), "ltr"],
+    ["a no-break space before English", words(`\uFEFFEnglish ${arabic}`), "ltr"],
+    ["Arabic in emphasis first", [{ t: "Emph", c: [str(arabic)] }, sp, str("English")], "rtl"],
+    ["English in a span first", [{ t: "Span", c: [attr(), [str("English")]] }, sp, str(arabic)], "rtl"],
+    ["English in a formula first", [{ t: "Math", c: [{ t: "InlineMath" }, "x"] }, sp, str(arabic)], "rtl"],
+    ["only neutral characters and Arabic-Indic digits", words("12 \u0663 --"), "ltr"],
+  ])("mixed directions: %s", (_name, inlines, dir) => {
+    const root = rendered([para(...inlines), { t: "Header", c: [2, attr(), inlines] }]);
+    expect(root.querySelector("p")!.getAttribute("dir")).toBe(dir);
+    expect(root.querySelector("h2")!.getAttribute("dir")).toBe(dir);
+  });
+
+  it("keeps a left-to-right paragraph so inside a right-to-left list", () => {
+    const item = (text: string): Block[] => [para(...words(text))];
+    const root = rendered([{ t: "BulletList", c: [item(`${arabic} ${arabic}`), item(`English ${arabic}`)] }]);
+    expect([...root.querySelectorAll("li > p")].map((p) => p.getAttribute("dir"))).toEqual(["rtl", "ltr"]);
   });
 
   it("marks the note's own paragraph in the notes section", () => {

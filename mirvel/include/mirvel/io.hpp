@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,10 +82,19 @@ std::optional<IoError> write_stdout_line(std::string_view text);
 // the target's place, and the new file takes the owner, group and permission
 // bits of the one it replaces. Symbolic links are followed to
 // the file they end at, which is created when missing. A target that is not a
-// regular file (a device, a FIFO, a socket) is written directly instead.
+// regular file (a device, a FIFO, a socket) is written directly instead,
+// unless the target is Checked.
 class OutputFile {
  public:
-  static std::variant<OutputFile, IoError> create(const std::string& path);
+  // Named: a file the user named. Checked: a file the run names itself and
+  // checks before it trusts it (a picture, compared with its bytes): one
+  // that is not a regular file is refused, never opened (a FIFO would wait
+  // for a reader), and commit() does not wait for the disk, since a later
+  // run replaces a file the system lost.
+  enum class Target : std::uint8_t { Named, Checked };
+
+  static std::variant<OutputFile, IoError> create(const std::string& path,
+                                                  Target kind = Target::Named);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;
@@ -99,7 +109,8 @@ class OutputFile {
   std::optional<IoError> commit();
 
  private:
-  OutputFile(int fd, std::string target, std::string temporary, bool unnamed = false);
+  OutputFile(int fd, std::string target, std::string temporary, bool unnamed = false,
+             bool synced = true);
   void discard();
   std::optional<IoError> link_into_place();
 
@@ -107,9 +118,11 @@ class OutputFile {
   std::string target_;
   std::string temporary_;
   bool unnamed_ = false;  // written to a file without a name, linked in by commit()
+  bool synced_ = true;    // on the disk before it takes the target's place
 };
 
 // Creates or replaces the file with exactly the data.
-std::optional<IoError> write_file(const std::string& path, std::string_view data);
+std::optional<IoError> write_file(const std::string& path, std::string_view data,
+                                  OutputFile::Target kind = OutputFile::Target::Named);
 
 }  // namespace mirvel::io

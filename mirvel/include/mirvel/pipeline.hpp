@@ -54,16 +54,21 @@ class Package {
 // is, and wins over no fault of the package: the reader meets those first.
 class DocxSource {
  public:
+  // What the source is opened for: a read of the body, or its image names
+  // alone, for which the package's styles, numbering and theme are not read.
+  enum class Use { Read, ImageNames };
+
   // Over a file whose descriptor the source takes over.
-  static DocxSource open(io::InputFile file);
+  static DocxSource open(io::InputFile file, Use use = Use::Read);
   // Over bytes that outlive the source.
-  static DocxSource open(std::string_view bytes);
+  static DocxSource open(std::string_view bytes, Use use = Use::Read);
 
   // Hands each top-level block of the body to `sink`, its pictures written
   // below `options.media_dir`. Called once.
   void read(const ReadOptions& options, const velmora::BlockSink& sink);
   // The media names a read would write, in the order the pictures are met;
-  // nothing is written. Called once, instead of read.
+  // nothing is written. Called once, instead of read; the only call on a
+  // source opened for Use::ImageNames.
   std::vector<std::string> image_names(const ReadOptions& options);
 
   DocxSource(DocxSource&& other) noexcept;

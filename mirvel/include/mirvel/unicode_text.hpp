@@ -4,6 +4,8 @@
 // white space, shared by the modules that reason about characters.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,15 @@ std::size_t next_non_ascii(std::string_view text, std::size_t pos);
 
 // Whether the text holds a right-to-left code point.
 bool has_rtl(std::string_view text);
+
+// The direction of the text's first strong character, as the paragraph
+// direction is found by the bidirectional algorithm (rules P2 and P3): a
+// right-to-left code point other than the Arabic-Indic digits and the
+// zero-width no-break space gives right to left, an alphabetic one left to
+// right; none when the text holds neither. The page's preview finds the
+// direction by the same rule.
+enum class Direction : std::uint8_t { LeftToRight, RightToLeft };
+std::optional<Direction> first_strong_direction(std::string_view text);
 
 // The text without the Unicode white space at its start, its end, or both.
 std::string_view trim_start(std::string_view text);

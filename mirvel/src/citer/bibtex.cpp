@@ -330,7 +330,7 @@ Kind kind_of(const std::string& type) {
       {"inreference", Kind::Entry},
       {"inproceedings", Kind::ConferencePaper},
       {"conference", Kind::ConferencePaper},
-      {"manual", Kind::Report},
+      {"manual", Kind::Book},
       {"report", Kind::Report},
       {"techreport", Kind::Report},
       {"thesis", Kind::Thesis},
@@ -532,8 +532,9 @@ bool is_english(const std::map<std::string, std::string>& f) {
 
 bool is_title_field(const std::string& name) {
   static const char* const titles[] = {
-      "title",     "subtitle",     "titleaddon",     "booktitle",  "booksubtitle", "booktitleaddon",
-      "maintitle", "mainsubtitle", "maintitleaddon", "shorttitle", "eventtitle"};
+      "title",          "subtitle",   "titleaddon",    "booktitle",      "booksubtitle",
+      "booktitleaddon", "maintitle",  "mainsubtitle",  "maintitleaddon", "shorttitle",
+      "eventtitle",     "issuetitle", "issuesubtitle", "issuetitleaddon"};
   return std::any_of(std::begin(titles), std::end(titles),
                      [&](const char* t) { return name == t; });
 }
@@ -661,6 +662,87 @@ std::vector<entry::Date> date_range(const std::string& text) {
   return out;
 }
 
+std::vector<std::string> split_top_level(std::string_view text, std::string_view word);
+
+// The entry options (`options = {useprefix, useauthor=false}`): each
+// option, true when written without a value.
+std::map<std::string, bool> options_of(const std::map<std::string, std::string>& f) {
+  std::map<std::string, bool> options;
+  auto it = f.find("options");
+  if (it == f.end()) return options;
+  for (const std::string& option : keys_of(it->second)) {
+    std::size_t equals = option.find('=');
+    std::string name = collapse_spaces(option.substr(0, equals));
+    std::string value =
+        equals == std::string::npos ? "true" : collapse_spaces(option.substr(equals + 1));
+    options[unicode_text::ascii_lower_case(name)] = unicode_text::ascii_lower_case(value) == "true";
+  }
+  return options;
+}
+
+// The English words of the localisation keys biblatex defines for fields
+// (`series = {newseries}`, `location = {countryfr and countryuk}`), and the
+// series of an ordinal number (`series = {3}` is the third series).
+std::optional<std::string> localisation_key(const std::string& key) {
+  static const std::map<std::string, std::string> words = {
+      {"newseries", "new series"},     {"oldseries", "old series"},
+      {"countryde", "Germany"},        {"countryeu", "European Union"},
+      {"countryep", "European Union"}, {"countryfr", "France"},
+      {"countryuk", "United Kingdom"}, {"countryus", "United States of America"},
+  };
+  auto it = words.find(unicode_text::ascii_lower_case(collapse_spaces(key)));
+  if (it != words.end()) return it->second;
+  return std::nullopt;
+}
+
+std::string ordinal_series(const std::string& number) {
+  long n = std::atol(number.c_str());
+  const char* suffix = "th";
+  if (n % 100 < 11 || n % 100 > 13) {
+    if (n % 10 == 1) suffix = "st";
+    if (n % 10 == 2) suffix = "nd";
+    if (n % 10 == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix + " series";
+}
+
+std::string localised_series(const std::string& series) {
+  if (auto words = localisation_key(series)) return *words;
+  bool digits = !series.empty() && std::all_of(series.begin(), series.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
+  return digits ? ordinal_series(series) : series;
+}
+
+// A list field of localisation keys, each in words, joined as a list is.
+std::string localised_list(const std::string& list) {
+  std::vector<std::string> items = split_top_level(list, "and");
+  if (items.size() < 2 && !localisation_key(list)) return list;
+  std::vector<std::string> words;
+  for (const auto& item : items) {
+    auto w = localisation_key(item);
+    if (!w) return list;
+    words.push_back(*w);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += i + 1 == words.size() ? " and " : ", ";
+    out += words[i];
+  }
+  return out;
+}
+
+// The types of a whole book: never a part of one, whatever fields they carry.
+// The names stand in one text, each between blanks, rather than in a table of
+// pointers that the loader would write in every process.
+bool is_whole_book(const std::string& type) {
+  constexpr std::string_view TYPES =
+      " book mvbook collection mvcollection reference mvreference proceedings mvproceedings"
+      " manual booklet ";
+  return !type.empty() && type.find(' ') == std::string::npos &&
+         TYPES.find(" " + type + " ") != std::string_view::npos;
+}
+
 Entry make_entry(const std::string& type, const std::string& key, const Fields& raw) {
   std::map<std::string, std::string> f;
   std::map<std::string, std::string> names;
@@ -683,9 +765,43 @@ Entry make_entry(const std::string& type, const std::string& key, const Fields& 
   }
   Entry e(key, kind_of(type));
   e.title = full_title(f, "");
+  // The short title is the title without its subtitle, unless the entry
+  // gives one.
+  if (f.count("subtitle") && !f.count("shorttitle") && f.count("title"))
+    e.variables["title-short"] = f["title"];
+  // An issue of a periodical with a title of its own: the issue's title,
+  // in the periodical.
+  std::optional<std::string> periodical;
+  if (type == "periodical" && f.count("issuetitle")) {
+    // The periodical's title is a name: not in sentence case.
+    std::map<std::string, std::string> as_written;
+    for (const char* name : {"title", "subtitle", "titleaddon"}) {
+      if (const std::string* v = find_field(raw, name))
+        as_written[name] = collapse_spaces(latex_to_markup(*v, false));
+    }
+    periodical = full_title(as_written, "");
+    e.title = full_title(f, "issue");
+    e.kind = Kind::Article;
+    e.variables.erase("title-short");
+  }
   if (names.count("author")) e.authors = parse_names(names["author"]);
   if (names.count("editor")) e.editors = parse_names(names["editor"]);
   if (names.count("translator")) e.translators = parse_names(names["translator"]);
+  // With useprefix the particle is part of the family name, for sorting and
+  // display ("van Gennep, A.").
+  if (options_of(f)["useprefix"]) {
+    for (auto* persons : {&e.authors, &e.editors, &e.translators}) {
+      for (auto& person : *persons) {
+        auto& particle = person.dropping_particle ? person.dropping_particle : person.prefix;
+        if (!particle) continue;
+        person.name = *particle + (particle->ends_with("'") ? "" : " ") + person.name;
+        particle.reset();
+      }
+    }
+  }
+  // A manual without an author or editor is the organization's own work.
+  if (type == "manual" && e.authors.empty() && e.editors.empty() && f.count("organization"))
+    e.authors.push_back(entry::Person{f["organization"], {}, {}, {}, {}, {}});
   e.date = date_of(f);
   if (auto it = f.find("date"); it != f.end() && e.date) {
     auto range = date_range(it->second);
@@ -693,9 +809,15 @@ Entry make_entry(const std::string& type, const std::string& key, const Fields& 
   }
   auto publisher = field(f, {"publisher", "institution", "school", "organization"});
   auto location = field(f, {"location", "address"});
+  if (location) location = localised_list(*location);
   if (publisher || location) e.publisher = entry::Publisher{publisher, location};
-  if (auto v = field(f, {"volume"})) e.volume = numeric_of(*v);
+  if (auto v = field(f, {"volume"})) {
+    // A part of a volume: volume 7, part 2 is volume 7.2.
+    if (auto part = field(f, {"part"})) *v += "." + *part;
+    e.volume = numeric_of(*v);
+  }
   auto series = field(f, {"series"});
+  if (series) series = localised_series(*series);
   bool in_series = series && (e.kind == Kind::Book || e.kind == Kind::Chapter ||
                               e.kind == Kind::ConferencePaper || e.kind == Kind::Entry);
   if (auto v = field(f, {"number", "issue"});
@@ -734,6 +856,10 @@ Entry make_entry(const std::string& type, const std::string& key, const Fields& 
     if (auto v = field(f, {std::string(field_name).c_str()}))
       e.variables[std::string(variable)] = *v;
   }
+  if (f.count("volume")) e.variables.erase("part-number");
+  if (!f.count("origdate") && f.count("origyear")) {
+    if (auto year = entry::parse_date_text(f["origyear"])) e.dates["original-date"] = {*year};
+  }
   for (auto [field_name, variable] : DATE_VARIABLES) {
     if (auto v = field(f, {std::string(field_name).c_str()})) {
       auto dates = date_range(*v);
@@ -750,9 +876,11 @@ Entry make_entry(const std::string& type, const std::string& key, const Fields& 
   // @book or of the volume a chapter is in (whose own title is then the
   // volume title), or the book a chapter is in.
   auto main = full_title(f, "main");
-  auto book = full_title(f, "book");
+  auto book = is_whole_book(type) ? std::nullopt : full_title(f, "book");
   std::optional<std::string> container;
-  if (f.count("journaltitle") || f.count("journal")) {
+  if (periodical) {
+    container = periodical;
+  } else if (f.count("journaltitle") || f.count("journal")) {
     container = full_title(f, f.count("journaltitle") ? "journaltitle" : "journal",
                            "journalsubtitle", "journaltitleaddon");
   } else if (main) {
@@ -911,6 +1039,18 @@ bool opens_argument(std::string_view text, std::size_t at) {
   return i < end && i > 0 && text[i - 1] == '\\';
 }
 
+// Whether the brace at `at` opens the argument of a quotation command
+// (\mkbibquote, \enquote): quoted words keep their case, as a braced group.
+bool opens_quotation(std::string_view text, std::size_t at) {
+  std::size_t i = at;
+  while (i > 0 && text[i - 1] == ' ') --i;
+  for (std::string_view command : {"\\mkbibquote", "\\enquote"}) {
+    if (i >= command.size() && text.substr(i - command.size(), command.size()) == command)
+      return true;
+  }
+  return false;
+}
+
 // Whether `c` ends a word, or a part of a hyphenated word, for sentence case.
 bool ends_word_part(char c) {
   return c == ' ' || c == '~' || c == '}' || c == '-';
@@ -939,7 +1079,8 @@ std::string sentence_case(std::string_view text) {
       continue;
     }
     if (c == '{') {
-      bool protects = !opens_argument(out, i) && !(i + 1 < out.size() && out[i + 1] == '\\');
+      bool protects = opens_quotation(out, i) ||
+                      (!opens_argument(out, i) && !(i + 1 < out.size() && out[i + 1] == '\\'));
       protecting.push_back(protects);
       if (protects) ++protect;
       continue;
@@ -991,8 +1132,8 @@ std::optional<std::pair<std::string_view, std::string_view>> format_markup(
           {"mkbibsuperscript", {"<sup>", "</sup>"}},
           {"textsubscript", {"<sub>", "</sub>"}},
           {"mkbibsubscript", {"<sub>", "</sub>"}},
-          {"mkbibquote", {"\u201C", "\u201D"}},
-          {"enquote", {"\u201C", "\u201D"}},
+          {"mkbibquote", {"\u201C<span class=\"nocase\">", "</span>\u201D"}},
+          {"enquote", {"\u201C<span class=\"nocase\">", "</span>\u201D"}},
           {"mkbibparens", {"(", ")"}},
           {"mkbibbrackets", {"[", "]"}},
       };

@@ -108,6 +108,7 @@ Piece Engine::render_date(const Node& node, Context& ctx) {
   if (ctx.substituted.count(var)) return {};
   auto it = ctx.item->dates.find(var);
   if (it == ctx.item->dates.end()) return {};
+  if (ctx.in_substitute) ctx.substitute_shown.insert(var);
   const DateValue& value = it->second;
   Piece content;
   const Node* format = node.attr("form") ? locales_.date_format(*node.attr("form")) : nullptr;

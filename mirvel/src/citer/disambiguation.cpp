@@ -7,7 +7,10 @@
 namespace mirvel::citer::processor {
 
 std::string Driver::cite_text(const Node& citation, Entry& e) {
-  Context ctx = citation_context(citation, e, nullptr);
+  CiteItem compared;
+  compared.item = e.item;
+  compared.position = compare_position_;
+  Context ctx = citation_context(citation, e, compare_position_ ? &compared : nullptr);
   const Node* layout = citation.child("layout");
   if (!layout) return "";
   return plain(engine_.render_layout(*layout, ctx));
@@ -78,9 +81,68 @@ void Driver::disambiguate(const Node& citation) {
     for (std::size_t k = 0; k < group.size(); ++k) {
       if (counts[k] > 0) pending.push_back(group[k]);
     }
-    for (std::size_t i : pending) entries_[i].state.disambiguate = true;
+    pending = try_disambiguate_conditions(citation, pending);
     if (add_suffix && !pending.empty()) assign_year_suffixes(citation, pending);
   }
+  // Cites are also compared in their subsequent form, where the style has
+  // one and some item is cited again: those alike there are told apart by
+  // the disambiguate conditions. Shortened by the subsequent et-al
+  // settings, any cite may read alike; year suffixes then tell them apart
+  // too.
+  bool subsequent_et_al =
+      citation.attr("et-al-subsequent-min") || citation.attr("et-al-subsequent-use-first");
+  if (!subsequent_et_al && (cited_again_.empty() || !has_position_test(style_.root))) return;
+  const std::vector<std::size_t>& compared = all;
+  compare_position_ = Subsequent;
+  for (auto& group : ambiguous_groups(citation, compared)) {
+    auto pending = try_disambiguate_conditions(citation, group);
+    bool suffixed = std::any_of(pending.begin(), pending.end(),
+                                [&](std::size_t i) { return entries_[i].state.year_suffix > 0; });
+    if (add_suffix && subsequent_et_al && !suffixed && !pending.empty())
+      assign_year_suffixes(citation, pending);
+  }
+  compare_position_ = 0;
+}
+
+bool Driver::has_position_test(const Node& node) {
+  if (node.attr("position")) return true;
+  for (const auto& c : node.children) {
+    if (has_position_test(c)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+int disambiguate_conditions(const Node& node) {
+  int n = node.attr("disambiguate") ? 1 : 0;
+  for (const auto& c : node.children) n += disambiguate_conditions(c);
+  return n;
+}
+
+}  // namespace
+
+// The disambiguate conditions turned true one after another for the cites
+// that still read alike, each kept where it sets a cite apart; returns the
+// cites still alike with all of them true.
+std::vector<std::size_t> Driver::try_disambiguate_conditions(const Node& citation,
+                                                             std::vector<std::size_t> pending) {
+  int most = disambiguate_conditions(style_.root);
+  if (most == 0) return pending;
+  for (int level = 1; level <= most && !pending.empty(); ++level) {
+    for (std::size_t i : pending) {
+      int& on = entries_[i].state.disambiguate;
+      on = std::max(on, level);
+    }
+    auto counts = conflicts(citation, pending);
+    std::vector<std::size_t> still;
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+      if (counts[k] > 0) still.push_back(pending[k]);
+    }
+    if (level == most) return still;
+    pending = std::move(still);
+  }
+  return pending;
 }
 
 // The largest number of names any variable of the item holds.
@@ -236,7 +298,8 @@ std::vector<int> Driver::expand_given_names(const Node& citation,
 // Name-level disambiguation ("all-names", "primary-name" and their
 // "-with-initials" forms): a person whose family name another person of
 // the document shares is shown with initials, or with the full given name
-// when the initials are the same too.
+// when the initials are the same too (and as it is where the rule allows
+// initials alone).
 void Driver::expand_ambiguous_names(const std::string& rule) {
   bool primary = rule.rfind("primary-name", 0) == 0;
   int cap = rule.find("with-initials") != std::string::npos ? 1 : 2;
@@ -298,8 +361,11 @@ void Driver::expand_ambiguous_names(const std::string& rule) {
       int others = same == counts.end() ? 0 : same->second;
       if (initials(bare(names[i].given)) == wanted) --others;
       int level = others > 0 ? 2 : 1;
+      // Initials that another person shares would not tell them apart: with
+      // full given names ruled out, the name stays as it is.
+      if (level > cap) continue;
       if (e.state.name_levels.size() <= i) e.state.name_levels.resize(i + 1, 0);
-      e.state.name_levels[i] = std::min(level, cap);
+      e.state.name_levels[i] = level;
     }
   }
 }

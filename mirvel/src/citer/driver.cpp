@@ -1,7 +1,9 @@
 #include "mirvel/citer/driver.hpp"
 
 #include <algorithm>
+#include <set>
 
+#include "mirvel/citer/text_case.hpp"
 #include "mirvel/unicode_library.hpp"
 #include "mirvel/unicode_text.hpp"
 
@@ -12,8 +14,12 @@ Rendered Driver::run(const std::vector<CitationRequest>& requests,
   const Node* citation = style_.citation();
   const Node* bibliography = style_.bibliography();
   for (const Item* item : bib_items) add_entry(item);
+  std::set<const Item*> cited;
   for (const auto& r : requests) {
-    for (const auto& c : r.items) add_entry(c.item);
+    for (const auto& c : r.items) {
+      add_entry(c.item);
+      if (!cited.insert(c.item).second) cited_again_.insert(index_.at(c.item));
+    }
   }
   order_bibliography(bibliography);
   bib_position_.resize(bib_order_.size());
@@ -51,12 +57,58 @@ Piece Driver::render_cite(const Node& citation, const CiteItem& cite, CiteForm f
   return body;
 }
 
+namespace {
+
+// The first text of a piece, when it is that of a term.
+std::string* opening_term(Piece& p) {
+  if (p.leaf || p.kids.empty()) return p.text.empty() ? nullptr : p.term ? &p.text : nullptr;
+  for (auto& k : p.kids) {
+    if (is_empty(k)) continue;
+    return opening_term(k);
+  }
+  return nullptr;
+}
+
+// Whether a cite's prefix ends a sentence: a full stop, question or
+// exclamation mark, perhaps inside quotation marks, after more than one word
+// (a single word with a period is an abbreviation: "Cf.").
+bool ends_sentence(std::string prefix) {
+  while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+  if (prefix.find(' ') == std::string::npos) return false;
+  for (std::string_view quote : {"\"", "'", "\xE2\x80\x9D", "\xE2\x80\x99"}) {
+    if (prefix.size() >= quote.size() &&
+        prefix.compare(prefix.size() - quote.size(), quote.size(), quote) == 0) {
+      prefix.erase(prefix.size() - quote.size());
+      break;
+    }
+  }
+  return !prefix.empty() && (prefix.back() == '.' || prefix.back() == '!' || prefix.back() == '?');
+}
+
+}  // namespace
+
+// In a note, a citation begins a sentence: a term opening it, or opening a
+// cite after a sentence of the cite's prefix, is capitalized ("Ibid.").
+void Driver::capitalize_opening_term(Piece& body) {
+  if (style_.root.attr_or("class", "") != "note") return;
+  if (std::string* text = opening_term(body)) {
+    if (text_case::starts_lower(*text))
+      text_case::apply({text_case::CasePiece{text}}, "capitalize-first", "");
+  }
+}
+
 Piece Driver::with_affixes(Piece body, const CiteItem& cite) {
   if (is_empty(body)) return body;
+  if (ends_sentence(cite.prefix)) capitalize_opening_term(body);
   std::vector<Piece> kids;
-  if (!cite.prefix.empty()) kids.push_back(rich_text(cite.prefix, false));
+  auto affix = [](const std::string& text) {
+    Piece p = rich_text(text, false);
+    p.affix = true;
+    return p;
+  };
+  if (!cite.prefix.empty()) kids.push_back(affix(cite.prefix));
   kids.push_back(std::move(body));
-  if (!cite.suffix.empty()) kids.push_back(rich_text(cite.suffix, false));
+  if (!cite.suffix.empty()) kids.push_back(affix(cite.suffix));
   return group_of(std::move(kids));
 }
 
@@ -77,6 +129,7 @@ output::ElemChildren Driver::render_citation(const Node& citation, const Citatio
     for (std::size_t i : order) sorted.push_back(cites[i]);
     cites = std::move(sorted);
   }
+  assign_positions(citation, cites, request.note_number);
   bool prose = !cites.empty() && cites.front().form == CiteForm::Prose;
   Piece author;
   if (prose) {
@@ -89,6 +142,7 @@ output::ElemChildren Driver::render_citation(const Node& citation, const Citatio
   }
   std::string delimiter = layout->attr_or("delimiter", "");
   Piece body = collapse(citation, cites, delimiter);
+  if (!prose && !cites.empty() && cites.front().prefix.empty()) capitalize_opening_term(body);
   Piece decorated;
   {
     // The layout's formatting wraps the whole citation with its affixes.
@@ -107,6 +161,57 @@ output::ElemChildren Driver::render_citation(const Node& citation, const Citatio
   return to_output(decorated);
 }
 
+namespace {
+
+bool same_locator(const CiteItem& a, const CiteItem& b) {
+  auto label = [](const CiteItem& c) { return c.label.empty() ? std::string("page") : c.label; };
+  return a.locator == b.locator && (a.locator.empty() || label(a) == label(b));
+}
+
+}  // namespace
+
+// Each cite's position, from the cites before it: an item cited before is
+// subsequent; one that repeats the item of the cite just before it (in the
+// same citation or note, or a previous note or citation of that one cite
+// alone) is ibid, with a locator when the locators differ; one whose item
+// was cited in a note at most near-note-distance notes before is near-note.
+void Driver::assign_positions(const Node& citation, std::vector<CiteItem>& cites, int note) {
+  int distance = std::atoi(citation.attr_or("near-note-distance", "5").c_str());
+  PositionStream& stream = note > 0 ? note_stream_ : text_stream_;
+  bool same_note = note > 0 && stream.note == note;
+  for (std::size_t i = 0; i < cites.size(); ++i) {
+    CiteItem& c = cites[i];
+    const CiteItem* before = nullptr;
+    if (i > 0) {
+      before = &cites[i - 1];
+    } else if (same_note ? !stream.cites.empty() : stream.cites.size() == 1) {
+      before = &stream.cites.back();
+    }
+    auto first = first_note_.find(c.item);
+    if (first == first_note_.end()) {
+      c.position = First;
+      first_note_.emplace(c.item, note);
+    } else {
+      c.position = Subsequent;
+      c.first_note = first->second;
+      if (before && before->item == c.item) {
+        if (before->locator.empty()) {
+          c.position |= c.locator.empty() ? Ibid : Ibid | IbidWithLocator;
+        } else if (!c.locator.empty()) {
+          c.position |= same_locator(*before, c) ? Ibid : Ibid | IbidWithLocator;
+        }
+      }
+      auto last = last_note_.find(c.item);
+      if (note > 0 && last != last_note_.end() && note - last->second <= distance)
+        c.position |= NearNote;
+    }
+    if (note > 0) last_note_[c.item] = note;
+  }
+  if (!same_note) stream.cites.clear();
+  stream.cites.insert(stream.cites.end(), cites.begin(), cites.end());
+  stream.note = note;
+}
+
 // The author of a citation whose style shows no names in citations (a
 // numeric style): family names, "and" before the last, "et al." from
 // three names on.
@@ -122,6 +227,19 @@ Piece Driver::prose_author(const Node& citation, const CiteItem& cite) {
   Entry& e = entries_[index_.at(cite.item)];
   Context ctx = citation_context(citation, e, nullptr);
   return engine_.render(names, ctx);
+}
+
+// The delimiter between two cites whose affixes bring their own
+// punctuation: none before a prefix that opens with a mark (", cited in"),
+// and without its own mark after a suffix that ends in one.
+std::string Driver::delimiter_between(const CiteItem& before, const CiteItem& after,
+                                      const std::string& delimiter) {
+  if (!after.prefix.empty() && is_punct(after.prefix[0])) return "";
+  std::string suffix = before.suffix;
+  while (!suffix.empty() && suffix.back() == ' ') suffix.pop_back();
+  if (!suffix.empty() && is_punct(suffix.back()) && !delimiter.empty() && is_punct(delimiter[0]))
+    return delimiter.substr(1);
+  return delimiter;
 }
 
 // Joins the cites of a citation, collapsing numbers into ranges and
@@ -175,12 +293,33 @@ Piece Driver::collapse(const Node& citation, const std::vector<CiteItem>& cites,
     }
     return out;
   }
-  for (const auto& c : cites) add(with_affixes(render_cite(citation, c, c.form), c), delimiter);
+  if (auto group_delimiter = citation.attr("cite-group-delimiter")) {
+    // Cite grouping without collapsing: the cites of one author side by
+    // side, each in full.
+    for (const auto& members : cites_by_author(citation, cites)) {
+      Piece group;
+      for (std::size_t k : members) {
+        Piece p = with_affixes(render_cite(citation, cites[k], cites[k].form), cites[k]);
+        if (is_empty(p)) continue;
+        if (!group.kids.empty()) group.kids.push_back(leaf(*group_delimiter));
+        group.kids.push_back(std::move(p));
+      }
+      add(std::move(group), delimiter);
+    }
+    return out;
+  }
+  const CiteItem* previous = nullptr;
+  for (const auto& c : cites) {
+    Piece p = with_affixes(render_cite(citation, c, c.form), c);
+    if (is_empty(p)) continue;
+    add(std::move(p), previous ? delimiter_between(*previous, c, delimiter) : delimiter);
+    previous = &c;
+  }
   return out;
 }
 
 // The cites grouped by the text of their author, in the order of each
-// author's first cite; a cite without an author stands alone. Each
+// author's first cite; cites without an author form one group. Each
 // author is rendered once, so a citation of many works stays linear.
 std::vector<std::vector<std::size_t>> Driver::cites_by_author(const Node& citation,
                                                               const std::vector<CiteItem>& cites) {
@@ -188,10 +327,6 @@ std::vector<std::vector<std::size_t>> Driver::cites_by_author(const Node& citati
   std::unordered_map<std::string, std::size_t> group_of_author;
   for (std::size_t i = 0; i < cites.size(); ++i) {
     std::string author = plain(render_cite(citation, cites[i], CiteForm::AuthorOnly));
-    if (author.empty()) {
-      groups.push_back({i});
-      continue;
-    }
     auto [it, fresh] = group_of_author.try_emplace(std::move(author), groups.size());
     if (fresh) groups.emplace_back();
     groups[it->second].push_back(i);
@@ -308,15 +443,31 @@ Bibliography Driver::render_bibliography(const Node& bibliography,
     if (is_empty(whole) && !entry.first_field) continue;
     Piece decorated;
     decorated.kids.push_back(leaf(second_field ? "" : layout->attr_or("prefix", "")));
+    // An entry that ends in a block of its own ends with the suffix inside it.
+    std::string suffix = layout->attr_or("suffix", "");
+    if (Piece* block = last_block(whole); block && !suffix.empty()) {
+      block->kids.push_back(leaf(suffix));
+      suffix.clear();
+    }
     Piece formatted;
     formatted.fmt = Engine::formatting_of(*layout);
     formatted.kids.push_back(std::move(whole));
     decorated.kids.push_back(std::move(formatted));
-    decorated.kids.push_back(leaf(layout->attr_or("suffix", "")));
+    decorated.kids.push_back(leaf(suffix));
     entry.content = to_output(decorated);
     out.items.push_back(std::move(entry));
   }
   return out;
+}
+
+// The display element that ends a piece, if one does.
+Piece* Driver::last_block(Piece& p) {
+  for (auto it = p.kids.rbegin(); it != p.kids.rend(); ++it) {
+    if (is_empty(*it)) continue;
+    if (!it->display.empty() && !it->leaf) return &*it;
+    return it->leaf ? nullptr : last_block(*it);
+  }
+  return nullptr;
 }
 
 // Formatting inside formatting: italic in italic (bold in bold, small
@@ -351,23 +502,28 @@ void Driver::flatten(const Piece& p, Formatting fmt, const std::string& display,
   merge(fmt, p.fmt);
   if (p.plain_decoration) reset_decoration(fmt);
   std::string d = p.display.empty() ? display : p.display;
+  bool outer_affix = st.in_affix;
+  st.in_affix = st.in_affix || p.affix;
+  auto push = [&](Flat f) {
+    f.affix = st.in_affix;
+    st.out.push_back(std::move(f));
+  };
   if (p.quoted) {
     bool inner = st.quote_depth % 2 == 1;
-    st.out.push_back(
-        Flat{st.locales.term_text(inner ? "open-inner-quote" : "open-quote"), fmt, "", d});
+    push(Flat{st.locales.term_text(inner ? "open-inner-quote" : "open-quote"), fmt, "", d});
     ++st.quote_depth;
   }
   if (p.leaf) {
-    if (!p.text.empty()) st.out.push_back(Flat{p.text, fmt, p.url, d});
+    if (!p.text.empty()) push(Flat{p.text, fmt, p.url, d});
   } else {
     for (const auto& k : p.kids) flatten(k, fmt, d, st);
   }
   if (p.quoted) {
     --st.quote_depth;
     bool inner = st.quote_depth % 2 == 1;
-    st.out.push_back(
-        Flat{st.locales.term_text(inner ? "close-inner-quote" : "close-quote"), fmt, "", d, true});
+    push(Flat{st.locales.term_text(inner ? "close-inner-quote" : "close-quote"), fmt, "", d, true});
   }
+  st.in_affix = outer_affix;
 }
 
 // Joins the pieces' texts, dropping doubled punctuation and spaces and,
@@ -385,7 +541,10 @@ void Driver::tidy(std::vector<Flat>& flats, bool punctuation_in_quote) {
     if (!text.empty() && text[0] == ' ' && prev.back() == ' ') text.erase(0, 1);
     if (text.empty()) continue;
     first = text[0];
-    if (punctuation_in_quote && (first == ',' || first == '.') && flats[p - 1].close_quote) {
+    // Quotation marks of a cite's own prefix or suffix keep the
+    // punctuation after them where it is written.
+    if (punctuation_in_quote && (first == ',' || first == '.') && flats[p - 1].close_quote &&
+        !flats[p - 1].affix) {
       // "Title.”" already ends with punctuation inside the quotes.
       std::size_t q = p - 1;
       while (q > 0 && flats[q - 1].close_quote) --q;

@@ -1,8 +1,11 @@
 #include "mirvel/citer/engine.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "mirvel/citer/numbers.hpp"
+#include "mirvel/citer/text_case.hpp"
+#include "mirvel/citer/variables.hpp"
 #include "mirvel/classifier.hpp"
 #include "mirvel/failure.hpp"
 
@@ -111,6 +114,11 @@ std::string Engine::variable(const std::string& name, Context& ctx, bool short_f
     return ctx.state && ctx.state->citation_number ? std::to_string(ctx.state->citation_number)
                                                    : "";
   }
+  if (name == "first-reference-note-number") {
+    return ctx.cite && (ctx.cite->position & Subsequent) && ctx.cite->first_note > 0
+               ? std::to_string(ctx.cite->first_note)
+               : "";
+  }
   if (name == "year-suffix") {
     return ctx.state && ctx.state->year_suffix ? year_suffix_text(ctx.state->year_suffix) : "";
   }
@@ -130,7 +138,12 @@ std::string Engine::variable(const std::string& name, Context& ctx, bool short_f
       if (it != vars.end()) return it->second;
     }
   }
+  if (name == "citation-label" && !vars.count(name)) return citation_label(*ctx.item);
   auto it = vars.find(name);
+  if (it == vars.end() && name == "container-title-short") {
+    // The older CSL JSON name of the variable.
+    it = vars.find("journalAbbreviation");
+  }
   return it == vars.end() ? std::string() : it->second;
 }
 
@@ -143,6 +156,42 @@ std::string Engine::year_suffix_text(int n) {
     n /= 26;
   }
   return out;
+}
+
+// The label the processor assigns an item without one: letters of the
+// authors' (or editors') family names, four of one name, two each of two or
+// three, one each of the first four of more, then the last two digits of
+// the year ("Doe65", "RoNo78", "DEFG26").
+std::string Engine::citation_label(const Item& item) {
+  const std::vector<Name>* names = nullptr;
+  for (const char* variable_name : {"author", "editor", "translator"}) {
+    auto it = item.names.find(variable_name);
+    if (it != item.names.end() && !it->second.empty()) {
+      names = &it->second;
+      break;
+    }
+  }
+  std::string label;
+  if (names) {
+    std::size_t count = std::min<std::size_t>(names->size(), 4);
+    std::size_t letters = count == 1 ? 4 : count < 4 ? 2 : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Name& n = (*names)[i];
+      std::string_view family = n.family.empty() ? std::string_view(n.literal) : n.family;
+      for (std::size_t k = 0; k < letters && !family.empty(); ++k) {
+        std::string letter = text_case::first_code_point(family);
+        label += letter;
+        family.remove_prefix(letter.size());
+      }
+    }
+  }
+  auto issued = item.dates.find("issued");
+  if (issued != item.dates.end() && !issued->second.parts.empty() &&
+      issued->second.parts[0].has_year) {
+    int year = std::abs(issued->second.parts[0].year) % 100;
+    label += (year < 10 ? "0" : "") + std::to_string(year);
+  }
+  return label;
 }
 
 bool Engine::has_variable(const std::string& name, Context& ctx) {
@@ -263,11 +312,26 @@ Piece Engine::render_text(const Node& node, Context& ctx) {
     if (*var == "locator" && !value.empty()) {
       bool pages = !ctx.cite || ctx.cite->label.empty() || ctx.cite->label == "page";
       value = format_ranges(value, pages);
+    } else if (*var != "page" && variables::form_of(*var) == variables::Form::Number &&
+               is_numeric(value)) {
+      // A range of numbers ("3-4") takes the range delimiter, as a number does.
+      value = format_ranges(value, false);
     }
     if (value.empty()) return {};
+    if (ctx.in_substitute) ctx.substitute_shown.insert(*var);
     if (*var == "year-suffix") ++ctx.vars_called;
     ++ctx.vars_rendered;
-    if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
+    if (*var == "citation-label" && ctx.implicit_year_suffix && !ctx.year_suffix_done &&
+        ctx.state && ctx.state->year_suffix) {
+      // A label stands for the year: the year suffix follows it.
+      value += year_suffix_text(ctx.state->year_suffix);
+      ctx.year_suffix_done = true;
+    }
+    if (*var == "locator" && value.find('"') != std::string::npos) {
+      // A quoted word as locator ("s.v. “gargoyle”") is quoted as text is.
+      content = rich_text(value);
+      content.nocase = true;
+    } else if (*var == "citation-number" || *var == "year-suffix" || *var == "locator") {
       content = leaf(value);
       content.nocase = true;
     } else {
@@ -288,6 +352,7 @@ Piece Engine::render_text(const Node& node, Context& ctx) {
   } else if (auto term = node.attr("term")) {
     bool plural = node.attr_or("plural", "false") == "true";
     content = leaf(locales_.term_text(*term, node.attr_or("form", "long"), plural));
+    content.term = true;
   } else if (auto value = node.attr("value")) {
     content = rich_text(*value);
   }
@@ -343,9 +408,21 @@ bool Engine::test(const Node& branch, Context& ctx) {
     std::string label = ctx.cite->label.empty() ? "page" : ctx.cite->label;
     return label == v || (v == "sub-verbo" && label == "sub verbo");
   });
-  each("position", [&](const std::string& v) { return v == "first"; });
+  each("position", [&](const std::string& v) {
+    // A cite without a position is one rendered to compare cites: its
+    // first form. Bibliography entries have no position.
+    if (ctx.mode == Mode::Bibliography || (!ctx.cite && ctx.mode != Mode::Citation)) return false;
+    unsigned position = ctx.cite && ctx.cite->position ? ctx.cite->position : First;
+    if (v == "first") return (position & First) != 0;
+    if (v == "subsequent") return (position & Subsequent) != 0;
+    if (v == "ibid") return (position & Ibid) != 0;
+    if (v == "ibid-with-locator") return (position & IbidWithLocator) != 0;
+    if (v == "near-note") return (position & NearNote) != 0;
+    return false;
+  });
   if (auto v = branch.attr("disambiguate")) {
-    results.push_back((*v == "true") == (ctx.state && ctx.state->disambiguate));
+    bool on = ctx.state && ++ctx.disambiguate_met <= ctx.state->disambiguate;
+    results.push_back((*v == "true") == on);
   }
   if (results.empty()) return false;
   if (match == "any") return std::find(results.begin(), results.end(), true) != results.end();
@@ -367,6 +444,7 @@ Piece Engine::render_label(const Node& node, Context& ctx, const std::string& na
       if (!ctx.cite || ctx.cite->locator.empty()) return {};
       value = ctx.cite->locator;
       term_name = ctx.cite->label.empty() ? "page" : ctx.cite->label;
+      if (term_name == "sub verbo") term_name = "sub-verbo";  // the label as CSL JSON writes it
     } else {
       value = variable(var, ctx);
       if (value.empty()) return {};

@@ -29,8 +29,15 @@ Locale read_locale(const Node& node) {
         Term term;
         const Node* single = t.child("single");
         const Node* multiple = t.child("multiple");
-        term.single = single ? single->text : t.text;
-        term.multiple = multiple ? multiple->text : term.single;
+        // A term holding only the layout of its XML (a line break and its
+        // indentation) is an empty term.
+        auto text_of = [](const std::string& text) {
+          bool layout = text.find('\n') != std::string::npos &&
+                        text.find_first_not_of(" \t\r\n") == std::string::npos;
+          return layout ? std::string() : text;
+        };
+        term.single = text_of(single ? single->text : t.text);
+        term.multiple = multiple ? text_of(multiple->text) : term.single;
         term.match = t.attr_or("match", "");
         term.gender = t.attr_or("gender", "");
         locale.terms[term_key(t.attr_or("name", ""), t.attr_or("form", "long"),
@@ -89,6 +96,23 @@ const Term* Locales::term(std::string_view name, std::string_view form,
 }
 
 // A term defined in exactly this form, without falling back to others.
+// The ordinal suffixes come from one locale: the first that defines any
+// of them ("ordinal", "ordinal-00" to "ordinal-99"), so that a style's own
+// set is not mixed with a locale file's.
+const Term* Locales::ordinal_term(std::string_view name, std::string_view gender) const {
+  for (const auto& locale : chain_) {
+    auto first = locale.terms.lower_bound("ordinal");
+    bool defines = first != locale.terms.end() && first->first.rfind("ordinal", 0) == 0 &&
+                   first->first.size() > 7 && (first->first[7] == '\x1f' || first->first[7] == '-');
+    if (!defines) continue;
+    auto found = locale.terms.find(term_key(name, "long", gender));
+    if (found == locale.terms.end() && !gender.empty())
+      found = locale.terms.find(term_key(name, "long", ""));
+    return found == locale.terms.end() ? nullptr : &found->second;
+  }
+  return nullptr;
+}
+
 const Term* Locales::term_in_form(std::string_view name, std::string_view form) const {
   for (const auto& locale : chain_) {
     auto found = locale.terms.find(term_key(name, form, ""));

@@ -21,6 +21,11 @@ Engine::NameOptions Engine::name_options(const Node* name_node, Context& ctx) {
   if (auto v = get("et-al-min")) n.et_al_min = std::atoi(v->c_str());
   if (auto v = get("et-al-use-first")) n.et_al_use_first = std::atoi(v->c_str());
   if (auto v = get("et-al-use-last")) n.et_al_use_last = *v == "true";
+  // A cite of an item cited before takes the subsequent et-al settings.
+  if (ctx.mode == Mode::Citation && ctx.cite && (ctx.cite->position & Subsequent)) {
+    if (auto v = get("et-al-subsequent-min")) n.et_al_min = std::atoi(v->c_str());
+    if (auto v = get("et-al-subsequent-use-first")) n.et_al_use_first = std::atoi(v->c_str());
+  }
   if (auto v = get("name-form")) n.form = *v;
   if (name_node && name_node->attr("form")) n.form = *name_node->attr("form");
   if (auto v = get("initialize")) n.initialize = *v == "true";
@@ -84,9 +89,23 @@ std::string Engine::initialize_given(const std::string& given, const std::string
       }
       continue;
     }
-    out += (abbreviated || text_case::code_point_count(word) == 1 ? word
-                                                                  : text_case::initial_of(word)) +
-           with;
+    // Markup around the word ("<b>John</b>") stays around its initial,
+    // with the initial's period inside it.
+    std::string open;
+    std::string close;
+    while (word.size() > 1 && word[0] == '<' && word.find('>') != std::string::npos) {
+      open += word.substr(0, word.find('>') + 1);
+      word.erase(0, word.find('>') + 1);
+    }
+    while (!open.empty() && word.size() > 1 && word.back() == '>' &&
+           word.rfind('<') != std::string::npos) {
+      close = word.substr(word.rfind('<')) + close;
+      word.erase(word.rfind('<'));
+    }
+    std::string letters =
+        abbreviated || text_case::code_point_count(word) == 1 ? word : text_case::initial_of(word);
+    std::size_t spaces = with.find_last_not_of(' ') + 1;
+    out += open + letters + with.substr(0, spaces) + close + with.substr(spaces);
   }
   trim_end();
   return out;
@@ -103,7 +122,8 @@ bool Engine::is_cjk(const std::string& text) {
 // element; the element's affixes are added around whole groups of parts.
 Piece Engine::name_part(std::string text, const Node* part, Context& ctx) {
   if (text.empty()) return {};
-  Piece p = leaf(std::move(text));
+  // A name may carry the markup of rich text ("Center <sup>for</sup> ...").
+  Piece p = text.find('<') == std::string::npos ? leaf(std::move(text)) : rich_text(text, false);
   if (!part) return p;
   Node bare = *part;
   std::erase_if(bare.attributes,
@@ -124,7 +144,10 @@ Piece Engine::join_name_parts(std::vector<Piece> parts) {
   std::string before;
   for (auto& p : parts) {
     if (is_empty(p)) continue;
-    bool glued = before.ends_with("\xE2\x80\x99") || before.ends_with("'") || before.ends_with("-");
+    // After an apostrophe, a hyphen or a part's own space (a no-break
+    // space as its suffix), no space is added.
+    bool glued = before.ends_with("\xE2\x80\x99") || before.ends_with("'") ||
+                 before.ends_with("-") || before.ends_with("\xC2\xA0") || before.ends_with(" ");
     if (!out.kids.empty() && !glued) out.kids.push_back(leaf(" "));
     before = plain(p);
     out.kids.push_back(std::move(p));
@@ -182,7 +205,14 @@ Piece Engine::render_name(const Name& original, const NameOptions& o, bool inver
   if (givenname_level >= 1 && form == "short") form = "long";
   bool init = o.initialize_with.has_value() && givenname_level < 2;
   if (init) given = initialize_given(given, *o.initialize_with, o.initialize);
-  if (ctx.sort_names_for_key) return leaf(sort_key_of_name(name));
+  if (ctx.sort_names_for_key) {
+    // A macro's names sort as the macro shows them: initials stay
+    // initials, and the short form has no given name.
+    Name keyed = name;
+    keyed.given = form == "short" ? "" : given;
+    if (form == "short") keyed.suffix.clear();
+    return leaf(sort_key_of_name(keyed));
+  }
   bool cjk = is_cjk(name.family);
   Piece ndp = name_part(name.non_dropping_particle, o.family, ctx);
   Piece family = name_part(name.family, o.family, ctx);
@@ -211,9 +241,8 @@ Piece Engine::render_name(const Name& original, const NameOptions& o, bool inver
   if (!name.suffix.empty())
     family_group =
         join({std::move(family_group), leaf(name.suffix)}, name.comma_suffix ? ", " : " ");
-  return join({with_part_affixes(std::move(giv), o.given),
-               with_part_affixes(std::move(family_group), o.family)},
-              " ");
+  return join_name_parts({with_part_affixes(std::move(giv), o.given),
+                          with_part_affixes(std::move(family_group), o.family)});
 }
 
 // Renders the names of one variable with et-al, "and" and delimiters.
@@ -224,7 +253,8 @@ Piece Engine::render_name_list(const std::vector<Name>& names, const NameOptions
   bool et_al = false;
   int use_first = o.et_al_use_first;
   if (ctx.state && ctx.state->add_names > 0) use_first += ctx.state->add_names;
-  if (o.et_al_min > 0 && total >= o.et_al_min && use_first < total) {
+  // Et-al needs both settings: a minimum alone shortens nothing.
+  if (o.et_al_min > 0 && o.et_al_use_first >= 0 && total >= o.et_al_min && use_first < total) {
     shown = use_first;
     et_al = true;
   }
@@ -251,7 +281,10 @@ Piece Engine::render_name_list(const std::vector<Name>& names, const NameOptions
     if (rule == "always") return true;
     if (rule == "never") return false;
     if (rule == "after-inverted-name") {
-      return o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && count == 1);
+      // The name before is inverted: a personal name in sort order.
+      const Name& before = names[static_cast<std::size_t>(count - 1)];
+      return before.literal.empty() && !before.family.empty() &&
+             (o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && count == 1));
     }
     return count >= 2;  // contextual: with three or more names
   };
@@ -288,11 +321,10 @@ Piece Engine::render_name_list(const std::vector<Name>& names, const NameOptions
       et_al_piece = leaf(locales_.term_text(term));
     }
     if (!is_empty(et_al_piece) && !ctx.sort_names_for_key) {
-      bool with_delimiter =
-          o.delimiter_precedes_et_al == "always" ||
-          (o.delimiter_precedes_et_al == "contextual" && shown >= 2) ||
-          (o.delimiter_precedes_et_al == "after-inverted-name" &&
-           (o.name_as_sort_order == "all" || (o.name_as_sort_order == "first" && shown == 1)));
+      bool with_delimiter = o.delimiter_precedes_et_al == "always" ||
+                            (o.delimiter_precedes_et_al == "contextual" && shown >= 2) ||
+                            (o.delimiter_precedes_et_al == "after-inverted-name" &&
+                             precedes("after-inverted-name", shown));
       out.kids.push_back(leaf(with_delimiter ? o.delimiter : " "));
       out.kids.push_back(std::move(et_al_piece));
     }
@@ -303,6 +335,12 @@ Piece Engine::render_name_list(const std::vector<Name>& names, const NameOptions
 Piece Engine::render_names(const Node& node, Context& ctx) {
   ++ctx.vars_called;
   Piece p = names_content(node, ctx);
+  // Names replaced by an empty subsequent-author substitute stay replaced:
+  // nothing stands in for them.
+  if (is_empty(p) && ctx.author_replaced) {
+    ctx.author_done = true;
+    return {};
+  }
   if (is_empty(p)) {
     // Substitute: the first child that renders stands in for the names.
     if (const Node* sub = node.child("substitute")) {
@@ -323,11 +361,21 @@ Piece Engine::render_names(const Node& node, Context& ctx) {
           s = names_content(copy, ctx);
         } else {
           int rendered = ctx.vars_rendered;
+          bool outer = ctx.in_substitute;
+          ctx.in_substitute = true;
+          ctx.substitute_shown.clear();
           s = render(c, ctx);
+          ctx.in_substitute = outer;
           if (ctx.vars_rendered > rendered) ++ctx.vars_called;
         }
         if (!is_empty(s)) {
-          for (const auto& v : substituted_variables(c)) ctx.substituted.insert(v);
+          // The variables the substitute showed, not those of the branches
+          // it did not take, are suppressed in the rest of the output.
+          if (c.name == "names") {
+            for (const auto& v : substituted_variables(c)) ctx.substituted.insert(v);
+          } else {
+            ctx.substituted.insert(ctx.substitute_shown.begin(), ctx.substitute_shown.end());
+          }
           p = std::move(s);
           break;
         }
@@ -344,21 +392,39 @@ Piece Engine::render_names(const Node& node, Context& ctx) {
 Piece Engine::author_hooks(Piece p, Context& ctx) {
   if (ctx.author_done) return p;
   ctx.author_done = true;
-  if (ctx.this_names) *ctx.this_names = plain(p);
-  if (ctx.substitute_text && ctx.previous_names && !ctx.previous_names->empty() &&
-      *ctx.previous_names == plain(p)) {
-    return leaf(*ctx.substitute_text);
+  if (!ctx.names_compared) {
+    ctx.names_compared = true;
+    if (ctx.this_names) *ctx.this_names = plain(p);
+    if (ctx.substitute_text && ctx.previous_names && !ctx.previous_names->empty() &&
+        *ctx.previous_names == plain(p)) {
+      return leaf(*ctx.substitute_text);
+    }
   }
   if (ctx.form == CiteForm::AuthorOnly) ctx.author = p;
   if (ctx.form == CiteForm::SuppressAuthor) return {};
   return p;
 }
 
+// The first names of a bibliography entry, compared with those of the
+// entry before: the same names give way to the subsequent-author
+// substitute, their label kept ("--- ed.").
+void Engine::subsequent_author(Piece& names, Context& ctx) {
+  if (ctx.author_done || ctx.names_compared || !ctx.this_names) return;
+  ctx.names_compared = true;
+  *ctx.this_names = plain(names);
+  if (ctx.substitute_text && ctx.previous_names && !ctx.previous_names->empty() &&
+      *ctx.previous_names == *ctx.this_names) {
+    names = leaf(*ctx.substitute_text);
+    ctx.author_replaced = true;
+  }
+}
+
 std::vector<std::string> Engine::substituted_variables(const Node& node) {
   std::vector<std::string> out;
   if (node.name == "names") {
     for (const auto& v : split_words(node.attr_or("variable", ""))) out.push_back(v);
-  } else if (node.name == "text" && node.attr("variable")) {
+  } else if ((node.name == "text" || node.name == "date" || node.name == "number") &&
+             node.attr("variable")) {
     out.push_back(*node.attr("variable"));
   } else if (node.name == "text" && node.attr("macro")) {
     if (const Node* m = style_.macro(*node.attr("macro"))) {
@@ -391,8 +457,14 @@ Piece Engine::names_content(const Node& node, Context& ctx) {
       std::find(vars.begin(), vars.end(), "translator") != vars.end()) {
     auto e = ctx.item->names.find("editor");
     auto t = ctx.item->names.find("translator");
+    // Only where the locale has the combined term: an empty one keeps them
+    // apart.
     if (e != ctx.item->names.end() && t != ctx.item->names.end() &&
-        same_names(e->second, t->second)) {
+        same_names(e->second, t->second) &&
+        (!label_node || !locales_
+                             .term_text("editortranslator", label_node->attr_or("form", "long"),
+                                        e->second.size() > 1)
+                             .empty())) {
       combined = true;
     }
   }
@@ -408,7 +480,11 @@ Piece Engine::names_content(const Node& node, Context& ctx) {
       continue;
     }
     Piece list = render_name_list(it->second, o, et_al_node, ctx, nullptr);
+    // Names that stand in for others are shown once, even within the
+    // substitute that shows them.
+    if (ctx.in_substitute) ctx.substituted.insert(var);
     if (name_node) list = decorate(std::move(list), *name_node, ctx);
+    if (pieces.empty()) subsequent_author(list, ctx);
     if (label_node && !ctx.sort_names_for_key) {
       std::string label_var = combined && var == "editor" ? "editortranslator" : var;
       Piece label = render_label_for_names(*label_node, ctx, label_var, it->second.size() > 1);

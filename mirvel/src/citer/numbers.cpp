@@ -1,5 +1,7 @@
 #include "mirvel/citer/numbers.hpp"
 
+#include <cctype>
+
 #include "mirvel/citer/engine.hpp"
 #include "mirvel/citer/entry.hpp"
 
@@ -108,17 +110,17 @@ std::string Engine::ordinal(long n, bool long_form, const std::string& gender) {
   std::string suffix;
   char key[32];
   std::snprintf(key, sizeof key, "ordinal-%02ld", n % 100);
-  const Term* two = locales_.term(key, "long", gender);
+  const Term* two = locales_.ordinal_term(key, gender);
   if (n % 100 >= 10 && two && (two->match != "whole-number" || n < 100)) {
     suffix = two->single;
   } else {
     std::snprintf(key, sizeof key, "ordinal-%02ld", n % 10);
-    const Term* one = locales_.term(key, "long", gender);
+    const Term* one = locales_.ordinal_term(key, gender);
     bool fits = one && (one->match != "last-two-digits" || n % 100 == n % 10) &&
                 (one->match != "whole-number" || n == n % 10);
     if (fits) {
       suffix = one->single;
-    } else if (const Term* general = locales_.term("ordinal", "long", gender)) {
+    } else if (const Term* general = locales_.ordinal_term("ordinal", gender)) {
       suffix = general->single;
     }
   }
@@ -175,6 +177,7 @@ Piece Engine::render_number(const Node& node, Context& ctx) {
   ++ctx.vars_called;
   std::string value = variable(var, ctx);
   if (value.empty()) return {};
+  if (ctx.in_substitute) ctx.substitute_shown.insert(var);
   ++ctx.vars_rendered;
   std::string form = node.attr_or("form", "numeric");
   Piece content;
@@ -205,7 +208,7 @@ std::string Engine::format_ranges(const std::string& value, bool pages) {
       std::string last = tokens[i + 1].text;
       std::string first = tokens[i - 1].text;
       out.erase(out.size() - first.size());
-      out += pages ? range_of(first, last) : first + "\xE2\x80\x93" + last;
+      out += pages ? range_of(first, last, between) : first + "\xE2\x80\x93" + last;
       ++i;
       continue;
     }
@@ -220,9 +223,36 @@ std::string Engine::format_ranges(const std::string& value, bool pages) {
   return out;
 }
 
-std::string Engine::range_of(const std::string& first, const std::string& last) {
+namespace {
+
+// A page's letters before its number ("N" of "N110"), and the number.
+std::pair<std::string, std::string> prefix_and_number(const std::string& page) {
+  std::size_t digits = page.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(page[digits - 1]))) --digits;
+  return {page.substr(0, digits), page.substr(digits)};
+}
+
+}  // namespace
+
+std::string Engine::range_of(const std::string& first, const std::string& last,
+                             const std::string& separator) {
   std::string delimiter = locales_.term_text("page-range-delimiter");
   if (delimiter.empty()) delimiter = "\xE2\x80\x93";
+  if (!page_range_format_.empty() && (!is_digits(first) || !is_digits(last))) {
+    // Pages with letters before their numbers form a range only when
+    // both have the same letters: the numbers are then formatted, and the
+    // letters shown once (twice when expanded). Otherwise the pages stay
+    // as written, joined by their hyphen. Pages of letters alone (roman
+    // numerals) are a range as they are.
+    auto [first_prefix, first_number] = prefix_and_number(first);
+    auto [last_prefix, last_number] = prefix_and_number(last);
+    if (first_number.empty() && last_number.empty()) return first + delimiter + last;
+    if (first_number.empty() || last_number.empty() || first_prefix != last_prefix)
+      return first + separator + last;
+    std::string numbers = range_of(first_number, last_number, separator);
+    std::string second = numbers.substr(numbers.find(delimiter) + delimiter.size());
+    return first + delimiter + (page_range_format_ == "expanded" ? last_prefix : "") + second;
+  }
   if (!is_digits(first) || !is_digits(last) || page_range_format_.empty()) {
     return first + delimiter + last;
   }

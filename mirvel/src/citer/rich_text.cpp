@@ -56,6 +56,11 @@ class RichText {
            p.fmt.font_variant = output::FontVariant::SmallCaps;
            p.nocase = true;
          }},
+        {"<span style=\"font-variant: small-caps;\">", "</span>",
+         [](Piece& p) {
+           p.fmt.font_variant = output::FontVariant::SmallCaps;
+           p.nocase = true;
+         }},
         {"<span class=\"nocase\">", "</span>", [](Piece& p) { p.nocase = true; }},
         {"<span class=\"nodecor\">", "</span>", [](Piece& p) { p.plain_decoration = true; }},
     };
@@ -70,8 +75,9 @@ class RichText {
   bool curly_quotes_;
   std::vector<Frame> stack_;
 
+  // Also after a tag: a quotation may open a span's text.
   static bool opens_after(char c) {
-    return c == ' ' || c == '(' || c == '[' || c == '{' || c == '-' || c == '/';
+    return c == ' ' || c == '(' || c == '[' || c == '{' || c == '-' || c == '/' || c == '>';
   }
   static bool closes_before(char c) {
     return c == ' ' || c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' ||

@@ -1,7 +1,10 @@
 #include "mirvel/citer/sorting.hpp"
 
+#include <cctype>
+
 #include "mirvel/citer/driver.hpp"
 #include "mirvel/citer/numbers.hpp"
+#include "mirvel/citer/rich_text.hpp"
 #include "mirvel/citer/text_case.hpp"
 
 namespace mirvel::citer::processor {
@@ -25,6 +28,65 @@ int compare_keys(const std::vector<SortKey>& a, const std::vector<SortKey>& b) {
   }
   return 0;
 }
+
+namespace {
+
+bool word_character(unsigned char c) {
+  return std::isalnum(c) || c >= 0x80;
+}
+
+// The text a key sorts by: without markup, quotation marks and the
+// punctuation around words ("[F]linders" sorts as "Flinders", "’t Horvath"
+// under "t"); a mark between two letters or digits stays ("d’Wander",
+// "1.5").
+std::string sort_text(const std::string& text) {
+  static const std::string_view marks[] = {",",
+                                           ".",
+                                           ";",
+                                           ":",
+                                           "!",
+                                           "?",
+                                           "(",
+                                           ")",
+                                           "[",
+                                           "]",
+                                           "{",
+                                           "}",
+                                           "\"",
+                                           "'",
+                                           "\xE2\x80\x9C",
+                                           "\xE2\x80\x9D",
+                                           "\xE2\x80\x98",
+                                           "\xE2\x80\x99",
+                                           "\xE2\x80\x9E",
+                                           "\xC2\xAB",
+                                           "\xC2\xBB",
+                                           "\xE2\x80\xB9",
+                                           "\xE2\x80\xBA"};
+  std::string in = text.find('<') == std::string::npos ? text : plain(rich_text(text, false));
+  std::string out;
+  for (std::size_t i = 0; i < in.size();) {
+    std::size_t length = 0;
+    for (std::string_view m : marks) {
+      if (in.compare(i, m.size(), m) == 0) {
+        length = m.size();
+        break;
+      }
+    }
+    if (length == 0) {
+      out += in[i++];
+      continue;
+    }
+    bool inside = !out.empty() && word_character(static_cast<unsigned char>(out.back())) &&
+                  i + length < in.size() &&
+                  word_character(static_cast<unsigned char>(in[i + length]));
+    if (inside) out.append(in, i, length);
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace
 
 std::vector<SortKey> Driver::sort_keys(const Node& sort, const Entry& e, const Node* element,
                                        const CiteItem* cite) {
@@ -52,6 +114,8 @@ std::vector<SortKey> Driver::sort_keys(const Node& sort, const Entry& e, const N
         k.text = std::to_string(e.registered + 1);
         k.numeric = true;
         k.number = static_cast<long>(e.registered + 1);
+      } else if (*var == "citation-label" && !e.item->variables.count(*var)) {
+        k.text = Engine::citation_label(*e.item);
       } else {
         auto it = e.item->variables.find(*var);
         if (it != e.item->variables.end()) {
@@ -73,6 +137,7 @@ std::vector<SortKey> Driver::sort_keys(const Node& sort, const Entry& e, const N
         }
       }
     }
+    if (!k.numeric) k.text = sort_text(k.text);
     keys.push_back(std::move(k));
   }
   return keys;

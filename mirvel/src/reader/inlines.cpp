@@ -40,7 +40,7 @@ velmora::Note note_of(const Note* note, std::set<std::uint64_t>& expanded, std::
                       ReadContext& ctx) {
   if (note == nullptr || ctx.note_depth >= MAX_NOTE_DEPTH || !expanded.insert(id).second) return {};
   ++ctx.note_depth;
-  velmora::Note converted{convert_note(note->children, ctx)};
+  velmora::Note converted{convert_note(note->children, note->tables, ctx)};
   --ctx.note_depth;
   return converted;
 }
@@ -84,6 +84,22 @@ std::optional<bool> inherited(std::optional<bool> own, const el::style::Style* s
 bool paragraph_flag(const el::style::Style* style,
                     std::optional<bool> el::run_property::RunProperty::*field) {
   return style != nullptr && (style->run_property.*field).value_or(false);
+}
+
+// Right-to-left and complex-script text, by the run's own properties or its
+// character style's, shows its complex-script bold and italic.
+bool is_complex_script(const el::run_property::RunProperty& property,
+                       const el::style::Style* style) {
+  const auto complex = [](const el::run_property::RunProperty& p) {
+    return p.rtl.value_or(false) || p.complex_script;
+  };
+  return complex(property) || (style != nullptr && complex(style->run_property));
+}
+
+// A complex-script flag, the run's own or its style's.
+bool complex_flag(const el::run_property::RunProperty& property, const el::style::Style* style,
+                  bool el::run_property::RunProperty::*field) {
+  return property.*field || (style != nullptr && style->run_property.*field);
 }
 
 template <typename Wrapper>
@@ -179,11 +195,22 @@ void append_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
   }
 
   using RP = el::run_property::RunProperty;
-  const auto bold = inherited(property.bold, character_style, &RP::bold);
-  const auto italic = inherited(property.italic, character_style, &RP::italic);
   const bool strike = inherited(property.strike, character_style, &RP::strike).value_or(false);
-  const bool differs_bold = bold && *bold != paragraph_flag(paragraph_style, &RP::bold);
-  const bool differs_italic = italic && *italic != paragraph_flag(paragraph_style, &RP::italic);
+  // Bold or italic that the paragraph's style already gives adds nothing; one
+  // the run switches off shows as plain text.
+  bool differs_bold = false;
+  bool differs_italic = false;
+  if (is_complex_script(property, character_style)) {
+    differs_bold = complex_flag(property, character_style, &RP::bold_cs) &&
+                   !complex_flag({}, paragraph_style, &RP::bold_cs);
+    differs_italic = complex_flag(property, character_style, &RP::italic_cs) &&
+                     !complex_flag({}, paragraph_style, &RP::italic_cs);
+  } else {
+    differs_bold = inherited(property.bold, character_style, &RP::bold).value_or(false) &&
+                   !paragraph_flag(paragraph_style, &RP::bold);
+    differs_italic = inherited(property.italic, character_style, &RP::italic).value_or(false) &&
+                     !paragraph_flag(paragraph_style, &RP::italic);
+  }
   Script script = script_of(property, character_style);
   if (script != Script::None && !takes_script(std::span(out).subspan(start))) {
     script = Script::None;

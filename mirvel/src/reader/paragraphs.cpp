@@ -163,6 +163,15 @@ std::uint64_t level_start(const el::numbering::Numbering& instance, const el::le
   return level.start == 0 ? 1 : level.start;
 }
 
+// Where a numbered paragraph's text starts: its own indentation, else its
+// list level's, else its style's.
+std::int32_t text_indentation(const ParagraphProperty& property, const el::level::Level& level,
+                              const el::style::Style* style) {
+  if (const auto& own = property.indent) return own->start.value_or(0);
+  if (const auto& numbered = level.paragraph_property.indent) return numbered->start.value_or(0);
+  return style_indentation(style);
+}
+
 // The list level a paragraph's numbering names, from the paragraph or its
 // style; none when the numbering leads nowhere.
 const el::level::Level* numbered_level(const ParagraphProperty& property,
@@ -215,10 +224,13 @@ std::optional<Part> list_membership(const ParagraphProperty& property, bool task
 
   if (unicode_text::trim(found->lvl_text).empty()) {
     if (!task_item) return item_paragraph(level, std::move(inlines));
-    return list_item(instance->num_id, level, false, std::move(inlines));
+    Part item = list_item(instance->num_id, level, false, std::move(inlines));
+    item.indent = text_indentation(property, *found, style);
+    return item;
   }
   Part item = list_item(instance->num_id, level, found->num_fmt != "bullet", std::move(inlines));
   item.start = level_start(*instance, *found);
+  item.indent = text_indentation(property, *found, style);
   return item;
 }
 
@@ -260,6 +272,7 @@ std::optional<Part> opened_item(Part& part, const ParagraphProperty& property, R
   part.level = level;
   part.num_id = instance->num_id;
   part.start = level_start(*instance, *found);
+  part.indent = text_indentation(property, *found, nullptr);
   return std::move(part);
 }
 
@@ -302,7 +315,12 @@ Part paragraph_part(const ParagraphProperty& property, const el::style::Style* s
   if (auto part = list_membership(property, task_item, style, inlines, ctx)) {
     return with_quote_depth(std::move(*part), property, style, ctx);
   }
-  if (indentation(property, style) >= 1) return continuing_paragraph(0, std::move(inlines));
+  if (const std::int32_t indent = indentation(property, style); indent >= 1) {
+    Part part = continuing_paragraph(0, std::move(inlines));
+    part.indented = true;
+    part.indent = indent;
+    return part;
+  }
   return block_part(velmora::Para{std::move(inlines)});
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -50,8 +51,13 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+[[noreturn]] void fail_media(std::string_view action, const std::string& path,
+                             const io::IoError& error) {
+  throw io_failure(std::string(action) + " " + path, error);
+}
+
 [[noreturn]] void fail_media(std::string_view action, const std::string& path, int code) {
-  throw io_failure(std::string(action) + " " + path, io::IoError::from_errno(code));
+  fail_media(action, path, io::IoError::from_errno(code));
 }
 
 // The first folder on the way to `folder` that is a symbolic link to nothing,
@@ -85,23 +91,40 @@ void create_parent(const std::string& file) {
   fail_media("create media folder", parent.string(), error.value());
 }
 
-// Writes the bytes to a new or replaced file; a symbolic link in the file's
-// place is refused rather than followed.
-void write_media_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) fail_media("write media file", path, errno);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+// Whether the file at `path` holds exactly `bytes`: a regular file (also
+// behind a link) of their size and content. It is opened without waiting on
+// a FIFO, and read only when its size matches.
+bool holds_picture(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<std::uint64_t>(info.st_size) == bytes.size();
+  std::array<std::uint8_t, 1 << 16> chunk{};
+  for (std::size_t at = 0; same && at < bytes.size();) {
+    const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), bytes.size() - at));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int code = errno;
-      ::close(fd);
-      fail_media("write media file", path, code);
-    }
-    written += static_cast<std::size_t>(n);
+    same = n > 0 && std::equal(chunk.begin(), chunk.begin() + n, bytes.begin() + at);
+    at += n > 0 ? static_cast<std::size_t>(n) : 0;
   }
-  if (::close(fd) != 0) fail_media("write media file", path, errno);
+  ::close(fd);
+  return same;
+}
+
+// Puts the bytes in place of the file at `path`, whole or not at all: they
+// go to a new file beside it that replaces it once complete, so a run killed
+// or refused midway leaves no picture cut short under its name. A symbolic
+// link in the file's place is refused rather than followed, and anything
+// else that is no regular file (a FIFO, a device) is refused, not opened.
+void write_media_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    fail_media("write media file", path, ELOOP);
+  }
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (auto error = io::write_file(path, data, io::OutputFile::Target::Checked)) {
+    fail_media("write media file", path, *error);
+  }
 }
 
 // The description with its line feeds made spaces, a blank line counting as
@@ -135,11 +158,18 @@ std::string picture_url(const el::pic::Pic& picture, ReadContext& ctx) {
       md5::hex_digest(picture.image) + "." + std::string(safe_extension(picture.extension));
   if (!prefix.empty()) url = prefix + "/" + url;
   const std::string file = join(ctx.media_dir, url);
-  if (is_regular_file(file)) return url;
+  // A file of the name is this picture only when it holds its bytes: one cut
+  // short by an earlier run, or anything else, is replaced.
+  if (ctx.media_in_place.contains(url)) return url;
+  if (holds_picture(file, picture.image)) {
+    ctx.media_in_place.insert(url);
+    return url;
+  }
   ctx.images.push_back(url);
   if (ctx.write_media) {
     create_parent(file);
     write_media_file(file, picture.image);
+    ctx.media_in_place.insert(url);
   }
   return url;
 }

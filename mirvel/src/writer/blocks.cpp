@@ -25,43 +25,28 @@ Paragraph text_paragraph(std::string_view text, std::string_view style) {
   return paragraph;
 }
 
+// A paragraph holding right-to-left text has its runs marked by their own
+// text; it is right to left itself when its first strong character is.
 Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
   Paragraph paragraph;
   if (inlines_have_rtl(inlines)) {
     paragraph.children = convert_inlines(inlines, context);
-    paragraph.property.bidi = true;
+    if (inlines_direction(inlines) == unicode_text::Direction::RightToLeft) {
+      paragraph.property.bidi = true;
+    }
   } else {
     paragraph.children = convert_left_to_right_inlines(inlines, context);
   }
   return paragraph;
 }
 
-bool is_display_math(const velmora::Inline& element) {
-  const auto* math = std::get_if<velmora::Math>(&element);
-  return math != nullptr && math->math_type == velmora::MathType::DisplayMath;
-}
-
-// A blank between words: what a text loses at its ends.
-bool is_blank(const velmora::Inline& element) {
-  if (const auto* text = std::get_if<velmora::Str>(&element)) return text->text == " ";
-  return std::holds_alternative<velmora::Space>(element) ||
-         std::holds_alternative<velmora::SoftBreak>(element) ||
-         std::holds_alternative<velmora::LineBreak>(element);
-}
-
-// A paragraph of its inlines. A display formula that stands alone in its
-// paragraph is written as a displayed formula, which word processors centre
-// at display size; one among words stays in the line, as the sentence has it.
+// A paragraph of its inlines. Its display formulas are written displayed
+// (each an m:oMathPara), which word processors centre at display size on a
+// line of their own, among words too: so they read back as display math.
 Paragraph prose_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
+  const bool outer = std::exchange(context.display_formulas, true);
   Paragraph paragraph = inline_paragraph(inlines, context);
-  auto begin = inlines.begin();
-  auto end = inlines.end();
-  while (begin != end && is_blank(*begin)) ++begin;
-  while (end != begin && is_blank(*(end - 1))) --end;
-  if (end - begin != 1 || !is_display_math(*begin)) return paragraph;
-  for (auto& child : paragraph.children) {
-    if (auto* math = std::get_if<el::math::Math>(&child)) math->display = true;
-  }
+  context.display_formulas = outer;
   return paragraph;
 }
 
@@ -358,6 +343,26 @@ el::table_cell::TableCell convert_pandoc_table_cell(const velmora::Cell& cell,
   context.list_depth = list_depth;
   if (converted.children.empty()) converted.children.emplace_back(Paragraph());
   return converted;
+}
+
+std::optional<unicode_text::Direction> inlines_direction(const velmora::Inlines& inlines) {
+  for (const velmora::Inline& element : inlines) {
+    const auto direction = std::visit(
+        [](const auto& node) -> std::optional<unicode_text::Direction> {
+          using T = std::decay_t<decltype(node)>;
+          if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
+                        std::is_same_v<T, velmora::RawInline>) {
+            return unicode_text::first_strong_direction(node.text);
+          } else if constexpr (velmora::holds_inlines<T>() && !std::is_same_v<T, velmora::Span>) {
+            return inlines_direction(node.content);
+          } else {
+            return std::nullopt;
+          }
+        },
+        static_cast<const velmora::InlineVariant&>(element));
+    if (direction) return direction;
+  }
+  return std::nullopt;
 }
 
 bool inlines_have_rtl(const velmora::Inlines& inlines) {

@@ -297,7 +297,14 @@ void append_inline(const velmora::Inline& element, ConvertContext& context, Para
         } else if constexpr (std::is_same_v<T, velmora::LineBreak>) {
           append_break_run(out, around);
         } else if constexpr (std::is_same_v<T, velmora::Math>) {
-          append_object(out, around, convert_math(node.math_type, node.text, context));
+          ParagraphChild math = convert_math(node.math_type, node.text, context);
+          // A display formula of a paragraph is written displayed; in a link
+          // it stays in the line, as the link's text.
+          if (auto* formula = std::get_if<el::math::Math>(&math)) {
+            formula->display = context.display_formulas && !around.in_link &&
+                               node.math_type == velmora::MathType::DisplayMath;
+          }
+          append_object(out, around, std::move(math));
         } else if constexpr (std::is_same_v<T, velmora::RawInline>) {
           if (node.format == "html") {
             append_directional_run(out, around, node.text, context.style_mapping.raw_html_char);

@@ -234,9 +234,6 @@ const char* const KNOWN_CHANGES[] = {
     "\\mathbfsfup{x}",
     "\\mathbfsfup{Ab1}^2",
     "y_{\\mathbfsfup{z}}",
-    "\\mathsfit{x}",
-    "\\mathsfit{Ab1}^2",
-    "y_{\\mathsfit{z}}",
     // The command map makes \\medspace the symbol U+205F; it comes back as the
     // space of that width, which is written as a space character.
     "a \\medspace b",
@@ -342,6 +339,126 @@ TEST(OmmlFixPoint, UnknownCommandsComeBackAsWritten) {
     EXPECT_TRUE(t.second == t.first) << tex << "\n  read back as " << t.back;
   }
   std::printf("%zu unknown commands, %zu formulas\n", names, corpus.size());
+}
+
+}  // namespace
+
+namespace {
+
+// Mend: formulas of real documents that lost content, style or columns on
+// the trip keep them. Each row is the TeX written and the TeX read back from
+// its Office Math; that TeX gives the same Office Math again and reads back
+// as itself (a fix point after one trip).
+struct KeptRow {
+  const char* tex;
+  const char* back;
+};
+
+void expect_kept(const KeptRow& row) {
+  const Trip t = trip(row.tex);
+  ASSERT_FALSE(t.first.empty()) << "does not parse: " << row.tex;
+  EXPECT_EQ(t.back, row.back) << row.tex;
+  EXPECT_TRUE(t.second == t.first) << row.tex << "\n  read back as " << t.back;
+  EXPECT_EQ(mirvel::mather::omml_tex(t.second), t.back) << row.tex;
+}
+
+TEST(OmmlFixPoint, AccentsAndTextCommandsKeepTheirArgument) {
+  const KeptRow rows[] = {
+      // accent commands of the symbol table take an argument
+      {"\\mathring{g}", "\\mathring{g}"},
+      {"\\mathring g^2", "\\mathring{g}^{2}"},
+      {"\\dddot{x} + \\ddddot{y}", "\\dddot{x} + \\ddddot{y}"},
+      {"\\overleftrightarrow{AB}", "\\overleftrightarrow{A B}"},
+      {"\\underleftarrow{x} + \\underrightarrow{y}", "\\underleftarrow{x} + \\underrightarrow{y}"},
+      {"a \\mathring{} b", "a \\mathring{} b"},
+      // a combining mark written as a character accents what stands before it
+      {"\u0237\u0301", "\\acute{\\jmath}"},
+      {"e\u0302^2", "\\hat{e}^{2}"},
+      {"x\u20D7", "\\vec{x}"},
+      {"x\u0301y", "\\acute{x} y"},
+      // a mark no command spells stays a symbol of its own
+      {"a\u0309 b", "a \u0309 b"},
+      // text accents and letters that text mode spells as commands
+      {"\\text{\\\"{a}}", "\\text{a\u0308}"},
+      {"\\text{na\\\" ive \\c{c}a \\'e \\^{o} \\~n \\v{s}}",
+       "\\text{nai\u0308ve c\u0327a e\u0301 o\u0302 n\u0303 s\u030C}"},
+      {"\\text{{\\OE}uvre \\ae\\ss \\o \\AA}", "\\text{\u0152uvre \u00E6\u00DF \u00F8 \u00C5}"},
+  };
+  for (const KeptRow& row : rows) expect_kept(row);
+}
+
+TEST(OmmlFixPoint, BlanksInAColumnSpecificationAreNoColumns) {
+  const KeptRow rows[] = {
+      {"\\begin{array}{ l l } a & b \\end{array}", "\\begin{array}{ll}a & b\\end{array}"},
+      {"\\begin{array}{ r | c } 1 & 2 \\\\ 3 & 4 \\end{array}",
+       "\\begin{array}{rc}1 & 2 \\\\ 3 & 4\\end{array}"},
+      {"\\begin{array}{ c c c } 1 & 2 & 3 \\end{array}", "\\begin{matrix}1 & 2 & 3\\end{matrix}"},
+      // a specification that the environment written back would not give
+      {"\\left\\{ \\begin{array}{cc} 1, & k = 0 \\\\ 2, & k \\ne 0 \\end{array} \\right.",
+       "\\left\\{ \\begin{matrix}1 , & k = 0 \\\\ 2 , & k \\neq 0\\end{matrix} \\right."},
+      {"\\left[\\begin{array}{ccc} 0 & 1 \\\\ 0 & 0 \\end{array} \\right]",
+       "\\left\\lbrack \\begin{array}{ccc}0 & 1 \\\\ 0 & 0\\end{array} \\right\\rbrack"},
+      {"\\begin{array}{ccc} 0 & 1 \\end{array}", "\\begin{array}{ccc}0 & 1\\end{array}"},
+      {"\\begin{cases} 1 & x \\\\ 2 & y \\end{cases}",
+       "\\begin{cases}1 & x \\\\ 2 & y\\end{cases}"},
+  };
+  for (const KeptRow& row : rows) expect_kept(row);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OmmlFixPoint, RowsDelimitersAndAlphabetsComeBackAsWritten) {
+  const KeptRow rows[] = {
+      // a bracket after "\\" and a blank is content, no spacing option
+      {"a\\\\ [b]", "a \\\\ [ b ]"},
+      {"a \\\\[2pt] b", "a \\\\ b"},
+      // a row separator outside an environment stays one
+      {"a\\\\b", "a \\\\ b"},
+      {"x = 1 \\\\", "x = 1 \\\\"},
+      // delimiters that do not pair up when written plain keep \left and \right
+      {"\\left\\lbrack a \\right)", "\\left\\lbrack a \\right)"},
+      {"\\left( 0, 1 \\right]", "\\left( 0 , 1 \\right\\rbrack"},
+      {"\\left| x \\right)", "\\left| x \\right)"},
+      {"\\left[ a \\right]", "[ a ]"},
+      // sans-serif italic has a command of its own
+      {"\\mathsfit{x}", "\\mathsfit{x}"},
+      {"\\mathsfit{Ab}^2", "\\mathsfit{Ab}^{2}"},
+      // the degree sign stays one symbol
+      {"240\u00B0 \\to 120\u00B0", "240 \u00B0 \\rightarrow 120 \u00B0"},
+  };
+  for (const KeptRow& row : rows) expect_kept(row);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OmmlFixPoint, SpacesKeepTheirPlaceAndStyle) {
+  const KeptRow rows[] = {
+      // a negative space after an integral stays, and its operand stays out
+      {"\\int_0^\\infty \\! dt", "\\int_{0}^{\\infty} \\! d t"},
+      {"\\int_0 \\! dt", "\\int_{0} \\! d t"},
+      {"\\sum_i \\! x", "\\sum_{i} \\! x"},
+      {"\\left( \\int_0^1 \\! dx \\right)", "\\left( \\int_{0}^{1} \\! d x \\right)"},
+      {"\\int_0^1 \\, dx", "\\int_{0}^{1} \\, d x"},
+      // a blank inside an upright group keeps the style of its letters
+      {"7.5\\mathrm{~m}", "7.5 \\mathrm{\\  m}"},
+      {"\\mathrm{a\\,b}", "\\mathrm{a \\, b}"},
+      {"\\mathrm{m~}+x", "\\mathrm{m \\ } + x"},
+      {"\\mathbf{x~y}", "\\mathbf{x \\  y}"},
+      // an operator name holding blanks, symbols or nothing stays one name
+      {"\\operatorname{a b} x", "\\operatorname{a b} x"},
+      {"\\operatorname{a+b}", "\\operatorname{a+b}"},
+      {"\\operatorname{H2O}", "\\operatorname{H2O}"},
+      {"\\operatorname{\\alpha b}", "\\operatorname{\\alpha b}"},
+      {"\\operatorname{\u03B1b}", "\\mathrm{\\alpha b}"},
+      {"\\operatorname{}", "\\operatorname{}"},
+      {"\\operatorname{sgn} x", "\\mathrm{sgn} x"},
+      {"a \\not b", "a \\not b"},
+  };
+  for (const KeptRow& row : rows) expect_kept(row);
 }
 
 }  // namespace

@@ -182,7 +182,9 @@ TEST(TexParser, EnvironmentsAndDelimiters) {
        "Matrix(20 [{Id a} & {Op =, Id b} \\\\ {} & {Op =, Id c}])"},
       {"\\begin{array}{lcr}1&2&3\\end{array}", "Matrix(012 [{Num 1} & {Num 2} & {Num 3}])"},
       {"\\begin{array}{c|c}1&2\\end{array}", "Matrix(11 [{Num 1} & {Num 2}])"},
-      {"\\begin{array}{l r}1\\end{array}", "Matrix(012 [{Num 1}])"},
+      // Blanks in a column specification are no columns.
+      {"\\begin{array}{l r}1\\end{array}", "Matrix(02 [{Num 1}])"},
+      {"\\begin{array}{ l l }1&2\\end{array}", "Matrix(00 [{Num 1} & {Num 2}])"},
       {"\\begin{matrix*}x\\end{matrix*}", "Matrix(1 [{Id x}])"},
       {"\\begin{matrix}x\\end{pmatrix}", "Matrix(1 [{Id x}])"},
       {"\\begin{matrix}\\end{matrix}", "Matrix(1 [{}])"},

@@ -107,7 +107,12 @@ TEST(TexWriter, GroupsFunctionsAndScripts) {
       {"group of a group", {group({group({id("x")})})}, "{x}"},
       {"group of two groups", {group({group({id("a")}), group({id("b")})})}, "{{a} {b}}"},
       {"function with a blank", {fn("lim inf")}, "\\liminf"},
-      {"other function with a blank", {fn("ab cd")}, "\\operatorname{ab\\ cd}"},
+      // the argument of \operatorname is read as brace text, where a blank
+      // is a blank ("\ " would be dropped)
+      {"other function with a blank", {fn("ab cd")}, "\\operatorname{ab cd}"},
+      {"function with a symbol", {fn("a+b")}, "\\operatorname{a+b}"},
+      {"function with a letter after a command", {fn("\u03B1b")}, "\\operatorname{\u03B1b}"},
+      {"empty function", {fn("")}, "\\operatorname{}"},
       {"known function", {fn("arctan")}, "\\arctan"},
       {"group base", {sup(group({id("a"), id("b")}), num("2"))}, "{a b}^{2}"},
       {"sub-superscript", {subsup(id("x"), id("i"), num("2"))}, "x_{i}^{2}"},
@@ -241,7 +246,7 @@ TEST(TexWriter, SpellingsTheReaderAndThePreviewBothTake) {
        "{''}_{a} \\prime^{a}"},
       {"degree sign",
        {num("90"), op("\u00B0"), sup(op("\u00B0"), num("2"))},
-       "90 {}^{\\circ} {{}^{\\circ}}^{2}"},
+       "90 \u00B0 \u00B0^{2}"},
       {"script on an invisible operator", {subsup(op("\u2061"), id("a"), id("b"))}, "{}_{a}^{b}"},
       {"math-only characters in text",
        {text("a\u2260b"), text("\u2211"), text("\u2211 x", MathFont::Bold)},
@@ -347,7 +352,8 @@ TEST(TexWriterSymbols, FontCommands) {
       {MathFont::SansSerifBoldItalic, "\\mathbf"},
       {MathFont::BoldScript, "\\mathcal"},
       {MathFont::BoldFraktur, "\\mathfrak"},
-      {MathFont::SansSerifItalic, "\\mathsf"},
+      // the preview knows \mathsfit, which the TeX reader reads as this font
+      {MathFont::SansSerifItalic, "\\mathsfit"},
   };
   for (const auto& [font, command] : fonts) EXPECT_EQ(tex::font_command(font), command);
 }

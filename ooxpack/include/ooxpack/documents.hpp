@@ -54,6 +54,8 @@ class PackageWriter {
   };
   void number_picture(elements::drawing::Drawing& drawing, PartImages& part);
   std::size_t media_index(elements::pic::Pic& picture);
+  // Fails: the package has room for `room` distinct pictures, and there are more.
+  [[noreturn]] static void refuse_pictures(std::size_t room);
   void drain_document();
 
   xml_docx::XMLDocx out_;

@@ -35,14 +35,22 @@ using ReadResult = std::variant<documents::Docx, errors::ReaderError>;
 // relationship is missing keeps its text, the link left out with a warning.
 ReadResult read_docx(std::string_view bytes, const read_zip::Limits& limits = {});
 
+// What opening a package reads besides its body: every part, or only what
+// the pictures of the body and of its notes need (the notes and the
+// relationships), for a caller that lists the pictures and converts nothing
+// else; the styles, numbering and theme then stay the defaults.
+enum class Parts { All, Pictures };
+
 // A package whose body is read block by block, for a caller that converts each
 // block as it comes and so never holds the model of the whole body: the one
-// road of every package read. Opening it reads every other part (the main
-// document's relationships and the theme included); the main document part
-// is read last, when the body is. Where several faults meet, the one reported
-// is the first in the order of a read of each part whole before the next:
-// the main document part's, the other parts', the body's pictures', the
-// notes' pictures', and then a failure of the caller's conversion.
+// road of every package read. Opening it reads every other part that `parts`
+// asks for (the main document's relationships and, for all, the theme
+// included; the styles, numbering and notes as they are inflated, never
+// held whole); the main document part is read last, when the body is. Where
+// several faults meet, the one reported is the first in the order of a read
+// of each part whole before the next: the main document part's, the other
+// parts', the body's pictures', the notes' pictures', and then a failure of
+// the caller's conversion.
 class PackageReader {
  public:
   using AddBlock = document::AddBlock;
@@ -52,9 +60,11 @@ class PackageReader {
   // whose descriptor the reader takes over; the ReaderError of a structural
   // failure otherwise.
   static std::variant<PackageReader, errors::ReaderError> open(std::string_view bytes,
-                                                               const read_zip::Limits& limits = {});
+                                                               const read_zip::Limits& limits = {},
+                                                               Parts parts = Parts::All);
   static std::variant<PackageReader, errors::ReaderError> open(read_zip::ArchiveFile file,
-                                                               const read_zip::Limits& limits = {});
+                                                               const read_zip::Limits& limits = {},
+                                                               Parts parts = Parts::All);
   PackageReader(PackageReader&&) noexcept;
   PackageReader& operator=(PackageReader&&) noexcept;
   ~PackageReader();
@@ -72,9 +82,14 @@ class PackageReader {
   // content goes to `add_piece` in pieces as it is read, resolved in the
   // same way, each a paragraph with the paragraph's properties, and then the
   // paragraph to `add` with the rest (as paragraph::read hands them on).
+  // With `add_cell_paragraph` too, the content of tables is not held either:
+  // each paragraph of a table cell goes there as it is read, resolved, after
+  // its pieces to `add_piece`, and the table handed to `add` keeps in each
+  // one's place a paragraph of its properties alone.
   // Called once.
   std::optional<errors::ReaderError> read_body(const AddBlock& add, const AddPiece& add_piece = {},
-                                               document::Runs runs = document::Runs::Joined);
+                                               document::Runs runs = document::Runs::Joined,
+                                               const AddPiece& add_cell_paragraph = {});
 
  private:
   struct State;
@@ -83,7 +98,8 @@ class PackageReader {
   // its body; the ReaderError of a structural failure otherwise.
   template <typename Source>
   static std::variant<PackageReader, errors::ReaderError> open_over(Source source,
-                                                                    const read_zip::Limits& limits);
+                                                                    const read_zip::Limits& limits,
+                                                                    Parts parts);
   std::unique_ptr<State> state_;
 };
 

@@ -30,6 +30,13 @@ inline constexpr std::size_t MAX_ENTRIES = 0xFFFF;
 inline constexpr std::size_t ENTRIES_BESIDE_MEDIA = 21;
 inline constexpr std::size_t MAX_MEDIA_FILES = MAX_ENTRIES - ENTRIES_BESIDE_MEDIA;
 
+// The room for media files in a package with or without a theme (its
+// directory and part) and footnote relationships: every package has the
+// four directories and thirteen parts, and one with media their directory.
+constexpr std::size_t media_room(bool theme, bool footnote_rels) {
+  return MAX_ENTRIES - (17 + 1) - (theme ? 2 : 0) - (footnote_rels ? 1 : 0);
+}
+
 // An entry as the limit check sees it: its name and its size in bytes.
 struct EntryInfo {
   std::string_view name;

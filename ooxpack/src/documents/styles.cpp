@@ -34,7 +34,7 @@ Styles Styles::add_style(elements::style::Style style) && {
   return std::move(*this);
 }
 
-void Styles::keep_source(std::string_view xml) {
+void Styles::keep_source(std::string xml) {
   source.reset();
   const std::size_t start = xml.find(ROOT_START);
   if (start == std::string_view::npos) return;
@@ -44,13 +44,33 @@ void Styles::keep_source(std::string_view xml) {
   const char after_name = xml[start + ROOT_START.size()];
   if (after_name != ' ' && after_name != '\t' && after_name != '\r' && after_name != '\n') return;
   if (xml[tag_end - 1] == '/' || !declares_w(xml.substr(start, tag_end - start))) return;
-  if (!is_blank(xml.substr(end + ROOT_END.size()))) return;
-  source = std::make_shared<const Source>(Source{std::string(xml), end, doc_defaults, styles});
+  if (!is_blank(std::string_view(xml).substr(end + ROOT_END.size()))) return;
+  const std::uint64_t print = fingerprint(styles.size());
+  source = std::make_shared<const Source>(Source{std::move(xml), end, styles.size(), print});
+}
+
+// FNV-1a over the written bytes, each element written into one buffer that
+// is emptied after it, so that the fingerprint holds no copy of the part.
+std::uint64_t Styles::fingerprint(std::size_t count) const {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  xml_builder::Buffer buffer;
+  const auto add = [&](const auto& element) {
+    buffer.clear();
+    element.write_into(buffer);
+    for (const char byte : buffer.view()) {
+      hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ull;
+    }
+    // Ends each element, so that bytes moved from one to the next count.
+    hash = (hash ^ 0x100u) * 0x100000001b3ull;
+  };
+  add(doc_defaults);
+  for (std::size_t i = 0; i < count; ++i) add(styles[i]);
+  return hash;
 }
 
 bool Styles::source_unchanged() const {
-  return source && doc_defaults == source->doc_defaults && styles.size() >= source->styles.size() &&
-         std::equal(source->styles.begin(), source->styles.end(), styles.begin());
+  return source && styles.size() >= source->style_count &&
+         fingerprint(source->style_count) == source->fingerprint;
 }
 
 void Styles::write_into(xml_builder::Buffer& out) const {
@@ -68,7 +88,7 @@ void Styles::write_into(xml_builder::Buffer& out) const {
 void Styles::write_over_source(xml_builder::Buffer& out) const {
   const std::string_view xml = source->xml;
   out.append(xml.substr(0, source->end));
-  for (std::size_t i = source->styles.size(); i < styles.size(); ++i) {
+  for (std::size_t i = source->style_count; i < styles.size(); ++i) {
     styles[i].write_into(out);
   }
   out.append(xml.substr(source->end));

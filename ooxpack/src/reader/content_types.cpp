@@ -1,5 +1,6 @@
 #include "ooxpack/reader/content_types.hpp"
 
+#include "ooxpack/reader/failure.hpp"
 #include "ooxpack/reader/xml_reader.hpp"
 
 namespace ooxpack::reader::content_types {
@@ -13,6 +14,11 @@ documents::content_types::ContentTypes from_xml(std::string_view bytes) {
     reader.next(e);
     switch (e.kind) {
       case xml_reader::EventKind::Error:
+        // Malformed XML ends the part quietly, but a document type
+        // declaration (the way to entity payloads) is refused as in every
+        // other part.
+        if (reader.refused_document_type()) failure::fail(reader.error());
+        return types;
       case xml_reader::EventKind::EndDocument:
         return types;
       case xml_reader::EventKind::StartElement:

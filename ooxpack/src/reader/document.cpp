@@ -7,9 +7,10 @@
 namespace ooxpack::reader::document {
 
 void read_each(xml_reader::EventReader::Source source, const AddBlock& add, Runs runs,
-               const paragraph::AddPiece* pieces) {
+               const paragraph::AddPiece* pieces, const paragraph::CellParagraphs* cells) {
   xml_reader::EventReader reader(std::move(source));
   reader.join_runs = runs == Runs::Joined;
+  reader.cell_paragraphs = cells;
   xml_reader::Event e;
   for (;;) {
     reader.next_in_part(e);

@@ -5,9 +5,14 @@
 namespace ooxpack::reader::endnotes {
 
 documents::endnotes::Endnotes from_xml(std::string_view bytes) {
+  xml_reader::EventReader reader(bytes);
+  return from_events(reader);
+}
+
+documents::endnotes::Endnotes from_events(xml_reader::EventReader& reader) {
   documents::endnotes::Endnotes notes;
   notes.endnotes = note_text::read_notes<documents::elements::endnote::Endnote>(
-      bytes, "endnotes", "endnote", note_text::MarkKind::Endnote);
+      reader, "endnotes", "endnote", note_text::MarkKind::Endnote);
   return notes;
 }
 

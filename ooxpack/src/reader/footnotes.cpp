@@ -5,9 +5,14 @@
 namespace ooxpack::reader::footnotes {
 
 documents::footnotes::Footnotes from_xml(std::string_view bytes) {
+  xml_reader::EventReader reader(bytes);
+  return from_events(reader);
+}
+
+documents::footnotes::Footnotes from_events(xml_reader::EventReader& reader) {
   documents::footnotes::Footnotes notes;
   notes.footnotes = note_text::read_notes<documents::elements::footnote::Footnote>(
-      bytes, "footnotes", "footnote", note_text::MarkKind::Footnote);
+      reader, "footnotes", "footnote", note_text::MarkKind::Footnote);
   return notes;
 }
 

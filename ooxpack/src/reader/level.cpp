@@ -2,6 +2,7 @@
 
 #include "ooxpack/reader/attributes/indent.hpp"
 #include "ooxpack/reader/attributes/indent_level.hpp"
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/xml_element.hpp"
 
@@ -21,7 +22,7 @@ void apply(Level& level, const xml_reader::Event& e) {
   if (first == nullptr) return;
   switch (xml_element::from_name(e.name)) {
     case XMLElement::Start:
-      level.start = number::parse_u64(*first);
+      if (const auto value = lenient::u64(*first, {"start", "val"})) level.start = *value;
       break;
     case XMLElement::NumberFormat:
       level.num_fmt = *first;

@@ -1,5 +1,6 @@
 #include "ooxpack/reader/level_override.hpp"
 
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/number.hpp"
 
 namespace ooxpack::reader::level_override {
@@ -8,14 +9,16 @@ documents::elements::level_override::LevelOverride read(xml_reader::EventReader&
                                                         const xml_reader::Attributes& attributes) {
   documents::elements::level_override::LevelOverride override;
   if (const std::string* first = xml_reader::first_value(attributes)) {
-    override.ilvl = number::parse_u64(*first);
+    if (const auto value = lenient::u64(*first, {"lvlOverride", "ilvl"})) override.ilvl = *value;
   }
   xml_reader::ElementEvents events(reader);
   xml_reader::Event e;
   while (events.next(e)) {
     if (!e.is_start("startOverride")) continue;
     if (const std::string* first = xml_reader::first_value(e.attributes)) {
-      override.start_override = number::parse_u64(*first);
+      if (const auto start = lenient::u64(*first, {"startOverride", "val"})) {
+        override.start_override = start;
+      }
     }
   }
   return override;

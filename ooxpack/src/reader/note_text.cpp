@@ -2,8 +2,10 @@
 
 #include "ooxpack/documents/elements/endnote.hpp"
 #include "ooxpack/documents/elements/footnote.hpp"
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/paragraph.hpp"
+#include "ooxpack/reader/table.hpp"
 
 namespace ooxpack::reader::note_text {
 
@@ -33,10 +35,13 @@ bool is_number_mark(const el::run::Run& run) {
 
 }  // namespace
 
-ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes) {
+ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes& attributes,
+                   std::string_view element) {
   ReadNote note;
   for (const xml_reader::Attribute& a : attributes) {
-    if (a.name.local == "id") note.id = number::parse_i32(a.value);
+    if (a.name.local != "id") continue;
+    // A note without a usable id is kept, as one without an id is.
+    if (const auto id = lenient::i32(a.value, {element, "id"})) note.id = *id;
   }
   if (const std::string* type = xml_reader::last_named(attributes, "type")) {
     note.separator =
@@ -45,6 +50,10 @@ ReadNote read_note(xml_reader::EventReader& reader, const xml_reader::Attributes
   xml_reader::ElementEvents events(reader);
   xml_reader::Event e;
   while (events.next(e)) {
+    if (e.is_start("tbl")) {
+      note.tables.push_back({note.paragraphs.size(), table::read(reader, e.attributes)});
+      continue;
+    }
     if (!e.is_start("p")) continue;
     paragraph::read_with_text_boxes(reader, e.attributes, [&](el::paragraph::Paragraph p) {
       note.paragraphs.push_back(std::move(p));
@@ -64,30 +73,33 @@ void drop_reference_mark(std::vector<el::paragraph::Paragraph>& paragraphs, Mark
 }
 
 template <class Note>
-std::vector<Note> read_notes(std::string_view bytes, std::string_view part,
+std::vector<Note> read_notes(xml_reader::EventReader& reader, std::string_view part,
                              std::string_view element, MarkKind kind) {
   std::vector<Note> notes;
-  xml_reader::EventReader reader(bytes);
   xml_reader::Event e;
   for (;;) {
     reader.next_in_part(e);
     if (e.kind == xml_reader::EventKind::EndDocument || e.is_end(part)) return notes;
     if (!e.is_start(element)) continue;
-    auto read = read_note(reader, e.attributes);
+    auto read = read_note(reader, e.attributes, element);
     // Separators have ids -1 and 0 in Word's packages, but 0 and 1 in
     // LibreOffice's: their type tells them apart from real notes.
     if (read.id < 1 || read.separator) continue;
     Note note;
     note.id = static_cast<std::uint64_t>(read.id);
     note.children = std::move(read.paragraphs);
+    note.tables = std::move(read.tables);
     drop_reference_mark(note.children, kind);
+    // Every note is held until the body is read: the room its paragraphs'
+    // lists grew by (a child is large) would be held with it.
+    for (auto& paragraph : note.children) paragraph.children.shrink_to_fit();
     notes.push_back(std::move(note));
   }
 }
 
-template std::vector<el::footnote::Footnote> read_notes(std::string_view, std::string_view,
+template std::vector<el::footnote::Footnote> read_notes(xml_reader::EventReader&, std::string_view,
                                                         std::string_view, MarkKind);
-template std::vector<el::endnote::Endnote> read_notes(std::string_view, std::string_view,
+template std::vector<el::endnote::Endnote> read_notes(xml_reader::EventReader&, std::string_view,
                                                       std::string_view, MarkKind);
 
 }  // namespace ooxpack::reader::note_text

@@ -123,19 +123,25 @@ std::int64_t round_half_away(double value) {
 
 constexpr double ROUNDING_LIMIT = 4611686018427387904.0;  // 2^62
 
+// A measure's value, or why there is none.
+struct Measured {
+  std::optional<std::int64_t> value;
+  IntErrorKind kind{};
+};
+
 // The value rounded into [-min_magnitude, max]; PosOverflow or NegOverflow
 // beyond.
-std::int64_t rounded_within(double value, std::uint64_t max, std::uint64_t min_magnitude) {
-  if (!(value < ROUNDING_LIMIT)) failure::fail(errors::num_error(IntErrorKind::PosOverflow));
-  if (!(value > -ROUNDING_LIMIT)) failure::fail(errors::num_error(IntErrorKind::NegOverflow));
+Measured rounded_within(double value, std::uint64_t max, std::uint64_t min_magnitude) {
+  if (!(value < ROUNDING_LIMIT)) return {std::nullopt, IntErrorKind::PosOverflow};
+  if (!(value > -ROUNDING_LIMIT)) return {std::nullopt, IntErrorKind::NegOverflow};
   const std::int64_t rounded = round_half_away(value);
   if (rounded > 0 && static_cast<std::uint64_t>(rounded) > max) {
-    failure::fail(errors::num_error(IntErrorKind::PosOverflow));
+    return {std::nullopt, IntErrorKind::PosOverflow};
   }
   if (rounded < 0 && static_cast<std::uint64_t>(-rounded) > min_magnitude) {
-    failure::fail(errors::num_error(IntErrorKind::NegOverflow));
+    return {std::nullopt, IntErrorKind::NegOverflow};
   }
-  return rounded;
+  return {rounded};
 }
 
 // The value of an optional minus and digits with an optional fraction of
@@ -196,19 +202,36 @@ std::optional<double> with_unit(std::string_view text, Unit unit) {
 // An integer within [-min_magnitude, max], or a decimal number or a measure
 // with a unit rounded into it (a rounded value must also stay below 2^62);
 // the integer parser's failure when the text is neither.
-std::int64_t parse_measure(std::string_view text, bool is_signed, std::uint64_t max,
-                           std::uint64_t min_magnitude, Unit unit) {
+Measured measure_of(std::string_view text, bool is_signed, std::uint64_t max,
+                    std::uint64_t min_magnitude, Unit unit) {
   IntErrorKind kind{};
-  if (const auto value = parse_bounded(text, is_signed, max, min_magnitude, kind)) return *value;
+  if (const auto value = parse_bounded(text, is_signed, max, min_magnitude, kind)) return {value};
   // A minus sign stays invalid on an unsigned measure, as on an integer.
   const bool minus_on_unsigned = !is_signed && text.front() == '-';
-  if (kind != IntErrorKind::InvalidDigit || minus_on_unsigned) {
-    failure::fail(errors::num_error(kind));
-  }
+  if (kind != IntErrorKind::InvalidDigit || minus_on_unsigned) return {std::nullopt, kind};
   auto value = decimal_value(text);
   if (!value) value = with_unit(text, unit);
-  if (!value) failure::fail(errors::num_error(kind));
+  if (!value) return {std::nullopt, kind};
   return rounded_within(*value, max, min_magnitude);
+}
+
+std::int64_t parse_measure(std::string_view text, bool is_signed, std::uint64_t max,
+                           std::uint64_t min_magnitude, Unit unit) {
+  const Measured measured = measure_of(text, is_signed, max, min_magnitude, unit);
+  if (!measured.value) failure::fail(errors::num_error(measured.kind));
+  return *measured.value;
+}
+
+// The measure, or the nearer limit for one beyond them; none for text that
+// is no number.
+std::optional<std::int64_t> clamped_measure(std::string_view text, bool is_signed,
+                                            std::uint64_t max, std::uint64_t min_magnitude,
+                                            Unit unit) {
+  const Measured measured = measure_of(text, is_signed, max, min_magnitude, unit);
+  if (measured.value) return measured.value;
+  if (measured.kind == IntErrorKind::PosOverflow) return static_cast<std::int64_t>(max);
+  if (measured.kind == IntErrorKind::NegOverflow) return -static_cast<std::int64_t>(min_magnitude);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -226,6 +249,20 @@ std::uint32_t parse_measure_u32(std::string_view text) {
 std::uint64_t parse_measure_u64(std::string_view text, Unit unit) {
   return static_cast<std::uint64_t>(
       parse_measure(text, false, std::numeric_limits<std::uint64_t>::max(), 0, unit));
+}
+
+std::optional<std::int32_t> clamped_measure_i32(std::string_view text, Unit unit) {
+  const auto value = clamped_measure(text, true, std::numeric_limits<std::int32_t>::max(),
+                                     std::uint64_t{1} << 31, unit);
+  if (!value) return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
+std::optional<std::uint32_t> clamped_measure_u32(std::string_view text) {
+  const auto value =
+      clamped_measure(text, false, std::numeric_limits<std::uint32_t>::max(), 0, Unit::Count);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 std::optional<std::int64_t> parse_qualified_width(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "ooxpack/reader/numbering_property.hpp"
 
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/number.hpp"
 
 namespace ooxpack::reader::numbering_property {
@@ -16,9 +17,9 @@ documents::elements::numbering_property::NumberingProperty read(xml_reader::Even
     const std::string* first = xml_reader::first_value(e.attributes);
     if (first == nullptr) continue;
     if (e.name.local == "ilvl") {
-      property.ilvl = number::parse_u64(*first);
+      if (const auto level = lenient::u64(*first, {"ilvl", "val"})) property.ilvl = level;
     } else if (e.name.local == "numId") {
-      property.num_id = number::parse_u64(*first);
+      if (const auto id = lenient::u64(*first, {"numId", "val"})) property.num_id = id;
     }
   }
   return property;

@@ -1,5 +1,6 @@
 #include "ooxpack/reader/numberings.hpp"
 
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/level.hpp"
 #include "ooxpack/reader/level_override.hpp"
 #include "ooxpack/reader/number.hpp"
@@ -15,7 +16,10 @@ el::abstract_numbering::AbstractNumbering read_abstract(xml_reader::EventReader&
                                                         const xml_reader::Attributes& attributes) {
   el::abstract_numbering::AbstractNumbering definition;
   for (const xml_reader::Attribute& a : attributes) {
-    if (a.name.local == "abstractNumId") definition.abstract_num_id = number::parse_u64(a.value);
+    if (a.name.local != "abstractNumId") continue;
+    if (const auto id = lenient::u64(a.value, {"abstractNum", "abstractNumId"})) {
+      definition.abstract_num_id = *id;
+    }
   }
   // Room for the levels a list has, so that reading them moves none.
   definition.levels.reserve(el::abstract_numbering::LEVELS);
@@ -41,14 +45,16 @@ el::numbering::Numbering read_instance(xml_reader::EventReader& reader,
                                        const xml_reader::Attributes& attributes) {
   el::numbering::Numbering instance;
   if (const std::string* id = xml_reader::last_named(attributes, "numId")) {
-    instance.num_id = number::parse_u64(*id);
+    if (const auto value = lenient::u64(*id, {"num", "numId"})) instance.num_id = *value;
   }
   xml_reader::ElementEvents events(reader);
   xml_reader::Event e;
   while (events.next(e)) {
     if (e.is_start("abstractNumId")) {
       if (const std::string* first = xml_reader::first_value(e.attributes)) {
-        instance.abstract_num_id = number::parse_u64(*first);
+        if (const auto id = lenient::u64(*first, {"abstractNumId", "val"})) {
+          instance.abstract_num_id = *id;
+        }
       }
     } else if (e.is_start("lvlOverride")) {
       instance.level_overrides.push_back(level_override::read(reader, e.attributes));
@@ -60,8 +66,12 @@ el::numbering::Numbering read_instance(xml_reader::EventReader& reader,
 }  // namespace
 
 documents::numberings::Numberings from_xml(std::string_view bytes) {
-  documents::numberings::Numberings numberings;
   xml_reader::EventReader reader(bytes);
+  return from_events(reader);
+}
+
+documents::numberings::Numberings from_events(xml_reader::EventReader& reader) {
+  documents::numberings::Numberings numberings;
   xml_reader::Event e;
   for (;;) {
     reader.next_in_part(e);

@@ -7,6 +7,7 @@
 #include "ooxpack/reader/field.hpp"
 #include "ooxpack/reader/hyperlink.hpp"
 #include "ooxpack/reader/insert.hpp"
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/math.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/paragraph_property.hpp"
@@ -29,12 +30,21 @@ const std::string& required(const xml_reader::Attributes& attributes, std::strin
   return *value;
 }
 
-// The id of a bookmark or comment range end (`what`). An integer the model
-// cannot hold is left out (0, as the model has it when unset) with a
+// The id of a bookmark or comment range end (`what`, the element
+// `element`). Text that is no integer, or an integer the model cannot hold,
+// is left out (0, as the model has it when unset) with a
 // warning: nothing the conversion reads depends on it, and a word processor
 // opens the document.
-std::uint64_t range_id(const std::string& text, std::string_view what) {
-  if (const auto id = number::parse_range_id(text)) return *id;
+std::uint64_t range_id(const std::string& text, std::string_view what, std::string_view element) {
+  std::optional<std::uint64_t> id;
+  try {
+    id = number::parse_range_id(text);
+  } catch (const failure::ReaderFailure&) {
+    // No integer at all: left out as well.
+    lenient::warn({element, "id"}, text, "not a number it can take", "absent");
+    return 0;
+  }
+  if (id) return *id;
   failure::warn("The " + std::string(what) + " id " + text +
                 " is negative or too large to keep; the id is left out");
   return 0;
@@ -95,17 +105,18 @@ void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& re
       const std::string* id = xml_reader::last_named(e.attributes, "id");
       const std::string* name = xml_reader::last_named(e.attributes, "name");
       if (id == nullptr || name == nullptr) failure::fail_xml("a bookmark without its id or name");
-      p.children.emplace_back(el::bookmark_start::BookmarkStart{*name, range_id(*id, "bookmark")});
+      p.children.emplace_back(
+          el::bookmark_start::BookmarkStart{*name, range_id(*id, "bookmark", "bookmarkStart")});
       break;
     }
     case XMLElement::BookmarkEnd:
-      p.children.emplace_back(
-          el::bookmark_end::BookmarkEnd{range_id(required(e.attributes, "id"), "bookmark end")});
+      p.children.emplace_back(el::bookmark_end::BookmarkEnd{
+          range_id(required(e.attributes, "id"), "bookmark end", "bookmarkEnd")});
       break;
     case XMLElement::CommentRangeEnd:
       if (const std::string* id = xml_reader::first_value(e.attributes)) {
-        p.children.emplace_back(
-            el::comment_range_end::CommentRangeEnd{range_id(*id, "comment range end")});
+        p.children.emplace_back(el::comment_range_end::CommentRangeEnd{
+            range_id(*id, "comment range end", "commentRangeEnd")});
       }
       break;
     case XMLElement::Hyperlink:

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "loaded/zip_library.hpp"
@@ -94,6 +96,25 @@ zip_t* open_archive(zip_source_t* source, zip_error_t* error, std::uint64_t entr
   return archive;
 }
 
+// Refuses an archive whose central directory declares more bytes in all
+// than the read may inflate, before any entry is inflated, rather than
+// inflating its entries until those read reach the limit.
+void check_declared_total(zip_t* archive, std::uint64_t total_limit) {
+  const auto entries = static_cast<std::uint64_t>(zip().get_num_entries(archive, 0));
+  std::uint64_t total = 0;
+  for (std::uint64_t index = 0; index < entries; ++index) {
+    zip_stat_t stat;
+    if (zip().stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) continue;
+    // Saturating: 65,535 entries of up to 2^64 bytes each.
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    total = stat.size > most - total ? most : total + stat.size;
+  }
+  if (total <= total_limit) return;
+  zip().discard(archive);
+  failure::fail_zip("Archive too large: the entries (" + std::to_string(total) +
+                    " bytes in all, at most " + std::to_string(total_limit) + ")");
+}
+
 [[noreturn]] void fail_open(int error) {
   failure::fail_zip("Can't open file: " + std::error_code(error, std::system_category()).message());
 }
@@ -132,6 +153,8 @@ Archive::Archive(std::string_view bytes, Limits limits)
   zip_source_t* source = zip().source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (source == nullptr) failure::fail_zip(libzip_message(&error));
   archive_ = open_archive(source, &error, limits_.entry_count, bytes.starts_with(OLE_SIGNATURE));
+  check_declared_total(archive_of(archive_), std::max(limits_.total_size, size_));
+  index_twice_named();
 }
 
 // libzip reads the file through a stream of the descriptor; the file is
@@ -152,6 +175,31 @@ Archive::Archive(ArchiveFile file, Limits limits) : archive_(nullptr), size_(0),
   // A file source closes the stream from now on.
   if (size_ != 0) stream.release();
   archive_ = open_archive(source, &error, limits_.entry_count, ole);
+  check_declared_total(archive_of(archive_), std::max(limits_.total_size, size_));
+  index_twice_named();
+}
+
+void Archive::index_twice_named() {
+  zip_t* archive = archive_of(archive_);
+  const auto count = static_cast<std::uint64_t>(zip().get_num_entries(archive, 0));
+  std::unordered_map<std::string_view, std::uint64_t> first;
+  first.reserve(static_cast<std::size_t>(count));
+  for (std::uint64_t index = 0; index < count; ++index) {
+    const char* name = zip().get_name(archive, index, 0);
+    if (name == nullptr) continue;
+    const auto [seen, added] = first.emplace(name, index);
+    if (added || first_of_twice_named_.contains(seen->first)) continue;
+    first_of_twice_named_.emplace(std::string(seen->first), seen->second);
+    failure::warn("The package names the entry " + std::string(seen->first) +
+                  " more than once; the first of them is read");
+  }
+}
+
+std::int64_t Archive::locate(const std::string& name) const {
+  if (const auto twice = first_of_twice_named_.find(name); twice != first_of_twice_named_.end()) {
+    return static_cast<std::int64_t>(twice->second);
+  }
+  return zip().name_locate(archive_of(archive_), name.c_str(), 0);
 }
 
 Archive::~Archive() {
@@ -159,12 +207,12 @@ Archive::~Archive() {
 }
 
 bool Archive::contains(const std::string& path) const {
-  return zip().name_locate(archive_of(archive_), path.c_str(), 0) >= 0;
+  return locate(path) >= 0;
 }
 
 void* Archive::open_entry(const std::string& name, std::uint64_t& size, std::uint64_t& room) {
   zip_t* archive = archive_of(archive_);
-  const zip_int64_t index = zip().name_locate(archive, name.c_str(), 0);
+  const std::int64_t index = locate(name);
   if (index < 0) failure::fail_zip("No such file: " + name);
   zip_stat_t stat;
   if (zip().stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
@@ -242,15 +290,16 @@ Entry Archive::open(std::string path) {
   std::uint64_t size = 0;
   std::uint64_t room = 0;
   void* file = open_entry(name, size, room);
-  return Entry(file, size, std::move(name));
+  return Entry(file, size, room, std::move(name));
 }
 
-Entry::Entry(void* file, std::uint64_t size, std::string name)
-    : file_(file), size_(size), name_(std::move(name)) {}
+Entry::Entry(void* file, std::uint64_t size, std::uint64_t room, std::string name)
+    : file_(file), size_(size), room_(room), name_(std::move(name)) {}
 
 Entry::Entry(Entry&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       size_(other.size_),
+      room_(other.room_),
       read_(other.read_),
       name_(std::move(other.name_)),
       piece_(std::move(other.piece_)) {}

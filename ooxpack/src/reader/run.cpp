@@ -2,10 +2,12 @@
 
 #include "ooxpack/reader/drawing.hpp"
 #include "ooxpack/reader/failure.hpp"
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/mc_fallback.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/pict.hpp"
 #include "ooxpack/reader/run_property.hpp"
+#include "ooxpack/reader/symbol_font.hpp"
 #include "ooxpack/reader/xml_element.hpp"
 
 namespace ooxpack::reader::run {
@@ -30,11 +32,14 @@ el::br::BreakType break_type(const std::string* value) {
   return BreakType::Unsupported;
 }
 
-// The id of a note reference; an element without one fails the read.
-std::uint64_t note_id(const xml_reader::Attributes& attributes) {
+// The id of a note reference (the element `element`); an element without
+// one fails the read, one whose id is no note id gives none, with a warning:
+// the reference is left out.
+std::optional<std::uint64_t> note_id(const xml_reader::Attributes& attributes,
+                                     std::string_view element) {
   const std::string* id = xml_reader::first_named(attributes, "id");
   if (id == nullptr) failure::fail_xml("a note reference without its id");
-  return number::parse_u64(*id);
+  return lenient::u64(*id, {element, "id"});
 }
 
 bool custom_mark_follows(const xml_reader::Attributes& attributes) {
@@ -59,7 +64,7 @@ void add_instruction(field::Marks& marks, std::size_t at, std::string_view text)
 }
 
 // The WordprocessingML children of a run that the vocabulary leaves out:
-// hyphens, embedded objects and the parts of complex fields.
+// hyphens, symbols, embedded objects and the parts of complex fields.
 void read_other(Run& run, TextMode& mode, xml_reader::EventReader& reader,
                 const xml_reader::Event& e, field::Marks* marks) {
   if (e.name.ns != xml_reader::Namespace::Word) return;
@@ -68,6 +73,14 @@ void read_other(Run& run, TextMode& mode, xml_reader::EventReader& reader,
     run.children.emplace_back(el::text::Text{"\u2011"});
   } else if (local == "softHyphen") {
     run.children.emplace_back(el::text::Text{"\u00AD"});
+  } else if (local == "sym") {
+    // A symbol inserted from a font reads as the character it shows.
+    const std::string* font = xml_reader::last_named(e.attributes, "font");
+    const std::string* code = xml_reader::last_named(e.attributes, "char");
+    if (code == nullptr) return;
+    if (auto shown = symbol_font::character_of(font ? *font : std::string_view(), *code)) {
+      run.children.emplace_back(el::text::Text{std::move(*shown)});
+    }
   } else if (local == "object") {
     // An embedded object shows its preview picture, a VML image.
     run.children.emplace_back(pict::read_pict(reader));
@@ -117,19 +130,23 @@ Run read_with_fields(xml_reader::EventReader& reader, const xml_reader::Attribut
                 el::br::Break{break_type(xml_reader::first_value(e.attributes))});
             break;
           case XMLElement::Drawing:
-            run.children.emplace_back(drawing::read(reader, e.attributes));
+            for (auto& picture : drawing::read_all(reader, e.attributes)) {
+              run.children.emplace_back(std::move(picture));
+            }
             break;
           case XMLElement::Pict:
             run.children.emplace_back(pict::read_pict(reader));
             break;
           case XMLElement::FootnoteReference:
-            run.children.emplace_back(
-                el::footnote_reference::FootnoteReference{note_id(e.attributes)});
+            if (const auto id = note_id(e.attributes, "footnoteReference")) {
+              run.children.emplace_back(el::footnote_reference::FootnoteReference{*id});
+            }
             if (custom_mark_follows(e.attributes)) mode = TextMode::SkipMark;
             break;
           case XMLElement::EndnoteReference:
-            run.children.emplace_back(
-                el::endnote_reference::EndnoteReference{note_id(e.attributes)});
+            if (const auto id = note_id(e.attributes, "endnoteReference")) {
+              run.children.emplace_back(el::endnote_reference::EndnoteReference{*id});
+            }
             if (custom_mark_follows(e.attributes)) mode = TextMode::SkipMark;
             break;
           default:

@@ -1,5 +1,6 @@
 #include "ooxpack/reader/run_property.hpp"
 
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/xml_element.hpp"
 
@@ -11,9 +12,9 @@ using documents::elements::run_fonts::RunFonts;
 using documents::elements::run_property::RunProperty;
 using xml_element::XMLElement;
 
-// Only "false" and "0" switch a flag off; no value switches it on.
+// "false", "0" and "off" switch a flag off; no value switches it on.
 bool flag_on(const std::string* value) {
-  return !value || (*value != "false" && *value != "0");
+  return !value || (*value != "false" && *value != "0" && *value != "off");
 }
 
 RunFonts read_fonts(const xml_reader::Attributes& attributes) {
@@ -60,23 +61,37 @@ void apply(RunProperty& p, const xml_reader::Event& e) {
         p.italic = false;
       }
       break;
+    case XMLElement::BoldCs:
+      p.bold_cs = flag_on(first);
+      break;
+    case XMLElement::ItalicCs:
+      p.italic_cs = flag_on(first);
+      break;
     case XMLElement::Strike:
       p.strike = flag_on(first);
       break;
     case XMLElement::Vanish:
-      p.vanish = true;
+      p.vanish = flag_on(first);
       break;
     case XMLElement::WebHidden:
-      p.web_hidden = true;
+      p.web_hidden = flag_on(first);
       break;
     case XMLElement::RunFonts:
       p.run_fonts = read_fonts(e.attributes);
+      break;
+    case XMLElement::Unsupported:
+      if (e.name.ns != xml_reader::Namespace::Word) break;
+      if (e.name.local == "rtl") p.rtl = flag_on(first);
+      if (e.name.local == "cs") p.complex_script = flag_on(first);
       break;
     default:
       if (first == nullptr) return;
       switch (xml_element::from_name(e.name)) {
         case XMLElement::Size:
-          p.sz = number::parse_measure_u64(*first, number::Unit::HalfPoints);
+          if (const auto size =
+                  lenient::measure_u64(*first, number::Unit::HalfPoints, {"sz", "val"})) {
+            p.sz = size;
+          }
           break;
         case XMLElement::Color:
           p = std::move(p).color(*first);

@@ -8,16 +8,19 @@
 namespace ooxpack::reader::styles {
 
 documents::styles::Styles from_xml(std::string_view bytes) {
+  xml_reader::EventReader reader(bytes);
+  documents::styles::Styles styles = from_events(reader);
+  styles.keep_source(std::string(bytes));
+  return styles;
+}
+
+documents::styles::Styles from_events(xml_reader::EventReader& reader) {
   documents::styles::Styles styles;
   auto& defaults = styles.doc_defaults;
-  xml_reader::EventReader reader(bytes);
   xml_reader::Event e;
   for (;;) {
     reader.next_in_part(e);
-    if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("styles")) {
-      styles.keep_source(bytes);
-      return styles;
-    }
+    if (e.kind == xml_reader::EventKind::EndDocument || e.is_end("styles")) return styles;
     if (e.is_start("rPr")) {
       defaults.run_property_default.run_property = run_property::read(reader, e.attributes);
     } else if (e.is_start("pPr")) {

@@ -41,15 +41,16 @@ el::table::Table read(xml_reader::EventReader& reader, const xml_reader::Attribu
         }
         break;
       case XMLElement::TableWidth:
-        table.property.width = attributes::width::read_width(e.attributes);
+        table.property.width = attributes::width::read_width(e.attributes, e.name.local);
         break;
       case XMLElement::TableIndent:
         table.property.indent = types::width_type::Width{
-            types::width_type::low32(attributes::width::read_width(e.attributes).value),
+            types::width_type::low32(
+                attributes::width::read_width(e.attributes, e.name.local).value),
             types::width_type::WidthType::Dxa};
         break;
       case XMLElement::GridCol:
-        table.grid.push_back(attributes::width::read_width(e.attributes).value);
+        table.grid.push_back(attributes::width::read_width(e.attributes, e.name.local).value);
         break;
       default:
         break;

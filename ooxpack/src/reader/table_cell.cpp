@@ -2,6 +2,7 @@
 
 #include "ooxpack/documents/elements/table.hpp"
 #include "ooxpack/reader/attributes/width.hpp"
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/number.hpp"
 #include "ooxpack/reader/paragraph.hpp"
 #include "ooxpack/reader/table.hpp"
@@ -68,7 +69,8 @@ TableCellProperty read_property(xml_reader::EventReader& reader) {
         if (first) property.vertical_align = vertical_align(*first);
         break;
       case XMLElement::GridSpan:
-        if (first) property.grid_span = number::parse_u64(*first);
+        if (!first) break;
+        if (const auto span = lenient::u64(*first, {"gridSpan", "val"})) property.grid_span = *span;
         break;
       default:
         break;
@@ -86,9 +88,20 @@ el::table_cell::TableCell read(xml_reader::EventReader& reader, const xml_reader
   xml_reader::Event e;
   while (events.next(e)) {
     if (e.is_start("p")) {
-      paragraph::read_with_text_boxes(reader, e.attributes, [&](el::paragraph::Paragraph p) {
-        cell.children.emplace_back(std::move(p));
-      });
+      const paragraph::CellParagraphs* streamed = reader.cell_paragraphs;
+      paragraph::read_with_text_boxes(
+          reader, e.attributes,
+          [&](el::paragraph::Paragraph p) {
+            if (streamed == nullptr) {
+              cell.children.emplace_back(std::move(p));
+              return;
+            }
+            el::paragraph::Paragraph place;
+            place.property = p.property;
+            cell.children.emplace_back(std::move(place));
+            streamed->add(std::move(p));
+          },
+          streamed != nullptr ? streamed->pieces : nullptr);
     } else if (e.is_start("tbl")) {
       // A table inside the cell stays a table; the reader's depth limit
       // bounds how deep tables nest.

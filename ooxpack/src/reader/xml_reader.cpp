@@ -90,7 +90,7 @@ void XMLCALL pi_handler(void* data, const XML_Char* target, const XML_Char* valu
   reader_of(data).on_processing_instruction(target, value);
 }
 void XMLCALL doctype_handler(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-  reader_of(data).abort("a document type declaration is not allowed");
+  reader_of(data).refuse_document_type();
 }
 void XMLCALL entity_handler(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                             const XML_Char*, const XML_Char*, const XML_Char*) {
@@ -393,6 +393,12 @@ void EventReader::abort(std::string reason) {
   record_error(std::move(reason));
   aborted_ = true;
   XML_StopParser(parser_of(parser_), XML_FALSE);
+}
+
+void EventReader::refuse_document_type() {
+  if (aborted_) return;
+  refused_document_type_ = true;
+  abort("a document type declaration is not allowed");
 }
 
 void EventReader::on_start(const char* name, const char** attributes) {

@@ -21,6 +21,7 @@ struct Entry {
   bool deflated = false;
   std::uint32_t size = 0;
   std::uint32_t crc = 0;
+  std::string extra;  // the extra field of both headers
 };
 
 inline std::uint32_t crc_of(std::string_view bytes) {
@@ -90,6 +91,20 @@ inline void put32(std::string& out, std::uint32_t v) {
 }
 
 // A ZIP archive of the entries, in order.
+// A stored entry whose Unicode Path extra field gives it the name `shown`
+// instead of the one its headers hold.
+inline Entry shown_as(std::string name, std::string shown, std::string data) {
+  Entry entry = stored(name, std::move(data));
+  std::string field;
+  field += '\x01';  // the field's version
+  put32(field, crc_of(name));
+  field += shown;
+  put16(entry.extra, 0x7075);
+  put16(entry.extra, static_cast<std::uint32_t>(field.size()));
+  entry.extra += field;
+  return entry;
+}
+
 inline std::string zip(const std::vector<Entry>& entries) {
   std::string out;
   std::string directory;
@@ -107,8 +122,9 @@ inline std::string zip(const std::vector<Entry>& entries) {
     put32(out, compressed);
     put32(out, e.size);
     put16(out, static_cast<std::uint32_t>(e.name.size()));
-    put16(out, 0);
+    put16(out, static_cast<std::uint32_t>(e.extra.size()));
     out += e.name;
+    out += e.extra;
     out += e.data;
 
     put32(directory, 0x02014b50);
@@ -122,13 +138,14 @@ inline std::string zip(const std::vector<Entry>& entries) {
     put32(directory, compressed);
     put32(directory, e.size);
     put16(directory, static_cast<std::uint32_t>(e.name.size()));
-    put16(directory, 0);
+    put16(directory, static_cast<std::uint32_t>(e.extra.size()));
     put16(directory, 0);
     put16(directory, 0);
     put16(directory, 0);
     put32(directory, 0);
     put32(directory, offset);
     directory += e.name;
+    directory += e.extra;
   }
   const auto directory_offset = static_cast<std::uint32_t>(out.size());
   out += directory;

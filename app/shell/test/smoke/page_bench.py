@@ -3,7 +3,8 @@
 starts the page smoke build under a virtual display with bench_probe.js in
 the page and the document on the command line, and prints the time to the
 first text (from the start of the program, and in the running window for
-each later open), the web process's memory after each of five opens, and the
+each later open), the memory of the application's own process and of the
+web process after each of five opens, and the
 time from a click to the Settings dialog and to the save chooser. Prints, for
 comparison, the command line's time for the same conversion. Asserts nothing.
 
@@ -54,6 +55,7 @@ def main():
     report = reports[0]
     start = next(int(line.split()[1]) for line in lines if line.startswith("started "))
     rss = [line.split() for line in lines if line.startswith("rss (WebKitWebProces")]
+    own = [line.split() for line in lines if line.startswith("rss self ")]
     chooser = [float(line.split()[1]) for line in lines if line.startswith("chooser ")]
     print(f"page bench: {int(size) / 1e6:.1f} MB of Markdown, load average {os.getloadavg()[0]:.1f}")
     print(f"page bench: command line (markdown_json) {command_line * 1000:.0f} ms")
@@ -64,6 +66,8 @@ def main():
               f"shown {opened['shown']:.0f} ms")
     print("page bench: web process RSS after each open (MB): " + ", ".join(f"{int(r[2]) / 1024:.0f}" for r in rss)
           + "; PSS: " + ", ".join(f"{int(r[3]) / 1024:.0f}" for r in rss))
+    print("page bench: tavlore process RSS after each open (MB): " + ", ".join(f"{int(r[2]) / 1024:.0f}" for r in own)
+          + "; PSS: " + ", ".join(f"{int(r[3]) / 1024:.0f}" for r in own))
     answered = [int(line.split()[1]) for line in lines if line.startswith("answered ") and line.endswith(" open_file_path")]
     busy_starts = report["busy"][0::2]
     first_texts = [report["firstTextEpoch"]] + [o["firstTextEpoch"] for o in report["opens"]]

@@ -3,7 +3,7 @@ import type { Attr, Block, Inline } from "./ast";
 import { classText } from "./ast";
 import type { CollectedNote, RenderContext } from "./context";
 import { renderInlines } from "./inlines";
-import { blocksHaveRtl, dirOf, inlinesHaveRtl } from "./rtl";
+import { blocksHaveRtl, dirOf, paragraphDir } from "./rtl";
 
 const TICKED = "\u2612";
 const UNTICKED = "\u2610";
@@ -90,7 +90,7 @@ function renderDefinitionList(entries: [Inline[], Block[][]][], ctx: RenderConte
     <dl key={ctx.nextKey()}>
       {entries.map(([term, definitions], index) => (
         <div key={index}>
-          <dt dir={dirOf(inlinesHaveRtl(term))}>{renderInlines(term, ctx)}</dt>
+          <dt dir={paragraphDir(term)}>{renderInlines(term, ctx)}</dt>
           {definitions.map((definition, position) => (
             <dd key={position} dir={dirOf(blocksHaveRtl(definition))}>
               {renderBlocks(definition, ctx)}
@@ -111,13 +111,13 @@ export function renderBlock(block: Block, ctx: RenderContext): ReactElement | nu
   switch (block.t) {
     case "Plain":
       return (
-        <span key={ctx.nextKey()} className="plain" dir={dirOf(inlinesHaveRtl(c))}>
+        <span key={ctx.nextKey()} className="plain" dir={paragraphDir(c)}>
           {renderInlines(c, ctx)}
         </span>
       );
     case "Para":
       return (
-        <p key={ctx.nextKey()} dir={dirOf(inlinesHaveRtl(c))}>
+        <p key={ctx.nextKey()} dir={paragraphDir(c)}>
           {renderInlines(c, ctx)}
         </p>
       );
@@ -125,7 +125,7 @@ export function renderBlock(block: Block, ctx: RenderContext): ReactElement | nu
       return (
         <div key={ctx.nextKey()} className="line-block">
           {(c as Inline[][]).map((line, index) => (
-            <div key={index} className="line" dir={dirOf(inlinesHaveRtl(line))}>
+            <div key={index} className="line" dir={paragraphDir(line)}>
               {renderInlines(line, ctx)}
             </div>
           ))}
@@ -161,7 +161,7 @@ export function renderBlock(block: Block, ctx: RenderContext): ReactElement | nu
     case "Header": {
       const Heading = `h${clampLevel(c[0])}` as "h1";
       return (
-        <Heading key={ctx.nextKey()} dir={dirOf(inlinesHaveRtl(c[2]))}>
+        <Heading key={ctx.nextKey()} dir={paragraphDir(c[2])}>
           {renderInlines(c[2], ctx)}
         </Heading>
       );

@@ -70,3 +70,64 @@ export function blocksHaveRtl(blocks: Block[]): boolean {
 export function dirOf(rtl: boolean): "rtl" | undefined {
   return rtl ? "rtl" : undefined;
 }
+
+// The first strong character of a text, as the bidirectional algorithm
+// finds a paragraph's direction (rules P2 and P3): a right-to-left letter
+// (the characters above but the Arabic-Indic digits and the zero-width
+// no-break space) or an alphabetic one. The package writer finds it by the
+// same rule, so preview and package agree.
+const STRONG_RTL = /[\u0590-\u065F\u066A-\u06EF\u06FA-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFE]/;
+const STRONG = /[\u0590-\u065F\u066A-\u06EF\u06FA-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFE]|\p{Alphabetic}/u;
+
+export type Direction = "rtl" | "ltr";
+
+export function firstStrongDirection(text: string): Direction | undefined {
+  const strong = STRONG.exec(text);
+  if (strong === null) return undefined;
+  return STRONG_RTL.test(strong[0]) ? "rtl" : "ltr";
+}
+
+// The direction of the first strong character of the inlines, in the places
+// the package writer reads: text, code and raw text, and the content of
+// formatting, quotes, links and images (not spans, citations, formulas or
+// notes).
+export function inlinesDirection(inlines: Inline[]): Direction | undefined {
+  for (const inline of inlines) {
+    const direction = inlineDirection(inline);
+    if (direction !== undefined) return direction;
+  }
+  return undefined;
+}
+
+function inlineDirection(inline: Inline): Direction | undefined {
+  const c = inline.c;
+  switch (inline.t) {
+    case "Str":
+      return firstStrongDirection(c);
+    case "Code":
+    case "RawInline":
+      return firstStrongDirection(c[1]);
+    case "Emph":
+    case "Strong":
+    case "Strikeout":
+    case "Superscript":
+    case "Subscript":
+    case "SmallCaps":
+      return inlinesDirection(c);
+    case "Quoted":
+    case "Link":
+    case "Image":
+      return inlinesDirection(c[1]);
+    default:
+      return undefined;
+  }
+}
+
+// The `dir` of a paragraph: that of its first strong character where it
+// holds right-to-left text ("ltr" too, so that an English sentence with an
+// Arabic word stays left to right inside a right-to-left list or quote);
+// none for text without any, which keeps the direction around it.
+export function paragraphDir(inlines: Inline[]): Direction | undefined {
+  if (!inlinesHaveRtl(inlines)) return undefined;
+  return inlinesDirection(inlines) === "rtl" ? "rtl" : "ltr";
+}

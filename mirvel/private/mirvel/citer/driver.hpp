@@ -3,6 +3,7 @@
 // The driver of one rendering: entries registered, sorted, disambiguated,
 // then the citations and the bibliography rendered.
 
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +66,11 @@ class Driver {
                                                          const std::vector<std::size_t>& among);
   std::vector<int> conflicts(const Node& citation, const std::vector<std::size_t>& group);
   void disambiguate(const Node& citation);
+  static bool has_position_test(const Node& node);
+  unsigned compare_position_ = 0;      // the position cites are compared in
+  std::set<std::size_t> cited_again_;  // entries cited more than once
+  std::vector<std::size_t> try_disambiguate_conditions(const Node& citation,
+                                                       std::vector<std::size_t> pending);
   std::size_t name_count(const Item& item) const;
 
   std::vector<std::size_t> shared_names(const std::vector<std::size_t>& group) const;
@@ -76,10 +82,26 @@ class Driver {
   void assign_year_suffixes(const Node& citation, std::vector<std::size_t> pending);
   std::size_t position_in_bibliography(std::size_t entry) const;
 
+  // ------------------------------------------------------------ positions
+
+  // The cites of the last note (or of the last citation in the text): the
+  // cites an ibid refers back to. Citations in the text and citations in
+  // notes are read apart, each in its own stream.
+  struct PositionStream {
+    int note = -1;
+    std::vector<CiteItem> cites;
+  };
+  PositionStream text_stream_;
+  PositionStream note_stream_;
+  std::unordered_map<const Item*, int> first_note_;  // items cited so far
+  std::unordered_map<const Item*, int> last_note_;   // items cited in notes
+  void assign_positions(const Node& citation, std::vector<CiteItem>& cites, int note);
+
   // ------------------------------------------------------------ citations
 
   Piece render_cite(const Node& citation, const CiteItem& cite, CiteForm form);
   Piece with_affixes(Piece body, const CiteItem& cite);
+  void capitalize_opening_term(Piece& body);
   output::ElemChildren render_citation(const Node& citation, const CitationRequest& request);
   Piece prose_author(const Node& citation, const CiteItem& cite);
   Piece collapse(const Node& citation, const std::vector<CiteItem>& cites,
@@ -87,6 +109,8 @@ class Driver {
   std::vector<std::vector<std::size_t>> cites_by_author(const Node& citation,
                                                         const std::vector<CiteItem>& cites);
   static bool has_affixes(const CiteItem& c);
+  static std::string delimiter_between(const CiteItem& before, const CiteItem& after,
+                                       const std::string& delimiter);
 
   // One author's cites: the first in full, the others without the author;
   // with year-suffix collapsing, a cite of the same year as the one before
@@ -107,6 +131,7 @@ class Driver {
   // ------------------------------------------------------------ bibliography
 
   Bibliography render_bibliography(const Node& bibliography, const std::vector<const Item*>& items);
+  static Piece* last_block(Piece& p);
 
   // ------------------------------------------------------------ output
 
@@ -116,6 +141,7 @@ class Driver {
     std::string url;
     std::string display;
     bool close_quote = false;
+    bool affix = false;
   };
 
   static void merge(Formatting& into, const Formatting& f);
@@ -125,6 +151,7 @@ class Driver {
     const Locales& locales;
     std::vector<Flat>& out;
     int quote_depth = 0;
+    bool in_affix = false;
   };
 
   static void flatten(const Piece& p, Formatting fmt, const std::string& display, FlattenState& st);

@@ -33,7 +33,9 @@ struct ItemState {
   int year_suffix = 0;           // 1 for "a"
   int add_names = 0;             // names shown beyond et-al-use-first
   std::vector<int> name_levels;  // per name position: 1 initials, 2 full given names
-  bool disambiguate = false;     // the condition disambiguate="true"
+  // How many disambiguate="true" conditions test true, counted in the
+  // order a rendering meets them: each is tried in turn.
+  int disambiguate = 0;
 };
 
 enum class Mode { Citation, Bibliography, Sort };
@@ -61,6 +63,11 @@ struct Context {
   // No text element renders the year suffix: it follows the first year.
   bool implicit_year_suffix = false;
   bool year_suffix_done = false;
+  int disambiguate_met = 0;                // disambiguate conditions met so far
+  bool in_substitute = false;              // rendering the substitute of names
+  std::set<std::string> substitute_shown;  // the variables a substitute showed
+  bool names_compared = false;             // the first names met the previous entry's
+  bool author_replaced = false;            // by the subsequent-author substitute
 };
 
 class Engine {
@@ -107,6 +114,10 @@ class Engine {
  private:
   bool has_variable(const std::string& name, Context& ctx);
 
+ public:
+  static std::string citation_label(const Item& item);
+
+ private:
   // ------------------------------------------------------------ formatting
 
  public:
@@ -148,7 +159,8 @@ class Engine {
   // ------------------------------------------------------------ pages
 
   std::string format_ranges(const std::string& value, bool pages);
-  std::string range_of(const std::string& first, const std::string& last);
+  std::string range_of(const std::string& first, const std::string& last,
+                       const std::string& separator);
 
   // ------------------------------------------------------------ dates
 
@@ -175,7 +187,7 @@ class Engine {
     std::string delimiter_precedes_et_al = "contextual";
     std::string delimiter_precedes_last = "contextual";
     int et_al_min = 0;
-    int et_al_use_first = 0;
+    int et_al_use_first = -1;  // none given
     bool et_al_use_last = false;
     std::string form = "long";
     bool initialize = true;
@@ -201,6 +213,7 @@ class Engine {
                          const Node* et_al_node, Context& ctx, int* count_out);
   Piece render_names(const Node& node, Context& ctx);
   Piece author_hooks(Piece p, Context& ctx);
+  void subsequent_author(Piece& names, Context& ctx);
   std::vector<std::string> substituted_variables(const Node& node);
   Piece names_content(const Node& node, Context& ctx);
   static bool same_names(const std::vector<Name>& a, const std::vector<Name>& b);

@@ -41,6 +41,8 @@ class Locales {
 
   const Term* term_in_form(std::string_view name, std::string_view form) const;
 
+  const Term* ordinal_term(std::string_view name, std::string_view gender) const;
+
   std::string term_text(std::string_view name, std::string_view form = "long",
                         bool plural = false) const;
 

@@ -30,10 +30,25 @@ struct CiteItem {
   std::string prefix;
   std::string suffix;
   CiteForm form = CiteForm::Normal;
+  // Set by the processor as it renders the citation, in document order:
+  // the cite's position (the `Position` flags) and the note of the item's
+  // first cite (0 when that cite stood in the text).
+  unsigned position = 0;
+  int first_note = 0;
+};
+
+// The positions a cite can hold at once: an ibid cite is also subsequent.
+enum Position : unsigned {
+  First = 1,
+  Subsequent = 2,
+  Ibid = 4,
+  IbidWithLocator = 8,
+  NearNote = 16,
 };
 
 struct CitationRequest {
   std::vector<CiteItem> items;
+  int note_number = 0;  // the foot- or endnote holding the citation; 0 in the text
 };
 
 struct BibliographyItem {

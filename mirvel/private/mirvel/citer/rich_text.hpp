@@ -27,6 +27,8 @@ struct Piece {
   bool nocase = false;            // text that text-case leaves alone
   bool quoted = false;            // set in quotes, outer or inner by nesting
   bool plain_decoration = false;  // formatting reset to normal
+  bool term = false;              // a term of the locale
+  bool affix = false;             // a cite's own prefix or suffix, punctuated as written
 };
 
 Piece leaf(std::string text);

@@ -41,6 +41,9 @@ class ReadContext : public velmora::visitor::MutVisitor {
   bool internal_links = false;
   bool write_media;
   std::vector<std::string> images;
+  // The media files this conversion found holding their picture, or wrote:
+  // a picture met again is neither compared nor written again.
+  std::set<std::string> media_in_place;
   bool convert_math;
   // Whether texts are normalised to the joined form of their words.
   bool join_words = false;

@@ -29,6 +29,8 @@ class ParagraphConverter {
   // the content after them (or all of it, when no piece came); the
   // converter is then ready for the next paragraph.
   Part finish(const el::paragraph::Paragraph& rest);
+  // Whether pieces of a paragraph came that no finish ended yet.
+  bool pending() const { return progress_.has_value(); }
 
  private:
   struct Progress {

@@ -30,6 +30,11 @@ struct Part {
   // continues the item open at its level, closing the lists nested deeper;
   // any other continues the innermost open item.
   bool at_level = false;
+  // Continuation: a paragraph without numbering that continues a list item
+  // by its indentation, `indent`, which decides the item it continues; Item:
+  // the indentation of the item's text.
+  bool indented = false;
+  std::int32_t indent = 0;
   std::uint64_t num_id = 0;  // Item: the numbering instance
   std::uint64_t start = 1;   // Item: the number its list starts at
   // How many quotes the block stands inside when it follows a quote: the

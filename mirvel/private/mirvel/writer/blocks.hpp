@@ -3,8 +3,10 @@
 // Pandoc blocks to the body children of the DOCX model: paragraphs with their
 // styles, headings with bookmarks, code, raw blocks, quotes, rules and tables.
 
+#include <optional>
 #include <vector>
 
+#include "mirvel/unicode_text.hpp"
 #include "mirvel/writer/context.hpp"
 #include "ooxpack/documents/document.hpp"
 #include "velmora/ast.hpp"
@@ -36,5 +38,9 @@ ooxpack::documents::elements::table_cell::TableCell convert_pandoc_table_cell(
 // Whether a right-to-left character stands in a Str, Code or RawInline of the
 // inlines, or in the content of their formatting, link and image inlines.
 bool inlines_have_rtl(const velmora::Inlines& inlines);
+
+// The direction of the first strong character met in those same places, in
+// reading order; none when there is none.
+std::optional<unicode_text::Direction> inlines_direction(const velmora::Inlines& inlines);
 
 }  // namespace mirvel::writer

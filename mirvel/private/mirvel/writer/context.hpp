@@ -74,6 +74,9 @@ struct ConvertContext {
   std::uint64_t citation_index = 0;
   std::uint64_t list_depth = 0;
   bool in_note = false;  // while a note's blocks are converted
+  // While a prose paragraph's inlines are converted: its display formulas
+  // are written displayed.
+  bool display_formulas = false;
 };
 
 }  // namespace mirvel::writer

@@ -495,6 +495,40 @@ Exp parse_char(char32_t c) {
 // ---------------------------------------------------------------------------
 // Runs and text
 
+// The name of an upright run that only a function name gives ("\operatorname
+// {a b}", "\operatorname{a+b}", "\operatorname{}"): a text that mixes letters
+// with blanks or symbols, or no text at all. An upright group of letters is a
+// run of letters (and of spaces that the writer sets beside them), and every
+// symbol a run of its own; such a run read as its characters would come back
+// as other runs.
+std::optional<std::string> function_name_of(const Node& run) {
+  std::string text;
+  bool any = false;
+  for (const Node& child : run.children) {
+    if (!child.is_element("t")) continue;
+    any = true;
+    if (const std::string* piece = text_of(child)) text += *piece;
+  }
+  if (!any) return std::nullopt;
+  if (text.empty()) return text;
+  if (text.front() == '\\' || is_numeric(text)) return std::nullopt;
+  bool letter = false;
+  bool other = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = unicode_text::next_code_point(text, pos);
+    const Exp e = parse_char(c);
+    // Marks belong to the character before them ("\not b" is one run).
+    if (std::holds_alternative<Exp::Identifier>(e)) {
+      letter = true;
+    } else if (c == ' ' || std::holds_alternative<Exp::Operator>(e) ||
+               std::holds_alternative<Exp::Number>(e)) {
+      other = true;
+    }
+  }
+  if (letter && other) return text;
+  return std::nullopt;
+}
+
 Exps parse_run(const Node& node) {
   const RunProperties props = run_properties(node);
   if (props.normal_text) {
@@ -507,6 +541,9 @@ Exps parse_run(const Node& node) {
     return one(Exp::Text{std::move(text), font});
   }
   const ast::MathFont font = run_font(props.script, props.style);
+  if (font == ast::MathFont::Normal && props.has_style && props.style == "p") {
+    if (auto name = function_name_of(node)) return one(Exp::Function{std::move(*name)});
+  }
   Exps content = parse_grouped(node);
   if (font == ast::MathFont::Normal) {
     // Upright letters and digits ("\mathrm{d}") keep their style; function

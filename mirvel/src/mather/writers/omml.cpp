@@ -82,6 +82,15 @@ bool is_nary_operator(const Exp& e) {
   return is_paired_operator(e) && is_nary_symbol(limits_base(e));
 }
 
+// A negative space right after an operator ("\int_0^1 \! dx") is no body:
+// as the only content of the body it would read back as an empty body, and
+// the operand after it would move in on the next trip. It stays after the
+// operator, whose body is then empty.
+bool takes_as_body(const Exp& e) {
+  const auto* space = std::get_if<Exp::Space>(&e);
+  return space == nullptr || space->numerator >= 0;
+}
+
 // Pairs every n-ary operator of a list with the expression after it (an
 // empty group at the end), from the last to the first, so that "\sum\sum x"
 // nests. Lists without one, the most, stay where they are.
@@ -100,7 +109,7 @@ void pair_operators(Exps& exps) {
       continue;
     }
     Exp body = Exp::Group{};
-    if (!reversed.empty()) {
+    if (!reversed.empty() && takes_as_body(reversed.back())) {
       body = std::move(reversed.back());
       reversed.pop_back();
     }
@@ -127,7 +136,8 @@ void pair_delimited(std::vector<Either>& items) {
     auto* right = std::get_if<Either::Right>(&*it);
     if (right != nullptr && is_paired_operator(right->exp)) {
       Exp body = Exp::Group{};
-      if (!reversed.empty() && std::holds_alternative<Either::Right>(reversed.back())) {
+      if (!reversed.empty() && std::holds_alternative<Either::Right>(reversed.back()) &&
+          takes_as_body(std::get<Either::Right>(reversed.back()).exp)) {
         body = std::move(std::get<Either::Right>(reversed.back()).exp);
         reversed.pop_back();
       }
@@ -446,19 +456,26 @@ class Writer {
   }
   void map(const Exp::Sized& s) { format(*s.delimiter); }
   // A styled run of letters is one run ("\mathrm{Tr}" is the run "Tr"), as
-  // an upright name is.
+  // an upright name is; a lone space beside its letters goes into their run
+  // ("\mathrm{~m}"), so that the style covers it when read back.
   void map(const Exp::Styled& s) {
     const std::optional<MathFont> outer = style_;
     if (!style_) style_ = s.font;
-    for (auto it = s.items.begin(); it != s.items.end();) {
-      if (!is_letters(*it)) {
+    const auto end = s.items.end();
+    for (auto it = s.items.begin(); it != end;) {
+      if (!is_letters(*it) && !is_lone_space(s.items, it)) {
         format(*it++);
         continue;
       }
       start_run(RunKind::Plain, MathFont::Normal);
-      for (; it != s.items.end() && is_letters(*it); ++it)
-        velmora::xml_text::append_escaped(out_, std::get<Exp::Identifier>(*it).text,
-                                          velmora::xml_text::WhiteSpace::MathText);
+      for (; it != end && (is_letters(*it) || is_lone_space(s.items, it)); ++it) {
+        if (const auto* space = std::get_if<Exp::Space>(&*it)) {
+          out_.append(space_text(space->numerator, space->denominator));
+        } else {
+          velmora::xml_text::append_escaped(out_, std::get<Exp::Identifier>(*it).text,
+                                            velmora::xml_text::WhiteSpace::MathText);
+        }
+      }
       end_run();
     }
     style_ = outer;
@@ -466,6 +483,20 @@ class Writer {
   static bool is_letters(const Exp& e) {
     const auto* i = std::get_if<Exp::Identifier>(&e);
     return i != nullptr && !i->text.starts_with('\\');
+  }
+  // A space of one visible character beside a letter, with no other space
+  // beside it: the reader reads it back as that one space (spaces side by
+  // side it sums into one).
+  static bool is_lone_space(const ast::Exps& items, ast::Exps::const_iterator it) {
+    const auto* space = std::get_if<Exp::Space>(&*it);
+    if (space == nullptr) return false;
+    const std::string_view text = space_text(space->numerator, space->denominator);
+    if (text == "\u200B" || text == "\u2001\u2001") return false;
+    const auto is_space = [](const Exp& e) { return std::holds_alternative<Exp::Space>(e); };
+    const bool first = it == items.begin();
+    const bool last = std::next(it) == items.end();
+    if ((!first && is_space(*std::prev(it))) || (!last && is_space(*std::next(it)))) return false;
+    return (!first && is_letters(*std::prev(it))) || (!last && is_letters(*std::next(it)));
   }
   void map(const Exp::Number& n) { run(RunKind::Plain, n.text); }
   void map(const Exp::Identifier& i) {

@@ -34,43 +34,30 @@ struct CharCommand {
 };
 
 constexpr auto OVER_COMMANDS = std::to_array<CharCommand>({
-    {0x005E, "\\hat"},
-    {0x0060, "\\grave"},
-    {0x007E, "\\tilde"},
-    {0x00A8, "\\ddot"},
-    {0x00AF, "\\overline"},
-    {0x00B0, "\\mathring"},
-    {0x00B4, "\\acute"},
-    {0x02C6, "\\widehat"},
-    {0x02C7, "\\check"},
-    {0x02D8, "\\breve"},
-    {0x02DC, "\\widetilde"},
-    {0x0300, "\\grave"},
-    {0x0301, "\\acute"},
-    {0x0302, "\\widehat"},
-    {0x0303, "\\widetilde"},
-    {0x0304, "\\bar"},
-    {0x0305, "\\overline"},
-    {0x0306, "\\breve"},
-    {0x0307, "\\dot"},
-    {0x0308, "\\ddot"},
-    {0x030A, "\\mathring"},
-    {0x030C, "\\check"},
-    {0x203E, "\\bar"},
-    {0x20D6, "\\overleftarrow"},
-    {0x20D7, "\\vec"},
-    {0x20DB, "\\dddot"},
-    {0x20DC, "\\ddddot"},
-    {0x2190, "\\overleftarrow"},
-    {0x2192, "\\overrightarrow"},
-    {0x23B4, "\\overbracket"},
-    {0x23DE, "\\overbrace"},
+    {0x005E, "\\hat"},           {0x0060, "\\grave"},
+    {0x007E, "\\tilde"},         {0x00A8, "\\ddot"},
+    {0x00AF, "\\overline"},      {0x00B0, "\\mathring"},
+    {0x00B4, "\\acute"},         {0x02C6, "\\widehat"},
+    {0x02C7, "\\check"},         {0x02D8, "\\breve"},
+    {0x02DC, "\\widetilde"},     {0x0300, "\\grave"},
+    {0x0301, "\\acute"},         {0x0302, "\\widehat"},
+    {0x0303, "\\widetilde"},     {0x0304, "\\bar"},
+    {0x0305, "\\overline"},      {0x0306, "\\breve"},
+    {0x0307, "\\dot"},           {0x0308, "\\ddot"},
+    {0x030A, "\\mathring"},      {0x030C, "\\check"},
+    {0x203E, "\\bar"},           {0x20D6, "\\overleftarrow"},
+    {0x20D7, "\\vec"},           {0x20DB, "\\dddot"},
+    {0x20DC, "\\ddddot"},        {0x20E1, "\\overleftrightarrow"},
+    {0x2190, "\\overleftarrow"}, {0x2192, "\\overrightarrow"},
+    {0x23B4, "\\overbracket"},   {0x23DE, "\\overbrace"},
 });
 
 constexpr auto UNDER_COMMANDS = std::to_array<CharCommand>({
     {0x005F, "\\underline"},
     {0x0332, "\\underline"},
     {0x0333, "\\underbar"},
+    {0x20EE, "\\underleftarrow"},
+    {0x20EF, "\\underrightarrow"},
     {0x23B5, "\\underbracket"},
     {0x23DF, "\\underbrace"},
 });
@@ -119,16 +106,18 @@ constexpr auto FONT_COMMANDS = std::to_array<std::string_view>({
     "\\mathbf",      // SansSerifBoldItalic
     "\\mathcal",     // BoldScript
     "\\mathfrak",    // BoldFraktur
-    "\\mathsf",      // SansSerifItalic
+    "\\mathsfit",    // SansSerifItalic
 });
 
 // Characters whose first spelling the preview (KaTeX) or the TeX reader
 // refuses, with a plain spelling both take: "\slash" and "\iiiint" are
 // unknown to the preview (the character itself serves), and the TeX reader
-// refuses a script sign at the start of a group ("{^\circ}").
+// refuses a script sign at the start of a group ("{^\circ}"). The degree
+// sign is one symbol to both, where a circle as a script would come back as
+// a script.
 constexpr auto PLAIN_SPELLINGS = std::to_array<CharCommand>({
     {'~', "\\sim"},
-    {0x00B0, "{}^{\\circ}"},
+    {0x00B0, "\u00B0"},
     {0x2215, "\u2215"},
     {0x2A0C, "\u2A0C"},
 });
@@ -340,7 +329,24 @@ std::string format_function(const std::string& name) {
   }
   if (name == "lim inf") return "\\liminf";
   if (name == "lim sup") return "\\limsup";
-  return "\\operatorname" + ensure_braces(format_symbol(name));
+  // The TeX reader takes the argument as brace text, which braces end: a
+  // blank is a blank, and a character whose command a letter would lengthen
+  // ("\alpha" before "b") is written as itself.
+  std::string out;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const char32_t c = unicode_text::next_code_point(name, pos);
+    if (c == ' ') {
+      out.push_back(' ');
+      continue;
+    }
+    const std::string piece = format_symbol_char(c);
+    if (ends_in_control_word(piece) && pos < name.size() && is_ascii_letter(name[pos])) {
+      unicode_text::append_utf8(out, c);
+    } else {
+      out += piece;
+    }
+  }
+  return "\\operatorname{" + out + "}";
 }
 
 // The arrow command of an arrow base ("\xrightarrow" for U+2192).
@@ -473,9 +479,23 @@ std::string format_under_over(const Exp::UnderOver& e) {
   return format_under(format_over(*e.base, *e.over), false, *e.under);
 }
 
+// Whether a matrix has more alignment codes than columns, which only a
+// column specification gives ("{ccc}" over two columns): an environment
+// without one would lose them.
+bool has_codes_beyond_columns(const Exp::Matrix& m) {
+  std::size_t columns = 0;
+  for (const auto& row : m.rows) columns = std::max(columns, row.size());
+  return m.alignments.size() > columns;
+}
+
+bool all_centred(const Exp::Matrix& m) {
+  return std::all_of(m.alignments.begin(), m.alignments.end(),
+                     [](std::uint8_t c) { return c == 1; });
+}
+
 std::string format_matrix(const Exp::Matrix& m) {
   const auto& codes = m.alignments;
-  if (std::all_of(codes.begin(), codes.end(), [](std::uint8_t c) { return c == 1; })) {
+  if (all_centred(m) && !has_codes_beyond_columns(m)) {
     return format_array("matrix", nullptr, m.rows);
   }
   if (codes == std::vector<std::uint8_t>{2, 0}) return format_array("aligned", nullptr, m.rows);
@@ -572,8 +592,13 @@ std::optional<std::string> format_delimited_single(std::string_view open, std::s
     if (open == "{" && close == "}") return "\\genfrac{\\{}{\\}}{0pt}{}" + parts;
     if (open == "(" && close == ")") return "\\binom" + parts;
   }
+  // The environments set their own alignments. Columns a specification gave
+  // beyond the cells, and centred columns in a brace (not the left ones of
+  // cases), keep it.
   if (const auto* matrix = std::get_if<Exp::Matrix>(&only)) {
-    if (const auto name = delimited_matrix_environment(open, close)) {
+    const auto name = delimited_matrix_environment(open, close);
+    const bool centred_cases = name == "cases" && all_centred(*matrix);
+    if (name && !centred_cases && !has_codes_beyond_columns(*matrix)) {
       return format_array(*name, nullptr, matrix->rows);
     }
   }
@@ -597,8 +622,12 @@ bool is_simple_item(const Either& item) {
          std::holds_alternative<Exp::Operator>(e);
 }
 
-bool is_plain_delimiter(std::string_view text, std::string_view a, std::string_view b) {
-  return text == a || text == b || text == "|";
+// Delimiters that the TeX reader pairs when written plain: "(" with ")", "["
+// with "]" and a bar with a bar. Any other pair ("[" with ")") would read
+// back as two loose symbols.
+bool is_plain_pair(std::string_view open, std::string_view close) {
+  return (open == "(" && close == ")") || (open == "[" && close == "]") ||
+         (open == "|" && close == "|");
 }
 
 // The spelling of a delimiter: the group brackets that "\lgroup" and
@@ -743,8 +772,7 @@ std::string format_delimited(std::string_view open, std::string_view close,
     return "\\middle" + format_symbol(text);
   });
   const bool simple = std::all_of(items.begin(), items.end(), is_simple_item);
-  if (simple && !middle && is_plain_delimiter(open, "(", "[") &&
-      is_plain_delimiter(close, ")", "]")) {
+  if (simple && !middle && is_plain_pair(open, close)) {
     return std::string(open) + " " + inner + " " + std::string(close);
   }
   return sized_side("\\left", open) + " " + inner + " " + sized_side("\\right", close);
@@ -768,6 +796,9 @@ std::string ensure_braces(std::string text) {
 // plain character ("\bigl(" read back).
 std::string format_operator(std::string_view text) {
   if (text == "(" || text == "[") return "{" + std::string(text) + "}";
+  // A line feed is the row separator that "\\" outside an environment
+  // gives.
+  if (text == "\n") return "\\\\";
   if (text == "|") return "\\vert";
   return format_symbol(text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,12 +23,15 @@ struct Styles {
   elements::doc_defaults::DocDefaults doc_defaults;
   std::vector<elements::style::Style> styles;
 
-  // The part as read and its model then.
+  // The part as read, and the model then as a fingerprint of its written
+  // form, rather than a second copy of a model that may be as large as the
+  // part: a model is the one read while its first `style_count` styles and
+  // its defaults write the bytes they wrote then.
   struct Source {
     std::string xml;
     std::size_t end = 0;  // where the root's end tag starts
-    elements::doc_defaults::DocDefaults doc_defaults;
-    std::vector<elements::style::Style> styles;
+    std::size_t style_count = 0;
+    std::uint64_t fingerprint = 0;
   };
   std::shared_ptr<const Source> source;
 
@@ -35,7 +39,7 @@ struct Styles {
   // Keeps `xml` as the source of this model, when its root is a "w:styles"
   // element whose prefix names the WordprocessingML namespace, so that styles
   // written after it use the same prefix.
-  void keep_source(std::string_view xml);
+  void keep_source(std::string xml);
 
   void write_into(xml_builder::Buffer& out) const;
   std::string build() const;
@@ -45,6 +49,9 @@ struct Styles {
   }
 
  private:
+  // The fingerprint of the written form of the defaults and the first
+  // `count` styles.
+  std::uint64_t fingerprint(std::size_t count) const;
   bool source_unchanged() const;
   // The source as it was read, the styles added since before its end.
   void write_over_source(xml_builder::Buffer& out) const;

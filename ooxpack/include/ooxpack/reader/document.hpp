@@ -21,9 +21,11 @@ using AddBlock = std::function<void(documents::document::DocumentChild)>;
 enum class Runs { AsWritten, Joined };
 // Reads the main document part from its pieces as from_xml does, handing each
 // block to `add` as soon as it is read instead of keeping it. With `pieces`,
-// a long paragraph of the body (not of a table) goes there in pieces first,
-// as paragraph::read hands them on.
+// a long paragraph of the body goes there in pieces first, as
+// paragraph::read hands them on; with `cells`, the paragraphs of tables go
+// there as they are read, their tables handed to `add` without their content.
 void read_each(xml_reader::EventReader::Source source, const AddBlock& add,
-               Runs runs = Runs::AsWritten, const paragraph::AddPiece* pieces = nullptr);
+               Runs runs = Runs::AsWritten, const paragraph::AddPiece* pieces = nullptr,
+               const paragraph::CellParagraphs* cells = nullptr);
 
 }  // namespace ooxpack::reader::document

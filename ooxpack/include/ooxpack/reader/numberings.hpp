@@ -3,11 +3,14 @@
 #include <string_view>
 
 #include "ooxpack/documents/numberings.hpp"
+#include "ooxpack/reader/xml_reader.hpp"
 
 namespace ooxpack::reader::numberings {
 
 // Reads the numbering part: the abstract list definitions with their levels
 // and the list instances with their level overrides, in document order.
 documents::numberings::Numberings from_xml(std::string_view bytes);
+// The same, from the events of a reader over the part.
+documents::numberings::Numberings from_events(xml_reader::EventReader& reader);
 
 }  // namespace ooxpack::reader::numberings

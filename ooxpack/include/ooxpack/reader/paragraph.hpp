@@ -32,6 +32,16 @@ documents::elements::paragraph::Paragraph read(
     std::vector<documents::elements::paragraph::Paragraph>& text_boxes,
     const AddPiece* pieces = nullptr);
 
+// Where the paragraphs of table cells go as they are read, for a reader that
+// converts them as they come rather than hold a table's content whole: the
+// pieces of a long one to `pieces` (as `read` hands them on), then each
+// paragraph, with the rest, to `add`. The cell keeps in each one's place a
+// paragraph of its properties alone.
+struct CellParagraphs {
+  const AddPiece* pieces = nullptr;
+  AddPiece add;
+};
+
 // Reads a paragraph and hands `add` the paragraph and then the paragraphs of
 // its text boxes, which thus follow the paragraph that holds them; with
 // `pieces`, the pieces of a long paragraph go there first.

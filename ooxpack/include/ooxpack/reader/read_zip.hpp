@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -41,13 +43,17 @@ class Entry {
   std::string_view next();
   // Reads the rest of the entry, so that a fault in it fails.
   void drain();
+  // The room to set aside for the entry's bytes when they are gathered: its
+  // declared size, as far as its compressed bytes can yield it.
+  std::uint64_t room() const { return room_; }
 
  private:
   friend class Archive;
-  Entry(void* file, std::uint64_t size, std::string name);
+  Entry(void* file, std::uint64_t size, std::uint64_t room, std::string name);
 
   void* file_;
   std::uint64_t size_;
+  std::uint64_t room_;
   std::uint64_t read_ = 0;
   std::string name_;
   std::string piece_;
@@ -81,11 +87,19 @@ class Archive {
   // Opens the named entry within the limits (counting it against the total),
   // giving its declared size and the room its data can actually fill.
   void* open_entry(const std::string& name, std::uint64_t& size, std::uint64_t& room);
+  // The index of the named entry, -1 when there is none.
+  std::int64_t locate(const std::string& name) const;
+  // Finds the names that two entries resolve to (a Unicode Path extra field
+  // can give an entry another's name) and warns of each: the entry the
+  // central directory lists first is the one read.
+  void index_twice_named();
 
   void* archive_;
   std::uint64_t size_;  // bytes of the archive
   Limits limits_;
   std::uint64_t total_ = 0;
+  // The first entry of each name that more than one entry resolves to.
+  std::map<std::string, std::uint64_t, std::less<>> first_of_twice_named_;
 };
 
 // Normalises a path as entries are named: backslashes become slashes and one

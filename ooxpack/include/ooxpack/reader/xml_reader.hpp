@@ -17,6 +17,9 @@
 namespace ooxpack::documents::elements::paragraph {
 struct Paragraph;
 }
+namespace ooxpack::reader::paragraph {
+struct CellParagraphs;
+}
 
 namespace ooxpack::reader::xml_reader {
 
@@ -129,6 +132,9 @@ class EventReader {
   // Whether the paragraph reader joins a run to the run before it where both
   // have one format, so that a paragraph of many such runs is held as few.
   bool join_runs = false;
+  // Where the paragraphs of table cells go as they are read (null: they stay
+  // in their cells).
+  const paragraph::CellParagraphs* cell_paragraphs = nullptr;
 
   // expat callbacks.
   void on_start(const char* name, const char** attributes);
@@ -139,6 +145,11 @@ class EventReader {
   void on_processing_instruction(const char* target, const char* data);
   // Stops the parse at the construct being read, for this reason.
   void abort(std::string reason);
+  // The same for a document type declaration, which no part may hold.
+  void refuse_document_type();
+
+  // Whether the error event came from a document type declaration.
+  bool refused_document_type() const { return refused_document_type_; }
 
   // Why the error event came: where the parser stopped and its reason.
   const errors::ReaderError& error() const { return error_; }
@@ -267,6 +278,7 @@ class EventReader {
   std::string cdata_;
   bool in_cdata_ = false;
   bool aborted_ = false;
+  bool refused_document_type_ = false;
   bool finished_ = false;
   errors::ReaderError error_{errors::ReaderError::Kind::XMLReadError};
   EventKind last_ = EventKind::EndDocument;

@@ -7,8 +7,9 @@
 namespace ooxpack::reader::content_types {
 
 // Reads the content types part: each child of the root maps the value of its
-// first attribute to that of its second. Never fails: reading stops quietly
-// at malformed XML with what was read so far.
+// first attribute to that of its second. Reading stops quietly at malformed
+// XML with what was read so far; a document type declaration fails with
+// XMLReadError, as in every part.
 documents::content_types::ContentTypes from_xml(std::string_view bytes);
 
 }  // namespace ooxpack::reader::content_types

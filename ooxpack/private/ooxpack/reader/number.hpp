@@ -38,6 +38,11 @@ std::uint32_t parse_measure_u32(std::string_view text);
 std::uint64_t parse_measure_u64(std::string_view text, Unit unit = Unit::Count);
 std::optional<std::uint64_t> try_parse_measure_u64(std::string_view text);
 
+// The measures above, for a reader that passes over a bad value: one beyond
+// the type's limits gives the nearer limit, text that is no measure none.
+std::optional<std::int32_t> clamped_measure_i32(std::string_view text, Unit unit = Unit::Count);
+std::optional<std::uint32_t> clamped_measure_u32(std::string_view text);
+
 // A width written as a percentage ("50%"), in fiftieths of a percent (2500),
 // or with a unit, in twips, rounded as measures are and saturating at the
 // limits of 64 bits, as a plain width does; none for other text.

@@ -7,7 +7,8 @@
 namespace ooxpack::reader::run {
 
 // Reads w:r: its properties and its text, deleted text, tabs, breaks,
-// non-breaking and soft hyphens (as U+2011 and U+00AD), drawings, VML
+// non-breaking and soft hyphens (as U+2011 and U+00AD), symbols (as the
+// characters their fonts show), drawings, VML
 // pictures (the preview pictures of embedded objects among them) and note
 // references, in order. The children are
 // recognised only with the prefix "w"; the fallback branch of an

@@ -1,5 +1,6 @@
 #include "ooxpack/reader/attributes/indent.hpp"
 
+#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/number.hpp"
 
 namespace ooxpack::reader::attributes::indent {
@@ -12,15 +13,25 @@ documents::elements::indent::Indent read_indent(const xml_reader::Attributes& at
   for (const xml_reader::Attribute& a : attributes) {
     const std::string_view name = a.name.local;
     if (name == "left" || name == "start") {
-      indent.start = number::parse_measure_i32(a.value, TWIPS);
+      if (const auto value = lenient::measure_i32(a.value, TWIPS, {"ind", name})) {
+        indent.start = value;
+      }
     } else if (name == "right" || name == "end") {
-      indent.end = number::parse_measure_i32(a.value, TWIPS);
+      if (const auto value = lenient::measure_i32(a.value, TWIPS, {"ind", name})) {
+        indent.end = value;
+      }
     } else if (name == "firstLine") {
-      indent.special_indent = SpecialIndent::first_line(number::parse_measure_i32(a.value, TWIPS));
+      if (const auto value = lenient::measure_i32(a.value, TWIPS, {"ind", name})) {
+        indent.special_indent = SpecialIndent::first_line(*value);
+      }
     } else if (name == "hanging") {
-      indent.special_indent = SpecialIndent::hanging(number::parse_measure_i32(a.value, TWIPS));
+      if (const auto value = lenient::measure_i32(a.value, TWIPS, {"ind", name})) {
+        indent.special_indent = SpecialIndent::hanging(*value);
+      }
     } else if (name == "leftChars" || name == "startChars") {
-      indent.start_chars = number::parse_measure_i32(a.value);
+      if (const auto value = lenient::measure_i32(a.value, number::Unit::Count, {"ind", name})) {
+        indent.start_chars = value;
+      }
     }
   }
   return indent;

@@ -144,9 +144,60 @@ std::vector<std::uint8_t> array_alignments(std::string_view spec) {
   std::vector<std::uint8_t> codes;
   for (std::size_t pos = 0; pos < spec.size();) {
     char32_t c = unicode_text::next_code_point(spec, pos);
+    // Blanks only set the letters apart ("{ l l }"): they are no columns.
+    if (c == ' ') continue;
     codes.push_back(c == 'l' ? 0 : c == 'r' ? 2 : 1);
   }
   return codes;
+}
+
+bool is_accent_mark(char32_t c) {
+  return c != NOT_SLASH && symbols::get_symbol_type(c) == symbols::SymbolClass::Accent;
+}
+
+// An accent mark that a command spells ("\acute" for U+0301).
+bool is_spelled_accent_mark(char32_t c) {
+  if (!is_accent_mark(c)) return false;
+  const std::optional<std::string> spelling = symbols::get_symbol_command(c);
+  return spelling && spelling->size() > 1 && spelling->front() == '\\';
+}
+
+// A base with an accent mark over or under it, placed as the command that
+// spells the mark places it: a combining acute is "\acute", which gives the
+// accent U+00B4, so the mark and the command give the same formula.
+Exp with_accent(Exp base, char32_t mark) {
+  const std::optional<std::string> spelling = symbols::get_symbol_command(mark);
+  const bool spelled = spelling && spelling->size() > 1 && spelling->front() == '\\';
+  const Token t = spelled ? Token::from_command(std::string_view(*spelling).substr(1))
+                          : Token::with_character(Kind::Operator, mark);
+  if (t.kind == Kind::Over)
+    return Exp::Over{std::move(base), Exp(Exp::Accent{utf8(t.character)}), 0};
+  if (t.kind == Kind::Overbrace)
+    return Exp::Over{std::move(base), Exp(Exp::OverBracket{utf8(t.character)}), 0};
+  if (t.kind == Kind::Under || (spelled && spelling->starts_with("\\under"))) {
+    const char32_t c = t.kind == Kind::Under ? t.character : mark;
+    return Exp::Under{std::move(base), Exp(Exp::UnderBracket{utf8(c)}), 0};
+  }
+  return Exp::Over{std::move(base), Exp(Exp::Accent{utf8(mark)}), 0};
+}
+
+// Whether a token can begin the argument of a command.
+bool starts_argument(Kind kind) {
+  switch (kind) {
+    case Kind::Eof:
+    case Kind::End:
+    case Kind::Right:
+    case Kind::RBrace:
+    case Kind::Underscore:
+    case Kind::Circumflex:
+    case Kind::Limits:
+    case Kind::Ampersand:
+    case Kind::NewLine:
+    case Kind::Middle:
+      return false;
+    default:
+      return true;
+  }
 }
 
 Exp delimited(std::string open, std::string close, Exp content) {
@@ -212,6 +263,13 @@ Parser::Parser(std::string_view text, bool keep_unknown_commands)
   peek_position_ = next_significant(position_);
 }
 
+// Whether the token at the index was written as a command, not as a
+// character of its own.
+bool Parser::from_command(std::size_t index) const {
+  return index < tokens_.size() && tokens_[index].start < text_.size() &&
+         text_[tokens_[index].start] == '\\';
+}
+
 std::size_t Parser::next_significant(std::size_t index) const {
   std::size_t next = index + 1;
   while (next < tokens_.size() && tokens_[next].token.kind == Kind::Whitespace) ++next;
@@ -269,6 +327,13 @@ Exp Parser::parse_node() {
   bool on_sign = is_script_sign(current().kind);
   // Every path returns `node`, which is thereby made in the caller's place.
   Exp node = on_sign ? Exp(Exp::Group{}) : parse_single_node();
+  // A combining mark written as a character right after the node accents it,
+  // when a command spells the mark (the writer writes the accent so).
+  while (!on_sign && peek_position_ == position_ + 1 && peek().kind == Kind::Operator &&
+         is_spelled_accent_mark(peek().character) && !from_command(peek_position_)) {
+    next_token();
+    node = with_accent(std::move(node), current().character);
+  }
   std::optional<Exp> sub;
   std::optional<Exp> sup;
   while (true) {
@@ -352,6 +417,15 @@ Exp Parser::parse_single_node() {
       if (is_ascii_letter(c) || (c > 0x7F && symbols::is_alphabetic(c)))
         return make<Exp::Identifier>(utf8(c));
       if (c == NOT_SLASH) return parse_not();
+      // An accent command of the symbol table ("\mathring") takes an
+      // argument, as the accents of the command table do.
+      if (is_accent_mark(c) && from_command(position_) && starts_argument(peek().kind)) {
+        Exp base = argument();
+        // With an empty argument the mark stands alone, as the writer spells
+        // a lone mark ("\mathring{}").
+        if (is_empty_group(base)) return op(utf8(c));
+        return with_accent(std::move(base), c);
+      }
       // A big operator of the symbol table takes \limits like \sum does.
       if (peek().kind == Kind::Limits &&
           symbols::get_symbol_type(c) == symbols::SymbolClass::LargeOperator)
@@ -707,6 +781,21 @@ namespace {
 // ("\$", "\{", "\alpha"), a space for a space command, nothing for any other
 // (the argument of a font command is read as text).
 void append_text_command(std::string_view name, std::string& text) {
+  // Letters that text mode spells as commands. The names are held in the
+  // table itself, not pointed at, so the library keeps no pointers for the
+  // loader to write.
+  struct Letter {
+    char name[3];
+    char32_t character;
+  };
+  static constexpr Letter LETTERS[] = {
+      {"AA", 0x00C5}, {"AE", 0x00C6}, {"O", 0x00D8}, {"ss", 0x00DF}, {"aa", 0x00E5},
+      {"ae", 0x00E6}, {"o", 0x00F8},  {"i", 0x0131}, {"L", 0x0141},  {"l", 0x0142},
+      {"OE", 0x0152}, {"oe", 0x0153}, {"j", 0x0237},
+  };
+  for (const auto& [letter, c] : LETTERS) {
+    if (name == std::string_view(letter)) return unicode_text::append_utf8(text, c);
+  }
   if (name == "textasciitilde") return text.push_back('~');
   if (name == "textasciicircum") return text.push_back('^');
   if (name == "textbackslash") return text.push_back('\\');
@@ -714,6 +803,21 @@ void append_text_command(std::string_view name, std::string& text) {
   if (t.kind == Kind::Operator || t.kind == Kind::Paren)
     unicode_text::append_utf8(text, t.character);
   if (t.kind == Kind::Space && t.numerator > 0) text.push_back(' ');
+}
+
+// The combining mark of a text accent command (\" gives the diaeresis), or
+// none.
+std::optional<char32_t> text_accent(std::string_view name) {
+  static constexpr std::pair<char, char32_t> ACCENTS[] = {
+      {'`', 0x0300}, {'\'', 0x0301}, {'^', 0x0302}, {'~', 0x0303}, {'=', 0x0304},
+      {'u', 0x0306}, {'.', 0x0307},  {'"', 0x0308}, {'r', 0x030A}, {'H', 0x030B},
+      {'v', 0x030C}, {'d', 0x0323},  {'c', 0x0327}, {'k', 0x0328}, {'b', 0x0331},
+  };
+  if (name.size() != 1) return std::nullopt;
+  for (const auto& [accent, mark] : ACCENTS) {
+    if (name.front() == accent) return mark;
+  }
+  return std::nullopt;
 }
 
 // The end of the command name that starts after the backslash at `at`, the
@@ -750,26 +854,43 @@ Exp Parser::parse_braced_text(ast::MathFont font) {
     if (!text.empty()) parts.push_back(Exp::Text{std::exchange(text, {}), font});
   };
   int depth = 0;
+  // The combining mark of a text accent, put after the next character written
+  // (\"{a} is an a with a diaeresis); blanks before that character go.
+  char32_t accent = 0;  // none
   std::size_t at = tokens_[position_].start + 1;
   while (at < text_.size()) {
     std::size_t next = at;
     const char32_t c = unicode_text::next_code_point(text_, next);
     if (c == 0 || (c == '}' && depth == 0)) break;
+    const std::size_t written = text.size();
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
     if (c == '{' || c == '}') {
       depth += c == '{' ? 1 : -1;
     } else if (c == '$') {
       flush();
+      accent = 0;
       parse_math_in_text(at, parts);
       next = tokens_[position_].start + 1;
     } else if (c == '\\') {
       next = command_name_end(text_, at);
-      append_text_command(text_.substr(at + 1, next - at - 1), text);
+      const std::string_view name = text_.substr(at + 1, next - at - 1);
+      if (const auto mark = text_accent(name)) {
+        accent = *mark;
+      } else {
+        append_text_command(name, text);
+      }
     } else if (c == '~') {
       text += "\u00A0";
-    } else if (c == '\t' || c == '\n' || c == '\r') {
+    } else if (blank && accent != 0) {
+      // the blanks between an accent and its letter
+    } else if (blank) {
       text.push_back(' ');
     } else {
       unicode_text::append_utf8(text, c);
+    }
+    if (accent != 0 && text.size() > written) {
+      unicode_text::append_utf8(text, accent);
+      accent = 0;
     }
     at = next;
   }
@@ -799,8 +920,10 @@ void Parser::parse_math_in_text(std::size_t offset, Exps& out) {
   }
 }
 
+// "\\" and the spacing option right after it ("\\[2pt]"); a bracket after a
+// blank is content ("a\\ [b]"), as amsmath and the preview read it.
 Exp Parser::parse_new_line() {
-  if (peek() == Token::with_character(Kind::Paren, '[')) {
+  if (peek_position_ == position_ + 1 && peek() == Token::with_character(Kind::Paren, '[')) {
     next_token();
     int depth = 1;
     while (peek().kind != Kind::Eof) {

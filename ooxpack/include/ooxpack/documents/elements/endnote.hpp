@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ooxpack/documents/elements/note_table.hpp"
 #include "ooxpack/documents/elements/paragraph.hpp"
 #include "ooxpack/xml_builder.hpp"
 
@@ -13,6 +14,7 @@ namespace ooxpack::documents::elements::endnote {
 struct Endnote {
   std::uint64_t id = 0;
   std::vector<paragraph::Paragraph> children;
+  std::vector<note_table::NoteTable> tables;  // read from packages, never written
 
   void write_into(xml_builder::Buffer& out) const;
   std::string build() const;

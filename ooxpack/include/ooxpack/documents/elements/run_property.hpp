@@ -54,6 +54,10 @@ class RunProperty {
   bool italic_cs = false;
   bool vanish = false;
   bool web_hidden = false;  // read from packages, never written
+  // Whether the run is complex-script text (w:cs), read from packages, never
+  // written: such a run, as a right-to-left one, shows its complex-script
+  // bold and italic.
+  bool complex_script = false;
   std::optional<bool> bold;
   std::optional<bool> italic;
   std::optional<bool> strike;

@@ -16,9 +16,9 @@ struct BorderAttributes {
   std::string color = "000000";
 };
 
-// "val" (a border type), "sz" and "space" (unsigned 32-bit measures) and
-// "color".
-BorderAttributes read_border(const xml_reader::Attributes& attributes);
+// "val" (a border type), "sz" and "space" (unsigned 32-bit measures, absent
+// or clamped with a warning when bad) and "color", of the border `element`.
+BorderAttributes read_border(const xml_reader::Attributes& attributes, std::string_view element);
 
 // Reads a borders element (w:pBdr, w:tcBorders) up to its end tag: each
 // WordprocessingML child that `position_of` names a position gives a border
@@ -35,7 +35,7 @@ Borders read_borders(xml_reader::EventReader& reader, PositionOf position_of) {
     }
     const auto position = position_of(e.name.local);
     if (!position) continue;
-    const BorderAttributes read = read_border(e.attributes);
+    const BorderAttributes read = read_border(e.attributes, e.name.local);
     Border border(*position);
     border.border_type = read.border_type;
     border.color = read.color;

@@ -82,6 +82,7 @@ class Parser {
   ast::Exp parse_text_command(ast::MathFont font);
   ast::Exp parse_braced_text(ast::MathFont font);
   std::size_t token_starting_at(std::size_t offset) const;
+  bool from_command(std::size_t index) const;
   void parse_math_in_text(std::size_t offset, ast::Exps& out);
   ast::Exp parse_not();
   ast::Exp parse_operator_name();
