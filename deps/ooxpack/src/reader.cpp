@@ -239,6 +239,7 @@ auto read_streamed(Archive& archive, const std::string& path, Parse parse,
     while (!next().empty()) {
     }
   };
+  const lenient::PartScope scope(read_zip::entry_name(path));
   return failure::in_part(read_zip::entry_name(path), [&] {
     try {
       xml_reader::EventReader reader{xml_reader::EventReader::Source(next)};

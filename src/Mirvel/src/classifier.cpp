@@ -1,6 +1,8 @@
 #include "mirvel/classifier.hpp"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace mirvel::classifier {
@@ -44,11 +46,51 @@ constexpr auto RULES = std::to_array<Rule>({
       {PERMISSION_DENIED, "Access is denied"},
 });
 
+// The categories, by the index the packed rules give them.
+constexpr std::array<std::string_view, 6> CATEGORIES = {
+    UNKNOWN,        FILE_LOCKED,      INVALID_MARKDOWN_FORMAT, INVALID_DOCX_FORMAT,
+    FILE_NOT_FOUND, PERMISSION_DENIED};
+
+constexpr std::size_t text_size() {
+  std::size_t size = 0;
+  for (const Rule& rule : RULES) size += rule.substring.size();
+  return size;
+}
+
+// The rules as the classifier reads them: their substrings one after another
+// in one text, each ending where the next begins. A table of the substrings
+// themselves would hold a pointer for each, which the loader writes in every
+// process that loads the library.
+struct PackedRules {
+  std::array<char, text_size()> text{};
+  std::array<std::uint16_t, RULES.size() + 1> starts{};
+  std::array<std::uint8_t, RULES.size()> categories{};
+};
+
+constexpr PackedRules pack() {
+  PackedRules packed;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < RULES.size(); ++i) {
+    packed.starts[i] = static_cast<std::uint16_t>(at);
+    for (const char c : RULES[i].substring) packed.text[at++] = c;
+    for (std::size_t c = 0; c < CATEGORIES.size(); ++c) {
+      if (CATEGORIES[c] == RULES[i].category) packed.categories[i] = static_cast<std::uint8_t>(c);
+    }
+  }
+  packed.starts[RULES.size()] = static_cast<std::uint16_t>(at);
+  return packed;
+}
+
+constexpr PackedRules PACKED = pack();
+
 }  // namespace
 
 std::string_view classify(std::string_view message) {
-  for (const Rule& rule : RULES) {
-    if (message.find(rule.substring) != std::string_view::npos) return rule.category;
+  const std::string_view text(PACKED.text.data(), PACKED.text.size());
+  for (std::size_t i = 0; i < PACKED.categories.size(); ++i) {
+    const std::string_view substring =
+        text.substr(PACKED.starts[i], PACKED.starts[i + 1] - PACKED.starts[i]);
+    if (message.find(substring) != std::string_view::npos) return CATEGORIES[PACKED.categories[i]];
   }
   return UNKNOWN;
 }

@@ -1,7 +1,9 @@
 #include "mirvel/writer/blocks.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -240,22 +242,28 @@ void definition_list(const velmora::DefinitionList& list, ConvertContext& contex
   }
 }
 
-bool inline_has_rtl(const velmora::Inline& element) {
-  return std::visit(
-      [](const auto& node) {
-        using T = std::decay_t<decltype(node)>;
-        if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
-                      std::is_same_v<T, velmora::RawInline>) {
-          return unicode_text::has_rtl(node.text);
-        } else if constexpr (velmora::holds_inlines<T>() && !std::is_same_v<T, velmora::Span>) {
-          // A span's text does not mark the paragraph: the paragraph's scan
-          // does not reach into spans.
-          return inlines_have_rtl(node.content);
-        } else {
-          return false;
-        }
-      },
-      static_cast<const velmora::InlineVariant&>(element));
+// Calls `text` with the text of each Str, Code and RawInline of the inlines,
+// in reading order, reaching into the content of their formatting, link and
+// image inlines (a span's text does not mark the paragraph), until it returns
+// true; whether it did. One visit serves every question asked of the text.
+bool any_text(const velmora::Inlines& inlines, const std::function<bool(std::string_view)>& text) {
+  for (const velmora::Inline& element : inlines) {
+    const bool found = std::visit(
+        [&](const auto& node) {
+          using T = std::decay_t<decltype(node)>;
+          if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
+                        std::is_same_v<T, velmora::RawInline>) {
+            return text(node.text);
+          } else if constexpr (velmora::holds_inlines<T>() && !std::is_same_v<T, velmora::Span>) {
+            return any_text(node.content, text);
+          } else {
+            return false;
+          }
+        },
+        static_cast<const velmora::InlineVariant&>(element));
+    if (found) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -346,30 +354,16 @@ el::table_cell::TableCell convert_pandoc_table_cell(const velmora::Cell& cell,
 }
 
 std::optional<unicode_text::Direction> inlines_direction(const velmora::Inlines& inlines) {
-  for (const velmora::Inline& element : inlines) {
-    const auto direction = std::visit(
-        [](const auto& node) -> std::optional<unicode_text::Direction> {
-          using T = std::decay_t<decltype(node)>;
-          if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
-                        std::is_same_v<T, velmora::RawInline>) {
-            return unicode_text::first_strong_direction(node.text);
-          } else if constexpr (velmora::holds_inlines<T>() && !std::is_same_v<T, velmora::Span>) {
-            return inlines_direction(node.content);
-          } else {
-            return std::nullopt;
-          }
-        },
-        static_cast<const velmora::InlineVariant&>(element));
-    if (direction) return direction;
-  }
-  return std::nullopt;
+  std::optional<unicode_text::Direction> direction;
+  any_text(inlines, [&direction](std::string_view text) {
+    direction = unicode_text::first_strong_direction(text);
+    return direction.has_value();
+  });
+  return direction;
 }
 
 bool inlines_have_rtl(const velmora::Inlines& inlines) {
-  for (const velmora::Inline& element : inlines) {
-    if (inline_has_rtl(element)) return true;
-  }
-  return false;
+  return any_text(inlines, [](std::string_view text) { return unicode_text::has_rtl(text); });
 }
 
 }  // namespace mirvel::writer
