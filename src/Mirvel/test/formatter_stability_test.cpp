@@ -182,6 +182,13 @@ std::vector<MarkdownCase> markdown_cases() {
       {"brackets that would become a link", "[\\]( )\n\na \\[x](y) ![\\](z)\n"},
       {"brackets in a link's text", "[[^]](#)\n\n[a [^x] b](u)\n"},
       {"a link of a space", "e [ ]()\n"},
+      // Mend: each changed its meaning in one trip, or changed on every trip.
+      {"text that looks like a task box", "- \\[ \\] x\n- \\[x\\] y\n- [ ] see [x](u)\n"},
+      {"brackets and underscores of a picture as text", "!\\[\\_\\](\\_)\n"},
+      {"emphasis of a no-break space", "*&nbsp;*\n"},
+      {"fence with an escaped backslash and no content", "```\\\\\n```\n"},
+      {"emphasis inside strong", "**_a b_** and *__c__* and *_d_*\n"},
+      {"link reference definition as text", "\\[foo]: bar\n"},
   };
 }
 
@@ -196,6 +203,121 @@ TEST(FormatterStability, MarkdownReadWrittenAndReadAgainKeepsItsMeaning) {
           << once;
       EXPECT_EQ(pipeline::format_document(second, options), once)
           << "case: " << c.name << ", flags " << flags_of(options);
+    }
+  }
+}
+
+// Mend: the info string of a fence is read with its escapes and references,
+// and a block without code gets no line between its fences.
+TEST(FormatterStability, CodeBlocksKeepTheirInfoAndTheirEmptiness) {
+  for (const std::string info : {"\\", "\\\\", "a\\*b", "a&amp;b", "&", "c++", "x\\"}) {
+    for (const std::string code : {"", "x", "a\n\nb"}) {
+      for (const bool backticks : {false, true}) {
+        const Blocks blocks = {code_block(code, {info})};
+        const FormatOptions options{.code_backticks = backticks};
+        const std::string once =
+            pipeline::format_document(velmora::Pandoc{{}, blocks, {1, 20}}, options);
+        const velmora::Pandoc back = pipeline::parse_markdown(once, {});
+        // The reader ends the code of a block with a line feed.
+        const Blocks read = {code_block(code.empty() ? code : code + "\n", {info})};
+        EXPECT_EQ(mirvel::test::show(back.blocks), mirvel::test::show(read)) << once;
+        if (code.empty()) EXPECT_EQ(once.find("\n\n"), std::string::npos) << once;
+      }
+    }
+  }
+}
+
+// Where a text stands: each context wraps an inline list in a document.
+struct TextContext {
+  std::string name;
+  Blocks (*wrap)(Inlines);
+};
+
+std::vector<TextContext> text_contexts() {
+  return {
+      {"paragraph", [](Inlines x) { return Blocks{para(std::move(x))}; }},
+      {"between words",
+       [](Inlines x) {
+         Inlines all{str("a"), space()};
+         for (Inline& e : x) all.push_back(std::move(e));
+         all.push_back(space());
+         all.push_back(str("b"));
+         return Blocks{para(std::move(all))};
+       }},
+      {"before a link",
+       [](Inlines x) {
+         x.push_back(hyperlink({str("t")}, "u"));
+         return Blocks{para(std::move(x))};
+       }},
+      {"link text", [](Inlines x) { return Blocks{para({hyperlink(std::move(x), "u")})}; }},
+      {"image text", [](Inlines x) { return Blocks{para({image(std::move(x), "p.png")})}; }},
+      {"image in a link",
+       [](Inlines x) { return Blocks{para({hyperlink({image(std::move(x), "p.png")}, "u")})}; }},
+      {"emphasis", [](Inlines x) { return Blocks{para({emph(std::move(x))})}; }},
+      {"strong", [](Inlines x) { return Blocks{para({strong(std::move(x))})}; }},
+      {"strikeout", [](Inlines x) { return Blocks{para({strike(std::move(x))})}; }},
+      {"heading", [](Inlines x) { return Blocks{header(2, std::move(x))}; }},
+      {"table cell",
+       [](Inlines x) {
+         return Blocks{velmora::Table{
+             {}, {velmora::Alignment::AlignDefault}, {}, {cell("h")}, {{{plain(std::move(x))}}}}};
+       }},
+      {"list item", [](Inlines x) { return Blocks{bullets({{para(std::move(x))}})}; }},
+      {"task item",
+       [](Inlines x) {
+         Inlines all{str("☐"), space()};
+         for (Inline& e : x) all.push_back(std::move(e));
+         return Blocks{bullets({{para(std::move(all))}})};
+       }},
+      {"quote", [](Inlines x) { return Blocks{quote({para(std::move(x))})}; }},
+      {"note",
+       [](Inlines x) {
+         return Blocks{para({str("a"), note({para(std::move(x))})})};
+       }},
+  };
+}
+
+// Texts that hold the characters that start Markdown syntax, alone, beside
+// letters and blanks, and in the forms that once read back as markup.
+std::vector<std::string> markup_like_texts() {
+  std::vector<std::string> texts;
+  for (const char c : std::string_view("[]!`<>*_~$|\\&#^:")) {
+    const std::string s(1, c);
+    for (const std::string& t :
+         {s, "a" + s, s + "a", "a" + s + "b", "a " + s + " b", s + s, "(" + s + ")"}) {
+      texts.push_back(t);
+    }
+  }
+  for (const char* t : {"[ ] x",         "[x] y",        "[X]",       "![_](_)",  "(_a_)",
+                        "[_a_]",         "x_(y)_z",      "&nbsp;",    "&amp;",    "a&b;",
+                        "&#123;",        "[a](b)",       "[a]",       "a]",       "[a",
+                        "a [b",          "x] y",         "![a](b)",   "![a]",     "[foo]: bar",
+                        "[^1]",          "[^x]: y",      "*a*",       "**a**",    "_a_",
+                        "__a__",         "~~a~~",        "~a~",       "`a`",      "<b>",
+                        "<br>",          "a\\",          "1. x",      "1) x",     "- x",
+                        "+ x",           "* x",          "# x",       "> x",      "a|b",
+                        "$x$",           "$$x$$",        "x!",        "[[a]](b)", "[a]]",
+                        "[[a]",          "![[a](b)](c)", "a\u00a0_b", "\u00a0",   "===",
+                        "---",           "___",          "```",       "~~~",      "<http://x.org>",
+                        "https://x.org", "[a][b]",       "[a]: <b>",  "^[n]"}) {
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+// Mend: a Str reads back as itself wherever it stands; escapes go only
+// where the text would otherwise start markup.
+TEST(FormatterStability, TextThatLooksLikeMarkdownReadsBackAsTheSameText) {
+  for (const TextContext& context : text_contexts()) {
+    for (const std::string& text : markup_like_texts()) {
+      const Blocks blocks = context.wrap({str(text)});
+      const std::string once = pipeline::format_document(velmora::Pandoc{{}, blocks, {1, 20}}, {});
+      const velmora::Pandoc back = pipeline::parse_markdown(once, {});
+      EXPECT_EQ(meaning(back.blocks), meaning(blocks))
+          << "context: " << context.name << ", text: " << text << "\n"
+          << once;
+      EXPECT_EQ(pipeline::format_document(back, {}), once)
+          << "context: " << context.name << ", text: " << text;
     }
   }
 }

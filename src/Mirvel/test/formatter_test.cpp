@@ -310,9 +310,15 @@ TEST(FormatterInlines, SpacesEmphasisAgainstAlphanumericNeighbours) {
       {"spaces moved out of strong", {strong({space(), str("x"), space()})}, " **x** "},
       {"empty emphasis", {str("a"), emph({}), str("b")}, "ab"},
       {"emphasis of spaces only", {str("a"), emph({space(), space()}), str("b")}, "a  b"},
-      {"soft break stays inside", {emph({soft_break(), str("x")})}, "* x*"},
+      // Mend: a blank at an end of the content is a character reference, as
+      // "* x*" would read back as no emphasis.
+      {"soft break stays inside", {emph({soft_break(), str("x")})}, "*&#32;x*"},
+      {"no-break space alone", {emph({str("\u00a0")})}, "*&#160;*"},
       {"neighbours joined", {emph({str("a")}), emph({str("b")})}, "*ab*"},
-      {"strikeout without spacing", {str("a"), strike({str("(x)")}), str("b")}, "a~~(x)~~b"},
+      // Mend: strike-through is spaced like emphasis; "a~~(x)~~b" reads
+      // back as text.
+      {"strikeout spaced", {str("a"), strike({str("(x)")}), str("b")}, "a ~~(x)~~ b"},
+      {"strikeout of letters", {str("a"), strike({str("x")}), str("b")}, "a~~x~~b"},
       {"empty strikeout", {strike({})}, ""},
   });
 }
