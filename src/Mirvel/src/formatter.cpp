@@ -509,6 +509,43 @@ std::string digits_after_formulas_as_references(
   return fixed;
 }
 
+// The content of an emphasis with each emphasis of the same kind directly
+// inside it replaced by its own content. Beside the outer delimiters or
+// against letters, the delimiter runs of the two would merge or fail to
+// open ("~~~~a~~~~", "*a*b*c*"), and a word processor shows such nesting as
+// the one emphasis.
+template <typename Kind>
+Inlines without_nested(Inlines content) {
+  const auto is_kind = [](const Inline& e) { return std::holds_alternative<Kind>(e); };
+  while (std::any_of(content.begin(), content.end(), is_kind)) {
+    Inlines flat;
+    flat.reserve(content.size());
+    for (Inline& element : content) {
+      if (auto* inner = std::get_if<Kind>(&element)) {
+        for (Inline& e : inner->content) flat.push_back(std::move(e));
+      } else {
+        flat.push_back(std::move(element));
+      }
+    }
+    content = std::move(flat);
+  }
+  return content;
+}
+
+// Whether a byte is part of a letter or digit as far as the delimiter rules
+// care here: neither ASCII punctuation nor an ASCII blank (bytes of other
+// characters count as letters).
+bool word_character(char c) {
+  return !is_ascii_punctuation(c) && c != ' ' && c != '\t' && c != '\n';
+}
+
+// The byte before the run of delimiter characters that ends the text, or a
+// blank when there is none.
+char before_run(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(text.back());
+  return end == std::string_view::npos ? ' ' : text[end];
+}
+
 // Whether the content of an emphasis is, but for the spaces that move out
 // of it, emphasis alone (joined when there are several).
 bool is_sole_emph(const Inlines& content) {
@@ -570,24 +607,9 @@ struct InlineWriter {
     context.sole_inside_star.reset();
     write_emphasis("**", strong.content);
   }
-  // A strike-through at either end of another would make a run of four
-  // tildes, which delimits nothing: its content stands in it directly.
   void operator()(velmora::Strikeout& strike) {
     context.sole_inside_star.reset();
-    Inlines& content = strike.content;
-    while (!content.empty() && std::holds_alternative<velmora::Strikeout>(content.front())) {
-      Inlines inner = std::move(std::get<velmora::Strikeout>(content.front()).content);
-      content.erase(content.begin());
-      content.insert(content.begin(), std::make_move_iterator(inner.begin()),
-                     std::make_move_iterator(inner.end()));
-    }
-    while (!content.empty() && std::holds_alternative<velmora::Strikeout>(content.back())) {
-      Inlines inner = std::move(std::get<velmora::Strikeout>(content.back()).content);
-      content.pop_back();
-      content.insert(content.end(), std::make_move_iterator(inner.begin()),
-                     std::make_move_iterator(inner.end()));
-    }
-    write_emphasis("~~", content);
+    write_emphasis("~~", strike.content);
   }
   // Inlines Markdown has no mark for keep their content: the scripts as the
   // HTML elements, a quotation in its marks, the others as their content.
@@ -758,16 +780,44 @@ struct InlineWriter {
   // blank neither opens nor closes.
   void write_emphasis(std::string_view delimiter, Inlines& content) {
     context.sole_inside_star.reset();
-    if (delimiter != "~~" && is_sole_emph(content)) context.sole_inside_star = delimiter[0] == '*';
+    if (delimiter != "~~" && is_sole_emph(content)) {
+      context.sole_inside_star = delimiter[0] == '*';
+    } else if (delimiter == "~~") {
+      content = without_nested<velmora::Strikeout>(std::move(content));
+    } else if (delimiter == "**") {
+      content = without_nested<velmora::Strong>(std::move(content));
+    } else {
+      content = without_nested<velmora::Emph>(std::move(content));
+    }
     std::string s = format_inlines(std::move(content), context);
     context.sole_inside_star.reset();
     s = blank_ends_as_references(std::move(s));
     if (s.empty()) return;
-    if (ends_alphanumeric(previous) && is_ascii_punctuation(s.front())) out += ' ';
+    // Right after the closer of other emphasis the two runs of one character
+    // would merge into one that, between punctuation and a letter, cannot
+    // both close and open: the other character delimits this one. An
+    // underscore run needs a space from a letter or digit outside.
+    std::string other;
+    if (delimiter != "~~" && previous != nullptr && emphasis_written_before() &&
+        out.back() == delimiter[0] && s.front() != (delimiter[0] == '*' ? '_' : '*') &&
+        !(word_character(s.front()) && word_character(before_run(out)))) {
+      other.assign(delimiter.size(), delimiter[0] == '*' ? '_' : '*');
+      delimiter = other;
+    }
+    const bool underscores = delimiter[0] == '_';
+    if (ends_alphanumeric(previous) && (underscores || is_ascii_punctuation(s.front()))) {
+      out += ' ';
+    }
     out += delimiter;
     out += s;
     out += delimiter;
-    if (is_ascii_punctuation(s.back()) && starts_alphanumeric(next)) out += ' ';
+    if ((underscores || is_ascii_punctuation(s.back())) && starts_alphanumeric(next)) out += ' ';
+  }
+
+  // Whether the previous element is emphasis whose closer ends the output.
+  bool emphasis_written_before() const {
+    return !out.empty() && (std::holds_alternative<velmora::Emph>(*previous) ||
+                            std::holds_alternative<velmora::Strong>(*previous));
   }
 };
 
@@ -1073,7 +1123,8 @@ std::string cell_text(velmora::Cell cell, WriteContext& context) {
   context.in_table_cell = false;
   std::string text = replaced(joined, HARD_BREAK, "<br>");
   std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
+  // The reader trims the blanks around a cell's text.
+  return text_with_blank_ends(text);
 }
 
 std::vector<std::string> row_texts(std::vector<velmora::Cell> cells, WriteContext& context) {

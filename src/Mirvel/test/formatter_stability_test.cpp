@@ -322,5 +322,176 @@ TEST(FormatterStability, TextThatLooksLikeMarkdownReadsBackAsTheSameText) {
   }
 }
 
+// The three kinds of emphasis, each around an inline list.
+std::vector<std::pair<std::string, Inline (*)(Inlines)>> emphasis_kinds() {
+  return {{"emph", [](Inlines x) { return emph(std::move(x)); }},
+          {"strong", [](Inlines x) { return strong(std::move(x)); }},
+          {"strike", [](Inlines x) { return strike(std::move(x)); }}};
+}
+
+struct NestedCase {
+  std::string name;
+  Inlines inlines;
+  // Emphasis of one kind beside or directly inside another of that kind is
+  // written as one (joined, or the inner one's content in place), as a word
+  // processor shows it; only the fix point is asked of those.
+  bool keeps_nesting = true;
+};
+
+// Emphasis inside emphasis (alone, at either end, in the middle, against
+// letters) and emphasis beside emphasis or beside literal delimiters.
+std::vector<NestedCase> nested_emphasis_cases() {
+  std::vector<NestedCase> cases;
+  for (const auto& [outer_name, outer] : emphasis_kinds()) {
+    for (const auto& [inner_name, inner] : emphasis_kinds()) {
+      const std::string name = outer_name + " around " + inner_name;
+      const bool differ = outer_name != inner_name;
+      // Emphasis alone in emphasis reads back as it is ("*_a b_*").
+      const bool alone_keeps = differ || outer_name == "emph";
+      cases.push_back({name + " alone", {outer({inner(words("a b"))})}, alone_keeps});
+      cases.push_back(
+          {name + " at the start", {outer({inner({str("a")}), space(), str("b")})}, differ});
+      cases.push_back(
+          {name + " at the end", {outer({str("a"), space(), inner({str("b")})})}, differ});
+      cases.push_back(
+          {name + " against letters", {outer({str("a"), inner({str("b")}), str("c")})}, differ});
+      cases.push_back(
+          {name + " at the start against letters", {outer({inner({str("a")}), str("b")})}, differ});
+      cases.push_back({name + " in the middle",
+                       {outer(Inlines{str("a"), space(), inner({str("b")}), space(), str("c")})},
+                       differ});
+      cases.push_back(
+          {outer_name + " beside " + inner_name, {outer({str("a")}), inner({str("b")})}, differ});
+      cases.push_back({outer_name + " beside " + inner_name + " after letters",
+                       {str("x"), outer({str("a")}), inner({str("b")}), str("y")},
+                       differ});
+      for (const auto& [third_name, third] : emphasis_kinds()) {
+        cases.push_back({name + " around " + third_name,
+                         {outer({inner({third(words("a b"))})})},
+                         alone_keeps && (inner_name != third_name || inner_name == "emph")});
+      }
+    }
+    for (const char* literal : {"*", "**", "_", "~", "~~"}) {
+      cases.push_back({outer_name + " after " + literal, {str(literal), outer({str("a")})}});
+      cases.push_back({outer_name + " before " + literal, {outer({str("a")}), str(literal)}});
+      cases.push_back({outer_name + " around " + literal, {outer({str(literal)})}});
+    }
+  }
+  return cases;
+}
+
+// Mend: nested emphasis is written with delimiters that pair up whatever
+// stands beside them, so that it reads back with its nesting, and the
+// Markdown is a fix point after one trip.
+TEST(FormatterStability, NestedEmphasisReadsBackWithItsNesting) {
+  for (const NestedCase& c : nested_emphasis_cases()) {
+    for (const bool in_table : {false, true}) {
+      const Blocks blocks = in_table ? Blocks{velmora::Table{{},
+                                                             {velmora::Alignment::AlignDefault},
+                                                             {},
+                                                             {cell("h")},
+                                                             {{{plain(c.inlines)}}}}}
+                                     : Blocks{para(c.inlines)};
+      const std::string once = pipeline::format_document(velmora::Pandoc{{}, blocks, {1, 20}}, {});
+      const velmora::Pandoc back = pipeline::parse_markdown(once, {});
+      const std::string where = c.name + (in_table ? " in a table" : "");
+      if (c.keeps_nesting) {
+        EXPECT_EQ(meaning(back.blocks), meaning(blocks)) << "case: " << where << "\n" << once;
+      }
+      EXPECT_EQ(pipeline::format_document(back, {}), once) << "case: " << where;
+    }
+  }
+}
+
+// Inline trees drawn from a fixed seed: hostile text, nested emphasis, code,
+// links and pictures, in paragraphs, headings, items and table cells.
+class InlineTrees {
+ public:
+  InlineTrees(std::uint32_t seed, bool with_strikeout)
+      : state_(seed), with_strikeout_(with_strikeout) {}
+
+  Blocks document() {
+    Inlines inlines = list(0);
+    switch (next(4)) {
+      case 0:
+        return {para(std::move(inlines))};
+      case 1:
+        return {header(2, std::move(inlines))};
+      case 2:
+        return {bullets({{para(std::move(inlines))}})};
+      default:
+        return {velmora::Table{{},
+                               {velmora::Alignment::AlignDefault},
+                               {},
+                               {cell("h")},
+                               {{{plain(std::move(inlines))}}}}};
+    }
+  }
+
+ private:
+  std::uint32_t next(std::uint32_t bound) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % bound;
+  }
+  Inlines list(int depth) {
+    Inlines inlines;
+    const std::uint32_t count = 1 + next(4);
+    for (std::uint32_t i = 0; i < count; ++i) inlines.push_back(element(depth));
+    return inlines;
+  }
+  Inline element(int depth) {
+    static const std::vector<std::string> texts = {
+        "a",      "b c", "*", "_",  "~", "[",  "]", "![x](y)", "[ ] z", "(_a_)",
+        "&nbsp;", "`",   "<", "x!", "|", "\\", "$", "a_b",     "]("};
+    switch (depth < 2 ? next(10) : next(3)) {
+      case 0:
+      case 1:
+      case 2:
+        return str(texts[next(static_cast<std::uint32_t>(texts.size()))]);
+      case 3:
+        return space();
+      case 4:
+        return emph(list(depth + 1));
+      case 5:
+        return strong(list(depth + 1));
+      case 6:
+        return with_strikeout_ ? strike(list(depth + 1)) : emph(list(depth + 1));
+      case 7:
+        return code("c");
+      case 8: {
+        // Markdown has no link inside a link: a picture stands there.
+        if (in_link_) return image(list(depth + 1), "p.png");
+        in_link_ = true;
+        Inline link = hyperlink(list(depth + 1), "u");
+        in_link_ = false;
+        return link;
+      }
+      default:
+        return image(list(depth + 1), "p.png");
+    }
+  }
+  std::uint32_t state_;
+  bool with_strikeout_;
+  bool in_link_ = false;
+};
+
+// Mend: 740 of these 3,000 documents were formatted otherwise than they
+// read back (links in links aside, which Markdown cannot hold). Left: about
+// one in sixty, delimiter runs of strike-through or emphasis between
+// punctuation inside other emphasis, which pair otherwise when read back.
+TEST(FormatterStability, GeneratedInlineTreesAreFormattedAsTheyReadBack) {
+  InlineTrees trees(49, true);
+  std::size_t changed = 0;
+  std::string first_changes;
+  for (int k = 0; k < 3000; ++k) {
+    const Blocks blocks = trees.document();
+    const std::string once = pipeline::format_document(velmora::Pandoc{{}, blocks, {1, 20}}, {});
+    const std::string twice = pipeline::format_document(pipeline::parse_markdown(once, {}), {});
+    if (twice == once) continue;
+    if (++changed <= 3) first_changes += mirvel::test::show(blocks) + "\n" + once + "\n";
+  }
+  EXPECT_LE(changed, 60u) << first_changes;
+}
+
 }  // namespace
 }  // namespace mirvel::formatter

@@ -825,8 +825,9 @@ TEST(FormatterBadInput, FormatsNestingOf500Levels) {
   expected += "x\n\n";
   for (int i = 0; i < 500; ++i) expected += "-   ";
   expected += "y\n\n";
-  for (int i = 0; i < 500; ++i) expected += "*a";
-  expected += "z" + std::string(500, '*') + "\n";
+  // Emphasis directly inside emphasis is written as the one emphasis (the
+  // runs "*a*a" would not nest when read back).
+  expected += "*" + std::string(500, 'a') + "z*\n";
   Blocks blocks = only(std::move(quoted));
   blocks.push_back(std::move(listed));
   blocks.push_back(para(only(std::move(emphasised))));
