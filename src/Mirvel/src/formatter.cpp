@@ -867,7 +867,8 @@ std::string escape_line_starts(std::string_view text, bool lone_math) {
         !line.empty() &&
         (line[0] == '+' || line[0] == '-' || line.find_first_not_of('=') == std::string_view::npos);
     if (lone_math) {
-      if (formula_line_starts_block(line)) out += "{}";
+      // A blank line would end the paragraph, and so the formula.
+      if (formula_line_starts_block(line) || is_blank(line)) out += "{}";
       out += line;
     } else if (marker_like) {
       out += '\\';
@@ -886,20 +887,17 @@ std::string escape_line_starts(std::string_view text, bool lone_math) {
 // The text of a paragraph or heading without the ASCII blanks at its ends,
 // which the reader drops; other blanks there (a no-break space) are written
 // as character references, which it keeps.
-std::string text_with_blank_ends(std::string_view text) {
+std::string text_with_blank_ends(std::string text) {
   constexpr std::string_view ASCII_BLANKS = " \t\n\r";
   const std::size_t first = text.find_first_not_of(ASCII_BLANKS);
-  if (first == std::string_view::npos) return {};
-  const std::string_view inner =
-      text.substr(first, text.find_last_not_of(ASCII_BLANKS) - first + 1);
-  if (is_ascii_punctuation(inner.front()) || is_ascii_letter(inner.front()) ||
-      is_ascii_digit(inner.front())) {
-    if (is_ascii_punctuation(inner.back()) || is_ascii_letter(inner.back()) ||
-        is_ascii_digit(inner.back())) {
-      return std::string(inner);
-    }
-  }
-  return blank_ends_as_references(std::string(inner));
+  if (first == std::string::npos) return {};
+  text.erase(text.find_last_not_of(ASCII_BLANKS) + 1);
+  text.erase(0, first);
+  const auto ascii_visible = [](char c) {
+    return is_ascii_punctuation(c) || is_ascii_letter(c) || is_ascii_digit(c);
+  };
+  if (ascii_visible(text.front()) && ascii_visible(text.back())) return text;
+  return blank_ends_as_references(std::move(text));
 }
 
 // Whether paragraph text starts like a link reference definition, "[label]:",
@@ -945,8 +943,8 @@ enum class FormulaBlock { Allowed, NotAllowed };
 std::string format_paragraph(Inlines inlines, std::int32_t width, WriteContext& context,
                              FormulaBlock formula_block = FormulaBlock::Allowed) {
   const bool lone_math = formula_block == FormulaBlock::Allowed && is_lone_formula(inlines);
-  const std::string formatted = write_inlines(std::move(inlines), context, lone_math);
-  const std::string guarded = text_with_blank_ends(formatted);
+  const std::string guarded =
+      text_with_blank_ends(write_inlines(std::move(inlines), context, lone_math));
   std::string_view text = guarded;
   std::string wrapped;
   if (context.options.wrap && !lone_math) {
@@ -960,11 +958,10 @@ std::string format_paragraph(Inlines inlines, std::int32_t width, WriteContext& 
 
 std::string format_header(velmora::Header& header, WriteContext& context) {
   const std::int64_t level = std::clamp<std::int64_t>(header.level, 1, MAX_HEADING_LEVEL);
-  const std::string text =
-      replaced(format_inlines(std::move(header.content), context), HARD_BREAK, " ");
+  std::string text = replaced(format_inlines(std::move(header.content), context), HARD_BREAK, " ");
   std::string out(static_cast<std::size_t>(level), '#');
   out += ' ';
-  out += text_with_blank_ends(text);
+  out += text_with_blank_ends(std::move(text));
   return out;
 }
 
@@ -1124,7 +1121,7 @@ std::string cell_text(velmora::Cell cell, WriteContext& context) {
   std::string text = replaced(joined, HARD_BREAK, "<br>");
   std::replace(text.begin(), text.end(), '\n', ' ');
   // The reader trims the blanks around a cell's text.
-  return text_with_blank_ends(text);
+  return text_with_blank_ends(std::move(text));
 }
 
 std::vector<std::string> row_texts(std::vector<velmora::Cell> cells, WriteContext& context) {

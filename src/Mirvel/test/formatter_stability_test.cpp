@@ -53,6 +53,8 @@ std::vector<StabilityCase> stability_cases() {
         ordered(9, {{para("x")}, {para("y")}}),
         bullets(
             {{para({str("☒"), space(), str("done")})}, {para({str("☐"), space(), str("open")})}})}},
+      // Mend: a blank line would end the paragraph of a lone formula.
+      {"formula with blank lines", {para(Inlines{display_math("a\n \nb\n\nc")})}},
       {"math and links",
        {para({math("x^2")}),
         para({str("a "), math("y"), str(" "), hyperlink(words("t"), "http://x.org"), str(" "),
