@@ -626,7 +626,11 @@ struct InlineWriter {
   }
   void operator()(velmora::Span& span) { out += format_inlines(std::move(span.content), context); }
   void operator()(velmora::Cite& cite) { verbatim(citer::parse::format_cite(cite.citations)); }
-  void operator()(velmora::Code& code) { write_code_span(code.text); }
+  // A line end in a code span reads back as a blank: it is written so.
+  void operator()(velmora::Code& code) {
+    std::replace(code.text.begin(), code.text.end(), '\n', ' ');
+    write_code_span(code.text);
+  }
   void operator()(velmora::Space&) { out += ' '; }
   void operator()(velmora::SoftBreak&) { out += ' '; }
   void operator()(velmora::LineBreak&) { out += HARD_BREAK; }

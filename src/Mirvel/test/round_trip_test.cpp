@@ -91,6 +91,25 @@ std::vector<TripCase> trip_cases() {
       {"text that looks like a task box", "-   \\[ \\] a\n-   \\[x\\] b\n",
        "-   \\[ ] a\n\n-   \\[x] b\n"},
       {"emphasis inside strong", "**_a b_** and ***c***\n", "**_a b_** and **_c_**\n"},
+      // Blocks keep their place: a rule and a table stay in their list item
+      // (the table is indented as the item's text), quotes apart stay apart
+      // (the second starts with a hidden bookmark), and the paragraphs of
+      // one quote in an item stay one quote.
+      {"a rule in an item", "1.  one\n\n    ***\n\n    after\n\n2.  two\n", ""},
+      {"tables in items",
+       "-   a\n\n    | x | y |\n    |---|---|\n    | 1 | 2 |\n\n    -   b\n\n"
+       "        | z |\n        |---|\n        | 3 |\n\n        after\n\n-   c\n",
+       ""},
+      {"quotes apart",
+       ">   one\n\n>   two\n>\n>   three\n\n>   >   inner\n\n>   >   inner again\n\n>   four\n",
+       ""},
+      {"quotes in an item", "-   a\n\n    >   q1\n    >\n    >   q2\n\n    >   q3\n", ""},
+      // A note inside a note is its text in parentheses; the code of its
+      // blocks is one line.
+      {"a note inside a note",
+       "Text[^1].\n\n[^1]: Note with ref[^2] here.\n\n    Second para.\n\n[^2]: Inner.\n\n"
+       "    ~~~~\n    code\n    ~~~~\n",
+       "Text[^1].\n\n[^1]: Note with ref (Inner. `code`) here.\n\n    Second para.\n"},
   };
 }
 
