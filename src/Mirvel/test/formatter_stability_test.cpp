@@ -477,10 +477,11 @@ class InlineTrees {
   bool in_link_ = false;
 };
 
-// Mend: 740 of these 3,000 documents were formatted otherwise than they
-// read back (links in links aside, which Markdown cannot hold). Left: about
-// one in sixty, delimiter runs of strike-through or emphasis between
-// punctuation inside other emphasis, which pair otherwise when read back.
+// Mend: with literal text escaped as it is now but nested emphasis written
+// as before, 376 of these 3,000 documents were formatted otherwise than they
+// read back. Left: about one in sixty, delimiter runs of strike-through or
+// emphasis between punctuation inside other emphasis, which pair otherwise
+// when read back.
 TEST(FormatterStability, GeneratedInlineTreesAreFormattedAsTheyReadBack) {
   InlineTrees trees(49, true);
   std::size_t changed = 0;
