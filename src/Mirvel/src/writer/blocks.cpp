@@ -208,10 +208,20 @@ void indent_for_quote(Paragraph& paragraph, const std::string& quote_style) {
 // quote) keeps its own, moves in by the quote's indentation and carries the
 // quote mark, which tells the reader that it stands in the quote even where
 // it opens it; tables stay as they are.
-void block_quote(const velmora::BlockQuote& quote, ConvertContext& context, Children& out) {
+// A quote that follows another directly is marked as a new one.
+void block_quote(const velmora::BlockQuote& quote, bool follows_quote, ConvertContext& context,
+                 Children& out) {
   const std::string& quote_style = context.style_mapping.quote;
   const std::size_t start = out.size();
+  ++context.quote_depth;
   append_blocks(quote.content, context, out);
+  context.after_quote = true;
+  if (follows_quote && start < out.size()) {
+    if (auto* first = std::get_if<Paragraph>(&out[start])) {
+      quote_mark::mark_new_quote(*first, context.quote_depth, context.heading_bookmarks.next_id++);
+    }
+  }
+  --context.quote_depth;
   for (std::size_t i = start; i < out.size(); ++i) {
     if (auto* paragraph = std::get_if<Paragraph>(&out[i])) {
       if (!paragraph->property.style() && !paragraph->property.numbering_property) {
@@ -269,6 +279,7 @@ bool any_text(const velmora::Inlines& inlines, const std::function<bool(std::str
 }  // namespace
 
 void append_block(const velmora::Block& block, ConvertContext& context, Children& out) {
+  const bool follows_quote = std::exchange(context.after_quote, false);
   std::visit(
       [&](const auto& node) {
         using T = std::decay_t<decltype(node)>;
@@ -279,7 +290,7 @@ void append_block(const velmora::Block& block, ConvertContext& context, Children
         } else if constexpr (std::is_same_v<T, velmora::RawBlock>) {
           raw_block(node, context.style_mapping, out);
         } else if constexpr (std::is_same_v<T, velmora::BlockQuote>) {
-          block_quote(node, context, out);
+          block_quote(node, follows_quote, context, out);
         } else if constexpr (std::is_same_v<T, velmora::OrderedList> ||
                              std::is_same_v<T, velmora::BulletList>) {
           append_list_block(block, context, out);
