@@ -122,7 +122,7 @@ class ListNesting {
   // item, if one does.
   bool add_to_open_quote(velmora::Block& quote) {
     if (stack_.empty()) return false;
-    auto& items = items_of(*stack_.back());
+    auto& items = items_of(*stack_.back().list);
     if (items.empty() || items.back().empty()) return false;
     auto* last = std::get_if<velmora::BlockQuote>(&items.back().back());
     auto* paragraph = std::get_if<velmora::BlockQuote>(&quote);
