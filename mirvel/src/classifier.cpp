@@ -1,6 +1,8 @@
 #include "mirvel/classifier.hpp"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace mirvel::classifier {
@@ -55,6 +57,36 @@ constexpr auto NAMES = std::to_array<std::string_view>({
 });
 static_assert(NAMES.size() == static_cast<std::size_t>(Category::PERMISSION_DENIED) + 1);
 
+constexpr std::size_t text_size() {
+  std::size_t size = 0;
+  for (const Rule& rule : RULES) size += rule.substring.size();
+  return size;
+}
+
+// The rules as the classifier reads them: their substrings one after another
+// in one text, each ending where the next begins. A table of the substrings
+// themselves would hold a pointer for each, which the loader writes in every
+// process that loads the library.
+struct PackedRules {
+  std::array<char, text_size()> text{};
+  std::array<std::uint16_t, RULES.size() + 1> starts{};
+  std::array<Category, RULES.size()> categories{};
+};
+
+constexpr PackedRules pack() {
+  PackedRules packed;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < RULES.size(); ++i) {
+    packed.starts[i] = static_cast<std::uint16_t>(at);
+    for (const char c : RULES[i].substring) packed.text[at++] = c;
+    packed.categories[i] = RULES[i].category;
+  }
+  packed.starts[RULES.size()] = static_cast<std::uint16_t>(at);
+  return packed;
+}
+
+constexpr PackedRules PACKED = pack();
+
 }  // namespace
 
 std::string_view name(Category category) {
@@ -62,8 +94,11 @@ std::string_view name(Category category) {
 }
 
 Category classify(std::string_view message) {
-  for (const Rule& rule : RULES) {
-    if (message.find(rule.substring) != std::string_view::npos) return rule.category;
+  const std::string_view text(PACKED.text.data(), PACKED.text.size());
+  for (std::size_t i = 0; i < PACKED.categories.size(); ++i) {
+    const std::string_view substring =
+        text.substr(PACKED.starts[i], PACKED.starts[i + 1] - PACKED.starts[i]);
+    if (message.find(substring) != std::string_view::npos) return PACKED.categories[i];
   }
   return UNKNOWN;
 }

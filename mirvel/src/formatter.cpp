@@ -186,60 +186,119 @@ bool starts_alphanumeric(const Inline* element) {
   return is_alphanumeric(unicode_text::next_code_point(str->text, pos));
 }
 
+// Punctuation as the delimiter rules see it: ASCII punctuation and the
+// Unicode punctuation categories.
+bool is_punctuation(char32_t c) {
+  if (c < 0x80) return is_ascii_punctuation(static_cast<char>(c));
+  const auto type = unicode_library::functions().char_type(static_cast<UChar32>(c));
+  return type == U_CONNECTOR_PUNCTUATION || type == U_DASH_PUNCTUATION ||
+         type == U_START_PUNCTUATION || type == U_END_PUNCTUATION ||
+         type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION ||
+         type == U_OTHER_PUNCTUATION;
+}
+
 // Whether the character that starts at `start` and ends at `pos` is written
 // with a backslash in front.
 bool needs_escape(std::string_view text, std::size_t start, std::size_t pos) {
-  const auto white_before = [&] {
-    return unicode_text::is_white_space(unicode_text::last_code_point(text.substr(0, start)));
-  };
   switch (text[start]) {
     case '&':
       // Where it could begin an entity reference such as "&amp;", and
       // wherever it does begin a character reference, which would be read
       // back as the character it names.
-      return ((start == 0 || white_before()) && pos < text.size() && is_ascii_letter(text[pos])) ||
+      return ((start == 0 || unicode_text::is_white_space(
+                                 unicode_text::last_code_point(text.substr(0, start)))) &&
+              pos < text.size() && is_ascii_letter(text[pos])) ||
              character_reference_length(text.substr(start)) > 0;
-    case '[':
-      // "[^" opens a footnote reference, also when the "^" is escaped.
-      return pos < text.size() && text[pos] == '^';
     case '_': {
-      // Only where it could open or close emphasis.
+      // Only where it could open or close emphasis: at an end of the text,
+      // beside a blank, or beside punctuation (which makes an underscore
+      // between letters and brackets a delimiter, as in "(_a_)").
+      if (start == 0 || pos == text.size()) return true;
       std::size_t after = pos;
-      return start == 0 || pos == text.size() || white_before() ||
-             unicode_text::is_white_space(unicode_text::next_code_point(text, after));
+      const char32_t before = unicode_text::last_code_point(text.substr(0, start));
+      const char32_t next = unicode_text::next_code_point(text, after);
+      return unicode_text::is_white_space(before) || unicode_text::is_white_space(next) ||
+             is_punctuation(before) || is_punctuation(next);
     }
     default:
       return true;
   }
 }
 
+// The positions of the brackets of the text that get a backslash, in order.
+// A "[" before "^" would open a footnote reference (also with the "^"
+// escaped); its "]" goes with it, so that brackets the reader pairs stay
+// pairs. A "]" before "(" would end the text of a link. Inside the text of a
+// link or picture (`in_brackets`) the brackets outside must still pair: a
+// bracket without its partner in the text is escaped, and so is the "[" of
+// an escaped "]".
+std::vector<std::size_t> escaped_brackets(std::string_view text, bool in_brackets) {
+  std::vector<std::size_t> escaped;
+  // The "[" not yet closed: position and whether it is escaped.
+  std::vector<std::pair<std::size_t, bool>> openers;
+  for (std::size_t i = text.find_first_of("[]"); i != std::string_view::npos;
+       i = text.find_first_of("[]", i + 1)) {
+    if (text[i] == '[') {
+      const bool footnote = i + 1 < text.size() && text[i + 1] == '^';
+      if (footnote) escaped.push_back(i);
+      openers.emplace_back(i, footnote);
+      continue;
+    }
+    const bool before_parenthesis = i + 1 < text.size() && text[i + 1] == '(';
+    if (openers.empty()) {
+      if (in_brackets || before_parenthesis) escaped.push_back(i);
+      continue;
+    }
+    const auto [opener, opener_escaped] = openers.back();
+    openers.pop_back();
+    if (opener_escaped || before_parenthesis) escaped.push_back(i);
+    if (!opener_escaped && before_parenthesis && in_brackets) escaped.push_back(opener);
+  }
+  if (in_brackets) {
+    for (const auto& [opener, opener_escaped] : openers) {
+      if (!opener_escaped) escaped.push_back(opener);
+    }
+  }
+  std::sort(escaped.begin(), escaped.end());
+  return escaped;
+}
+
 // Appends the text with a backslash before each character that would start
 // Markdown syntax. Every such character is ASCII, so the text between them,
-// every byte of other characters included, is copied as it stands. A "]"
-// gets one where it would close a link, before "(", and where it closes an
-// escaped "[": brackets the reader pairs stay pairs, so that the text of a
-// link ends where it does.
-void escape_into(std::string_view text, std::string& out) {
+// every byte of other characters included, is copied as it stands.
+// In the text of a link or picture, brackets pair over the run of words
+// the text stands in, however it is split into Str and Space elements: the
+// positions of the brackets to escape are those of the run, `run_offset` is
+// where the text starts in it.
+struct RunBrackets {
+  std::vector<std::size_t> escaped;
+  std::size_t run_offset = 0;
+  std::size_t next_advance = 0;  // the length of the element last met
+};
+
+void escape_into(std::string_view text, std::string& out, const RunBrackets* run = nullptr) {
   static constexpr auto SYNTAX = [] {
     std::array<bool, 256> bytes{};
-    for (const char c : std::string_view("\\*`$~#^<>|&[]_"))
+    for (const char c : std::string_view("\\*`$~#^<>|&_"))
       bytes[static_cast<unsigned char>(c)] = true;
     return bytes;
   }();
-  // Whether each "[" not yet closed was escaped, innermost last.
-  std::vector<bool> openers;
+  const bool has_brackets = text.find_first_of("[]") != std::string_view::npos;
+  const std::vector<std::size_t> own =
+      has_brackets && run == nullptr ? escaped_brackets(text, false) : std::vector<std::size_t>{};
+  const std::vector<std::size_t>& brackets = run != nullptr ? run->escaped : own;
+  const std::size_t offset = run != nullptr ? run->run_offset : 0;
+  auto next_bracket =
+      has_brackets ? std::lower_bound(brackets.begin(), brackets.end(), offset) : brackets.end();
   std::size_t copied = 0;
   for (std::size_t start = 0; start < text.size(); ++start) {
     const char c = text[start];
-    if (!SYNTAX[static_cast<unsigned char>(c)]) continue;
     bool escaped = false;
-    if (c == ']') {
-      escaped = (!openers.empty() && openers.back()) ||
-                (start + 1 < text.size() && text[start + 1] == '(');
-      if (!openers.empty()) openers.pop_back();
-    } else {
+    if (c == '[' || c == ']') {
+      while (next_bracket != brackets.end() && *next_bracket < offset + start) ++next_bracket;
+      escaped = next_bracket != brackets.end() && *next_bracket == offset + start;
+    } else if (SYNTAX[static_cast<unsigned char>(c)]) {
       escaped = needs_escape(text, start, start + 1);
-      if (c == '[') openers.push_back(escaped);
     }
     if (!escaped) continue;
     out.append(text, copied, start - copied);
@@ -453,6 +512,73 @@ std::string digits_after_formulas_as_references(
   return fixed;
 }
 
+// The content of an emphasis with each emphasis of the same kind directly
+// inside it replaced by its own content. Beside the outer delimiters or
+// against letters, the delimiter runs of the two would merge or fail to
+// open ("~~~~a~~~~", "*a*b*c*"), and a word processor shows such nesting as
+// the one emphasis.
+template <typename Kind>
+Inlines without_nested(Inlines content) {
+  const auto is_kind = [](const Inline& e) { return std::holds_alternative<Kind>(e); };
+  while (std::any_of(content.begin(), content.end(), is_kind)) {
+    Inlines flat;
+    flat.reserve(content.size());
+    for (Inline& element : content) {
+      if (auto* inner = std::get_if<Kind>(&element)) {
+        for (Inline& e : inner->content) flat.push_back(std::move(e));
+      } else {
+        flat.push_back(std::move(element));
+      }
+    }
+    content = std::move(flat);
+  }
+  return content;
+}
+
+// Whether a byte is part of a letter or digit as far as the delimiter rules
+// care here: neither ASCII punctuation nor an ASCII blank (bytes of other
+// characters count as letters).
+bool word_character(char c) {
+  return !is_ascii_punctuation(c) && c != ' ' && c != '\t' && c != '\n';
+}
+
+// The byte before the run of delimiter characters that ends the text, or a
+// blank when there is none.
+char before_run(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(text.back());
+  return end == std::string_view::npos ? ' ' : text[end];
+}
+
+// Whether the content of an emphasis is, but for the spaces that move out
+// of it, emphasis alone (joined when there are several).
+bool is_sole_emph(const Inlines& content) {
+  const auto first = std::find_if_not(content.begin(), content.end(), [](const Inline& e) {
+    return std::holds_alternative<velmora::Space>(e);
+  });
+  if (first == content.end()) return false;
+  auto last = content.end();
+  while (std::holds_alternative<velmora::Space>(*(last - 1))) --last;
+  return std::all_of(first, last,
+                     [](const Inline& e) { return std::holds_alternative<velmora::Emph>(e); });
+}
+
+// The text with a blank character at its start or end written as a
+// character reference ("&#160;"), which the reader takes as that character.
+std::string blank_ends_as_references(std::string text) {
+  if (text.empty()) return text;
+  const auto reference = [](char32_t c) { return "&#" + std::to_string(c) + ";"; };
+  std::size_t end = 0;
+  const char32_t first = unicode_text::next_code_point(text, end);
+  if (unicode_text::is_white_space(first)) text.replace(0, end, reference(first));
+  const char32_t last = unicode_text::last_code_point(text);
+  if (unicode_text::is_white_space(last)) {
+    std::size_t start = text.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    text.replace(start, text.size() - start, reference(last));
+  }
+  return text;
+}
+
 // Writes one element of a normalised inline list, given its neighbours.
 struct InlineWriter {
   const Inline* previous;
@@ -462,22 +588,31 @@ struct InlineWriter {
   std::string& out;
   // Where each formula written between single dollars starts and ends.
   std::vector<std::pair<std::size_t, std::size_t>>& single_dollar_formulas;
+  // The brackets of the run of words a Str stands in, inside the text of a
+  // link or picture; none elsewhere.
+  const RunBrackets* run;
 
   void operator()(velmora::Str& str) {
     // A long text gets its room at once, with some for its escapes and what
     // follows: grown as it is appended, the output would be held in its old
     // room and a new one twice as large.
     out.reserve(out.size() + str.text.size() + str.text.size() / 8 + 64);
-    escape_into(str.text, out);
+    escape_into(str.text, out, run);
   }
-  void operator()(velmora::Emph& emph) { write_emphasis("*", emph.content); }
-  void operator()(velmora::Strong& strong) { write_emphasis("**", strong.content); }
+  // Emphasis is delimited by "*", or by "_" when it is the whole content of
+  // an emphasis delimited by "*" ("**_a_**": "***a***" reads as emphasis
+  // around strong), and by "*" again one level further in.
+  void operator()(velmora::Emph& emph) {
+    const std::optional<bool> sole = std::exchange(context.sole_inside_star, std::nullopt);
+    write_emphasis(sole.value_or(false) ? "_" : "*", emph.content);
+  }
+  void operator()(velmora::Strong& strong) {
+    context.sole_inside_star.reset();
+    write_emphasis("**", strong.content);
+  }
   void operator()(velmora::Strikeout& strike) {
-    const std::string s = format_inlines(std::move(strike.content), context);
-    if (s.empty()) return;
-    out += "~~";
-    out += s;
-    out += "~~";
+    context.sole_inside_star.reset();
+    write_emphasis("~~", strike.content);
   }
   // Inlines Markdown has no mark for keep their content: the scripts as the
   // HTML elements, a quotation in its marks, the others as their content.
@@ -494,7 +629,11 @@ struct InlineWriter {
   }
   void operator()(velmora::Span& span) { out += format_inlines(std::move(span.content), context); }
   void operator()(velmora::Cite& cite) { verbatim(citer::parse::format_cite(cite.citations)); }
-  void operator()(velmora::Code& code) { write_code_span(code.text); }
+  // A line end in a code span reads back as a blank: it is written so.
+  void operator()(velmora::Code& code) {
+    std::replace(code.text.begin(), code.text.end(), '\n', ' ');
+    write_code_span(code.text);
+  }
   void operator()(velmora::Space&) { out += ' '; }
   void operator()(velmora::SoftBreak&) { out += ' '; }
   void operator()(velmora::LineBreak&) { out += HARD_BREAK; }
@@ -521,7 +660,7 @@ struct InlineWriter {
   }
   void operator()(velmora::RawInline& raw) { verbatim(raw.text); }
   void operator()(velmora::Link& link) {
-    const std::string s = format_inlines(std::move(link.content), context);
+    const std::string s = bracketed_text(link.content);
     const std::string& url = link.target->url;
     if (is_autolink_of(s, url)) {
       out += '<';
@@ -529,13 +668,13 @@ struct InlineWriter {
       out += '>';
       return;
     }
-    out += '[';
+    open_bracket();
     out += s;
     out += ']';
     write_destination(url);
   }
   void operator()(velmora::Image& image) {
-    const std::string alt = format_inlines(std::move(image.content), context);
+    const std::string alt = bracketed_text(image.content);
     out += "![";
     out += alt;
     out += ']';
@@ -554,7 +693,8 @@ struct InlineWriter {
   }
   void operator()(velmora::Note& note) {
     const std::uint64_t number = context.note_number++;
-    out += "[^";
+    open_bracket();
+    out += "^";
     out += std::to_string(number);
     out += ']';
     context.notes.push_back(PendingNote{number, std::move(note.content)});
@@ -620,17 +760,72 @@ struct InlineWriter {
     out += fence;
   }
 
-  // Emphasis gets a space outside its delimiters where punctuation inside
-  // would meet a letter or digit outside, which would keep the delimiter from
-  // opening or closing.
+  // The text of a link or picture, in which brackets must pair.
+  std::string bracketed_text(Inlines& content) {
+    const bool was_in_brackets = std::exchange(context.in_brackets, true);
+    std::string s = format_inlines(std::move(content), context);
+    context.in_brackets = was_in_brackets;
+    return s;
+  }
+
+  // A "[" that opens a link or note reference; a "!" of the text before it
+  // gets a backslash, as "![" would open a picture.
+  void open_bracket() {
+    if (!out.empty() && out.back() == '!') {
+      std::size_t backslashes = 0;
+      while (backslashes + 1 < out.size() && out[out.size() - 2 - backslashes] == '\\') {
+        ++backslashes;
+      }
+      if (backslashes % 2 == 0) out.insert(out.size() - 1, 1, '\\');
+    }
+    out += '[';
+  }
+
+  // Emphasis, strong and strike-through get a space outside their delimiters
+  // where punctuation inside would meet a letter or digit outside, which
+  // would keep the delimiter from opening or closing; a blank inside at
+  // either end is written as a character reference, as a delimiter beside a
+  // blank neither opens nor closes.
   void write_emphasis(std::string_view delimiter, Inlines& content) {
-    const std::string s = format_inlines(std::move(content), context);
+    context.sole_inside_star.reset();
+    if (delimiter != "~~" && is_sole_emph(content)) {
+      context.sole_inside_star = delimiter[0] == '*';
+    } else if (delimiter == "~~") {
+      content = without_nested<velmora::Strikeout>(std::move(content));
+    } else if (delimiter == "**") {
+      content = without_nested<velmora::Strong>(std::move(content));
+    } else {
+      content = without_nested<velmora::Emph>(std::move(content));
+    }
+    std::string s = format_inlines(std::move(content), context);
+    context.sole_inside_star.reset();
+    s = blank_ends_as_references(std::move(s));
     if (s.empty()) return;
-    if (ends_alphanumeric(previous) && is_ascii_punctuation(s.front())) out += ' ';
+    // Right after the closer of other emphasis the two runs of one character
+    // would merge into one that, between punctuation and a letter, cannot
+    // both close and open: the other character delimits this one. An
+    // underscore run needs a space from a letter or digit outside.
+    std::string other;
+    if (delimiter != "~~" && previous != nullptr && emphasis_written_before() &&
+        out.back() == delimiter[0] && s.front() != (delimiter[0] == '*' ? '_' : '*') &&
+        !(word_character(s.front()) && word_character(before_run(out)))) {
+      other.assign(delimiter.size(), delimiter[0] == '*' ? '_' : '*');
+      delimiter = other;
+    }
+    const bool underscores = delimiter[0] == '_';
+    if (ends_alphanumeric(previous) && (underscores || is_ascii_punctuation(s.front()))) {
+      out += ' ';
+    }
     out += delimiter;
     out += s;
     out += delimiter;
-    if (is_ascii_punctuation(s.back()) && starts_alphanumeric(next)) out += ' ';
+    if ((underscores || is_ascii_punctuation(s.back())) && starts_alphanumeric(next)) out += ' ';
+  }
+
+  // Whether the previous element is emphasis whose closer ends the output.
+  bool emphasis_written_before() const {
+    return !out.empty() && (std::holds_alternative<velmora::Emph>(*previous) ||
+                            std::holds_alternative<velmora::Strong>(*previous));
   }
 };
 
@@ -680,7 +875,8 @@ std::string escape_line_starts(std::string_view text, bool lone_math) {
         !line.empty() &&
         (line[0] == '+' || line[0] == '-' || line.find_first_not_of('=') == std::string_view::npos);
     if (lone_math) {
-      if (formula_line_starts_block(line)) out += "{}";
+      // A blank line would end the paragraph, and so the formula.
+      if (formula_line_starts_block(line) || is_blank(line)) out += "{}";
       out += line;
     } else if (marker_like) {
       out += '\\';
@@ -694,6 +890,46 @@ std::string escape_line_starts(std::string_view text, bool lone_math) {
     }
   });
   return out;
+}
+
+// The text of a paragraph or heading without the ASCII blanks at its ends,
+// which the reader drops; other blanks there (a no-break space) are written
+// as character references, which it keeps.
+std::string text_with_blank_ends(std::string text) {
+  constexpr std::string_view ASCII_BLANKS = " \t\n\r";
+  const std::size_t first = text.find_first_not_of(ASCII_BLANKS);
+  if (first == std::string::npos) return {};
+  text.erase(text.find_last_not_of(ASCII_BLANKS) + 1);
+  text.erase(0, first);
+  const auto ascii_visible = [](char c) {
+    return is_ascii_punctuation(c) || is_ascii_letter(c) || is_ascii_digit(c);
+  };
+  if (ascii_visible(text.front()) && ascii_visible(text.back())) return text;
+  return blank_ends_as_references(std::move(text));
+}
+
+// Whether paragraph text starts like a link reference definition, "[label]:",
+// which the reader would take out of the text.
+bool starts_like_definition(std::string_view text) {
+  if (!text.starts_with('[')) return false;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '[') {
+      return false;
+    } else if (text[i] == ']') {
+      return i + 1 < text.size() && text[i + 1] == ':';
+    }
+  }
+  return false;
+}
+
+// Whether the first line of a list item's text starts like a task box: "[ ]",
+// "[x]" or "[X]" and a blank or the end.
+bool starts_like_task_box(std::string_view text) {
+  if (text.size() < 3 || text[0] != '[' || text[2] != ']') return false;
+  if (text[1] != ' ' && text[1] != 'x' && text[1] != 'X') return false;
+  return text.size() == 3 || text[3] == ' ' || text[3] == '\t' || text[3] == '\n';
 }
 
 // Whether the inlines are formulas only, up to line breaks at the end (which
@@ -715,32 +951,44 @@ enum class FormulaBlock { Allowed, NotAllowed };
 std::string format_paragraph(Inlines inlines, std::int32_t width, WriteContext& context,
                              FormulaBlock formula_block = FormulaBlock::Allowed) {
   const bool lone_math = formula_block == FormulaBlock::Allowed && is_lone_formula(inlines);
-  const std::string formatted = write_inlines(std::move(inlines), context, lone_math);
-  std::string_view text = unicode_text::trim(formatted);
+  const std::string guarded =
+      text_with_blank_ends(write_inlines(std::move(inlines), context, lone_math));
+  std::string_view text = guarded;
   std::string wrapped;
   if (context.options.wrap && !lone_math) {
     wrapped = wrap(text, std::max(width, MIN_WRAP_WIDTH));
     text = wrapped;
   }
-  return escape_line_starts(text, lone_math);
+  std::string escaped = escape_line_starts(text, lone_math);
+  if (!lone_math && starts_like_definition(escaped)) escaped.insert(0, 1, '\\');
+  return escaped;
 }
 
 std::string format_header(velmora::Header& header, WriteContext& context) {
   const std::int64_t level = std::clamp<std::int64_t>(header.level, 1, MAX_HEADING_LEVEL);
-  const std::string text =
-      replaced(format_inlines(std::move(header.content), context), HARD_BREAK, " ");
+  std::string text = replaced(format_inlines(std::move(header.content), context), HARD_BREAK, " ");
   std::string out(static_cast<std::size_t>(level), '#');
   out += ' ';
-  out += unicode_text::trim(text);
+  out += text_with_blank_ends(std::move(text));
   return out;
 }
 
 std::string format_code_block(const velmora::CodeBlock& code, std::int32_t width,
                               const WriteContext& context) {
+  // The reader takes backslash escapes and character references in the info
+  // string: a backslash before punctuation and an "&" that starts a
+  // reference are escaped.
   std::string info;
   for (const std::string& cls : code.attr.classes) {
     if (!info.empty()) info += ' ';
-    info += cls;
+    for (std::size_t i = 0; i < cls.size(); ++i) {
+      if (cls[i] == '&' && character_reference_length(std::string_view(cls).substr(i)) > 0) {
+        info += "&amp;";
+        continue;
+      }
+      if (cls[i] == '\\' && i + 1 < cls.size() && is_ascii_punctuation(cls[i + 1])) info += '\\';
+      info += cls[i];
+    }
   }
   std::string_view body = code.text;
   while (!body.empty() && body.back() == '\n') body.remove_suffix(1);
@@ -773,8 +1021,11 @@ std::string format_code_block(const velmora::CodeBlock& code, std::int32_t width
   out.reserve(opening.size() + body.size() + closing.size() + 2);
   out += opening;
   out += '\n';
-  out += body;
-  out += '\n';
+  // An empty block has no line between its fences.
+  if (!body.empty()) {
+    out += body;
+    out += '\n';
+  }
   out += closing;
   return out;
 }
@@ -877,7 +1128,8 @@ std::string cell_text(velmora::Cell cell, WriteContext& context) {
   context.in_table_cell = false;
   std::string text = replaced(joined, HARD_BREAK, "<br>");
   std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
+  // The reader trims the blanks around a cell's text.
+  return text_with_blank_ends(std::move(text));
 }
 
 std::vector<std::string> row_texts(std::vector<velmora::Cell> cells, WriteContext& context) {
@@ -1063,10 +1315,16 @@ std::vector<Line> format_items(std::vector<Blocks> items, std::int32_t width, Wr
     bool blank_start = false;
     for (std::size_t j = 0; j < blocks.size(); ++j) {
       const bool after_box = j == 0 && task != TaskMarker::NoMarker;
+      const bool paragraph = std::holds_alternative<velmora::Para>(blocks[j]) ||
+                             std::holds_alternative<velmora::Plain>(blocks[j]);
       for (Line& line : format_item_block(std::move(blocks[j]), after_box, inner_width, context)) {
         if (at_first && is_blank(line.text)) {
           blank_start = true;
           continue;
+        }
+        // Text that starts like a task box stays text.
+        if (at_first && paragraph && starts_like_task_box(line.text)) {
+          line.text.insert(0, 1, '\\');
         }
         if (at_first && blank_start && task != TaskMarker::NoMarker) {
           line.text = prefix + "\n" + prefix_lines(line.text, indent, indent);
@@ -1156,6 +1414,39 @@ std::string format_inlines(Inlines inlines, WriteContext& context) {
 
 namespace {
 
+bool is_word_gap(const Inline& element) {
+  return std::holds_alternative<velmora::Space>(element) ||
+         std::holds_alternative<velmora::SoftBreak>(element);
+}
+
+// The brackets of the run of Str, Space and SoftBreak that element i of the
+// list stands in, kept in `run` from the run's first Str on; none for other
+// elements, which end the run.
+const RunBrackets* follow_run(const Inlines& list, std::size_t i, std::optional<RunBrackets>& run) {
+  if (run) run->run_offset += std::exchange(run->next_advance, 0);
+  const auto* str = std::get_if<velmora::Str>(&list[i]);
+  if (str == nullptr) {
+    if (!is_word_gap(list[i])) run.reset();
+    if (run) run->next_advance = 1;
+    return nullptr;
+  }
+  if (!run) {
+    std::string text;
+    for (std::size_t k = i; k < list.size(); ++k) {
+      if (const auto* word = std::get_if<velmora::Str>(&list[k])) {
+        text += word->text;
+      } else if (is_word_gap(list[k])) {
+        text += ' ';
+      } else {
+        break;
+      }
+    }
+    run = RunBrackets{escaped_brackets(text, true), 0, 0};
+  }
+  run->next_advance = str->text.size();
+  return &*run;
+}
+
 // The text of an inline list; `formula_block` when the list is the one
 // formula of a paragraph, which goes between "$$" lines.
 std::string write_inlines(Inlines inlines, WriteContext& context, bool formula_block) {
@@ -1173,6 +1464,7 @@ std::string write_inlines(Inlines inlines, WriteContext& context, bool formula_b
              list.end());
   std::string out;
   std::vector<std::pair<std::size_t, std::size_t>> single_dollar_formulas;
+  std::optional<RunBrackets> run_brackets;
   bool after_break = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Inline& element = list[i];
@@ -1194,8 +1486,10 @@ std::string write_inlines(Inlines inlines, WriteContext& context, bool formula_b
     }
     const Inline* previous = i > 0 ? &list[i - 1] : nullptr;
     const Inline* next = i + 1 < list.size() ? &list[i + 1] : nullptr;
-    std::visit(InlineWriter{previous, next, formula_block, context, out, single_dollar_formulas},
-               element);
+    const RunBrackets* run = context.in_brackets ? follow_run(list, i, run_brackets) : nullptr;
+    std::visit(
+        InlineWriter{previous, next, formula_block, context, out, single_dollar_formulas, run},
+        element);
   }
   return digits_after_formulas_as_references(std::move(out), single_dollar_formulas);
 }
@@ -1231,10 +1525,41 @@ std::pair<std::size_t, std::size_t> edge_spaces(const Inlines& content) {
 
 }  // namespace
 
+namespace {
+
+// move_spaces for emphasis nested `depth` levels deep: the spaces at the ends
+// of emphasis inside emphasis come out first, so that they leave the outer
+// one too ("**_ a_**" would read back as no emphasis).
+Inlines move_spaces_within(Inlines inlines, std::size_t depth);
+
+// Moves the spaces out of the emphasis at either end of the content.
+void move_inner_spaces(Inlines& content, std::size_t depth) {
+  if (content.empty() || depth > MAX_DEPTH) return;
+  const auto has_edge_spaces = [](Inline& element) {
+    Inlines* inner = emphasis_content(element);
+    if (inner == nullptr || inner->empty()) return false;
+    return is_space_inline(inner->front()) || is_space_inline(inner->back()) ||
+           emphasis_content(inner->front()) != nullptr ||
+           emphasis_content(inner->back()) != nullptr;
+  };
+  if (has_edge_spaces(content.front()) || has_edge_spaces(content.back())) {
+    content = move_spaces_within(std::move(content), depth + 1);
+  }
+}
+
+}  // namespace
+
 Inlines move_spaces(Inlines inlines) {
+  return move_spaces_within(std::move(inlines), 0);
+}
+
+namespace {
+
+Inlines move_spaces_within(Inlines inlines, std::size_t depth) {
   std::size_t to_move = 0;
   for (Inline& element : inlines) {
-    if (const Inlines* content = emphasis_content(element)) {
+    if (Inlines* content = emphasis_content(element)) {
+      move_inner_spaces(*content, depth);
       const auto [leading, trailing] = edge_spaces(*content);
       to_move += leading + trailing;
     }
@@ -1260,6 +1585,8 @@ Inlines move_spaces(Inlines inlines) {
   }
   return moved;
 }
+
+}  // namespace
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "mirvel/failure.hpp"
+#include "mirvel/item_table.hpp"
 #include "mirvel/reader/paragraphs.hpp"
 
 namespace mirvel::reader {
@@ -50,6 +51,7 @@ class ListNesting {
       case Part::Role::Continuation:
         if (part.at_level) close_deeper_than(std::min(part.level, MAX_LIST_LEVEL));
         if (part.indented) close_indented_beyond(part.indent);
+        if (part.quote_text && part.new_quote == 0 && add_to_open_quote(part.block)) break;
         add_to_open_item(std::move(part.block));
         break;
     }
@@ -113,6 +115,20 @@ class ListNesting {
   void close_indented_beyond(std::int32_t indent) {
     while (!stack_.empty() && stack_.back().indent > indent) stack_.pop_back();
     if (stack_.empty()) close_lists();
+  }
+
+  // Quote paragraphs in a row in one item are paragraphs of one quote, as
+  // outside lists: the quote's paragraph joins the quote that ends the open
+  // item, if one does.
+  bool add_to_open_quote(velmora::Block& quote) {
+    if (stack_.empty()) return false;
+    auto& items = items_of(*stack_.back().list);
+    if (items.empty() || items.back().empty()) return false;
+    auto* last = std::get_if<velmora::BlockQuote>(&items.back().back());
+    auto* paragraph = std::get_if<velmora::BlockQuote>(&quote);
+    if (last == nullptr || paragraph == nullptr) return false;
+    for (velmora::Block& block : paragraph->content) last->content.push_back(std::move(block));
+    return true;
   }
 
   // Appends the block to the last item of the innermost list, or makes it
@@ -217,7 +233,8 @@ class QuoteNesting {
       next_(std::move(part));
       return;
     }
-    close_to(depth);
+    // A new quote closes the one before it, and the quotes inside that.
+    close_to(part.new_quote > 0 ? std::min(part.new_quote, depth) - 1 : depth);
     open_to(depth);
     add_inside(part.quote_text ? text_of(std::move(part)) : std::move(part));
   }
@@ -373,12 +390,32 @@ void add_block(const ooxpack::documents::document::DocumentChild& child,
                ParagraphConverter& paragraphs, ConvertedCells& cells, ReadContext& ctx,
                Parts& parts) {
   if (const auto* table = std::get_if<el::table::Table>(&child)) {
-    parts.add(block_part(convert_table(*table, ctx, &cells)));
+    Part part = block_part(convert_table(*table, ctx, &cells));
+    // A table indented as the text of a list item is part of that item.
+    if (const auto level = item_table::item_level(*table)) {
+      part.role = Part::Role::Continuation;
+      part.level = *level;
+      part.at_level = true;
+    }
+    parts.add(std::move(part));
     return;
   }
   const auto& paragraph = std::get<el::paragraph::Paragraph>(child);
-  parts.add(paragraphs.finish(paragraph));
-  if (has_bottom_border(paragraph)) parts.add(block_part(velmora::HorizontalRule{}));
+  Part part = paragraphs.finish(paragraph);
+  if (!has_bottom_border(paragraph)) {
+    parts.add(std::move(part));
+    return;
+  }
+  // The rule stands where its paragraph stands: inside the list item that
+  // the paragraph continues.
+  Part rule = block_part(velmora::HorizontalRule{});
+  if (part.role == Part::Role::Continuation) {
+    rule.role = Part::Role::Continuation;
+    rule.level = part.level;
+    rule.at_level = part.at_level;
+  }
+  parts.add(std::move(part));
+  parts.add(std::move(rule));
 }
 
 // Converts the paragraphs of table cells as they are read, into `cells`,

@@ -53,6 +53,8 @@ std::vector<StabilityCase> stability_cases() {
         ordered(9, {{para("x")}, {para("y")}}),
         bullets(
             {{para({str("☒"), space(), str("done")})}, {para({str("☐"), space(), str("open")})}})}},
+      // Mend: a blank line would end the paragraph of a lone formula.
+      {"formula with blank lines", {para(Inlines{display_math("a\n \nb\n\nc")})}},
       {"math and links",
        {para({math("x^2")}),
         para({str("a "), math("y"), str(" "), hyperlink(words("t"), "http://x.org"), str(" "),
@@ -182,6 +184,13 @@ std::vector<MarkdownCase> markdown_cases() {
       {"brackets that would become a link", "[\\]( )\n\na \\[x](y) ![\\](z)\n"},
       {"brackets in a link's text", "[[^]](#)\n\n[a [^x] b](u)\n"},
       {"a link of a space", "e [ ]()\n"},
+      // Mend: each changed its meaning in one trip, or changed on every trip.
+      {"text that looks like a task box", "- \\[ \\] x\n- \\[x\\] y\n- [ ] see [x](u)\n"},
+      {"brackets and underscores of a picture as text", "!\\[\\_\\](\\_)\n"},
+      {"emphasis of a no-break space", "*&nbsp;*\n"},
+      {"fence with an escaped backslash and no content", "```\\\\\n```\n"},
+      {"emphasis inside strong", "**_a b_** and *__c__* and *_d_*\n"},
+      {"link reference definition as text", "\\[foo]: bar\n"},
   };
 }
 
@@ -198,6 +207,293 @@ TEST(FormatterStability, MarkdownReadWrittenAndReadAgainKeepsItsMeaning) {
           << "case: " << c.name << ", flags " << flags_of(options);
     }
   }
+}
+
+// Mend: the info string of a fence is read with its escapes and references,
+// and a block without code gets no line between its fences.
+TEST(FormatterStability, CodeBlocksKeepTheirInfoAndTheirEmptiness) {
+  for (const std::string info : {"\\", "\\\\", "a\\*b", "a&amp;b", "&", "c++", "x\\"}) {
+    for (const std::string code : {"", "x", "a\n\nb"}) {
+      for (const bool backticks : {false, true}) {
+        const Blocks blocks = {code_block(code, {info})};
+        const FormatOptions options{.code_backticks = backticks};
+        const std::string once =
+            pipeline::format_document(velmora::Pandoc{{}, blocks, {1, 20}}, options);
+        const velmora::Pandoc back = pipeline::parse_markdown(once, {});
+        // The reader ends the code of a block with a line feed.
+        const Blocks read = {code_block(code.empty() ? code : code + "\n", {info})};
+        EXPECT_EQ(mirvel::test::show(back.blocks), mirvel::test::show(read)) << once;
+        if (code.empty()) EXPECT_EQ(once.find("\n\n"), std::string::npos) << once;
+      }
+    }
+  }
+}
+
+// Where a text stands: each context wraps an inline list in a document.
+struct TextContext {
+  std::string name;
+  Blocks (*wrap)(Inlines);
+};
+
+std::vector<TextContext> text_contexts() {
+  return {
+      {"paragraph", [](Inlines x) { return Blocks{para(std::move(x))}; }},
+      {"between words",
+       [](Inlines x) {
+         Inlines all{str("a"), space()};
+         for (Inline& e : x) all.push_back(std::move(e));
+         all.push_back(space());
+         all.push_back(str("b"));
+         return Blocks{para(std::move(all))};
+       }},
+      {"before a link",
+       [](Inlines x) {
+         x.push_back(hyperlink({str("t")}, "u"));
+         return Blocks{para(std::move(x))};
+       }},
+      {"link text", [](Inlines x) { return Blocks{para({hyperlink(std::move(x), "u")})}; }},
+      {"image text", [](Inlines x) { return Blocks{para({image(std::move(x), "p.png")})}; }},
+      {"image in a link",
+       [](Inlines x) { return Blocks{para({hyperlink({image(std::move(x), "p.png")}, "u")})}; }},
+      {"emphasis", [](Inlines x) { return Blocks{para({emph(std::move(x))})}; }},
+      {"strong", [](Inlines x) { return Blocks{para({strong(std::move(x))})}; }},
+      {"strikeout", [](Inlines x) { return Blocks{para({strike(std::move(x))})}; }},
+      {"heading", [](Inlines x) { return Blocks{header(2, std::move(x))}; }},
+      {"table cell",
+       [](Inlines x) {
+         return Blocks{velmora::Table{
+             {}, {velmora::Alignment::AlignDefault}, {}, {cell("h")}, {{{plain(std::move(x))}}}}};
+       }},
+      {"list item", [](Inlines x) { return Blocks{bullets({{para(std::move(x))}})}; }},
+      {"task item",
+       [](Inlines x) {
+         Inlines all{str("☐"), space()};
+         for (Inline& e : x) all.push_back(std::move(e));
+         return Blocks{bullets({{para(std::move(all))}})};
+       }},
+      {"quote", [](Inlines x) { return Blocks{quote({para(std::move(x))})}; }},
+      {"note",
+       [](Inlines x) {
+         return Blocks{para({str("a"), note({para(std::move(x))})})};
+       }},
+  };
+}
+
+// Texts that hold the characters that start Markdown syntax, alone, beside
+// letters and blanks, and in the forms that once read back as markup.
+std::vector<std::string> markup_like_texts() {
+  std::vector<std::string> texts;
+  for (const char c : std::string_view("[]!`<>*_~$|\\&#^:")) {
+    const std::string s(1, c);
+    for (const std::string& t :
+         {s, "a" + s, s + "a", "a" + s + "b", "a " + s + " b", s + s, "(" + s + ")"}) {
+      texts.push_back(t);
+    }
+  }
+  for (const char* t : {"[ ] x",         "[x] y",        "[X]",       "![_](_)",  "(_a_)",
+                        "[_a_]",         "x_(y)_z",      "&nbsp;",    "&amp;",    "a&b;",
+                        "&#123;",        "[a](b)",       "[a]",       "a]",       "[a",
+                        "a [b",          "x] y",         "![a](b)",   "![a]",     "[foo]: bar",
+                        "[^1]",          "[^x]: y",      "*a*",       "**a**",    "_a_",
+                        "__a__",         "~~a~~",        "~a~",       "`a`",      "<b>",
+                        "<br>",          "a\\",          "1. x",      "1) x",     "- x",
+                        "+ x",           "* x",          "# x",       "> x",      "a|b",
+                        "$x$",           "$$x$$",        "x!",        "[[a]](b)", "[a]]",
+                        "[[a]",          "![[a](b)](c)", "a\u00a0_b", "\u00a0",   "===",
+                        "---",           "___",          "```",       "~~~",      "<http://x.org>",
+                        "https://x.org", "[a][b]",       "[a]: <b>",  "^[n]"}) {
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+// Mend: a Str reads back as itself wherever it stands; escapes go only
+// where the text would otherwise start markup.
+TEST(FormatterStability, TextThatLooksLikeMarkdownReadsBackAsTheSameText) {
+  for (const TextContext& context : text_contexts()) {
+    for (const std::string& text : markup_like_texts()) {
+      const Blocks blocks = context.wrap({str(text)});
+      const std::string once = pipeline::format_document(velmora::Pandoc{{}, blocks, {1, 20}}, {});
+      const velmora::Pandoc back = pipeline::parse_markdown(once, {});
+      EXPECT_EQ(meaning(back.blocks), meaning(blocks))
+          << "context: " << context.name << ", text: " << text << "\n"
+          << once;
+      EXPECT_EQ(pipeline::format_document(back, {}), once)
+          << "context: " << context.name << ", text: " << text;
+    }
+  }
+}
+
+// The three kinds of emphasis, each around an inline list.
+std::vector<std::pair<std::string, Inline (*)(Inlines)>> emphasis_kinds() {
+  return {{"emph", [](Inlines x) { return emph(std::move(x)); }},
+          {"strong", [](Inlines x) { return strong(std::move(x)); }},
+          {"strike", [](Inlines x) { return strike(std::move(x)); }}};
+}
+
+struct NestedCase {
+  std::string name;
+  Inlines inlines;
+  // Emphasis of one kind beside or directly inside another of that kind is
+  // written as one (joined, or the inner one's content in place), as a word
+  // processor shows it; only the fix point is asked of those.
+  bool keeps_nesting = true;
+};
+
+// Emphasis inside emphasis (alone, at either end, in the middle, against
+// letters) and emphasis beside emphasis or beside literal delimiters.
+std::vector<NestedCase> nested_emphasis_cases() {
+  std::vector<NestedCase> cases;
+  for (const auto& [outer_name, outer] : emphasis_kinds()) {
+    for (const auto& [inner_name, inner] : emphasis_kinds()) {
+      const std::string name = outer_name + " around " + inner_name;
+      const bool differ = outer_name != inner_name;
+      // Emphasis alone in emphasis reads back as it is ("*_a b_*").
+      const bool alone_keeps = differ || outer_name == "emph";
+      cases.push_back({name + " alone", {outer({inner(words("a b"))})}, alone_keeps});
+      cases.push_back(
+          {name + " at the start", {outer({inner({str("a")}), space(), str("b")})}, differ});
+      cases.push_back(
+          {name + " at the end", {outer({str("a"), space(), inner({str("b")})})}, differ});
+      cases.push_back(
+          {name + " against letters", {outer({str("a"), inner({str("b")}), str("c")})}, differ});
+      cases.push_back(
+          {name + " at the start against letters", {outer({inner({str("a")}), str("b")})}, differ});
+      cases.push_back({name + " in the middle",
+                       {outer(Inlines{str("a"), space(), inner({str("b")}), space(), str("c")})},
+                       differ});
+      cases.push_back(
+          {outer_name + " beside " + inner_name, {outer({str("a")}), inner({str("b")})}, differ});
+      cases.push_back({outer_name + " beside " + inner_name + " after letters",
+                       {str("x"), outer({str("a")}), inner({str("b")}), str("y")},
+                       differ});
+      for (const auto& [third_name, third] : emphasis_kinds()) {
+        cases.push_back({name + " around " + third_name,
+                         {outer({inner({third(words("a b"))})})},
+                         alone_keeps && (inner_name != third_name || inner_name == "emph")});
+      }
+    }
+    for (const char* literal : {"*", "**", "_", "~", "~~"}) {
+      cases.push_back({outer_name + " after " + literal, {str(literal), outer({str("a")})}});
+      cases.push_back({outer_name + " before " + literal, {outer({str("a")}), str(literal)}});
+      cases.push_back({outer_name + " around " + literal, {outer({str(literal)})}});
+    }
+  }
+  return cases;
+}
+
+// Mend: nested emphasis is written with delimiters that pair up whatever
+// stands beside them, so that it reads back with its nesting, and the
+// Markdown is a fix point after one trip.
+TEST(FormatterStability, NestedEmphasisReadsBackWithItsNesting) {
+  for (const NestedCase& c : nested_emphasis_cases()) {
+    for (const bool in_table : {false, true}) {
+      const Blocks blocks = in_table ? Blocks{velmora::Table{{},
+                                                             {velmora::Alignment::AlignDefault},
+                                                             {},
+                                                             {cell("h")},
+                                                             {{{plain(c.inlines)}}}}}
+                                     : Blocks{para(c.inlines)};
+      const std::string once = pipeline::format_document(velmora::Pandoc{{}, blocks, {1, 20}}, {});
+      const velmora::Pandoc back = pipeline::parse_markdown(once, {});
+      const std::string where = c.name + (in_table ? " in a table" : "");
+      if (c.keeps_nesting) {
+        EXPECT_EQ(meaning(back.blocks), meaning(blocks)) << "case: " << where << "\n" << once;
+      }
+      EXPECT_EQ(pipeline::format_document(back, {}), once) << "case: " << where;
+    }
+  }
+}
+
+// Inline trees drawn from a fixed seed: hostile text, nested emphasis, code,
+// links and pictures, in paragraphs, headings, items and table cells.
+class InlineTrees {
+ public:
+  InlineTrees(std::uint32_t seed, bool with_strikeout)
+      : state_(seed), with_strikeout_(with_strikeout) {}
+
+  Blocks document() {
+    Inlines inlines = list(0);
+    switch (next(4)) {
+      case 0:
+        return {para(std::move(inlines))};
+      case 1:
+        return {header(2, std::move(inlines))};
+      case 2:
+        return {bullets({{para(std::move(inlines))}})};
+      default:
+        return {velmora::Table{{},
+                               {velmora::Alignment::AlignDefault},
+                               {},
+                               {cell("h")},
+                               {{{plain(std::move(inlines))}}}}};
+    }
+  }
+
+ private:
+  std::uint32_t next(std::uint32_t bound) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % bound;
+  }
+  Inlines list(int depth) {
+    Inlines inlines;
+    const std::uint32_t count = 1 + next(4);
+    for (std::uint32_t i = 0; i < count; ++i) inlines.push_back(element(depth));
+    return inlines;
+  }
+  Inline element(int depth) {
+    static const std::vector<std::string> texts = {
+        "a",      "b c", "*", "_",  "~", "[",  "]", "![x](y)", "[ ] z", "(_a_)",
+        "&nbsp;", "`",   "<", "x!", "|", "\\", "$", "a_b",     "]("};
+    switch (depth < 2 ? next(10) : next(3)) {
+      case 0:
+      case 1:
+      case 2:
+        return str(texts[next(static_cast<std::uint32_t>(texts.size()))]);
+      case 3:
+        return space();
+      case 4:
+        return emph(list(depth + 1));
+      case 5:
+        return strong(list(depth + 1));
+      case 6:
+        return with_strikeout_ ? strike(list(depth + 1)) : emph(list(depth + 1));
+      case 7:
+        return code("c");
+      case 8: {
+        // Markdown has no link inside a link: a picture stands there.
+        if (in_link_) return image(list(depth + 1), "p.png");
+        in_link_ = true;
+        Inline link = hyperlink(list(depth + 1), "u");
+        in_link_ = false;
+        return link;
+      }
+      default:
+        return image(list(depth + 1), "p.png");
+    }
+  }
+  std::uint32_t state_;
+  bool with_strikeout_;
+  bool in_link_ = false;
+};
+
+// Mend: with literal text escaped as it is now but nested emphasis written
+// as before, 376 of these 3,000 documents were formatted otherwise than they
+// read back. Left: about one in sixty, delimiter runs of strike-through or
+// emphasis between punctuation inside other emphasis, which pair otherwise
+// when read back.
+TEST(FormatterStability, GeneratedInlineTreesAreFormattedAsTheyReadBack) {
+  InlineTrees trees(49, true);
+  std::size_t changed = 0;
+  std::string first_changes;
+  for (int k = 0; k < 3000; ++k) {
+    const Blocks blocks = trees.document();
+    const std::string once = pipeline::format_document(velmora::Pandoc{{}, blocks, {1, 20}}, {});
+    const std::string twice = pipeline::format_document(pipeline::parse_markdown(once, {}), {});
+    if (twice == once) continue;
+    if (++changed <= 3) first_changes += mirvel::test::show(blocks) + "\n" + once + "\n";
+  }
+  EXPECT_LE(changed, 60u) << first_changes;
 }
 
 }  // namespace

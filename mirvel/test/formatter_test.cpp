@@ -310,9 +310,15 @@ TEST(FormatterInlines, SpacesEmphasisAgainstAlphanumericNeighbours) {
       {"spaces moved out of strong", {strong({space(), str("x"), space()})}, " **x** "},
       {"empty emphasis", {str("a"), emph({}), str("b")}, "ab"},
       {"emphasis of spaces only", {str("a"), emph({space(), space()}), str("b")}, "a  b"},
-      {"soft break stays inside", {emph({soft_break(), str("x")})}, "* x*"},
+      // Mend: a blank at an end of the content is a character reference, as
+      // "* x*" would read back as no emphasis.
+      {"soft break stays inside", {emph({soft_break(), str("x")})}, "*&#32;x*"},
+      {"no-break space alone", {emph({str("\u00a0")})}, "*&#160;*"},
       {"neighbours joined", {emph({str("a")}), emph({str("b")})}, "*ab*"},
-      {"strikeout without spacing", {str("a"), strike({str("(x)")}), str("b")}, "a~~(x)~~b"},
+      // Mend: strike-through is spaced like emphasis; "a~~(x)~~b" reads
+      // back as text.
+      {"strikeout spaced", {str("a"), strike({str("(x)")}), str("b")}, "a ~~(x)~~ b"},
+      {"strikeout of letters", {str("a"), strike({str("x")}), str("b")}, "a~~x~~b"},
       {"empty strikeout", {strike({})}, ""},
   });
 }
@@ -821,8 +827,9 @@ TEST(FormatterBadInput, FormatsNestingOf500Levels) {
   expected += "x\n\n";
   for (int i = 0; i < 500; ++i) expected += "-   ";
   expected += "y\n\n";
-  for (int i = 0; i < 500; ++i) expected += "*a";
-  expected += "z" + std::string(500, '*') + "\n";
+  // Emphasis directly inside emphasis is written as the one emphasis (the
+  // runs "*a*a" would not nest when read back).
+  expected += "*" + std::string(500, 'a') + "z*\n";
   Blocks blocks = only(std::move(quoted));
   blocks.push_back(std::move(listed));
   blocks.push_back(para(only(std::move(emphasised))));

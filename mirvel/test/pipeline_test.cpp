@@ -299,7 +299,7 @@ TEST(ReadDocument, ARunCutIntoPiecesIsOneSpan) {
   const std::vector<Case> cases = {
       {"a long bold paragraph", "<w:p>" + runs("<w:b/>", 20000) + "</w:p>", "**a  \nb a"},
       {"a long bold italic paragraph", "<w:p>" + runs("<w:b/><w:i/>", 20000) + "</w:p>",
-       "***a  \nb a"},
+       "**_a  \nb a"},
       {"a short bold paragraph", "<w:p>" + runs("<w:b/>", 40) + "</w:p>", "**a  \nb a"},
       {"a bold paragraph in a table cell",
        "<w:tbl><w:tr><w:tc><w:p>" + runs("<w:b/>", 40) + "</w:p></w:tc></w:tr></w:tbl>", "|"},

@@ -37,16 +37,14 @@ NESTED_NOTE = [("reference[^4].\n\nSecond paragraph[^5] reuses a note.\n\n[^4]: 
                 "[^4]: First note.")]
 
 # Formulas come back in the spelling of the Office Math to TeX conversion,
-# emphasis around a formula is not kept, a run of spaces comes back as one,
-# and a table after a task box comes back after the list.
+# emphasis around a formula is not kept, and a run of spaces comes back as
+# one.
 FIX_POINT_LOSSES = [
     ("display math $$\\sum_i i$$", "display math $$\\sum_{i} i$$"),
     ("$x\\$y$", "$x \\$ y$"),
     ("The *$n$*-th", "The $n$-th"),
     ("before  [](x)", "before [](x)"),
     ("a link of a space: e [ ]()", "a link of a space: e []()"),
-    ("-   [x] \n    | in | task |\n    |---:|------|\n    | 1  | 2    |\n",
-     "-   [x] \n\n| in | task |\n|---:|------|\n| 1  | 2    |\n"),
 ]
 
 # A picture that is not found is written as its Markdown text, which comes

@@ -12,11 +12,24 @@
 // Other producers seldom write it on a paragraph of its own (none of the Word
 // documents the reader is checked against does).
 
+#include <cstdint>
+#include <string_view>
+
+#include "ooxpack/documents/elements/paragraph.hpp"
 #include "ooxpack/documents/elements/paragraph_property.hpp"
 
 namespace mirvel::quote_mark {
 
 void mark(ooxpack::documents::elements::paragraph_property::ParagraphProperty& property);
 bool is_marked(const ooxpack::documents::elements::paragraph_property::ParagraphProperty& property);
+
+// A quote that follows another directly would read back as part of it: its
+// first paragraph starts with an empty bookmark of a hidden name (word
+// processors list no bookmark whose name starts with "_") that tells the
+// quote's depth (1 outside any quote), `id` the bookmark's id.
+void mark_new_quote(ooxpack::documents::elements::paragraph::Paragraph& paragraph,
+                    std::uint64_t depth, std::uint64_t id);
+// The depth of the quote the bookmark starts, or 0 for another bookmark.
+std::uint64_t new_quote_depth(std::string_view bookmark_name);
 
 }  // namespace mirvel::quote_mark

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -388,6 +389,51 @@ cmark_parser* new_parser(bool tables) {
   return parser;
 }
 
+// Whether the task box of the item that starts at `column` (counted in
+// bytes from 1) of the line is ticked; none when no box follows the marker on
+// that line.
+std::optional<bool> box_ticked(std::string_view line, int column) {
+  std::size_t i = column < 1 ? 0 : static_cast<std::size_t>(column - 1);
+  if (i >= line.size()) return std::nullopt;
+  if (line[i] == '-' || line[i] == '*' || line[i] == '+') {
+    ++i;
+  } else {
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    if (i < line.size() && (line[i] == '.' || line[i] == ')')) ++i;
+  }
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i + 2 >= line.size() || line[i] != '[' || line[i + 2] != ']') return std::nullopt;
+  return line[i + 1] == 'x' || line[i + 1] == 'X';
+}
+
+// The task list extension ticks an item when "[x]" or "[X]" stands anywhere
+// in its first line, text and link text included ("- [ ] see [x](u)"); the
+// box after the item's marker alone says it.
+void tick_task_items_by_their_box(cmark_node* root, std::string_view text) {
+  std::vector<std::size_t> line_starts;
+  visit_subtree(root, [&](cmark_node* node) {
+    if (node_type(node) != CMARK_NODE_ITEM || syntax_extension(node) != syntax().tasklist) {
+      return true;
+    }
+    if (line_starts.empty()) {
+      line_starts.push_back(0);
+      for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+           at = text.find('\n', at + 1)) {
+        line_starts.push_back(at + 1);
+      }
+    }
+    const int line = cmark_node_get_start_line(node);
+    if (line < 1 || static_cast<std::size_t>(line) > line_starts.size()) return true;
+    const std::size_t start = line_starts[static_cast<std::size_t>(line - 1)];
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (const auto ticked =
+            box_ticked(text.substr(start, end - start), cmark_node_get_start_column(node))) {
+      cmark_gfm_extensions_set_tasklist_item_checked(node, *ticked);
+    }
+    return true;
+  });
+}
+
 }  // namespace
 
 Document parse_document(std::string_view text, bool tables, BlockPass before_inlines) {
@@ -413,6 +459,9 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
   cmark_parser_free(parser);
   if (pass.last != nullptr) cmark_node_free(pass.last);
   memo = SubjectMemo{};
+  if (root != nullptr && text.find('[') != std::string_view::npos) {
+    tick_task_items_by_their_box(root, text);
+  }
   return Document(std::move(arena), root);
 }
 
@@ -498,6 +547,7 @@ BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines)
   cmark_internals::set_first_child(root, pass.first_block);
   cmark_internals::set_last_child(root, pass.last_block);
   document_.root_ = root;
+  if (text.find('[') != std::string_view::npos) tick_task_items_by_their_box(root, text);
   if (before_inlines != nullptr) before_inlines(root);
   // A definition's line starts with "[^".
   if (text.find("[^") != std::string_view::npos) find_definitions();

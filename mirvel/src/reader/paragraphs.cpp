@@ -292,9 +292,8 @@ Part in_place(Part part, const ParagraphProperty& property, bool task_item, Read
 // The part of a paragraph from its properties, its style, whether it starts
 // as a task item, the name of its first bookmark (or null) and its inlines,
 // already normalised when `normalized`.
-Part paragraph_part(const ParagraphProperty& property, const el::style::Style* style,
-                    bool task_item, const std::string* bookmark, Inlines inlines, bool normalized,
-                    ReadContext& ctx) {
+Part role_part(const ParagraphProperty& property, const el::style::Style* style, bool task_item,
+               const std::string* bookmark, Inlines inlines, bool normalized, ReadContext& ctx) {
   if (style != nullptr) {
     if (auto part = raw_role(ctx.role_name(*style), inlines)) {
       if (std::holds_alternative<velmora::CodeBlock>(part->block)) {
@@ -322,6 +321,14 @@ Part paragraph_part(const ParagraphProperty& property, const el::style::Style* s
     return part;
   }
   return block_part(velmora::Para{std::move(inlines)});
+}
+
+Part paragraph_part(const ParagraphProperty& property, const el::style::Style* style,
+                    bool task_item, const std::string* bookmark, Inlines inlines, bool normalized,
+                    ReadContext& ctx) {
+  Part part = role_part(property, style, task_item, bookmark, std::move(inlines), normalized, ctx);
+  if (bookmark != nullptr) part.new_quote = quote_mark::new_quote_depth(*bookmark);
+  return part;
 }
 
 }  // namespace

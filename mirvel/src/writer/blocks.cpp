@@ -1,7 +1,9 @@
 #include "mirvel/writer/blocks.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -206,10 +208,20 @@ void indent_for_quote(Paragraph& paragraph, const std::string& quote_style) {
 // quote) keeps its own, moves in by the quote's indentation and carries the
 // quote mark, which tells the reader that it stands in the quote even where
 // it opens it; tables stay as they are.
-void block_quote(const velmora::BlockQuote& quote, ConvertContext& context, Children& out) {
+// A quote that follows another directly is marked as a new one.
+void block_quote(const velmora::BlockQuote& quote, bool follows_quote, ConvertContext& context,
+                 Children& out) {
   const std::string& quote_style = context.style_mapping.quote;
   const std::size_t start = out.size();
+  ++context.quote_depth;
   append_blocks(quote.content, context, out);
+  context.after_quote = true;
+  if (follows_quote && start < out.size()) {
+    if (auto* first = std::get_if<Paragraph>(&out[start])) {
+      quote_mark::mark_new_quote(*first, context.quote_depth, context.heading_bookmarks.next_id++);
+    }
+  }
+  --context.quote_depth;
   for (std::size_t i = start; i < out.size(); ++i) {
     if (auto* paragraph = std::get_if<Paragraph>(&out[i])) {
       if (!paragraph->property.style() && !paragraph->property.numbering_property) {
@@ -240,27 +252,34 @@ void definition_list(const velmora::DefinitionList& list, ConvertContext& contex
   }
 }
 
-bool inline_has_rtl(const velmora::Inline& element) {
-  return std::visit(
-      [](const auto& node) {
-        using T = std::decay_t<decltype(node)>;
-        if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
-                      std::is_same_v<T, velmora::RawInline>) {
-          return unicode_text::has_rtl(node.text);
-        } else if constexpr (velmora::holds_inlines<T>() && !std::is_same_v<T, velmora::Span>) {
-          // A span's text does not mark the paragraph: the paragraph's scan
-          // does not reach into spans.
-          return inlines_have_rtl(node.content);
-        } else {
-          return false;
-        }
-      },
-      static_cast<const velmora::InlineVariant&>(element));
+// Calls `text` with the text of each Str, Code and RawInline of the inlines,
+// in reading order, reaching into the content of their formatting, link and
+// image inlines (a span's text does not mark the paragraph), until it returns
+// true; whether it did. One visit serves every question asked of the text.
+bool any_text(const velmora::Inlines& inlines, const std::function<bool(std::string_view)>& text) {
+  for (const velmora::Inline& element : inlines) {
+    const bool found = std::visit(
+        [&](const auto& node) {
+          using T = std::decay_t<decltype(node)>;
+          if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
+                        std::is_same_v<T, velmora::RawInline>) {
+            return text(node.text);
+          } else if constexpr (velmora::holds_inlines<T>() && !std::is_same_v<T, velmora::Span>) {
+            return any_text(node.content, text);
+          } else {
+            return false;
+          }
+        },
+        static_cast<const velmora::InlineVariant&>(element));
+    if (found) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 void append_block(const velmora::Block& block, ConvertContext& context, Children& out) {
+  const bool follows_quote = std::exchange(context.after_quote, false);
   std::visit(
       [&](const auto& node) {
         using T = std::decay_t<decltype(node)>;
@@ -271,7 +290,7 @@ void append_block(const velmora::Block& block, ConvertContext& context, Children
         } else if constexpr (std::is_same_v<T, velmora::RawBlock>) {
           raw_block(node, context.style_mapping, out);
         } else if constexpr (std::is_same_v<T, velmora::BlockQuote>) {
-          block_quote(node, context, out);
+          block_quote(node, follows_quote, context, out);
         } else if constexpr (std::is_same_v<T, velmora::OrderedList> ||
                              std::is_same_v<T, velmora::BulletList>) {
           append_list_block(block, context, out);
@@ -346,30 +365,16 @@ el::table_cell::TableCell convert_pandoc_table_cell(const velmora::Cell& cell,
 }
 
 std::optional<unicode_text::Direction> inlines_direction(const velmora::Inlines& inlines) {
-  for (const velmora::Inline& element : inlines) {
-    const auto direction = std::visit(
-        [](const auto& node) -> std::optional<unicode_text::Direction> {
-          using T = std::decay_t<decltype(node)>;
-          if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code> ||
-                        std::is_same_v<T, velmora::RawInline>) {
-            return unicode_text::first_strong_direction(node.text);
-          } else if constexpr (velmora::holds_inlines<T>() && !std::is_same_v<T, velmora::Span>) {
-            return inlines_direction(node.content);
-          } else {
-            return std::nullopt;
-          }
-        },
-        static_cast<const velmora::InlineVariant&>(element));
-    if (direction) return direction;
-  }
-  return std::nullopt;
+  std::optional<unicode_text::Direction> direction;
+  any_text(inlines, [&direction](std::string_view text) {
+    direction = unicode_text::first_strong_direction(text);
+    return direction.has_value();
+  });
+  return direction;
 }
 
 bool inlines_have_rtl(const velmora::Inlines& inlines) {
-  for (const velmora::Inline& element : inlines) {
-    if (inline_has_rtl(element)) return true;
-  }
-  return false;
+  return any_text(inlines, [](std::string_view text) { return unicode_text::has_rtl(text); });
 }
 
 }  // namespace mirvel::writer

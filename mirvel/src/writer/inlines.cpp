@@ -1,5 +1,6 @@
 #include "mirvel/writer/inlines.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -203,7 +204,8 @@ void append_quoted(const velmora::Quoted& quote, ConvertContext& context, Paragr
 }
 
 // The inline content of blocks, each block's after the one before it with a
-// blank between; code as a code run, tables left out.
+// blank between; code as a code run, its lines joined by blanks, and the
+// text of a table's cells in order.
 void append_block_text(const velmora::Blocks& blocks, ConvertContext& context,
                        ParagraphChildren& out, const Surrounding& around) {
   for (const velmora::Block& block : blocks) {
@@ -215,7 +217,18 @@ void append_block_text(const velmora::Blocks& blocks, ConvertContext& context,
                         std::is_same_v<T, velmora::Header>) {
             append_inlines(node.content, context, out, around);
           } else if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
-            append_directional_run(out, around, node.text, context.style_mapping.verbatim_char);
+            std::string_view code = node.text;
+            while (!code.empty() && code.back() == '\n') code.remove_suffix(1);
+            std::string line(code);
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            append_directional_run(out, around, line, context.style_mapping.verbatim_char);
+          } else if constexpr (std::is_same_v<T, velmora::Table>) {
+            for (const velmora::Cell& cell : node.header) {
+              append_block_text(cell, context, out, around);
+            }
+            for (const velmora::Row& row : node.rows) {
+              for (const velmora::Cell& cell : row) append_block_text(cell, context, out, around);
+            }
           } else if constexpr (std::is_same_v<T, velmora::BlockQuote> ||
                                std::is_same_v<T, velmora::Div>) {
             append_block_text(node.content, context, out, around);

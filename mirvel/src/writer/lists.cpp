@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "mirvel/item_table.hpp"
 #include "mirvel/quote_mark.hpp"
 #include "mirvel/task_marker.hpp"
 #include "mirvel/writer/numbering.hpp"
@@ -34,9 +35,13 @@ std::uint64_t list_instance(const ListKind& kind, ConvertContext& context) {
 }
 
 // Paragraphs of a nested list go one level deeper; the others are marked as
-// content of this item.
+// content of this item. Tables move in under the item's text.
 void mark_item_paragraphs(std::vector<DocumentChild>& children, std::size_t start) {
   for (std::size_t i = start; i < children.size(); ++i) {
+    if (auto* table = std::get_if<el::table::Table>(&children[i])) {
+      item_table::indent_one_level(*table);
+      continue;
+    }
     auto* paragraph = std::get_if<Paragraph>(&children[i]);
     if (paragraph == nullptr) continue;
     auto& numbering = paragraph->property.numbering_property;

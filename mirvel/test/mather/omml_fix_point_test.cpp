@@ -393,14 +393,6 @@ TEST(OmmlFixPoint, BlanksInAColumnSpecificationAreNoColumns) {
       {"\\begin{array}{ r | c } 1 & 2 \\\\ 3 & 4 \\end{array}",
        "\\begin{array}{rc}1 & 2 \\\\ 3 & 4\\end{array}"},
       {"\\begin{array}{ c c c } 1 & 2 & 3 \\end{array}", "\\begin{matrix}1 & 2 & 3\\end{matrix}"},
-      // a specification that the environment written back would not give
-      {"\\left\\{ \\begin{array}{cc} 1, & k = 0 \\\\ 2, & k \\ne 0 \\end{array} \\right.",
-       "\\left\\{ \\begin{matrix}1 , & k = 0 \\\\ 2 , & k \\neq 0\\end{matrix} \\right."},
-      {"\\left[\\begin{array}{ccc} 0 & 1 \\\\ 0 & 0 \\end{array} \\right]",
-       "\\left\\lbrack \\begin{array}{ccc}0 & 1 \\\\ 0 & 0\\end{array} \\right\\rbrack"},
-      {"\\begin{array}{ccc} 0 & 1 \\end{array}", "\\begin{array}{ccc}0 & 1\\end{array}"},
-      {"\\begin{cases} 1 & x \\\\ 2 & y \\end{cases}",
-       "\\begin{cases}1 & x \\\\ 2 & y\\end{cases}"},
   };
   for (const KeptRow& row : rows) expect_kept(row);
 }

@@ -73,7 +73,9 @@ struct ConvertContext {
   HeadingBookmarks heading_bookmarks;
   std::uint64_t citation_index = 0;
   std::uint64_t list_depth = 0;
-  bool in_note = false;  // while a note's blocks are converted
+  bool in_note = false;           // while a note's blocks are converted
+  bool after_quote = false;       // the block converted last was a quote
+  std::uint64_t quote_depth = 0;  // quotes around the block being converted
   // While a prose paragraph's inlines are converted: its display formulas
   // are written displayed.
   bool display_formulas = false;

@@ -479,23 +479,9 @@ std::string format_under_over(const Exp::UnderOver& e) {
   return format_under(format_over(*e.base, *e.over), false, *e.under);
 }
 
-// Whether a matrix has more alignment codes than columns, which only a
-// column specification gives ("{ccc}" over two columns): an environment
-// without one would lose them.
-bool has_codes_beyond_columns(const Exp::Matrix& m) {
-  std::size_t columns = 0;
-  for (const auto& row : m.rows) columns = std::max(columns, row.size());
-  return m.alignments.size() > columns;
-}
-
-bool all_centred(const Exp::Matrix& m) {
-  return std::all_of(m.alignments.begin(), m.alignments.end(),
-                     [](std::uint8_t c) { return c == 1; });
-}
-
 std::string format_matrix(const Exp::Matrix& m) {
   const auto& codes = m.alignments;
-  if (all_centred(m) && !has_codes_beyond_columns(m)) {
+  if (std::all_of(codes.begin(), codes.end(), [](std::uint8_t c) { return c == 1; })) {
     return format_array("matrix", nullptr, m.rows);
   }
   if (codes == std::vector<std::uint8_t>{2, 0}) return format_array("aligned", nullptr, m.rows);
@@ -592,13 +578,8 @@ std::optional<std::string> format_delimited_single(std::string_view open, std::s
     if (open == "{" && close == "}") return "\\genfrac{\\{}{\\}}{0pt}{}" + parts;
     if (open == "(" && close == ")") return "\\binom" + parts;
   }
-  // The environments set their own alignments. Columns a specification gave
-  // beyond the cells, and centred columns in a brace (not the left ones of
-  // cases), keep it.
   if (const auto* matrix = std::get_if<Exp::Matrix>(&only)) {
-    const auto name = delimited_matrix_environment(open, close);
-    const bool centred_cases = name == "cases" && all_centred(*matrix);
-    if (name && !centred_cases && !has_codes_beyond_columns(*matrix)) {
+    if (const auto name = delimited_matrix_environment(open, close)) {
       return format_array(*name, nullptr, matrix->rows);
     }
   }

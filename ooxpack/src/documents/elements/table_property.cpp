@@ -18,9 +18,10 @@ void TableProperty::write_into(xml_builder::Buffer& out) const {
   out.append("<w:tblPr>");
   table_elements::TableWidth{low32(width.value)}.write_into(out);
   paragraph_property_elements::Justification::write(out, align_);
+  // The schema puts the indentation after the alignment, before the borders.
+  if (indent) table_elements::TableIndent{low32(indent->value)}.write_into(out);
   borders.write_into(out);
   margins.write_into(out);
-  if (indent) table_elements::TableIndent{low32(indent->value)}.write_into(out);
   table_elements::TableLook{true}.write_into(out);
   out.append("</w:tblPr>");
 }
