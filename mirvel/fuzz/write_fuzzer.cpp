@@ -89,9 +89,8 @@ void check_package(const ooxpack::documents::xml_docx::XMLDocx& package) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.find('\0') != std::string::npos) return 0;
-  const std::string markdown = mirvel::encoding::classify(bytes) == "utf-8"
-                                   ? bytes
-                                   : mirvel::encoding::decode_lossy(bytes);
+  const std::string markdown =
+      mirvel::encoding::classify(bytes) == "utf-8" ? bytes : mirvel::encoding::decode_lossy(bytes);
   // No folder holds pictures or bibliographies: a picture stays its text.
   const mirvel::WriteOptions options{.directory = "/nonexistent"};
   try {

@@ -434,11 +434,10 @@ auto cell_paragraphs(ParagraphConverter& paragraphs, ConvertedCells& cells) {
 // and any other failure, goes through.
 auto body_of(ooxpack::reader::PackageReader& package) {
   return [&package](const auto& add, const auto& add_piece, const auto& add_cell) {
-    return package.read_body(
-        [&](ooxpack::documents::document::DocumentChild child) { add(child); },
-        [&](el::paragraph::Paragraph piece) { add_piece(piece); },
-        ooxpack::reader::document::Runs::Joined,
-        [&](el::paragraph::Paragraph paragraph) { add_cell(paragraph); });
+    return package.read_body([&](ooxpack::documents::document::DocumentChild child) { add(child); },
+                             [&](el::paragraph::Paragraph piece) { add_piece(piece); },
+                             ooxpack::reader::document::Runs::Joined,
+                             [&](el::paragraph::Paragraph paragraph) { add_cell(paragraph); });
   };
 }
 
