@@ -41,9 +41,12 @@ inline long status_field_kb(const std::filesystem::path& process, const std::str
   return -1;
 }
 
-// Every WebKit process whose parent is this one: its name, RSS and PSS in kB.
+// This process ("rss self"), then every WebKit process whose parent is this
+// one: its name, RSS and PSS in kB.
 inline void print_rss() {
   const std::string parent = std::to_string(getpid());
+  std::cout << "rss self " << status_field_kb("/proc/self/status", "VmRSS") << " "
+            << status_field_kb("/proc/self/smaps_rollup", "Pss") << "\n";
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat");
     std::string pid, name, state, ppid;
