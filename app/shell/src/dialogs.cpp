@@ -137,8 +137,19 @@ DialogAnswer Dialogs::chosen_file(GtkFileChooser* chooser) {
 void Dialogs::finish(Request* request, DialogAnswer answer, std::size_t filter) {
   if (open_.erase(request) == 0) return;
   request->done(std::move(answer), filter);
-  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(request->chooser));
-  g_object_unref(request->chooser);
+  g_signal_handlers_disconnect_by_data(request->chooser, request);
+  gtk_native_dialog_hide(GTK_NATIVE_DIALOG(request->chooser));
+  // The chooser is let go once the event that closed it (a click, a key, a
+  // double-click on a file) has gone through its widgets: destroyed from
+  // within the response, the rest of that event reached widgets already
+  // unrealised.
+  g_idle_add(
+      [](gpointer chooser) -> gboolean {
+        gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+        g_object_unref(chooser);
+        return G_SOURCE_REMOVE;
+      },
+      request->chooser);
   delete request;
 }
 

@@ -173,11 +173,16 @@ void PageBridge::hand_on_held() {
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert_value(&arguments, "events", g_variant_new_take_string(text));
+  // Held by a reference of our own: WebKit only adds one to the floating
+  // variant, which then kept every call's events, the whole of each
+  // document's text open after open.
+  GVariant* call_arguments = g_variant_ref_sink(g_variant_dict_end(&arguments));
   calling_ = true;
   webkit_web_view_call_async_javascript_function(
       view, bridge::EVENT_FUNCTION.data(), static_cast<gssize>(bridge::EVENT_FUNCTION.size()),
-      g_variant_dict_end(&arguments), nullptr, nullptr, calls_, on_delivered,
+      call_arguments, nullptr, nullptr, calls_, on_delivered,
       new PageCall{this, G_CANCELLABLE(g_object_ref(calls_))});
+  g_variant_unref(call_arguments);
 }
 
 // The end of the page's call (its failure too): the events held meanwhile go
@@ -195,6 +200,7 @@ void PageBridge::on_delivered(GObject* view, GAsyncResult* result, gpointer data
   if (ended) return;
   call->bridge->calling_ = false;
   call->bridge->hand_on_held();
+  if (!call->bridge->calling_) call->bridge->settling_.after_work();
 }
 
 // One call of the page: {token, command, args, bytes}. It is answered
@@ -221,6 +227,7 @@ tavlore_lib::Responder PageBridge::responder(std::shared_ptr<PendingReply> pendi
     main_thread::post([this, pending, command, args, ok, json] {
       if (on_answer_) on_answer_(AnsweredCall{command, args, ok, json});
       pending->send(bridge::answer(ok, json));
+      settling_.after_work();
     });
   });
 }

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "dialogs.hpp"
+#include "heap_settling.hpp"
 #include "tavlore/gtk_shell.hpp"
 #include "tavlore_lib/application.hpp"
 #include "tavlore_lib/args.hpp"
@@ -95,6 +96,8 @@ class PageBridge {
   std::deque<Event> held_;
   bool calling_ = false;
   GCancellable* calls_ = g_cancellable_new();
+  // Trims the heap once the answers and events have gone quiet.
+  HeapSettling settling_;
 };
 
 }  // namespace tavlore

@@ -1,5 +1,6 @@
 #include "web_view.hpp"
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -98,6 +99,53 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
   return TRUE;
 }
 
+// A click keeps the page's tooltips away until the pointer moves on: the
+// press hides the one on show, but WebKit asked for the tooltip again while
+// the pointer stayed on the clicked button, and it came back about a second
+// later over the dialog the click opened (the Settings dialog, a chooser).
+struct ClickedTooltips {
+  bool held = false;
+  double x = 0;
+  double y = 0;
+};
+
+constexpr double MOVED_ON_PX = 4;
+
+void hold_tooltips_after_clicks(WebKitWebView* view) {
+  auto* state = new ClickedTooltips;
+  g_object_set_data_full(G_OBJECT(view), "tavlore-clicked-tooltips", state,
+                         [](gpointer data) { delete static_cast<ClickedTooltips*>(data); });
+  gtk_widget_add_events(GTK_WIDGET(view), GDK_POINTER_MOTION_MASK);
+  g_signal_connect(view, "button-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
+                     auto* clicked = static_cast<ClickedTooltips*>(data);
+                     clicked->held = true;
+                     clicked->x = event->x_root;
+                     clicked->y = event->y_root;
+                     return FALSE;
+                   }),
+                   state);
+  g_signal_connect(view, "motion-notify-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventMotion* event, gpointer data) -> gboolean {
+                     auto* clicked = static_cast<ClickedTooltips*>(data);
+                     if (clicked->held && (std::abs(event->x_root - clicked->x) > MOVED_ON_PX ||
+                                           std::abs(event->y_root - clicked->y) > MOVED_ON_PX)) {
+                       clicked->held = false;
+                     }
+                     return FALSE;
+                   }),
+                   state);
+  // Runs before WebKit's own handler, which it keeps from showing the tooltip.
+  g_signal_connect(view, "query-tooltip",
+                   G_CALLBACK(+[](GtkWidget* widget, gint, gint, gboolean, GtkTooltip*,
+                                  gpointer data) -> gboolean {
+                     if (!static_cast<ClickedTooltips*>(data)->held) return FALSE;
+                     g_signal_stop_emission_by_name(widget, "query-tooltip");
+                     return FALSE;
+                   }),
+                   state);
+}
+
 }  // namespace
 
 WebKitWebView* create(const assets::AssetSet& page, WebKitUserContentManager* content) {
@@ -126,6 +174,7 @@ WebKitWebView* create(const assets::AssetSet& page, WebKitUserContentManager* co
                                   WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  hold_tooltips_after_clicks(view);
   return view;
 }
 

@@ -2,10 +2,10 @@
 
 // What the page benchmark's probe asks of the page smoke build, beyond its
 // clicks: a document handed to the running window as a second start hands it
-// ("smoke_open"), the resident memory of the application's own process and
-// of the web view's processes printed as "rss" lines ("smoke_rss"), and the time from a click to
-// the save chooser on the screen, printed as a "chooser" line, after which the chooser is cancelled
-// (a "smoke_click" with "chooser": true).
+// ("smoke_open"), the resident memory of the web view's processes printed as
+// "rss" lines ("smoke_rss"), and the time from a click to the save chooser on
+// the screen, printed as a "chooser" line, after which the chooser is
+// cancelled (a "smoke_click" with "chooser": true).
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -41,13 +41,12 @@ inline long status_field_kb(const std::filesystem::path& process, const std::str
   return -1;
 }
 
-// This process ("self") and every WebKit process whose parent is this one:
-// its name, RSS and PSS in kB.
+// This process ("rss self"), then every WebKit process whose parent is this
+// one: its name, RSS and PSS in kB.
 inline void print_rss() {
-  const std::filesystem::path self = "/proc/self";
-  std::cout << "rss self " << status_field_kb(self / "status", "VmRSS") << " "
-            << status_field_kb(self / "smaps_rollup", "Pss") << "\n";
   const std::string parent = std::to_string(getpid());
+  std::cout << "rss self " << status_field_kb("/proc/self/status", "VmRSS") << " "
+            << status_field_kb("/proc/self/smaps_rollup", "Pss") << "\n";
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat");
     std::string pid, name, state, ppid;

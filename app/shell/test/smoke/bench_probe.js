@@ -4,8 +4,9 @@
 // shown, asks for the web process's memory once it is shown, times a click on
 // Settings to its dialog painted and a click on "Save as Markdown" to the save
 // chooser (timed by the build), then has the running window open the document
-// four times more, with the memory after each, and sends the figures with
-// "smoke_done". Times are milliseconds on the page's clock, which starts at
+// four times more, with the memory after each, then a small document
+// ("small.md", beside it) with the memory after it, and sends the figures
+// with "smoke_done". Times are milliseconds on the page's clock, which starts at
 // its load, and the first text also as Date.now().
 (() => {
   // The page's parses of a long text, and when each open began (the busy
@@ -96,6 +97,12 @@
       await sleep(2000);
       await invoke('smoke_rss', {});
     }
+    // A small document after them: what stays of the long one.
+    shown = document.querySelector('.ast-content');
+    await invoke('smoke_open', { path: 'small.md' });
+    await until(() => document.querySelector('.ast-content') !== shown && whole());
+    await sleep(2000);
+    await invoke('smoke_rss', {});
     figures.parses = parses;
     figures.busy = busy;
     invoke('smoke_done', figures);

@@ -1,9 +1,9 @@
 // The page memory test's probe, run in the real page of the page smoke build
 // in place of page_probe.js (page_memory.py names it): once the document
 // given on the command line is shown whole and the page has settled, it asks
-// for the web process's memory a few times ("smoke_rss"), then has the running window
-// open the same document again (OPENS times in all), with the memory after
-// each, and ends ("smoke_done") with the time (Date.now()) of the first frame
+// for the memory a few times ("smoke_rss"), then has the running window
+// open the same document again (OPENS times in all), then a small document,
+// with the memory after each, and ends ("smoke_done") with the time (Date.now()) of the first frame
 // that showed each open's first text.
 (() => {
   const OPENS = 8;
@@ -32,15 +32,16 @@
     await until(() => document.querySelector('.toolbar .file-name') && whole());
     // The file name: the build runs in the document's folder.
     const path = document.querySelector('.toolbar .file-name').textContent;
+    // After the last open of the long document, a small one ("small.md", beside it).
     for (let open = 1; ; open++) {
       await sleep(2000);
       for (let sample = 0; sample < SAMPLES; sample++) {
         await invoke('smoke_rss', {});
         await sleep(400);
       }
-      if (open === OPENS) break;
+      if (open > OPENS) break;
       const shown = document.querySelector('.ast-content');
-      await invoke('smoke_open', { path });
+      await invoke('smoke_open', { path: open === OPENS ? 'small.md' : path });
       await until(() => document.querySelector('.ast-content') !== shown && whole());
     }
     invoke('smoke_done', { painted });

@@ -3,9 +3,10 @@
 starts the page smoke build under a virtual display with bench_probe.js in
 the page and the document on the command line, and prints the time to the
 first text (from the start of the program, and in the running window for
-each later open), the memory of the application's own process and of the
-web process after each of five opens, and the
-time from a click to the Settings dialog and to the save chooser. Prints, for
+each later open), the memory of the application's process and of the web
+process after each of five opens and after a small document opened after
+them, and the time from a click to the Settings dialog and to the save
+chooser. Prints, for
 comparison, the command line's time for the same conversion. Asserts nothing.
 
 Usage: page_bench.py BUILD_DIR [BYTES]   (BYTES of Markdown, 5000000 by default)
@@ -33,6 +34,8 @@ def main():
         document = f"{home}/corpus.md"
         subprocess.run([f"{build}/bench/corpus_gen", "--markdown", document, size], check=True,
                        stdout=subprocess.DEVNULL)
+        with open(f"{home}/small.md", "w") as small:
+            small.write("# A small document\n\nOne paragraph of *text*.\n")
         started = time.monotonic()
         subprocess.run([f"{build}/bench/markdown_json", document], check=True, stdout=subprocess.DEVNULL)
         command_line = time.monotonic() - started
@@ -64,10 +67,10 @@ def main():
     for number, opened in enumerate(report["opens"], start=2):
         print(f"page bench: open {number} in the running window: first text {opened['firstText']:.0f} ms, "
               f"shown {opened['shown']:.0f} ms")
-    print("page bench: web process RSS after each open (MB): " + ", ".join(f"{int(r[2]) / 1024:.0f}" for r in rss)
-          + "; PSS: " + ", ".join(f"{int(r[3]) / 1024:.0f}" for r in rss))
-    print("page bench: tavlore process RSS after each open (MB): " + ", ".join(f"{int(r[2]) / 1024:.0f}" for r in own)
-          + "; PSS: " + ", ".join(f"{int(r[3]) / 1024:.0f}" for r in own))
+    for name, figures in (("application process", own), ("web process", rss)):
+        print(f"page bench: {name} RSS after each open, the small document last (MB): "
+              + ", ".join(f"{int(r[2]) / 1024:.0f}" for r in figures)
+              + "; PSS: " + ", ".join(f"{int(r[3]) / 1024:.0f}" for r in figures))
     answered = [int(line.split()[1]) for line in lines if line.startswith("answered ") and line.endswith(" open_file_path")]
     busy_starts = report["busy"][0::2]
     first_texts = [report["firstTextEpoch"]] + [o["firstTextEpoch"] for o in report["opens"]]

@@ -20,7 +20,14 @@ seconds.
 Painting through the compositor's GL layers on a display without a GPU took
 it to about 510 MB; delivering each run of blocks as script source, which
 the web process compiles and keeps, added 30-120 MB more; under
-generational collection each open added about 50 MB. Exits 77 (skipped)
+generational collection each open added about 50 MB.
+It checks the application's own process too, which holds the shown document's
+text for saving and passes each open's tens of megabytes of text on to the
+page: the lowest of the last three opens at most OWN_GROWTH more than the
+first open, and after a small document opened last, no more than after the
+first open (OWN_SMALL). A leaked reference to each call's events, and the
+freed text kept by the allocator, took it from about 300 MB after the first
+open to 610 MB after five, where it stayed with the small document. Exits 77 (skipped)
 without xvfb-run, dbus-run-session or the page's build.
 
 Usage: page_memory.py EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM CORPUS_GEN_PROGRAM
@@ -38,6 +45,8 @@ LIMIT_MB = 400
 OPENS = 8  # memory_probe.js's opens
 SAMPLES = 5  # memory_probe.js's samples after each open
 GROWTH = 0.20
+OWN_GROWTH = 0.25
+OWN_SMALL = 1.10
 MARKDOWN_BYTES = 5_000_000
 
 
@@ -52,6 +61,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tavlore-memory-") as home:
         subprocess.run([corpus_gen, "--markdown", f"{home}/long.md", str(MARKDOWN_BYTES)], check=True,
                        stdout=subprocess.DEVNULL)
+        with open(f"{home}/small.md", "w") as small:
+            small.write("# A small document\n\nOne paragraph of *text*.\n")
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                    XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", NO_AT_BRIDGE="1",
                    GTK_A11Y="none",
@@ -69,8 +80,9 @@ def main():
             return 1
     lines = run.stdout.splitlines()
     samples = [int(line.split()[2]) / 1024 for line in lines if line.startswith("rss (WebKitWebProces")]
+    own_samples = [int(line.split()[2]) / 1024 for line in lines if line.startswith("rss self ")]
     reports = run_smoke.reports_of(run)
-    if not reports or len(samples) != OPENS * SAMPLES:
+    if not reports or len(samples) != (OPENS + 1) * SAMPLES or len(own_samples) != len(samples):
         print("no memory figures; the output:\n", run.stdout[-3000:], run.stderr[-3000:])
         return 1
     # The level each open settles at: the lowest of its samples, as the heap's
@@ -80,7 +92,13 @@ def main():
     print(f"web process RSS with the long document shown: {rss[0]:.0f} MB after the first open (limit {LIMIT_MB}), "
           f"after each open: {', '.join(f'{mb:.0f}' for mb in rss)} MB (the lowest of the last three "
           f"{last:.0f}, limit {first * (1 + GROWTH):.0f})")
-    memory_ok = rss[0] <= LIMIT_MB and last <= first * (1 + GROWTH)
+    own = [min(own_samples[open * SAMPLES:(open + 1) * SAMPLES]) for open in range(OPENS + 1)]
+    own_last = min(own[-4:-1])
+    print(f"application process RSS after each open: {', '.join(f'{mb:.0f}' for mb in own[:-1])} MB (the lowest "
+          f"of the last three {own_last:.0f}, limit {own[0] * (1 + OWN_GROWTH):.0f}); after the small document "
+          f"{own[-1]:.0f} MB (limit {own[0] * OWN_SMALL:.0f})")
+    memory_ok = (rss[0] <= LIMIT_MB and last <= first * (1 + GROWTH) and own_last <= own[0] * (1 + OWN_GROWTH)
+                 and own[-1] <= own[0] * OWN_SMALL)
     first_text_ok = first_text_first(lines, reports[0]["painted"])
     return 0 if memory_ok and first_text_ok else 1
 
@@ -100,7 +118,7 @@ def first_text_first(lines, painted):
     ahead = [p <= r for p, r in zip(painted, second_runs)]
     print(f"first text painted before the second run was handed on: {ahead} "
           f"(painted {painted}, second runs {second_runs})")
-    return len(painted) == OPENS and len(second_runs) == OPENS and all(ahead)
+    return len(painted) == OPENS + 1 and len(second_runs) == OPENS and all(ahead)
 
 if __name__ == "__main__":
     sys.exit(main())

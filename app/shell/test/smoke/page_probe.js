@@ -37,6 +37,25 @@
     // loads them as it lays the formula out, so give it the time it takes.
     const loaded = (family) => document.fonts.check(`16px ${family}`, 'x2');
     if (error === null) await until(() => loaded('KaTeX_Main') && loaded('KaTeX_Math'), 30000);
+    // The toolbar's tooltip shows on hover and is gone after a click, and
+    // stays away over the dialog the click opened ("smoke_tooltips" prints
+    // how many are on the screen).
+    if (error === null) {
+      const box = document.querySelector('.toolbar .btn[title=Settings]').getBoundingClientRect();
+      const at = { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+      const invoke = (command, args) => window.__TAVLORE__.invoke(command, args).catch(() => undefined);
+      const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+      await invoke('smoke_hover', { x: at.x - 1, y: at.y });
+      await invoke('smoke_hover', at);
+      await sleep(2000);
+      await invoke('smoke_tooltips', {});
+      await invoke('smoke_click', at);
+      await until(() => document.querySelector('.settings-dialog') !== null, 5000);
+      await sleep(1500);
+      await invoke('smoke_tooltips', {});
+      document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+      await until(() => document.querySelector('.settings-dialog') === null, 5000);
+    }
     window.__TAVLORE__.invoke('smoke_done', {
       toolbar: [...document.querySelectorAll('.toolbar button')].map((b) => b.textContent.trim()),
       fileName: document.querySelector('.toolbar .file-name')?.textContent ?? null,

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     }
     if (call.command == "smoke_open") tavlore::smoke::open_in_running(std::string(call.args_json));
     if (call.command == "smoke_rss") tavlore::smoke::print_rss();
+    if (call.command == "smoke_hover") tavlore::smoke::hover_page(std::string(call.args_json));
+    if (call.command == "smoke_tooltips") tavlore::smoke::print_tooltips();
     if (call.command == "smoke_done") {
       std::cout << "report " << call.args_json << "\n";
       tavlore::quit();

@@ -149,6 +149,8 @@ def check_page(run, home):
         ("its formula is typeset", report.get("formula") == "x^2"),
         ("KaTeX's fonts are loaded", {"KaTeX_Main", "KaTeX_Math"} <= set(report.get("katexFonts", []))),
         ("no console error, failure or policy refusal", report.get("problems") == []),
+        ("Settings' tooltip shows on hover, and is gone over the dialog its click opened",
+         [line for line in answered if line.startswith("tooltips ")] == ["tooltips 1", "tooltips 0"]),
     ]
 
 
