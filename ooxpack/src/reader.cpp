@@ -12,7 +12,6 @@
 #include "ooxpack/reader/endnotes.hpp"
 #include "ooxpack/reader/failure.hpp"
 #include "ooxpack/reader/footnotes.hpp"
-#include "ooxpack/reader/lenient.hpp"
 #include "ooxpack/reader/numberings.hpp"
 #include "ooxpack/reader/rels.hpp"
 #include "ooxpack/reader/styles.hpp"
@@ -217,7 +216,6 @@ template <typename Parse>
 auto read_part(Archive& archive, const std::string& path, Parse parse) {
   const std::string bytes = archive.read(path);
   const failure::PartScope scope(read_zip::entry_name(path));
-  const lenient::PartScope lenient_scope(read_zip::entry_name(path));
   return parse(bytes);
 }
 
@@ -249,7 +247,6 @@ auto read_streamed(Archive& archive, const std::string& path, Parse parse,
     }
   };
   const failure::PartScope scope(read_zip::entry_name(path));
-  const lenient::PartScope lenient_scope(read_zip::entry_name(path));
   try {
     xml_reader::EventReader reader{xml_reader::EventReader::Source(next)};
     auto result = parse(reader);
@@ -494,7 +491,6 @@ struct PackageReader::State {
   void read_document(const document::AddBlock& take, const paragraph::AddPiece* take_piece,
                      document::Runs runs, const paragraph::CellParagraphs* cells) {
     const failure::PartScope scope(document_path);
-    const lenient::PartScope lenient_scope(document_path);
     try {
       document::read_each([this] { return document->next(); }, take, runs, take_piece, cells);
     } catch (...) {

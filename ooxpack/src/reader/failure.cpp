@@ -13,7 +13,7 @@ ReaderFailure::ReaderFailure(ReaderError error)
 namespace {
 
 // The innermost part being read on this thread, if any.
-thread_local const PartScope* innermost = nullptr;
+thread_local PartScope* innermost = nullptr;
 
 }  // namespace
 
@@ -23,6 +23,14 @@ PartScope::PartScope(std::string_view part) : part_(part), outer_(innermost) {
 
 PartScope::~PartScope() {
   innermost = outer_;
+}
+
+const std::string* part_being_read() {
+  return innermost == nullptr ? nullptr : &innermost->part_;
+}
+
+bool first_in_part(std::string what) {
+  return innermost == nullptr || innermost->met_.insert(std::move(what)).second;
 }
 
 void fail(ReaderError error) {

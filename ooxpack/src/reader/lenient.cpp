@@ -6,9 +6,6 @@ namespace ooxpack::reader::lenient {
 
 namespace {
 
-// The part being read on this thread: package reads may run side by side.
-thread_local PartScope* current = nullptr;
-
 // Enough of a value to recognise it; a value may be any length.
 constexpr std::size_t SHOWN_BYTES = 40;
 
@@ -46,23 +43,12 @@ auto read(std::string_view text, Place place, Parse parse, Fallback fallback)
 
 }  // namespace
 
-PartScope::PartScope(std::string part) : part_(std::move(part)), outer_(current) {
-  current = this;
-}
-
-PartScope::~PartScope() {
-  current = outer_;
-}
-
 void warn(Place place, std::string_view text, std::string_view fault, std::string_view reading) {
-  std::string where;
-  if (current != nullptr) {
-    if (!current->warned_.emplace(std::string(place.element), std::string(place.attribute))
-             .second) {
-      return;
-    }
-    where = " in " + current->part_;
+  if (!failure::first_in_part(std::string(place.element) + " " + std::string(place.attribute))) {
+    return;
   }
+  const std::string* part = failure::part_being_read();
+  const std::string where = part == nullptr ? "" : " in " + *part;
   failure::warn("The attribute w:" + std::string(place.attribute) +
                 " of w:" + std::string(place.element) + where + " holds \"" + shown(text) + "\", " +
                 std::string(fault) + "; it is read as " + std::string(reading));

@@ -6,6 +6,7 @@
 // read sees the exception), and a detail the read passes over, as a warning.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,8 +34,9 @@ class ReaderFailure : public velmora::Failure {
 [[noreturn]] void fail_zip(std::string message);
 
 // Names the part being read while it lives: an XMLReadError made meanwhile
-// that names no part yet is given this one's name as it is made. Scopes nest;
-// the innermost names the failure.
+// that names no part yet is given this one's name as it is made, and the
+// warnings about the part's values name it. Scopes nest; the innermost names
+// the failure.
 class PartScope {
  public:
   explicit PartScope(std::string_view part);
@@ -44,9 +46,19 @@ class PartScope {
 
  private:
   std::string part_;
-  const PartScope* outer_;
+  std::set<std::string> met_;
+  PartScope* outer_;
   friend void fail(errors::ReaderError error);
+  friend const std::string* part_being_read();
+  friend bool first_in_part(std::string what);
 };
+
+// The part being read on this thread; none outside every PartScope.
+const std::string* part_being_read();
+
+// Whether `what` is met for the first time in the part being read; always
+// true outside every PartScope.
+bool first_in_part(std::string what);
 
 // Runs the read; the ReaderError of a reader's failure met in it, which
 // stops there. The one place a reader's failure becomes a value: every other

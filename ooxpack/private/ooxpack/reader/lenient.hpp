@@ -7,10 +7,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "ooxpack/reader/number.hpp"
 
@@ -22,26 +20,10 @@ struct Place {
   std::string_view attribute;
 };
 
-// Names the part being read in the warnings about its values, and has each
-// attribute of each element warned about once in it, however often its
-// value is bad. Without one, each bad value is warned about.
-class PartScope {
- public:
-  explicit PartScope(std::string part);
-  ~PartScope();
-  PartScope(const PartScope&) = delete;
-  PartScope& operator=(const PartScope&) = delete;
-
- private:
-  friend void warn(Place place, std::string_view text, std::string_view fault,
-                   std::string_view reading);
-  std::string part_;
-  std::set<std::pair<std::string, std::string>> warned_;
-  PartScope* outer_;
-};
-
 // Warns that the value `text` of `place`, for its `fault`, is read as
-// `reading`.
+// `reading`: once for each attribute of each element in the part being read
+// (failure::PartScope names it), however often its value is bad; outside a
+// part, for each bad value.
 void warn(Place place, std::string_view text, std::string_view fault, std::string_view reading);
 
 // The value read by the rules of the number parsers; for a bad one, the
