@@ -9,30 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "mirvel/commands.hpp"
+#include "dispatch.hpp"
 #include "shared_corpus.hpp"
 #include "temp_dir.hpp"
-#include "velmora/error.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using mirvel::test::put_file;
+using mirvel::test::run;
 using mirvel::test::TempDir;
-
-void put_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Runs one command of the dispatcher; the failure's text, empty on success.
-std::string run(const std::vector<std::string>& arguments) {
-  try {
-    mirvel::commands::run(arguments);
-  } catch (const velmora::Failure& failure) {
-    return failure.what();
-  }
-  return "";
-}
 
 // One trip of the Markdown file `source`, its pictures below `pictures`:
 // written as `name`.docx in `dir`, read back into `dir`/`name`/out.md with
