@@ -153,7 +153,7 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     megabytes = float(sys.argv[2]) if len(sys.argv) > 2 else 250
     cases = sys.argv[3:] or list(CASES)
-    host = os.path.join(build, "src/Mirvel/host/mirvel")
+    host = os.path.join(build, "mirvel/host/mirvel")
     with tempfile.TemporaryDirectory() as tmp:
         for case in cases:
             package = os.path.join(tmp, f"{case}.docx")

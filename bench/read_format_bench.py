@@ -18,7 +18,7 @@ import tempfile
 from reformat_bench import best
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
-HOST = os.path.join(BUILD, "src/Mirvel/host/mirvel")
+HOST = os.path.join(BUILD, "mirvel/host/mirvel")
 CORPUS_GEN = os.path.join(BUILD, "bench/corpus_gen")
 
 

@@ -29,7 +29,7 @@ FLAGS = ["--wrap", "--tight-lists", "--narrow-indents", "--code-backticks"]
 
 
 def host(build):
-    return os.path.join(build, "src/Mirvel/host/mirvel")
+    return os.path.join(build, "mirvel/host/mirvel")
 
 
 def same_tree(a, b):

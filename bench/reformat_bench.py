@@ -28,7 +28,7 @@ import time
 ARGS = [a for a in sys.argv[1:] if a != "--start-up"]
 START_UP_ONLY = "--start-up" in sys.argv[1:]
 BUILD = ARGS[0] if ARGS else "build"
-HOST = os.path.join(BUILD, "src/Mirvel/host/mirvel")
+HOST = os.path.join(BUILD, "mirvel/host/mirvel")
 CORPUS_GEN = os.path.join(BUILD, "bench/corpus_gen")
 RUNS = 3
 START_UP_RUNS = 200

@@ -15,7 +15,7 @@ import tempfile
 
 
 def host(build):
-    return os.path.join(build, "src/Mirvel/host/mirvel")
+    return os.path.join(build, "mirvel/host/mirvel")
 
 
 def main():

@@ -47,9 +47,14 @@ struct Command {
 
 // The page's form of a document command's outcome.
 template <typename T, typename Write>
-Answer answer_outcome(const Outcome<T>& outcome, Write write) {
-  if (const auto* error = std::get_if<UserError>(&outcome)) return {false, error->to_json()};
-  return succeed(write(std::get<T>(outcome)));
+Answer answer_outcome(const Expected<T>& outcome, Write write) {
+  if (!outcome) return {false, outcome.error().to_json()};
+  return succeed(write(*outcome));
+}
+
+// The answer of a failure the page shows as a bare text.
+Answer fail_with_text(const MirvelError& error) {
+  return {false, json::write_compact(json::Value(error.message))};
 }
 
 std::string optional_text_json(const std::optional<std::string>& text) {
@@ -122,9 +127,9 @@ std::shared_ptr<const std::string> document_to_save(Application& app,
 
 // The failure of a save whose document the application no longer holds.
 Answer document_gone() {
-  const UserError error(
-      MirvelError::user_error("The document to save is no longer open. Open it again."));
-  return {false, error.to_json()};
+  return {
+      false,
+      MirvelError::user_error("The document to save is no longer open. Open it again.").to_json()};
 }
 
 Answer save_markdown_command(Application& app, const args::Arguments& arguments) {
@@ -152,12 +157,11 @@ Answer get_settings_command(Application&, const args::Arguments&) {
 }
 
 Answer save_settings_command(Application&, const args::Arguments& arguments) {
-  auto settings = storage::settings_from_json(arguments.required("settings"));
-  if (auto* reason = std::get_if<std::string>(&settings)) arguments.reject("settings", *reason);
-  if (std::optional<std::string> failure =
-          save_settings(std::move(std::get<storage::Settings>(settings)))) {
-    return {false, json::write_compact(json::Value(*failure))};
-  }
+  Expected<storage::Settings> settings =
+      storage::settings_from_json(arguments.required("settings"));
+  if (!settings) arguments.reject("settings", settings.error().message);
+  const Expected<void> saved = save_settings(std::move(settings).value());
+  if (!saved) return fail_with_text(saved.error());
   return {};
 }
 
@@ -171,11 +175,9 @@ Answer set_telemetry_enabled_command(Application&, const args::Arguments& argume
 }
 
 Answer get_acknowledgments_command(Application& app, const args::Arguments&) {
-  auto text = get_acknowledgments(app.shell());
-  if (auto* failure = std::get_if<AcknowledgmentsFailure>(&text)) {
-    return {false, json::write_compact(json::Value(failure->text))};
-  }
-  return succeed(json::write_compact(json::Value(std::get<std::string>(text))));
+  const Expected<std::string> text = get_acknowledgments(app.shell());
+  if (!text) return fail_with_text(text.error());
+  return succeed(json::write_compact(json::Value(*text)));
 }
 
 Answer track_render_failed_command(Application&, const args::Arguments& arguments) {

@@ -32,10 +32,11 @@ void track_render_failed(const std::string& error, const std::optional<std::stri
   mirvel::telemetry::track("preview_render_failed", std::move(properties));
 }
 
-std::variant<std::string, AcknowledgmentsFailure> get_acknowledgments(Shell& shell) {
+Expected<std::string> get_acknowledgments(Shell& shell) {
   const std::filesystem::path folder = shell.resource_dir();
   if (folder.empty()) {
-    return AcknowledgmentsFailure{"Failed to get resource dir: the shell names no resource folder"};
+    return MirvelError::user_error(
+        "Failed to get resource dir: the shell names no resource folder");
   }
   const std::filesystem::path path = folder / "Acknowledgments.txt";
   auto read = mirvel::io::read_file(path.string());
@@ -48,7 +49,7 @@ std::variant<std::string, AcknowledgmentsFailure> get_acknowledgments(Shell& she
   if (failure) {
     std::string text = "Failed to read acknowledgments: " + failure->display() + " (path: ";
     json::append_debug_quoted(text, mirvel::encoding::decode_lossy(path.string()));
-    return AcknowledgmentsFailure{text + ")"};
+    return MirvelError::user_error(text + ")");
   }
   return std::move(std::get<std::string>(read));
 }

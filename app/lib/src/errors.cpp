@@ -1,10 +1,8 @@
 #include "tavlore_lib/errors.hpp"
 
-#include <cstdlib>
 #include <iostream>
 
 #include "mirvel/classifier.hpp"
-#include "mirvel/encoding.hpp"
 #include "velmora/json.hpp"
 
 namespace tavlore_lib {
@@ -17,31 +15,34 @@ std::string support_hint() {
 }
 
 MirvelError MirvelError::user_error(std::string message) {
-  std::string category(mirvel::classifier::classify(message));
   std::string user_message = message;
-  return {std::move(message), std::move(user_message), std::move(category)};
+  return {std::move(message), std::move(user_message), mirvel::classifier::UNKNOWN};
 }
 
 MirvelError MirvelError::user_error(const mirvel::Failure& failure) {
-  return {failure.what(), failure.what(), std::string(failure.category())};
+  return {failure.what(), failure.what(), failure.category()};
 }
 
-MirvelError MirvelError::caught(std::string message, std::string_view category) {
+MirvelError MirvelError::caught(std::string message, mirvel::classifier::Category category) {
   // One write of the whole line, so lines of failures on other threads do not interleave.
   std::cerr << ("Mirvel panic: " + message + "\n") << std::flush;
-  return {std::move(message), support_hint(), std::string(category)};
+  return {std::move(message), support_hint(), category};
 }
 
-std::string UserError::to_json() const {
+std::string MirvelError::to_json() const {
   json::Object object;
-  object.set("category", json::Value(category));
-  object.set("message", json::Value(message));
+  object.set("category", json::Value(std::string(mirvel::classifier::name(category))));
+  object.set("message", json::Value(user_message));
   return json::write_compact(json::Value(std::move(object)));
 }
 
-bool forced_failure_requested() {
-  const char* value = std::getenv("TAVLORE_FORCE_ERROR");
-  return value != nullptr && mirvel::encoding::is_valid_utf8(value);
+MirvelError caught_failure(const std::exception& failure, const Guard& guard) {
+  const auto* own = dynamic_cast<const mirvel::Failure*>(&failure);
+  if (own != nullptr && guard.shows_refused_package &&
+      own->category() == mirvel::classifier::INVALID_DOCX_FORMAT) {
+    return MirvelError::user_error(*own);
+  }
+  return MirvelError::caught(failure.what(), mirvel::category_of(failure));
 }
 
 }  // namespace tavlore_lib

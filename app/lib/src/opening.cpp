@@ -9,7 +9,6 @@
 #include <system_error>
 #include <utility>
 
-#include "mirvel/classifier.hpp"
 #include "mirvel/encoding.hpp"
 #include "mirvel/failure.hpp"
 #include "mirvel/pipeline.hpp"
@@ -61,10 +60,7 @@ struct OpenRequest {
 // Where a conversion hands each top-level block, its images yet to be inlined from that folder.
 using BlockSink = std::function<void(velmora::Block, const fs::path& image_dir)>;
 
-// A conversion's failure; nothing when it succeeded.
-using Failed = std::optional<MirvelError>;
-
-std::variant<std::string, MirvelError> read_bytes(const fs::path& path) {
+Expected<std::string> read_bytes(const fs::path& path) {
   auto bytes = mirvel::io::read_file(path.string());
   if (auto* error = std::get_if<mirvel::io::IoError>(&bytes)) {
     return MirvelError::user_error(mirvel::io_failure("read file", *error));
@@ -72,62 +68,44 @@ std::variant<std::string, MirvelError> read_bytes(const fs::path& path) {
   return std::move(std::get<std::string>(bytes));
 }
 
-Failed open_markdown(const OpenRequest& request, const BlockSink& sink) {
-  auto bytes = read_bytes(request.path);
-  if (auto* error = std::get_if<MirvelError>(&bytes)) return std::move(*error);
-  const std::string text =
-      pipeline::markdown_input(std::move(std::get<std::string>(bytes)), request.path.string(),
-                               pipeline::BinaryInput::Accepted);
-  const mirvel::ParseOptions parse{.preserve_html = request.settings.preserve_html == "Enabled"};
-  auto parsed = catch_mirvel_panic([&] {
+Expected<void> open_markdown(const OpenRequest& request, const BlockSink& sink) {
+  Expected<std::string> bytes = read_bytes(request.path);
+  if (!bytes) return std::move(bytes).error();
+  const std::string text = pipeline::markdown_input(std::move(bytes).value(), request.path.string(),
+                                                    pipeline::BinaryInput::Accepted);
+  const mirvel::ParseOptions parse = storage::parse_options(request.settings);
+  return catch_mirvel_panic([&] {
     pipeline::parse_markdown_each(
         text, parse, [&](velmora::Block block) { sink(std::move(block), request.base_dir); });
-    return true;
   });
-  if (auto* error = std::get_if<MirvelError>(&parsed)) return std::move(*error);
-  return std::nullopt;
 }
 
-// Runs a step of reading a DOCX package: a package the reader refuses is the user's error,
-// "Failed to parse DOCX: " and the reader's error, shown as it is; any other failure goes through.
-template <typename Step>
-Failed package_step(const Step& step) {
-  try {
-    step();
-  } catch (const mirvel::Failure& failure) {
-    if (failure.category() != mirvel::classifier::INVALID_DOCX_FORMAT) throw;
-    return MirvelError::user_error(failure);
-  }
-  return std::nullopt;
-}
+// A package the reader refuses, met as it opens or in its body, is the user's error, "Failed to
+// parse DOCX: " and the reader's error, shown as it is; any other failure is caught as one of the
+// conversion. The forced failure is the conversion's: it comes once the package is open.
+constexpr Guard OPENING_PACKAGE = {.shows_refused_package = true, .forcible = false};
+constexpr Guard READING_PACKAGE = {.shows_refused_package = true};
 
-Failed open_docx(Application& app, const OpenRequest& request, const BlockSink& sink) {
-  auto bytes = read_bytes(request.path);
-  if (auto* error = std::get_if<MirvelError>(&bytes)) return std::move(*error);
+Expected<void> open_docx(Application& app, const OpenRequest& request, const BlockSink& sink) {
+  const Expected<std::string> bytes = read_bytes(request.path);
+  if (!bytes) return bytes.error();
   // The package of the bytes, which outlive it.
-  std::optional<pipeline::DocxSource> source;
-  Failed refused = package_step(
-      [&] { source.emplace(pipeline::DocxSource::open(std::get<std::string>(bytes))); });
-  if (refused) return refused;
+  Expected<pipeline::DocxSource> source =
+      catch_mirvel_panic([&] { return pipeline::DocxSource::open(*bytes); }, OPENING_PACKAGE);
+  if (!source) return std::move(source).error();
   auto media = app.media_dir();
   if (auto* error = std::get_if<mirvel::io::IoError>(&media)) {
     return MirvelError::user_error(mirvel::io_failure("create the media folder", *error));
   }
   const fs::path& media_dir = std::get<fs::path>(media);
-  // A fault of the package met in its body is the reader's, as when it opened; a failure of
-  // the conversion is caught as one.
-  auto read = catch_mirvel_panic([&] {
-    refused = package_step([&] {
-      pipeline::read_document_each(
-          std::move(*source),
-          {.media_dir = media_dir.string(), .media_url = request.settings.media_path},
-          [&](velmora::Block block) { sink(std::move(block), media_dir); });
-    });
-    return true;
-  });
-  if (refused) return refused;
-  if (auto* error = std::get_if<MirvelError>(&read)) return std::move(*error);
-  return std::nullopt;
+  return catch_mirvel_panic(
+      [&] {
+        pipeline::read_document_each(
+            std::move(source).value(),
+            {.media_dir = media_dir.string(), .media_url = request.settings.media_path},
+            [&](velmora::Block block) { sink(std::move(block), media_dir); });
+      },
+      READING_PACKAGE);
 }
 
 // The converted blocks on their way to the page: each has its images inlined; the document's JSON
@@ -222,19 +200,19 @@ std::string OpenResult::to_streamed_json(std::uint64_t stream, std::uint64_t run
   return text + ",\"document\":" + std::to_string(document) + "}";
 }
 
-Outcome<std::optional<OpenResult>> open_file(Application& app, const BlockRuns& runs) {
+Expected<std::optional<OpenResult>> open_file(Application& app, const BlockRuns& runs) {
   const DialogAnswer answer = app.shell().pick_file_to_open(open_dialog_filters());
   if (answer.is_cancelled()) return std::nullopt;
   if (!answer.path()) {
-    return UserError(MirvelError::user_error("Invalid path: " + answer.unusable().value_or("")));
+    return MirvelError::user_error("Invalid path: " + answer.unusable().value_or(""));
   }
-  Outcome<OpenResult> opened = open_file_by_path(app, *answer.path(), "dialog", runs);
-  if (auto* error = std::get_if<UserError>(&opened)) return std::move(*error);
-  return std::optional<OpenResult>(std::move(std::get<OpenResult>(opened)));
+  Expected<OpenResult> opened = open_file_by_path(app, *answer.path(), "dialog", runs);
+  if (!opened) return std::move(opened).error();
+  return std::optional<OpenResult>(std::move(opened).value());
 }
 
-Outcome<OpenResult> open_file_path(Application& app, const std::string& path,
-                                   const BlockRuns& runs) {
+Expected<OpenResult> open_file_path(Application& app, const std::string& path,
+                                    const BlockRuns& runs) {
   const std::shared_ptr<PreparedOpen> prepared = app.take_prepared_open();
   if (prepared && prepared->serves(path, storage::get_settings())) return prepared->take(runs);
   return open_file_by_path(app, path, "external", runs);
@@ -249,14 +227,14 @@ void prepare_open(Application& app, std::string path) {
     const BlockRuns runs = [held](std::string blocks_json) {
       if (auto open = held.lock()) open->add_run(std::move(blocks_json));
     };
-    Outcome<OpenResult> outcome = open_file_by_path(app, path, "external", runs);
+    Expected<OpenResult> outcome = open_file_by_path(app, path, "external", runs);
     if (auto open = held.lock()) open->finish(std::move(outcome));
   });
 }
 
-Outcome<OpenResult> open_file_by_path(Application& app, const fs::path& path,
-                                      std::string_view source, const BlockRuns& runs) {
-  mirvel::telemetry::clear_analysis();
+Expected<OpenResult> open_file_by_path(Application& app, const fs::path& path,
+                                       std::string_view source, const BlockRuns& runs) {
+  const mirvel::telemetry::JobAnalysis job;
   OpenRequest request{path, lower_extension(path), source, folder_of(path),
                       storage::get_settings()};
   const Kind kind = kind_of(request.extension);
@@ -264,17 +242,17 @@ Outcome<OpenResult> open_file_by_path(Application& app, const fs::path& path,
   const BlockSink sink = [&blocks](velmora::Block block, const fs::path& image_dir) {
     blocks.add(std::move(block), image_dir);
   };
-  Failed failed =
+  Expected<void> opened =
       kind == Kind::Markdown ? open_markdown(request, sink)
       : kind == Kind::Docx
           ? open_docx(app, request, sink)
-          : Failed(MirvelError::user_error("Unsupported file type: " + request.extension));
+          : Expected<void>(MirvelError::user_error("Unsupported file type: " + request.extension));
 
   const bool docx = request.extension == "docx";
-  if (failed) {
+  if (!opened) {
     usage::track_failure(docx ? "docx_open_failed" : "markdown_open_failed",
-                         event_properties(request), *failed, {request.base_dir});
-    return UserError(*failed);
+                         event_properties(request), opened.error(), {request.base_dir});
+    return std::move(opened).error();
   }
   OpenResult result{std::move(blocks).finish(), file_name_of(path), path_text(path)};
   result.document = app.hold_document(result.ast_json);

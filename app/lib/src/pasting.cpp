@@ -9,21 +9,19 @@ namespace tavlore_lib {
 
 namespace json = velmora::json;
 
-Outcome<std::string> parse_markdown(const std::string& markdown) {
-  mirvel::telemetry::clear_analysis();
-  const mirvel::ParseOptions parse{.preserve_html =
-                                       storage::get_settings().preserve_html == "Enabled"};
+Expected<std::string> parse_markdown(const std::string& markdown) {
+  const mirvel::telemetry::JobAnalysis job;
+  const mirvel::ParseOptions parse = storage::parse_options(storage::get_settings());
   json::Object properties;
   properties.set("input_size_bytes", json::Value(static_cast<std::uint64_t>(markdown.size())));
-  auto parsed =
+  Expected<velmora::Pandoc> parsed =
       catch_mirvel_panic([&] { return mirvel::pipeline::parse_markdown(markdown, parse); });
-  if (auto* error = std::get_if<MirvelError>(&parsed)) {
-    usage::track_failure("markdown_paste_failed", std::move(properties), *error, {});
-    return UserError(*error);
+  if (!parsed) {
+    usage::track_failure("markdown_paste_failed", std::move(properties), parsed.error(), {});
+    return std::move(parsed).error();
   }
-  const velmora::Pandoc& document = std::get<velmora::Pandoc>(parsed);
   mirvel::telemetry::track("markdown_pasted", std::move(properties));
-  return document.to_json();
+  return parsed->to_json();
 }
 
 }  // namespace tavlore_lib

@@ -13,7 +13,7 @@ void PreparedOpen::add_run(std::string blocks_json) {
   }
 }
 
-void PreparedOpen::finish(Outcome<OpenResult> outcome) {
+void PreparedOpen::finish(Expected<OpenResult> outcome) {
   {
     std::lock_guard guard(lock_);
     outcome_ = std::move(outcome);
@@ -23,7 +23,7 @@ void PreparedOpen::finish(Outcome<OpenResult> outcome) {
 
 // The kept runs are handed on and the taker set under one hold of the lock, so a run converted
 // meanwhile follows them rather than passing them.
-Outcome<OpenResult> PreparedOpen::take(const BlockRuns& runs) {
+Expected<OpenResult> PreparedOpen::take(const BlockRuns& runs) {
   std::unique_lock guard(lock_);
   taken_ = true;
   if (runs) {

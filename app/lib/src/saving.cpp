@@ -32,59 +32,54 @@ constexpr SaveKind MARKDOWN = {"md", "Markdown", "markdown_saved", "markdown_sav
 constexpr SaveKind DOCX = {"docx", "Word Document", "docx_saved", "docx_save_failed"};
 
 // The chosen path; nothing when the dialog was cancelled.
-Outcome<std::optional<fs::path>> choose_path(Application& app, const SaveKind& kind,
-                                             const std::optional<std::string>& suggested_name) {
+Expected<std::optional<fs::path>> choose_path(Application& app, const SaveKind& kind,
+                                              const std::optional<std::string>& suggested_name) {
   const std::vector<FileFilter> filters = {
       {std::string(kind.filter_name), {std::string(kind.extension)}}};
   const DialogAnswer answer =
       app.shell().pick_file_to_save(filters, default_file_name(suggested_name, kind.extension));
   if (answer.is_cancelled()) return std::nullopt;
   if (!answer.path()) {
-    return UserError(MirvelError::user_error("Invalid path: " + answer.unusable().value_or("")));
+    return MirvelError::user_error("Invalid path: " + answer.unusable().value_or(""));
   }
   return answer.path();
 }
 
 // Records the save's event and makes the page's answer.
-Outcome<std::optional<std::string>> finish(const SaveKind& kind, const std::string& ast_json,
-                                           const fs::path& path,
-                                           const std::optional<MirvelError>& failure,
-                                           const std::vector<fs::path>& folders) {
+Expected<std::optional<std::string>> finish(const SaveKind& kind, const std::string& ast_json,
+                                            const fs::path& path, Expected<void> written,
+                                            const std::vector<fs::path>& folders) {
   json::Object properties;
   properties.set("file_extension", json::Value(std::string(kind.extension)));
   properties.set("input_size_bytes", json::Value(static_cast<std::uint64_t>(ast_json.size())));
-  if (failure) {
-    usage::track_failure(kind.failed_event, std::move(properties), *failure, folders);
-    return UserError(*failure);
+  if (!written) {
+    usage::track_failure(kind.failed_event, std::move(properties), written.error(), folders);
+    return std::move(written).error();
   }
   mirvel::telemetry::track(kind.saved_event, std::move(properties));
   return std::optional<std::string>(path_text(path));
 }
 
 // The document of the page's JSON, its statistics recorded.
-std::variant<velmora::Pandoc, MirvelError> read_document(const std::string& ast_json) {
+Expected<velmora::Pandoc> read_document(const std::string& ast_json) {
   return catch_mirvel_panic([&] { return pipeline::parse_json(ast_json); });
 }
 
-std::optional<MirvelError> write_markdown(const fs::path& path, const fs::path& base_dir,
-                                          const std::string& ast_json,
-                                          const storage::Settings& settings) {
-  auto document = read_document(ast_json);
-  if (auto* error = std::get_if<MirvelError>(&document)) return std::move(*error);
-  velmora::Pandoc extracted = convert_base64_to_images(
-      std::move(std::get<velmora::Pandoc>(document)), base_dir, settings.media_path);
-  const mirvel::FormatOptions options{.wrap = settings.wrap_paragraphs == "Enabled",
-                                      .tight_lists = settings.lists_style == "Tight",
-                                      .code_backticks = settings.code_blocks_style == "Backticks",
-                                      .narrow_indents = settings.indent_style == "Compact"};
-  auto text = catch_mirvel_panic([&, document = std::move(extracted)]() mutable {
+Expected<void> write_markdown(const fs::path& path, const fs::path& base_dir,
+                              const std::string& ast_json, const storage::Settings& settings) {
+  Expected<velmora::Pandoc> document = read_document(ast_json);
+  if (!document) return std::move(document).error();
+  velmora::Pandoc extracted =
+      convert_base64_to_images(std::move(document).value(), base_dir, settings.media_path);
+  const mirvel::FormatOptions options = storage::format_options(settings);
+  Expected<std::string> text = catch_mirvel_panic([&, document = std::move(extracted)]() mutable {
     return pipeline::format_document(std::move(document), options);
   });
-  if (auto* error = std::get_if<MirvelError>(&text)) return std::move(*error);
-  if (auto error = mirvel::io::write_file(path.string(), std::get<std::string>(text))) {
+  if (!text) return std::move(text).error();
+  if (auto error = mirvel::io::write_file(path.string(), *text)) {
     return MirvelError::user_error(mirvel::io_failure("write file", *error));
   }
-  return std::nullopt;
+  return {};
 }
 
 // Why a package could not be stored: the output file's failure, or the ZIP writer's, a system
@@ -105,42 +100,40 @@ MirvelError store_failure(const pipeline::StoreFailure& failure) {
       mirvel::zip_failure("Failed to write DOCX: ", failure.zip_message, 0));
 }
 
-std::optional<MirvelError> write_docx(const fs::path& path, const fs::path& document_dir,
-                                      const std::string& ast_json,
-                                      const storage::Settings& settings) {
-  auto document = read_document(ast_json);
-  if (auto* error = std::get_if<MirvelError>(&document)) return std::move(*error);
+Expected<void> write_docx(const fs::path& path, const fs::path& document_dir,
+                          const std::string& ast_json, const storage::Settings& settings) {
+  Expected<velmora::Pandoc> document = read_document(ast_json);
+  if (!document) return std::move(document).error();
   std::optional<std::string> citation_style;
   if (!settings.citation_style.empty()) citation_style = settings.citation_style;
-  auto package =
-      catch_mirvel_panic([&, document = std::move(std::get<velmora::Pandoc>(document))]() mutable {
+  Expected<pipeline::Package> package =
+      catch_mirvel_panic([&, document = std::move(document).value()]() mutable {
         return pipeline::write_document(std::move(document), {.directory = document_dir.string(),
                                                               .citation_style = citation_style});
       });
-  if (auto* error = std::get_if<MirvelError>(&package)) return std::move(*error);
+  if (!package) return std::move(package).error();
 
-  auto failure = pipeline::store(std::move(std::get<pipeline::Package>(package)), path.string());
+  auto failure = pipeline::store(std::move(package).value(), path.string());
   if (failure) return store_failure(*failure);
-  return std::nullopt;
+  return {};
 }
 
 // Writes the file to a path the user chose, with the save's event. The writer gives the failure,
 // if any, and the folders its failure texts may name.
-using Writer =
-    std::function<std::optional<MirvelError>(const fs::path& path, std::vector<fs::path>& folders)>;
+using Writer = std::function<Expected<void>(const fs::path& path, std::vector<fs::path>& folders)>;
 
-Outcome<std::optional<std::string>> save_as(Application& app, const SaveKind& kind,
-                                            const std::string& ast_json,
-                                            const std::optional<std::string>& suggested_name,
-                                            const Writer& write) {
-  auto chosen = choose_path(app, kind, suggested_name);
-  if (auto* error = std::get_if<UserError>(&chosen)) return std::move(*error);
-  const std::optional<fs::path>& path = std::get<std::optional<fs::path>>(chosen);
+Expected<std::optional<std::string>> save_as(Application& app, const SaveKind& kind,
+                                             const std::string& ast_json,
+                                             const std::optional<std::string>& suggested_name,
+                                             const Writer& write) {
+  Expected<std::optional<fs::path>> chosen = choose_path(app, kind, suggested_name);
+  if (!chosen) return std::move(chosen).error();
+  const std::optional<fs::path>& path = *chosen;
   if (!path) return std::nullopt;
-  mirvel::telemetry::clear_analysis();
+  const mirvel::telemetry::JobAnalysis job;
   std::vector<fs::path> folders;
-  const std::optional<MirvelError> failure = write(*path, folders);
-  return finish(kind, ast_json, *path, failure, folders);
+  Expected<void> written = write(*path, folders);
+  return finish(kind, ast_json, *path, std::move(written), folders);
 }
 
 }  // namespace
@@ -158,7 +151,7 @@ std::string default_file_name(const std::optional<std::string>& suggested_name,
   return stem + "." + std::string(extension);
 }
 
-Outcome<std::optional<std::string>> save_markdown(
+Expected<std::optional<std::string>> save_markdown(
     Application& app, const std::string& ast_json,
     const std::optional<std::string>& suggested_name) {
   return save_as(app, MARKDOWN, ast_json, suggested_name,
@@ -170,9 +163,9 @@ Outcome<std::optional<std::string>> save_markdown(
                  });
 }
 
-Outcome<std::optional<std::string>> save_docx(Application& app, const std::string& ast_json,
-                                              const std::optional<std::string>& source_dir,
-                                              const std::optional<std::string>& suggested_name) {
+Expected<std::optional<std::string>> save_docx(Application& app, const std::string& ast_json,
+                                               const std::optional<std::string>& source_dir,
+                                               const std::optional<std::string>& suggested_name) {
   return save_as(app, DOCX, ast_json, suggested_name,
                  [&](const fs::path& path, std::vector<fs::path>& folders) {
                    const fs::path document_dir =

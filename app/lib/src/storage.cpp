@@ -82,38 +82,55 @@ std::optional<mirvel::io::IoError> write_private_file(const fs::path& path, std:
 
 }  // namespace
 
-std::variant<Settings, std::string> settings_from_json(const velmora::json::Value& value) {
+Expected<Settings> settings_from_json(const velmora::json::Value& value) {
   Settings settings;
   if (const auto* object = value.get_if<velmora::json::Object>()) {
     for (const Field& field : FIELDS) {
       const velmora::json::Value* member = object->find(field.name);
-      if (member == nullptr) return "missing field `" + std::string(field.name) + "`";
+      if (member == nullptr) {
+        return MirvelError::user_error("missing field `" + std::string(field.name) + "`");
+      }
     }
     for (const Field& field : FIELDS) {
       const velmora::json::Value& member = *object->find(field.name);
       const auto* text = member.get_if<std::string>();
-      if (text == nullptr) return tavlore_lib::args::invalid_type(member, "a string");
+      if (text == nullptr) {
+        return MirvelError::user_error(tavlore_lib::args::invalid_type(member, "a string"));
+      }
       settings.*field.member = *text;
     }
     return settings;
   }
   if (const auto* array = value.get_if<velmora::json::Array>()) {
     if (array->size() < FIELDS.size()) {
-      return "invalid length " + std::to_string(array->size()) +
-             ", expected struct Settings with 7 elements";
+      return MirvelError::user_error("invalid length " + std::to_string(array->size()) +
+                                     ", expected struct Settings with 7 elements");
     }
     for (std::size_t i = 0; i < FIELDS.size(); ++i) {
       const auto* text = (*array)[i].get_if<std::string>();
-      if (text == nullptr) return tavlore_lib::args::invalid_type((*array)[i], "a string");
+      if (text == nullptr) {
+        return MirvelError::user_error(tavlore_lib::args::invalid_type((*array)[i], "a string"));
+      }
       settings.*FIELDS[i].member = *text;
     }
     if (array->size() > FIELDS.size()) {
-      return "invalid length " + std::to_string(array->size()) +
-             ", expected fewer elements in array";
+      return MirvelError::user_error("invalid length " + std::to_string(array->size()) +
+                                     ", expected fewer elements in array");
     }
     return settings;
   }
-  return tavlore_lib::args::invalid_type(value, "struct Settings");
+  return MirvelError::user_error(tavlore_lib::args::invalid_type(value, "struct Settings"));
+}
+
+mirvel::ParseOptions parse_options(const Settings& settings) {
+  return {.preserve_html = settings.preserve_html == "Enabled"};
+}
+
+mirvel::FormatOptions format_options(const Settings& settings) {
+  return {.wrap = settings.wrap_paragraphs == "Enabled",
+          .tight_lists = settings.lists_style == "Tight",
+          .code_backticks = settings.code_blocks_style == "Backticks",
+          .narrow_indents = settings.indent_style == "Compact"};
 }
 
 std::string settings_json(const Settings& settings) {
@@ -137,11 +154,12 @@ std::optional<fs::path> settings_file() {
   return *config / "Tavlore" / "settings.ini";
 }
 
-std::optional<std::string> write_macos_default(std::string_view key, std::string_view value) {
+Expected<void> write_macos_default(std::string_view key, std::string_view value) {
   std::optional<fs::path> path = settings_file();
   if (!path) {
-    return "Failed to write preference: no configuration folder (XDG_CONFIG_HOME and HOME name "
-           "no absolute folder)";
+    return MirvelError::user_error(
+        "Failed to write preference: no configuration folder (XDG_CONFIG_HOME and HOME name no "
+        "absolute folder)");
   }
   KeyFile store = load_store();
   g_key_file_set_string(store.get(), std::string(APP_IDENTIFIER).c_str(), std::string(key).c_str(),
@@ -151,9 +169,9 @@ std::optional<std::string> write_macos_default(std::string_view key, std::string
   const std::string text(data, length);
   g_free(data);
   if (std::optional<mirvel::io::IoError> error = write_private_file(*path, text)) {
-    return mirvel::io_failure("write preference", *error).what();
+    return MirvelError::user_error(mirvel::io_failure("write preference", *error));
   }
-  return std::nullopt;
+  return {};
 }
 
 Settings get_settings() {
@@ -172,15 +190,13 @@ Settings get_settings() {
 
 namespace tavlore_lib {
 
-std::optional<std::string> save_settings(storage::Settings settings) {
+Expected<void> save_settings(storage::Settings settings) {
   for (const storage::Field& field : storage::FIELDS) {
-    if (std::optional<std::string> failure =
-            storage::write_macos_default(field.key, settings.*field.member)) {
-      return failure;
-    }
+    Expected<void> written = storage::write_macos_default(field.key, settings.*field.member);
+    if (!written) return written;
   }
   mirvel::telemetry::track("settings_changed", {});
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace tavlore_lib

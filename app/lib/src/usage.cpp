@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "mirvel/classifier.hpp"
 #include "mirvel/telemetry.hpp"
 
 namespace tavlore_lib::usage {
@@ -97,7 +98,8 @@ std::string without_folders(std::string_view text, const std::vector<fs::path>& 
 void track_failure(std::string_view event, json::Object properties, const MirvelError& error,
                    const std::vector<fs::path>& folders) {
   properties.set("error", json::Value(without_folders(error.message, folders)));
-  properties.set("error_category", json::Value(error.category));
+  properties.set("error_category",
+                 json::Value(std::string(mirvel::classifier::name(error.category))));
   mirvel::telemetry::track(event, std::move(properties));
 }
 

@@ -40,7 +40,8 @@ class AppTest : public ::testing::Test {
     setenv("MIRVEL_TELEMETRY_KEY", mirvel::telemetry::testing::TEST_KEY, 1);
     mirvel::telemetry::init(TELEMETRY_CLIENT, TELEMETRY_VERSION);
     mirvel::telemetry::set_enabled(true);
-    mirvel::telemetry::clear_analysis();
+    // What an earlier job left for the next event is taken by none of this test's.
+    { const mirvel::telemetry::JobAnalysis earlier; }
     fs::create_directories(work());
   }
 

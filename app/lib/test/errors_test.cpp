@@ -21,7 +21,7 @@ class GuardTest : public ::testing::Test {
 
   // The guard's outcome of an operation and what it wrote to standard error.
   template <typename Operation>
-  std::pair<std::variant<int, MirvelError>, std::string> guard(Operation operation) {
+  std::pair<Expected<int>, std::string> guard(Operation operation) {
     ::testing::internal::CaptureStderr();
     auto outcome = catch_mirvel_panic(operation);
     return {std::move(outcome), ::testing::internal::GetCapturedStderr()};
@@ -30,8 +30,8 @@ class GuardTest : public ::testing::Test {
 
 TEST_F(GuardTest, SuccessPassesThroughSilently) {
   auto [outcome, stderr_text] = guard([] { return 7; });
-  ASSERT_EQ(outcome.index(), 0u);
-  EXPECT_EQ(std::get<int>(outcome), 7);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, 7);
   EXPECT_EQ(stderr_text, "");
 }
 
@@ -51,13 +51,14 @@ TEST_F(GuardTest, CaughtFailuresBecomeTheSupportHintWithTheirCategory) {
   };
   for (const Case& c : cases) {
     auto [outcome, stderr_text] = guard(c.operation);
-    ASSERT_EQ(outcome.index(), 1u) << c.message;
-    const MirvelError& error = std::get<MirvelError>(outcome);
+    ASSERT_FALSE(outcome) << c.message;
+    const MirvelError& error = outcome.error();
     EXPECT_EQ(error.message, c.message);
     EXPECT_EQ(error.user_message, support_hint());
-    EXPECT_EQ(error.category, c.category);
+    EXPECT_EQ(mirvel::classifier::name(error.category), c.category);
     EXPECT_EQ(stderr_text, "Mirvel panic: " + c.message + "\n");
-    EXPECT_EQ(UserError(error), UserError(support_hint(), c.category));
+    EXPECT_EQ(error.to_json(),
+              "{\"category\":\"" + c.category + "\",\"message\":\"" + support_hint() + "\"}");
   }
   EXPECT_TRUE(
       support_hint().starts_with("Something went wrong. Please contact us via website or email "));
@@ -80,22 +81,51 @@ TEST_F(GuardTest, ForcedFailureReplacesTheOperation) {
     unsetenv("TAVLORE_FORCE_ERROR");
     EXPECT_EQ(ran, !c.forced);
     if (!c.forced) continue;
-    ASSERT_EQ(outcome.index(), 1u);
-    EXPECT_EQ(std::get<MirvelError>(outcome).message, FORCED_FAILURE);
-    EXPECT_EQ(std::get<MirvelError>(outcome).category, "unknown");
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message, FORCED_FAILURE);
+    EXPECT_EQ(outcome.error().category, mirvel::classifier::UNKNOWN);
     EXPECT_EQ(stderr_text, "Mirvel panic: Simulated conversion failure for diagnostics testing\n");
   }
 }
 
-TEST(UserErrors, OwnFailuresShowTheirTextAndClassifyIt) {
-  const MirvelError error = MirvelError::user_error("Failed to parse DOCX: ZipError(x)");
+// A guard that shows a refused package shows the reader's failure as it is, and catches every
+// other failure, a bare failure worded as a package's included; one that is not forcible runs the
+// operation under TAVLORE_FORCE_ERROR.
+TEST_F(GuardTest, AGuardOverAPackageShowsItsRefusalAsItIs) {
+  const Guard package = {.shows_refused_package = true, .forcible = false};
+  auto shown = catch_mirvel_panic(
+      []() -> int { throw mirvel::package_failure("ZipError(Not a zip archive)"); }, package);
+  ASSERT_FALSE(shown);
+  EXPECT_EQ(shown.error().user_message, "Failed to parse DOCX: ZipError(Not a zip archive)");
+  EXPECT_EQ(shown.error().category, mirvel::classifier::INVALID_DOCX_FORMAT);
+  const auto [caught, stderr_text] = [&] {
+    ::testing::internal::CaptureStderr();
+    auto outcome = catch_mirvel_panic(
+        []() -> int { throw velmora::Failure("Failed to parse DOCX: not the reader's"); }, package);
+    return std::pair(std::move(outcome), ::testing::internal::GetCapturedStderr());
+  }();
+  ASSERT_FALSE(caught);
+  EXPECT_EQ(caught.error().user_message, support_hint());
+  EXPECT_EQ(stderr_text, "Mirvel panic: Failed to parse DOCX: not the reader's\n");
+  setenv("TAVLORE_FORCE_ERROR", "1", 1);
+  EXPECT_TRUE(catch_mirvel_panic([] { return 1; }, package));
+  EXPECT_FALSE(catch_mirvel_panic([] { return 1; }));
+}
+
+// A failure of the library shown to the user keeps its text and its own category; a text the
+// application words itself is of none, whatever it says.
+TEST(UserErrors, ShownFailuresKeepTheirTextAndCategory) {
+  const MirvelError error = MirvelError::user_error(mirvel::package_failure("ZipError(x)"));
   EXPECT_EQ(error.message, "Failed to parse DOCX: ZipError(x)");
   EXPECT_EQ(error.user_message, error.message);
-  EXPECT_EQ(error.category, "invalid-docx-format");
+  EXPECT_EQ(error.category, mirvel::classifier::INVALID_DOCX_FORMAT);
   EXPECT_EQ(
-      UserError(error).to_json(),
+      error.to_json(),
       R"j({"category":"invalid-docx-format","message":"Failed to parse DOCX: ZipError(x)"})j");
-  EXPECT_EQ(MirvelError::user_error("Unsupported file type: txt").category, "unknown");
+  EXPECT_EQ(MirvelError::user_error("Unsupported file type: txt").category,
+            mirvel::classifier::UNKNOWN);
+  EXPECT_EQ(MirvelError::user_error("Invalid path: a (kind: NotFound).md").category,
+            mirvel::classifier::UNKNOWN);
 }
 
 TEST(UsageTexts, FoldersOfTheUserAreLeftOut) {

@@ -161,7 +161,10 @@ TEST_F(OpeningTest, ForcedFailureShowsTheHintAndRecordsTheRealText) {
 
 TEST_F(OpeningTest, DialogAnswersOtherThanAPath) {
   shell_.answer_dialog(DialogAnswer::cancelled());
-  mirvel::telemetry::record_analysis("left", "as it was");
+  {
+    const mirvel::telemetry::JobAnalysis earlier;
+    mirvel::telemetry::record_analysis("left", "as it was");
+  }
   EXPECT_EQ(shell_.call(app_, "open_file").json, "null");
   shell_.answer_dialog(DialogAnswer::unusable("not a local file: sftp://host/a.md"));
   const Failure failure = failure_of(shell_.call(app_, "open_file"));

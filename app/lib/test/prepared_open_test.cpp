@@ -44,8 +44,9 @@ TEST(PreparedOpenHandOver, KeptRunsComeFirstThenTheLaterOnesThenTheOutcome) {
   open.add_run("[2]");
   Received received;
   std::thread page([&] {
-    const Outcome<OpenResult> outcome = open.take(received.sink());
-    EXPECT_EQ(std::get<OpenResult>(outcome).file_name, "x.md");
+    const Expected<OpenResult> outcome = open.take(received.sink());
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->file_name, "x.md");
   });
   // The kept runs are handed on as the take begins; a run converted after that follows them.
   while (received.count() < 2) std::this_thread::yield();
@@ -60,12 +61,12 @@ TEST(PreparedOpenHandOver, ATakerWithoutRunsGetsOnlyTheOutcome) {
   open.add_run("[1]");
   std::thread converting([&] {
     open.add_run("[2]");
-    open.finish(UserError(MirvelError::user_error("Unsupported file type: txt")));
+    open.finish(MirvelError::user_error("Unsupported file type: txt"));
   });
-  const Outcome<OpenResult> outcome = open.take({});
+  const Expected<OpenResult> outcome = open.take({});
   converting.join();
-  ASSERT_TRUE(std::holds_alternative<UserError>(outcome));
-  EXPECT_EQ(std::get<UserError>(outcome).message, "Unsupported file type: txt");
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().user_message, "Unsupported file type: txt");
 }
 
 TEST(PreparedOpenHandOver, ServesOnlyItsPathUnderItsSettings) {
@@ -182,7 +183,7 @@ TEST_F(PreparedOpenTest, SettingsChangedBeforeThePageAsksOpenAfresh) {
   ASSERT_TRUE(wait_for("markdown_opened", 1));
   storage::Settings settings;
   settings.preserve_html = "Enabled";
-  ASSERT_EQ(save_settings(settings), std::nullopt);
+  ASSERT_TRUE(save_settings(settings));
   const std::string ast_json = text_of(opened(open_path(path)), "ast_json");
   EXPECT_NE(ast_json.find(R"(["html","<b>"])"), std::string::npos);
   EXPECT_EQ(events_named("markdown_opened"), 2u);

@@ -123,10 +123,10 @@ TEST_F(SavingTest, MarkdownFollowsTheStyleSettings) {
   all_on.code_blocks_style = "Backticks";
   all_on.indent_style = "Compact";
   all_on.lists_style = "Tight";
-  ASSERT_EQ(save_settings(all_on), std::nullopt);
+  ASSERT_TRUE(save_settings(all_on));
   ASSERT_TRUE(save("save_markdown", ast, work() / "on.md").ok);
   storage::Settings all_off{"enabled", "tight", "compact", "backticks", "Disabled", "media", ""};
-  ASSERT_EQ(save_settings(all_off), std::nullopt);
+  ASSERT_TRUE(save_settings(all_off));
   ASSERT_TRUE(save("save_markdown", ast, work() / "off.md").ok);
 
   const std::string on = read_file(work() / "on.md");
@@ -249,7 +249,7 @@ TEST_F(SavingTest, DocxGetsCitationsFromTheSourceFolder) {
   const std::string ast = pasted(*this, shell_, app_, "As shown [@doe2020].\n");
   storage::Settings settings;
   settings.citation_style = "apa";
-  ASSERT_EQ(save_settings(settings), std::nullopt);
+  ASSERT_TRUE(save_settings(settings));
   fs::create_directories(work() / "out");
   const Reply saved = save("save_docx", ast, work() / "out" / "cited.docx",
                            R"(,"sourceDir":)" + quoted((work() / "src").string()));
@@ -264,7 +264,7 @@ TEST_F(SavingTest, DocxGetsCitationsFromTheSourceFolder) {
   EXPECT_EQ(plain.find("A Book of Things"), std::string::npos) << plain;
 
   settings.citation_style = "no-such-style";
-  ASSERT_EQ(save_settings(settings), std::nullopt);
+  ASSERT_TRUE(save_settings(settings));
   ::testing::internal::CaptureStderr();
   const Reply unknown = save("save_docx", ast, work() / "out" / "x.docx");
   ::testing::internal::GetCapturedStderr();
@@ -299,10 +299,10 @@ TEST_F(SavingTest, PastingParsesWithTheSettingsAndRecordsItsEvent) {
   const std::string dropped = pasted(*this, shell_, app_, html);
   storage::Settings settings;
   settings.preserve_html = "enabled";
-  ASSERT_EQ(save_settings(settings), std::nullopt);
+  ASSERT_TRUE(save_settings(settings));
   EXPECT_EQ(pasted(*this, shell_, app_, html), dropped);
   settings.preserve_html = "Enabled";
-  ASSERT_EQ(save_settings(settings), std::nullopt);
+  ASSERT_TRUE(save_settings(settings));
   EXPECT_NE(pasted(*this, shell_, app_, html).find("RawInline"), std::string::npos);
 
   setenv("TAVLORE_FORCE_ERROR", "", 1);
@@ -326,7 +326,7 @@ TEST_F(SavingTest, FailureEventsNameNoFolderOfTheUser) {
   std::ofstream(media / "blocker") << "";
   storage::Settings settings;
   settings.media_path = "blocker";
-  ASSERT_EQ(save_settings(settings), std::nullopt);
+  ASSERT_TRUE(save_settings(settings));
   ::testing::internal::CaptureStderr();
   const Reply failed = open_path(work() / "a.docx");
   const std::string stderr_text = ::testing::internal::GetCapturedStderr();

@@ -68,7 +68,7 @@ TEST_F(SettingsTest, StoredValuesAndWhatTheyReadAs) {
     }
     ASSERT_NE(member, nullptr) << c.key;
     settings.*member = c.saved;
-    ASSERT_EQ(save_settings(settings), std::nullopt) << c.key;
+    ASSERT_TRUE(save_settings(settings)) << c.key;
     EXPECT_EQ(storage::get_settings().*member, c.read) << c.key << " saved as " << c.saved;
   }
 }
@@ -84,7 +84,7 @@ TEST_F(SettingsTest, ValuesWrittenByOtherMeans) {
   EXPECT_EQ(settings.media_path, "true");
   EXPECT_EQ(settings.indent_style, "caf\uFFFD");
   EXPECT_EQ(settings.wrap_paragraphs, "Disabled");  // another group
-  ASSERT_EQ(save_settings(settings), std::nullopt);
+  ASSERT_TRUE(save_settings(settings));
   EXPECT_NE(read_file(settings_ini()).find("# kept"), std::string::npos);
   EXPECT_NE(read_file(settings_ini()).find("[other]"), std::string::npos);
 }
@@ -99,7 +99,7 @@ TEST_F(SettingsTest, DamagedStoreReadsAsDefaults) {
 }
 
 TEST_F(SettingsTest, StoreIsPrivateAndWrittenWhole) {
-  ASSERT_EQ(save_settings(storage::Settings()), std::nullopt);
+  ASSERT_TRUE(save_settings(storage::Settings()));
   struct stat info {};
   ASSERT_EQ(::stat(settings_ini().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -107,7 +107,7 @@ TEST_F(SettingsTest, StoreIsPrivateAndWrittenWhole) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   // An existing file with wider permissions is narrowed.
   ::chmod(settings_ini().c_str(), 0644);
-  ASSERT_EQ(save_settings(storage::Settings()), std::nullopt);
+  ASSERT_TRUE(save_settings(storage::Settings()));
   ASSERT_EQ(::stat(settings_ini().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   // No temporary file is left beside it.
@@ -144,10 +144,11 @@ TEST_F(SettingsTest, FailedWriteIsClassifiedAndLeavesNoEvent) {
   std::ofstream(settings_ini().parent_path() / "blocker") << "";
   // The store's folder is a file: every write fails, with the error's kind in the text.
   setenv("XDG_CONFIG_HOME", (settings_ini().parent_path() / "blocker").c_str(), 1);
-  const std::optional<std::string> failure = save_settings(storage::Settings());
-  ASSERT_TRUE(failure);
-  EXPECT_TRUE(failure->starts_with("Failed to write preference: ")) << *failure;
-  EXPECT_NE(failure->find("(kind: NotADirectory)"), std::string::npos) << *failure;
+  const Expected<void> saved = save_settings(storage::Settings());
+  ASSERT_FALSE(saved);
+  const std::string& failure = saved.error().message;
+  EXPECT_TRUE(failure.starts_with("Failed to write preference: ")) << failure;
+  EXPECT_NE(failure.find("(kind: NotADirectory)"), std::string::npos) << failure;
   EXPECT_TRUE(event_names().empty());
 }
 
@@ -158,8 +159,8 @@ storage::Settings save_under_size_limit(const storage::Settings& settings, rlim_
   rlimit limit{};
   limit.rlim_cur = limit.rlim_max = bytes;
   setrlimit(RLIMIT_FSIZE, &limit);
-  const std::optional<std::string> failure = save_settings(settings);
-  if (!failure || failure->find("(kind: FileTooLarge)") == std::string::npos) return {};
+  const Expected<void> saved = save_settings(settings);
+  if (saved || saved.error().message.find("(kind: FileTooLarge)") == std::string::npos) return {};
   return storage::get_settings();
 }
 
@@ -171,8 +172,8 @@ TEST_F(SettingsTest, WritesStopAtTheFirstFailure) {
   storage::Settings two = storage::Settings();
   two.wrap_paragraphs = changed.wrap_paragraphs;
   two.lists_style = changed.lists_style;
-  ASSERT_EQ(storage::write_macos_default("TavloreWrapParagraphs", "Enabled"), std::nullopt);
-  ASSERT_EQ(storage::write_macos_default("TavloreListsStyle", "Loose"), std::nullopt);
+  ASSERT_TRUE(storage::write_macos_default("TavloreWrapParagraphs", "Enabled"));
+  ASSERT_TRUE(storage::write_macos_default("TavloreListsStyle", "Loose"));
   const std::uintmax_t after_two = fs::file_size(settings_ini());
   fs::remove(settings_ini());
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 
+#include "tavlore_lib/errors.hpp"
 #include "tavlore_lib/shell.hpp"
 
 namespace tavlore_lib {
@@ -20,10 +20,7 @@ void track_render_failed(const std::string& error, const std::optional<std::stri
                          const std::optional<std::string>& file_extension,
                          std::optional<std::uint64_t> input_size_bytes);
 
-// The text of "Acknowledgments.txt" in the resource folder, or the failure text.
-struct AcknowledgmentsFailure {
-  std::string text;
-};
-std::variant<std::string, AcknowledgmentsFailure> get_acknowledgments(Shell& shell);
+// The text of "Acknowledgments.txt" in the resource folder, or the failure.
+Expected<std::string> get_acknowledgments(Shell& shell);
 
 }  // namespace tavlore_lib

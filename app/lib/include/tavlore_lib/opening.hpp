@@ -42,12 +42,12 @@ using BlockRuns = std::function<void(std::string blocks_json)>;
 const std::vector<FileFilter>& open_dialog_filters();
 
 // The command "open_file": nothing when the user cancels the dialog.
-Outcome<std::optional<OpenResult>> open_file(Application& app, const BlockRuns& runs = {});
+Expected<std::optional<OpenResult>> open_file(Application& app, const BlockRuns& runs = {});
 
 // The command "open_file_path". The page's first open of a path takes over the open that
 // prepare_open began, when it was for that path under the same settings.
-Outcome<OpenResult> open_file_path(Application& app, const std::string& path,
-                                   const BlockRuns& runs = {});
+Expected<OpenResult> open_file_path(Application& app, const std::string& path,
+                                    const BlockRuns& runs = {});
 
 // Begins the open of a path on a task of its own, as "open_file_path" would open it, keeping what
 // it converts for the page's open of that path to take over.
@@ -56,7 +56,7 @@ void prepare_open(Application& app, std::string path);
 // Reads, converts and inlines the document at the path; source is "dialog" or "external". The
 // blocks go to `runs` as they are converted, when it is given; a failure met after some of them
 // have gone is the open's answer all the same.
-Outcome<OpenResult> open_file_by_path(Application& app, const std::filesystem::path& path,
-                                      std::string_view source, const BlockRuns& runs = {});
+Expected<OpenResult> open_file_by_path(Application& app, const std::filesystem::path& path,
+                                       std::string_view source, const BlockRuns& runs = {});
 
 }  // namespace tavlore_lib

@@ -10,6 +10,6 @@ namespace tavlore_lib {
 
 // The command "parse_markdown": the Pandoc JSON text of the parsed text. Image targets stay as
 // written.
-Outcome<std::string> parse_markdown(const std::string& markdown);
+Expected<std::string> parse_markdown(const std::string& markdown);
 
 }  // namespace tavlore_lib

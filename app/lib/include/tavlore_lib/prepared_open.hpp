@@ -31,12 +31,12 @@ class PreparedOpen {
 
   // The converting side: a run of blocks, in order, and then the outcome.
   void add_run(std::string blocks_json);
-  void finish(Outcome<OpenResult> outcome);
+  void finish(Expected<OpenResult> outcome);
 
   // The page's side, once: the runs kept so far go to `runs` at once and the later ones as they
   // are converted (none when `runs` is empty: the outcome then carries the whole document);
   // returns the outcome when the open has ended.
-  Outcome<OpenResult> take(const BlockRuns& runs);
+  Expected<OpenResult> take(const BlockRuns& runs);
 
  private:
   const std::string path_;
@@ -46,7 +46,7 @@ class PreparedOpen {
   std::vector<std::string> kept_;
   bool taken_ = false;
   BlockRuns taker_;
-  std::optional<Outcome<OpenResult>> outcome_;
+  std::optional<Expected<OpenResult>> outcome_;
 };
 
 }  // namespace tavlore_lib

@@ -21,13 +21,14 @@ std::string default_file_name(const std::optional<std::string>& suggested_name,
                               std::string_view extension);
 
 // The command "save_markdown": the written path, or nothing when the dialog was cancelled.
-Outcome<std::optional<std::string>> save_markdown(Application& app, const std::string& ast_json,
-                                                  const std::optional<std::string>& suggested_name);
+Expected<std::optional<std::string>> save_markdown(
+    Application& app, const std::string& ast_json,
+    const std::optional<std::string>& suggested_name);
 
 // The command "save_docx": bibliographies and relative images are looked for in source_dir when
 // given, otherwise in the folder of the chosen file.
-Outcome<std::optional<std::string>> save_docx(Application& app, const std::string& ast_json,
-                                              const std::optional<std::string>& source_dir,
-                                              const std::optional<std::string>& suggested_name);
+Expected<std::optional<std::string>> save_docx(Application& app, const std::string& ast_json,
+                                               const std::optional<std::string>& source_dir,
+                                               const std::optional<std::string>& suggested_name);
 
 }  // namespace tavlore_lib

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <variant>
 
+#include "mirvel/options.hpp"
+#include "tavlore_lib/errors.hpp"
 #include "velmora/json.hpp"
 
 namespace tavlore_lib::storage {
@@ -27,6 +29,12 @@ struct Settings {
 
   bool operator==(const Settings&) const = default;
 };
+
+// The library's options that the settings choose, the one reading of their values: a switch is on
+// when "Enabled", a style is chosen by its name ("Tight" lists, "Compact" indents, "Backticks"
+// code blocks), and any other value keeps the other choice.
+mirvel::ParseOptions parse_options(const Settings& settings);
+mirvel::FormatOptions format_options(const Settings& settings);
 
 // One field of the record: its name in the JSON form, its preference key and where it lives.
 struct Field {
@@ -53,10 +61,11 @@ std::string settings_json(const Settings& settings);
 // folder.
 std::optional<std::filesystem::path> settings_file();
 
-// Stores one value as a string: the key file is read, changed and written anew in one piece (a
-// temporary file renamed over it), readable by the user alone. A failure is
+// Stores one value as a string in the settings' key file, which stands in for the preference
+// store of the system the name comes from: the key file is read, changed and written anew in
+// one piece (a temporary file renamed over it), readable by the user alone. A failure is
 // "Failed to write preference: " + the system's message and the error's kind.
-std::optional<std::string> write_macos_default(std::string_view key, std::string_view value);
+Expected<void> write_macos_default(std::string_view key, std::string_view value);
 
 // The stored settings, each missing value replaced by its default. Never fails.
 Settings get_settings();
@@ -64,14 +73,14 @@ Settings get_settings();
 // Reads the "settings" argument of the page: an object holding the seven members as strings
 // (others ignored) or an array of exactly seven strings in field order. Anything else gives the
 // reason for refusing it.
-std::variant<Settings, std::string> settings_from_json(const velmora::json::Value& value);
+Expected<Settings> settings_from_json(const velmora::json::Value& value);
 
 }  // namespace tavlore_lib::storage
 
 namespace tavlore_lib {
 
 // Writes the seven fields in field order, stopping at the first failure (earlier keys keep their
-// new values) and returning its text; records "settings_changed" when all were written.
-std::optional<std::string> save_settings(storage::Settings settings);
+// new values) and returning it; records "settings_changed" when all were written.
+Expected<void> save_settings(storage::Settings settings);
 
 }  // namespace tavlore_lib

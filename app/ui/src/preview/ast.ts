@@ -19,6 +19,30 @@ export interface PandocDocument {
   blocks: Block[];
 }
 
+// The list of inlines an inline holds as its content: the formatting kinds
+// (Emph to SmallCaps), Quoted, Cite, Link, Image and Span. Other kinds hold
+// no inlines of their own (a Note holds blocks, a Cite's citations are not
+// shown).
+export function inlineChildren(inline: Inline): Inline[] | undefined {
+  switch (inline.t) {
+    case "Emph":
+    case "Strong":
+    case "Strikeout":
+    case "Superscript":
+    case "Subscript":
+    case "SmallCaps":
+      return inline.c;
+    case "Quoted":
+    case "Cite":
+    case "Link":
+    case "Image":
+    case "Span":
+      return inline.c[1];
+    default:
+      return undefined;
+  }
+}
+
 export function classText(attr: Attr): string {
   return attr[1].join(" ");
 }

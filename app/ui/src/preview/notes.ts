@@ -1,4 +1,5 @@
 import type { Block, Inline } from "./ast";
+import { inlineChildren } from "./ast";
 
 // The notes of blocks in the order their rendering numbers them, without
 // rendering: what the block and inline renderers show, in the order they
@@ -14,24 +15,13 @@ function collectInlinesNotes(inlines: Inline[], found: Block[][]): void {
 }
 
 function collectInlineNotes(inline: Inline, found: Block[][]): void {
-  const c = inline.c;
-  switch (inline.t) {
-    case "Note":
-      found.push(c);
-      return;
-    case "Emph":
-    case "Strong":
-    case "Strikeout":
-    case "Superscript":
-    case "Subscript":
-    case "SmallCaps":
-      return collectInlinesNotes(c, found);
-    case "Quoted":
-    case "Span":
-    case "Cite":
-    case "Link":
-      return collectInlinesNotes(c[1], found);
+  if (inline.t === "Note") {
+    found.push(inline.c);
+    return;
   }
+  if (inline.t === "Image") return;
+  const children = inlineChildren(inline);
+  if (children) collectInlinesNotes(children, found);
 }
 
 function collectCellsNotes(cells: Block[][], found: Block[][]): void {

@@ -1,4 +1,5 @@
 import type { Block, Inline } from "./ast";
+import { inlineChildren } from "./ast";
 import { imageAltText } from "./inlines";
 
 // The text of blocks as the preview shows them, without rendering them: what
@@ -69,21 +70,10 @@ export class PlainText {
         return " ";
       case "LineBreak":
         return "\n";
-      case "Emph":
-      case "Strong":
-      case "Strikeout":
-      case "Superscript":
-      case "Subscript":
-      case "SmallCaps":
-        return this.inlines(c);
       case "Quoted": {
         const mark = c[0].t === "SingleQuote" ? "'" : '"';
         return mark + this.inlines(c[1]) + mark;
       }
-      case "Cite":
-      case "Span":
-      case "Link":
-        return this.inlines(c[1]);
       case "Code":
       case "Math":
       case "RawInline":
@@ -92,8 +82,10 @@ export class PlainText {
         return imageAltText(c[1]);
       case "Note":
         return String(this.nextNote++);
-      default:
-        return "";
+      default: {
+        const children = inlineChildren(inline);
+        return children ? this.inlines(children) : "";
+      }
     }
   }
 }

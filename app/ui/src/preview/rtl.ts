@@ -1,4 +1,5 @@
 import type { Block, Inline } from "./ast";
+import { inlineChildren } from "./ast";
 
 // Hebrew, Arabic, Syriac, Thaana, NKo, Samaritan, Mandaic and their
 // presentation forms, tested per UTF-16 code unit.
@@ -16,22 +17,11 @@ function inlineHasRtl(inline: Inline): boolean {
     case "Code":
     case "RawInline":
       return hasRtlChar(c[1]);
-    case "Emph":
-    case "Strong":
-    case "Strikeout":
-    case "Superscript":
-    case "Subscript":
-    case "SmallCaps":
-      return inlinesHaveRtl(c);
-    case "Quoted":
-    case "Span":
-    case "Cite":
-    case "Link":
-    case "Image":
-      return inlinesHaveRtl(c[1]);
-    default:
+    default: {
       // Spaces, breaks, math and notes never mark their block.
-      return false;
+      const children = inlineChildren(inline);
+      return children !== undefined && inlinesHaveRtl(children);
+    }
   }
 }
 

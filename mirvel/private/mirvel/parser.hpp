@@ -1,0 +1,71 @@
+#pragma once
+
+// Markdown text to a Pandoc document: a textual pre-pass, the GFM parser
+// (cmark-gfm with tables, strikethrough, task lists, footnotes and our own
+// dollar-math and inline-note syntax) and the mapping of its node tree onto
+// Pandoc blocks and inlines.
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "mirvel/options.hpp"
+#include "velmora/ast.hpp"
+#include "velmora/pandoc.hpp"
+
+struct cmark_node;
+
+namespace mirvel::parser {
+
+// Nesting depth of containers (blocks and inlines together) in a produced
+// document. Deeper content is kept as the plain text of the innermost
+// container that still fits, so that no recursive walk over the result (copy,
+// comparison, destruction, writers) can exhaust the stack.
+inline constexpr int MAX_NESTING = 500;
+
+// The least node budget for footnote expansion (see ParseContext).
+inline constexpr long long MIN_EXPANSION_BUDGET = 100000;
+
+// The state of one parse, handed to every node conversion.
+struct ParseContext {
+  // Footnote definitions among the document's direct children, by the name
+  // the parser gives their references.
+  std::map<std::string, cmark_node*> footnote_definitions;
+  ParseOptions options;
+  // Definitions being expanded on the current path: a reference back to one of
+  // them would expand without end.
+  std::set<cmark_node*> expanding;
+  // Node budget for footnote expansion: four times the document's nodes, at
+  // least MIN_EXPANSION_BUDGET. Every reference copies its definition, so
+  // definitions that reference each other several times would otherwise grow
+  // the document exponentially; once spent, further references give empty
+  // notes. The document is counted only when the copies pass the least budget:
+  // the nodes of its whole tree (none when not set), or, where counting them
+  // all needs more work, a number of them known to be at least the `enough`
+  // asked for (the question is then asked again at the next copy).
+  std::function<long long(long long enough)> count_document_nodes;
+  long long expanded_nodes = 0;     // nodes copied into notes so far
+  long long expansion_budget = -1;  // negative until counted
+};
+
+using velmora::BlockSink;
+
+// Parses Markdown text (UTF-8; each byte of an invalid sequence becomes
+// U+FFFD) into the top-level blocks of a document, handing each to `sink` as
+// soon as it is converted, so that the whole document is never held at once.
+// Never fails.
+void parse_each(std::string_view markdown, const ParseOptions& options, const BlockSink& sink);
+
+// Parses as parse_each does, but the inline content of the whole text at
+// once, before the first block is handed on (parse_each does so only when
+// its footnotes need it): the same blocks, with the tree of the whole
+// document held meanwhile.
+void parse_each_whole(std::string_view markdown, const ParseOptions& options,
+                      const BlockSink& sink);
+
+// The blocks for one node at the given nesting depth (possibly none).
+velmora::Blocks make_block(cmark_node* node, ParseContext& context, int depth = 0);
+
+}  // namespace mirvel::parser

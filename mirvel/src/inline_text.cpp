@@ -1,0 +1,300 @@
+#include "mirvel/inline_text.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <type_traits>
+
+#include "mirvel/unicode_library.hpp"
+#include "mirvel/unicode_text.hpp"
+#include "velmora/ascii.hpp"
+
+namespace mirvel::inline_text {
+namespace {
+
+using velmora::Inline;
+using velmora::Inlines;
+
+bool is_space(const Inline& inline_) {
+  return std::holds_alternative<velmora::Space>(inline_);
+}
+
+// The no-break spaces: white space that joins the words beside it, which
+// the text keeps as it is rather than as a break between words.
+bool is_no_break_space(char32_t c) {
+  return c == 0x00A0 || c == 0x2007 || c == 0x202F;
+}
+
+// Whether the character at `pos` is white space that breaks words, `pos`
+// moved past it. Most text is ASCII, which is told without decoding.
+bool next_is_white_space(std::string_view text, std::size_t& pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    ++pos;
+    return unicode_text::is_white_space(byte);
+  }
+  const char32_t c = unicode_text::next_code_point(text, pos);
+  return unicode_text::is_white_space(c) && !is_no_break_space(c);
+}
+
+// Splits one text into words and spaces, appended to `out`: a space at the
+// start of the text does not repeat a space that `out` ends with.
+void append_words(Inlines& out, std::string_view text) {
+  const std::size_t first = out.size();
+  const bool after_space = !out.empty() && is_space(out.back());
+  const auto last_is_space = [&] {
+    return out.size() > first ? is_space(out.back()) : after_space;
+  };
+  const auto add_segment = [&](std::string_view segment) {
+    if (segment.empty()) {
+      if (out.size() == first || !is_space(out.back())) {
+        if (!(out.size() == first && after_space)) out.emplace_back(velmora::Space{});
+      }
+      return;
+    }
+    if (out.size() > first && !last_is_space()) out.emplace_back(velmora::Space{});
+    out.emplace_back(velmora::Str{std::string(segment)});
+  };
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    if (!next_is_white_space(text, pos)) continue;
+    add_segment(text.substr(start, at - start));
+    start = pos;
+  }
+  add_segment(text.substr(start));
+}
+
+// One text appended in a joined form: its words with a single space
+// between them as one Str, joined into a word that `out` ends with before a
+// Space; white space at either end of the text a Space, never two in a row.
+// With `edges`, a Space is joined into the Str before it, else into the Str
+// after it. Nothing is joined into the inlines before `first_joinable`. The
+// words are gathered in the text's own room (they never take more than the
+// text), so that a long text is not held twice.
+void append_joined(Inlines& out, std::string text, std::size_t first_joinable, bool edges) {
+  std::size_t kept = 0;
+  bool leading = false;  // white space before the first word
+  bool pending = false;  // white space after the last word so far
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    if (next_is_white_space(text, pos)) {
+      (kept == 0 ? leading : pending) = true;
+      continue;
+    }
+    if (pending) text[kept++] = ' ';
+    pending = false;
+    for (std::size_t i = at; i < pos; ++i) text[kept++] = text[i];
+  }
+  text.resize(kept);
+  // The Str at `index` of `out` when something may be joined into it.
+  const auto joinable = [&](std::size_t index) {
+    return index >= first_joinable && index < out.size() ? std::get_if<velmora::Str>(&out[index])
+                                                         : nullptr;
+  };
+  // The Str at the end of `out` when a Space was joined into it.
+  const auto spaced = [&]() -> velmora::Str* {
+    auto* last = edges && !out.empty() ? joinable(out.size() - 1) : nullptr;
+    return last != nullptr && last->text.ends_with(' ') ? last : nullptr;
+  };
+  const auto add_space = [&] {
+    if (!out.empty() && (is_space(out.back()) || spaced() != nullptr)) return;
+    if (auto* last = edges && !out.empty() ? joinable(out.size() - 1) : nullptr) {
+      last->text += ' ';
+    } else {
+      out.emplace_back(velmora::Space{});
+    }
+  };
+  if (text.empty()) {
+    add_space();
+    return;
+  }
+  if (leading) add_space();
+  // At most twice round: a word split off the front leaves the rest to place.
+  while (true) {
+    const bool after_space = !out.empty() && is_space(out.back());
+    velmora::Str* before = after_space && out.size() >= 2 ? joinable(out.size() - 2) : nullptr;
+    if (before == nullptr) before = spaced();
+    if (before != nullptr) {
+      if (after_space) {
+        out.pop_back();
+        before->text += ' ';
+      }
+      before->text += text;
+      break;
+    }
+    if (edges && after_space && out.size() > first_joinable) {
+      out.pop_back();
+      text.insert(text.begin(), ' ');
+      out.emplace_back(velmora::Str{std::move(text)});
+      break;
+    }
+    const std::size_t space = text.find(' ');
+    if (out.size() < first_joinable && space != std::string::npos) {
+      out.emplace_back(velmora::Str{text.substr(0, space)});
+      out.emplace_back(velmora::Space{});
+      text.erase(0, space + 1);
+      continue;
+    }
+    out.emplace_back(velmora::Str{std::move(text)});
+    break;
+  }
+  if (pending) add_space();
+}
+
+// The most inlines that append_words makes of one text: a Str per word and a
+// Space per stretch of white space (an empty text makes a Space).
+std::size_t word_bound(std::string_view text) {
+  std::size_t stretches = 0;
+  std::optional<bool> in_space;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const bool space = next_is_white_space(text, pos);
+    if (in_space != space) ++stretches;
+    in_space = space;
+  }
+  return std::max<std::size_t>(stretches, 1);
+}
+
+// The most inlines that normalize_inlines makes of `inlines`.
+std::size_t word_bound(const Inlines& inlines) {
+  std::size_t bound = 0;
+  for (const Inline& inline_ : inlines) {
+    const auto* str = std::get_if<velmora::Str>(&inline_);
+    bound += str != nullptr ? word_bound(str->text) : 1;
+  }
+  return bound;
+}
+
+// The most inlines that the joined form makes of `inlines`: a Str per text,
+// a Space at each end of it that is white space, and two more where the
+// list's first word is split off.
+std::size_t joined_bound(const Inlines& inlines) {
+  std::size_t bound = 2;
+  for (const Inline& inline_ : inlines) {
+    const auto* str = std::get_if<velmora::Str>(&inline_);
+    if (str == nullptr || str->text.empty()) {
+      ++bound;
+      continue;
+    }
+    std::size_t pos = 0;
+    bound += 1 + (next_is_white_space(str->text, pos) ? 1 : 0) +
+             (unicode_text::is_white_space(unicode_text::last_code_point(str->text)) ? 1 : 0);
+  }
+  return bound;
+}
+
+// Whether `out` ends in white space: a Space, or a Str a Space was joined into.
+bool ends_in_space(const Inlines& out) {
+  if (out.empty()) return false;
+  const auto* str = std::get_if<velmora::Str>(&out.back());
+  return is_space(out.back()) || (str != nullptr && str->text.ends_with(' '));
+}
+
+// Hyphens, underscores, letters and decimal digits.
+bool is_kept(char32_t c) {
+  if (c < 0x80) {
+    return c == '-' || c == '_' || velmora::is_ascii_alnum(c);
+  }
+  const unicode_library::Functions& icu = unicode_library::functions();
+  const auto code = static_cast<UChar32>(c);
+  return icu.is_alphabetic(code) || icu.char_type(code) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+}  // namespace
+
+Inlines normalize_inlines(Inlines inlines, Words words, std::size_t first_joinable) {
+  Inlines out;
+  // Reserved at its largest, the list is built without being moved as it
+  // grows, and in most split paragraphs it has no slack to give back.
+  out.reserve(words == Words::Split ? word_bound(inlines) : joined_bound(inlines));
+  append_normalized(out, std::move(inlines), words, first_joinable);
+  // The document keeps the list until it is written, so it should not keep
+  // the slack.
+  out.shrink_to_fit();
+  return out;
+}
+
+void append_normalized(Inlines& out, Inlines inlines, Words words, std::size_t first_joinable) {
+  for (Inline& inline_ : inlines) {
+    // A Space beside white space already there (the edge of a link's text,
+    // moved out of it beside a run's own space) is the same one space: two
+    // in a row would not read back as two.
+    if (is_space(inline_) && ends_in_space(out)) continue;
+    if (auto* str = std::get_if<velmora::Str>(&inline_)) {
+      if (words != Words::Split) {
+        append_joined(out, std::move(str->text), first_joinable, words == Words::JoinedWithEdges);
+      } else {
+        append_words(out, str->text);
+      }
+    } else {
+      out.push_back(std::move(inline_));
+    }
+  }
+}
+
+std::string plain_text(std::span<const Inline> inlines) {
+  std::string text;
+  for (const Inline& inline_ : inlines) {
+    std::visit(
+        [&](const auto& node) {
+          using T = std::decay_t<decltype(node)>;
+          if constexpr (std::is_same_v<T, velmora::Str> || std::is_same_v<T, velmora::Code>) {
+            text += node.text;
+          } else if constexpr (velmora::holds_inlines<T>() &&
+                               !std::is_same_v<T, velmora::SmallCaps> &&
+                               !std::is_same_v<T, velmora::Quoted> &&
+                               !std::is_same_v<T, velmora::Image> &&
+                               !std::is_same_v<T, velmora::Span>) {
+            // The text of formatting and of links; raised and lowered text is
+            // text too: "m" and a raised "2" read "m2". Small capitals,
+            // quotations, images and spans give none.
+            text += plain_text(node.content);
+          } else if constexpr (std::is_same_v<T, velmora::Space>) {
+            text += ' ';
+          } else if constexpr (std::is_same_v<T, velmora::SoftBreak> ||
+                               std::is_same_v<T, velmora::LineBreak>) {
+            text += '\n';
+          }
+        },
+        static_cast<const velmora::InlineVariant&>(inline_));
+  }
+  return text;
+}
+
+std::string get_heading_id(const velmora::Inlines& inlines) {
+  const std::string text = plain_text(inlines);
+  const std::string lower = unicode_text::lower_case(unicode_text::trim(text));
+  std::string id;
+  id.reserve(lower.size());
+  std::size_t pos = 0;
+  while (pos < lower.size()) {
+    const std::size_t start = pos;
+    const char32_t c = unicode_text::next_code_point(lower, pos);
+    if (unicode_text::is_white_space(c)) {
+      id += '-';
+    } else if (is_kept(c)) {
+      id.append(lower, start, pos - start);
+    }
+  }
+  return id;
+}
+
+std::string unique_heading_id(const std::string& base, std::map<std::string, std::uint32_t>& counts,
+                              std::set<std::string>& taken) {
+  std::string id = base;
+  const auto [count, first] = counts.try_emplace(base, 0);
+  // A repeated id, or one that an earlier heading's numbered id already took,
+  // gets the next number no heading has.
+  if (!first || taken.contains(base)) {
+    std::uint32_t n = count->second;
+    do {
+      id = base + "-" + std::to_string(++n);
+    } while (taken.contains(id));
+    count->second = n;
+  }
+  taken.insert(id);
+  return id;
+}
+
+}  // namespace mirvel::inline_text

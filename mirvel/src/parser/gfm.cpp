@@ -1,0 +1,787 @@
+#include "mirvel/parser/gfm.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "mirvel/parser/cmark_internals.hpp"
+#include "mirvel/parser/dollar_math.hpp"
+#include "velmora/ascii.hpp"
+
+namespace mirvel::parser::gfm {
+
+namespace {
+
+using cmark_internals::first_child;
+using cmark_internals::literal_text;
+using cmark_internals::next_sibling;
+using cmark_internals::node_type;
+using cmark_internals::syntax_extension;
+
+// What one inline subject (the text of one paragraph, heading or cell) is
+// known not to hold any more. Remembering it keeps a paragraph full of
+// unmatched dollars linear: each opener would otherwise scan to the end.
+struct SubjectMemo {
+  cmark_node* parent = nullptr;
+  int length = 0;
+  int no_inline_closer_from = 0;   // no closing "$" at or after this offset
+  int no_display_closer_from = 0;  // no "$$" at or after this offset
+};
+
+thread_local SubjectMemo memo;
+
+struct Syntax {
+  cmark_syntax_extension* table;
+  cmark_syntax_extension* strikethrough;
+  cmark_syntax_extension* tasklist;
+  cmark_syntax_extension* ours;
+  // Called by the parser for the document node as its inline pass begins,
+  // and for a last node added then, as it ends (see InlinePass).
+  cmark_syntax_extension* hook;
+};
+
+// Our nodes are code-span nodes told apart by their user data: table cells
+// accept only the parser's own inline kinds, and a code span holds a literal
+// and is never merged with neighbouring text.
+char inline_math_tag;
+char display_math_tag;
+char note_opener_tag;
+
+cmark_node* make_tagged(char* tag, const std::string& literal) {
+  cmark_node* node = cmark_node_new_with_mem(CMARK_NODE_CODE, &cmark_internals::arena_mem);
+  cmark_node_set_literal(node, literal.c_str());
+  cmark_node_set_user_data(node, tag);
+  return node;
+}
+
+const Syntax& syntax();
+
+// The subject length, found with the parser's end test (the chunk itself is
+// opaque); the current offset is restored.
+int subject_length(cmark_inline_parser* in) {
+  int saved = cmark_inline_parser_get_offset(in);
+  int low = saved;  // not at the end: there is a character here
+  int high = saved + 1;
+  while (true) {
+    cmark_inline_parser_set_offset(in, high);
+    if (cmark_inline_parser_is_eof(in)) break;
+    low = high;
+    high = high * 2 + 1;
+  }
+  while (high - low > 1) {  // low is inside, high is at or past the end
+    int mid = low + (high - low) / 2;
+    cmark_inline_parser_set_offset(in, mid);
+    if (cmark_inline_parser_is_eof(in)) {
+      high = mid;
+    } else {
+      low = mid;
+    }
+  }
+  cmark_inline_parser_set_offset(in, saved);
+  return high;
+}
+
+SubjectMemo& memo_for(cmark_node* parent, cmark_inline_parser* in) {
+  if (memo.parent != parent) {
+    memo = SubjectMemo{parent, subject_length(in), 0, 0};
+    memo.no_inline_closer_from = memo.no_display_closer_from = memo.length + 1;
+  }
+  return memo;
+}
+
+cmark_node* make_math(char* tag, cmark_inline_parser* in, int from, int to) {
+  std::string text;
+  text.reserve(to - from);
+  for (int i = from; i < to; ++i) text += static_cast<char>(cmark_inline_parser_peek_at(in, i));
+  return make_tagged(tag, text);
+}
+
+// "$$" TeX "$$": the text up to the next "$$", which may span lines.
+cmark_node* match_display_math(cmark_inline_parser* in, SubjectMemo& m, int at) {
+  int from = at + 2;
+  if (from >= m.no_display_closer_from) return nullptr;
+  for (int i = from; i + 1 < m.length; ++i) {
+    if (cmark_inline_parser_peek_at(in, i) == '$' &&
+        cmark_inline_parser_peek_at(in, i + 1) == '$') {
+      if (i == from) return nullptr;
+      cmark_node* node = make_math(&display_math_tag, in, from, i);
+      cmark_inline_parser_set_offset(in, i + 2);
+      return node;
+    }
+  }
+  m.no_display_closer_from = from;
+  return nullptr;
+}
+
+// "$" TeX "$": the opener is followed by a non-blank and the closer is the
+// one the shared rule finds.
+cmark_node* match_inline_math(cmark_inline_parser* in, SubjectMemo& m, int at) {
+  int from = at + 1;
+  if (from >= m.length || dollar_math::is_blank(cmark_inline_parser_peek_at(in, from)))
+    return nullptr;
+  if (from >= m.no_inline_closer_from) return nullptr;
+  const auto peek = [in](int i) { return cmark_inline_parser_peek_at(in, i); };
+  const int close = dollar_math::inline_closer(peek, from, m.length);
+  if (close < 0) {
+    m.no_inline_closer_from = from;
+    return nullptr;
+  }
+  cmark_node* node = make_math(&inline_math_tag, in, from, close);
+  cmark_inline_parser_set_offset(in, close + 1);
+  return node;
+}
+
+// Called for every character that no built-in syntax claims.
+cmark_node* match_inline(cmark_syntax_extension*, cmark_parser*, cmark_node* parent,
+                         unsigned char character, cmark_inline_parser* in) {
+  if (character != '$' && character != '^') return nullptr;
+  int at = cmark_inline_parser_get_offset(in);
+  SubjectMemo& m = memo_for(parent, in);
+  unsigned char next = at + 1 < m.length ? cmark_inline_parser_peek_at(in, at + 1) : 0;
+  if (character == '^') {
+    if (next != '[') return nullptr;
+    cmark_inline_parser_set_offset(in, at + 2);
+    return make_tagged(&note_opener_tag, "^[");
+  }
+  if (next == '$') return match_display_math(in, m, at);
+  return match_inline_math(in, m, at);
+}
+
+cmark_syntax_extension* make_our_extension() {
+  cmark_syntax_extension* ext = cmark_syntax_extension_new("mirvel_inline");
+  cmark_syntax_extension_set_match_inline_func(ext, match_inline);
+  return ext;
+}
+
+int inline_pass_hook(cmark_syntax_extension*, cmark_node* node);
+
+cmark_syntax_extension* make_hook_extension() {
+  cmark_syntax_extension* ext = cmark_syntax_extension_new("mirvel_inline_pass");
+  cmark_syntax_extension_set_contains_inlines_func(ext, inline_pass_hook);
+  return ext;
+}
+
+// The characters that end a run of text so that an inline extension sees
+// them ("$" and "^" for ours, "~" for strikethrough, which also counts it as
+// emphasis when it looks at the neighbours of "*" and "_"), registered once
+// in the parser's process-wide table and never taken out. A parser registers
+// its inline extensions' characters before its inline pass and takes them out
+// after it, in that same table; parsers do not do so here (see
+// parse_document), so parses on several threads need not take turns.
+void register_special_characters(cmark_syntax_extension* strikethrough) {
+  cmark_mem* mem = cmark_get_default_mem_allocator();
+  cmark_syntax_extension* ours = cmark_syntax_extension_new("mirvel_characters");
+  cmark_syntax_extension_set_match_inline_func(ours, match_inline);
+  cmark_llist* chars = nullptr;
+  for (const char c : {'$', '^'}) {
+    chars = cmark_llist_append(mem, chars, reinterpret_cast<void*>(static_cast<std::uintptr_t>(c)));
+  }
+  cmark_syntax_extension_set_special_inline_chars(ours, chars);
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+  cmark_parser_attach_syntax_extension(parser, strikethrough);
+  cmark_parser_attach_syntax_extension(parser, ours);
+  cmark_manage_extensions_special_characters(parser, 1);
+  cmark_parser_free(parser);
+  cmark_syntax_extension_free(mem, ours);
+}
+
+const Syntax& syntax() {
+  static const Syntax instance = [] {
+    cmark_gfm_core_extensions_ensure_registered();
+    Syntax s{};
+    s.table = cmark_find_syntax_extension("table");
+    s.strikethrough = cmark_find_syntax_extension("strikethrough");
+    s.tasklist = cmark_find_syntax_extension("tasklist");
+    s.ours = make_our_extension();
+    s.hook = make_hook_extension();
+    register_special_characters(s.strikethrough);
+    return s;
+  }();
+  return instance;
+}
+
+// Whether the parser's inline pass parses the node's content.
+bool contains_inlines(cmark_node* node) {
+  cmark_syntax_extension* ext = syntax_extension(node);
+  if (ext != nullptr) {
+    if (const auto answer = cmark_internals::contains_inlines_func(ext)) {
+      return answer(ext, node) != 0;
+    }
+  }
+  return node_type(node) == CMARK_NODE_PARAGRAPH || node_type(node) == CMARK_NODE_HEADING;
+}
+
+// Visits the nodes of a subtree in document order, the root first, without
+// the allocation of the parser's iterator; `visit` tells whether to go into
+// the node's children.
+template <typename Visit>
+void visit_subtree(cmark_node* root, Visit visit) {
+  cmark_node* node = root;
+  while (true) {
+    if (visit(node) && first_child(node) != nullptr) {
+      node = first_child(node);
+      continue;
+    }
+    while (node != root && next_sibling(node) == nullptr) node = cmark_internals::parent(node);
+    if (node == root) return;
+    node = next_sibling(node);
+  }
+}
+
+// The parser takes a footnote reference's label from the text node after
+// its "[", to the length of the source up to the "]". When the caret was
+// written as an entity, that node is the decoded entity, freed by then, and
+// the label is no text of the document: such a reference is given an empty
+// label, and so stays text, as a reference to no definition does.
+void drop_label_outside_subject(cmark_node* reference, const cmark_node* subject) {
+  const std::string_view content = cmark_internals::unparsed_content(subject);
+  const std::string_view label = literal_text(reference);
+  const auto begin = reinterpret_cast<std::uintptr_t>(content.data());
+  const auto end = begin + content.size();
+  const auto at = reinterpret_cast<std::uintptr_t>(label.data());
+  if (!label.empty() && (at < begin || at + label.size() > end)) {
+    cmark_internals::point_literal_at(reference, content.substr(0, 0));
+  }
+}
+
+// Calls `found` for each footnote reference in the inline content of a
+// subject (a node that holds inlines), its label checked.
+template <typename Found>
+void for_each_reference(cmark_node* subject, Found found) {
+  visit_subtree(subject, [&](cmark_node* node) {
+    if (node_type(node) == CMARK_NODE_FOOTNOTE_REFERENCE) {
+      drop_label_outside_subject(node, subject);
+      found(node);
+    }
+    return true;
+  });
+}
+
+// The same for the labels of a whole document, once its inlines are parsed.
+void check_reference_labels(cmark_node* document) {
+  visit_subtree(document, [](cmark_node* node) {
+    if (syntax_extension(node) == syntax().hook) return false;  // the end of the inline pass
+    if (!contains_inlines(node)) return true;
+    for_each_reference(node, [](cmark_node*) {});
+    return false;
+  });
+}
+
+// The state of one parse's inline pass. The parser asks each node whether
+// it holds inlines, in document order, and the extension of a node answers
+// for it: the document node's (the hook) is asked first, once the block
+// structure is complete, and puts the inline extensions in place; a node
+// added then at the end of the document, asked last, takes them out again.
+struct InlinePass {
+  cmark_parser* parser;
+  cmark_llist* inline_extensions;
+  BlockPass before_inlines;
+  cmark_node* last = nullptr;
+  bool may_have_entities = true;  // the reference labels need checking
+  // For BlockByBlock: the document node's hook takes the top-level blocks
+  // and the link references out of the parser's reach instead.
+  bool blocks_only = false;
+  cmark_node* first_block = nullptr;
+  cmark_node* last_block = nullptr;
+  cmark_map* references = nullptr;
+};
+
+thread_local InlinePass* inline_pass = nullptr;
+
+class InlinePassScope {
+ public:
+  explicit InlinePassScope(InlinePass& pass) : saved_(std::exchange(inline_pass, &pass)) {}
+  InlinePassScope(const InlinePassScope&) = delete;
+  InlinePassScope& operator=(const InlinePassScope&) = delete;
+  ~InlinePassScope() { inline_pass = saved_; }
+
+ private:
+  InlinePass* saved_;
+};
+
+// The parser's inline pass has already stepped from the document node to its
+// first child when it asks the document node: the placeholder put there
+// before the text (see BlockByBlock). The blocks after it are unlinked, so
+// that the pass ends there, and the link references are taken, which the
+// parser frees as the parse ends.
+void take_blocks(InlinePass& pass, cmark_node* document) {
+  cmark_node* placeholder = first_child(document);
+  pass.first_block = next_sibling(placeholder);
+  if (pass.first_block != nullptr) {
+    pass.last_block = cmark_internals::last_child(document);
+    cmark_internals::set_previous_sibling(pass.first_block, nullptr);
+    cmark_internals::set_next_sibling(placeholder, nullptr);
+    cmark_internals::set_last_child(document, placeholder);
+  }
+  pass.references = cmark_internals::take_references(pass.parser);
+}
+
+int inline_pass_hook(cmark_syntax_extension*, cmark_node* node) {
+  InlinePass& pass = *inline_pass;
+  if (pass.blocks_only) {
+    cmark_node_set_syntax_extension(node, nullptr);
+    take_blocks(pass, node);
+    return 0;
+  }
+  if (node == pass.last) {
+    cmark_internals::set_inline_extensions(pass.parser, nullptr);
+    if (pass.may_have_entities) check_reference_labels(cmark_node_parent(node));
+    return 0;
+  }
+  cmark_node_set_syntax_extension(node, nullptr);
+  if (pass.before_inlines != nullptr) pass.before_inlines(node);
+  // Without children there is no inline pass to bracket.
+  if (cmark_node_first_child(node) == nullptr) return 0;
+  cmark_internals::set_inline_extensions(pass.parser, pass.inline_extensions);
+  pass.last =
+      cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, cmark_internals::memory(pass.parser));
+  cmark_node_set_syntax_extension(pass.last, syntax().hook);
+  cmark_node_append_child(node, pass.last);
+  return 0;
+}
+
+Kind extension_kind(cmark_node* node) {
+  const cmark_node_type type = node_type(node);
+  if (type == CMARK_NODE_STRIKETHROUGH) return Kind::Strikethrough;
+  if (type == CMARK_NODE_TABLE) return Kind::Table;
+  if (type == CMARK_NODE_TABLE_ROW) return Kind::TableRow;  // the header row too
+  if (type == CMARK_NODE_TABLE_CELL) return Kind::TableCell;
+  return Kind::Other;
+}
+
+}  // namespace
+
+Document::Document(std::unique_ptr<cmark_internals::Arena> arena, cmark_node* root)
+    : arena_(std::move(arena)), root_(root) {}
+
+Document::Document(Document&& other) noexcept
+    : arena_(std::move(other.arena_)), root_(std::exchange(other.root_, nullptr)) {}
+
+Document::~Document() {
+  // Heap blocks of the tree need the walk; the rest goes with the arena.
+  if (root_ == nullptr || !cmark_internals::heap_blocks_alive()) return;
+  const cmark_internals::ArenaScope scope(arena_.get());
+  cmark_node_free(root_);
+}
+
+Document::Use::Use(const Document& document)
+    : saved_(cmark_internals::make_current(document.arena_.get())) {}
+
+Document::Use::~Use() {
+  cmark_internals::make_current(saved_);
+}
+
+namespace {
+
+cmark_parser* new_parser(bool tables) {
+  const Syntax& s = syntax();
+  cmark_parser* parser =
+      cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES, &cmark_internals::arena_mem);
+  if (tables) cmark_parser_attach_syntax_extension(parser, s.table);
+  for (cmark_syntax_extension* ext : {s.strikethrough, s.tasklist, s.ours}) {
+    cmark_parser_attach_syntax_extension(parser, ext);
+  }
+  return parser;
+}
+
+// Whether the task box of the item that starts at `column` (counted in
+// bytes from 1) of the line is ticked; none when no box follows the marker on
+// that line.
+std::optional<bool> box_ticked(std::string_view line, int column) {
+  std::size_t i = column < 1 ? 0 : static_cast<std::size_t>(column - 1);
+  if (i >= line.size()) return std::nullopt;
+  if (line[i] == '-' || line[i] == '*' || line[i] == '+') {
+    ++i;
+  } else {
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    if (i < line.size() && (line[i] == '.' || line[i] == ')')) ++i;
+  }
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i + 2 >= line.size() || line[i] != '[' || line[i + 2] != ']') return std::nullopt;
+  return line[i + 1] == 'x' || line[i + 1] == 'X';
+}
+
+// The task list extension ticks an item when "[x]" or "[X]" stands anywhere
+// in its first line, text and link text included ("- [ ] see [x](u)"); the
+// box after the item's marker alone says it.
+void tick_task_items_by_their_box(cmark_node* root, std::string_view text) {
+  std::vector<std::size_t> line_starts;
+  visit_subtree(root, [&](cmark_node* node) {
+    if (node_type(node) != CMARK_NODE_ITEM || syntax_extension(node) != syntax().tasklist) {
+      return true;
+    }
+    if (line_starts.empty()) {
+      line_starts.push_back(0);
+      for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+           at = text.find('\n', at + 1)) {
+        line_starts.push_back(at + 1);
+      }
+    }
+    const int line = cmark_node_get_start_line(node);
+    if (line < 1 || static_cast<std::size_t>(line) > line_starts.size()) return true;
+    const std::size_t start = line_starts[static_cast<std::size_t>(line - 1)];
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (const auto ticked =
+            box_ticked(text.substr(start, end - start), cmark_node_get_start_column(node))) {
+      cmark_gfm_extensions_set_tasklist_item_checked(node, *ticked);
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
+Document parse_document(std::string_view text, bool tables, BlockPass before_inlines) {
+  const Syntax& s = syntax();
+  auto arena = std::make_unique<cmark_internals::Arena>();
+  const cmark_internals::ArenaScope scope(arena.get());
+  cmark_parser* parser = new_parser(tables);
+  // The parser registers and takes out the special characters of the inline
+  // extensions in its list around its inline pass, in a table shared by the
+  // whole process: with the list empty at those two moments it leaves the
+  // table alone, and the list is put in place for the pass itself.
+  InlinePass pass{parser, cmark_internals::set_inline_extensions(parser, nullptr), before_inlines};
+  pass.may_have_entities = text.find('&') != std::string_view::npos;
+  memo = SubjectMemo{};
+  cmark_parser_feed(parser, text.data(), text.size());
+  cmark_node_set_syntax_extension(cmark_internals::document_node(parser), s.hook);
+  cmark_node* root = nullptr;
+  {
+    const InlinePassScope running(pass);
+    root = cmark_parser_finish(parser);
+  }
+  cmark_internals::set_inline_extensions(parser, pass.inline_extensions);
+  cmark_parser_free(parser);
+  if (pass.last != nullptr) cmark_node_free(pass.last);
+  memo = SubjectMemo{};
+  if (root != nullptr && text.find('[') != std::string_view::npos) {
+    tick_task_items_by_their_box(root, text);
+  }
+  return Document(std::move(arena), root);
+}
+
+namespace {
+
+long long count_subtree(cmark_node* root) {
+  long long nodes = 0;
+  visit_subtree(root, [&nodes](cmark_node*) {
+    ++nodes;
+    return true;
+  });
+  return nodes;
+}
+
+// Joins each run of adjacent text nodes into its first node, as the parser's
+// own consolidation does, walking the subtree in place instead of with the
+// parser's iterator (an allocation, and an event or two for every node).
+void join_adjacent_texts(cmark_node* root, cmark_mem* mem) {
+  cmark_strbuf joined;
+  cmark_strbuf_init(mem, &joined, 0);
+  visit_subtree(root, [&](cmark_node* node) {
+    if (node_type(node) != CMARK_NODE_TEXT || next_sibling(node) == nullptr ||
+        node_type(next_sibling(node)) != CMARK_NODE_TEXT) {
+      return true;
+    }
+    cmark_strbuf_clear(&joined);
+    cmark_internals::append(joined, literal_text(node));
+    for (cmark_node* text = next_sibling(node);
+         text != nullptr && node_type(text) == CMARK_NODE_TEXT;) {
+      cmark_internals::append(joined, literal_text(text));
+      cmark_internals::set_end_column(node, cmark_internals::end_column(text));
+      cmark_node* next = next_sibling(text);
+      cmark_node_free(text);
+      text = next;
+    }
+    cmark_internals::take_literal(node, mem, joined);
+    return true;
+  });
+  cmark_strbuf_free(&joined);
+}
+
+bool is_ascii_blank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A footnote label as the parser compares labels: case-folded, trimmed,
+// inner blanks collapsed; empty when nothing is left. ASCII without blanks,
+// as labels mostly are, only needs lower-casing.
+std::string normalised_label(std::string_view label) {
+  if (label.empty()) return {};
+  if (std::none_of(label.begin(), label.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || is_ascii_blank(c);
+      })) {
+    std::string lowered(label);
+    for (char& c : lowered) c = velmora::ascii_lower(c);
+    return lowered;
+  }
+  return cmark_internals::folded_label(label, &cmark_internals::arena_mem);
+}
+
+}  // namespace
+
+BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines)
+    : document_(std::make_unique<cmark_internals::Arena>(), nullptr) {
+  const Document::Use use(document_);
+  parser_ = new_parser(true);
+  InlinePass pass{parser_, cmark_internals::set_inline_extensions(parser_, nullptr), nullptr};
+  pass.blocks_only = true;
+  // Stays the document's first child, where the parser's inline pass ends.
+  cmark_node_append_child(
+      cmark_internals::document_node(parser_),
+      cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, &cmark_internals::arena_mem));
+  cmark_parser_feed(parser_, text.data(), text.size());
+  cmark_node_set_syntax_extension(cmark_internals::document_node(parser_), syntax().hook);
+  cmark_node* root = nullptr;
+  {
+    const InlinePassScope running(pass);
+    root = cmark_parser_finish(parser_);
+  }
+  cmark_internals::set_inline_extensions(parser_, pass.inline_extensions);
+  references_ = pass.references;
+  cmark_node_free(first_child(root));
+  cmark_internals::set_first_child(root, pass.first_block);
+  cmark_internals::set_last_child(root, pass.last_block);
+  document_.root_ = root;
+  if (text.find('[') != std::string_view::npos) tick_task_items_by_their_box(root, text);
+  if (before_inlines != nullptr) before_inlines(root);
+  // A definition's line starts with "[^".
+  if (text.find("[^") != std::string_view::npos) find_definitions();
+}
+
+BlockByBlock::~BlockByBlock() {
+  const Document::Use use(document_);
+  cmark_parser_free(parser_);
+}
+
+void BlockByBlock::find_definitions() {
+  cmark_node* root = document_.root_;
+  visit_subtree(root, [&](cmark_node* node) {
+    if (node_type(node) != CMARK_NODE_FOOTNOTE_DEFINITION || !resolvable_) return resolvable_;
+    std::string label = normalised_label(literal_text(node));
+    if (cmark_internals::parent(node) != root || label.empty() ||
+        !definition_at_.emplace(std::move(label), definitions_.size()).second) {
+      resolvable_ = false;
+      return false;
+    }
+    definitions_.push_back(node);
+    return true;
+  });
+  prepared_.assign(definitions_.size(), false);
+  referenced_.assign(definitions_.size(), false);
+}
+
+cmark_node* BlockByBlock::next() {
+  const Document::Use use(document_);
+  cmark_node* block = given_ != nullptr ? next_sibling(given_) : first_child(document_.root_);
+  if (given_ != nullptr) {
+    cmark_node_unlink(given_);
+    released_nodes_ += cmark_internals::release_subtree(given_);
+  }
+  while (block != nullptr && node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) {
+    block = next_sibling(block);
+  }
+  given_ = block;
+  if (block != nullptr && !rest_prepared_) prepare(block);
+  return block;
+}
+
+// The whole parse's tree holds the document node, the blocks other than
+// definitions, and the definitions any reference names, wherever the
+// reference is: in a definition no reference names too.
+long long BlockByBlock::whole_tree_nodes(long long enough) {
+  if (whole_tree_nodes_ >= 0) return whole_tree_nodes_;
+  const long long known = 1 + released_nodes_ + referenced_nodes_;
+  if (known >= enough) return known;
+  const Document::Use use(document_);
+  long long nodes = 1 + released_nodes_;
+  cmark_node* block = given_ != nullptr ? given_ : first_child(document_.root_);
+  for (; block != nullptr; block = next_sibling(block)) {
+    if (node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
+    if (block != given_) prepare(block);
+    nodes += count_subtree(block);
+  }
+  rest_prepared_ = true;
+  for (std::size_t i = 0; i < definitions_.size(); ++i) {
+    if (!prepared_[i]) {
+      prepared_[i] = true;
+      prepare(definitions_[i]);
+    }
+  }
+  for (std::size_t i = 0; i < definitions_.size(); ++i) {
+    if (referenced_[i]) nodes += count_subtree(definitions_[i]);
+  }
+  whole_tree_nodes_ = nodes;
+  return nodes;
+}
+
+// The block's inlines, then those of the definitions its references lead to,
+// one after another (a chain of definitions may be long), each as the whole
+// parse leaves them: references resolved, then adjacent texts joined.
+void BlockByBlock::prepare(cmark_node* block) {
+  pending_.push_back(block);
+  while (!pending_.empty()) {
+    cmark_node* node = pending_.back();
+    pending_.pop_back();
+    references_found_.clear();
+    parse_inlines(node);
+    resolve_references();
+    join_adjacent_texts(node, cmark_internals::memory(parser_));
+    // Counted for whole_tree_nodes as named by a reference: only those are
+    // prepared before the count.
+    if (node_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) referenced_nodes_ += count_subtree(node);
+  }
+}
+
+// Parses the content of each node that holds inlines, in document order, and
+// notes the footnote references found in it.
+void BlockByBlock::parse_inlines(cmark_node* block) {
+  visit_subtree(block, [this](cmark_node* node) {
+    if (!contains_inlines(node)) return true;
+    memo = SubjectMemo{};
+    cmark_internals::parse_inlines(parser_, node, references_);
+    for_each_reference(node,
+                       [this](cmark_node* reference) { references_found_.push_back(reference); });
+    return false;
+  });
+  memo = SubjectMemo{};
+}
+
+void BlockByBlock::resolve_references() {
+  for (cmark_node* reference : references_found_) {
+    const std::string_view label = literal_text(reference);
+    auto found = definition_at_.end();
+    if (!label.empty() && label.size() <= cmark_internals::MAX_LABEL_LENGTH &&
+        !definition_at_.empty()) {
+      found = definition_at_.find(normalised_label(label));
+    }
+    if (found != definition_at_.end()) {
+      const std::size_t at = found->second;
+      cmark_internals::set_literal(reference, cmark_internals::memory(parser_),
+                                   std::to_string(at + 1).c_str());
+      referenced_[at] = true;
+      if (!prepared_[at]) {
+        prepared_[at] = true;
+        pending_.push_back(definitions_[at]);
+      }
+      continue;
+    }
+    std::string text = "[^";
+    text.append(label);
+    text += ']';
+    cmark_node* replacement =
+        cmark_node_new_with_mem(CMARK_NODE_TEXT, cmark_internals::memory(parser_));
+    cmark_node_set_literal(replacement, text.c_str());
+    cmark_node_insert_after(reference, replacement);
+    cmark_node_free(reference);
+  }
+}
+
+std::size_t held_bytes_peak() {
+  return cmark_internals::held_bytes_peak();
+}
+
+void reset_held_peak() {
+  cmark_internals::reset_held_peak();
+}
+
+// Read from the node's fields: the conversion asks for every node, some
+// more than once.
+Kind kind_of(cmark_node* node) {
+  switch (node_type(node)) {
+    case CMARK_NODE_DOCUMENT:
+      return Kind::Document;
+    case CMARK_NODE_BLOCK_QUOTE:
+      return Kind::BlockQuote;
+    case CMARK_NODE_LIST:
+      return Kind::List;
+    case CMARK_NODE_ITEM:
+      return syntax_extension(node) == syntax().tasklist ? Kind::TaskItem : Kind::Item;
+    case CMARK_NODE_CODE_BLOCK:
+      return Kind::CodeBlock;
+    case CMARK_NODE_HTML_BLOCK:
+      return Kind::HtmlBlock;
+    case CMARK_NODE_PARAGRAPH:
+      return Kind::Paragraph;
+    case CMARK_NODE_HEADING:
+      return Kind::Heading;
+    case CMARK_NODE_THEMATIC_BREAK:
+      return Kind::ThematicBreak;
+    case CMARK_NODE_FOOTNOTE_DEFINITION:
+      return Kind::FootnoteDefinition;
+    case CMARK_NODE_TEXT:
+      return Kind::Text;
+    case CMARK_NODE_SOFTBREAK:
+      return Kind::SoftBreak;
+    case CMARK_NODE_LINEBREAK:
+      return Kind::LineBreak;
+    case CMARK_NODE_CODE: {
+      const void* tag = cmark_internals::user_data(node);
+      if (tag == &inline_math_tag) return Kind::InlineMath;
+      if (tag == &display_math_tag) return Kind::DisplayMath;
+      if (tag == &note_opener_tag) return Kind::NoteOpener;
+      return Kind::Code;
+    }
+    case CMARK_NODE_HTML_INLINE:
+      return Kind::HtmlInline;
+    case CMARK_NODE_EMPH:
+      return Kind::Emph;
+    case CMARK_NODE_STRONG:
+      return Kind::Strong;
+    case CMARK_NODE_LINK:
+      return Kind::Link;
+    case CMARK_NODE_IMAGE:
+      return Kind::Image;
+    case CMARK_NODE_FOOTNOTE_REFERENCE:
+      return Kind::FootnoteReference;
+    default:
+      return extension_kind(node);
+  }
+}
+
+std::string_view literal(cmark_node* node) {
+  switch (node_type(node)) {
+    case CMARK_NODE_HTML_BLOCK:
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_HTML_INLINE:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_FOOTNOTE_REFERENCE:
+    case CMARK_NODE_FOOTNOTE_DEFINITION:
+      return literal_text(node);
+    case CMARK_NODE_CODE_BLOCK:
+      return cmark_internals::code_text(node);
+    default:
+      return {};
+  }
+}
+
+std::string_view math_text(cmark_node* node) {
+  return literal(node);
+}
+
+std::string_view fence_info(cmark_node* node) {
+  return node_type(node) == CMARK_NODE_CODE_BLOCK ? cmark_internals::code_info(node)
+                                                  : std::string_view();
+}
+
+std::string_view url(cmark_node* node) {
+  return node_type(node) == CMARK_NODE_LINK || node_type(node) == CMARK_NODE_IMAGE
+             ? cmark_internals::link_url(node)
+             : std::string_view();
+}
+
+std::string_view title(cmark_node* node) {
+  return node_type(node) == CMARK_NODE_LINK || node_type(node) == CMARK_NODE_IMAGE
+             ? cmark_internals::link_title(node)
+             : std::string_view();
+}
+
+bool task_checked(cmark_node* node) {
+  return cmark_gfm_extensions_get_tasklist_item_checked(node);
+}
+
+}  // namespace mirvel::parser::gfm

@@ -1,0 +1,215 @@
+#include "mirvel/pipeline.hpp"
+
+#include <utility>
+
+#include "mirvel/analysis.hpp"
+#include "mirvel/failure.hpp"
+#include "mirvel/formatter.hpp"
+#include "mirvel/pipeline/folder.hpp"
+#include "mirvel/pipeline/package.hpp"
+#include "mirvel/pipeline/sinks.hpp"
+#include "mirvel/pipeline/sources.hpp"
+#include "mirvel/pipeline/stages.hpp"
+#include "mirvel/reader.hpp"
+#include "mirvel/writer.hpp"
+#include "ooxpack/reader.hpp"
+#include "ooxpack/zipper.hpp"
+
+namespace mirvel::pipeline {
+namespace {
+
+namespace errors = ooxpack::reader::errors;
+
+// The failure of a package the reader refuses.
+Failure bad_package(const errors::ReaderError& error) {
+  return package_failure(errors::debug_text(error));
+}
+
+// The source over the package that `open` gives; only the reader's own
+// failures are the package's, any other goes through as it is.
+template <typename Open>
+ooxpack::reader::PackageReader opened(const Open& open) {
+  std::variant<ooxpack::reader::PackageReader, errors::ReaderError> package = open();
+  if (auto* error = std::get_if<errors::ReaderError>(&package)) throw bad_package(*error);
+  return std::move(std::get<ooxpack::reader::PackageReader>(package));
+}
+
+// The blocks of `source` counted, then handed to `sink`; the counts recorded
+// once every block has passed.
+template <typename Source>
+void counted_road(const Source& source, const BlockSink& sink) {
+  analysis::AstCounts counts;
+  source(counted(counts, sink));
+  counts.record();
+}
+
+}  // namespace
+
+Package::Package(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+Package::Package(Package&& other) noexcept = default;
+Package& Package::operator=(Package&& other) noexcept = default;
+Package::~Package() = default;
+
+struct DocxSource::Reader {
+  ooxpack::reader::PackageReader package;
+};
+
+DocxSource::DocxSource(std::unique_ptr<Reader> reader) : reader_(std::move(reader)) {}
+DocxSource::DocxSource(DocxSource&& other) noexcept = default;
+DocxSource& DocxSource::operator=(DocxSource&& other) noexcept = default;
+DocxSource::~DocxSource() = default;
+
+namespace {
+
+ooxpack::reader::Parts parts_for(DocxSource::Use use) {
+  return use == DocxSource::Use::ImageNames ? ooxpack::reader::Parts::Pictures
+                                            : ooxpack::reader::Parts::All;
+}
+
+}  // namespace
+
+DocxSource DocxSource::open(io::InputFile file, Use use) {
+  return DocxSource(std::make_unique<Reader>(Reader{opened([&] {
+    return ooxpack::reader::PackageReader::open(
+        ooxpack::reader::read_zip::ArchiveFile{file.release()}, {}, parts_for(use));
+  })}));
+}
+
+DocxSource DocxSource::open(std::string_view bytes, Use use) {
+  return DocxSource(std::make_unique<Reader>(Reader{
+      opened([&] { return ooxpack::reader::PackageReader::open(bytes, {}, parts_for(use)); })}));
+}
+
+void DocxSource::read(const ReadOptions& options, const BlockSink& sink) {
+  auto error = reader::read_each(reader_->package, options, sink);
+  if (error) throw bad_package(*error);
+}
+
+std::vector<std::string> DocxSource::image_names(const ReadOptions& options) {
+  auto names = reader::read_images_list(reader_->package, options.media_dir, options.media_url);
+  if (auto* error = std::get_if<errors::ReaderError>(&names)) throw bad_package(*error);
+  return std::move(std::get<std::vector<std::string>>(names));
+}
+
+Package write_markdown(std::string_view text, const ParseOptions& parse,
+                       const WriteOptions& options) {
+  if (options.citation_style) {
+    // Citations are numbered over the whole document: it is parsed first.
+    velmora::Pandoc document = markdown_document(text, parse);
+    analysis::record_pandoc(document);
+    return write_document(std::move(document), options);
+  }
+  try {
+    DocxSink sink(options, {});
+    sink.start_document(options.directory);
+    counted_road([&](const BlockSink& next) { markdown_source(text, parse, next); },
+                 [&sink](velmora::Block block) { sink.add(block); });
+    return std::move(sink).finish();
+  } catch (const velmora::Failure&) {
+    // A template that cannot be read fails before the text is parsed: the
+    // statistics of the whole document are recorded all the same.
+    analysis::record_pandoc(markdown_document(text, parse));
+    throw;
+  }
+}
+
+Package write_document(velmora::Pandoc document, const WriteOptions& options) {
+  DocxSink sink(options, writer::render_citations(document, options));
+  sink.start_document(options.directory);
+  document_source(std::move(document), [&sink](velmora::Block block) { sink.add(block); });
+  return std::move(sink).finish();
+}
+
+Package write_folder(const std::string& folder, const ParseOptions& parse,
+                     const WriteOptions& options) {
+  return folder_package(folder, parse, options);
+}
+
+std::vector<std::string> write_images_list(std::string_view text, const std::string& base_dir,
+                                           const ParseOptions& parse) {
+  writer::ImageSources sink(base_dir);
+  markdown_source(text, parse, [&sink](velmora::Block block) { sink.add(block); });
+  return std::move(sink).finish();
+}
+
+std::string read_json(DocxSource source, const ReadOptions& options) {
+  const velmora::Pandoc document = read_document(std::move(source), options);
+  analysis::record_pandoc(document);
+  return document.to_json();
+}
+
+std::string read_markdown(DocxSource source, const ReadOptions& options,
+                          const FormatOptions& format) {
+  formatter::Writer sink(format);
+  ReadOptions joined = options;
+  joined.join_words = true;
+  counted_road([&](const BlockSink& next) { source.read(joined, next); },
+               [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  return std::move(sink).finish();
+}
+
+std::vector<std::string> read_images_list(DocxSource source, const ReadOptions& options) {
+  return source.image_names(options);
+}
+
+velmora::Pandoc read_document(DocxSource source, const ReadOptions& options) {
+  DocumentSink sink;
+  source.read(options, [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  return std::move(sink).finish();
+}
+
+void read_document_each(DocxSource source, const ReadOptions& options, const BlockSink& sink) {
+  counted_road([&](const BlockSink& next) { source.read(options, next); }, sink);
+}
+
+velmora::Pandoc parse_markdown(std::string_view text, const ParseOptions& parse) {
+  DocumentSink sink;
+  parse_markdown_each(text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  return std::move(sink).finish();
+}
+
+void parse_markdown_each(std::string_view text, const ParseOptions& parse, const BlockSink& sink) {
+  counted_road([&](const BlockSink& next) { markdown_source(text, parse, next); }, sink);
+}
+
+velmora::Pandoc parse_json(std::string_view json) {
+  velmora::Pandoc document = velmora::Pandoc::from_json(json);
+  analysis::record_pandoc(document);
+  return document;
+}
+
+std::string format_json(std::string_view json, const FormatOptions& format) {
+  return format_document(velmora::Pandoc::from_json(json), format);
+}
+
+std::string format_document(velmora::Pandoc document, const FormatOptions& format) {
+  formatter::Writer sink(format);
+  document_source(std::move(document),
+                  [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  return std::move(sink).finish();
+}
+
+std::string reformat(std::string_view text, const ParseOptions& parse,
+                     const FormatOptions& format) {
+  formatter::Writer sink(format);
+  markdown_source(text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); });
+  return std::move(sink).finish();
+}
+
+std::optional<StoreFailure> store(Package package, const std::string& path) {
+  auto created = io::OutputFile::create(path);
+  if (auto* error = std::get_if<io::IoError>(&created)) {
+    return StoreFailure{StoreFailure::Step::Create, std::move(*error), {}};
+  }
+  io::OutputFile& file = std::get<io::OutputFile>(created);
+  if (auto error =
+          ooxpack::zipper::zip(file.duplicate_descriptor(), std::move(package.parts().docx))) {
+    return StoreFailure{StoreFailure::Step::Zip, {}, std::move(error->message), error->code};
+  }
+  if (auto error = file.commit()) {
+    return StoreFailure{StoreFailure::Step::Commit, std::move(*error), {}};
+  }
+  return std::nullopt;
+}
+
+}  // namespace mirvel::pipeline

@@ -1,0 +1,617 @@
+#include "mirvel/reader.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "mirvel/failure.hpp"
+#include "mirvel/item_table.hpp"
+#include "mirvel/reader/paragraphs.hpp"
+
+namespace mirvel::reader {
+namespace {
+
+// Word numbers list levels 0 to 8; deeper levels, which only crafted
+// numbering defines, are read as the deepest, so that nesting stays bounded.
+constexpr std::uint64_t MAX_LIST_LEVEL = 8;
+
+std::vector<velmora::Blocks>& items_of(velmora::Block& list) {
+  if (auto* ordered = std::get_if<velmora::OrderedList>(&list)) return ordered->items;
+  return std::get<velmora::BulletList>(list).items;
+}
+
+// Nests list parts into lists with a stack of open lists (innermost last)
+// and hands each top-level block to `emit` once it is complete. A list is
+// opened at the level of the item that opens it and nests inside the item
+// open at a level above it: a paragraph numbered at a deep level with no
+// item open above it opens a list of its own, not empty lists for the
+// levels it does not show.
+class ListNesting {
+ public:
+  ListNesting(const BlockSink& emit, std::map<std::uint64_t, std::uint64_t>& counters)
+      : emit_(emit), counters_(counters) {}
+
+  void add(Part part) {
+    if (held_heading_) release_heading(part);
+    if (part.role == Part::Role::Item && std::holds_alternative<velmora::Header>(part.block) &&
+        !continues_open_list(part)) {
+      held_heading_ = std::move(part);
+      return;
+    }
+    switch (part.role) {
+      case Part::Role::Item:
+        add_item(std::move(part));
+        break;
+      case Part::Role::Block:
+        close_lists();
+        emit_(std::move(part.block));
+        break;
+      case Part::Role::Continuation:
+        if (part.at_level) close_deeper_than(std::min(part.level, MAX_LIST_LEVEL));
+        if (part.indented) close_indented_beyond(part.indent);
+        if (part.quote_text && part.new_quote == 0 && add_to_open_quote(part.block)) break;
+        add_to_open_item(std::move(part.block));
+        break;
+    }
+  }
+
+  void finish() {
+    if (held_heading_) {
+      Part none;
+      release_heading(none);
+    }
+    close_lists();
+  }
+
+ private:
+  struct OpenList {
+    velmora::Block* list;
+    std::uint64_t level;   // the list level of its items
+    std::uint64_t num_id;  // the numbering instance that opened it
+    std::int32_t indent;   // the indentation of its last item's text
+  };
+
+  // A numbered heading is a heading, outside any list, as a word processor
+  // numbers its chapter headings; it opens a list item only as the writer
+  // writes a heading that opens one: followed by a paragraph of the item (a
+  // paragraph of a list level without a marker), or as a later item of a
+  // list still open. Such a heading waits for the part after it, `next`.
+  void release_heading(const Part& next) {
+    Part heading = std::move(*held_heading_);
+    held_heading_.reset();
+    if (next.role == Part::Role::Continuation && next.at_level) {
+      add_item(std::move(heading));
+      return;
+    }
+    close_lists();
+    emit_(std::move(heading.block));
+  }
+
+  bool continues_open_list(const Part& item) const {
+    const std::uint64_t level = std::min(item.level, MAX_LIST_LEVEL);
+    return std::ranges::any_of(stack_, [&](const OpenList& open) {
+      return open.level == level && open.num_id == item.num_id;
+    });
+  }
+
+  void close_lists() {
+    stack_.clear();
+    if (top_list_) emit_(std::move(*top_list_));
+    top_list_.reset();
+  }
+
+  // Closes the lists open deeper than `level`, so that the item open at or
+  // above it is the innermost.
+  void close_deeper_than(std::uint64_t level) {
+    while (!stack_.empty() && stack_.back().level > level) stack_.pop_back();
+  }
+
+  // An indented paragraph without numbering continues the innermost item
+  // whose text it is indented as far as; the items indented further are
+  // closed, and when there is none, every list is: the indented code after
+  // a caption numbered at a deep level stays out of its list.
+  void close_indented_beyond(std::int32_t indent) {
+    while (!stack_.empty() && stack_.back().indent > indent) stack_.pop_back();
+    if (stack_.empty()) close_lists();
+  }
+
+  // Quote paragraphs in a row in one item are paragraphs of one quote, as
+  // outside lists: the quote's paragraph joins the quote that ends the open
+  // item, if one does.
+  bool add_to_open_quote(velmora::Block& quote) {
+    if (stack_.empty()) return false;
+    auto& items = items_of(*stack_.back().list);
+    if (items.empty() || items.back().empty()) return false;
+    auto* last = std::get_if<velmora::BlockQuote>(&items.back().back());
+    auto* paragraph = std::get_if<velmora::BlockQuote>(&quote);
+    if (last == nullptr || paragraph == nullptr) return false;
+    for (velmora::Block& block : paragraph->content) last->content.push_back(std::move(block));
+    return true;
+  }
+
+  // Appends the block to the last item of the innermost list, or makes it
+  // the list's first item; a block outside any list is top-level.
+  void add_to_open_item(velmora::Block block) {
+    if (stack_.empty()) {
+      emit_(std::move(block));
+      return;
+    }
+    auto& items = items_of(*stack_.back().list);
+    if (items.empty()) items.emplace_back();
+    items.back().push_back(std::move(block));
+  }
+
+  void add_item(Part incoming) {
+    const std::uint64_t level = std::min(incoming.level, MAX_LIST_LEVEL);
+    close_deeper_than(level);
+    if (!stack_.empty() && stack_.back().level == level &&
+        std::holds_alternative<velmora::OrderedList>(*stack_.back().list) != incoming.ordered) {
+      stack_.pop_back();
+    }
+    // A top-level ordered list whose numbering instance numbered an earlier
+    // list counts on from it; any other starts where its level says.
+    std::uint64_t start = incoming.start;
+    if (level == 0 && incoming.ordered) {
+      const auto counter = counters_.find(incoming.num_id);
+      if (counter != counters_.end()) start = counter->second + 1;
+      counters_[incoming.num_id] = start;
+    }
+    if (stack_.empty() || stack_.back().level < level) {
+      open_list(incoming.ordered, start, level, incoming.num_id);
+    }
+    stack_.back().indent = incoming.indent;
+    items_of(*stack_.back().list).emplace_back().push_back(std::move(incoming.block));
+  }
+
+  void open_list(bool ordered, std::uint64_t start, std::uint64_t level, std::uint64_t num_id) {
+    velmora::Block list = velmora::BulletList{};
+    if (ordered) {
+      velmora::ListAttributes attributes;
+      attributes.start = static_cast<std::int64_t>(start);
+      list = velmora::OrderedList{attributes, {}};
+    }
+    if (!stack_.empty()) {
+      add_to_open_item(std::move(list));
+      auto& item = items_of(*stack_.back().list).back();
+      stack_.push_back({&item.back(), level, num_id, 0});
+      return;
+    }
+    // A new top-level list: the one before it, if any, is complete.
+    close_lists();
+    top_list_ = std::move(list);
+    stack_.push_back({&*top_list_, level, num_id, 0});
+  }
+
+  const BlockSink& emit_;
+  // The top-level list still open. Each open list lives in the last item of
+  // the list before it on the stack; only the innermost list grows, so the
+  // pointers to the others stay valid. The levels of the stack rise from the
+  // outside in, so it holds no more lists than there are levels.
+  std::optional<velmora::Block> top_list_;
+  std::vector<OpenList> stack_;
+  std::map<std::uint64_t, std::uint64_t>& counters_;
+  std::optional<Part> held_heading_;
+};
+
+// Quotes nested deeper than this, which only crafted indentation gives, are
+// read as this deep, so that nesting stays bounded.
+constexpr std::uint64_t MAX_QUOTE_DEPTH = 8;
+
+using PartSink = std::function<void(Part)>;
+
+// Places the parts that stand in quotes into their quotes, each at the depth
+// its indentation gives, their lists nested inside the quote; hands every
+// other part, and each quote once it is complete, to `next`. A quote
+// paragraph opens a quote; a block indented by whole quote steps joins the
+// quotes only while one is open, so that the indented code and lists of
+// other documents stay where they are, unless it carries the writer's quote
+// mark, with which a quote's first block (code, a heading, a list, an inner
+// quote) opens the quote itself. Quote paragraphs in a row at one depth are
+// paragraphs of one quote, as a quotation of several paragraphs is written;
+// any block outside the quotes closes them.
+class QuoteNesting {
+ public:
+  QuoteNesting(const PartSink& next, std::map<std::uint64_t, std::uint64_t>& counters)
+      : next_(next), counters_(counters) {}
+
+  void add(Part part) {
+    if (part.quote_text && part.role != Part::Role::Block) {
+      // A quote in a list item stays in the item, in the open quote's list.
+      if (open_.empty()) {
+        next_(std::move(part));
+      } else {
+        add_inside(std::move(part));
+      }
+      return;
+    }
+    const std::uint64_t depth = std::min(part.quote_depth, MAX_QUOTE_DEPTH);
+    const bool opens = part.quote_marked || (part.quote_text && depth == 1);
+    if (depth == 0 || (open_.empty() && !opens)) {
+      close_to(0);
+      next_(std::move(part));
+      return;
+    }
+    // A new quote closes the one before it, and the quotes inside that.
+    close_to(part.new_quote > 0 ? std::min(part.new_quote, depth) - 1 : depth);
+    open_to(depth);
+    add_inside(part.quote_text ? text_of(std::move(part)) : std::move(part));
+  }
+
+  void finish() { close_to(0); }
+
+ private:
+  struct Open {
+    velmora::Blocks content;
+    BlockSink gather;
+    std::optional<ListNesting> lists;
+  };
+
+  // The paragraph of a quote paragraph's quote, as a block of its own.
+  static Part text_of(Part part) {
+    auto& quote = std::get<velmora::BlockQuote>(part.block);
+    return block_part(std::move(quote.content.front()));
+  }
+
+  void add_inside(Part part) { open_.back()->lists->add(std::move(part)); }
+
+  void open_to(std::uint64_t depth) {
+    while (open_.size() < depth) {
+      auto& open = *open_.emplace_back(std::make_unique<Open>());
+      open.gather = [&open](velmora::Block block) { open.content.push_back(std::move(block)); };
+      open.lists.emplace(open.gather, counters_);
+    }
+  }
+
+  void close_to(std::uint64_t depth) {
+    while (open_.size() > depth) {
+      open_.back()->lists->finish();
+      Part quote = block_part(velmora::BlockQuote{std::move(open_.back()->content)});
+      open_.pop_back();
+      if (open_.empty()) {
+        next_(std::move(quote));
+      } else {
+        add_inside(std::move(quote));
+      }
+    }
+  }
+
+  const PartSink& next_;
+  std::map<std::uint64_t, std::uint64_t>& counters_;
+  std::vector<std::unique_ptr<Open>> open_;
+};
+
+bool is_yaml(const velmora::Block& block) {
+  const auto* raw = std::get_if<velmora::RawBlock>(&block);
+  return raw != nullptr && raw->format == "yaml";
+}
+
+// Joins the metadata paragraphs at the start into one front-matter block
+// before handing the blocks on.
+class FrontMatter {
+ public:
+  explicit FrontMatter(const BlockSink& emit) : emit_(emit) {}
+
+  void add(velmora::Block block) {
+    if (at_start_ && is_yaml(block)) {
+      if (count_ > 0) text_ += '\n';
+      text_ += std::get<velmora::RawBlock>(block).text;
+      ++count_;
+      return;
+    }
+    finish();
+    emit_(std::move(block));
+  }
+
+  void finish() {
+    if (!at_start_) return;
+    at_start_ = false;
+    if (count_ > 0) emit_(velmora::RawBlock{"latex", "---\n" + text_ + "\n---"});
+  }
+
+ private:
+  const BlockSink& emit_;
+  bool at_start_ = true;
+  std::size_t count_ = 0;
+  std::string text_;
+};
+
+// A bottom border that is drawn: one whose value says there is none ("nil",
+// "none") or whose width is zero is no rule.
+bool has_bottom_border(const el::paragraph::Paragraph& paragraph) {
+  const auto& borders = paragraph.property.borders;
+  if (!borders || !borders->bottom) return false;
+  using ooxpack::types::border_type::BorderType;
+  const auto type = borders->bottom->border_type;
+  return type != BorderType::Nil && type != BorderType::None && borders->bottom->size > 0;
+}
+
+// Turns the body's parts into top-level blocks handed to `emit` in order:
+// lists nested, front matter merged, links to heading bookmarks rewritten.
+// While the body has no link into itself, each block is handed on as soon as
+// it is complete, so that the converted body is never held whole; from the
+// first such link on, the blocks wait for the end of the body, when the id
+// of every heading is known. What is handed on is only gathered by the
+// caller, so a failure later in the body still leaves nothing behind.
+class Assembly {
+ public:
+  Assembly(ReadContext& ctx, const BlockSink& emit)
+      : ctx_(ctx),
+        emit_(emit),
+        rewrite_links_([this](velmora::Block block) {
+          if (ctx_.internal_links) ctx_.walk_block(block);
+          emit_(std::move(block));
+        }),
+        front_matter_(rewrite_links_),
+        to_front_matter_([this](velmora::Block block) { front_matter_.add(std::move(block)); }),
+        nesting_(to_front_matter_, ctx.list_counters),
+        to_nesting_([this](Part part) { nesting_.add(std::move(part)); }),
+        quotes_(to_nesting_, ctx.list_counters),
+        nest_([this](Part part) { quotes_.add(std::move(part)); }) {}
+  Assembly(const Assembly&) = delete;
+  Assembly& operator=(const Assembly&) = delete;
+
+  void add(Part part) {
+    parts_.add(std::move(part));
+    if (!ctx_.internal_links) parts_.drain_settled(nest_);
+  }
+
+  void finish() {
+    parts_.drain(nest_);
+    quotes_.finish();
+    nesting_.finish();
+    front_matter_.finish();
+  }
+
+ private:
+  ReadContext& ctx_;
+  const BlockSink& emit_;
+  const BlockSink rewrite_links_;
+  FrontMatter front_matter_;
+  const BlockSink to_front_matter_;
+  ListNesting nesting_;
+  const PartSink to_nesting_;
+  QuoteNesting quotes_;
+  const PartSink nest_;
+  PartList parts_;
+};
+
+// Where the parts go when only the pictures of a body are wanted.
+struct Discarded {
+  void add(Part) {}
+};
+
+// Adds the parts a block of the body becomes; a paragraph whose pieces came
+// before is finished by `paragraphs`, which converted them, and a table's
+// paragraphs were converted as they came, into `cells`.
+template <typename Parts>
+void add_block(const ooxpack::documents::document::DocumentChild& child,
+               ParagraphConverter& paragraphs, ConvertedCells& cells, ReadContext& ctx,
+               Parts& parts) {
+  if (const auto* table = std::get_if<el::table::Table>(&child)) {
+    Part part = block_part(convert_table(*table, ctx, &cells));
+    // A table indented as the text of a list item is part of that item.
+    if (const auto level = item_table::item_level(*table)) {
+      part.role = Part::Role::Continuation;
+      part.level = *level;
+      part.at_level = true;
+    }
+    parts.add(std::move(part));
+    return;
+  }
+  const auto& paragraph = std::get<el::paragraph::Paragraph>(child);
+  Part part = paragraphs.finish(paragraph);
+  if (!has_bottom_border(paragraph)) {
+    parts.add(std::move(part));
+    return;
+  }
+  // The rule stands where its paragraph stands: inside the list item that
+  // the paragraph continues.
+  Part rule = block_part(velmora::HorizontalRule{});
+  if (part.role == Part::Role::Continuation) {
+    rule.role = Part::Role::Continuation;
+    rule.level = part.level;
+    rule.at_level = part.at_level;
+  }
+  parts.add(std::move(part));
+  parts.add(std::move(rule));
+}
+
+// Converts the paragraphs of table cells as they are read, into `cells`,
+// their pieces through `paragraphs`.
+auto cell_paragraphs(ParagraphConverter& paragraphs, ConvertedCells& cells) {
+  return [&paragraphs, &cells](const el::paragraph::Paragraph& rest) {
+    const bool empty = !paragraphs.pending() && rest.children.empty();
+    cells.push_back({paragraphs.finish(rest), empty});
+  };
+}
+
+// The body of a package, each block handed to `add` as soon as it is read,
+// and the pieces of a long paragraph to `add_piece` before it and the
+// paragraphs of tables to `add_cell` as they are read; the ReaderError of a
+// body that cannot be read. A failure of `add`, `add_piece` or `add_cell`,
+// and any other failure, goes through.
+auto body_of(ooxpack::reader::PackageReader& package) {
+  return [&package](const auto& add, const auto& add_piece, const auto& add_cell) {
+    return package.read_body([&](ooxpack::documents::document::DocumentChild child) { add(child); },
+                             [&](el::paragraph::Paragraph piece) { add_piece(piece); },
+                             ooxpack::reader::document::Runs::Joined,
+                             [&](el::paragraph::Paragraph paragraph) { add_cell(paragraph); });
+  };
+}
+
+// The blocks of parts with their list items nested into lists.
+velmora::Blocks nest_parts(PartList parts, ReadContext& ctx) {
+  velmora::Blocks blocks;
+  const BlockSink gather = [&blocks](velmora::Block block) { blocks.push_back(std::move(block)); };
+  ListNesting nesting(gather, ctx.list_counters);
+  const PartSink to_nesting = [&nesting](Part part) { nesting.add(std::move(part)); };
+  QuoteNesting quotes(to_nesting, ctx.list_counters);
+  parts.drain([&quotes](Part part) { quotes.add(std::move(part)); });
+  quotes.finish();
+  nesting.finish();
+  return blocks;
+}
+
+}  // namespace
+
+std::optional<ooxpack::reader::errors::ReaderError> read_each(
+    ooxpack::reader::PackageReader& package, const ReadOptions& options, const BlockSink& each) {
+  ReadContext ctx(package.docx(), options.media_dir, options.media_url, true, options.convert_math);
+  ctx.join_words = options.join_words;
+  Assembly assembly(ctx, each);
+  ParagraphConverter paragraphs(ctx);
+  ConvertedCells cells;
+  const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
+    add_block(child, paragraphs, cells, ctx, assembly);
+  };
+  const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
+    paragraphs.add_piece(piece);
+  };
+  if (auto error = body_of(package)(add, add_piece, cell_paragraphs(paragraphs, cells))) {
+    return error;
+  }
+  assembly.finish();
+  return std::nullopt;
+}
+
+PackageRead<std::vector<std::string>> read_images_list(ooxpack::reader::PackageReader& package,
+                                                       const std::string& media_dir,
+                                                       const std::string& media_url) {
+  ReadContext ctx(package.docx(), media_dir, media_url, false, false);
+  Discarded discarded;
+  ParagraphConverter paragraphs(ctx);
+  ConvertedCells cells;
+  const auto add = [&](const ooxpack::documents::document::DocumentChild& child) {
+    add_block(child, paragraphs, cells, ctx, discarded);
+  };
+  const auto add_piece = [&](const el::paragraph::Paragraph& piece) {
+    paragraphs.add_piece(piece);
+  };
+  if (auto error = body_of(package)(add, add_piece, cell_paragraphs(paragraphs, cells))) {
+    return *error;
+  }
+  return std::move(ctx.images);
+}
+
+namespace {
+
+// The alignment of a column whose cells hold only paragraphs that all share
+// one justification (left, center or right); otherwise the default. A cell
+// holding a table has no justification of its own.
+velmora::Alignment column_alignment(const el::table::Table& table, std::size_t column) {
+  std::optional<std::string_view> shared;
+  for (const auto& row : table.rows) {
+    if (column >= row.cells.size()) continue;
+    const auto& children = row.cells[column].children;
+    if (children.empty()) return velmora::Alignment::AlignDefault;
+    for (const auto& content : children) {
+      const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content);
+      if (paragraph == nullptr) return velmora::Alignment::AlignDefault;
+      const auto& align = paragraph->property.align();
+      if (!align || (shared && *shared != *align)) return velmora::Alignment::AlignDefault;
+      shared = *align;
+    }
+  }
+  using ooxpack::types::alignment_type::AlignmentType;
+  using ooxpack::types::alignment_type::word;
+  if (shared == word(AlignmentType::Left)) return velmora::Alignment::AlignLeft;
+  if (shared == word(AlignmentType::Right)) return velmora::Alignment::AlignRight;
+  if (shared == word(AlignmentType::Center)) return velmora::Alignment::AlignCenter;
+  return velmora::Alignment::AlignDefault;
+}
+
+}  // namespace
+
+velmora::Block convert_table(const el::table::Table& table, ReadContext& ctx,
+                             ConvertedCells* converted) {
+  if (table.rows.empty()) return velmora::Null{};
+  std::vector<velmora::Row> rows;
+  rows.reserve(table.rows.size());
+  for (const auto& row : table.rows) {
+    velmora::Row cells;
+    cells.reserve(row.cells.size());
+    for (const auto& cell : row.cells) cells.push_back(convert_table_cell(cell, ctx, converted));
+    rows.push_back(std::move(cells));
+  }
+  velmora::Table result;
+  const std::size_t columns = rows.front().size();
+  result.alignments.reserve(columns);
+  for (std::size_t column = 0; column < columns; ++column) {
+    result.alignments.push_back(column_alignment(table, column));
+  }
+  result.widths.assign(columns, 0.0);
+  result.header = std::move(rows.front());
+  result.rows.assign(std::make_move_iterator(rows.begin() + 1),
+                     std::make_move_iterator(rows.end()));
+  return result;
+}
+
+// A cell's paragraphs and tables, its numbered paragraphs nested into lists
+// as in the body.
+velmora::Blocks convert_table_cell(const el::table_cell::TableCell& cell, ReadContext& ctx,
+                                   ConvertedCells* converted) {
+  PartList parts;
+  bool after_table = false;
+  for (const auto& content : cell.children) {
+    if (const auto* paragraph = std::get_if<el::paragraph::Paragraph>(&content)) {
+      ConvertedParagraph next;
+      if (converted != nullptr && !converted->empty()) {
+        next = std::move(converted->front());
+        converted->pop_front();
+      } else {
+        next = {convert_paragraph(*paragraph, ctx), paragraph->children.empty()};
+      }
+      // A cell must not end in a table: the empty paragraph that follows one
+      // is the format's, not the document's.
+      if (!(after_table && next.empty)) parts.add(std::move(next.part));
+      after_table = false;
+    } else {
+      after_table = true;
+      parts.add(block_part(
+          convert_table(*std::get<el::table_cell::NestedTable>(content), ctx, converted)));
+    }
+  }
+  return nest_parts(std::move(parts), ctx);
+}
+
+namespace {
+
+bool only_spaces(const velmora::Inlines& inlines) {
+  return std::ranges::all_of(inlines, [](const velmora::Inline& inline_) {
+    if (std::holds_alternative<velmora::Space>(inline_)) return true;
+    const auto* str = std::get_if<velmora::Str>(&inline_);
+    return str != nullptr && str->text.find_first_not_of(' ') == std::string::npos;
+  });
+}
+
+}  // namespace
+
+velmora::Blocks convert_note(const std::vector<el::paragraph::Paragraph>& paragraphs,
+                             const std::vector<el::note_table::NoteTable>& tables,
+                             ReadContext& ctx) {
+  PartList parts;
+  auto table = tables.begin();
+  const auto add_tables_before = [&](std::size_t paragraph) {
+    for (; table != tables.end() && table->before <= paragraph; ++table) {
+      parts.add(block_part(convert_table(table->table, ctx)));
+    }
+  };
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    add_tables_before(i);
+    parts.add(convert_paragraph(paragraphs[i], ctx));
+  }
+  add_tables_before(paragraphs.size());
+  velmora::Blocks blocks = flatten_parts(std::move(parts));
+  // A note opening with a code block, a quote or a heading has its reference
+  // mark in a paragraph of its own, which comes back holding only the space
+  // after the mark.
+  if (blocks.size() > 1) {
+    const auto* first = std::get_if<velmora::Para>(&blocks.front());
+    if (first != nullptr && only_spaces(first->content)) blocks.erase(blocks.begin());
+  }
+  return blocks;
+}
+
+}  // namespace mirvel::reader

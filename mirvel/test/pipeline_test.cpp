@@ -1,0 +1,344 @@
+// The roads of the pipeline: "write" of Markdown text parsed, counted and
+// written in one pass, with the statistics of the whole document recorded;
+// the failures of a DOCX read.
+
+#include "mirvel/pipeline.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "mirvel/analysis.hpp"
+#include "mirvel/classifier.hpp"
+#include "mirvel/failure.hpp"
+#include "mirvel/parser.hpp"
+#include "mirvel/pipeline/package.hpp"
+#include "mirvel/telemetry.hpp"
+#include "reader_support.hpp"
+#include "temp_dir.hpp"
+#include "velmora/error.hpp"
+#include "work_count.hpp"
+
+namespace mirvel::pipeline {
+namespace {
+
+constexpr std::string_view MARKDOWN =
+    "# Title\n\nSee [@doe99] and $x$.\n\n- a\n- b\n\n```mermaid\ngraph TD\n```\n\n"
+    "| a |\n|---|\n| \xD7\x90 |\n\nA note.^[With ![p](p.png).]\n";
+
+// The analysis properties that recording the parsed document whole leaves.
+telemetry::json::Object counts_of_whole_document() {
+  const telemetry::JobAnalysis job;
+  analysis::record_pandoc(parse_markdown(MARKDOWN, {}));
+  return telemetry::take_analysis();
+}
+
+TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
+  const telemetry::json::Object expected = counts_of_whole_document();
+  ASSERT_FALSE(expected.empty());
+
+  std::optional<telemetry::JobAnalysis> job;
+  job.emplace();
+  const Package package = write_markdown(MARKDOWN, {}, {.convert_math = false});
+  EXPECT_NE(package.parts().docx.document_spool->read().find("Title"), std::string::npos);
+  telemetry::json::Object recorded = telemetry::take_analysis();
+  // The writer adds its own counters (the missing picture) to the document's.
+  for (const auto& [key, value] : expected) {
+    const telemetry::json::Value* found = recorded.find(key);
+    ASSERT_NE(found, nullptr) << key;
+    EXPECT_EQ(*found, value) << key;
+  }
+
+  // A template that cannot be read fails before any block is written.
+  job.emplace();
+  EXPECT_THROW(
+      write_markdown(MARKDOWN, {},
+                     {.template_path = "/nonexistent/template.docx", .convert_math = false}),
+      velmora::Failure);
+  EXPECT_EQ(telemetry::take_analysis(), expected);
+}
+
+// A Markdown file's bytes: an archive and null bytes are refused only where
+// the caller asks ("write"), after the encoding is recorded; other bytes are
+// decoded, and the text's replacement characters and task items recorded.
+TEST(MarkdownInput, RefusesWhatIsNoTextOnlyWhenAskedAndMeasuresTheText) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    BinaryInput binary;
+    std::string failure;  // empty: none
+    std::string text;
+    std::string encoding;
+    std::uint64_t replacements;
+    std::uint64_t tasks;
+  };
+  const std::string archive("PK\x03\x04\n- [ ] a\n", 13);
+  const std::string nul("a\0b", 3);
+  const std::vector<Case> cases = {
+      {"an archive refused", archive, BinaryInput::Refused,
+       "in.md is not a valid Markdown file (looks like a ZIP/DOCX archive)", "", "utf-8", 0, 0},
+      {"null bytes refused", nul, BinaryInput::Refused,
+       "in.md is not a valid Markdown file (contains null bytes)", "", "utf-16-no-bom", 0, 0},
+      {"an archive accepted", archive, BinaryInput::Accepted, "", archive, "utf-8", 0, 1},
+      {"null bytes accepted", nul, BinaryInput::Accepted, "", nul, "utf-16-no-bom", 0, 0},
+      {"Latin-1 decoded", "- [x] caf\xE9 \xE0\n", BinaryInput::Refused, "",
+       "- [x] caf\xEF\xBF\xBD \xEF\xBF\xBD\n", "non-utf8-legacy", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const telemetry::JobAnalysis job;
+    std::string text;
+    std::string failure;
+    try {
+      text = markdown_input(c.bytes, "in.md", c.binary);
+    } catch (const velmora::Failure& refused) {
+      failure = refused.what();
+    }
+    EXPECT_EQ(failure, c.failure);
+    const telemetry::json::Object recorded = telemetry::take_analysis();
+    telemetry::json::Object expected;
+    expected.set("encoding", telemetry::json::Value(c.encoding));
+    if (c.failure.empty()) {
+      EXPECT_EQ(text, c.text);
+      expected.set("replacement_char_count", telemetry::json::Value(c.replacements));
+      expected.set("b_task_list", telemetry::json::Value(c.tasks));
+    }
+    EXPECT_EQ(recorded, expected);
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::pipeline
+
+namespace mirvel::pipeline {
+namespace {
+
+// How a DOCX read fails: a fault of the package, met when it is opened or in
+// its body, is one Failure of the category "invalid-docx-format" with the
+// boundary's message; a failure of the conversion (a picture that cannot be
+// written) goes through as it is, unless the package has a fault too.
+TEST(DocxSourceFailures, PackageFaultsAreOneFailureAndConversionFailuresGoThrough) {
+  const test::TempDir dir;
+  { std::ofstream(dir.path() / "file") << "a file where the media folder would be"; }
+  const std::string blocked_media = (dir.path() / "file" / "media").string();
+  const std::string text = "<w:p><w:r><w:t>before</w:t></w:r></w:p>";
+  const std::string picture =
+      "<w:p><w:r><w:drawing><wp:inline><a:blip r:embed='rIdP'/></wp:inline></w:drawing></w:r>"
+      "</w:p>";
+  // A picture whose part does not match its checksum.
+  const std::string damaged =
+      "<w:p><w:r><w:drawing><wp:inline><a:blip r:embed='rIdD'/></wp:inline></w:drawing></w:r>"
+      "</w:p>";
+  const auto package = [&](const std::string& body) {
+    auto entries = reader_support::minimal_entries(
+        body, {{"rIdP", "image", "media/image1.png"}, {"rIdD", "image", "media/damaged.png"}});
+    entries.push_back(reader_support::stored("word/media/image1.png", "png"));
+    entries.push_back(reader_support::Entry{"word/media/damaged.png", "png", false, 3, 0});
+    return reader_support::zip(entries);
+  };
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string media_dir;
+    bool package_failure;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"not a package", "not a zip", "", true, "Failed to parse DOCX: ZipError(Not a zip archive)"},
+      {"broken body", package(text + "<w:p><w:r></w:p>"), "", true,
+       "Failed to parse DOCX: XMLReadError (word/document.xml, line 1, column 859: mismatched "
+       "tag)"},
+      {"damaged picture part", package(text + damaged), "", true,
+       "Failed to parse DOCX: ZipError(CRC error: word/media/damaged.png)"},
+      {"picture that cannot be written", package(text + picture), blocked_media, false, ""},
+      {"both, the package's fault first", package(picture + damaged), blocked_media, true,
+       "Failed to parse DOCX: ZipError(CRC error: word/media/damaged.png)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      read_document(DocxSource::open(c.bytes), {.media_dir = c.media_dir, .media_url = "media"});
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.category() == classifier::INVALID_DOCX_FORMAT, c.package_failure)
+          << c.name << ": " << failure.what();
+      if (c.package_failure) {
+        EXPECT_EQ(std::string(failure.what()), c.message) << c.name;
+      }
+    } catch (const std::exception& failure) {
+      EXPECT_FALSE(c.package_failure) << c.name << ": " << failure.what();
+      EXPECT_NE(std::string(failure.what()), "") << c.name;
+    }
+  }
+}
+
+// Running out of memory while a package is opened or its body read is no
+// fault of the package: whichever allocation fails, the failure goes through
+// as it is, never as a package the reader refuses.
+TEST(DocxSourceFailures, AnAllocationFailureIsNoBadPackage) {
+  if (!work_count::FailingAllocation::available()) {
+    GTEST_SKIP() << "allocations are counted by the sanitizer's hook, which cannot fail one";
+  }
+  const std::string bytes = reader_support::zip(reader_support::minimal_entries(
+      "<w:p><w:r><w:t>a paragraph</w:t></w:r></w:p><w:p><w:r><w:t>another</w:t></w:r></w:p>"));
+  const auto read = [&] { read_document(DocxSource::open(bytes), {}); };
+  const std::uint64_t before = work_count::allocations().count;
+  read();
+  const std::uint64_t allocations = work_count::allocations().count - before;
+  std::uint64_t failed = 0;
+  for (std::uint64_t later = 0; later < allocations; ++later) {
+    try {
+      const work_count::FailingAllocation failing(later);
+      read();
+    } catch (const std::bad_alloc&) {
+      ++failed;
+    } catch (const std::exception& failure) {
+      ADD_FAILURE() << "allocation " << later << ": " << failure.what();
+    }
+  }
+  EXPECT_GT(failed, allocations / 2);
+}
+
+}  // namespace
+}  // namespace mirvel::pipeline
+
+namespace mirvel::pipeline {
+namespace {
+
+// The Markdown of the document read back from the package that "write"
+// makes of the source, as "read-format" writes it.
+std::string written_and_read(const std::string& markdown) {
+  const test::TempDir dir;
+  const std::string path = (dir.path() / "out.docx").string();
+  EXPECT_FALSE(store(write_markdown(markdown, {}, {.convert_math = false}), path));
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const ReadOptions options{
+      .media_dir = (dir.path() / "media").string(), .media_url = "media", .join_words = true};
+  return format_document(read_document(DocxSource::open(bytes), options), {});
+}
+
+// Structure through DOCX and back: the document read from the package that
+// "write" makes has the structure of the source, as "reformat" writes it.
+// Each row once came back changed: a heading that opens a list item left the
+// list with the blocks under it; no-break spaces were dropped; emphasis
+// around inline code was lost; a paragraph after a nested list joined the
+// inner item; a quote that is an item's only content disappeared; a code
+// block lost its leading blank line; a code block, a quote or a heading in
+// a note came back as a paragraph.
+TEST(WriteAndRead, TheStructureOfTheSourceComesBack) {
+  struct Case {
+    std::string name;
+    std::string markdown;
+  };
+  const std::vector<Case> cases = {
+      {"a heading that opens an item", "- ### Arrays\n\n  Text under it.\n\n  - inner\n- next\n"},
+      {"a heading that opens a numbered item", "1. # One\n\n   text\n2. ## Two\n"},
+      {"no-break spaces after a line break", "a<br>&nbsp;&nbsp;&nbsp;`code` b\n"},
+      {"emphasis around inline code", "*getter methods for `render`*\n"},
+      {"strong emphasis around inline code", "**`a` and `b`**\n"},
+      {"a paragraph after a nested list", "- outer\n\n  - inner\n\n  After the nested list.\n"},
+      {"a paragraph after a list nested twice",
+       "1. one\n\n   - two\n\n     - three\n\n   After three.\n\n   After the nested lists.\n"},
+      {"a quote that is an item's only content", "- > quoted\n- next\n"},
+      {"a code block's leading blank line", "```\n\nafter a blank line\n```\n"},
+      {"a code block's leading blank lines in an item", "- item\n\n  ```\n\n\n  x\n  ```\n"},
+      {"a code block in a note",
+       "Text.[^1]\n\n[^1]: The note.\n\n    ```py\n    code()\n    ```\n\n    After it.\n"},
+      {"a quote and a heading in a note",
+       "Text.[^1]\n\n[^1]: The note.\n\n    > quoted\n\n    ### Heading\n\n    Words.\n"},
+      {"a note opening with a quote", "Text.[^1]\n\n[^1]: > quoted\n\n    after\n"},
+      {"a note opening with a code block", "Text.[^1]\n\n[^1]: ```\n    code\n    ```\n"},
+      {"a note of ordinary paragraphs", "Text.[^1]\n\n[^1]: One.\n\n    Two.\n\n    Three.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(written_and_read(c.markdown), reformat(c.markdown, {}, {}));
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::pipeline
+
+namespace mirvel::pipeline {
+namespace {
+
+// How many inlines of the kind the list holds, at any depth.
+template <typename Kind>
+std::size_t count_of(const velmora::Inlines& inlines) {
+  std::size_t count = 0;
+  for (const velmora::Inline& inline_ : inlines) {
+    if (std::holds_alternative<Kind>(inline_)) ++count;
+    if (const auto* strong = std::get_if<velmora::Strong>(&inline_)) {
+      count += count_of<Kind>(strong->content);
+    } else if (const auto* emph = std::get_if<velmora::Emph>(&inline_)) {
+      count += count_of<Kind>(emph->content);
+    }
+  }
+  return count;
+}
+
+// The package reader cuts a long run of one format into runs of it, so that
+// its paragraph comes in pieces: the runs still read back as one span, in
+// the document ("read") and in its Markdown, whether the paragraph is read
+// in pieces (a long one) or whole (a short one, a table cell).
+TEST(ReadDocument, ARunCutIntoPiecesIsOneSpan) {
+  const auto runs = [](const std::string& format, std::size_t count) {
+    std::string body;
+    for (std::size_t i = 0; i < count; ++i) {
+      body += "<w:r><w:rPr>" + format + "</w:rPr><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/></w:r>";
+    }
+    return body;
+  };
+  struct Case {
+    std::string name;
+    std::string body;
+    std::string markdown_start;
+  };
+  const std::vector<Case> cases = {
+      {"a long bold paragraph", "<w:p>" + runs("<w:b/>", 20000) + "</w:p>", "**a  \nb a"},
+      {"a long bold italic paragraph", "<w:p>" + runs("<w:b/><w:i/>", 20000) + "</w:p>",
+       "**_a  \nb a"},
+      {"a short bold paragraph", "<w:p>" + runs("<w:b/>", 40) + "</w:p>", "**a  \nb a"},
+      {"a bold paragraph in a table cell",
+       "<w:tbl><w:tr><w:tc><w:p>" + runs("<w:b/>", 40) + "</w:p></w:tc></w:tr></w:tbl>", "|"},
+      {"bold text after a long plain run", "<w:p>" + runs("", 40) + runs("<w:b/>", 40) + "</w:p>",
+       "a  \nb a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = reader_support::zip(reader_support::minimal_entries(c.body));
+    const test::TempDir dir;
+    ReadOptions options{(dir.path() / "media").string(), "media", true};
+    const velmora::Pandoc document = read_document(DocxSource::open(bytes), options);
+    ASSERT_EQ(document.blocks.size(), 1u);
+    const velmora::Inlines* inlines = nullptr;
+    if (const auto* para = std::get_if<velmora::Para>(&document.blocks.front())) {
+      inlines = &para->content;
+    } else {
+      const auto& table = std::get<velmora::Table>(document.blocks.front());
+      const auto& cell = table.header.front();
+      ASSERT_EQ(cell.size(), 1u);
+      if (const auto* plain = std::get_if<velmora::Plain>(&cell.front())) {
+        inlines = &plain->content;
+      } else {
+        inlines = &std::get<velmora::Para>(cell.front()).content;
+      }
+    }
+    EXPECT_EQ(count_of<velmora::Strong>(*inlines), 1u);
+    options.join_words = true;
+    const std::string markdown =
+        format_document(read_document(DocxSource::open(bytes), options), {});
+    EXPECT_TRUE(markdown.starts_with(c.markdown_start)) << markdown.substr(0, 40);
+    std::size_t marks = 0;
+    for (std::size_t at = markdown.find("**"); at != std::string::npos;
+         at = markdown.find("**", at + 2)) {
+      ++marks;
+    }
+    EXPECT_EQ(marks, 2u) << markdown.substr(0, 80);
+  }
+}
+
+}  // namespace
+}  // namespace mirvel::pipeline

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "velmora/ast.hpp"
+
+namespace velmora {
+
+// Receives the top-level blocks of a document one by one, in order: the one
+// form in which a source hands on the document it reads or makes.
+using BlockSink = std::function<void(Block)>;
+
+// A whole document: metadata, blocks and the Pandoc API version it claims.
+struct Pandoc {
+  Meta meta;
+  Blocks blocks;
+  std::vector<std::uint32_t> pandoc_api_version = {1, 20};
+
+  bool operator==(const Pandoc&) const = default;
+
+  // The compact Pandoc JSON text of the document.
+  std::string to_json() const;
+
+  // Reads Pandoc JSON text; throws Failure with the exact message of the
+  // first problem found (syntax, root shape, decoding, version).
+  static Pandoc from_json(std::string_view text);
+
+  // The two readings from_json is made of. The first decodes the text in
+  // one pass, straight from its tokens, and gives nothing at the first
+  // problem (or at a rare shape it leaves to the second); the second parses
+  // the text into a generic JSON value and decodes that, and is the one that
+  // finds the exact failure. Both give the same document for any text the
+  // first accepts.
+  static std::optional<Pandoc> from_json_one_pass(std::string_view text);
+  static Pandoc from_json_generic(std::string_view text);
+};
+
+// Appends the compact JSON text of one block, as it stands in a document's "blocks" array.
+void append_json(std::string& out, const Block& block);
+
+}  // namespace velmora
