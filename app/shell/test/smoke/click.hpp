@@ -26,8 +26,10 @@ inline GtkWidget* find_web_view(GtkWidget* widget) {
   return found;
 }
 
-// Clicks the page at the point named in the arguments of "smoke_click".
-inline void click_page(const std::string& args_json) {
+// Calls `act` with the window of the page's toplevel and the point named in
+// the arguments ({"x":…,"y":…}, the page's coordinates) in that window's.
+template <typename Act>
+inline void at_page_point(const std::string& args_json, Act act) {
   int x = 0, y = 0;
   if (std::sscanf(args_json.c_str(), "{\"x\":%d,\"y\":%d}", &x, &y) != 2) return;
   GList* windows = gtk_window_list_toplevels();
@@ -37,31 +39,26 @@ inline void click_page(const std::string& args_json) {
     GtkWidget* top = gtk_widget_get_toplevel(view);
     int at_x = 0, at_y = 0;
     gtk_widget_translate_coordinates(view, top, x, y, &at_x, &at_y);
-    GdkWindow* window = gtk_widget_get_window(top);
-    gdk_test_simulate_button(window, at_x, at_y, 1, GdkModifierType(0), GDK_BUTTON_PRESS);
-    gdk_test_simulate_button(window, at_x, at_y, 1, GdkModifierType(0), GDK_BUTTON_RELEASE);
+    act(gtk_widget_get_window(top), at_x, at_y);
     break;
   }
   g_list_free(windows);
 }
 
+// Clicks the page at the point named in the arguments of "smoke_click".
+inline void click_page(const std::string& args_json) {
+  at_page_point(args_json, [](GdkWindow* window, int x, int y) {
+    gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_PRESS);
+    gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_RELEASE);
+  });
+}
+
 // Moves the pointer to the point named in the arguments of "smoke_hover", as
 // the pointer's own motion does (a release of a key not held carries it).
 inline void hover_page(const std::string& args_json) {
-  int x = 0, y = 0;
-  if (std::sscanf(args_json.c_str(), "{\"x\":%d,\"y\":%d}", &x, &y) != 2) return;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w != nullptr; w = w->next) {
-    GtkWidget* view = find_web_view(GTK_WIDGET(w->data));
-    if (view == nullptr) continue;
-    GtkWidget* top = gtk_widget_get_toplevel(view);
-    int at_x = 0, at_y = 0;
-    gtk_widget_translate_coordinates(view, top, x, y, &at_x, &at_y);
-    gdk_test_simulate_key(gtk_widget_get_window(top), at_x, at_y, GDK_KEY_Shift_L,
-                          GdkModifierType(0), GDK_KEY_RELEASE);
-    break;
-  }
-  g_list_free(windows);
+  at_page_point(args_json, [](GdkWindow* window, int x, int y) {
+    gdk_test_simulate_key(window, x, y, GDK_KEY_Shift_L, GdkModifierType(0), GDK_KEY_RELEASE);
+  });
 }
 
 // The number of tooltips on the screen, printed as a "tooltips" line on
