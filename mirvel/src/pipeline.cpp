@@ -5,6 +5,7 @@
 #include "mirvel/analysis.hpp"
 #include "mirvel/failure.hpp"
 #include "mirvel/formatter.hpp"
+#include "mirvel/parser/gfm.hpp"
 #include "mirvel/pipeline/folder.hpp"
 #include "mirvel/pipeline/package.hpp"
 #include "mirvel/pipeline/sinks.hpp"
@@ -210,6 +211,10 @@ std::optional<StoreFailure> store(Package package, const std::string& path) {
     return StoreFailure{StoreFailure::Step::Commit, std::move(*error), {}};
   }
   return std::nullopt;
+}
+
+void release_spare_memory() {
+  parser::gfm::release_spare_slabs();
 }
 
 }  // namespace mirvel::pipeline

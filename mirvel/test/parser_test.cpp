@@ -516,6 +516,23 @@ TEST(ParserConcurrency, ParseOnANewThreadReusesMemoryOfAnEndedOne) {
       << "pages faulted: first " << first_pages << ", second " << second_pages;
 }
 
+// What the parser keeps of finished parses for the next ones is freed when a
+// caller that stays running asks: the application, once quiet, so that a
+// long document's trees are not held while small ones follow.
+TEST(ParserConcurrency, SpareMemoryIsFreedOnRequest) {
+  std::string markdown;
+  for (int i = 0; i < 20000; ++i) markdown += "Paragraph *" + std::to_string(i) + "*.\n\n";
+  const auto parse_on_a_new_thread = [&markdown] {
+    std::thread([&] { mirvel::parser::gfm::parse_document(markdown); }).join();
+  };
+  parse_on_a_new_thread();
+  EXPECT_GE(mirvel::parser::gfm::spare_slab_bytes(), std::size_t{1} << 20);
+  mirvel::pipeline::release_spare_memory();
+  EXPECT_EQ(mirvel::parser::gfm::spare_slab_bytes(), 0u);
+  parse_on_a_new_thread();  // parses go on taking slabs afresh
+  EXPECT_GE(mirvel::parser::gfm::spare_slab_bytes(), std::size_t{1} << 20);
+}
+
 using Parse = void (*)(std::string_view, const mirvel::ParseOptions&,
                        const mirvel::parser::BlockSink&);
 

@@ -161,21 +161,24 @@ std::variant<std::filesystem::path, mirvel::io::IoError> Application::media_dir(
   return *media_dir_;
 }
 
-std::uint64_t Application::hold_document(std::string ast_json) {
-  constexpr std::size_t KEPT = 2;
+std::uint64_t Application::hold_document(std::string ast_json, std::uint64_t open) {
   auto text = std::make_shared<const std::string>(std::move(ast_json));
   std::lock_guard guard(held_lock_);
-  held_.emplace_back(++last_held_, std::move(text));
-  if (held_.size() > KEPT) held_.pop_front();
-  return last_held_;
+  if (!is_latest_open(open)) return 0;
+  held_number_ = open;
+  held_ = std::move(text);
+  return open;
 }
 
 std::shared_ptr<const std::string> Application::held_document(std::uint64_t number) {
   std::lock_guard guard(held_lock_);
-  for (const auto& [held, text] : held_) {
-    if (held == number) return text;
-  }
-  return nullptr;
+  return number != 0 && number == held_number_ ? held_ : nullptr;
+}
+
+void Application::release_document() {
+  std::lock_guard guard(held_lock_);
+  held_number_ = 0;
+  held_.reset();
 }
 
 void Application::keep_prepared_open(std::shared_ptr<PreparedOpen> open) {

@@ -255,7 +255,6 @@ Expected<OpenResult> open_file_by_path(Application& app, const fs::path& path,
     return std::move(opened).error();
   }
   OpenResult result{std::move(blocks).finish(), file_name_of(path), path_text(path)};
-  result.document = app.hold_document(result.ast_json);
   mirvel::telemetry::track(docx ? "docx_opened" : "markdown_opened", event_properties(request));
   return result;
 }

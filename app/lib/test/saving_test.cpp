@@ -82,9 +82,17 @@ TEST_F(SavingTest, DialogNamesCancellingAndUnusableAnswers) {
   EXPECT_EQ(event_names(), std::vector<std::string>{"markdown_pasted"});
 }
 
-// The page names the opened document by its number instead of sending it back; the two latest
-// opens are held, an older one is gone with a failure that shows no dialog.
-TEST_F(SavingTest, SavesNameTheOpenedDocumentByItsNumber) {
+// A save of the held document of that number: its answer.
+Reply save_held(FakeShell& shell, Application& app, const std::string& number,
+                const fs::path& target) {
+  shell.answer_dialog(DialogAnswer::chosen(target));
+  return shell.call(app, "save_markdown", R"({"document":)" + number + "}");
+}
+
+// The page names the opened document by its number instead of sending it back. Only the document
+// on show is held: a later open or a paste takes its place, and a save of the old number fails
+// with a text and shows no dialog.
+TEST_F(SavingTest, SavesNameTheDocumentOnShowByItsNumber) {
   std::ofstream(work() / "a.md") << "# Held\n\nText.\n";
   std::ofstream(work() / "b.md") << "# Second\n";
   const json::Object first = opened(open_path(work() / "a.md"));
@@ -104,13 +112,39 @@ TEST_F(SavingTest, SavesNameTheOpenedDocumentByItsNumber) {
   EXPECT_EQ(number(measurements, "input_size_bytes"),
             static_cast<double>(text_of(first, "ast_json").size()));
 
-  // Two later opens replace it: its number names nothing held, and no dialog is shown.
-  opened(open_path(work() / "b.md"));
-  opened(open_path(work() / "b.md"));
+  const std::string second =
+      json::write_compact(*opened(open_path(work() / "b.md")).find("document"));
   const std::size_t dialogs = shell_.dialogs().size();
   const Reply gone = shell_.call(app_, "save_markdown", R"({"document":)" + document + "}");
   EXPECT_EQ(failure_message(gone), "The document to save is no longer open. Open it again.");
   EXPECT_EQ(shell_.dialogs().size(), dialogs);
+  ASSERT_TRUE(save_held(shell_, app_, second, work() / "second.md").ok);
+  EXPECT_NE(read_file(work() / "second.md").find("# Second"), std::string::npos);
+
+  pasted(*this, shell_, app_, "Pasted.");
+  EXPECT_EQ(failure_message(save_held(shell_, app_, second, work() / "third.md")),
+            "The document to save is no longer open. Open it again.");
+}
+
+// An open that a later one overtook is answered with the number 0 and holds nothing, as the page
+// drops its answer: the later open's document stays held, whichever ends first.
+TEST_F(SavingTest, AnOvertakenOpenHoldsNothing) {
+  const fs::path slow = work() / "slow.md";  // its open waits until the test writes it
+  ASSERT_EQ(mkfifo(slow.c_str(), 0600), 0);
+  std::ofstream(work() / "b.md") << "# Later\n";
+  const std::shared_ptr<Call> overtaken =
+      shell_.invoke(app_, "open_file_path", R"({"path":)" + quoted(slow.string()) + "}");
+  const json::Object later = opened(open_path(work() / "b.md"));
+  std::ofstream(slow) << "# Overtaken\n";
+  const std::optional<Reply> answer = overtaken->wait();
+  ASSERT_TRUE(answer);
+  const json::Object first = opened(*answer);
+  EXPECT_EQ(text_of(first, "file_name"), "slow.md");
+  EXPECT_EQ(json::write_compact(*first.find("document")), "0");
+
+  ASSERT_TRUE(
+      save_held(shell_, app_, json::write_compact(*later.find("document")), work() / "out.md").ok);
+  EXPECT_NE(read_file(work() / "out.md").find("# Later"), std::string::npos);
 }
 
 TEST_F(SavingTest, MarkdownFollowsTheStyleSettings) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialogs.hpp"
+#include "heap_settling.hpp"
 #include "main_thread.hpp"
 #include "page_bridge.hpp"
 #include "tavlore/context.hpp"
@@ -199,6 +200,7 @@ void collect_whole_page_heap() {
 
 int run(int argc, char** argv, const assets::AssetSet& page, RunOptions options) {
   collect_whole_page_heap();
+  map_large_blocks_apart();
   std::vector<std::string> args(argv, argv + argc);
   Context context;
   try {

@@ -5,11 +5,21 @@
 // through the process (the document's runs, their events, the calls that hand
 // them to the page); once freed, the allocator keeps most of it in its arenas
 // for reuse, scattered between live blocks, so each open left the process
-// resident some tens of megabytes higher than the one before.
+// resident some tens of megabytes higher than the one before. The Markdown
+// parser, too, keeps up to 64 MiB of a long document's trees for its next
+// parse, which stayed resident while small documents followed.
 
 #include <glib.h>
 
 namespace tavlore {
+
+// Called once, before the process's threads start: every block of 128 KiB or
+// more is mapped on its own and goes back to the system as soon as it is
+// freed. By default the heap raises that size to the largest block freed so
+// far (up to 32 MiB), after which a document's text of tens of megabytes was
+// carved from a thread's arena; freed there, it stayed resident at the
+// arena's top, which trimming gives back for the main arena only.
+void map_large_blocks_apart();
 
 class HeapSettling {
  public:

@@ -178,4 +178,12 @@ struct StoreFailure {
 // (io::OutputFile): nothing is left behind when a step fails.
 std::optional<StoreFailure> store(Package package, const std::string& path);
 
+// Frees what the library keeps from finished conversions for the next ones:
+// the Markdown parser keeps up to 64 MiB of its trees' memory in the process
+// (and 8 MiB on each thread), which spares the next parse faulting it in
+// afresh. A caller that stays running, such as the application once it has
+// gone quiet, calls it so that what a long document needed is not held while
+// small ones follow. It frees the process's share and the calling thread's.
+void release_spare_memory();
+
 }  // namespace mirvel::pipeline

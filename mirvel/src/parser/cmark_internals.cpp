@@ -181,6 +181,15 @@ class SlabPool {
     }
     for (void* slab : slabs.subspan(kept)) std::free(slab);
   }
+  void release() {
+    const std::lock_guard lock(mutex_);
+    for (void* slab : slabs_) std::free(slab);
+    slabs_.clear();  // keeps its capacity: giving back still never allocates
+  }
+  std::size_t size() {
+    const std::lock_guard lock(mutex_);
+    return slabs_.size();
+  }
 
  private:
   const std::size_t capacity_;  // in slabs
@@ -215,6 +224,11 @@ class SlabCache {
     slab_pool().give(std::span<void* const>(slabs).subspan(kept));
     slabs.clear();
   }
+  void release() {
+    for (void* slab : slabs_) std::free(slab);
+    slabs_.clear();
+  }
+  std::size_t size() const { return slabs_.size(); }
 
  private:
   std::vector<void*> slabs_;
@@ -233,6 +247,15 @@ Arena::~Arena() {
     std::free(link);
     link = next;
   }
+}
+
+void release_spare_slabs() {
+  slab_cache.release();
+  slab_pool().release();
+}
+
+std::size_t spare_slab_bytes() {
+  return (slab_cache.size() + slab_pool().size()) * Arena::SLAB_SIZE;
 }
 
 // A fresh slab, from this thread's cache, the process's pool or the heap.

@@ -689,6 +689,14 @@ void reset_held_peak() {
   cmark_internals::reset_held_peak();
 }
 
+std::size_t spare_slab_bytes() {
+  return cmark_internals::spare_slab_bytes();
+}
+
+void release_spare_slabs() {
+  cmark_internals::release_spare_slabs();
+}
+
 // Read from the node's fields: the conversion asks for every node, some
 // more than once.
 Kind kind_of(cmark_node* node) {

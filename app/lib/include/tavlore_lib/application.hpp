@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -65,17 +64,21 @@ class Application {
   // later open; removed at exit. A failure to make it is its I/O error.
   std::variant<std::filesystem::path, mirvel::io::IoError> media_dir();
 
-  // The documents last opened for the page, as the JSON text it was sent, by number (from 1), so
-  // that a save names the document on show instead of sending the whole of it back. The latest
-  // two are kept: two opens finishing together may reach the page in either order.
-  std::uint64_t hold_document(std::string ast_json);
-  // The held document of that number; null once two later opens have replaced it.
-  std::shared_ptr<const std::string> held_document(std::uint64_t number);
+  // The page's opens, numbered from 1 in the order their commands reach the application (on the
+  // thread that dispatches them). The page shows the answer of its latest open only: the runs and
+  // the document of an open that a later one has overtaken are no longer wanted.
+  std::uint64_t begin_open() { return ++latest_open_; }
+  bool is_latest_open(std::uint64_t open) const { return latest_open_ == open; }
 
-  // The page's number of the latest open that hands its blocks over in runs: the runs of an
-  // open under another number are no longer wanted.
-  void begin_stream(std::uint64_t stream) { latest_stream_ = stream; }
-  bool is_latest_stream(std::uint64_t stream) const { return latest_stream_ == stream; }
+  // The document on show, as the JSON text the page was sent, so that a save names it by its
+  // number instead of sending the whole of it back. The document of open `open` takes the place of
+  // the one held and is numbered `open`; that of an overtaken open is not held, and gets 0: the
+  // page keeps the document it shows, which stays held.
+  std::uint64_t hold_document(std::string ast_json, std::uint64_t open);
+  // The held document of that number; null once another has taken its place.
+  std::shared_ptr<const std::string> held_document(std::uint64_t number);
+  // The page shows a document it holds itself (a paste): none is held.
+  void release_document();
 
   // The open begun for the command line's document (see prepare_open), held until the page's
   // first open of a path takes it, whatever that path is: an open of another path lets it go.
@@ -91,10 +94,10 @@ class Application {
   std::size_t running_tasks_ = 0;
   std::mutex media_lock_;
   std::optional<std::filesystem::path> media_dir_;
+  std::atomic<std::uint64_t> latest_open_ = 0;
   std::mutex held_lock_;
-  std::uint64_t last_held_ = 0;
-  std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> held_;
-  std::atomic<std::uint64_t> latest_stream_ = 0;
+  std::uint64_t held_number_ = 0;
+  std::shared_ptr<const std::string> held_;
   std::mutex prepared_lock_;
   std::shared_ptr<PreparedOpen> prepared_;
   void remove_media_dir();

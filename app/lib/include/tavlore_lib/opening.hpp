@@ -20,7 +20,8 @@ struct OpenResult {
   std::string ast_json;
   std::string file_name;
   std::string file_path;
-  // The number under which the application holds the document for saving it.
+  // The number under which the application holds the document for saving it, set by the command
+  // that answers with it (0 when it is not held).
   std::uint64_t document = 0;
 
   bool operator==(const OpenResult&) const = default;

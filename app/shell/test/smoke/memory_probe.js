@@ -3,7 +3,8 @@
 // given on the command line is shown whole and the page has settled, it asks
 // for the memory a few times ("smoke_rss"), then has the running window
 // open the same document again (OPENS times in all), then a small document,
-// with the memory after each, and ends ("smoke_done") with the time (Date.now()) of the first frame
+// with the memory after each, and ends (a window that opened the small
+// document first ends after its first samples, the small document's alone) ("smoke_done") with the time (Date.now()) of the first frame
 // that showed each open's first text.
 (() => {
   const OPENS = 8;
@@ -39,7 +40,7 @@
         await invoke('smoke_rss', {});
         await sleep(400);
       }
-      if (open > OPENS) break;
+      if (open > OPENS || path === 'small.md') break;
       const shown = document.querySelector('.ast-content');
       await invoke('smoke_open', { path: open === OPENS ? 'small.md' : path });
       await until(() => document.querySelector('.ast-content') !== shown && whole());

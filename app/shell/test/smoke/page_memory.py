@@ -24,11 +24,15 @@ generational collection each open added about 50 MB.
 It checks the application's own process too, which holds the shown document's
 text for saving and passes each open's tens of megabytes of text on to the
 page: the lowest of the last three opens at most OWN_GROWTH more than the
-first open, and after a small document opened last, no more than after the
-first open (OWN_SMALL). A leaked reference to each call's events, and the
-freed text kept by the allocator, took it from about 300 MB after the first
-open to 610 MB after five, where it stayed with the small document. Exits 77 (skipped)
-without xvfb-run, dbus-run-session or the page's build.
+first open, and after a small document opened last, at most OWN_SMALL more
+than a window that opened only the small document (run for the comparison).
+A leaked reference to each call's events, and the freed text kept by the
+allocator, took it from about 300 MB after the first open to 610 MB after
+five, where it stayed with the small document; the texts of the two latest
+opens held for saving, the parser's memory kept for its next parse and freed
+text left at the top of a thread's heap kept it at about 260 MB after the
+small document, which alone takes about 150. Exits 77 (skipped) without
+xvfb-run, dbus-run-session or the page's build.
 
 Usage: page_memory.py EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM CORPUS_GEN_PROGRAM
 """
@@ -45,8 +49,8 @@ LIMIT_MB = 400
 OPENS = 8  # memory_probe.js's opens
 SAMPLES = 5  # memory_probe.js's samples after each open
 GROWTH = 0.20
-OWN_GROWTH = 0.25
-OWN_SMALL = 1.10
+OWN_GROWTH = 0.10
+OWN_SMALL = 1.15
 MARKDOWN_BYTES = 5_000_000
 
 
@@ -70,21 +74,16 @@ def main():
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "MIRVEL_TELEMETRY_HOST", "MIRVEL_TELEMETRY_KEY"):
             env.pop(key, None)
         os.mkdir(f"{home}/runtime", 0o700)
-        # A guard against a hang, not a time budget.
-        try:
-            run = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "dbus-run-session", "--",
-                                  os.path.abspath(program), "long.md"], cwd=home, env=env, capture_output=True,
-                                 text=True, timeout=600, start_new_session=True)
-        except subprocess.TimeoutExpired as e:
-            print("tavlore did not end; its output:\n", e.stdout, e.stderr)
-            return 1
-    lines = run.stdout.splitlines()
-    samples = [int(line.split()[2]) / 1024 for line in lines if line.startswith("rss (WebKitWebProces")]
-    own_samples = [int(line.split()[2]) / 1024 for line in lines if line.startswith("rss self ")]
-    reports = run_smoke.reports_of(run)
-    if not reports or len(samples) != (OPENS + 1) * SAMPLES or len(own_samples) != len(samples):
-        print("no memory figures; the output:\n", run.stdout[-3000:], run.stderr[-3000:])
+        run = run_window(program, home, env, "long.md", OPENS + 1)
+        small_run = run and run_window(program, home, env, "small.md", 1)
+    if not small_run:
         return 1
+    lines = run.stdout.splitlines()
+    samples = rss_samples(lines, "rss (WebKitWebProces")
+    own_samples = rss_samples(lines, "rss self ")
+    # The small document alone: the level of the window's first open of it.
+    small_alone = min(rss_samples(small_run.stdout.splitlines(), "rss self "))
+    reports = run_smoke.reports_of(run)
     # The level each open settles at: the lowest of its samples, as the heap's
     # collections move the memory by tens of MB from one sample to the next.
     rss = [min(samples[open * SAMPLES:(open + 1) * SAMPLES]) for open in range(OPENS)]
@@ -96,11 +95,37 @@ def main():
     own_last = min(own[-4:-1])
     print(f"application process RSS after each open: {', '.join(f'{mb:.0f}' for mb in own[:-1])} MB (the lowest "
           f"of the last three {own_last:.0f}, limit {own[0] * (1 + OWN_GROWTH):.0f}); after the small document "
-          f"{own[-1]:.0f} MB (limit {own[0] * OWN_SMALL:.0f})")
+          f"{own[-1]:.0f} MB (limit {small_alone * OWN_SMALL:.0f}; the small document alone {small_alone:.0f} MB)")
     memory_ok = (rss[0] <= LIMIT_MB and last <= first * (1 + GROWTH) and own_last <= own[0] * (1 + OWN_GROWTH)
-                 and own[-1] <= own[0] * OWN_SMALL)
+                 and own[-1] <= small_alone * OWN_SMALL)
     first_text_ok = first_text_first(lines, reports[0]["painted"])
     return 0 if memory_ok and first_text_ok else 1
+
+
+def run_window(program, home, env, document, opens):
+    """The window's run with the probe, the document named on its command line,
+    measured after that many opens; None, its output printed, when it did not
+    end or gave no memory figures."""
+    # A guard against a hang, not a time budget.
+    try:
+        run = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "dbus-run-session", "--",
+                              os.path.abspath(program), document], cwd=home, env=env, capture_output=True,
+                             text=True, timeout=600, start_new_session=True)
+    except subprocess.TimeoutExpired as e:
+        print("tavlore did not end; its output:\n", e.stdout, e.stderr)
+        return None
+    lines = run.stdout.splitlines()
+    samples = rss_samples(lines, "rss (WebKitWebProces")
+    if not run_smoke.reports_of(run) or len(samples) != opens * SAMPLES or \
+            len(rss_samples(lines, "rss self ")) != len(samples):
+        print("no memory figures; the output:\n", run.stdout[-3000:], run.stderr[-3000:])
+        return None
+    return run
+
+
+def rss_samples(lines, prefix):
+    """The resident memory in MB of each sample whose line begins with prefix."""
+    return [int(line.split()[2]) / 1024 for line in lines if line.startswith(prefix)]
 
 
 def first_text_first(lines, painted):

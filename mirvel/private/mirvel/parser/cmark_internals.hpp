@@ -307,6 +307,12 @@ class ArenaScope {
 // only then does a tree need the walk that frees it node by node.
 bool heap_blocks_alive();
 
+// The slabs of finished parses kept for later ones, in the process's pool and
+// the calling thread's cache: their bytes, and their release (parses under
+// way keep theirs).
+std::size_t spare_slab_bytes();
+void release_spare_slabs();
+
 // The most memory arenas held at once in the whole process since
 // reset_held_peak().
 std::size_t held_bytes_peak();

@@ -128,6 +128,11 @@ class BlockByBlock {
 std::size_t held_bytes_peak();
 void reset_held_peak();
 
+// The slabs of finished parses kept for later ones (the process's and the
+// calling thread's): their bytes, and their release.
+std::size_t spare_slab_bytes();
+void release_spare_slabs();
+
 // The node kinds the conversion tells apart, including those of the
 // extensions (whose node types are only known at run time).
 enum class Kind {
