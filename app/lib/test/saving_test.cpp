@@ -132,6 +132,9 @@ TEST_F(SavingTest, AnOvertakenOpenHoldsNothing) {
   const fs::path slow = work() / "slow.md";  // its open waits until the test writes it
   ASSERT_EQ(mkfifo(slow.c_str(), 0600), 0);
   std::ofstream(work() / "b.md") << "# Later\n";
+  // GLib makes a lock that reading the settings takes on its first use, through atomics that the
+  // thread sanitizer does not see: the first read is made here, before two opens read them at once.
+  storage::get_settings();
   const std::shared_ptr<Call> overtaken =
       shell_.invoke(app_, "open_file_path", R"({"path":)" + quoted(slow.string()) + "}");
   const json::Object later = opened(open_path(work() / "b.md"));
