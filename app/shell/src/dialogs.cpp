@@ -15,6 +15,34 @@ using main_thread::Handover;
 using tavlore_lib::DialogAnswer;
 using tavlore_lib::FileFilter;
 
+// The chooser moves the keyboard focus to its location entry on the press of
+// Ctrl+L (or of a "/" typed over its recent files), while the bar that holds
+// the entry is slid in, and the entry realised, only from the bar's next
+// frame on. Until then every key (the rest of the shortcut, the first
+// characters of a typed path) went to the unrealised entry and was lost, each
+// with "gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT'". A widget
+// that a shown chooser gives the focus is realised at once, so that the keys
+// reach it; it is drawn when its bar shows it.
+gboolean realise_chooser_focus(GSignalInvocationHint*, guint count, const GValue* values,
+                               gpointer) {
+  if (count < 2) return TRUE;
+  auto* window = static_cast<GObject*>(g_value_get_object(&values[0]));
+  auto* focus = static_cast<GObject*>(g_value_get_object(&values[1]));
+  if (GTK_IS_FILE_CHOOSER_DIALOG(window) && GTK_IS_WIDGET(focus) &&
+      gtk_widget_get_realized(GTK_WIDGET(window)) && !gtk_widget_get_realized(GTK_WIDGET(focus)))
+    gtk_widget_realize(GTK_WIDGET(focus));
+  return TRUE;
+}
+
+void realise_chooser_focus_from_now_on() {
+  static bool hooked = false;
+  if (hooked) return;
+  hooked = true;
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_WINDOW));
+  g_signal_add_emission_hook(g_signal_lookup("set-focus", GTK_TYPE_WINDOW), 0,
+                             realise_chooser_focus, nullptr, nullptr);
+}
+
 }  // namespace
 
 DialogAnswer Dialogs::pick_file_to_open(const std::vector<FileFilter>& filters) {
@@ -82,6 +110,7 @@ void Dialogs::open_chooser(GtkFileChooserAction action, const std::vector<FileFi
                            std::function<void(DialogAnswer, std::size_t)> done) {
   if (stopping_) return done(DialogAnswer::cancelled(), 0);
   bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+  realise_chooser_focus_from_now_on();
   GtkFileChooserNative* chooser =
       gtk_file_chooser_native_new(nullptr, parent_, action, save ? "_Save" : "_Open", "_Cancel");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
@@ -140,9 +169,7 @@ void Dialogs::finish(Request* request, DialogAnswer answer, std::size_t filter) 
   g_signal_handlers_disconnect_by_data(request->chooser, request);
   gtk_native_dialog_hide(GTK_NATIVE_DIALOG(request->chooser));
   // The chooser is let go once the event that closed it (a click, a key, a
-  // double-click on a file) has gone through its widgets: destroyed from
-  // within the response, the rest of that event reached widgets already
-  // unrealised.
+  // double-click on a file) has gone through its widgets.
   g_idle_add(
       [](gpointer chooser) -> gboolean {
         gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));

@@ -2,9 +2,9 @@
 // script: it notes every console error, uncaught failure and refusal of the
 // content security policy, waits until the document given on the command
 // line is on the paper and named in the toolbar, or the error dialog says why
-// it is not (and asks for the error report when the dialog offers one), and
-// sends what it saw with the command "smoke_done", on which the test build
-// ends.
+// it is not (and asks for the error report when the dialog offers one), then
+// opens another document by typing its path into the open chooser, and sends
+// what it saw with the command "smoke_done", on which the test build ends.
 (() => {
   const problems = [];
   const consoleError = console.error.bind(console);
@@ -37,6 +37,14 @@
     // loads them as it lays the formula out, so give it the time it takes.
     const loaded = (family) => document.fonts.check(`16px ${family}`, 'x2');
     if (error === null) await until(() => loaded('KaTeX_Main') && loaded('KaTeX_Math'), 30000);
+    const fileName = () => document.querySelector('.toolbar .file-name')?.textContent ?? null;
+    const heading = () => document.querySelector('.ast-content h1')?.textContent ?? null;
+    const first = {
+      fileName: fileName(),
+      heading: heading(),
+      formula: document.querySelector('.ast-content .math-inline .katex annotation')?.textContent ?? null,
+    };
+    let typed = null;
     // The toolbar's tooltip shows on hover and is gone after a click, and
     // stays away over the dialog the click opened ("smoke_tooltips" prints
     // how many are on the screen).
@@ -55,16 +63,24 @@
       await invoke('smoke_tooltips', {});
       document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
       await until(() => document.querySelector('.settings-dialog') === null, 5000);
+      // The open chooser takes a path typed at once after Ctrl+L, before it
+      // has drawn its location bar ("smoke_type_path" types it, with Return).
+      const openButton = document.querySelector('.toolbar .btn[title=Open]');
+      await until(() => !openButton.disabled, 20000);
+      const open = openButton.getBoundingClientRect();
+      await invoke('smoke_type_path', { path: 'typed.md' });
+      await invoke('smoke_click', { x: Math.round(open.left + open.width / 2), y: Math.round(open.top + open.height / 2) });
+      await until(() => fileName() === 'typed.md' && heading() === 'Typed', 20000);
+      typed = { fileName: fileName(), heading: heading() };
     }
     window.__TAVLORE__.invoke('smoke_done', {
       toolbar: [...document.querySelectorAll('.toolbar button')].map((b) => b.textContent.trim()),
-      fileName: document.querySelector('.toolbar .file-name')?.textContent ?? null,
-      heading: document.querySelector('.ast-content h1')?.textContent ?? null,
+      ...first,
+      typed,
       error,
       reportable: reportButton !== undefined,
       reportFailure: document.querySelector('.error-report-failure p')?.textContent ?? null,
       reportAddress: document.querySelector('.error-report-address')?.value ?? null,
-      formula: document.querySelector('.ast-content .math-inline .katex annotation')?.textContent ?? null,
       katexFonts: ['KaTeX_Main', 'KaTeX_Math'].filter(loaded),
       problems,
     });

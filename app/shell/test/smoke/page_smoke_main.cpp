@@ -12,6 +12,7 @@
 
 #include "bench.hpp"
 #include "click.hpp"
+#include "keys.hpp"
 #include "tavlore/gtk_shell.hpp"
 
 namespace {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     if (call.command == "smoke_rss") tavlore::smoke::print_rss();
     if (call.command == "smoke_hover") tavlore::smoke::hover_page(std::string(call.args_json));
     if (call.command == "smoke_tooltips") tavlore::smoke::print_tooltips();
+    if (call.command == "smoke_type_path") tavlore::smoke::type_path(std::string(call.args_json));
     if (call.command == "smoke_done") {
       std::cout << "report " << call.args_json << "\n";
       tavlore::quit();

@@ -6,7 +6,9 @@ temporary one, and checks what its page saw and that it ended cleanly with
 
 Usage: run_smoke.py TAVLORE_SMOKE_PROGRAM
        run_smoke.py --page EMBEDDED_PAGE_DIR TAVLORE_PAGE_SMOKE_PROGRAM
-The second form checks the real page, started once with a document, once
+The second form checks the real page, started once with a document (and
+another opened by its path typed into the open chooser, with no GTK critical
+logged), once
 with a path that names nothing, and twice with a file it cannot open, whose
 error it reports, once with an https handler and once without one: the build embeds the page from
 EMBEDDED_PAGE_DIR, and the check is skipped when that is not the page's build
@@ -68,6 +70,8 @@ def run_once(program, argument, checks_of, opener=True):
             add_opener(home)
         with open(f"{home}/doc.md", "w") as f:
             f.write("# Document\n\nGiven on the command line, with $x^2$.\n")
+        with open(f"{home}/typed.md", "w") as f:
+            f.write("# Typed\n\nIts path typed into the open chooser.\n")
         with open(f"{home}/notes.txt", "w") as f:
             f.write("Not a kind of file that opens.\n")
         # A guard against a hang, not a time budget: the start takes seconds.
@@ -151,6 +155,9 @@ def check_page(run, home):
         ("no console error, failure or policy refusal", report.get("problems") == []),
         ("Settings' tooltip shows on hover, and is gone over the dialog its click opened",
          [line for line in answered if line.startswith("tooltips ")] == ["tooltips 1", "tooltips 0"]),
+        ("a path typed at once into the open chooser opens that document",
+         report.get("typed") == {"fileName": "typed.md", "heading": "Typed"}),
+        ("no Gtk-CRITICAL on the standard error", "Gtk-CRITICAL" not in run.stderr),
     ]
 
 
