@@ -27,6 +27,7 @@ namespace json = velmora::json;
 using mirvel::telemetry::testing::event_name_of;
 using mirvel::telemetry::testing::measurements_of;
 using mirvel::telemetry::testing::properties_of;
+using mirvel::telemetry::testing::set_environment;
 using mirvel::test::read_file;
 using mirvel::test::TempDir;
 

@@ -159,9 +159,9 @@ TEST_F(CommandsTest, AnswerFormsKeepTheirMemberOrder) {
   const std::size_t name = opened.json.find(R"(","file_name":"a.md","file_path":")");
   EXPECT_NE(name, std::string::npos) << opened.json;
 
-  setenv("TAVLORE_FORCE_ERROR", "", 1);
+  set_environment("TAVLORE_FORCE_ERROR", "");
   const Reply failed = shell_.call(app_, "parse_markdown", R"({"markdown":"x"})");
-  unsetenv("TAVLORE_FORCE_ERROR");
+  set_environment("TAVLORE_FORCE_ERROR", nullptr);
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.json, R"({"category":"unknown","message":")" + support_hint() + "\"}");
 

@@ -42,12 +42,12 @@ class DocumentsTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    unsetenv("TAVLORE_FORCE_ERROR");
+    set_environment("TAVLORE_FORCE_ERROR", nullptr);
     const mirvel::test::Bytes png = mirvel::test::png(3, 2);
     picture_.assign(png.begin(), png.end());
   }
   void TearDown() override {
-    unsetenv("TAVLORE_FORCE_ERROR");
+    set_environment("TAVLORE_FORCE_ERROR", nullptr);
     AppTest::TearDown();
   }
 

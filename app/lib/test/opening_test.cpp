@@ -144,7 +144,7 @@ TEST_F(OpeningTest, EncodingsAndEmptyFiles) {
 
 TEST_F(OpeningTest, ForcedFailureShowsTheHintAndRecordsTheRealText) {
   write("a.md", "# a\n- [ ] x\n");
-  setenv("TAVLORE_FORCE_ERROR", "", 1);
+  set_environment("TAVLORE_FORCE_ERROR", "");
   ::testing::internal::CaptureStderr();
   const Failure failure = failure_of(open_path(work() / "a.md"));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),

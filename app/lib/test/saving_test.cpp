@@ -240,7 +240,7 @@ TEST_F(SavingTest, FailedSavesRecordTheirFailureAndLeaveNoFile) {
 
 TEST_F(SavingTest, ForcedFailureStopsAtTheFirstGuardedStep) {
   const std::string ast = pasted(*this, shell_, app_, "x");
-  setenv("TAVLORE_FORCE_ERROR", "yes", 1);
+  set_environment("TAVLORE_FORCE_ERROR", "yes");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(failure_message(save("save_docx", ast, work() / "a.docx")), support_hint());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -342,7 +342,7 @@ TEST_F(SavingTest, PastingParsesWithTheSettingsAndRecordsItsEvent) {
   ASSERT_TRUE(save_settings(settings));
   EXPECT_NE(pasted(*this, shell_, app_, html).find("RawInline"), std::string::npos);
 
-  setenv("TAVLORE_FORCE_ERROR", "", 1);
+  set_environment("TAVLORE_FORCE_ERROR", "");
   ::testing::internal::CaptureStderr();
   const Reply failed = shell_.call(app_, "parse_markdown", R"({"markdown":"x"})");
   ::testing::internal::GetCapturedStderr();

@@ -119,13 +119,13 @@ TEST_F(SettingsTest, StoreIsPrivateAndWrittenWhole) {
 }
 
 TEST_F(SettingsTest, WithoutAConfigurationFolderSavingFailsAndReadingGivesDefaults) {
-  unsetenv("XDG_CONFIG_HOME");
+  set_environment("XDG_CONFIG_HOME", nullptr);
   const std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
-  setenv("HOME", "relative/home", 1);
+  set_environment("HOME", "relative/home");
   EXPECT_EQ(storage::settings_file(), std::nullopt);
   EXPECT_EQ(storage::get_settings(), storage::Settings());
   const Reply reply = shell_.call(app_, "save_settings", ALL_SET);
-  setenv("HOME", home.c_str(), 1);
+  set_environment("HOME", home.c_str());
   EXPECT_FALSE(reply.ok);
   EXPECT_TRUE(
       json::parse(reply.json).get_if<std::string>()->starts_with("Failed to write preference: "));
@@ -133,17 +133,17 @@ TEST_F(SettingsTest, WithoutAConfigurationFolderSavingFailsAndReadingGivesDefaul
 }
 
 TEST_F(SettingsTest, DefaultFolderIsUnderHome) {
-  unsetenv("XDG_CONFIG_HOME");
+  set_environment("XDG_CONFIG_HOME", nullptr);
   EXPECT_EQ(storage::settings_file(),
             fs::path(getenv("HOME")) / ".config" / "Tavlore" / "settings.ini");
-  setenv("XDG_CONFIG_HOME", (home_.path() / "config").c_str(), 1);
+  set_environment("XDG_CONFIG_HOME", (home_.path() / "config").c_str());
 }
 
 TEST_F(SettingsTest, FailedWriteIsClassifiedAndLeavesNoEvent) {
   fs::create_directories(settings_ini().parent_path());
   std::ofstream(settings_ini().parent_path() / "blocker") << "";
   // The store's folder is a file: every write fails, with the error's kind in the text.
-  setenv("XDG_CONFIG_HOME", (settings_ini().parent_path() / "blocker").c_str(), 1);
+  set_environment("XDG_CONFIG_HOME", (settings_ini().parent_path() / "blocker").c_str());
   const Expected<void> saved = save_settings(storage::Settings());
   ASSERT_FALSE(saved);
   const std::string& failure = saved.error().message;

@@ -98,7 +98,7 @@ TEST_F(StreamingTest, FailuresAnswerAsWholeOpensDo) {
     EXPECT_FALSE(streamed.ok) << name;
     EXPECT_EQ(streamed.json, whole.json) << name;
   }
-  setenv("TAVLORE_FORCE_ERROR", "1", 1);
+  set_environment("TAVLORE_FORCE_ERROR", "1");
   const fs::path path = long_document(10);
   const Reply forced_whole = open_path(path);
   const Reply forced = open_streamed(path, 4);

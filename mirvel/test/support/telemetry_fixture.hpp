@@ -55,6 +55,18 @@ inline bool wait_for_flush_threads() {
   return false;
 }
 
+// Sets the environment variable, or removes it when the value is null, once no flush thread
+// runs: each of them reads the environment, and one reading it while a variable is added can
+// read the list of variables after it was moved and freed.
+inline void set_environment(const char* name, const char* value) {
+  EXPECT_TRUE(wait_for_flush_threads());
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
 inline json::Object object(std::vector<json::Member> members) {
   return json::Object::from_members(std::move(members));
 }
