@@ -196,6 +196,12 @@ TEST(ReaderRuns, RunsThatShareAMarkJoinInsideIt) {
        "<w:hyperlink w:anchor='x'><w:r><w:rPr><w:i/></w:rPr><w:br/></w:r></w:hyperlink>" +
            r(i, "y"),
        {hyperlink({}, "#x"), emph({str("y")})}},
+      {"a bold space between bold italic text and a bold link joins them",
+       r(b + i, "a") + r(b, " ") + "<w:hyperlink w:anchor='x'>" + r(b, "c") + "</w:hyperlink>",
+       {strong({emph({str("a")}), space(), hyperlink({str("c")}, "#x")})}},
+      {"a bold space after bold italic text at the end of a link goes after it",
+       "<w:hyperlink w:anchor='x'>" + r(b + i, "a") + r(b, " ") + "</w:hyperlink>" + r("", "c"),
+       {strong({emph({hyperlink({str("a")}, "#x")})}), space(), str("c")}},
       {"a bold link beside bold text",
        "<w:hyperlink w:anchor='x'>" + r(b, "a") + "</w:hyperlink>" + r(b, " c"),
        {strong({hyperlink({str("a")}, "#x"), space(), str("c")})}},

@@ -768,6 +768,11 @@ TEST(ReaderWordFiles, ALongParagraphReadInPiecesConvertsAsReadWhole) {
       {"spaces on both sides of the cuts",
        para(repeated(run("b ") + "<w:bookmarkEnd w:id='9'/>" + run(" c "), n))},
       {"formulas joined and among words", para(repeated(formula + formula + run(" and "), n))},
+      {"a bold space between bold italic text and a bold formula",
+       para(repeated(std::string("<w:r><w:rPr><w:b/><w:i/></w:rPr><w:t>a</w:t></w:r>") +
+                         "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space='preserve'> </w:t></w:r>" +
+                         "<m:oMath><m:r><w:rPr><w:b/></w:rPr><m:t>x</m:t></m:r></m:oMath>",
+                     n))},
       {"a heading whose first bookmark comes late",
        styled_para("Heading2", pairs + "<w:bookmarkStart w:id='1' w:name='late'/>" + pairs) +
            para("<w:hyperlink w:anchor='late'>" + run("up") + "</w:hyperlink>")},

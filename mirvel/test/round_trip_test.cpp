@@ -77,6 +77,10 @@ std::vector<TripCase> trip_cases() {
       {"text that looks like a task box", "-   \\[ \\] a\n-   \\[x\\] b\n",
        "-   \\[ ] a\n\n-   \\[x] b\n"},
       {"emphasis inside strong", "**_a b_** and ***c***\n", "**_a b_** and **_c_**\n"},
+      // The bold space between the italic text and what follows it kept the
+      // strong emphasis in two.
+      {"italic text and a formula in strong", "**_a_ $x$**\n", ""},
+      {"italic text and a link in strong", "**_a_ [b](u)**\n", ""},
       // Blocks keep their place: a rule and a table stay in their list item
       // (the table is indented as the item's text), quotes apart stay apart
       // (the second starts with a hidden bookmark), and the paragraphs of

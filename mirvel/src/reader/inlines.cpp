@@ -364,24 +364,68 @@ void join_marked_contents(Inlines& into, Inlines next, inline_text::Words words)
   inline_text::append_normalized(into, std::move(next), words);
 }
 
+// One marked inline inside the marks `marks`, nested as one run's formatting
+// is, as Markdown writes and reads it back.
+Inlines nested_as_one_run(Inline element, unsigned marks) {
+  Marked inner = marked(std::move(element));
+  return with_marks(std::move(inner.content), inner.marks | marks);
+}
+
 // `content` inside the marks `shared`. When it holds one marked inline and
-// Spaces beside it, the Spaces go outside and the inline takes all the marks
-// nested as one run's formatting is, as Markdown writes and reads it back.
+// Spaces before it, the Spaces go outside and the inline takes all the marks,
+// nested as one run's formatting is. Spaces after it stay inside for now:
+// the next inline may share the marks too (a bold space between bold italic
+// text and a bold formula) and join them; settle_shared_spaces moves them
+// out once nothing more can join.
 Inlines settled_marks(Inlines content, unsigned shared) {
   std::size_t first = 0;
+  while (first < content.size() && is_space(content[first])) ++first;
   std::size_t end = content.size();
-  while (first < end && is_space(content[first])) ++first;
   while (end > first && is_space(content[end - 1])) --end;
   if (end - first != 1 || covering_marks(content[first]) == 0) {
     return with_marks(std::move(content), shared);
   }
-  Marked inner = marked(std::move(content[first]));
   Inlines out(first, Inline{velmora::Space{}});
-  for (Inline& element : with_marks(std::move(inner.content), inner.marks | shared)) {
-    out.push_back(std::move(element));
+  if (end == content.size()) {
+    for (Inline& element : nested_as_one_run(std::move(content[first]), shared)) {
+      out.push_back(std::move(element));
+    }
+    return out;
   }
-  out.resize(out.size() + content.size() - end, Inline{velmora::Space{}});
+  content.erase(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(first));
+  for (Inline& element : with_marks(std::move(content), shared)) out.push_back(std::move(element));
   return out;
+}
+
+// The formatting that settled_marks left holding one marked inline and the
+// Spaces after it, found below the marks that hold it alone; their marks
+// gathered in `marks`. None for any other inline.
+Inline* with_shared_spaces(Inline& element, unsigned& marks) {
+  marks = 0;
+  for (Inline* at = &element; mark_of(*at) != 0 && (marks & mark_of(*at)) == 0;) {
+    marks |= mark_of(*at);
+    Inlines& content = marked_content(*at);
+    if (content.size() != 1) {
+      const bool one_then_spaces = content.size() >= 2 && covering_marks(content.front()) != 0 &&
+                                   std::all_of(content.begin() + 1, content.end(), is_space);
+      return one_then_spaces ? at : nullptr;
+    }
+    at = &content.front();
+  }
+  return nullptr;
+}
+
+// The Spaces that settled_marks left inside the marks of `element` go out
+// after it, and the one inline they followed takes all the marks, nested as
+// one run's formatting is. Returns whether there were any.
+bool settle_shared_spaces(Inlines& list, std::size_t at) {
+  unsigned marks = 0;
+  Inline* holder = with_shared_spaces(list[at], marks);
+  if (holder == nullptr) return false;
+  Inline inner = std::move(marked_content(*holder).front());
+  Inlines settled = nested_as_one_run(std::move(inner), marks);
+  list[at] = std::move(settled.front());
+  return true;
 }
 
 // Two inlines side by side that share marks become one inside those marks,
@@ -433,8 +477,13 @@ void join_added(Inlines& out, std::size_t start, bool continued, inline_text::Wo
   before.push_back(std::move(out[start - 1]));
   after.push_back(std::move(out[start]));
   if (!join_neighbours(before, after, continued, words)) {
+    // The inline before may have let out the Spaces it held, which then
+    // come first in `after`.
     out[start - 1] = std::move(before.front());
-    out[start] = std::move(after.front());
+    out[start] = std::move(after.back());
+    if (after.size() > 1) {
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), std::move(after.front()));
+    }
     return;
   }
   const auto at = out.begin() + static_cast<std::ptrdiff_t>(start - 1);
@@ -455,7 +504,19 @@ bool join_neighbours(Inlines& before, Inlines& after, bool continued, inline_tex
     after.erase(after.begin());
     return true;
   }
-  return join_marks_at_seam(before, after, words);
+  if (join_marks_at_seam(before, after, words)) return true;
+  // Nothing joins the inline before any more: the Spaces it held for a join
+  // go out after it.
+  if (settle_shared_spaces(before, before.size() - 1) && !is_space(after.front())) {
+    after.insert(after.begin(), Inline{velmora::Space{}});
+  }
+  return false;
+}
+
+void settle_last(Inlines& inlines) {
+  if (!inlines.empty() && settle_shared_spaces(inlines, inlines.size() - 1)) {
+    inlines.emplace_back(velmora::Space{});
+  }
 }
 
 void append_continuing_child(Inlines& out, const el::paragraph::ParagraphChild& child,
@@ -599,6 +660,7 @@ Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx
         marks::link_code::as_code(run, style ? ctx.role_name(*style) : none, ctx.code_style());
     append_run_joined(content, code ? *code : run, ctx, paragraph_style);
   }
+  settle_last(content);
   drop_line_breaks(content);
   content = normalize_inlines(std::move(content), inner_words(ctx));
 
@@ -623,6 +685,7 @@ Inlines convert_structured_data_tag(const el::structured_data_tag::StructuredDat
   }
   Inlines inlines;
   for (const auto& run : control.children) append_run_joined(inlines, run, ctx, paragraph_style);
+  settle_last(inlines);
   return inlines;
 }
 

@@ -327,6 +327,7 @@ Part convert_paragraph(const el::paragraph::Paragraph& paragraph, ReadContext& c
     append_continuing_child(inlines, child, previous, ctx, style);
     previous = run_property_of(child);
   }
+  settle_last(inlines);
 
   ParagraphBookmarks bookmarks;
   bookmarks.add(paragraph);
@@ -398,6 +399,7 @@ Part ParagraphConverter::finish(const el::paragraph::Paragraph& rest) {
   Progress progress = std::move(*progress_);
   progress_.reset();
   add_children(progress, rest);
+  settle_last(progress.last);
   Inlines inlines;
   inlines.reserve(progress.settled.size() + progress.last.size());
   progress.settled.move_into(inlines);

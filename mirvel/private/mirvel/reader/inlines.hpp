@@ -38,11 +38,16 @@ bool join_continued(velmora::Inline& last, velmora::Inline& next, inline_text::W
 // the last of `before`, the inline before it: as join_continued when the
 // child continues the run before (`continued`), else when both are bold,
 // italic or struck through, as one inside the marks they share, each keeping
-// its other marks inside (Spaces beside one marked inline go outside it).
-// The joined inlines end `before`, the first of `after` is dropped; returns
-// whether it joined them.
+// its other marks inside (Spaces before one marked inline go outside it;
+// those after it stay inside until nothing more can join it). The joined
+// inlines end `before`, the first of `after` is dropped; returns whether it
+// joined them. When they do not join, the Spaces the last of `before` held
+// for a join go out, first in `after`.
 bool join_neighbours(velmora::Inlines& before, velmora::Inlines& after, bool continued,
                      inline_text::Words words);
+// Lets out the Spaces that the last inline of a finished list (a paragraph,
+// a link's text, a content control) held for a join that did not come.
+void settle_last(velmora::Inlines& inlines);
 // As append_paragraph_child, the child's first inline joined to the inline
 // before it when the child continues the run before it.
 void append_continuing_child(velmora::Inlines& out, const el::paragraph::ParagraphChild& child,
