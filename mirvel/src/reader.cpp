@@ -179,11 +179,19 @@ class ListNesting {
     items.back().push_back(std::move(block));
   }
 
+  // Whether an item of the open list's level goes on in that list: it is of
+  // the same kind, and its numbering instance is the list's or does not
+  // restart the numbers (two lists side by side, each numbered on its own,
+  // stay two).
+  static bool continues_list(const OpenList& open, const Part& item) {
+    return std::holds_alternative<velmora::OrderedList>(*open.list) == item.ordered &&
+           (open.num_id == item.num_id || !item.restarts);
+  }
+
   void add_item(Part incoming) {
     const std::uint64_t level = std::min(incoming.level, MAX_LIST_LEVEL);
     close_deeper_than(level);
-    if (!stack_.empty() && stack_.back().level == level &&
-        std::holds_alternative<velmora::OrderedList>(*stack_.back().list) != incoming.ordered) {
+    if (!stack_.empty() && stack_.back().level == level && !continues_list(stack_.back(), incoming)) {
       stack_.pop_back();
     }
     // A top-level ordered list whose numbering instance numbered an earlier

@@ -117,6 +117,31 @@ TEST(ReaderLists, InterruptedOrderedListsContinueTheirNumbers) {
                                          ordered(3, {{para("3")}})}));
 }
 
+// Items of one level side by side whose numbering instances differ are one
+// list, unless the later instance restarts the numbers: then it is a list of
+// its own, as Word shows it, and keeps its start (the writer gives each list
+// an instance of its own that restarts its level).
+TEST(ReaderLists, AnInstanceThatRestartsTheNumbersStartsAListOfItsOwn) {
+  const auto restarting = [](std::uint64_t num_id, std::uint64_t of, std::uint64_t level,
+                              std::uint64_t start) {
+    el::numbering::Numbering instance(num_id, of + 100);
+    instance.level_overrides.push_back({level, start});
+    return instance;
+  };
+  Docx docx = styled({numbered(text_paragraph("a"), 11, 0), numbered(text_paragraph("b"), 21, 0),
+                      numbered(text_paragraph("c"), 22, 0), numbered(text_paragraph("d"), 12, 0),
+                      numbered(text_paragraph("e"), 23, 0), numbered(text_paragraph("f"), 12, 1),
+                      numbered(text_paragraph("g"), 24, 1)});
+  docx.numberings().numberings.emplace_back(21, 111);  // list 11's, without a restart
+  docx.numberings().numberings.push_back(restarting(22, 11, 0, 3));
+  docx.numberings().numberings.push_back(restarting(23, 12, 0, 1));
+  docx.numberings().numberings.push_back(restarting(24, 12, 1, 1));
+  EXPECT_EQ(blocks_of(std::move(docx)),
+            show(Blocks{ordered(1, {{para("a")}, {para("b")}}), ordered(3, {{para("c")}}),
+                        bullets({{para("d")}}),
+                        bullets({{para("e"), bullets({{para("f")}}), bullets({{para("g")}})}})}));
+}
+
 TEST(ReaderLists, DeepLevelsNestNoDeeperThanNine) {
   Docx docx = styled({});
   std::vector<el::level::Level> levels;

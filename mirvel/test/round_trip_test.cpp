@@ -93,6 +93,8 @@ std::vector<TripCase> trip_cases() {
       {"quotes apart",
        ">   one\n\n>   two\n>\n>   three\n\n>   >   inner\n\n>   >   inner again\n\n>   four\n",
        ""},
+      {"lists side by side stay apart, the second keeping its start",
+       "1.  a\n\n2.  b\n\n3)  c\n\n-   x\n\n*   y\n", ""},
       {"quotes in an item", "-   a\n\n    >   q1\n    >\n    >   q2\n\n    >   q3\n", ""},
       // A note inside a note is its text in parentheses; the code of its
       // blocks is one line.

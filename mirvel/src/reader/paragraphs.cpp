@@ -119,14 +119,21 @@ Part list_item(std::uint64_t num_id, std::uint64_t level, bool ordered, Inlines 
   return part;
 }
 
+// The number a list instance restarts a level at, if it does.
+std::optional<std::uint64_t> start_override(const el::numbering::Numbering& instance,
+                                            const el::level::Level& level) {
+  for (const auto& override : instance.level_overrides) {
+    if (override.ilvl == level.ilvl && override.start_override) return *override.start_override;
+  }
+  return std::nullopt;
+}
+
 // The number a level of a list instance starts at: the instance's override
 // of that level, else the level's own start. A level start of 0 is read as
 // 1, as before starts were read: the package reader gives 0 also for a level
 // that names no start, which its producers mean as 1.
 std::uint64_t level_start(const el::numbering::Numbering& instance, const el::level::Level& level) {
-  for (const auto& override : instance.level_overrides) {
-    if (override.ilvl == level.ilvl && override.start_override) return *override.start_override;
-  }
+  if (auto start = start_override(instance, level)) return *start;
   return level.start == 0 ? 1 : level.start;
 }
 
@@ -197,6 +204,7 @@ std::optional<Part> list_membership(const ParagraphProperty& property, bool task
   }
   Part item = list_item(instance->num_id, level, found->num_fmt != "bullet", std::move(inlines));
   item.start = level_start(*instance, *found);
+  item.restarts = start_override(*instance, *found).has_value();
   item.indent = text_indentation(property, *found, style);
   return item;
 }

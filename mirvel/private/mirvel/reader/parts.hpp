@@ -37,6 +37,9 @@ struct Part {
   std::int32_t indent = 0;
   std::uint64_t num_id = 0;  // Item: the numbering instance
   std::uint64_t start = 1;   // Item: the number its list starts at
+  // Item: its numbering instance restarts the numbers of its level, as one
+  // list of its own does.
+  bool restarts = false;
   // How many quotes the block stands inside when it follows a quote: the
   // whole quote steps its own indentation goes beyond what its style or list
   // level gives. A quote paragraph (`quote_text`) stands inside one more, its
