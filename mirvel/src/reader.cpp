@@ -191,7 +191,8 @@ class ListNesting {
   void add_item(Part incoming) {
     const std::uint64_t level = std::min(incoming.level, MAX_LIST_LEVEL);
     close_deeper_than(level);
-    if (!stack_.empty() && stack_.back().level == level && !continues_list(stack_.back(), incoming)) {
+    if (!stack_.empty() && stack_.back().level == level &&
+        !continues_list(stack_.back(), incoming)) {
       stack_.pop_back();
     }
     // A top-level ordered list whose numbering instance numbered an earlier

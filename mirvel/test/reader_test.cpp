@@ -123,7 +123,7 @@ TEST(ReaderLists, InterruptedOrderedListsContinueTheirNumbers) {
 // an instance of its own that restarts its level).
 TEST(ReaderLists, AnInstanceThatRestartsTheNumbersStartsAListOfItsOwn) {
   const auto restarting = [](std::uint64_t num_id, std::uint64_t of, std::uint64_t level,
-                              std::uint64_t start) {
+                             std::uint64_t start) {
     el::numbering::Numbering instance(num_id, of + 100);
     instance.level_overrides.push_back({level, start});
     return instance;

@@ -62,14 +62,7 @@ NONCHARACTERS = [
     ("~ a\uFFFEb\n", "~~~~ ab\n"),
 ]
 
-# Two lists side by side come back from the package as one: the reader joins
-# adjacent list paragraphs even where the writer gave each list a numbering
-# of its own.
-SIBLING_LISTS = [("*   loose item\n\n*   second loose item", "-   loose item\n\n-   second loose item")]
-
 LOSSES = {
-    "reformat-lists": SIBLING_LISTS,
-    "reformat-lists-tight-narrow": SIBLING_LISTS,
     "reformat-notes": NESTED_NOTE,
     "reformat-math": [
         ("$a^2 + b^2$ and TeX $x_1$", "$a^{2} + b^{2}$ and TeX $x_{1}$"),
