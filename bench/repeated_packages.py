@@ -36,6 +36,9 @@ DOCUMENT_HEAD = (f'<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="{W
 DOCUMENT_TAIL = "<w:sectPr/></w:body></w:document>"
 CELL_HEAD = '<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w="9000"/></w:tblGrid><w:tr><w:tc>'
 CELL_TAIL = "</w:tc></w:tr></w:tbl>"
+# One table cell of many one-word paragraphs.
+CELL_PARAGRAPHS = (DOCUMENT_HEAD + CELL_HEAD, "<w:p><w:r><w:t>x</w:t></w:r></w:p>",
+                   CELL_TAIL + DOCUMENT_TAIL)
 
 SMALL_BODY = "<w:p><w:r><w:t>A small body.</w:t></w:r></w:p>"
 NOTED_BODY = ('<w:p><w:r><w:t>Noted</w:t></w:r><w:r><w:rPr><w:vertAlign w:val="superscript"/>'
@@ -115,10 +118,11 @@ SHAPES = {
         xml=_part("hdr", "<w:p><w:r><w:t>A header line.</w:t></w:r></w:p>"),
         body=SMALL_BODY, rels=[("header", "header1.xml")], command="read-format"),
     "cell-paragraphs": dict(
-        part="word/document.xml",
-        xml=(DOCUMENT_HEAD + CELL_HEAD, "<w:p><w:r><w:t>x</w:t></w:r></w:p>",
-             CELL_TAIL + DOCUMENT_TAIL),
-        body=None, rels=[], command="read-format"),
+        part="word/document.xml", xml=CELL_PARAGRAPHS, body=None, rels=[], command="read-format"),
+    # The same cell read to JSON, whose text of the cell is handed on in
+    # pieces as it is written.
+    "cell-paragraphs-json": dict(
+        part="word/document.xml", xml=CELL_PARAGRAPHS, body=None, rels=[], command="read"),
     "cell-long-paragraph": dict(
         part="word/document.xml",
         xml=(DOCUMENT_HEAD + CELL_HEAD + "<w:p>", '<w:r><w:t xml:space="preserve">a few words '

@@ -10,6 +10,7 @@
 
 #include "mirvel/failure.hpp"
 #include "mirvel/marks/item_table.hpp"
+#include "mirvel/reader/mapped_store.hpp"
 #include "mirvel/reader/paragraphs.hpp"
 
 namespace mirvel::reader {
@@ -550,10 +551,15 @@ class CellAssembly {
       quotes.finish();
       nesting.finish();
       if (!any || !aligned) align.reset();
-      return {std::move(blocks), std::move(align)};
+      // The cell's list has its size at once: grown by doubling, the list of
+      // a cell of many paragraphs would be held twice while it moved.
+      velmora::Blocks content;
+      content.reserve(blocks.size());
+      blocks.move_into(content);
+      return {std::move(content), std::move(align)};
     }
 
-    velmora::Blocks blocks;
+    MappedStore<velmora::Block> blocks;
     const BlockSink gather;
     ListNesting nesting;
     const PartSink to_nesting;

@@ -404,5 +404,68 @@ TEST(WriteMarkdown, WritesALongParagraphInPiecesAsItWritesItWhole) {
   }
 }
 
+// "read" hands the JSON text on in pieces of about a megabyte, also inside
+// one block: a table whose cell holds many paragraphs, or a cell's long
+// paragraph, is never held whole in text beside its blocks. The pieces make
+// the text of the document read whole.
+TEST(ReadJson, ALargeBlockIsHandedOnInPiecesThatMakeTheWholeText) {
+  const std::size_t MANY = 60'000;  // past two megabytes of JSON
+  std::string paragraphs;
+  std::string runs;
+  for (std::size_t i = 0; i < MANY; ++i) {
+    paragraphs += "<w:p><w:r><w:t>x" + std::to_string(i % 10) + "</w:t></w:r></w:p>";
+    runs += "<w:r><w:t xml:space=\"preserve\">a few words </w:t></w:r>";
+  }
+  const auto in_cell = [](const std::string& content) {
+    return "<w:tbl><w:tr><w:tc>" + content + "</w:tc></w:tr></w:tbl>";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::size_t paragraphs;  // in the table's cell
+  };
+  const std::vector<Case> cases = {
+      {"a cell of many paragraphs", in_cell(paragraphs), MANY},
+      {"a long paragraph in a cell", in_cell("<w:p>" + runs + "</w:p>"), 1},
+      {"a small body", "<w:p><w:r><w:t>Small.</w:t></w:r></w:p>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = reader_support::zip(reader_support::minimal_entries(c.body));
+    const test::TempDir dir;
+    const ReadOptions options{(dir.path() / "media").string(), "media"};
+    std::vector<std::string> pieces;
+    read_json(DocxSource::open(bytes), options,
+              [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+    const velmora::Pandoc document = read_document(DocxSource::open(bytes), options);
+    std::string joined;
+    std::size_t largest = 0;
+    for (const std::string& piece : pieces) {
+      joined += piece;
+      largest = std::max(largest, piece.size());
+    }
+    EXPECT_EQ(joined, document.to_json());
+    if (c.paragraphs == 0) {
+      EXPECT_EQ(pieces.size(), 1u);
+      continue;
+    }
+    EXPECT_GT(joined.size(), std::size_t{2} << 20);
+    EXPECT_LT(largest, (std::size_t{1} << 20) + 4096);
+    // What was read is what the cell held: its paragraphs, or the words of
+    // its one paragraph.
+    ASSERT_EQ(document.blocks.size(), 1u);
+    const auto& cell = std::get<velmora::Table>(document.blocks.front()).header.at(0);
+    ASSERT_EQ(cell.size(), c.paragraphs);
+    if (c.paragraphs == MANY) {
+      for (std::size_t i = 0; i < MANY; i += 997) {
+        const velmora::Inlines expected{velmora::Str{"x" + std::to_string(i % 10)}};
+        EXPECT_EQ(std::get<velmora::Para>(cell[i]).content, expected) << i;
+      }
+    } else {
+      EXPECT_EQ(std::get<velmora::Para>(cell.front()).content.size(), 6 * MANY);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mirvel::pipeline

@@ -1,9 +1,7 @@
 #!/usr/bin/env python3
 """Reading memory follows the input: two sizes of each repeated shape.
 
-Usage: read_growth.py HOST BENCH_DIR [SHAPE...]   (default: every shape but
-       "cell-paragraphs", whose model alone, a block and an inline per
-       paragraph of a few bytes, outgrows the goal; the benchmark shows it)
+Usage: read_growth.py HOST BENCH_DIR [SHAPE...]   (default: every shape)
 
 For each shape of bench/repeated_packages.py (one small element repeated
 until its part inflates far), the package is built at two sizes, SMALL and
@@ -24,8 +22,13 @@ LARGE = 32_000_000
 # Wide, so that a loaded machine and the allocator's rounding do not decide.
 MARGIN = 1.5
 # The memory each byte of the part may add: a few times the byte at most,
-# and nothing a listing of names needs.
-GOAL = {"picture": 0.05}
+# and nothing a listing of names needs. A cell of one-word paragraphs cannot
+# meet that: the model alone holds a block (128 bytes) and a list of one
+# inline (80 bytes on the heap) for each paragraph of 34 bytes of XML, 6.1
+# bytes a byte. Its bound is just above that, so that nothing beside the
+# model (a cell's list grown by doubling, its text built whole) grows with it.
+CROWDED_CELL = 4.5
+GOAL = {"picture": 0.05, "cell-paragraphs": CROWDED_CELL, "cell-paragraphs-json": CROWDED_CELL}
 DEFAULT_GOAL = 4.0
 # Processor time below this is the start of the host, not the reading.
 TIME_FLOOR = 0.5
@@ -35,7 +38,7 @@ def main():
     host, bench = sys.argv[1], sys.argv[2]
     sys.path.insert(0, bench)
     import repeated_packages  # noqa: E402
-    shapes = sys.argv[3:] or [s for s in repeated_packages.SHAPES if s != "cell-paragraphs"]
+    shapes = sys.argv[3:] or list(repeated_packages.SHAPES)
     failures = []
     with tempfile.TemporaryDirectory() as scratch:
         for shape in shapes:

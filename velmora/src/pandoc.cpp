@@ -273,10 +273,14 @@ std::string_view name_of(E value) {
 
 // ---- Writing ----
 
-// Writes the compact JSON form into one growing buffer.
+// Writes the compact JSON form into one growing buffer, which a spill, when
+// there is one, takes and empties between two elements of a list once it
+// holds a piece's worth.
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out) {}
+  Writer(std::string& out, std::size_t piece, const JsonSpill& spill)
+      : out_(out), piece_(piece), spill_(&spill) {}
 
   void document(const Pandoc& doc) {
     out_ += "{\"meta\":";
@@ -292,6 +296,12 @@ class Writer {
 
  private:
   std::string& out_;
+  std::size_t piece_ = 0;
+  const JsonSpill* spill_ = nullptr;
+
+  void spill_piece() {
+    if (spill_ != nullptr && out_.size() >= piece_) (*spill_)(out_);
+  }
 
   void value(const std::string& s) { json::append_string(out_, s); }
   void value(bool b) { out_ += b ? "true" : "false"; }
@@ -317,6 +327,7 @@ class Writer {
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (i) out_ += ',';
       value(items[i]);
+      spill_piece();
     }
     out_ += ']';
   }
@@ -1351,6 +1362,10 @@ std::string Pandoc::to_json() const {
 
 void append_json(std::string& out, const Block& block) {
   Writer(out).single_block(block);
+}
+
+void append_json(std::string& out, const Block& block, std::size_t piece, const JsonSpill& spill) {
+  Writer(out, piece, spill).single_block(block);
 }
 
 Pandoc Pandoc::from_json(std::string_view text) {

@@ -454,6 +454,43 @@ TEST(PandocToJson, EveryVariantMatchesGoldenAndRoundTrips) {
   EXPECT_EQ(Pandoc::from_json(json::write_pretty(json::parse(text))), doc);
 }
 
+// A block written in pieces: every piece size, from one byte (a spill
+// between any two elements) to more than the whole text (none), gives the
+// text append_json gives at once, and each spill comes once a piece's worth
+// is there, after what the buffer held before the block.
+TEST(PandocToJson, ABlockWrittenInPiecesIsTheTextWrittenWhole) {
+  for (const Block& block : every_variant().blocks) {
+    std::string whole = "[";
+    append_json(whole, block);
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(whole + " in pieces of " + std::to_string(piece));
+      std::string written;
+      std::size_t spills = 0;
+      bool full = true;
+      const JsonSpill spill = [&](std::string& text) {
+        full = full && text.size() >= piece;
+        written += text;
+        text.clear();
+        ++spills;
+      };
+      std::string out = "[";
+      append_json(out, block, piece, spill);
+      EXPECT_EQ(written + out, whole);
+      EXPECT_TRUE(full);
+      // A block holding a list of inlines or blocks spills after its first
+      // element when the piece is one byte; a piece larger than the text
+      // never spills.
+      if (piece == 1 && whole.find("[{", 1) != std::string::npos) {
+        EXPECT_GT(spills, 0u);
+      }
+      if (piece > whole.size()) {
+        EXPECT_EQ(spills, 0u);
+      }
+    }
+  }
+}
+
 TEST(PandocToJson, ScalarForms) {
   Pandoc doc{{}, {}, {1, 20}};
   doc.blocks.push_back(Table{{},

@@ -100,13 +100,21 @@ void cell_pieces(Block block, WriteContext& context, std::vector<std::string>& p
 // and hard breaks become "<br>", other line feeds spaces.
 std::string cell_text(velmora::Cell cell, WriteContext& context) {
   context.in_table_cell = true;
+  // Each block's pieces are joined as they come, and the blocks let go once
+  // written: a cell of many paragraphs is not held as a list of texts too.
   std::vector<std::string> pieces;
-  for (Block& block : cell) cell_pieces(std::move(block), context, pieces);
   std::string joined;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0) joined += "<br>";
-    joined += pieces[i];
+  bool first = true;
+  for (Block& block : cell) {
+    cell_pieces(std::move(block), context, pieces);
+    for (const std::string& piece : pieces) {
+      if (!first) joined += "<br>";
+      first = false;
+      joined += piece;
+    }
+    pieces.clear();
   }
+  velmora::Cell().swap(cell);
   context.in_table_cell = false;
   std::string text = replaced(joined, HARD_BREAK, "<br>");
   std::replace(text.begin(), text.end(), '\n', ' ');

@@ -41,10 +41,14 @@ JsonSink::JsonSink(TextSink write) : write_(std::move(write)) {
 void JsonSink::add(const velmora::Block& block) {
   if (!first_) pending_ += ',';
   first_ = false;
-  velmora::append_json(pending_, block);
-  if (pending_.size() < JSON_PIECE) return;
-  write_(pending_);
-  pending_.clear();
+  // A block's text goes in pieces too, so that a large table is not held
+  // whole in text beside its blocks.
+  const velmora::JsonSpill spill = [this](std::string& text) {
+    write_(text);
+    text.clear();
+  };
+  velmora::append_json(pending_, block, JSON_PIECE, spill);
+  if (pending_.size() >= JSON_PIECE) spill(pending_);
 }
 
 void JsonSink::finish() {

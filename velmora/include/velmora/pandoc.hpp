@@ -43,4 +43,13 @@ struct Pandoc {
 // Appends the compact JSON text of one block, as it stands in a document's "blocks" array.
 void append_json(std::string& out, const Block& block);
 
+// Takes the text written so far and empties the buffer it is in.
+using JsonSpill = std::function<void(std::string&)>;
+
+// Appends the same text, handing `out` to `spill` whenever it holds `piece`
+// bytes or more between two elements of a list: the text of a large block (a
+// table whose cell holds many paragraphs, a paragraph of many words) is then
+// never held whole. `out` may still hold text when the block is written.
+void append_json(std::string& out, const Block& block, std::size_t piece, const JsonSpill& spill);
+
 }  // namespace velmora

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "mirvel/reader/context.hpp"
-#include "mirvel/reader/inline_store.hpp"
+#include "mirvel/reader/mapped_store.hpp"
 #include "mirvel/reader/parts.hpp"
 
 namespace mirvel::reader {
@@ -54,7 +54,7 @@ class ParagraphConverter {
     // The inlines so far: all but the last in the store, the last (which
     // the next text or formula may still join; the last two when words are
     // joined) in `last`.
-    InlineStore settled;
+    MappedStore<velmora::Inline> settled;
     velmora::Inlines last;
     // The property of the piece's last child when it was a run, which a run
     // of the next piece may continue.
