@@ -460,7 +460,7 @@ void tick_task_items_by_their_box(cmark_node* root, LineFinder& lines) {
 // The bytes of text parsers have read, in the whole process.
 std::atomic<std::size_t> parsed_total{0};
 
-void feed(cmark_parser* parser, std::string_view text) {
+void feed_lines(cmark_parser* parser, std::string_view text) {
   cmark_parser_feed(parser, text.data(), text.size());
   parsed_total.fetch_add(text.size(), std::memory_order_relaxed);
 }
@@ -479,7 +479,7 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
   InlinePass pass{parser, cmark_internals::set_inline_extensions(parser, nullptr), before_inlines};
   pass.may_have_entities = text.find('&') != std::string_view::npos;
   memo = SubjectMemo{};
-  feed(parser, text);
+  feed_lines(parser, text);
   cmark_node_set_syntax_extension(cmark_internals::document_node(parser), s.hook);
   cmark_node* root = nullptr;
   {
@@ -639,7 +639,7 @@ class BlockStream {
   void read_chunk() {
     if (read_ == text_.size()) return finish();
     const std::size_t end = chunk_end(text_, read_, chunk_);
-    feed(parser_, text_.substr(read_, end - read_));
+    feed_lines(parser_, text_.substr(read_, end - read_));
     read_ = end;
   }
 
