@@ -41,19 +41,27 @@ std::string streamed_parse(const std::string& markdown, const mirvel::ParseOptio
   return show(blocks);
 }
 
+// A text that may hold definitions is read twice, the first time for them,
+// or, if short, whole at once: both roads for every text.
+constexpr std::size_t READ_WHOLE[] = {0, mirvel::parser::PieceSizes{}.read_whole};
+
 // Chunks of every size from one line each to the whole text: each line end
 // of the text ends a chunk in some of them.
 void expect_whole_parse_at_every_chunk_size(const std::string& name, const std::string& markdown,
                                             const mirvel::ParseOptions& options,
                                             mirvel::parser::PieceSizes sizes = {}) {
   const std::string whole = whole_parse(markdown, options);
-  for (std::size_t chunk = 1; chunk <= markdown.size() + 1; ++chunk) {
-    sizes.chunk = chunk;
-    const std::string streamed = streamed_parse(markdown, options, sizes);
-    if (streamed != whole) {
-      ADD_FAILURE() << name << ", chunks of " << chunk << " bytes:\n"
-                    << markdown << "\nstreamed: " << streamed << "\nwhole:    " << whole;
-      return;
+  for (const std::size_t read_whole : READ_WHOLE) {
+    for (std::size_t chunk = 1; chunk <= markdown.size() + 1; ++chunk) {
+      sizes.chunk = chunk;
+      sizes.read_whole = read_whole;
+      const std::string streamed = streamed_parse(markdown, options, sizes);
+      if (streamed != whole) {
+        ADD_FAILURE() << name << ", chunks of " << chunk << " bytes, read whole up to "
+                      << read_whole << ":\n"
+                      << markdown << "\nstreamed: " << streamed << "\nwhole:    " << whole;
+        return;
+      }
     }
   }
 }
@@ -137,9 +145,13 @@ TEST(ParserStream, GivesTheBlocksOfAWholeParseForTheCommonMarkExamples) {
     all += examples[i] + "\n";
   }
   const std::string whole = whole_parse(all, {.preserve_html = true});
-  for (const std::size_t chunk : {1, 7, 100, 4096}) {
-    EXPECT_EQ(streamed_parse(all, {.preserve_html = true}, {.chunk = chunk}), whole)
-        << "all examples, chunks of " << chunk << " bytes";
+  for (const std::size_t read_whole : READ_WHOLE) {
+    for (const std::size_t chunk : {1, 7, 100, 4096}) {
+      EXPECT_EQ(
+          streamed_parse(all, {.preserve_html = true}, {.chunk = chunk, .read_whole = read_whole}),
+          whole)
+          << "all examples, chunks of " << chunk << " bytes, read whole up to " << read_whole;
+    }
   }
 }
 
@@ -153,9 +165,14 @@ TEST(ParserStream, GivesTheBlocksOfAWholeParseForRealDocuments) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string markdown{std::istreambuf_iterator<char>(in), {}};
     const std::string whole = whole_parse(markdown, {.preserve_html = true});
-    for (const std::size_t chunk : {1, 100, 4096, 1 << 16}) {
-      EXPECT_EQ(streamed_parse(markdown, {.preserve_html = true}, {.chunk = chunk}), whole)
-          << fs::relative(entry.path(), *corpus) << ", chunks of " << chunk << " bytes";
+    for (const std::size_t read_whole : READ_WHOLE) {
+      for (const std::size_t chunk : {1, 100, 4096, 1 << 16}) {
+        EXPECT_EQ(streamed_parse(markdown, {.preserve_html = true},
+                                 {.chunk = chunk, .read_whole = read_whole}),
+                  whole)
+            << fs::relative(entry.path(), *corpus) << ", chunks of " << chunk
+            << " bytes, read whole up to " << read_whole;
+      }
     }
   }
   EXPECT_GT(documents, 0u);
@@ -180,11 +197,11 @@ std::string short_paragraphs(int count, const std::string& end) {
 
 // The tree of a document's blocks alone takes some 4 bytes per byte of many
 // short paragraphs; parsed a chunk of lines at a time, the same at twice the
-// length, and a small part of the text's bytes. A link reference defined at
-// the end is read in a first parse of the block structure, which keeps no
-// more.
+// length, and a small part of the text's bytes. A link reference or a note
+// defined at the end of a text this long is read in a first parse of the
+// block structure, which keeps no more than the note.
 TEST(ParserStream, HoldsTheBlocksStillOpenOnly) {
-  for (const char* end : {"", "[r]: /u\n"}) {
+  for (const char* end : {"", "[r]: /u\n", "[^n]: The note.\n"}) {
     const std::string small = short_paragraphs(20000, end);
     const std::string large = short_paragraphs(40000, end);
     const std::size_t small_peak = parse_peak(small);

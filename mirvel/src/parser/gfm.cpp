@@ -681,11 +681,17 @@ BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines, Piec
       has_boxes_(text.find('[') != std::string_view::npos),
       lines_(std::make_unique<LineFinder>(text)) {
   const Document::Use use(document_);
+  stream_ = std::make_unique<BlockStream>(text, sizes_.chunk);
   // Every link reference or footnote definition holds one.
-  if (text.find("]:") != std::string_view::npos) collect_definitions(text);
+  if (text.find("]:") != std::string_view::npos) {
+    if (text.size() <= sizes_.read_whole) {
+      take_definitions(text);
+    } else {
+      collect_definitions(text);
+    }
+  }
   prepared_.assign(definitions_.size(), false);
   referenced_.assign(definitions_.size(), false);
-  stream_ = std::make_unique<BlockStream>(text, sizes_.chunk);
   // A text without definitions: the parser's own map, which stays empty.
   if (references_ == nullptr) references_ = stream_->references();
 }
@@ -712,6 +718,24 @@ void BlockByBlock::collect_definitions(std::string_view text) {
     cmark_internals::release_subtree(block);
   }
   references_ = stream.references();
+}
+
+// The text read whole at once: its footnote definitions are taken out of its
+// blocks.
+void BlockByBlock::take_definitions(std::string_view text) {
+  stream_->read_rest();
+  references_ = stream_->references();
+  // A footnote definition's line starts with "[^".
+  if (text.find("[^") == std::string_view::npos) return;
+  LineFinder lines(text);
+  for (cmark_node* block = first_child(stream_->root()); block != nullptr && resolvable_;) {
+    cmark_node* next = next_sibling(block);
+    if (keeps_definition(block)) {
+      cmark_node_unlink(block);
+      settle(block, lines);
+    }
+    block = next;
+  }
 }
 
 // Keeps the block if it is a footnote definition; notes whether the
@@ -743,8 +767,8 @@ void BlockByBlock::settle(cmark_node* block, LineFinder& lines) {
   if (before_inlines_ != nullptr) before_inlines_(block);
 }
 
-// The footnote definitions of the text come from its first parse: those of
-// this one go as they close.
+// The footnote definitions of the text are taken before its first block is:
+// those left here, copies of a first parse's, go as they close.
 cmark_node* BlockByBlock::next_block() {
   while (cmark_node* block = stream_->first_closed()) {
     if (node_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) return block;

@@ -74,7 +74,8 @@ class LineFinder;
 // inline content parsed, and released once the next one is. Link reference
 // definitions and footnote definitions belong to the whole document: a text
 // that may hold any (a "]:" in it) has its block structure parsed once
-// before, keeping only those. The tree of a whole document holds about 35
+// before, keeping only those, or, if short, parsed whole at once first (see
+// PieceSizes). The tree of a whole document holds about 35
 // bytes per byte of Markdown, most of it inline nodes, and its blocks alone
 // some 4 bytes per byte; this way only the blocks still open are held, with
 // the block being given, and the footnote definitions.
@@ -131,6 +132,7 @@ class BlockByBlock {
   std::size_t piece_end(std::size_t from, std::size_t length) const;
   void release_piece();
   void collect_definitions(std::string_view text);
+  void take_definitions(std::string_view text);
   bool keeps_definition(cmark_node* block);
   // The block's task boxes and TeX delimiters, before its inlines.
   void settle(cmark_node* block, LineFinder& lines);
