@@ -728,10 +728,10 @@ void rewrite_tex_in_content(cmark_node* node, Kind kind) {
   cmark_node_set_string_content(node, rewritten.c_str());
 }
 
-// The same for every such node of the document, once the block structure is
-// known; the nodes with text have no children yet.
-void rewrite_tex_in_contents(cmark_node* document) {
-  cmark_node* node = cmark_node_first_child(document);
+// The same for every such node of the document or of a top-level block, once
+// its block structure is known; the nodes with text have no children yet.
+void rewrite_tex_in_contents(cmark_node* root) {
+  cmark_node* node = root;
   while (node != nullptr) {
     const Kind kind = kind_of(node);
     if (kind == Kind::Paragraph || kind == Kind::Heading || kind == Kind::TableCell) {
@@ -740,7 +740,7 @@ void rewrite_tex_in_contents(cmark_node* document) {
       node = child;
       continue;
     }
-    node = next_after_children(node, document);
+    node = next_after_children(node, root);
   }
 }
 
@@ -869,29 +869,13 @@ void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockS
   }
 }
 
-// Whether the last block of a parsed part is one that the blank line after
-// it closed: a paragraph, a heading, a rule or a table, at the top level or
-// last in a footnote definition there. The others (lists, quotes, code,
-// HTML) may take in text after the blank line.
-bool ends_closed(cmark_node* root) {
-  cmark_node* last = cmark_node_last_child(root);
-  while (last != nullptr && kind_of(last) == Kind::FootnoteDefinition) {
-    last = cmark_node_last_child(last);
-  }
-  if (last == nullptr) return false;
-  const Kind kind = kind_of(last);
-  return kind == Kind::Paragraph || kind == Kind::Heading || kind == Kind::ThematicBreak ||
-         kind == Kind::Table;
-}
-
 // The blocks of the body's first `end` bytes as the parse of the whole body
 // gives them, when they are settled; none otherwise.
 std::optional<velmora::Blocks> settled_part_blocks(std::string_view body, std::size_t end,
                                                    const ParseOptions& options) {
   const std::string_view part = body.substr(0, end);
   gfm::BlockByBlock blocks(part, tex_pass(body));
-  if (!blocks.footnotes_resolvable() || !ends_closed(blocks.document().get()) ||
-      !settled_prefix::labels_settled(part, body.substr(end))) {
+  if (!blocks.footnotes_resolvable() || !settled_prefix::labels_settled(part, body.substr(end))) {
     return std::nullopt;
   }
   ParseContext context;
@@ -907,7 +891,9 @@ std::optional<velmora::Blocks> settled_part_blocks(std::string_view body, std::s
   convert_each(
       blocks, context,
       [&converted](velmora::Block block) { converted.push_back(std::move(block)); }, nullptr);
-  if (needs_budget) return std::nullopt;
+  // Whether the part's end closed its last block is known once every block
+  // is given.
+  if (needs_budget || !blocks.ends_closed()) return std::nullopt;
   return converted;
 }
 
@@ -936,7 +922,9 @@ struct Body {
   std::string_view text() const { return as_it_is ? markdown : std::string_view(prepared); }
 };
 
-// Parses the body block by block, or whole where its footnotes need it.
+// Parses the body block by block, or whole where its footnotes need it. The
+// blocks are parsed from the body as they are asked for: it is held to the
+// last.
 void parse_body_each(Body body, const ParseOptions& options, const BlockSink& sink,
                      const ParagraphPieces* pieces, PieceSizes sizes,
                      velmora::Pandoc& front_matter) {
@@ -947,9 +935,6 @@ void parse_body_each(Body body, const ParseOptions& options, const BlockSink& si
     return convert_whole(body.as_it_is ? std::string(body.markdown) : std::move(body.prepared),
                          options, sink, front_matter);
   }
-  // The texts of the pre-pass are temporaries, gone before the conversion:
-  // the tree holds its own copy.
-  std::string().swap(body.prepared);
   for (velmora::Block& block : front_matter.blocks) sink(std::move(block));
   ParseContext context;
   context.options = options;

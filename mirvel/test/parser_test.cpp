@@ -819,31 +819,32 @@ TEST(ParserBlockByBlock, HoldsTheInlinesOfOneBlockAtATime) {
   EXPECT_LT(large_peak, small_peak * 1.1) << "then " << small_peak;
 }
 
-// The peak of parse-tree bytes held as parse_each hands on its first block,
-// and at its end.
-struct FirstBlockPeak {
+// The bytes of text whose block structure parse_each has read as it hands
+// on its first block, and at its end.
+struct FirstBlockProgress {
   std::size_t at_first = 0;
   std::size_t at_end = 0;
   // Whether the first block came before the block structure of the whole
-  // text was built, which holds most of the end's peak.
+  // text was read, which the parse that gives the rest reads once or twice.
   bool handed_on_early() const { return at_first * 2 < at_end; }
 };
 
-FirstBlockPeak first_block_peak(const std::string& markdown) {
-  mirvel::parser::gfm::reset_held_peak();
-  FirstBlockPeak peak;
+FirstBlockProgress first_block_progress(const std::string& markdown) {
+  mirvel::parser::gfm::reset_parsed_bytes();
+  FirstBlockProgress progress;
   bool first = true;
   mirvel::parser::parse_each(markdown, {}, [&](Block) {
-    if (std::exchange(first, false)) peak.at_first = mirvel::parser::gfm::held_bytes_peak();
+    if (std::exchange(first, false)) progress.at_first = mirvel::parser::gfm::parsed_bytes();
   });
-  peak.at_end = mirvel::parser::gfm::held_bytes_peak();
-  return peak;
+  progress.at_end = mirvel::parser::gfm::parsed_bytes();
+  return progress;
 }
 
 // The first blocks of a long text whose rest cannot change them reach the
 // sink before the rest is parsed; a short text, or one whose first part uses
-// a label defined at its end, is parsed whole first. The blocks are those of
-// a whole parse either way.
+// a label defined at its end, has the block structure of the whole text read
+// first for its definitions. The blocks are those of a whole parse either
+// way.
 TEST(ParserFirstBlocks, HandsOnTheFirstBlocksOfALongTextBeforeParsingTheRest) {
   const std::string long_text = sections(3000);
   const std::string late_label =
@@ -858,7 +859,7 @@ TEST(ParserFirstBlocks, HandsOnTheFirstBlocksOfALongTextBeforeParsingTheRest) {
       {"long text using labels defined at its end", late_label, false},
   };
   for (const auto& [name, markdown, early] : cases) {
-    EXPECT_EQ(first_block_peak(markdown).handed_on_early(), early) << name;
+    EXPECT_EQ(first_block_progress(markdown).handed_on_early(), early) << name;
     EXPECT_EQ(blocks_of(mirvel::parser::parse_each, markdown, {}),
               blocks_of(mirvel::parser::parse_each_whole, markdown, {}))
         << name;
@@ -910,7 +911,7 @@ TEST(ParserFirstBlocks, GivesTheBlocksOfAWholeParseAcrossTheFirstPart) {
       ASSERT_EQ(blocks_of(mirvel::parser::parse_each, markdown, {.preserve_html = true}),
                 blocks_of(mirvel::parser::parse_each_whole, markdown, {.preserve_html = true}))
           << pair;
-      early += first_block_peak(markdown).handed_on_early() ? 1 : 0;
+      early += first_block_progress(markdown).handed_on_early() ? 1 : 0;
       ++compared;
     }
   }

@@ -24,15 +24,16 @@ LINE_UNIT = "Words run on *with emphasis* and **strong** text, $x^2 + y_1$ here,
 PARAGRAPH = "A short paragraph with *emphasis*, **strong** words and $x^2 + y_1$ in it.\n\n"
 
 # Bytes of peak memory per further byte of input, by road and shape. Each
-# road is to stay within four times its input; the bound of 8 leaves room for
+# road is to stay within four times its input, as short paragraphs do (the
+# parser holds only the blocks still open); the bound of 8 leaves room for
 # the allocator's slack. The formatter still takes a long paragraph's inlines
 # and text whole (about 13 bytes a byte of one long line): its bound there
 # only keeps that from growing further.
 BOUNDS = {
     ("write", "one long line"): 8.0,
-    ("write", "many short paragraphs"): 8.0,
+    ("write", "many short paragraphs"): 4.0,
     ("reformat", "one long line"): 20.0,
-    ("reformat", "many short paragraphs"): 8.0,
+    ("reformat", "many short paragraphs"): 4.0,
 }
 COMMANDS = ("write", "reformat")
 

@@ -91,7 +91,7 @@ TEST_F(StreamingTest, RunsMakeTheWholeDocumentAndTheAnswerCarriesTheRest) {
 }
 
 // The first run of a long document reaches the page before the rest of its text is parsed: the
-// parse trees held by then are a small part of what the parse of the whole text comes to hold.
+// text whose block structure was read by then is a small part of what the parse reads in all.
 TEST_F(StreamingTest, FirstRunComesBeforeTheRestIsParsed) {
   std::string markdown;
   for (int i = 0; markdown.size() < (1 << 20); ++i) {
@@ -100,21 +100,21 @@ TEST_F(StreamingTest, FirstRunComesBeforeTheRestIsParsed) {
   }
   const fs::path path = write("doc/sections.md", markdown);
   namespace gfm = mirvel::parser::gfm;
-  std::size_t held_at_first_run = 0;
+  std::size_t read_at_first_run = 0;
   bool first_run_seen = false;
   shell_.watch_emits([&](std::string_view event) {
     if (event != "document-blocks" || std::exchange(first_run_seen, true)) return;
-    held_at_first_run = gfm::held_bytes_peak();
+    read_at_first_run = gfm::parsed_bytes();
   });
-  gfm::reset_held_peak();
+  gfm::reset_parsed_bytes();
   const Reply reply = open_streamed(path, 5);
   shell_.watch_emits(nullptr);
-  const std::size_t held_at_end = gfm::held_bytes_peak();
+  const std::size_t read_at_end = gfm::parsed_bytes();
   ASSERT_TRUE(reply.ok) << reply.json;
   ASSERT_TRUE(first_run_seen);
-  EXPECT_GT(held_at_end, markdown.size());  // the measure sees the trees
-  EXPECT_LT(held_at_first_run * 4, held_at_end)
-      << "held at the first run " << held_at_first_run << ", at the end " << held_at_end;
+  EXPECT_GE(read_at_end, markdown.size());  // the measure sees the parse
+  EXPECT_LT(read_at_first_run * 4, read_at_end)
+      << "read at the first run " << read_at_first_run << ", at the end " << read_at_end;
   std::string blocks;
   for (const json::Object& run : runs()) {
     const std::string text = text_of(run, "blocks");

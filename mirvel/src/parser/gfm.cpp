@@ -1,6 +1,7 @@
 #include "mirvel/parser/gfm.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -406,32 +407,62 @@ std::optional<bool> box_ticked(std::string_view line, int column) {
   return line[i + 1] == 'x' || line[i + 1] == 'X';
 }
 
+}  // namespace
+
+// The lines of a text, numbered from 1 and found going forward from the one
+// asked for last: the task items of a tree, and of the blocks of a text one
+// after another, come in the order of their lines.
+class LineFinder {
+ public:
+  explicit LineFinder(std::string_view text) : text_(text) {}
+
+  // The line without its line end; none past the last.
+  std::optional<std::string_view> line(int number) {
+    if (number < 1) return std::nullopt;
+    if (number < number_) {  // back to the start
+      number_ = 1;
+      start_ = 0;
+    }
+    for (; number_ < number; ++number_) {
+      const std::size_t end = text_.find('\n', start_);
+      if (end == std::string_view::npos) return std::nullopt;
+      start_ = end + 1;
+    }
+    const std::size_t end = std::min(text_.find('\n', start_), text_.size());
+    return text_.substr(start_, end - start_);
+  }
+
+ private:
+  std::string_view text_;
+  int number_ = 1;
+  std::size_t start_ = 0;  // of line number_
+};
+
+namespace {
+
 // The task list extension ticks an item when "[x]" or "[X]" stands anywhere
 // in its first line, text and link text included ("- [ ] see [x](u)"); the
 // box after the item's marker alone says it.
-void tick_task_items_by_their_box(cmark_node* root, std::string_view text) {
-  std::vector<std::size_t> line_starts;
+void tick_task_items_by_their_box(cmark_node* root, LineFinder& lines) {
   visit_subtree(root, [&](cmark_node* node) {
     if (node_type(node) != CMARK_NODE_ITEM || syntax_extension(node) != syntax().tasklist) {
       return true;
     }
-    if (line_starts.empty()) {
-      line_starts.push_back(0);
-      for (std::size_t at = text.find('\n'); at != std::string_view::npos;
-           at = text.find('\n', at + 1)) {
-        line_starts.push_back(at + 1);
-      }
-    }
-    const int line = cmark_node_get_start_line(node);
-    if (line < 1 || static_cast<std::size_t>(line) > line_starts.size()) return true;
-    const std::size_t start = line_starts[static_cast<std::size_t>(line - 1)];
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    if (const auto ticked =
-            box_ticked(text.substr(start, end - start), cmark_node_get_start_column(node))) {
+    const auto line = lines.line(cmark_node_get_start_line(node));
+    if (!line) return true;
+    if (const auto ticked = box_ticked(*line, cmark_node_get_start_column(node))) {
       cmark_gfm_extensions_set_tasklist_item_checked(node, *ticked);
     }
     return true;
   });
+}
+
+// The bytes of text parsers have read, in the whole process.
+std::atomic<std::size_t> parsed_total{0};
+
+void feed_lines(cmark_parser* parser, std::string_view text) {
+  cmark_parser_feed(parser, text.data(), text.size());
+  parsed_total.fetch_add(text.size(), std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -448,7 +479,7 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
   InlinePass pass{parser, cmark_internals::set_inline_extensions(parser, nullptr), before_inlines};
   pass.may_have_entities = text.find('&') != std::string_view::npos;
   memo = SubjectMemo{};
-  cmark_parser_feed(parser, text.data(), text.size());
+  feed_lines(parser, text);
   cmark_node_set_syntax_extension(cmark_internals::document_node(parser), s.hook);
   cmark_node* root = nullptr;
   {
@@ -460,7 +491,8 @@ Document parse_document(std::string_view text, bool tables, BlockPass before_inl
   if (pass.last != nullptr) cmark_node_free(pass.last);
   memo = SubjectMemo{};
   if (root != nullptr && text.find('[') != std::string_view::npos) {
-    tick_task_items_by_their_box(root, text);
+    LineFinder lines(text);
+    tick_task_items_by_their_box(root, lines);
   }
   return Document(std::move(arena), root);
 }
@@ -522,73 +554,242 @@ std::string normalised_label(std::string_view label) {
   return cmark_internals::folded_label(label, &cmark_internals::arena_mem);
 }
 
+// Whether the last block of a parsed text is one that the blank line after
+// it closed (see BlockByBlock::ends_closed).
+bool last_block_closed(cmark_node* root) {
+  cmark_node* last = cmark_internals::last_child(root);
+  while (last != nullptr && node_type(last) == CMARK_NODE_FOOTNOTE_DEFINITION) {
+    last = cmark_internals::last_child(last);
+  }
+  if (last == nullptr) return false;
+  const Kind kind = kind_of(last);
+  return kind == Kind::Paragraph || kind == Kind::Heading || kind == Kind::ThematicBreak ||
+         kind == Kind::Table;
+}
+
+// The end of the chunk of whole lines that starts at `from`: after the
+// first line end `size` bytes or more from it, or the end of the text.
+std::size_t chunk_end(std::string_view text, std::size_t from, std::size_t size) {
+  const std::size_t least = from + std::min(std::max<std::size_t>(size, 1), text.size() - from);
+  const std::size_t at = text.find_first_of("\r\n", least - 1);
+  if (at == std::string_view::npos) return text.size();
+  return text.compare(at, 2, "\r\n") == 0 ? at + 2 : at + 1;
+}
+
 }  // namespace
 
-BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines, PieceSizes sizes)
-    : document_(std::make_unique<cmark_internals::Arena>(), nullptr), sizes_(sizes) {
-  const Document::Use use(document_);
-  parser_ = new_parser(true);
-  InlinePass pass{parser_, cmark_internals::set_inline_extensions(parser_, nullptr), nullptr};
-  pass.blocks_only = true;
-  // Stays the document's first child, where the parser's inline pass ends.
-  cmark_node_append_child(
-      cmark_internals::document_node(parser_),
-      cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, &cmark_internals::arena_mem));
-  cmark_parser_feed(parser_, text.data(), text.size());
-  cmark_node_set_syntax_extension(cmark_internals::document_node(parser_), syntax().hook);
-  cmark_node* root = nullptr;
-  {
-    const InlinePassScope running(pass);
-    root = cmark_parser_finish(parser_);
+// The parser keeps only the document's last top-level block open: every one
+// before it is closed, and no later line can change it. Its inline
+// extensions are in place only while a block's inlines are parsed, so that
+// as the parse finishes its own inline pass leaves the process's table of
+// special characters alone (see parse_document); that pass does nothing,
+// the document node's hook taking the blocks left and the link references.
+class BlockStream {
+ public:
+  BlockStream(std::string_view text, std::size_t chunk)
+      : text_(text),
+        chunk_(chunk),
+        parser_(new_parser(true)),
+        inline_extensions_(cmark_internals::set_inline_extensions(parser_, nullptr)) {}
+  BlockStream(const BlockStream&) = delete;
+  BlockStream& operator=(const BlockStream&) = delete;
+  ~BlockStream() {
+    cmark_internals::set_inline_extensions(parser_, inline_extensions_);
+    cmark_parser_free(parser_);
   }
-  cmark_internals::set_inline_extensions(parser_, pass.inline_extensions);
-  references_ = pass.references;
-  cmark_node_free(first_child(root));
-  cmark_internals::set_first_child(root, pass.first_block);
-  cmark_internals::set_last_child(root, pass.last_block);
-  document_.root_ = root;
-  if (text.find('[') != std::string_view::npos) tick_task_items_by_their_box(root, text);
-  if (before_inlines != nullptr) before_inlines(root);
-  // A definition's line starts with "[^".
-  if (text.find("[^") != std::string_view::npos) find_definitions();
+
+  // The first top-level block that no later line can change, reading as
+  // many chunks as that takes; nullptr once every block is taken.
+  cmark_node* first_closed() {
+    while (true) {
+      cmark_node* root = finished() ? root_ : cmark_internals::document_node(parser_);
+      cmark_node* first = first_child(root);
+      if (first != nullptr && (finished() || first != cmark_internals::last_child(root))) {
+        return first;
+      }
+      if (finished()) return nullptr;
+      read_chunk();
+    }
+  }
+
+  // Reads the rest of the text: its blocks are then all closed.
+  void read_rest() {
+    while (!finished()) read_chunk();
+  }
+
+  bool finished() const { return root_ != nullptr; }
+  cmark_node* root() const { return finished() ? root_ : cmark_internals::document_node(parser_); }
+  bool ends_closed() const { return ends_closed_; }
+
+  // The link reference definitions: the parser's own until its parse is
+  // finished, then taken from it.
+  cmark_map* references() const {
+    return finished() ? references_ : cmark_internals::references(parser_);
+  }
+
+  cmark_mem* memory() const { return cmark_internals::memory(parser_); }
+
+  void parse_inlines(cmark_node* node, cmark_map* references) {
+    cmark_internals::set_inline_extensions(parser_, inline_extensions_);
+    cmark_internals::parse_inlines(parser_, node, references);
+    cmark_internals::set_inline_extensions(parser_, nullptr);
+  }
+
+ private:
+  void read_chunk() {
+    if (read_ == text_.size()) return finish();
+    const std::size_t end = chunk_end(text_, read_, chunk_);
+    feed_lines(parser_, text_.substr(read_, end - read_));
+    read_ = end;
+  }
+
+  // The parser's inline pass, once it has stepped from the document node to
+  // its first child, asks the document node's hook, which takes the blocks
+  // after that child: a placeholder put there, the pass ends with it.
+  void finish() {
+    InlinePass pass{parser_, nullptr, nullptr};
+    pass.blocks_only = true;
+    cmark_node* document = cmark_internals::document_node(parser_);
+    cmark_node_prepend_child(
+        document, cmark_node_new_with_mem(CMARK_NODE_THEMATIC_BREAK, &cmark_internals::arena_mem));
+    cmark_node_set_syntax_extension(document, syntax().hook);
+    {
+      const InlinePassScope running(pass);
+      root_ = cmark_parser_finish(parser_);
+    }
+    references_ = pass.references;
+    cmark_node_free(first_child(root_));
+    cmark_internals::set_first_child(root_, pass.first_block);
+    cmark_internals::set_last_child(root_, pass.last_block);
+    ends_closed_ = last_block_closed(root_);
+  }
+
+  std::string_view text_;
+  std::size_t chunk_;
+  std::size_t read_ = 0;  // the bytes fed to the parser
+  cmark_parser* parser_;
+  cmark_llist* inline_extensions_;
+  cmark_node* root_ = nullptr;  // once finished
+  cmark_map* references_ = nullptr;
+  bool ends_closed_ = false;
+};
+
+BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines, PieceSizes sizes)
+    : document_(std::make_unique<cmark_internals::Arena>(), nullptr),
+      sizes_(sizes),
+      before_inlines_(before_inlines),
+      has_boxes_(text.find('[') != std::string_view::npos),
+      lines_(std::make_unique<LineFinder>(text)) {
+  const Document::Use use(document_);
+  stream_ = std::make_unique<BlockStream>(text, sizes_.chunk);
+  // Every link reference or footnote definition holds one.
+  if (text.find("]:") != std::string_view::npos) {
+    if (text.size() <= sizes_.read_whole) {
+      take_definitions(text);
+    } else {
+      collect_definitions(text);
+    }
+  }
+  prepared_.assign(definitions_.size(), false);
+  referenced_.assign(definitions_.size(), false);
+  // A text without definitions: the parser's own map, which stays empty.
+  if (references_ == nullptr) references_ = stream_->references();
 }
 
 BlockByBlock::~BlockByBlock() {
   const Document::Use use(document_);
-  cmark_parser_free(parser_);
+  stream_.reset();
 }
 
-void BlockByBlock::find_definitions() {
-  cmark_node* root = document_.root_;
-  visit_subtree(root, [&](cmark_node* node) {
-    if (node_type(node) != CMARK_NODE_FOOTNOTE_DEFINITION || !resolvable_) return resolvable_;
-    std::string label = normalised_label(literal_text(node));
-    if (cmark_internals::parent(node) != root || label.empty() ||
-        !definition_at_.emplace(std::move(label), definitions_.size()).second) {
-      resolvable_ = false;
-      return false;
+// The first parse of the block structure, for the link references and the
+// footnote definitions only; every other block is released as it closes.
+void BlockByBlock::collect_definitions(std::string_view text) {
+  BlockStream stream(text, sizes_.chunk);
+  LineFinder lines(text);
+  // A footnote definition's line starts with "[^".
+  const bool footnotes = text.find("[^") != std::string_view::npos;
+  while (cmark_node* block = stream.first_closed()) {
+    cmark_node_unlink(block);
+    if (footnotes && keeps_definition(block)) {
+      settle(block, lines);
+      continue;
     }
-    definitions_.push_back(node);
-    return true;
+    if (!resolvable_) return;
+    cmark_internals::release_subtree(block);
+  }
+  references_ = stream.references();
+}
+
+// The text read whole at once: its footnote definitions are taken out of its
+// blocks.
+void BlockByBlock::take_definitions(std::string_view text) {
+  stream_->read_rest();
+  references_ = stream_->references();
+  // A footnote definition's line starts with "[^".
+  if (text.find("[^") == std::string_view::npos) return;
+  LineFinder lines(text);
+  for (cmark_node* block = first_child(stream_->root()); block != nullptr && resolvable_;) {
+    cmark_node* next = next_sibling(block);
+    if (keeps_definition(block)) {
+      cmark_node_unlink(block);
+      settle(block, lines);
+    }
+    block = next;
+  }
+}
+
+// Keeps the block if it is a footnote definition; notes whether the
+// footnotes are resolvable still: no definition below the top level, none
+// without a label or with another one's.
+bool BlockByBlock::keeps_definition(cmark_node* block) {
+  bool nested = false;
+  visit_subtree(block, [&nested, block](cmark_node* node) {
+    nested = nested || (node != block && node_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION);
+    return !nested;
   });
-  prepared_.assign(definitions_.size(), false);
-  referenced_.assign(definitions_.size(), false);
+  if (nested) resolvable_ = false;
+  if (!resolvable_ || node_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) return false;
+  std::string label = normalised_label(literal_text(block));
+  if (label.empty() || !definition_at_.emplace(std::move(label), definitions_.size()).second) {
+    resolvable_ = false;
+    return false;
+  }
+  definitions_.push_back(block);
+  return true;
+}
+
+bool BlockByBlock::ends_closed() const {
+  return stream_->ends_closed();
+}
+
+void BlockByBlock::settle(cmark_node* block, LineFinder& lines) {
+  if (has_boxes_) tick_task_items_by_their_box(block, lines);
+  if (before_inlines_ != nullptr) before_inlines_(block);
+}
+
+// The footnote definitions of the text are taken before its first block is:
+// those left here, copies of a first parse's, go as they close.
+cmark_node* BlockByBlock::next_block() {
+  while (cmark_node* block = stream_->first_closed()) {
+    if (node_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) return block;
+    cmark_node_unlink(block);
+    cmark_internals::release_subtree(block);
+  }
+  return nullptr;
 }
 
 cmark_node* BlockByBlock::next() {
   const Document::Use use(document_);
-  cmark_node* block = given_ != nullptr ? next_sibling(given_) : first_child(document_.root_);
   if (given_ != nullptr) {
     cmark_node_unlink(given_);
     released_nodes_ += cmark_internals::release_subtree(given_);
   }
-  while (block != nullptr && node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) {
-    block = next_sibling(block);
-  }
-  given_ = block;
   release_piece();
   long_paragraph_ = nullptr;
+  cmark_node* block = next_block();
+  given_ = block;
   if (block != nullptr && !rest_prepared_) {
+    settle(block, *lines_);
     if (node_type(block) == CMARK_NODE_PARAGRAPH &&
         cmark_internals::unparsed_content(block).size() > sizes_.long_paragraph) {
       long_paragraph_ = block;
@@ -662,7 +863,7 @@ cmark_node* BlockByBlock::next_piece() {
   release_piece();
   const std::string_view text = cmark_internals::unparsed_content(long_paragraph_);
   if (piece_from_ >= text.size()) return nullptr;
-  cmark_mem* mem = cmark_internals::memory(parser_);
+  cmark_mem* mem = stream_->memory();
   for (std::size_t length = sizes_.piece;; length *= 2) {
     const std::size_t end = piece_end(piece_from_, length);
     if (piece_from_ == 0 && end == text.size()) {
@@ -692,11 +893,15 @@ long long BlockByBlock::whole_tree_nodes(long long enough) {
   const long long known = 1 + released_nodes_ + referenced_nodes_;
   if (known >= enough) return known;
   const Document::Use use(document_);
+  stream_->read_rest();
   long long nodes = 1 + released_nodes_;
-  cmark_node* block = given_ != nullptr ? given_ : first_child(document_.root_);
-  for (; block != nullptr; block = next_sibling(block)) {
+  for (cmark_node* block = first_child(stream_->root()); block != nullptr;
+       block = next_sibling(block)) {
     if (node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
-    if (block != given_) prepare(block);
+    if (block != given_) {
+      settle(block, *lines_);
+      prepare(block);
+    }
     nodes += count_subtree(block);
   }
   rest_prepared_ = true;
@@ -724,7 +929,7 @@ void BlockByBlock::prepare(cmark_node* block) {
     references_found_.clear();
     parse_inlines(node);
     resolve_references();
-    join_adjacent_texts(node, cmark_internals::memory(parser_));
+    join_adjacent_texts(node, stream_->memory());
     // Counted for whole_tree_nodes as named by a reference: only those are
     // prepared before the count.
     if (node_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) referenced_nodes_ += count_subtree(node);
@@ -737,7 +942,7 @@ void BlockByBlock::parse_inlines(cmark_node* block) {
   visit_subtree(block, [this](cmark_node* node) {
     if (!contains_inlines(node)) return true;
     memo = SubjectMemo{};
-    cmark_internals::parse_inlines(parser_, node, references_);
+    stream_->parse_inlines(node, references_);
     for_each_reference(node,
                        [this](cmark_node* reference) { references_found_.push_back(reference); });
     return false;
@@ -755,8 +960,7 @@ void BlockByBlock::resolve_references() {
     }
     if (found != definition_at_.end()) {
       const std::size_t at = found->second;
-      cmark_internals::set_literal(reference, cmark_internals::memory(parser_),
-                                   std::to_string(at + 1).c_str());
+      cmark_internals::set_literal(reference, stream_->memory(), std::to_string(at + 1).c_str());
       referenced_[at] = true;
       if (!prepared_[at]) {
         prepared_[at] = true;
@@ -767,8 +971,7 @@ void BlockByBlock::resolve_references() {
     std::string text = "[^";
     text.append(label);
     text += ']';
-    cmark_node* replacement =
-        cmark_node_new_with_mem(CMARK_NODE_TEXT, cmark_internals::memory(parser_));
+    cmark_node* replacement = cmark_node_new_with_mem(CMARK_NODE_TEXT, stream_->memory());
     cmark_node_set_literal(replacement, text.c_str());
     cmark_node_insert_after(reference, replacement);
     cmark_node_free(reference);
@@ -781,6 +984,14 @@ std::size_t held_bytes_peak() {
 
 void reset_held_peak() {
   cmark_internals::reset_held_peak();
+}
+
+std::size_t parsed_bytes() {
+  return parsed_total.load(std::memory_order_relaxed);
+}
+
+void reset_parsed_bytes() {
+  parsed_total.store(0, std::memory_order_relaxed);
 }
 
 std::size_t spare_slab_bytes() {

@@ -186,6 +186,11 @@ inline cmark_llist* set_inline_extensions(cmark_parser* parser, cmark_llist* ext
   return std::exchange(parser->inline_syntax_extensions, extensions);
 }
 
+// The parser's link references, which stay its own.
+inline cmark_map* references(const cmark_parser* parser) {
+  return parser->refmap;
+}
+
 // Takes the link references over from the parser, which would free them as
 // its parse ends.
 inline cmark_map* take_references(cmark_parser* parser) {

@@ -47,16 +47,15 @@ class Document {
   };
 
  private:
-  friend class BlockByBlock;
-
   std::unique_ptr<cmark_internals::Arena> arena_;
   cmark_node* root_;
 };
 
-// A step run on the document node once the block structure is complete and
-// before any inline content is parsed: the contents of paragraphs, headings
-// and cells are still their Markdown text.
-using BlockPass = void (*)(cmark_node* document);
+// A step run on the document node once the block structure is complete, or
+// on each top-level block once it is (see BlockByBlock), before any inline
+// content is parsed: the contents of paragraphs, headings and cells are
+// still their Markdown text.
+using BlockPass = void (*)(cmark_node* root);
 
 // Parses the text (valid UTF-8) into a document node; `tables` switches the
 // table extension (off only where the tree serves to locate code). Parses may
@@ -64,13 +63,23 @@ using BlockPass = void (*)(cmark_node* document);
 Document parse_document(std::string_view text, bool tables = true,
                         BlockPass before_inlines = nullptr);
 
-// A text parsed as parse_document parses it, but with the inline content of
-// one top-level block at a time: the block structure of the whole text first
-// (link reference definitions and footnote definitions belong to the whole
-// document), then each block's inlines as the block is asked for, released
-// once the next one is. The tree of a whole document holds about 35 bytes per
-// byte of Markdown, most of it inline nodes; this way only its blocks are
-// held at once.
+// The parse of a text's block structure a chunk of whole lines at a time
+// (see BlockByBlock), and the lines of a text found going forward.
+class BlockStream;
+class LineFinder;
+
+// A text parsed as parse_document parses it, but a top-level block at a
+// time: the block structure is parsed a chunk of whole lines at a time, and
+// each top-level block, once no later line can change it, is given with its
+// inline content parsed, and released once the next one is. Link reference
+// definitions and footnote definitions belong to the whole document: a text
+// that may hold any (a "]:" in it) has its block structure parsed once
+// before, keeping only those, or, if short, parsed whole at once first (see
+// PieceSizes). The tree of a whole document holds about 35
+// bytes per byte of Markdown, most of it inline nodes, and its blocks alone
+// some 4 bytes per byte; this way only the blocks still open are held, with
+// the block being given, and the footnote definitions.
+// The text must outlive the parse.
 class BlockByBlock {
  public:
   BlockByBlock(std::string_view text, BlockPass before_inlines, PieceSizes sizes = {});
@@ -94,9 +103,16 @@ class BlockByBlock {
   // parsed; nullptr after the last. The block given before is released.
   cmark_node* next();
 
+  // Once next() gave nullptr: whether the text's last block is one that a
+  // blank line after it closed (a paragraph, a heading, a rule or a table,
+  // at the top level or last in a footnote definition there). The others
+  // (lists, quotes, code, HTML) may take in text after a blank line.
+  bool ends_closed() const;
+
   // The nodes of the tree parse_document gives of the text, or, while at
   // least `enough` of them are known without parsing further, that many or
-  // more. Counting them all parses the inlines of every block left.
+  // more. Counting them all parses the rest of the text, with the inlines of
+  // every block left, and holds it.
   long long whole_tree_nodes(long long enough);
 
   const Document& document() const { return document_; }
@@ -115,13 +131,22 @@ class BlockByBlock {
   // letter or digit that a blank and a letter or digit follow, or the end.
   std::size_t piece_end(std::size_t from, std::size_t length) const;
   void release_piece();
-  void find_definitions();
+  void collect_definitions(std::string_view text);
+  void take_definitions(std::string_view text);
+  bool keeps_definition(cmark_node* block);
+  // The block's task boxes and TeX delimiters, before its inlines.
+  void settle(cmark_node* block, LineFinder& lines);
+  cmark_node* next_block();
   void prepare(cmark_node* block);
   void parse_inlines(cmark_node* block);
   void resolve_references();
 
   Document document_;
-  cmark_parser* parser_ = nullptr;
+  PieceSizes sizes_;
+  BlockPass before_inlines_;
+  bool has_boxes_;  // a "[" in the text: task items to tick by their box
+  std::unique_ptr<LineFinder> lines_;
+  std::unique_ptr<BlockStream> stream_;
   cmark_map* references_ = nullptr;  // the link reference definitions
   bool resolvable_ = true;
   std::vector<cmark_node*> definitions_;
@@ -138,8 +163,13 @@ class BlockByBlock {
   cmark_node* long_paragraph_ = nullptr;  // given, its inlines in pieces
   std::size_t piece_from_ = 0;            // where its next piece starts
   cmark_node* piece_ = nullptr;           // given last
-  PieceSizes sizes_;
 };
+
+// The bytes of text whose block structure parses have read, in the whole
+// process, since reset_parsed_bytes(): how far into a text a parse has read
+// when it gives its first block.
+std::size_t parsed_bytes();
+void reset_parsed_bytes();
 
 // The most memory parse trees held at once (their slabs and large blocks, in
 // the whole process) since reset_held_peak(): what parsing costs, whether

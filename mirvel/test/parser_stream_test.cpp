@@ -1,0 +1,214 @@
+// The block structure of a text is parsed a chunk of whole lines at a time,
+// and each top-level block converted as soon as no later line can change it:
+// the blocks are those of a parse of the whole text at once, wherever the
+// chunks end, and the parse trees held stay as large as the blocks still
+// open, however long the text.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ast_show.hpp"
+#include "mirvel/parser.hpp"
+#include "mirvel/parser/gfm.hpp"
+#include "shared_corpus.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mirvel::test::show;
+using velmora::Block;
+using velmora::Blocks;
+
+std::string whole_parse(const std::string& markdown, const mirvel::ParseOptions& options) {
+  Blocks blocks;
+  mirvel::parser::parse_each_whole(markdown, options,
+                                   [&blocks](Block block) { blocks.push_back(std::move(block)); });
+  return show(blocks);
+}
+
+std::string streamed_parse(const std::string& markdown, const mirvel::ParseOptions& options,
+                           mirvel::parser::PieceSizes sizes) {
+  Blocks blocks;
+  mirvel::parser::parse_each_with_pieces(
+      markdown, options, [&blocks](Block block) { blocks.push_back(std::move(block)); }, nullptr,
+      sizes);
+  return show(blocks);
+}
+
+// A text that may hold definitions is read twice, the first time for them,
+// or, if short, whole at once: both roads for every text.
+constexpr std::size_t READ_WHOLE[] = {0, mirvel::parser::PieceSizes{}.read_whole};
+
+// Chunks of every size from one line each to the whole text: each line end
+// of the text ends a chunk in some of them.
+void expect_whole_parse_at_every_chunk_size(const std::string& name, const std::string& markdown,
+                                            const mirvel::ParseOptions& options,
+                                            mirvel::parser::PieceSizes sizes = {}) {
+  const std::string whole = whole_parse(markdown, options);
+  for (const std::size_t read_whole : READ_WHOLE) {
+    for (std::size_t chunk = 1; chunk <= markdown.size() + 1; ++chunk) {
+      sizes.chunk = chunk;
+      sizes.read_whole = read_whole;
+      const std::string streamed = streamed_parse(markdown, options, sizes);
+      if (streamed != whole) {
+        ADD_FAILURE() << name << ", chunks of " << chunk << " bytes, read whole up to "
+                      << read_whole << ":\n"
+                      << markdown << "\nstreamed: " << streamed << "\nwhole:    " << whole;
+        return;
+      }
+    }
+  }
+}
+
+// Constructs whose blocks depend on later lines, or on text anywhere in the
+// document, each placed across the ends of chunks.
+TEST(ParserStream, GivesTheBlocksOfAWholeParseWhereverTheChunksEnd) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"no line end at the end", "para\nmore"},
+      {"reference defined after its use", "[a] and [b][c]\n\n[a]: /u \"t\"\n[c]: /v\n"},
+      {"reference defined before its use", "[a]: /u\n\ntext [a]\n"},
+      {"definition spanning lines", "[a]\n\n[a]:\n/url\n\"title\nspanning\"\n\n[b]:\n  /b\n'c'\n"},
+      {"definition whose title is no title", "[a]: /u\n\"title\" junk\n\n[a]\n"},
+      {"definition and a setext underline", "[foo]: /url\n===\n[foo]\n"},
+      {"definition taking a paragraph's first lines", "[a]: /u\n[b]: /v\nrest [a] [b]\n"},
+      {"lazy continuation lines", "> quote\nlazy line\n\n- item\nlazy\n\n> > deep\nlazy\n"},
+      {"fenced code with blank lines", "```\na\n\n\nb\n```\nafter\n\n~~~ info\n\n~~~\n"},
+      {"unclosed fence", "text\n\n```\ncode\n\n[^x]: not a definition\n"},
+      {"html blocks with blank lines",
+       "<div>\na\n\nb\n</div>\n\n<pre>\nc\n\nd\n</pre>\n<!--\n\ne\n-->\nf\n"},
+      {"list with blank lines", "- a\n\n- b\n\n\n- c\n\n  more\n1. x\n\n2. y\n\n   z\n"},
+      {"indented code with blank lines", "    a\n\n\n    b\n\nc\n"},
+      {"setext headings", "Title\n===\n\npara\nmore\n---\n\nnot\n- - -\n"},
+      {"tables", "| a | b |\n|---|:-:|\n| 1 | 2 |\n3\n\ntext\n|x|\n|-|\n| y |\n\nz\n"},
+      {"table under paragraph lines", "para\n| a |\n|---|\n| b |\n"},
+      {"footnote defined after its use and before", "a[^1]\n\n[^1]: after\n\n[^2]: b\n\nc[^2]\n"},
+      {"footnote of several blocks", "x[^1] y[^2]\n\n[^1]: one\n\n    two\n\n[^2]: three\n"},
+      {"footnote chain", "x[^1]\n\n[^1]: a[^2]\n\n[^2]: b[^1]\n"},
+      {"footnote defined twice", "a[^x]\n\n[^x]: one\n\n[^x]: two\n"},
+      {"footnote defined inside another", "a[^o] b[^i]\n\n[^o]: outer\n\n    [^i]: inner\n"},
+      {"footnote defined in a list", "a[^l]\n\n- item\n\n  [^l]: in the list\n"},
+      {"task items", "- [ ] a\n- [x] b [x](u)\n\n1. [X] c\n   - [ ] d\n"},
+      {"tex delimiters", "\\(a\\) and\n\\[\nb\n\\]\n\n| \\(c\\) |\n|---|\n"},
+      {"front matter", "---\ntitle: $x$\n---\n\n# H\n\nbody[^1]\n\n[^1]: n\n"},
+      {"line ends CRLF", "a\r\n\r\n[r]\r\n\r\n[r]: /u\r\n- x\r\n\r\n- [x] y\r\n```\r\nc\r\n"},
+      {"line ends CR", "a\rb\r\r- [x] c\r\r[r]\r\r[r]: /v\r"},
+      {"inline notes and math", "a ^[b\nc] $x\ny$ $$z$$\n\nd\n"},
+  };
+  for (const auto& [name, markdown] : cases) {
+    for (bool preserve_html : {false, true}) {
+      expect_whole_parse_at_every_chunk_size(name, markdown, {.preserve_html = preserve_html});
+    }
+    // Every paragraph in pieces too.
+    expect_whole_parse_at_every_chunk_size(name, markdown, {.preserve_html = true},
+                                           {.long_paragraph = 8, .piece = 4});
+  }
+}
+
+// The examples of the CommonMark corpus, one by one and all in one text.
+std::vector<std::string> commonmark_examples(const fs::path& corpus) {
+  constexpr std::string_view FENCE = "````````````````````````````````";
+  std::vector<std::string> examples;
+  std::ifstream in(corpus / "spec.txt");
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!inside && line.starts_with(FENCE) && line.ends_with(" example")) {
+      inside = true;
+      examples.emplace_back();
+    } else if (inside && line == ".") {
+      inside = false;
+    } else if (inside) {
+      for (std::size_t at; (at = line.find("→")) != std::string::npos;) {
+        line.replace(at, std::string_view("→").size(), "\t");
+      }
+      examples.back() += line + "\n";
+    }
+  }
+  return examples;
+}
+
+TEST(ParserStream, GivesTheBlocksOfAWholeParseForTheCommonMarkExamples) {
+  const auto corpus = mirvel::test::shared_corpus("commonmark");
+  if (!corpus || !fs::exists(*corpus / "spec.txt")) GTEST_SKIP() << "no CommonMark examples";
+  const std::vector<std::string> examples = commonmark_examples(*corpus);
+  ASSERT_GT(examples.size(), 600u);
+  std::string all;
+  for (std::size_t i = 0; i < examples.size(); ++i) {
+    expect_whole_parse_at_every_chunk_size("example " + std::to_string(i + 1), examples[i],
+                                           {.preserve_html = true});
+    all += examples[i] + "\n";
+  }
+  const std::string whole = whole_parse(all, {.preserve_html = true});
+  for (const std::size_t read_whole : READ_WHOLE) {
+    for (const std::size_t chunk : {1, 7, 100, 4096}) {
+      EXPECT_EQ(
+          streamed_parse(all, {.preserve_html = true}, {.chunk = chunk, .read_whole = read_whole}),
+          whole)
+          << "all examples, chunks of " << chunk << " bytes, read whole up to " << read_whole;
+    }
+  }
+}
+
+TEST(ParserStream, GivesTheBlocksOfAWholeParseForRealDocuments) {
+  const auto corpus = mirvel::test::shared_corpus("markdown");
+  if (!corpus) GTEST_SKIP() << "the shared corpus is absent";
+  std::size_t documents = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(*corpus)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
+    ++documents;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string markdown{std::istreambuf_iterator<char>(in), {}};
+    const std::string whole = whole_parse(markdown, {.preserve_html = true});
+    for (const std::size_t read_whole : READ_WHOLE) {
+      for (const std::size_t chunk : {1, 100, 4096, 1 << 16}) {
+        EXPECT_EQ(streamed_parse(markdown, {.preserve_html = true},
+                                 {.chunk = chunk, .read_whole = read_whole}),
+                  whole)
+            << fs::relative(entry.path(), *corpus) << ", chunks of " << chunk
+            << " bytes, read whole up to " << read_whole;
+      }
+    }
+  }
+  EXPECT_GT(documents, 0u);
+}
+
+// The peak of parse-tree bytes held by a parse of the text, its blocks
+// dropped as they come.
+std::size_t parse_peak(const std::string& markdown) {
+  mirvel::parser::gfm::reset_held_peak();
+  mirvel::parser::parse_each(markdown, {}, [](Block) {});
+  return mirvel::parser::gfm::held_bytes_peak();
+}
+
+std::string short_paragraphs(int count, const std::string& end) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "A short paragraph " + std::to_string(i) +
+            " with *emphasis*, **strong** words and $x^2 + y_1$ in it.\n\n";
+  }
+  return text + end;
+}
+
+// The tree of a document's blocks alone takes some 4 bytes per byte of many
+// short paragraphs; parsed a chunk of lines at a time, the same at twice the
+// length, and a small part of the text's bytes. A link reference or a note
+// defined at the end of a text this long is read in a first parse of the
+// block structure, which keeps no more than the note.
+TEST(ParserStream, HoldsTheBlocksStillOpenOnly) {
+  for (const char* end : {"", "[r]: /u\n", "[^n]: The note.\n"}) {
+    const std::string small = short_paragraphs(20000, end);
+    const std::string large = short_paragraphs(40000, end);
+    const std::size_t small_peak = parse_peak(small);
+    const std::size_t large_peak = parse_peak(large);
+    EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak << "; end " << end;
+    EXPECT_LT(large_peak, large.size() / 4) << end;
+  }
+}
+
+}  // namespace
