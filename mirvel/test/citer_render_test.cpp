@@ -75,7 +75,7 @@ std::string text_of(const std::vector<el::paragraph::ParagraphChild>& children) 
   for (const auto& c : children) {
     if (auto* r = std::get_if<el::run::Run>(&c)) out += text_of(*r);
     if (auto* h = std::get_if<el::hyperlink::Hyperlink>(&c)) {
-      for (const auto& r : h->children) out += text_of(r);
+      for (const auto& r : h->children) out += text_of(std::get<el::run::Run>(r));
     }
   }
   return out;

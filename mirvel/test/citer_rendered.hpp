@@ -43,7 +43,7 @@ inline std::string text_of(const std::vector<el::paragraph::ParagraphChild>& chi
     if (auto* r = std::get_if<el::run::Run>(&c)) out += text_of(*r);
     if (auto* h = std::get_if<el::hyperlink::Hyperlink>(&c)) {
       std::string text;
-      for (const auto& r : h->children) text += text_of(r);
+      for (const auto& r : h->children) text += text_of(std::get<el::run::Run>(r));
       out += text;
       if (links) links->push_back(text + " -> " + h->target.value_or(""));
     }

@@ -217,6 +217,64 @@ TEST(ReaderRuns, RunsThatShareAMarkJoinInsideIt) {
   }
 }
 
+// A formula in a link is the link's text in its place, read as a
+// paragraph's formula is (displayed from a display block, in bold text when
+// its runs are bold) and joined with the link's runs beside it; formulas left
+// out leave the rest of the text.
+TEST(ReaderHyperlinks, FormulasAreTheLinkTextInTheirPlace) {
+  const auto r = [](std::string_view properties, std::string_view text) {
+    return "<w:r><w:rPr>" + std::string(properties) + "</w:rPr><w:t xml:space='preserve'>" +
+           std::string(text) + "</w:t></w:r>";
+  };
+  const auto formula = [](std::string_view properties) {
+    return "<m:oMath><m:r><w:rPr>" + std::string(properties) +
+           "</w:rPr><m:t>y</m:t></m:r></m:oMath>";
+  };
+  const auto link = [](const std::string& text) {
+    return "<w:hyperlink w:anchor='x'>" + text + "</w:hyperlink>";
+  };
+  const std::string b = "<w:b/>";
+  struct Case {
+    std::string name;
+    std::string body;
+    bool convert_math;
+    Inlines expected;
+  };
+  const std::vector<Case> cases = {
+      {"alone", link(formula("")), true, {hyperlink({math("y")}, "#x")}},
+      {"between words",
+       link(r("", "a ") + formula("") + r("", " b")),
+       true,
+       {hyperlink({str("a"), space(), math("y"), space(), str("b")}, "#x")}},
+      {"a display block",
+       link(r("", "a ") + "<m:oMathPara>" + formula("") + "</m:oMathPara>"),
+       true,
+       {hyperlink({str("a"), space(), display_math("y")}, "#x")}},
+      {"bold in a bold link",
+       link(r(b, "a ") + formula(b)),
+       true,
+       {strong({hyperlink({str("a"), space(), math("y")}, "#x")})}},
+      {"bold alone", link(formula(b)), true, {strong({hyperlink({math("y")}, "#x")})}},
+      {"bold in a plain link",
+       link(r("", "a ") + formula(b)),
+       true,
+       {hyperlink({str("a"), space(), strong({math("y")})}, "#x")}},
+      {"left out",
+       link(r("", "a ") + formula("") + r("", " b")),
+       false,
+       {hyperlink({str("a"), space(), str("b")}, "#x")}},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes =
+        reader_support::zip(reader_support::minimal_entries("<w:p>" + c.body + "</w:p>"));
+    EXPECT_EQ(show(mirvel::pipeline::read_document(mirvel::pipeline::DocxSource::open(bytes),
+                                                   {.convert_math = c.convert_math})
+                       .blocks),
+              show(Blocks{para(c.expected)}))
+        << c.name;
+  }
+}
+
 TEST(ReaderRuns, TrackedInsertionsAreReadAndDeletionsLeftOut) {
   el::run::Run deleted;
   deleted.children.emplace_back(el::delete_text::DeleteText{"gone"});

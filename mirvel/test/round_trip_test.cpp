@@ -81,6 +81,16 @@ std::vector<TripCase> trip_cases() {
       // strong emphasis in two.
       {"italic text and a formula in strong", "**_a_ $x$**\n", ""},
       {"italic text and a link in strong", "**_a_ [b](u)**\n", ""},
+      // A formula in a link's text is the link's text: alone, between words
+      // and beside a code span, bold in a bold link. As in a paragraph, the
+      // emphasis around a formula is not kept; a display formula stays in
+      // the line of the link's text.
+      {"a formula alone in a link", "[$y$](b.md) [$x$](#top)\n", ""},
+      {"a formula between words in a link", "[a $y$ b](u) [`c` $\\frac{1}{2}$](u)\n", ""},
+      {"a formula in emphasis in a link", "[a _$y$ z_](b.md) [_$y$_](u)\n",
+       "[a $y$ *z*](b.md) [$y$](u)\n"},
+      {"a display formula in a link", "[a $$y$$](u)\n", "[a $y$](u)\n"},
+      {"a bold formula in a bold link", "**[a $y$](u)** **[$y$](u)**\n", ""},
       // Blocks keep their place: a rule and a table stay in their list item
       // (the table is indented as the item's text), quotes apart stay apart
       // (the second starts with a hidden bookmark), and the paragraphs of

@@ -60,7 +60,7 @@ TEST(WriterInlines, FormattingAccumulatesOnTheRunsOfItsContent) {
 
   const auto linked =
       test::built(convert_inlines(only(strong(only(hyperlink(words("l"), "u")))), fixture.context));
-  const auto& linked_run = std::get<Hyperlink>(linked.at(0)).children.at(0);
+  const auto& linked_run = std::get<RunT>(std::get<Hyperlink>(linked.at(0)).children.at(0));
   EXPECT_TRUE(linked_run.run_property.bold.value_or(false) && linked_run.run_property.bold_cs);
   EXPECT_EQ(linked_run.run_property.style(), "Hyperlink");
 
@@ -121,13 +121,18 @@ TEST(WriterInlines, LinksAreInternalForAHashAndExternalOtherwise) {
     WriterFixture fixture;
     velmora::Inlines text = only(code("f"));
     text.push_back(math("{x"));  // not TeX that parses: its fallback run is a run too
+    text.push_back(math("y"));
     const auto link = std::get<Hyperlink>(convert_link(text, {c.url, "title"}, fixture.context));
     EXPECT_EQ(link.anchor(), c.anchor) << c.url;
     EXPECT_EQ(link.target, c.target) << c.url;
-    ASSERT_EQ(link.children.size(), 2u) << c.url;
-    // A code span keeps its style; every other run takes the link's.
-    EXPECT_EQ(link.children[0].run_property.style(), "VerbatimChar");
-    EXPECT_EQ(link.children[1].run_property.style(), "Hyperlink");
+    ASSERT_EQ(link.children.size(), 3u) << c.url;
+    // A code span keeps its style; every other run takes the link's; a
+    // formula that parses is the link's text after them.
+    EXPECT_EQ(std::get<RunT>(link.children[0]).run_property.style(), "VerbatimChar");
+    EXPECT_EQ(std::get<RunT>(link.children[1]).run_property.style(), "Hyperlink");
+    const auto& formula = std::get<el::math::Math>(link.children[2]);
+    EXPECT_FALSE(formula.display);
+    EXPECT_NE(formula.text.find("<m:t>y</m:t>"), std::string::npos) << formula.text;
   }
 }
 

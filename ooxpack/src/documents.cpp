@@ -62,7 +62,9 @@ void for_each_drawing(ParagraphChild& child, const Visit& visit) {
   if (auto* run = std::get_if<elements::run::Run>(&child)) {
     visit_run(*run);
   } else if (auto* link = std::get_if<Hyperlink>(&child)) {
-    for (auto& run : link->children) visit_run(run);
+    for (auto& piece : link->children) {
+      if (auto* run = std::get_if<elements::run::Run>(&piece)) visit_run(*run);
+    }
   } else if (auto* insertion = std::get_if<elements::insert::Insert>(&child)) {
     visit_run(insertion->run);
   } else if (auto* deletion = std::get_if<elements::delete_::Delete>(&child)) {
@@ -87,8 +89,10 @@ void relate_hyperlink(Hyperlink& link, std::uint64_t& counter, HyperlinkList& li
   link.rid = id;
   list.emplace_back(id, *link.target);
   if (!mark_drawings) return;
-  for (auto& run : link.children) {
-    for (auto& run_child : run.children) {
+  for (auto& piece : link.children) {
+    auto* run = std::get_if<elements::run::Run>(&piece);
+    if (run == nullptr) continue;
+    for (auto& run_child : run->children) {
       if (auto* drawing = std::get_if<Drawing>(&run_child)) drawing->hyperlink_id = id;
     }
   }

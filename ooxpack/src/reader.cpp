@@ -111,7 +111,9 @@ class BodyResolver {
         // Inserted text is the document's current text, pictures included.
         resolve_run(insertion->run);
       } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&child)) {
-        for (auto& r : link->children) resolve_run(r);
+        for (auto& piece : link->children) {
+          if (auto* r = std::get_if<el::run::Run>(&piece)) resolve_run(*r);
+        }
         if (!link->rid) continue;
         if (const auto* relationship = find(*link->rid, "hyperlink", "link")) {
           link->target = relationship->target;
@@ -137,8 +139,8 @@ class BodyResolver {
     return nullptr;
   }
 
-  // Puts the runs of the hyperlinks at the indices `links` (ascending) in
-  // their places: their text stays, the links go.
+  // Puts the runs and formulas of the hyperlinks at the indices `links`
+  // (ascending) in their places: their text stays, the links go.
   static void unwrap(el::paragraph::Paragraph& paragraph, const std::vector<std::size_t>& links) {
     std::vector<el::paragraph::ParagraphChild> children;
     children.reserve(paragraph.children.size());
@@ -149,8 +151,8 @@ class BodyResolver {
         continue;
       }
       ++next;
-      for (auto& run : std::get<el::hyperlink::Hyperlink>(paragraph.children[i]).children) {
-        children.emplace_back(std::move(run));
+      for (auto& piece : std::get<el::hyperlink::Hyperlink>(paragraph.children[i]).children) {
+        std::visit([&](auto& text) { children.emplace_back(std::move(text)); }, piece);
       }
     }
     paragraph.children = std::move(children);

@@ -178,11 +178,13 @@ run::Run picture_run(std::string_view extension, std::uint8_t byte) {
       drawing::Drawing().pic(pic::Pic({byte, byte}, extension, 100, 50, "p")));
 }
 
-// A body with pictures in a paragraph, a hyperlink, a table cell and a
-// paragraph after it, and a footnote with an external hyperlink.
+// A body with pictures in a paragraph, a hyperlink (after a formula of the
+// link's text), a table cell and a paragraph after it, and a footnote with
+// an external hyperlink.
 Docx pictures_and_links() {
   Docx docx;
   hyperlink::Hyperlink external({picture_run("gif", 9)});
+  external.children.insert(external.children.begin(), math::Math{"<m:r><m:t>x</m:t></m:r>"});
   external.target = "https://example.com/a&b";
   external.rid = "stale";
   hyperlink::Hyperlink internal = hyperlink::Hyperlink({run::Run().add_text("x")}).anchor("top");
@@ -218,7 +220,8 @@ TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
   EXPECT_FALSE(std::get<hyperlink::Hyperlink>(links[1]).rid);
   const auto& related = std::get<hyperlink::Hyperlink>(links[2]);
   EXPECT_EQ(related.rid, "rIdHyperlink1");
-  const auto& linked_drawing = std::get<drawing::Drawing>(related.children[0].children[0]);
+  const auto& linked_drawing =
+      std::get<drawing::Drawing>(std::get<run::Run>(related.children[1]).children[0]);
   EXPECT_EQ(linked_drawing.hyperlink_id, "rIdHyperlink1");
   EXPECT_TRUE(std::get<pic::Pic>(*linked_drawing.drawing_data).image.empty());
 

@@ -249,7 +249,15 @@ TEST(ModelBuilds, ElementsWriteTheirOptionalPartsAndEscapeTheirTexts) {
   list.abstract_num_id = 4;
   drawing::Drawing unlinked = drawing::Drawing().pic(pic::Pic({}, "png", 1, 2, "<p>"));
   unlinked.title = "t&";
+  hyperlink::Hyperlink formulas({run::Run().add_text("a")});
+  formulas.children.emplace_back(math::Math{"<m:r />"});
+  formulas.children.emplace_back(math::Math{"<m:r />", std::nullopt, true});
+  formulas.children.emplace_back(run::Run().add_text("b"));
   const std::vector<BuildRow> rows = {
+      {"hyperlink of runs and formulas, in order", built(std::move(formulas).anchor("f")),
+       "<w:hyperlink w:anchor=\"f\"><w:r><w:rPr /><w:t xml:space=\"preserve\">a</w:t></w:r>"
+       "<m:oMath><m:r /></m:oMath><m:oMathPara>\n  <m:oMath><m:r /></m:oMath>\n</m:oMathPara>"
+       "<w:r><w:rPr /><w:t xml:space=\"preserve\">b</w:t></w:r></w:hyperlink>"},
       {"style of an unsupported type",
        built(style::Style("X\"&", StyleType::Unsupported).based_on("B'")),
        "<w:style w:type=\"unsupported\" w:styleId=\"X&quot;&amp;\"><w:name w:val=\"\" />"

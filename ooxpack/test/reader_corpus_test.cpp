@@ -61,7 +61,9 @@ void count_paragraph(const el::paragraph::Paragraph& p, Counts& c) {
   for (const auto& child : p.children) {
     if (const auto* run = std::get_if<el::run::Run>(&child)) count_run(*run, c);
     if (const auto* link = std::get_if<el::hyperlink::Hyperlink>(&child)) {
-      for (const auto& run : link->children) count_run(run, c);
+      for (const auto& piece : link->children) {
+        if (const auto* run = std::get_if<el::run::Run>(&piece)) count_run(*run, c);
+      }
     }
     if (const auto* change = std::get_if<el::insert::Insert>(&child)) count_run(change->run, c);
     if (const auto* change = std::get_if<el::delete_::Delete>(&child)) count_run(change->run, c);

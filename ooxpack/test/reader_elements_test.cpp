@@ -255,7 +255,15 @@ std::string kinds_of(const el::paragraph::Paragraph& p) {
   return out;
 }
 
-// A link's compact form: its target, anchor and runs.
+// A piece of a link's text in compact form: a run's children, a formula's
+// markup in brackets (after "display " for a displayed one).
+std::string piece_of(const el::hyperlink::HyperlinkChild& piece) {
+  if (const auto* run = std::get_if<el::run::Run>(&piece)) return children_of(*run);
+  const auto& formula = std::get<el::math::Math>(piece);
+  return (formula.display ? "display [" : "[") + formula.text + "]";
+}
+
+// A link's compact form: its target, anchor and runs and formulas.
 std::string link_of(const el::paragraph::Paragraph& p) {
   std::string out;
   for (const auto& c : p.children) {
@@ -264,7 +272,7 @@ std::string link_of(const el::paragraph::Paragraph& p) {
       out += "[" + children_of(*run) + "]";
     } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&c)) {
       out += "link(" + link->target.value_or("") + "#" + link->anchor().value_or("") + ")[";
-      for (const auto& r : link->children) out += children_of(r) + ";";
+      for (const auto& piece : link->children) out += piece_of(piece) + ";";
       out += "]";
     } else if (std::holds_alternative<el::delete_::Delete>(c)) {
       out += "del";
@@ -318,6 +326,19 @@ TEST(ParagraphReader, FieldsAndMovedText) {
                  "<w:r><w:t>b</w:t></w:r>") +
            "</w:p>",
        "link(h#)[T[a];] ins[T[i]] link(h#)[T[b];]"},
+      // A formula inside a link's result is the link's text in its place,
+      // one in a display block marked so; one in the instruction is not.
+      {"<w:p>" +
+           field("HYPERLINK h",
+                 "<w:r><w:t>a</w:t></w:r><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>"
+                 "<w:r><w:t>b</w:t></w:r><m:oMathPara><m:oMath><m:r><m:t>y</m:t></m:r>"
+                 "</m:oMath></m:oMathPara>") +
+           "<m:oMath><m:r><m:t>z</m:t></m:r></m:oMath></w:p>",
+       "link(h#)[T[a];[<m:r><m:t>x</m:t></m:r>];T[b];display [<m:r><m:t>y</m:t></m:r>];] "
+       "other"},
+      {"<w:p><w:fldSimple w:instr='HYPERLINK h'><w:r><w:t>a</w:t></w:r><m:oMath><m:r>"
+       "<m:t>x</m:t></m:r></m:oMath></w:fldSimple></w:p>",
+       "link(h#)[T[a];[<m:r><m:t>x</m:t></m:r>];]"},
       {"<w:p><w:moveFrom w:id='1'><w:r><w:t>old</w:t></w:r></w:moveFrom>"
        "<w:moveTo w:id='2'><w:r><w:t>new</w:t></w:r></w:moveTo></w:p>",
        "del ins[T[new]]"},
@@ -673,10 +694,22 @@ TEST(ContainerReaders, HyperlinksChangesAndCheckBoxes) {
   EXPECT_FALSE(link.anchor());
   EXPECT_FALSE(link.target);
   ASSERT_EQ(link.children.size(), 2u);
-  EXPECT_EQ(children_of(link.children[1]), "T[b]");
+  EXPECT_EQ(piece_of(link.children[1]), "T[b]");
   const auto& anchor = std::get<el::hyperlink::Hyperlink>(p.children[1]);
   EXPECT_FALSE(anchor.rid);
   EXPECT_EQ(anchor.anchor(), "_Toc1");
+
+  // Formulas in a link are its text among its runs, in order: the formulas
+  // of a display block marked displayed, one in a wrapper found too, and the
+  // math runs of a formula never read as the link's runs.
+  const std::string x = "<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>";
+  const std::string y = "<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath>";
+  p = paragraph_of("<w:p><w:hyperlink w:anchor='f'><w:r><w:t>a </w:t></w:r>" + x +
+                   "<w:r><w:t> b</w:t></w:r><m:oMathPara>" + x + y + "</m:oMathPara><w:smartTag>" +
+                   y + "</w:smartTag></w:hyperlink></w:p>");
+  EXPECT_EQ(link_of(p),
+            "link(#f)[T[a ];[<m:r><m:t>x</m:t></m:r>];T[ b];display [<m:r><m:t>x</m:t></m:r>];"
+            "display [<m:r><m:t>y</m:t></m:r>];[<m:r><m:t>y</m:t></m:r>];]");
 
   p = paragraph_of(
       "<w:p><w:ins w:id='1'><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:ins>"

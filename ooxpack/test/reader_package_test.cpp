@@ -486,7 +486,8 @@ TEST(PackageReader, FindsPartsThroughRelationships) {
 
 TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
   const std::string body =
-      "<w:p>" + drawing_xml("rId1", "one") + "<w:hyperlink r:id='rId5'>" +
+      "<w:p>" + drawing_xml("rId1", "one") +
+      "<w:hyperlink r:id='rId5'><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>" +
       drawing_xml("rId2", "two") + "</w:hyperlink><w:hyperlink w:anchor='top'/>" +
       drawing_xml("rId3", "web") + drawing_xml("rId4", "local") + drawing_xml("rId6", "upper") +
       drawing_xml("rId7", "noext") + drawing_xml("rId8", "odd") + drawing_xml("rId9", "backslash") +
@@ -513,7 +514,9 @@ TEST(PackageReader, ResolvesPicturesAndHyperlinks) {
     const auto* run = std::get_if<el::run::Run>(&p.children.at(child));
     if (run == nullptr) {
       const auto& link = std::get<el::hyperlink::Hyperlink>(p.children.at(child));
-      return std::get<el::drawing::Drawing>(link.children.at(0).children.at(0));
+      // After the formula that starts the link's text.
+      return std::get<el::drawing::Drawing>(
+          std::get<el::run::Run>(link.children.at(1)).children.at(0));
     }
     return std::get<el::drawing::Drawing>(run->children.at(0));
   };
@@ -605,7 +608,8 @@ TEST(PackageReader, OneBadDetailDoesNotRefuseThePackage) {
        "picture is left out\n"},
       {"picture and hyperlink relationships missing",
        rs::minimal_entries("<w:p>" + picture + "<w:hyperlink r:id='rId2' w:anchor='a'>" +
-                               "<w:r><w:t>site</w:t></w:r></w:hyperlink><w:hyperlink r:id='rId3'>" +
+                               "<w:r><w:t>site</w:t></w:r><m:oMath><m:r><m:t>x</m:t></m:r>" +
+                               "</m:oMath></w:hyperlink><w:hyperlink r:id='rId3'>" +
                                "<w:r><w:t>kept</w:t></w:r></w:hyperlink></w:p>" +
                                "<w:tbl><w:tr><w:tc><w:p><w:hyperlink r:id='rId4'/>" + picture +
                                "</w:p></w:tc></w:tr></w:tbl>",
@@ -651,15 +655,17 @@ TEST(PackageReader, OneBadDetailDoesNotRefuseThePackage) {
   EXPECT_TRUE(std::holds_alternative<el::drawing::PicId>(*drawing.drawing_data));
 
   // A picture whose relationship is missing keeps no data; a link whose
-  // relationship is missing gives its runs back to the paragraph, in place.
+  // relationship is missing gives its runs and formulas back to the
+  // paragraph, in place.
   docx = read_ok(rs::zip(cases.at(4).entries));
   testing::internal::GetCapturedStderr();
   const auto& p = std::get<el::paragraph::Paragraph>(docx.document().children.at(0));
-  ASSERT_EQ(p.children.size(), 3u);
+  ASSERT_EQ(p.children.size(), 4u);
   EXPECT_FALSE(std::get<el::drawing::Drawing>(std::get<el::run::Run>(p.children[0]).children.at(0))
                    .drawing_data);
   EXPECT_EQ(std::get<el::run::Run>(p.children[1]), el::run::Run().add_text("site"));
-  EXPECT_EQ(std::get<el::hyperlink::Hyperlink>(p.children[2]).target, "https://example.org/");
+  EXPECT_EQ(std::get<el::math::Math>(p.children[2]).text, "<m:r><m:t>x</m:t></m:r>");
+  EXPECT_EQ(std::get<el::hyperlink::Hyperlink>(p.children[3]).target, "https://example.org/");
   const auto& table = std::get<el::table::Table>(docx.document().children.at(1));
   const auto& cell =
       std::get<el::paragraph::Paragraph>(table.rows.at(0).cells.at(0).children.at(0));

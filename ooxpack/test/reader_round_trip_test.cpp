@@ -54,7 +54,10 @@ Docx rich_docx() {
   formatted.children.emplace_back(tab::Tab{});
   formatted = std::move(formatted).add_break(br::BreakType::Page).add_text("  spaced  ");
 
+  // The text of a link holds a formula between its runs.
   hyperlink::Hyperlink external({run::Run().add_text("link text")});
+  external.children.emplace_back(math::Math{"<m:r><m:t>y</m:t></m:r>"});
+  external.children.emplace_back(run::Run().add_text(" after"));
   external.target = "https://example.com/?a=1&b=2";
   hyperlink::Hyperlink internal =
       hyperlink::Hyperlink({run::Run().add_text("to top")}).anchor("top");

@@ -496,6 +496,21 @@ void join_added(Inlines& out, std::size_t start, bool continued, inline_text::Wo
              std::make_move_iterator(before.begin()), std::make_move_iterator(before.end()));
 }
 
+// The formula, unless formulas are left out, appended to `out`: one whose
+// runs are bold stands in bold text, as the writer writes one.
+void append_formula(Inlines& out, const el::math::Math& math, ReadContext& ctx) {
+  if (!ctx.convert_math) return;
+  const auto type = math.display ? velmora::MathType::DisplayMath : velmora::MathType::InlineMath;
+  velmora::Math formula{type, formula_tex(math)};
+  if (math.tree && mather::is_bold_formula(*math.tree)) {
+    velmora::Inlines content;
+    content.emplace_back(std::move(formula));
+    out.emplace_back(velmora::Strong{std::move(content)});
+    return;
+  }
+  out.push_back(std::move(formula));
+}
+
 }  // namespace
 
 bool join_neighbours(Inlines& before, Inlines& after, bool continued, inline_text::Words words) {
@@ -545,20 +560,8 @@ void append_paragraph_child(Inlines& out, const el::paragraph::ParagraphChild& c
   } else if (const auto* control =
                  std::get_if<el::structured_data_tag::StructuredDataTag>(&child)) {
     append(out, convert_structured_data_tag(*control, ctx, paragraph_style));
-  } else if (const auto* math = std::get_if<el::math::Math>(&child);
-             math != nullptr && ctx.convert_math) {
-    const auto type =
-        math->display ? velmora::MathType::DisplayMath : velmora::MathType::InlineMath;
-    velmora::Math formula{type, formula_tex(*math)};
-    // A formula whose runs are bold stands in bold text, as the writer
-    // writes one.
-    if (math->tree && mather::is_bold_formula(*math->tree)) {
-      velmora::Inlines content;
-      content.emplace_back(std::move(formula));
-      out.emplace_back(velmora::Strong{std::move(content)});
-      return;
-    }
-    out.push_back(std::move(formula));
+  } else if (const auto* math = std::get_if<el::math::Math>(&child)) {
+    append_formula(out, *math, ctx);
   }
 }
 
@@ -572,6 +575,27 @@ void append_run_joined(Inlines& out, const el::run::Run& run, ReadContext& ctx,
   append_run(out, run, ctx, paragraph_style);
   if (start == 0 || out.size() == start) return;
   join_added(out, start, false, inner_words(ctx));
+}
+
+// A formula of a link appended to `out` as a paragraph's is, joined to the
+// inline before it as a run of the link is.
+void append_formula_joined(Inlines& out, const el::math::Math& math, ReadContext& ctx) {
+  const std::size_t start = out.size();
+  append_formula(out, math, ctx);
+  if (start == 0 || out.size() == start) return;
+  join_added(out, start, false, inner_words(ctx));
+}
+
+// The inlines of a run of a link: a run in the code style, or in a link
+// style the document gives code's look, is read as code.
+void append_link_run(Inlines& out, const el::run::Run& run, ReadContext& ctx,
+                     const el::style::Style* paragraph_style) {
+  const el::style::Style* style =
+      run.run_property.style() ? ctx.find_style(*run.run_property.style()) : nullptr;
+  static const std::string none;
+  const auto code =
+      marks::link_code::as_code(run, style ? ctx.role_name(*style) : none, ctx.code_style());
+  append_run_joined(out, code ? *code : run, ctx, paragraph_style);
 }
 
 // The content of a formatting inline, or none for another kind.
@@ -652,13 +676,12 @@ Inline wrapped_link(Inlines content, std::string url) {
 Inlines convert_hyperlink(const el::hyperlink::Hyperlink& link, ReadContext& ctx,
                           const el::style::Style* paragraph_style) {
   Inlines content;
-  for (const auto& run : link.children) {
-    const el::style::Style* style =
-        run.run_property.style() ? ctx.find_style(*run.run_property.style()) : nullptr;
-    static const std::string none;
-    const auto code =
-        marks::link_code::as_code(run, style ? ctx.role_name(*style) : none, ctx.code_style());
-    append_run_joined(content, code ? *code : run, ctx, paragraph_style);
+  for (const auto& piece : link.children) {
+    if (const auto* run = std::get_if<el::run::Run>(&piece)) {
+      append_link_run(content, *run, ctx, paragraph_style);
+    } else {
+      append_formula_joined(content, std::get<el::math::Math>(piece), ctx);
+    }
   }
   settle_last(content);
   drop_line_breaks(content);

@@ -66,7 +66,9 @@ void apply_from(const Surrounding& around, ParagraphChildren& out, std::size_t s
     if (auto* run = std::get_if<Run>(&out[i])) {
       apply(around, run->run_property);
     } else if (auto* link = std::get_if<el::hyperlink::Hyperlink>(&out[i])) {
-      for (Run& linked : link->children) apply(around, linked.run_property);
+      for (auto& piece : link->children) {
+        if (auto* linked = std::get_if<Run>(&piece)) apply(around, linked->run_property);
+      }
     }
   }
 }
@@ -345,8 +347,9 @@ void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
   for (const velmora::Inline& element : inlines) append_inline(element, context, out, around);
 }
 
-// The link's runs are built as Runs, which the link holds, in the
-// surrounding formatting; what else the text gives is left out.
+// The link's runs are built as Runs, which the link holds with its
+// formulas, in the order of the text and in the surrounding formatting; a
+// link nested in its text is left out.
 ParagraphChild link_of(const velmora::Inlines& text, const velmora::Target& target,
                        ConvertContext& context, Surrounding around) {
   around.in_link = true;
@@ -355,18 +358,19 @@ ParagraphChild link_of(const velmora::Inlines& text, const velmora::Target& targ
   append_inlines(text, context, children, around);
   // A code span keeps its own style, so that it reads back as code.
   const std::string& code = context.style_mapping.verbatim_char;
-  std::vector<Run> runs;
-  runs.reserve(children.size());
+  el::hyperlink::Hyperlink link;
+  link.children.reserve(children.size());
   for (ParagraphChild& child : children) {
-    if (auto* run = std::get_if<Run>(&child)) {
-      Run& linked = runs.emplace_back(std::move(*run));
+    if (auto* formula = std::get_if<el::math::Math>(&child)) {
+      link.children.emplace_back(std::move(*formula));
+    } else if (auto* run = std::get_if<Run>(&child)) {
+      Run& linked = std::get<Run>(link.children.emplace_back(std::move(*run)));
       const bool is_code = linked.run_property.style() && *linked.run_property.style() == code;
       if (!is_code) {
         linked.run_property = std::move(linked.run_property).style(context.style_mapping.hyperlink);
       }
     }
   }
-  el::hyperlink::Hyperlink link(std::move(runs));
   if (target.url.starts_with('#')) return std::move(link).anchor(target.url.substr(1));
   link.target = target.url;
   return link;

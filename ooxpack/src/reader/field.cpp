@@ -74,8 +74,10 @@ std::optional<LinkTarget> hyperlink_of(std::string_view instruction) {
   return link;
 }
 
-el::hyperlink::Hyperlink link_to(const LinkTarget& target, std::vector<el::run::Run> runs) {
-  el::hyperlink::Hyperlink link(std::move(runs));
+el::hyperlink::Hyperlink link_to(const LinkTarget& target,
+                                 std::vector<el::hyperlink::HyperlinkChild> children) {
+  el::hyperlink::Hyperlink link;
+  link.children = std::move(children);
   if (target.target) link.target = *target.target;
   if (target.anchor) link = std::move(link).anchor(*target.anchor);
   return link;
@@ -105,6 +107,12 @@ void FieldRuns::add_run(el::run::Run run, const Marks& marks) {
 }
 
 void FieldRuns::add_content(el::paragraph::ParagraphChild child) {
+  // A formula in the result of a HYPERLINK field is part of the link's text.
+  auto* formula = std::get_if<el::math::Math>(&child);
+  if (formula != nullptr && in_instruction_ == 0 && open_link_field() != NONE) {
+    open_link().children.emplace_back(std::move(*formula));
+    return;
+  }
   link_child_.reset();
   children_.push_back(std::move(child));
 }
@@ -123,16 +131,23 @@ std::vector<el::paragraph::ParagraphChild> FieldRuns::take_settled() {
 void FieldRuns::add_piece(el::run::Run piece) {
   // An instruction is not shown, nor what is nested in it.
   if (in_instruction_ > 0) return;
-  const std::size_t link_field = fields_.empty() ? NONE : fields_.back().link_field;
-  if (link_field == NONE) {
+  if (open_link_field() == NONE) {
     add_to_paragraph(std::move(piece));
     return;
   }
+  open_link().children.emplace_back(std::move(piece));
+}
+
+std::size_t FieldRuns::open_link_field() const {
+  return fields_.empty() ? NONE : fields_.back().link_field;
+}
+
+el::hyperlink::Hyperlink& FieldRuns::open_link() {
   if (!link_child_) {
     link_child_ = children_.size();
-    children_.emplace_back(link_to(*fields_[link_field].link, {}));
+    children_.emplace_back(link_to(*fields_[open_link_field()].link, {}));
   }
-  std::get<el::hyperlink::Hyperlink>(children_[*link_child_]).children.push_back(std::move(piece));
+  return std::get<el::hyperlink::Hyperlink>(children_[*link_child_]);
 }
 
 void FieldRuns::add_to_paragraph(el::run::Run piece) {

@@ -50,18 +50,6 @@ std::uint64_t range_id(const std::string& text, std::string_view what, std::stri
   return 0;
 }
 
-// The formulas of a display block, each marked as displayed.
-void read_display_math(field::FieldRuns& out, xml_reader::EventReader& reader) {
-  xml_reader::ElementEvents events(reader);
-  xml_reader::Event e;
-  while (events.next(e)) {
-    if (!e.is_start(xml_reader::Namespace::Math, "oMath")) continue;
-    el::math::Math formula = math::read(reader, e.attributes);
-    formula.display = true;
-    out.add_content(std::move(formula));
-  }
-}
-
 // A field whose instruction is an attribute (w:fldSimple): a HYPERLINK field
 // becomes a hyperlink around its runs; the runs of any other field are read
 // as the paragraph's own.
@@ -82,7 +70,8 @@ void read_child(Paragraph& p, field::FieldRuns& out, xml_reader::EventReader& re
     return;
   }
   if (e.is_start(xml_reader::Namespace::Math, "oMathPara")) {
-    read_display_math(out, reader);
+    math::read_display(reader,
+                       [&](el::math::Math formula) { out.add_content(std::move(formula)); });
     return;
   }
   switch (xml_element::from_name(e.name)) {

@@ -34,8 +34,9 @@ ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContex
 ParagraphChildren convert_left_to_right_inlines(const velmora::Inlines& inlines,
                                                 ConvertContext& context);
 
-// A hyperlink holding the runs of the text, each in the hyperlink style:
-// internal (an anchor) for a URL starting with "#", external otherwise.
+// A hyperlink holding the runs and formulas of the text in order, each run
+// in the hyperlink style but a code span's: internal (an anchor) for a URL
+// starting with "#", external otherwise.
 ParagraphChild convert_link(const velmora::Inlines& text, const velmora::Target& target,
                             ConvertContext& context);
 

@@ -29,9 +29,9 @@ struct LinkTarget {
 };
 std::optional<LinkTarget> hyperlink_of(std::string_view instruction);
 
-// A hyperlink around runs, for the result of a HYPERLINK field.
-documents::elements::hyperlink::Hyperlink link_to(const LinkTarget& target,
-                                                  std::vector<documents::elements::run::Run> runs);
+// A hyperlink around runs and formulas, for the result of a HYPERLINK field.
+documents::elements::hyperlink::Hyperlink link_to(
+    const LinkTarget& target, std::vector<documents::elements::hyperlink::HyperlinkChild> children);
 
 // Places the runs of one paragraph through its complex fields: runs in a
 // field's instruction are dropped, runs in the result of a HYPERLINK field
@@ -54,8 +54,10 @@ class FieldRuns {
 
   // A run of the paragraph with the field marks it holds.
   void add_run(documents::elements::run::Run run, const Marks& marks);
-  // Any other child that shows content: a hyperlink open around it is
-  // continued after it, so that the order of the content is kept.
+  // Any other child that shows content: a formula in the result of a
+  // HYPERLINK field goes into the field's hyperlink; around anything else, a
+  // hyperlink open around it is continued after it, so that the order of the
+  // content is kept.
   void add_content(documents::elements::paragraph::ParagraphChild child);
   // Moves out the children placed for good, from the first on: all but the
   // last, which a following run may still be joined to, and all but those
@@ -74,6 +76,11 @@ class FieldRuns {
   };
 
   void add_piece(documents::elements::run::Run piece);
+  // The innermost HYPERLINK field whose result the content is in, or NONE.
+  std::size_t open_link_field() const;
+  // The hyperlink that receives the result of the open HYPERLINK field,
+  // started where the content is when none has yet.
+  documents::elements::hyperlink::Hyperlink& open_link();
   void add_to_paragraph(documents::elements::run::Run piece);
   void apply(const Mark& mark);
 

@@ -5,7 +5,8 @@
 
 namespace ooxpack::reader::hyperlink {
 
-// Reads w:hyperlink: its runs, wherever they are nested inside it, and its
+// Reads w:hyperlink: its runs and formulas (those of a display block marked
+// displayed) in order, wherever they are nested inside it, and its
 // relationship id ("id") and anchor from the start tag. The target is left to
 // the package read, which resolves the relationship.
 documents::elements::hyperlink::Hyperlink read(xml_reader::EventReader& reader,

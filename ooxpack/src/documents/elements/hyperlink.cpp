@@ -4,6 +4,11 @@
 
 namespace ooxpack::documents::elements::hyperlink {
 
+Hyperlink::Hyperlink(std::vector<run::Run> runs) {
+  children.reserve(runs.size());
+  for (run::Run& run : runs) children.emplace_back(std::move(run));
+}
+
 Hyperlink Hyperlink::anchor(std::string_view name) && {
   anchor_ = std::string(name);
   return std::move(*this);
@@ -23,7 +28,9 @@ void Hyperlink::write_into(xml_builder::Buffer& out) const {
   }
   out.push_back('>');
   const std::size_t content = out.size();
-  for (const run::Run& run : children) run.write_into(out);
+  for (const HyperlinkChild& child : children) {
+    std::visit([&](const auto& piece) { piece.write_into(out); }, child);
+  }
   xml_builder::append_end(out, content, "w:hyperlink");
 }
 std::string Hyperlink::build() const {
