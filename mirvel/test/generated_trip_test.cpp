@@ -37,9 +37,9 @@ using mirvel::test::TempDir;
 constexpr std::uint32_t SEED = 56;
 constexpr std::size_t DOCUMENTS = 3000;
 // The share of documents, in per mille, that the second trip must leave as
-// the first gave them: where the conversion stands now (2,969 of 3,000; the
+// the first gave them: where the conversion stands now (2,977 of 3,000; the
 // goal was 970). Raise the mark as the families the test prints settle.
-constexpr std::size_t SETTLED_PER_MILLE = 989;
+constexpr std::size_t SETTLED_PER_MILLE = 992;
 
 // A seeded source of choices, the same on every platform.
 class Choices {
