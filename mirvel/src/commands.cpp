@@ -112,12 +112,18 @@ void format_command(const Opts& opts) {
       opts.output, pipeline::format_json(read_utf8_or_unexpected_failure(opts.input), opts.format));
 }
 
-void reformat_command(const Opts& opts) {
-  const std::string text =
-      opts.input == STANDARD_STREAM
-          ? read_utf8_or_unexpected_failure(opts.input)
-          : encoding::decode_lossy(read_bytes_or_unexpected_failure(opts.input));
-  write_text_or_unexpected_failure(opts.output, pipeline::reformat(text, opts.parse, opts.format));
+// The bytes as text: as they are when they are valid UTF-8 (no second copy
+// of a long input), else decoded.
+std::string text_of(std::string bytes) {
+  if (encoding::is_valid_utf8(bytes)) return bytes;
+  return encoding::decode_lossy(bytes);
+}
+
+// The failure a command reports for an error writing its output.
+using WriteFailure = Failure (*)(const io::IoError& error);
+
+Failure write_file_failure(const io::IoError& error) {
+  return io_failure("write file", error);
 }
 
 // A named output file written piece by piece, whole or not at all: it is
@@ -126,7 +132,8 @@ void reformat_command(const Opts& opts) {
 // target's place once committed.
 class StreamedOutput {
  public:
-  explicit StreamedOutput(std::string path) : path_(std::move(path)) {}
+  StreamedOutput(std::string path, WriteFailure failure)
+      : path_(std::move(path)), failure_(failure) {}
 
   void write(std::string_view piece) {
     if (!file_) {
@@ -143,33 +150,50 @@ class StreamedOutput {
   }
 
  private:
-  [[noreturn]] void fail_writing(const io::IoError& error) {
-    fail_naming(io_failure("write file", error), path_);
-  }
+  [[noreturn]] void fail_writing(const io::IoError& error) { fail_naming(failure_(error), path_); }
 
   std::string path_;
+  WriteFailure failure_;
   std::optional<io::OutputFile> file_;
 };
 
-void read_command(const Opts& opts) {
-  pipeline::DocxSource source = open_docx_file(opts.input);
-  // Standard output takes the text as one unit, as every command's.
-  if (opts.output == STANDARD_STREAM) {
+// The text that `produce` hands to the sink it is given, written to the
+// output: a named file as it comes (StreamedOutput), standard output as one
+// unit, as every command's.
+template <typename Produce>
+void write_streamed(const std::string& output, WriteFailure failure, const Produce& produce) {
+  if (output == STANDARD_STREAM) {
     std::string text;
-    pipeline::read_json(std::move(source), opts.read_options(),
-                        [&text](std::string_view piece) { text += piece; });
-    write_text_or_io_failure(opts.output, text);
+    produce([&text](std::string_view piece) { text += piece; });
+    if (auto error = write_text(output, text)) fail_naming(failure(*error), output);
     return;
   }
-  StreamedOutput output(opts.output);
-  pipeline::read_json(std::move(source), opts.read_options(),
-                      [&output](std::string_view piece) { output.write(piece); });
-  output.commit();
+  StreamedOutput file(output, failure);
+  produce([&file](std::string_view piece) { file.write(piece); });
+  file.commit();
+}
+
+void reformat_command(const Opts& opts) {
+  const std::string text = opts.input == STANDARD_STREAM
+                               ? read_utf8_or_unexpected_failure(opts.input)
+                               : text_of(read_bytes_or_unexpected_failure(opts.input));
+  write_streamed(opts.output, unchecked_io_failure, [&](const pipeline::TextSink& write) {
+    pipeline::reformat(text, opts.parse, opts.format, write);
+  });
+}
+
+void read_command(const Opts& opts) {
+  pipeline::DocxSource source = open_docx_file(opts.input);
+  write_streamed(opts.output, write_file_failure, [&](const pipeline::TextSink& write) {
+    pipeline::read_json(std::move(source), opts.read_options(), write);
+  });
 }
 
 void read_format_command(const Opts& opts) {
-  write_text_or_io_failure(opts.output, pipeline::read_markdown(open_docx_file(opts.input),
-                                                                opts.read_options(), opts.format));
+  pipeline::DocxSource source = open_docx_file(opts.input);
+  write_streamed(opts.output, write_file_failure, [&](const pipeline::TextSink& write) {
+    pipeline::read_markdown(std::move(source), opts.read_options(), opts.format, write);
+  });
 }
 
 void read_images_command(const Opts& opts) {
@@ -179,7 +203,7 @@ void read_images_command(const Opts& opts) {
 }
 
 void write_images_command(const Opts& opts) {
-  const std::string text = encoding::decode_lossy(read_bytes_or_unexpected_failure(opts.input));
+  const std::string text = text_of(read_bytes_or_unexpected_failure(opts.input));
   write_text_or_unexpected_failure(
       opts.output, join_lines(pipeline::write_images_list(text, opts.directory, opts.parse)));
 }
