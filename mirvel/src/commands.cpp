@@ -114,7 +114,7 @@ void format_command(const Opts& opts) {
 
 // The bytes as text: as they are when they are valid UTF-8 (no second copy
 // of a long input), else decoded.
-std::string text_of(std::string bytes) {
+std::string text_of_bytes(std::string bytes) {
   if (encoding::is_valid_utf8(bytes)) return bytes;
   return encoding::decode_lossy(bytes);
 }
@@ -176,7 +176,7 @@ void write_streamed(const std::string& output, WriteFailure failure, const Produ
 void reformat_command(const Opts& opts) {
   const std::string text = opts.input == STANDARD_STREAM
                                ? read_utf8_or_unexpected_failure(opts.input)
-                               : text_of(read_bytes_or_unexpected_failure(opts.input));
+                               : text_of_bytes(read_bytes_or_unexpected_failure(opts.input));
   write_streamed(opts.output, unchecked_io_failure, [&](const pipeline::TextSink& write) {
     pipeline::reformat(text, opts.parse, opts.format, write);
   });
@@ -203,7 +203,7 @@ void read_images_command(const Opts& opts) {
 }
 
 void write_images_command(const Opts& opts) {
-  const std::string text = text_of(read_bytes_or_unexpected_failure(opts.input));
+  const std::string text = text_of_bytes(read_bytes_or_unexpected_failure(opts.input));
   write_text_or_unexpected_failure(
       opts.output, join_lines(pipeline::write_images_list(text, opts.directory, opts.parse)));
 }

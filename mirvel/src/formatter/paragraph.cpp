@@ -10,7 +10,8 @@
 namespace mirvel::formatter {
 namespace {
 
-constexpr std::string_view ASCII_BLANKS = " \t\n\r";
+// The ASCII blanks the reader drops at the ends of a paragraph's text.
+constexpr std::string_view END_BLANKS = " \t\n\r";
 
 // The start of the last character of a valid UTF-8 text that ends at `end`.
 std::size_t character_start(std::string_view text, std::size_t end) {
@@ -51,7 +52,7 @@ std::string BlankEndsStream::add(std::string_view text, bool last) {
   held_ += text;
   std::string out;
   if (!started_) {
-    const std::size_t first = held_.find_first_not_of(ASCII_BLANKS);
+    const std::size_t first = held_.find_first_not_of(END_BLANKS);
     if (first == std::string::npos) {
       held_.clear();
       return out;
@@ -64,7 +65,7 @@ std::string BlankEndsStream::add(std::string_view text, bool last) {
       held_.erase(0, end);
     }
   }
-  const std::size_t end = held_.find_last_not_of(ASCII_BLANKS) + 1;
+  const std::size_t end = held_.find_last_not_of(END_BLANKS) + 1;
   if (last) {
     held_.erase(end);
     if (!held_.empty()) {
