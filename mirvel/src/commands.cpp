@@ -126,16 +126,21 @@ Failure write_file_failure(const io::IoError& error) {
   return io_failure("write file", error);
 }
 
-// A named output file written piece by piece, whole or not at all: it is
-// created at the first piece, so that a read that fails before any output
-// leaves the output untouched and reports its own failure, and it takes the
-// target's place once committed.
+// A command's output written piece by piece. A named file is written whole
+// or not at all: it is created at the first piece, so that a read that
+// fails before any output leaves the output untouched and reports its own
+// failure, and it takes the target's place once committed. Standard output
+// takes the text as one unit, as every command's, once committed.
 class StreamedOutput {
  public:
   StreamedOutput(std::string path, WriteFailure failure)
       : path_(std::move(path)), failure_(failure) {}
 
   void write(std::string_view piece) {
+    if (path_ == STANDARD_STREAM) {
+      text_ += piece;
+      return;
+    }
     if (!file_) {
       auto created = io::OutputFile::create(path_);
       if (auto* error = std::get_if<io::IoError>(&created)) fail_writing(*error);
@@ -144,7 +149,16 @@ class StreamedOutput {
     if (auto error = file_->write(piece)) fail_writing(*error);
   }
 
+  // The sink that writes the pieces handed to it.
+  pipeline::TextSink sink() {
+    return [this](std::string_view piece) { write(piece); };
+  }
+
   void commit() {
+    if (path_ == STANDARD_STREAM) {
+      if (auto error = write_text(path_, text_)) fail_writing(*error);
+      return;
+    }
     if (!file_) write({});
     if (auto error = file_->commit()) fail_writing(*error);
   }
@@ -155,45 +169,30 @@ class StreamedOutput {
   std::string path_;
   WriteFailure failure_;
   std::optional<io::OutputFile> file_;
+  std::string text_;  // for standard output
 };
-
-// The text that `produce` hands to the sink it is given, written to the
-// output: a named file as it comes (StreamedOutput), standard output as one
-// unit, as every command's.
-template <typename Produce>
-void write_streamed(const std::string& output, WriteFailure failure, const Produce& produce) {
-  if (output == STANDARD_STREAM) {
-    std::string text;
-    produce([&text](std::string_view piece) { text += piece; });
-    if (auto error = write_text(output, text)) fail_naming(failure(*error), output);
-    return;
-  }
-  StreamedOutput file(output, failure);
-  produce([&file](std::string_view piece) { file.write(piece); });
-  file.commit();
-}
 
 void reformat_command(const Opts& opts) {
   const std::string text = opts.input == STANDARD_STREAM
                                ? read_utf8_or_unexpected_failure(opts.input)
                                : text_of_bytes(read_bytes_or_unexpected_failure(opts.input));
-  write_streamed(opts.output, unchecked_io_failure, [&](const pipeline::TextSink& write) {
-    pipeline::reformat(text, opts.parse, opts.format, write);
-  });
+  StreamedOutput output(opts.output, unchecked_io_failure);
+  pipeline::reformat(text, opts.parse, opts.format, output.sink());
+  output.commit();
 }
 
 void read_command(const Opts& opts) {
   pipeline::DocxSource source = open_docx_file(opts.input);
-  write_streamed(opts.output, write_file_failure, [&](const pipeline::TextSink& write) {
-    pipeline::read_json(std::move(source), opts.read_options(), write);
-  });
+  StreamedOutput output(opts.output, write_file_failure);
+  pipeline::read_json(std::move(source), opts.read_options(), output.sink());
+  output.commit();
 }
 
 void read_format_command(const Opts& opts) {
   pipeline::DocxSource source = open_docx_file(opts.input);
-  write_streamed(opts.output, write_file_failure, [&](const pipeline::TextSink& write) {
-    pipeline::read_markdown(std::move(source), opts.read_options(), opts.format, write);
-  });
+  StreamedOutput output(opts.output, write_file_failure);
+  pipeline::read_markdown(std::move(source), opts.read_options(), opts.format, output.sink());
+  output.commit();
 }
 
 void read_images_command(const Opts& opts) {

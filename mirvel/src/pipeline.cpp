@@ -62,6 +62,12 @@ parser::ParagraphPieces counted_pieces(analysis::AstCounts& counts, DocxSink& si
           .close = [&sink] { sink.close_paragraph(); }};
 }
 
+// A text sink that gathers the text, for the callers that need it whole.
+struct AppendTo {
+  std::string& text;
+  void operator()(std::string_view piece) const { text += piece; }
+};
+
 }  // namespace
 
 Package::Package(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
@@ -179,8 +185,7 @@ void read_markdown(DocxSource source, const ReadOptions& options, const FormatOp
 std::string read_markdown(DocxSource source, const ReadOptions& options,
                           const FormatOptions& format) {
   std::string text;
-  read_markdown(std::move(source), options, format,
-                [&text](std::string_view piece) { text += piece; });
+  read_markdown(std::move(source), options, format, AppendTo{text});
   return text;
 }
 
@@ -220,7 +225,7 @@ std::string format_json(std::string_view json, const FormatOptions& format) {
 
 std::string format_document(velmora::Pandoc document, const FormatOptions& format) {
   std::string text;
-  formatter::Writer sink(format, [&text](std::string_view piece) { text += piece; });
+  formatter::Writer sink(format, AppendTo{text});
   document_source(std::move(document),
                   [&sink](velmora::Block block) { sink.add(std::move(block)); });
   std::move(sink).finish();
@@ -242,7 +247,7 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
 std::string reformat(std::string_view text, const ParseOptions& parse,
                      const FormatOptions& format) {
   std::string formatted;
-  reformat(text, parse, format, [&formatted](std::string_view piece) { formatted += piece; });
+  reformat(text, parse, format, AppendTo{formatted});
   return formatted;
 }
 
