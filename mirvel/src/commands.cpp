@@ -112,23 +112,35 @@ void format_command(const Opts& opts) {
       opts.output, pipeline::format_json(read_utf8_or_unexpected_failure(opts.input), opts.format));
 }
 
-void reformat_command(const Opts& opts) {
-  const std::string text =
-      opts.input == STANDARD_STREAM
-          ? read_utf8_or_unexpected_failure(opts.input)
-          : encoding::decode_lossy(read_bytes_or_unexpected_failure(opts.input));
-  write_text_or_unexpected_failure(opts.output, pipeline::reformat(text, opts.parse, opts.format));
+// The bytes as text: as they are when they are valid UTF-8 (no second copy
+// of a long input), else decoded.
+std::string text_of_bytes(std::string bytes) {
+  if (encoding::is_valid_utf8(bytes)) return bytes;
+  return encoding::decode_lossy(bytes);
 }
 
-// A named output file written piece by piece, whole or not at all: it is
-// created at the first piece, so that a read that fails before any output
-// leaves the output untouched and reports its own failure, and it takes the
-// target's place once committed.
+// The failure a command reports for an error writing its output.
+using WriteFailure = Failure (*)(const io::IoError& error);
+
+Failure write_file_failure(const io::IoError& error) {
+  return io_failure("write file", error);
+}
+
+// A command's output written piece by piece. A named file is written whole
+// or not at all: it is created at the first piece, so that a read that
+// fails before any output leaves the output untouched and reports its own
+// failure, and it takes the target's place once committed. Standard output
+// takes the text as one unit, as every command's, once committed.
 class StreamedOutput {
  public:
-  explicit StreamedOutput(std::string path) : path_(std::move(path)) {}
+  StreamedOutput(std::string path, WriteFailure failure)
+      : path_(std::move(path)), failure_(failure) {}
 
   void write(std::string_view piece) {
+    if (path_ == STANDARD_STREAM) {
+      text_ += piece;
+      return;
+    }
     if (!file_) {
       auto created = io::OutputFile::create(path_);
       if (auto* error = std::get_if<io::IoError>(&created)) fail_writing(*error);
@@ -137,39 +149,50 @@ class StreamedOutput {
     if (auto error = file_->write(piece)) fail_writing(*error);
   }
 
+  // The sink that writes the pieces handed to it.
+  pipeline::TextSink sink() {
+    return [this](std::string_view piece) { write(piece); };
+  }
+
   void commit() {
+    if (path_ == STANDARD_STREAM) {
+      if (auto error = write_text(path_, text_)) fail_writing(*error);
+      return;
+    }
     if (!file_) write({});
     if (auto error = file_->commit()) fail_writing(*error);
   }
 
  private:
-  [[noreturn]] void fail_writing(const io::IoError& error) {
-    fail_naming(io_failure("write file", error), path_);
-  }
+  [[noreturn]] void fail_writing(const io::IoError& error) { fail_naming(failure_(error), path_); }
 
   std::string path_;
+  WriteFailure failure_;
   std::optional<io::OutputFile> file_;
+  std::string text_;  // for standard output
 };
+
+void reformat_command(const Opts& opts) {
+  const std::string text = opts.input == STANDARD_STREAM
+                               ? read_utf8_or_unexpected_failure(opts.input)
+                               : text_of_bytes(read_bytes_or_unexpected_failure(opts.input));
+  StreamedOutput output(opts.output, unchecked_io_failure);
+  pipeline::reformat(text, opts.parse, opts.format, output.sink());
+  output.commit();
+}
 
 void read_command(const Opts& opts) {
   pipeline::DocxSource source = open_docx_file(opts.input);
-  // Standard output takes the text as one unit, as every command's.
-  if (opts.output == STANDARD_STREAM) {
-    std::string text;
-    pipeline::read_json(std::move(source), opts.read_options(),
-                        [&text](std::string_view piece) { text += piece; });
-    write_text_or_io_failure(opts.output, text);
-    return;
-  }
-  StreamedOutput output(opts.output);
-  pipeline::read_json(std::move(source), opts.read_options(),
-                      [&output](std::string_view piece) { output.write(piece); });
+  StreamedOutput output(opts.output, write_file_failure);
+  pipeline::read_json(std::move(source), opts.read_options(), output.sink());
   output.commit();
 }
 
 void read_format_command(const Opts& opts) {
-  write_text_or_io_failure(opts.output, pipeline::read_markdown(open_docx_file(opts.input),
-                                                                opts.read_options(), opts.format));
+  pipeline::DocxSource source = open_docx_file(opts.input);
+  StreamedOutput output(opts.output, write_file_failure);
+  pipeline::read_markdown(std::move(source), opts.read_options(), opts.format, output.sink());
+  output.commit();
 }
 
 void read_images_command(const Opts& opts) {
@@ -179,7 +202,7 @@ void read_images_command(const Opts& opts) {
 }
 
 void write_images_command(const Opts& opts) {
-  const std::string text = encoding::decode_lossy(read_bytes_or_unexpected_failure(opts.input));
+  const std::string text = text_of_bytes(read_bytes_or_unexpected_failure(opts.input));
   write_text_or_unexpected_failure(
       opts.output, join_lines(pipeline::write_images_list(text, opts.directory, opts.parse)));
 }

@@ -62,6 +62,12 @@ parser::ParagraphPieces counted_pieces(analysis::AstCounts& counts, DocxSink& si
           .close = [&sink] { sink.close_paragraph(); }};
 }
 
+// A text sink that gathers the text, for the callers that need it whole.
+struct AppendTo {
+  std::string& text;
+  void operator()(std::string_view piece) const { text += piece; }
+};
+
 }  // namespace
 
 Package::Package(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
@@ -166,14 +172,21 @@ void read_json(DocxSource source, const ReadOptions& options, const TextSink& wr
   sink.finish();
 }
 
-std::string read_markdown(DocxSource source, const ReadOptions& options,
-                          const FormatOptions& format) {
-  formatter::Writer sink(format);
+void read_markdown(DocxSource source, const ReadOptions& options, const FormatOptions& format,
+                   const TextSink& write) {
+  formatter::Writer sink(format, write);
   ReadOptions joined = options;
   joined.join_words = true;
   counted_road([&](const BlockSink& next) { source.read(joined, next); },
                [&sink](velmora::Block block) { sink.add(std::move(block)); });
-  return std::move(sink).finish();
+  std::move(sink).finish();
+}
+
+std::string read_markdown(DocxSource source, const ReadOptions& options,
+                          const FormatOptions& format) {
+  std::string text;
+  read_markdown(std::move(source), options, format, AppendTo{text});
+  return text;
 }
 
 std::vector<std::string> read_images_list(DocxSource source, const ReadOptions& options) {
@@ -211,17 +224,31 @@ std::string format_json(std::string_view json, const FormatOptions& format) {
 }
 
 std::string format_document(velmora::Pandoc document, const FormatOptions& format) {
-  formatter::Writer sink(format);
+  std::string text;
+  formatter::Writer sink(format, AppendTo{text});
   document_source(std::move(document),
                   [&sink](velmora::Block block) { sink.add(std::move(block)); });
-  return std::move(sink).finish();
+  std::move(sink).finish();
+  return text;
+}
+
+void reformat(std::string_view text, const ParseOptions& parse, const FormatOptions& format,
+              const TextSink& write) {
+  formatter::Writer sink(format, write);
+  const parser::ParagraphPieces pieces{
+      .open = [&sink] { sink.open_paragraph(); },
+      .add = [&sink](velmora::Inlines inlines) { sink.add_to_paragraph(std::move(inlines)); },
+      .close = [&sink] { sink.close_paragraph(); }};
+  parser::parse_each_with_pieces(
+      text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); }, &pieces);
+  std::move(sink).finish();
 }
 
 std::string reformat(std::string_view text, const ParseOptions& parse,
                      const FormatOptions& format) {
-  formatter::Writer sink(format);
-  markdown_source(text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); });
-  return std::move(sink).finish();
+  std::string formatted;
+  reformat(text, parse, format, AppendTo{formatted});
+  return formatted;
 }
 
 std::optional<StoreFailure> store(Package package, const std::string& path) {

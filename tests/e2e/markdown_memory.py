@@ -24,15 +24,15 @@ LINE_UNIT = "Words run on *with emphasis* and **strong** text, $x^2 + y_1$ here,
 PARAGRAPH = "A short paragraph with *emphasis*, **strong** words and $x^2 + y_1$ in it.\n\n"
 
 # Bytes of peak memory per further byte of input, by road and shape. Each
-# road is to stay within four times its input, as short paragraphs do (the
-# parser holds only the blocks still open); the bound of 8 leaves room for
-# the allocator's slack. The formatter still takes a long paragraph's inlines
-# and text whole (about 13 bytes a byte of one long line): its bound there
-# only keeps that from growing further.
+# road is to stay within four times its input, and does: the parser holds
+# only the blocks still open, and the formatter takes a long paragraph a
+# piece at a time and writes its text as it goes, so that "reformat" of one
+# long line holds about what the parser holds (some 3 bytes a byte). The
+# bound is the goal itself.
 BOUNDS = {
-    ("write", "one long line"): 8.0,
+    ("write", "one long line"): 4.0,
     ("write", "many short paragraphs"): 4.0,
-    ("reformat", "one long line"): 20.0,
+    ("reformat", "one long line"): 4.0,
     ("reformat", "many short paragraphs"): 4.0,
 }
 COMMANDS = ("write", "reformat")

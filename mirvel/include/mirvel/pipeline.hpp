@@ -124,7 +124,12 @@ using TextSink = std::function<void(std::string_view)>;
 void read_json(DocxSource source, const ReadOptions& options, const TextSink& write);
 
 // "read-format": the Markdown text of a package's document, its statistics
-// recorded, each block written as soon as it is assembled.
+// recorded, each block written as soon as it is assembled: handed to `write`
+// in pieces of about a megabyte, never held whole.
+void read_markdown(DocxSource source, const ReadOptions& options, const FormatOptions& format,
+                   const TextSink& write);
+
+// The text read_markdown writes, gathered.
 std::string read_markdown(DocxSource source, const ReadOptions& options,
                           const FormatOptions& format);
 
@@ -160,7 +165,13 @@ std::string format_json(std::string_view json, const FormatOptions& format);
 // A document as Markdown (the application's save).
 std::string format_document(velmora::Pandoc document, const FormatOptions& format);
 
-// "reformat": Markdown text parsed and written again, block by block.
+// "reformat": Markdown text parsed and written again, block by block, a
+// long paragraph a piece at a time, the text handed to `write` in pieces of
+// about a megabyte as it is written, never held whole.
+void reformat(std::string_view text, const ParseOptions& parse, const FormatOptions& format,
+              const TextSink& write);
+
+// The text reformat writes, gathered.
 std::string reformat(std::string_view text, const ParseOptions& parse, const FormatOptions& format);
 
 // Why a package could not be stored at a path: the step that failed and its

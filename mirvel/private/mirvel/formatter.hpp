@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,26 +71,50 @@ class BlockSequence {
   bool last_took_other_ = false;
 };
 
+// Where the Markdown text goes, piece by piece, in order.
+using TextSink = std::function<void(std::string_view)>;
+
+class ParagraphStream;
+
 // The Markdown text of a document written one top-level block at a time, so
 // that a caller that produces blocks one by one never holds the whole
-// document: its blocks (not its metadata), each followed by the definitions
-// of the notes it references; the empty text when nothing is written,
-// otherwise lines joined by "\n" with a final "\n".
+// document, nor the text: its blocks (not its metadata), each followed by
+// the definitions of the notes it references; the empty text when nothing is
+// written, otherwise lines joined by "\n" with a final "\n". The text goes
+// to `write` in pieces of about a megabyte as it is formatted.
 class Writer {
  public:
-  explicit Writer(FormatOptions options);
+  Writer(FormatOptions options, TextSink write);
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
   // Writes the next top-level block and the definitions of its notes.
   void add(velmora::Block block);
-  // The text, after the notes still pending.
-  std::string finish() &&;
+  // A top-level paragraph a piece at a time: its inlines, one piece after
+  // another, are the paragraph's; the text is the one add() writes for the
+  // paragraph of them all, each piece's written as far as the pieces to come
+  // cannot change it.
+  void open_paragraph();
+  void add_to_paragraph(velmora::Inlines inlines);
+  void close_paragraph();
+  // Writes the notes still pending and the rest of the text.
+  void finish() &&;
 
  private:
   void append(const std::vector<Line>& lines);
+  void write_paragraph_text(std::string_view text);
+  void write(std::string_view text);
+  void flush();
 
   WriteContext context_;
   BlockSequence blocks_;
-  std::string out_;
+  TextSink write_;
+  std::unique_ptr<ParagraphStream> paragraph_;
+  std::string pending_;             // text not yet handed on
+  bool wrote_any_ = false;          // some text was written (handed on or pending)
+  bool handed_on_ = false;          // some text was handed on
+  bool paragraph_started_ = false;  // the open paragraph wrote some text
   bool previous_blank_before_ = true;
 };
 

@@ -585,6 +585,24 @@ class ContextText {
     return std::move(written_);
   }
 
+  // The text written out so far, taken, but for the end that what is
+  // written next may still change: the spaces before a hard break, which it
+  // takes off, and a "!" (with the backslashes before it), which a link
+  // after it escapes.
+  std::string take_written() {
+    std::size_t keep = written_.size();
+    if (written_.ends_with('!')) {
+      --keep;
+      while (keep > 0 && written_[keep - 1] == '\\') --keep;
+    } else {
+      while (keep > 0 && written_[keep - 1] == ' ') --keep;
+    }
+    std::string taken = std::move(written_);
+    written_.assign(taken, keep);
+    taken.resize(keep);
+    return taken;
+  }
+
   // Writes out the pieces so far when they end with text, outside all
   // emphasis: no delimiter after that text pairs with one before it (every
   // delimiter written there pairs or is left out), so the pieces need not be
@@ -1194,6 +1212,41 @@ std::string text_with_blank_ends(std::string text) {
   };
   if (ascii_visible(text.front()) && ascii_visible(text.back())) return text;
   return blank_ends_as_references(std::move(text));
+}
+
+struct InlinePieces::State {
+  explicit State(WriteContext& context) : text(context, U'\n', U'\n') {}
+  ContextText text;
+  // The end of the inlines so far, which the next piece may still join or
+  // continue: the last inline, and the hard breaks before a hard break.
+  Inlines held;
+};
+
+InlinePieces::InlinePieces(WriteContext& context) : state_(std::make_unique<State>(context)) {}
+
+InlinePieces::~InlinePieces() = default;
+
+std::string InlinePieces::add(Inlines inlines) {
+  Inlines list = std::move(state_->held);
+  list.reserve(list.size() + inlines.size());
+  append_moved(list, inlines);
+  list = join_neighbours(std::move(list));
+  const auto is_break = [](const Inline& element) {
+    return std::holds_alternative<velmora::LineBreak>(element);
+  };
+  std::size_t keep = list.empty() ? 0 : list.size() - 1;
+  while (keep > 0 && is_break(list.back()) && is_break(list[keep - 1])) --keep;
+  const auto held_from = list.begin() + static_cast<std::ptrdiff_t>(keep);
+  state_->held.assign(std::make_move_iterator(held_from), std::make_move_iterator(list.end()));
+  list.erase(held_from, list.end());
+  if (!list.empty()) state_->text.write_list(std::move(list), false);
+  return state_->text.take_written();
+}
+
+std::string InlinePieces::finish() {
+  if (!state_->held.empty()) state_->text.write_list(std::move(state_->held), false);
+  state_->held.clear();
+  return std::move(state_->text).finish();
 }
 
 std::string format_inlines(Inlines inlines, WriteContext& context) {

@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "mirvel/formatter.hpp"
 #include "mirvel/formatter/context.hpp"
+#include "mirvel/formatter/paragraph.hpp"
 #include "mirvel/unicode_text.hpp"
 #include "velmora/ascii.hpp"
 
@@ -19,7 +22,6 @@ using velmora::is_ascii_digit;
 using velmora::is_ascii_letter;
 
 constexpr std::int32_t DOCUMENT_WIDTH = 80;
-constexpr std::int32_t MIN_WRAP_WIDTH = 40;
 constexpr std::int32_t QUOTE_INDENT = 4;
 constexpr std::string_view QUOTE_PREFIX = ">   ";
 constexpr std::size_t MIN_FENCE = 3;
@@ -70,56 +72,6 @@ bool formula_line_starts_block(std::string_view line) {
          is_underscore_break(s) || s.find_first_not_of('=') == std::string_view::npos ||
          s.starts_with("```") || s.starts_with("~~~") || s.starts_with("[^") || bare == "\\[" ||
          bare == "\\]";
-}
-
-// Keeps paragraph lines from reading back as list items or heading
-// underlines: "+", "-" and a line of "=" alone get a backslash in front, so
-// does the period or parenthesis after a leading number; lines of a lone
-// formula that could start a block get "{}" in front instead, which TeX
-// ignores.
-std::string escape_line_starts(std::string_view text, bool lone_math) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  bool at_first = true;
-  for_each_physical_line(text, [&](std::string_view line) {
-    if (!at_first) out += '\n';
-    at_first = false;
-    const std::size_t digits = list_number_digits(line);
-    const bool marker_like =
-        !line.empty() &&
-        (line[0] == '+' || line[0] == '-' || line.find_first_not_of('=') == std::string_view::npos);
-    if (lone_math) {
-      // A blank line would end the paragraph, and so the formula.
-      if (formula_line_starts_block(line) || is_blank(line)) out += "{}";
-      out += line;
-    } else if (marker_like) {
-      out += '\\';
-      out += line;
-    } else if (digits > 0) {
-      out.append(line, 0, digits);
-      out += '\\';
-      out.append(line, digits);
-    } else {
-      out += line;
-    }
-  });
-  return out;
-}
-
-// Whether paragraph text starts like a link reference definition, "[label]:",
-// which the reader would take out of the text.
-bool starts_like_definition(std::string_view text) {
-  if (!text.starts_with('[')) return false;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-    } else if (text[i] == '[') {
-      return false;
-    } else if (text[i] == ']') {
-      return i + 1 < text.size() && text[i + 1] == ':';
-    }
-  }
-  return false;
 }
 
 // Whether the inlines are formulas only, up to line breaks at the end (which
@@ -265,6 +217,55 @@ struct BlockFormatter {
 
 }  // namespace
 
+// Paragraph lines get a backslash in front of a leading "+" or "-" and of a
+// line of "=" alone, and before the period or parenthesis after a leading
+// number; lines of a lone formula that could start a block get "{}" in front
+// instead, which TeX ignores.
+std::string escape_line_starts(std::string_view text, bool lone_math) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  bool at_first = true;
+  for_each_physical_line(text, [&](std::string_view line) {
+    if (!at_first) out += '\n';
+    at_first = false;
+    const std::size_t digits = list_number_digits(line);
+    const bool marker_like =
+        !line.empty() &&
+        (line[0] == '+' || line[0] == '-' || line.find_first_not_of('=') == std::string_view::npos);
+    if (lone_math) {
+      // A blank line would end the paragraph, and so the formula.
+      if (formula_line_starts_block(line) || is_blank(line)) out += "{}";
+      out += line;
+    } else if (marker_like) {
+      out += '\\';
+      out += line;
+    } else if (digits > 0) {
+      out.append(line, 0, digits);
+      out += '\\';
+      out.append(line, digits);
+    } else {
+      out += line;
+    }
+  });
+  return out;
+}
+
+std::optional<bool> starts_like_definition(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  if (text[0] != '[') return false;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '[') {
+      return false;
+    } else if (text[i] == ']') {
+      if (i + 1 == text.size()) return std::nullopt;
+      return text[i + 1] == ':';
+    }
+  }
+  return std::nullopt;
+}
+
 bool is_blank(std::string_view text) {
   return unicode_text::trim(text).empty();
 }
@@ -316,11 +317,18 @@ std::string format_paragraph(Inlines inlines, std::int32_t width, WriteContext& 
     text = wrapped;
   }
   std::string escaped = escape_line_starts(text, lone_math);
-  if (!lone_math && starts_like_definition(escaped)) escaped.insert(0, 1, '\\');
+  if (!lone_math && starts_like_definition(escaped).value_or(false)) escaped.insert(0, 1, '\\');
   return escaped;
 }
 
-Writer::Writer(FormatOptions options) : context_(options) {}
+// The text goes on in pieces of about this size, so that small blocks are
+// not handed on one by one.
+constexpr std::size_t HAND_ON_SIZE = std::size_t{1} << 20;
+
+Writer::Writer(FormatOptions options, TextSink write)
+    : context_(options), write_(std::move(write)) {}
+
+Writer::~Writer() = default;
 
 void Writer::add(velmora::Block block) {
   std::vector<Line> lines = blocks_.format(std::move(block), DOCUMENT_WIDTH, context_);
@@ -331,7 +339,34 @@ void Writer::add(velmora::Block block) {
   append(lines);
 }
 
-std::string Writer::finish() && {
+void Writer::open_paragraph() {
+  paragraph_ = std::make_unique<ParagraphStream>(context_, DOCUMENT_WIDTH);
+  paragraph_started_ = false;
+}
+
+void Writer::add_to_paragraph(Inlines inlines) {
+  write_paragraph_text(paragraph_->add(std::move(inlines)));
+}
+
+// Ends the paragraph as add() ends a block: a paragraph that wrote some text
+// ends a run of lists, as a block that interrupts them does, and the notes
+// it references follow it.
+void Writer::close_paragraph() {
+  write_paragraph_text(paragraph_->finish());
+  paragraph_.reset();
+  context_.at_document_start = false;
+  if (paragraph_started_) {
+    write("\n");
+    previous_blank_before_ = true;
+    blocks_.interrupt();
+  }
+  std::vector<Line> lines;
+  write_pending_notes(context_, lines);
+  if (!lines.empty()) blocks_.interrupt();
+  append(lines);
+}
+
+void Writer::finish() && {
   // Notes referred to from the notes of the last block have no next block to
   // follow; they (and the notes they refer to in turn) go at the end.
   while (!context_.notes.empty()) {
@@ -339,13 +374,10 @@ std::string Writer::finish() && {
     write_pending_notes(context_, lines);
     append(lines);
   }
-  // The reader drops a byte-order mark at the start of the text; one that
-  // belongs to the text is kept as a character reference.
-  if (out_.starts_with(BYTE_ORDER_MARK)) out_.replace(0, BYTE_ORDER_MARK.size(), "&#xFEFF;");
-  return std::move(out_);
+  flush();
 }
 
-// Appends the Lines that are not blank: each after a blank line, except a
+// Writes the Lines that are not blank: each after a blank line, except a
 // list line that follows another directly when lists are tight. The text
 // never starts with a blank line.
 void Writer::append(const std::vector<Line>& lines) {
@@ -353,13 +385,55 @@ void Writer::append(const std::vector<Line>& lines) {
     if (is_blank(line.text)) continue;
     const bool follows_directly =
         context_.options.tight_lists && !line.blank_before && !previous_blank_before_;
-    // Room for the line and its line feeds at once: a long line appended,
-    // then its line feed, would make the text move into twice its room.
-    out_.reserve(out_.size() + line.text.size() + 2);
-    if (!out_.empty() && !follows_directly) out_ += '\n';
-    out_ += line.text;
-    out_ += '\n';
+    if (wrote_any_ && !follows_directly) write("\n");
+    write(line.text);
+    write("\n");
     previous_blank_before_ = line.blank_before;
+  }
+}
+
+// The text of the open paragraph, which is preceded by a blank line once it
+// writes any.
+void Writer::write_paragraph_text(std::string_view text) {
+  if (text.empty()) return;
+  if (!paragraph_started_ && wrote_any_) write("\n");
+  paragraph_started_ = true;
+  write(text);
+}
+
+void Writer::write(std::string_view text) {
+  if (text.empty()) return;
+  wrote_any_ = true;
+  if (pending_.size() + text.size() < HAND_ON_SIZE) {
+    pending_ += text;
+    return;
+  }
+  // The start of the whole text is looked at for a byte-order mark: the text
+  // that makes it goes on with the pending text.
+  if (!handed_on_ && pending_.size() < BYTE_ORDER_MARK.size()) {
+    pending_ += text;
+    flush();
+    return;
+  }
+  // A long text goes on as it stands, not copied.
+  flush();
+  write_(text);
+}
+
+void Writer::flush() {
+  if (pending_.empty()) return;
+  // The reader drops a byte-order mark at the start of the text; one that
+  // belongs to the text is kept as a character reference.
+  if (!handed_on_ && pending_.starts_with(BYTE_ORDER_MARK)) {
+    pending_.replace(0, BYTE_ORDER_MARK.size(), "&#xFEFF;");
+  }
+  handed_on_ = true;
+  write_(pending_);
+  // The room a long text took at the start is not kept.
+  if (pending_.capacity() > 2 * HAND_ON_SIZE) {
+    std::string().swap(pending_);
+  } else {
+    pending_.clear();
   }
 }
 

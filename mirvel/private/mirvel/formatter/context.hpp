@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,9 @@
 namespace mirvel::formatter {
 
 constexpr std::string_view HARD_BREAK = "  \n";
+
+// The least width paragraphs are wrapped to, however deep they stand.
+constexpr std::int32_t MIN_WRAP_WIDTH = 40;
 
 // Blocks and inline containers nested deeper than this are left out: the
 // formatter recurses once per level, and input readers cap nesting well below.
@@ -57,6 +62,18 @@ std::vector<Line> one_line(std::string text);
 // display math.
 enum class FormulaBlock { Allowed, NotAllowed };
 
+// The paragraph text with its line starts kept from reading back as list
+// items or heading underlines; `lone_math` for the lines of a paragraph that
+// is one formula alone. Each line's start is escaped as the line's first
+// characters decide: a line start that decides it is escaped as the whole
+// line would be.
+std::string escape_line_starts(std::string_view text, bool lone_math);
+
+// Whether paragraph text starts like a link reference definition,
+// "[label]:", which the reader would take out of the text; nothing while the
+// text is the start of one that may go either way.
+std::optional<bool> starts_like_definition(std::string_view text);
+
 // The text of a paragraph, wrapped to `width` when the options wrap, its
 // line starts kept from reading as block syntax.
 std::string format_paragraph(velmora::Inlines inlines, std::int32_t width, WriteContext& context,
@@ -85,6 +102,28 @@ std::string text_with_blank_ends(std::string text);
 // The text of an inline list; `formula_block` when the list is the one
 // formula of a paragraph, which goes between "$$" lines.
 std::string write_inlines(velmora::Inlines inlines, WriteContext& context, bool formula_block);
+
+// The text write_inlines gives of a top-level paragraph's inlines (not one
+// formula alone), given a piece at a time: the inlines one piece after
+// another are the paragraph's. Each piece's text is handed back as far as the
+// pieces to come cannot change it; what is held meanwhile is the last inline
+// and the few characters at the end of the text that a hard break or a link
+// after them may still change.
+class InlinePieces {
+ public:
+  explicit InlinePieces(WriteContext& context);
+  ~InlinePieces();
+  InlinePieces(const InlinePieces&) = delete;
+  InlinePieces& operator=(const InlinePieces&) = delete;
+
+  std::string add(velmora::Inlines inlines);
+  // The rest of the text, once the last piece is in.
+  std::string finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // ---- Tables and notes (blocks.cpp) ----
 
