@@ -3,8 +3,9 @@
 
 Usage: bench/markdown_memory.py [BUILD_DIR] [MEGABYTES]   (default: build, 100)
 
-Builds two inputs of about MEGABYTES each, one line of words, emphasis and
-formulas, and as many short paragraphs of the same, runs the host's "write"
+Builds three inputs of about MEGABYTES each, one line of words, emphasis and
+formulas, as many short paragraphs of the same, and one line of emphasis and
+links, runs the host's "write"
 and "reformat" on each under wait4, and prints the peak resident memory of
 the process, its ratio to the input's size (the goal: 4 or less) and the
 processor time. The package written from the long line is listed too: its
@@ -25,7 +26,12 @@ HOST = os.path.join(BUILD, "mirvel/host/mirvel")
 
 LINE_UNIT = "Words run on *with emphasis* and **strong** text, $x^2 + y_1$ here, "
 PARAGRAPH = "A short paragraph with *emphasis*, **strong** words and $x^2 + y_1$ in it.\n\n"
-SHAPES = {"one long line": (LINE_UNIT, "\n"), "short paragraphs": (PARAGRAPH, "")}
+# The parser's emphasis pass scans, at each link's end, the delimiters before
+# the link: the time of this line shows whether a long paragraph is still
+# parsed in short pieces.
+LINK_UNIT = "text *emph* [a link](/u) words "
+SHAPES = {"one long line": (LINE_UNIT, "\n"), "short paragraphs": (PARAGRAPH, ""),
+          "a line of links": (LINK_UNIT, "\n")}
 
 
 def write_input(path, unit, end, size):

@@ -173,4 +173,18 @@ TEST(ParserPieces, GrowAPieceUntilItClosesWhatItOpens) {
   EXPECT_GT(pieces, 25);
 }
 
+// Mend: an inline note held its piece open to the paragraph's end, so that
+// a long paragraph of notes was parsed whole, its inline nodes all held at
+// once. The "]" that closes a note in the piece closes it there.
+TEST(ParserPieces, ANoteClosedInAPieceLeavesItClosed) {
+  std::string paragraph = "start";
+  for (int i = 0; i < 2000; ++i) paragraph += " word ^[a *note* here] more";
+  const std::string markdown = paragraph + "\n";
+  const mirvel::parser::PieceSizes sizes{.long_paragraph = 1000, .piece = 500};
+  int pieces = 0;
+  EXPECT_EQ(parse_in_pieces(markdown, sizes, pieces), whole_parse(markdown));
+  // 54,000 bytes in pieces of about 500.
+  EXPECT_GT(pieces, 80);
+}
+
 }  // namespace

@@ -63,7 +63,10 @@ struct ParagraphPieces {
 
 // A paragraph whose text is longer than `long_paragraph` bytes is parsed a
 // piece of about `piece` bytes at a time, so that its inline nodes, which
-// take many times its bytes, never exist all at once. The block structure
+// take many times its bytes, never exist all at once; the pieces are short
+// because the parser's emphasis pass, run at each link's end, scans the
+// delimiters before the link: a paragraph of emphasis and links takes time
+// in the square of the stretch parsed at once. The block structure
 // of the text is parsed a chunk of whole lines at a time, each chunk ending
 // at the first line end `chunk` bytes or more from its start (1: every line
 // a chunk), so that only the blocks still open are held. A text that may
@@ -72,8 +75,8 @@ struct ParagraphPieces {
 // whole at once: its blocks, some 4 to 18 bytes a byte, cost less than a
 // second reading.
 struct PieceSizes {
-  std::size_t long_paragraph = std::size_t{1} << 18;
-  std::size_t piece = std::size_t{1} << 16;
+  std::size_t long_paragraph = std::size_t{1} << 16;
+  std::size_t piece = std::size_t{1} << 13;
   std::size_t chunk = std::size_t{1} << 16;
   std::size_t read_whole = std::size_t{1} << 20;
 };

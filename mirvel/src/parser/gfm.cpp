@@ -813,18 +813,35 @@ bool is_ascii_alphanumeric(char c) {
 // ones, which are only counted in too).
 constexpr std::string_view OPEN_MARKS = "*_~[]`$<";
 
-// Whether the inlines of a piece leave no syntax open: no text holds a mark
-// above, and no inline note is opened (its closer is found by the
-// conversion, among the siblings that follow).
+// Whether one sibling list of a piece leaves no syntax open: no text holds
+// a mark above, but for a "]" that closes an inline note opened before it
+// among the siblings, as the conversion closes one (a "[" in the note would
+// hold it open, and is a mark above), and every note opened is closed.
+bool siblings_leave_nothing_open(cmark_node* parent) {
+  std::size_t open_notes = 0;
+  for (cmark_node* node = first_child(parent); node != nullptr; node = next_sibling(node)) {
+    if (kind_of(node) == Kind::NoteOpener) {
+      ++open_notes;
+      continue;
+    }
+    if (node_type(node) != CMARK_NODE_TEXT) continue;
+    for (const char c : literal_text(node)) {
+      if (c == ']' && open_notes > 0) {
+        --open_notes;
+      } else if (OPEN_MARKS.find(c) != std::string_view::npos) {
+        return false;
+      }
+    }
+  }
+  return open_notes == 0;
+}
+
+// Whether the inlines of a piece leave no syntax open, in any of its
+// sibling lists.
 bool leaves_nothing_open(cmark_node* piece) {
   bool closed = true;
   visit_subtree(piece, [&closed](cmark_node* node) {
-    if (!closed) return false;
-    if (node_type(node) == CMARK_NODE_TEXT) {
-      closed = literal_text(node).find_first_of(OPEN_MARKS) == std::string_view::npos;
-    } else if (kind_of(node) == Kind::NoteOpener) {
-      closed = false;
-    }
+    if (closed && first_child(node) != nullptr) closed = siblings_leave_nothing_open(node);
     return closed;
   });
   return closed;
