@@ -75,19 +75,15 @@ void for_each_drawing(ParagraphChild& child, const Visit& visit) {
   }
 }
 
-using HyperlinkList = std::vector<std::pair<std::string, std::string>>;
-
-// Gives an external hyperlink the next relationship id (and, when
+// Gives an external hyperlink the relationship id of its target (and, when
 // `mark_drawings`, its pictures too) and clears the id of an internal one.
-void relate_hyperlink(Hyperlink& link, std::uint64_t& counter, HyperlinkList& list,
-                      bool mark_drawings) {
+void relate_hyperlink(Hyperlink& link, HyperlinkRelations& relations, bool mark_drawings) {
   if (!link.target) {
     link.rid.reset();
     return;
   }
-  const std::string id = "rIdHyperlink" + std::to_string(counter++);
+  const std::string& id = relations.id_for(*link.target);
   link.rid = id;
-  list.emplace_back(id, *link.target);
   if (!mark_drawings) return;
   for (auto& piece : link.children) {
     auto* run = std::get_if<elements::run::Run>(&piece);
@@ -99,6 +95,12 @@ void relate_hyperlink(Hyperlink& link, std::uint64_t& counter, HyperlinkList& li
 }
 
 }  // namespace
+
+const std::string& HyperlinkRelations::id_for(const std::string& target) {
+  const auto [at, added] = index_of_target_.try_emplace(target, list_.size());
+  if (added) list_.emplace_back("rIdHyperlink" + std::to_string(list_.size() + 1), target);
+  return list_[at->second].first;
+}
 
 Docx Docx::document(document::Document part) && {
   document_ = std::move(part);
@@ -164,7 +166,7 @@ void PackageWriter::prepare(ParagraphChild& part) {
   }
   for_each_drawing(part, [&](Drawing& drawing) { number_picture(drawing, body_images_); });
   if (auto* link = std::get_if<Hyperlink>(&part)) {
-    relate_hyperlink(*link, next_hyperlink_, hyperlinks_, true);
+    relate_hyperlink(*link, hyperlinks_, true);
   }
 }
 
@@ -263,23 +265,22 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
     }
   }
   docx.document_rels.images = std::move(body_images_.images);
-  docx.document_rels.hyperlinks = std::move(hyperlinks_);
+  docx.document_rels.hyperlinks = std::move(hyperlinks_).take();
   docx.document_rels.has_theme = docx.theme.has_value();
 
-  HyperlinkList footnote_links;
-  std::uint64_t footnote_link_number = 1;
+  HyperlinkRelations footnote_links;
   for (auto& note : docx.footnotes().footnotes) {
     for (auto& paragraph : note.children) {
       for (ParagraphChild& part : paragraph.children) {
         if (auto* link = std::get_if<Hyperlink>(&part)) {
-          relate_hyperlink(*link, footnote_link_number, footnote_links, false);
+          relate_hyperlink(*link, footnote_links, false);
         }
       }
     }
   }
   if (!footnote_links.empty() || !footnote_images.images.empty()) {
     docx.footnote_rels = document_rels::DocumentRels{std::move(footnote_images.images),
-                                                     std::move(footnote_links), false, true};
+                                                     std::move(footnote_links).take(), false, true};
   }
   if (docx.footnote_rels) docx.footnote_rels->has_theme = docx.theme.has_value();
   const std::size_t room =

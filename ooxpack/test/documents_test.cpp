@@ -25,6 +25,14 @@ bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
+std::size_t count_of(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 paragraph::Paragraph text_paragraph(std::string_view text) {
   return paragraph::Paragraph().add_run(run::Run().add_text(text));
 }
@@ -241,6 +249,39 @@ TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
   // A second build writes empty media files: the bytes have moved out.
   const xml_docx::XMLDocx again = docx.build();
   EXPECT_TRUE(again.media[0].second.empty());
+}
+
+// Mend: every external link had a relationship of its own, so that a body
+// of many links to one target held and wrote one for each. Links to one
+// target now share its relationship, in the body and in the notes apart.
+TEST(PackageAssembly, LinksToOneTargetShareItsRelationship) {
+  const auto link_to = [](const std::string& target) {
+    hyperlink::Hyperlink link({run::Run().add_text("x")});
+    link.target = target;
+    return link;
+  };
+  Docx docx;
+  docx.document() = document::Document().add_paragraph(paragraph::Paragraph()
+                                                           .add_hyperlink(link_to("https://a/"))
+                                                           .add_hyperlink(link_to("https://b/"))
+                                                           .add_hyperlink(link_to("https://a/")));
+  docx.footnotes().footnotes.push_back(
+      footnote::Footnote{1,
+                         {paragraph::Paragraph()
+                              .add_hyperlink(link_to("https://b/"))
+                              .add_hyperlink(link_to("https://b/"))}});
+  const xml_docx::XMLDocx built = docx.build();
+  EXPECT_EQ(docx.document_rels.hyperlinks,
+            (std::vector<std::pair<std::string, std::string>>{{"rIdHyperlink1", "https://a/"},
+                                                              {"rIdHyperlink2", "https://b/"}}));
+  const auto& links = std::get<paragraph::Paragraph>(docx.document().children[0]).children;
+  std::vector<std::string> ids;
+  for (const auto& link : links) ids.push_back(*std::get<hyperlink::Hyperlink>(link).rid);
+  EXPECT_EQ(ids, (std::vector<std::string>{"rIdHyperlink1", "rIdHyperlink2", "rIdHyperlink1"}));
+  ASSERT_TRUE(docx.footnote_rels);
+  EXPECT_EQ(docx.footnote_rels->hyperlinks,
+            (std::vector<std::pair<std::string, std::string>>{{"rIdHyperlink1", "https://b/"}}));
+  EXPECT_EQ(count_of(built.document, R"(r:id="rIdHyperlink1")"), 2u);
 }
 
 // A body handed to the package writer block by block, each block dropped

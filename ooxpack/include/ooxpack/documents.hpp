@@ -30,6 +30,21 @@ class Docx;
 // its external hyperlinks related, its comments gathered) and written into
 // the document part at once. `finish` then builds the other parts of the
 // package from the model, whose own body is not written.
+// The relationships of the external hyperlinks of one part, (id, target):
+// one for each distinct target, which every link to that target shares, so
+// that a part of many links to a few targets holds a few.
+class HyperlinkRelations {
+ public:
+  // The id of the relationship to `target`, related when it is new.
+  const std::string& id_for(const std::string& target);
+  bool empty() const { return list_.empty(); }
+  std::vector<std::pair<std::string, std::string>> take() && { return std::move(list_); }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> list_;
+  std::unordered_map<std::string, std::size_t> index_of_target_;
+};
+
 class PackageWriter {
  public:
   // Where the document part's bytes wait for the ZIP writer: in the built
@@ -73,10 +88,9 @@ class PackageWriter {
   // The media files by a digest of their bytes, and the picture id of each.
   std::unordered_multimap<std::size_t, std::size_t> media_by_digest_;
   std::vector<std::uint64_t> media_ids_;
-  std::vector<std::pair<std::string, std::string>> hyperlinks_;
+  HyperlinkRelations hyperlinks_;
   std::vector<std::string> extensions_;
   std::uint64_t next_picture_ = 1;
-  std::uint64_t next_hyperlink_ = 1;
 };
 
 // The model of one whole package. The document, styles, numbering, footnotes
