@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mirvel/formatter/wrap.hpp"
@@ -138,6 +139,13 @@ std::string escape_symbols(std::string_view text);
 // Moves the Space elements at either end of every Emph, Strong and Strikeout
 // out of it, in front of and behind it.
 velmora::Inlines move_spaces(velmora::Inlines inlines);
+// The same a list element at a time, so that a long list is not copied:
+// first the spaces of the emphasis inside each element's emphasis are moved
+// out of it, and the count of those the list's own emphasis would then move
+// returned; then take_edge_spaces takes them out of each element, giving how
+// many stood before and after its content.
+std::size_t prepare_moving_spaces(velmora::Inlines& inlines);
+std::pair<std::size_t, std::size_t> take_edge_spaces(velmora::Inline& element);
 
 // The text of a block inside a table cell, without Markdown block syntax.
 std::string stringify_block(velmora::Block block, WriteContext& context);

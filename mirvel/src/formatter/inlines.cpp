@@ -624,6 +624,13 @@ class ContextText {
   }
 
  private:
+  // write_list in brackets, of the list with its spaces moved.
+  void write_bracketed_list(Inlines list, bool formula_block);
+  // Whether the element is left out as a space after a hard break; a text
+  // loses its blanks there.
+  bool drops_after_break(Inline& element);
+  void write_element(Inline& element, bool formula_block, const RunBrackets* run);
+
   // Hard breaks at the very end of the context are not read back.
   void drop_end_breaks() {
     for (std::size_t i = pieces_.size(); i-- > 0;) {
@@ -1111,11 +1118,49 @@ const RunBrackets* follow_run(const Inlines& list, std::size_t i, std::optional<
 
 // Writes a list after normalising it: neighbours joined, spaces moved out of
 // emphasis, a run of hard breaks written once, and the spaces after a hard
-// break left out (the reader drops them).
+// break left out (the reader drops them). Outside brackets the spaces are
+// moved out as the list is written rather than into a copy of it, which a
+// long paragraph would hold twice; in brackets each text looks ahead along
+// the moved list.
 void ContextText::write_list(Inlines inlines, bool formula_block) {
   const Nesting nesting(context_);
   if (nesting.too_deep()) return;
-  Inlines list = move_spaces(join_neighbours(std::move(inlines)));
+  Inlines list = join_neighbours(std::move(inlines));
+  if (context_.in_brackets)
+    return write_bracketed_list(move_spaces(std::move(list)), formula_block);
+  const std::size_t moved = prepare_moving_spaces(list);
+  std::size_t breaks_at_end = 0;
+  while (breaks_at_end < list.size() &&
+         std::holds_alternative<velmora::LineBreak>(list[list.size() - 1 - breaks_at_end])) {
+    ++breaks_at_end;
+  }
+  formula_block = formula_block && list.size() + moved - breaks_at_end == 1;
+  bool after_line_break = false;
+  const auto write = [&](Inline& element) {
+    const bool line_break = std::holds_alternative<velmora::LineBreak>(element);
+    if (std::exchange(after_line_break, line_break) && line_break) return;
+    // Between the elements of the context's own list, outside all emphasis.
+    if (lists_ == 1) settle();
+    if (drops_after_break(element)) return;
+    write_element(element, formula_block, nullptr);
+  };
+  ++lists_;
+  for (Inline& element : list) {
+    const auto [leading, trailing] = take_edge_spaces(element);
+    for (std::size_t i = 0; i < leading; ++i) {
+      Inline space = velmora::Space{};
+      write(space);
+    }
+    write(element);
+    for (std::size_t i = 0; i < trailing; ++i) {
+      Inline space = velmora::Space{};
+      write(space);
+    }
+  }
+  --lists_;
+}
+
+void ContextText::write_bracketed_list(Inlines list, bool formula_block) {
   std::size_t written = list.size();
   while (written > 0 && std::holds_alternative<velmora::LineBreak>(list[written - 1])) --written;
   formula_block = formula_block && written == 1;
@@ -1128,26 +1173,30 @@ void ContextText::write_list(Inlines inlines, bool formula_block) {
   std::optional<RunBrackets> run_brackets;
   ++lists_;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    // Between the elements of the context's own list, outside all emphasis.
     if (lists_ == 1) settle();
-    Inline& element = list[i];
-    const bool line_break = std::holds_alternative<velmora::LineBreak>(element);
-    if (!line_break && after_break_) {
-      if (is_word_gap(element)) continue;
-      if (auto* str = std::get_if<velmora::Str>(&element)) {
-        str->text.erase(0, std::min(str->text.find_first_not_of(' '), str->text.size()));
-        if (str->text.empty()) continue;
-      }
-    }
-    // Emphasis leaves both to its content.
-    if (!line_break && !is_mark(element)) {
-      after_break_ = false;
-      last_was_break_ = false;
-    }
-    const RunBrackets* run = context_.in_brackets ? follow_run(list, i, run_brackets) : nullptr;
-    std::visit(InlineWriter{*this, formula_block, run}, element);
+    if (drops_after_break(list[i])) continue;
+    write_element(list[i], formula_block, follow_run(list, i, run_brackets));
   }
   --lists_;
+}
+
+bool ContextText::drops_after_break(Inline& element) {
+  if (!after_break_ || std::holds_alternative<velmora::LineBreak>(element)) return false;
+  if (is_word_gap(element)) return true;
+  if (auto* str = std::get_if<velmora::Str>(&element)) {
+    str->text.erase(0, std::min(str->text.find_first_not_of(' '), str->text.size()));
+    return str->text.empty();
+  }
+  return false;
+}
+
+void ContextText::write_element(Inline& element, bool formula_block, const RunBrackets* run) {
+  // Emphasis leaves both to its content.
+  if (!std::holds_alternative<velmora::LineBreak>(element) && !is_mark(element)) {
+    after_break_ = false;
+    last_was_break_ = false;
+  }
+  std::visit(InlineWriter{*this, formula_block, run}, element);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ std::pair<std::size_t, std::size_t> edge_spaces(const Inlines& content) {
 // of emphasis inside emphasis come out first, so that they leave the outer
 // one too ("**_ a_**" would read back as no emphasis).
 Inlines move_spaces_within(Inlines inlines, std::size_t depth);
+// prepare_moving_spaces for emphasis nested `depth` levels deep.
+std::size_t prepare_within(Inlines& inlines, std::size_t depth);
 
 // Moves the spaces out of the emphasis at either end of the content.
 void move_inner_spaces(Inlines& content, std::size_t depth) {
@@ -50,13 +52,26 @@ void move_inner_spaces(Inlines& content, std::size_t depth) {
 
 }  // namespace
 
+std::size_t prepare_moving_spaces(Inlines& inlines) {
+  return prepare_within(inlines, 0);
+}
+
+std::pair<std::size_t, std::size_t> take_edge_spaces(Inline& element) {
+  Inlines* content = emphasis_content(element);
+  if (content == nullptr) return {0, 0};
+  const auto [leading, trailing] = edge_spaces(*content);
+  content->erase(content->end() - static_cast<std::ptrdiff_t>(trailing), content->end());
+  content->erase(content->begin(), content->begin() + static_cast<std::ptrdiff_t>(leading));
+  return {leading, trailing};
+}
+
 Inlines move_spaces(Inlines inlines) {
   return move_spaces_within(std::move(inlines), 0);
 }
 
 namespace {
 
-Inlines move_spaces_within(Inlines inlines, std::size_t depth) {
+std::size_t prepare_within(Inlines& inlines, std::size_t depth) {
   std::size_t to_move = 0;
   for (Inline& element : inlines) {
     if (Inlines* content = emphasis_content(element)) {
@@ -65,6 +80,11 @@ Inlines move_spaces_within(Inlines inlines, std::size_t depth) {
       to_move += leading + trailing;
     }
   }
+  return to_move;
+}
+
+Inlines move_spaces_within(Inlines inlines, std::size_t depth) {
+  const std::size_t to_move = prepare_within(inlines, depth);
   // Most lists have no such spaces and are kept as they are, not rebuilt.
   if (to_move == 0) return inlines;
   Inlines moved;
@@ -72,14 +92,7 @@ Inlines move_spaces_within(Inlines inlines, std::size_t depth) {
   // twice more while it moves.
   moved.reserve(inlines.size() + to_move);
   for (Inline& element : inlines) {
-    Inlines* content = emphasis_content(element);
-    if (content == nullptr) {
-      moved.push_back(std::move(element));
-      continue;
-    }
-    const auto [leading, trailing] = edge_spaces(*content);
-    content->erase(content->end() - static_cast<std::ptrdiff_t>(trailing), content->end());
-    content->erase(content->begin(), content->begin() + static_cast<std::ptrdiff_t>(leading));
+    const auto [leading, trailing] = take_edge_spaces(element);
     moved.insert(moved.end(), leading, Inline{velmora::Space{}});
     moved.push_back(std::move(element));
     moved.insert(moved.end(), trailing, Inline{velmora::Space{}});
