@@ -20,28 +20,14 @@ import tempfile
 import time
 import zipfile
 
+from markdown_inputs import LINE_UNIT, LINK_UNIT, PARAGRAPH, write_input
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 MEGABYTES = int(sys.argv[2]) if len(sys.argv) > 2 else 100
 HOST = os.path.join(BUILD, "mirvel/host/mirvel")
 
-LINE_UNIT = "Words run on *with emphasis* and **strong** text, $x^2 + y_1$ here, "
-PARAGRAPH = "A short paragraph with *emphasis*, **strong** words and $x^2 + y_1$ in it.\n\n"
-# The parser's emphasis pass scans, at each link's end, the delimiters before
-# the link: the time of this line shows whether a long paragraph is still
-# parsed in short pieces.
-LINK_UNIT = "text *emph* [a link](/u) words "
 SHAPES = {"one long line": (LINE_UNIT, "\n"), "short paragraphs": (PARAGRAPH, ""),
           "a line of links": (LINK_UNIT, "\n")}
-
-
-def write_input(path, unit, end, size):
-    """The unit repeated to about `size` bytes, written a megabyte at a time so
-    that the children of this process do not start from a large peak."""
-    block = unit * (1_000_000 // len(unit))
-    with open(path, "w") as out:
-        for _ in range(size // len(block)):
-            out.write(block)
-        out.write(end)
 
 
 def run(argv):

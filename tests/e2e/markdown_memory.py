@@ -2,7 +2,7 @@
 """Peak memory of "write" and "reformat" grows with the Markdown input by no
 more than a few bytes a byte.
 
-Usage: markdown_memory.py MIRVEL_HOST
+Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 
 For two shapes of input, one long line of words, emphasis and formulas and
 many short paragraphs of the same, each at two sizes (SMALL and LARGE bytes),
@@ -20,9 +20,6 @@ import tempfile
 SMALL = 10_000_000
 LARGE = 40_000_000
 
-LINE_UNIT = "Words run on *with emphasis* and **strong** text, $x^2 + y_1$ here, "
-PARAGRAPH = "A short paragraph with *emphasis*, **strong** words and $x^2 + y_1$ in it.\n\n"
-
 # Bytes of peak memory per further byte of input, by road and shape. Each
 # road is to stay within four times its input, and does: the parser holds
 # only the blocks still open, and the formatter takes a long paragraph a
@@ -37,23 +34,6 @@ BOUNDS = {
 }
 COMMANDS = ("write", "reformat")
 
-# Each shape: its repeated unit and its end.
-SHAPES = {
-    "one long line": (LINE_UNIT, "\n"),
-    "many short paragraphs": (PARAGRAPH, ""),
-}
-
-
-def write_input(path, unit, end, size):
-    """Writes the unit repeated to about `size` bytes, a megabyte at a time:
-    a child process inherits the resident memory of this one as its least
-    peak, which is to stay small."""
-    block = unit * (1_000_000 // len(unit))
-    with open(path, "w") as out:
-        for _ in range(size // len(block)):
-            out.write(block)
-        out.write(end)
-
 
 def peak_bytes(argv):
     """The peak resident memory of one run of argv, in bytes."""
@@ -67,12 +47,19 @@ def peak_bytes(argv):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    host = sys.argv[1]
+    host, bench = sys.argv[1], sys.argv[2]
+    sys.path.insert(0, bench)
+    from markdown_inputs import LINE_UNIT, PARAGRAPH, write_input  # noqa: E402
+    # Each shape: its repeated unit and its end.
+    shapes = {
+        "one long line": (LINE_UNIT, "\n"),
+        "many short paragraphs": (PARAGRAPH, ""),
+    }
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
-        for shape, (unit, end) in SHAPES.items():
+        for shape, (unit, end) in shapes.items():
             paths = {}
             for size in (SMALL, LARGE):
                 paths[size] = os.path.join(tmp, f"{size}.md")

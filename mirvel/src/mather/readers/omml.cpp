@@ -249,6 +249,17 @@ const std::string* text_of(const Node& t) {
   return &t.children.front().value;
 }
 
+// The text of a run's text elements, joined; none when it has no text element.
+std::optional<std::string> run_text(const Node& run) {
+  std::optional<std::string> text;
+  for (const Node& child : run.children) {
+    if (!child.is_element("t")) continue;
+    if (!text) text.emplace();
+    if (const std::string* piece = text_of(child)) *text += *piece;
+  }
+  return text;
+}
+
 bool is_numeric(char32_t c) {
   if (c < 0x80) return c >= '0' && c <= '9';
   return symbols::is_number(c);
@@ -502,15 +513,9 @@ Exp parse_char(char32_t c) {
 // symbol a run of its own; such a run read as its characters would come back
 // as other runs.
 std::optional<std::string> function_name_of(const Node& run) {
-  std::string text;
-  bool any = false;
-  for (const Node& child : run.children) {
-    if (!child.is_element("t")) continue;
-    any = true;
-    if (const std::string* piece = text_of(child)) text += *piece;
-  }
-  if (!any) return std::nullopt;
-  if (text.empty()) return text;
+  std::optional<std::string> found = run_text(run);
+  if (!found || found->empty()) return found;
+  const std::string& text = *found;
   if (text.front() == '\\' || is_numeric(text)) return std::nullopt;
   bool letter = false;
   bool other = false;
@@ -525,7 +530,7 @@ std::optional<std::string> function_name_of(const Node& run) {
       other = true;
     }
   }
-  if (letter && other) return text;
+  if (letter && other) return found;
   return std::nullopt;
 }
 
@@ -776,17 +781,12 @@ bool is_word(std::string_view text) {
 Exps function_name_run(const Node& run) {
   const RunProperties props = run_properties(run);
   const ast::MathFont font = run_font(props.script, props.style);
-  std::string text;
-  bool any = false;
-  for (const Node& child : run.children) {
-    if (!child.is_element("t")) continue;
-    any = true;
-    if (const std::string* piece = text_of(child)) text += *piece;
-  }
+  std::optional<std::string> text = run_text(run);
   const bool plain = font == ast::MathFont::Normal || font == ast::MathFont::Italic;
-  if (!any || props.normal_text || !plain || !(text.empty() || is_word(text)))
+  if (!text || props.normal_text || !plain || !(text->empty() || is_word(*text))) {
     return parse_run(run);
-  return one(Exp::Function{std::move(text)});
+  }
+  return one(Exp::Function{std::move(*text)});
 }
 
 // A limit construct around a function's name: its base is a name too.

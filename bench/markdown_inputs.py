@@ -1,0 +1,20 @@
+"""The Markdown inputs of the memory benchmark and of the growth test: units
+of text repeated to a size, on one line or as many short paragraphs."""
+
+LINE_UNIT = "Words run on *with emphasis* and **strong** text, $x^2 + y_1$ here, "
+PARAGRAPH = "A short paragraph with *emphasis*, **strong** words and $x^2 + y_1$ in it.\n\n"
+# The parser's emphasis pass scans, at each link's end, the delimiters before
+# the link: the time of this line shows whether a long paragraph is still
+# parsed in short pieces.
+LINK_UNIT = "text *emph* [a link](/u) words "
+
+
+def write_input(path, unit, end, size):
+    """Writes the unit repeated to about `size` bytes, then `end`, a megabyte
+    at a time: a child process inherits the resident memory of this one as
+    its least peak, which is to stay small."""
+    block = unit * (1_000_000 // len(unit))
+    with open(path, "w") as out:
+        for _ in range(size // len(block)):
+            out.write(block)
+        out.write(end)
