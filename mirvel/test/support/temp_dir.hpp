@@ -41,6 +41,11 @@ inline std::string read_file(const fs::path& path) {
   std::string content;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return content;
+  // Sized at once: a text grown by doubling would hold twice its size, and
+  // the tests that measure a conversion's memory read its output with this.
+  std::error_code unknown;
+  const auto size = fs::file_size(path, unknown);
+  if (!unknown) content.reserve(size);
   char buffer[4096];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
