@@ -24,6 +24,7 @@ using Children = std::vector<DocumentChild>;
 Paragraph text_paragraph(std::string_view text, std::string_view style) {
   Paragraph paragraph{{}, el::paragraph_property::ParagraphProperty().style(style)};
   append_text_run(paragraph.children, text);
+  settle_runs(paragraph.children);
   return paragraph;
 }
 
@@ -63,22 +64,26 @@ ParagraphChildren convert_prose_piece(const velmora::Inlines& inlines, ConvertCo
   return children;
 }
 
-namespace {
-
-// One paragraph per line, after the trailing line feeds; the first class, when
-// there is one, in a paragraph of its own before them.
-void code_block(const velmora::CodeBlock& code, const StyleMapping& styles, Children& children) {
+void for_each_code_paragraph(const velmora::CodeBlock& code, const StyleMapping& styles,
+                             const std::function<void(DocumentChild)>& paragraph) {
   if (!code.attr.classes.empty()) {
-    children.emplace_back(text_paragraph(code.attr.classes.front(), styles.source_code_language));
+    paragraph(text_paragraph(code.attr.classes.front(), styles.source_code_language));
   }
   std::string_view text = code.text;
   while (text.ends_with('\n')) text.remove_suffix(1);
   while (true) {
     const std::size_t end = text.find('\n');
-    children.emplace_back(text_paragraph(text.substr(0, end), styles.source_code));
+    paragraph(text_paragraph(text.substr(0, end), styles.source_code));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+}
+
+namespace {
+
+void code_block(const velmora::CodeBlock& code, const StyleMapping& styles, Children& children) {
+  for_each_code_paragraph(code, styles,
+                          [&children](DocumentChild child) { children.push_back(std::move(child)); });
 }
 
 // One paragraph of the lines, separated by line-break runs.
@@ -94,6 +99,7 @@ void raw_block(const velmora::RawBlock& raw, const StyleMapping& styles, Childre
     append_line_break(paragraph.children);
     text.remove_prefix(end + 1);
   }
+  settle_runs(paragraph.children);
   out.emplace_back(std::move(paragraph).style(yaml ? styles.metadata : styles.raw_html));
 }
 

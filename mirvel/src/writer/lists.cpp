@@ -70,7 +70,7 @@ bool is_list(const velmora::Block& block) {
 }  // namespace
 
 void append_list_block(const velmora::Block& block, ConvertContext& context,
-                       std::vector<DocumentChild>& out) {
+                       std::vector<DocumentChild>& out, const std::function<void()>& item_done) {
   ListKind kind;
   const std::vector<velmora::Blocks>* items = nullptr;
   if (const auto* ordered = std::get_if<velmora::OrderedList>(&block)) {
@@ -83,7 +83,10 @@ void append_list_block(const velmora::Block& block, ConvertContext& context,
   if (items->empty()) return;
   kind.num_id = list_instance(kind, context);
   ++context.list_depth;
-  for (const velmora::Blocks& item : *items) append_list_item(item, kind, context, out);
+  for (const velmora::Blocks& item : *items) {
+    append_list_item(item, kind, context, out);
+    if (item_done) item_done();
+  }
   --context.list_depth;
 }
 

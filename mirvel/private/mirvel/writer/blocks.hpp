@@ -3,6 +3,7 @@
 // Pandoc blocks to the body children of the DOCX model: paragraphs with their
 // styles, headings with bookmarks, code, raw blocks, quotes, rules and tables.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,13 @@ void append_block(const velmora::Block& block, ConvertContext& context,
 // Appends the body children of the blocks, in order.
 void append_blocks(const velmora::Blocks& blocks, ConvertContext& context,
                    std::vector<DocumentChild>& out);
+
+// The paragraphs of a code block, each handed to `paragraph` as it is made,
+// so that a long one is never held whole: the first class, when there is
+// one, in a paragraph of its own, then one per line, after the trailing line
+// feeds.
+void for_each_code_paragraph(const velmora::CodeBlock& code, const StyleMapping& styles,
+                             const std::function<void(DocumentChild)>& paragraph);
 
 // The body children of one block, in document order. Never fails.
 std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertContext& context);

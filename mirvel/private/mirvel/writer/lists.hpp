@@ -4,6 +4,7 @@
 // its own at its nesting level, task items led by a check box.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "mirvel/writer/blocks.hpp"
@@ -20,9 +21,13 @@ struct ListKind {
 };
 
 // Appends the body children of all items of an OrderedList or BulletList,
-// the list depth raised while they are converted.
+// the list depth raised while they are converted. `item_done`, when given,
+// is called after each item's children are appended and final: a list of the
+// body's top level hands them on there, so that a long list is never held
+// whole.
 void append_list_block(const velmora::Block& block, ConvertContext& context,
-                       std::vector<DocumentChild>& out);
+                       std::vector<DocumentChild>& out,
+                       const std::function<void()>& item_done = {});
 
 // Appends the body children of one item.
 void append_list_item(const velmora::Blocks& item, const ListKind& kind, ConvertContext& context,
