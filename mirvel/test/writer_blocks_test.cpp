@@ -78,11 +78,15 @@ TEST(WriterBlocks, ABodyCodeBlockOrListHandedOnAsItGoesGivesWhatItGivesWhole) {
   const velmora::Blocks blocks = {
       code_block("one\ntwo\n\nthree\n", {"py"}),
       quote({para("quoted")}),
-      bullets({{plain(words("a"))}, {plain(words("b")), bullets({{plain(words("inner"))}, {plain(words("inner 2"))}})}}),
-      ordered(3, {{para("c"), code_block("x\ny")}, {header(2, words("Item heading"))},
-                  {quote({para("item quote")})}, {bullets({{plain(words("opens"))}})}, {}}),
-      bullets({{plain({str("\u2610"), space(), str("task")})}, {plain({str("\u2612"), space(),
-                                                                        str("done")})}}),
+      bullets({{plain(words("a"))},
+               {plain(words("b")), bullets({{plain(words("inner"))}, {plain(words("inner 2"))}})}}),
+      ordered(3, {{para("c"), code_block("x\ny")},
+                  {header(2, words("Item heading"))},
+                  {quote({para("item quote")})},
+                  {bullets({{plain(words("opens"))}})},
+                  {}}),
+      bullets({{plain({str("\u2610"), space(), str("task")})},
+               {plain({str("\u2612"), space(), str("done")})}}),
       code_block(""),
   };
   const auto body_of = [](velmora::Blocks content) {

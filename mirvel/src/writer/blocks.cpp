@@ -82,8 +82,8 @@ void for_each_code_paragraph(const velmora::CodeBlock& code, const StyleMapping&
 namespace {
 
 void code_block(const velmora::CodeBlock& code, const StyleMapping& styles, Children& children) {
-  for_each_code_paragraph(code, styles,
-                          [&children](DocumentChild child) { children.push_back(std::move(child)); });
+  for_each_code_paragraph(
+      code, styles, [&children](DocumentChild child) { children.push_back(std::move(child)); });
 }
 
 // One paragraph of the lines, separated by line-break runs.
