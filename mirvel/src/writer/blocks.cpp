@@ -21,13 +21,6 @@ using el::paragraph::Paragraph;
 using el::run::Run;
 using Children = std::vector<DocumentChild>;
 
-Paragraph text_paragraph(std::string_view text, std::string_view style) {
-  Paragraph paragraph{{}, el::paragraph_property::ParagraphProperty().style(style)};
-  append_text_run(paragraph.children, text);
-  settle_runs(paragraph.children);
-  return paragraph;
-}
-
 // A paragraph holding right-to-left text has its runs marked by their own
 // text; it is right to left itself when its first strong character is.
 Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
@@ -55,6 +48,13 @@ Paragraph prose_paragraph(const velmora::Inlines& inlines, ConvertContext& conte
 
 }  // namespace
 
+Paragraph text_paragraph(std::string_view text, std::string_view style) {
+  Paragraph paragraph{{}, el::paragraph_property::ParagraphProperty().style(style)};
+  append_text_run(paragraph.children, text);
+  settle_runs(paragraph.children);
+  return paragraph;
+}
+
 ParagraphChildren convert_prose_piece(const velmora::Inlines& inlines, ConvertContext& context) {
   const bool outer = std::exchange(context.display_formulas, true);
   ParagraphChildren children = inlines_have_rtl(inlines)
@@ -62,21 +62,6 @@ ParagraphChildren convert_prose_piece(const velmora::Inlines& inlines, ConvertCo
                                    : convert_left_to_right_inlines(inlines, context);
   context.display_formulas = outer;
   return children;
-}
-
-void for_each_code_paragraph(const velmora::CodeBlock& code, const StyleMapping& styles,
-                             const std::function<void(DocumentChild)>& paragraph) {
-  if (!code.attr.classes.empty()) {
-    paragraph(text_paragraph(code.attr.classes.front(), styles.source_code_language));
-  }
-  std::string_view text = code.text;
-  while (text.ends_with('\n')) text.remove_suffix(1);
-  while (true) {
-    const std::size_t end = text.find('\n');
-    paragraph(text_paragraph(text.substr(0, end), styles.source_code));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
 }
 
 namespace {
