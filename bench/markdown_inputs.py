@@ -7,14 +7,22 @@ PARAGRAPH = "A short paragraph with *emphasis*, **strong** words and $x^2 + y_1$
 # the link: the time of this line shows whether a long paragraph is still
 # parsed in short pieces.
 LINK_UNIT = "text *emph* [a link](/u) words "
+# One code block of many lines, indented so that it needs no fence.
+CODE_LINE = "    some code line in a long indented block\n"
+# One list of many items and one table of many rows: each is a single block,
+# which the parser holds whole until it ends.
+LIST_ITEM = "- an item of a long list\n"
+TABLE_HEAD = "| a | b |\n|---|---|\n"
+TABLE_ROW = "| a cell | another cell |\n"
 
 
-def write_input(path, unit, end, size):
-    """Writes the unit repeated to about `size` bytes, then `end`, a megabyte
-    at a time: a child process inherits the resident memory of this one as
-    its least peak, which is to stay small."""
+def write_input(path, unit, end, size, head=""):
+    """Writes `head`, the unit repeated to about `size` bytes, then `end`, a
+    megabyte at a time: a child process inherits the resident memory of this
+    one as its least peak, which is to stay small."""
     block = unit * (1_000_000 // len(unit))
     with open(path, "w") as out:
+        out.write(head)
         for _ in range(size // len(block)):
             out.write(block)
         out.write(end)

@@ -3,11 +3,12 @@
 
 Usage: bench/markdown_memory.py [BUILD_DIR] [MEGABYTES]   (default: build, 100)
 
-Builds three inputs of about MEGABYTES each, one line of words, emphasis and
-formulas, as many short paragraphs of the same, and one line of emphasis and
-links, runs the host's "write"
-and "reformat" on each under wait4, and prints the peak resident memory of
-the process, its ratio to the input's size (the goal: 4 or less) and the
+Builds inputs of about MEGABYTES each: one line of words, emphasis and
+formulas, as many short paragraphs of the same, one line of emphasis and
+links, one long code block; and, at a tenth of the size, one long list and
+one long table, which are held whole. It runs the host's "write" and
+"reformat" on each under wait4, and prints the peak resident memory of the
+process, its ratio to the input's size (the goal: 4 or less) and the
 processor time. The package written from the long line is listed too: its
 document part is as large as the line's runs and formulas make it, stored as
 every entry of the package is.
@@ -20,14 +21,18 @@ import tempfile
 import time
 import zipfile
 
-from markdown_inputs import LINE_UNIT, LINK_UNIT, PARAGRAPH, write_input
+from markdown_inputs import (CODE_LINE, LINE_UNIT, LINK_UNIT, LIST_ITEM, PARAGRAPH, TABLE_HEAD,
+                             TABLE_ROW, write_input)
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 MEGABYTES = int(sys.argv[2]) if len(sys.argv) > 2 else 100
 HOST = os.path.join(BUILD, "mirvel/host/mirvel")
 
-SHAPES = {"one long line": (LINE_UNIT, "\n"), "short paragraphs": (PARAGRAPH, ""),
-          "a line of links": (LINK_UNIT, "\n")}
+# Each shape: its unit, its end, its head and the share of MEGABYTES it is
+# built at.
+SHAPES = {"one long line": (LINE_UNIT, "\n", "", 1), "short paragraphs": (PARAGRAPH, "", "", 1),
+          "a line of links": (LINK_UNIT, "\n", "", 1), "a code block": (CODE_LINE, "", "", 1),
+          "a long list": (LIST_ITEM, "", "", 0.1), "a long table": (TABLE_ROW, "", TABLE_HEAD, 0.1)}
 
 
 def run(argv):
@@ -42,9 +47,9 @@ def run(argv):
 
 def main():
     with tempfile.TemporaryDirectory() as tmp:
-        for shape, (unit, end) in SHAPES.items():
+        for shape, (unit, end, head, share) in SHAPES.items():
             markdown = os.path.join(tmp, "input.md")
-            write_input(markdown, unit, end, MEGABYTES * 1_000_000)
+            write_input(markdown, unit, end, int(MEGABYTES * share * 1_000_000), head)
             size = os.path.getsize(markdown)
             for command in ("write", "reformat"):
                 output = os.path.join(tmp, "out.docx" if command == "write" else "out.md")

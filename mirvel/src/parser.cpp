@@ -864,6 +864,7 @@ void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockS
       continue;
     }
     add_block(block, context, 0, converted);
+    blocks.release_given();
     for (velmora::Block& result : converted) sink(std::move(result));
     converted.clear();
   }

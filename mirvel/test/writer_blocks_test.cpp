@@ -71,6 +71,38 @@ TEST(WriterBlocks, CodeBlocksGiveOneParagraphPerLine) {
   }
 }
 
+// The body's code blocks and lists are handed on a paragraph or an item at a
+// time; inside a div the same blocks are converted whole. Both give the same
+// children, numbering, task boxes, headings and quotes of items included.
+TEST(WriterBlocks, ABodyCodeBlockOrListHandedOnAsItGoesGivesWhatItGivesWhole) {
+  const velmora::Blocks blocks = {
+      code_block("one\ntwo\n\nthree\n", {"py"}),
+      quote({para("quoted")}),
+      bullets({{plain(words("a"))},
+               {plain(words("b")), bullets({{plain(words("inner"))}, {plain(words("inner 2"))}})}}),
+      ordered(3, {{para("c"), code_block("x\ny")},
+                  {header(2, words("Item heading"))},
+                  {quote({para("item quote")})},
+                  {bullets({{plain(words("opens"))}})},
+                  {}}),
+      bullets({{plain({str("\u2610"), space(), str("task")})},
+               {plain({str("\u2612"), space(), str("done")})}}),
+      code_block(""),
+  };
+  const auto body_of = [](velmora::Blocks content) {
+    velmora::Pandoc document;
+    document.blocks = std::move(content);
+    return test::written_model(std::move(document), {.convert_math = false}).document().children;
+  };
+  velmora::Blocks wrapped;
+  for (const velmora::Block& block : blocks) wrapped.push_back(velmora::Div{{}, {block}});
+  const auto streamed = body_of(blocks);
+  const auto whole = body_of(wrapped);
+  ASSERT_EQ(streamed.size(), whole.size());
+  EXPECT_GT(streamed.size(), 12u);
+  for (std::size_t i = 0; i < streamed.size(); ++i) EXPECT_EQ(streamed[i], whole[i]) << i;
+}
+
 TEST(WriterBlocks, HeadingsTakeTheirLevelsStyleAndADistinctBookmark) {
   WriterFixture fixture;
   velmora::Header intro{2, {"intro", {}, {}}, words("Intro")};

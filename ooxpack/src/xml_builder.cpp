@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace ooxpack::xml_builder {
 
@@ -15,6 +16,20 @@ void Buffer::grow(std::size_t more) {
   if (data == nullptr) throw std::bad_alloc();
   data_ = data;
   capacity_ = wanted;
+}
+
+void Buffer::shrink_to_fit() {
+  if (size_ == capacity_) return;
+  if (size_ == 0) {
+    std::free(std::exchange(data_, nullptr));
+    capacity_ = 0;
+    return;
+  }
+  // Should the allocator refuse, the buffer stays as it was.
+  if (char* data = static_cast<char*>(std::realloc(data_, size_))) {
+    data_ = data;
+    capacity_ = size_;
+  }
 }
 
 void append_border_element(Buffer& out, std::string_view name, std::string_view style,

@@ -4,8 +4,8 @@ more than a few bytes a byte.
 
 Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 
-For two shapes of input, one long line of words, emphasis and formulas and
-many short paragraphs of the same, each at two sizes (SMALL and LARGE bytes),
+For three shapes of input, one long line of words, emphasis and formulas,
+many short paragraphs of the same and one long code block, each at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
 input costs, the start-up and the libraries' memory cancelling out. A road
@@ -31,6 +31,8 @@ BOUNDS = {
     ("write", "many short paragraphs"): 4.0,
     ("reformat", "one long line"): 4.0,
     ("reformat", "many short paragraphs"): 4.0,
+    ("write", "one long code block"): 4.0,
+    ("reformat", "one long code block"): 4.0,
 }
 COMMANDS = ("write", "reformat")
 
@@ -51,11 +53,12 @@ def main():
         sys.exit(__doc__)
     host, bench = sys.argv[1], sys.argv[2]
     sys.path.insert(0, bench)
-    from markdown_inputs import LINE_UNIT, PARAGRAPH, write_input  # noqa: E402
+    from markdown_inputs import CODE_LINE, LINE_UNIT, PARAGRAPH, write_input  # noqa: E402
     # Each shape: its repeated unit and its end.
     shapes = {
         "one long line": (LINE_UNIT, "\n"),
         "many short paragraphs": (PARAGRAPH, ""),
+        "one long code block": (CODE_LINE, ""),
     }
     failures = []
     with tempfile.TemporaryDirectory() as tmp:

@@ -84,6 +84,8 @@ class Writer {
 
  private:
   void emit(ooxpack::documents::document::DocumentChild& child);
+  // Hands on every child of `converted_` and empties it.
+  void emit_converted();
   void start_pieces(bool right_to_left);
 
   ooxpack::documents::Docx docx_;

@@ -778,12 +778,17 @@ cmark_node* BlockByBlock::next_block() {
   return nullptr;
 }
 
+void BlockByBlock::release_given() {
+  if (given_ == nullptr) return;
+  const Document::Use use(document_);
+  cmark_node_unlink(given_);
+  released_nodes_ += cmark_internals::release_subtree(given_);
+  given_ = nullptr;
+}
+
 cmark_node* BlockByBlock::next() {
   const Document::Use use(document_);
-  if (given_ != nullptr) {
-    cmark_node_unlink(given_);
-    released_nodes_ += cmark_internals::release_subtree(given_);
-  }
+  release_given();
   release_piece();
   long_paragraph_ = nullptr;
   cmark_node* block = next_block();

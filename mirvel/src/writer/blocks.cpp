@@ -21,12 +21,6 @@ using el::paragraph::Paragraph;
 using el::run::Run;
 using Children = std::vector<DocumentChild>;
 
-Paragraph text_paragraph(std::string_view text, std::string_view style) {
-  Paragraph paragraph{{}, el::paragraph_property::ParagraphProperty().style(style)};
-  append_text_run(paragraph.children, text);
-  return paragraph;
-}
-
 // A paragraph holding right-to-left text has its runs marked by their own
 // text; it is right to left itself when its first strong character is.
 Paragraph inline_paragraph(const velmora::Inlines& inlines, ConvertContext& context) {
@@ -54,6 +48,13 @@ Paragraph prose_paragraph(const velmora::Inlines& inlines, ConvertContext& conte
 
 }  // namespace
 
+Paragraph text_paragraph(std::string_view text, std::string_view style) {
+  Paragraph paragraph{{}, el::paragraph_property::ParagraphProperty().style(style)};
+  append_text_run(paragraph.children, text);
+  settle_runs(paragraph.children);
+  return paragraph;
+}
+
 ParagraphChildren convert_prose_piece(const velmora::Inlines& inlines, ConvertContext& context) {
   const bool outer = std::exchange(context.display_formulas, true);
   ParagraphChildren children = inlines_have_rtl(inlines)
@@ -65,20 +66,9 @@ ParagraphChildren convert_prose_piece(const velmora::Inlines& inlines, ConvertCo
 
 namespace {
 
-// One paragraph per line, after the trailing line feeds; the first class, when
-// there is one, in a paragraph of its own before them.
 void code_block(const velmora::CodeBlock& code, const StyleMapping& styles, Children& children) {
-  if (!code.attr.classes.empty()) {
-    children.emplace_back(text_paragraph(code.attr.classes.front(), styles.source_code_language));
-  }
-  std::string_view text = code.text;
-  while (text.ends_with('\n')) text.remove_suffix(1);
-  while (true) {
-    const std::size_t end = text.find('\n');
-    children.emplace_back(text_paragraph(text.substr(0, end), styles.source_code));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  for_each_code_paragraph(
+      code, styles, [&children](DocumentChild child) { children.push_back(std::move(child)); });
 }
 
 // One paragraph of the lines, separated by line-break runs.
@@ -94,6 +84,7 @@ void raw_block(const velmora::RawBlock& raw, const StyleMapping& styles, Childre
     append_line_break(paragraph.children);
     text.remove_prefix(end + 1);
   }
+  settle_runs(paragraph.children);
   out.emplace_back(std::move(paragraph).style(yaml ? styles.metadata : styles.raw_html));
 }
 

@@ -386,9 +386,16 @@ void append_line_break(ParagraphChildren& children) {
   append_break_run(children, Surrounding{});
 }
 
+void settle_runs(ParagraphChildren& children) {
+  for (ParagraphChild& child : children) {
+    if (auto* runs = std::get_if<WrittenRuns>(&child)) runs->shrink_to_fit();
+  }
+}
+
 ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context) {
   ParagraphChildren children;
   append_inlines(inlines, context, children, Surrounding{});
+  settle_runs(children);
   return children;
 }
 
@@ -398,6 +405,7 @@ ParagraphChildren convert_left_to_right_inlines(const velmora::Inlines& inlines,
   around.left_to_right = true;
   ParagraphChildren children;
   append_inlines(inlines, context, children, around);
+  settle_runs(children);
   return children;
 }
 

@@ -69,22 +69,14 @@ bool is_list(const velmora::Block& block) {
 
 }  // namespace
 
-void append_list_block(const velmora::Block& block, ConvertContext& context,
-                       std::vector<DocumentChild>& out) {
-  ListKind kind;
-  const std::vector<velmora::Blocks>* items = nullptr;
-  if (const auto* ordered = std::get_if<velmora::OrderedList>(&block)) {
-    kind = ListKind{true, ordered->attributes.start, false};
-    items = &ordered->items;
-  } else {
-    items = &std::get<velmora::BulletList>(block).items;
-    kind.task = is_task_list(*items, context);
-  }
-  if (items->empty()) return;
-  kind.num_id = list_instance(kind, context);
-  ++context.list_depth;
-  for (const velmora::Blocks& item : *items) append_list_item(item, kind, context, out);
-  --context.list_depth;
+OpenedList open_list(const velmora::Block& block, ConvertContext& context) {
+  const auto* ordered = std::get_if<velmora::OrderedList>(&block);
+  OpenedList list = ordered != nullptr
+                        ? OpenedList{ordered->items, {true, ordered->attributes.start, false}}
+                        : OpenedList{std::get<velmora::BulletList>(block).items, {}};
+  if (ordered == nullptr) list.kind.task = is_task_list(list.items, context);
+  if (!list.items.empty()) list.kind.num_id = list_instance(list.kind, context);
+  return list;
 }
 
 void append_list_item(const velmora::Blocks& item, const ListKind& kind, ConvertContext& context,

@@ -13,6 +13,7 @@
 #include "mirvel/failure.hpp"
 #include "mirvel/io.hpp"
 #include "mirvel/writer/blocks.hpp"
+#include "mirvel/writer/lists.hpp"
 #include "mirvel/writer/numbering.hpp"
 #include "mirvel/writer/reference_parts.hpp"
 #include "ooxpack/reader.hpp"
@@ -143,9 +144,27 @@ void Writer::start_document(const std::string& base_dir) {
 }
 
 // The children are converted into one list kept from block to block, so that
-// a block costs no list of its own; they go once handed on.
+// a block costs no list of its own; they go once handed on. A code block's
+// paragraphs and a list's items go as each is made, so that a long one is
+// never held whole.
 void Writer::add(const velmora::Block& block) {
+  if (const auto* code = std::get_if<velmora::CodeBlock>(&block)) {
+    context_.after_quote = false;
+    for_each_code_paragraph(*code, context_.style_mapping,
+                            [this](DocumentChild child) { emit(child); });
+    return;
+  }
+  if (std::holds_alternative<velmora::BulletList>(block) ||
+      std::holds_alternative<velmora::OrderedList>(block)) {
+    context_.after_quote = false;
+    append_list_block(block, context_, converted_, [this] { emit_converted(); });
+    return;
+  }
   append_block(block, context_, converted_);
+  emit_converted();
+}
+
+void Writer::emit_converted() {
   for (DocumentChild& child : converted_) emit(child);
   converted_.clear();
 }
@@ -215,7 +234,10 @@ ImageSources::ImageSources(std::string base_dir)
                .convert_math = false,
                .base_dir = std::move(base_dir)} {}
 
+// A code block holds no image, and one of many lines would be converted to
+// as many paragraphs for nothing.
 void ImageSources::add(const velmora::Block& block) {
+  if (std::holds_alternative<velmora::CodeBlock>(block)) return;
   convert_block(block, context_);
 }
 

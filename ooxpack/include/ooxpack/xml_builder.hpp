@@ -78,6 +78,9 @@ class Buffer {
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data_, size_}; }
   void clear() { size_ = 0; }
+  // Gives back the room past the bytes written: a buffer grows by doubling,
+  // and one that is kept once it is whole need not keep its spare half.
+  void shrink_to_fit();
   // Drops the bytes from `size` on.
   void truncate(std::size_t size) { size_ = std::min(size, size_); }
 

@@ -102,6 +102,9 @@ class BlockByBlock {
   // inline content, and that of every definition its references lead to,
   // parsed; nullptr after the last. The block given before is released.
   cmark_node* next();
+  // Releases the block next() gave at once, once it is converted, so that
+  // its tree is not held beside what it became while that is handed on.
+  void release_given();
 
   // Once next() gave nullptr: whether the text's last block is one that a
   // blank line after it closed (a paragraph, a heading, a rule or a table,

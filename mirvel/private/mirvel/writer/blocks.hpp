@@ -4,6 +4,7 @@
 // styles, headings with bookmarks, code, raw blocks, quotes, rules and tables.
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "mirvel/unicode_text.hpp"
@@ -24,6 +25,29 @@ void append_block(const velmora::Block& block, ConvertContext& context,
 // Appends the body children of the blocks, in order.
 void append_blocks(const velmora::Blocks& blocks, ConvertContext& context,
                    std::vector<DocumentChild>& out);
+
+// A paragraph of the style holding the text in one run.
+ooxpack::documents::elements::paragraph::Paragraph text_paragraph(std::string_view text,
+                                                                  std::string_view style);
+
+// Hands `paragraph` each paragraph of a code block as it is made, so that a
+// long one is never held whole: the first class, when there is one, in a
+// paragraph of its own, then one per line, after the trailing line feeds.
+template <typename Hand>
+void for_each_code_paragraph(const velmora::CodeBlock& code, const StyleMapping& styles,
+                             const Hand& paragraph) {
+  if (!code.attr.classes.empty()) {
+    paragraph(text_paragraph(code.attr.classes.front(), styles.source_code_language));
+  }
+  std::string_view text = code.text;
+  while (text.ends_with('\n')) text.remove_suffix(1);
+  while (true) {
+    const std::size_t end = text.find('\n');
+    paragraph(text_paragraph(text.substr(0, end), styles.source_code));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
 
 // The body children of one block, in document order. Never fails.
 std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertContext& context);

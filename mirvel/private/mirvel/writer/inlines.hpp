@@ -25,7 +25,12 @@ void append_text_run(ParagraphChildren& children, std::string_view text);
 // Appends a run of one line break.
 void append_line_break(ParagraphChildren& children);
 
-// The children of the inlines, in order. Never fails.
+// Gives back the spare room of the runs laid out in the children, once no
+// run is to follow: a paragraph of a table cell, a list item or a note is
+// held until its block is whole, and its runs grew by doubling.
+void settle_runs(ParagraphChildren& children);
+
+// The children of the inlines, in order, their runs settled. Never fails.
 ParagraphChildren convert_inlines(const velmora::Inlines& inlines, ConvertContext& context);
 
 // The children of inlines in which inlines_have_rtl found no right-to-left

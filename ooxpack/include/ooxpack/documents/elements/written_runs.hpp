@@ -29,6 +29,9 @@ class WrittenRuns {
   // A run of a reference to the footnote of the id.
   void add_footnote_reference(const run_property::RunFormat& format, std::uint64_t id);
 
+  // Gives back the room the layout does not use, once no run follows.
+  void shrink_to_fit() { bytes_.shrink_to_fit(); }
+
   std::string_view bytes() const { return bytes_.view(); }
   void write_into(xml_builder::Buffer& out) const { out.append(bytes()); }
   std::string build() const;
