@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "markdown_generator.hpp"
+#include "mirvel/analysis.hpp"
 #include "mirvel/pipeline.hpp"
 #include "reader_support.hpp"
 #include "shared_corpus.hpp"
@@ -37,13 +38,27 @@ std::string split_text(const std::string& bytes, const ReadOptions& options) {
   return read_document(DocxSource::open(bytes), split).to_json();
 }
 
-// Whether "read" writes the package as its document read split is written;
-// the first difference shown when not.
+// The statistics that "read" records of a document read with its words
+// split, or joined.
+analysis::AstCounts counts_of(const std::string& bytes, ReadOptions options, bool joined) {
+  options.join_words = joined;
+  analysis::AstCounts counts;
+  for (const velmora::Block& block : read_document(DocxSource::open(bytes), options).blocks) {
+    counts.observe_top_level(block);
+  }
+  return counts;
+}
+
+// Whether "read" writes the package as its document read split is written,
+// and counts the same elements in it; the first difference shown when not.
 testing::AssertionResult same_as_split(const std::string& bytes) {
   const test::TempDir dir;
   const ReadOptions options{.media_dir = (dir.path() / "media").string(), .media_url = "media"};
   const std::string expected = split_text(bytes, options);
   const std::string read = read_text(bytes, options);
+  if (counts_of(bytes, options, true) != counts_of(bytes, options, false)) {
+    return testing::AssertionFailure() << "the statistics differ";
+  }
   if (read == expected) return testing::AssertionSuccess();
   std::size_t at = 0;
   while (at < read.size() && at < expected.size() && read[at] == expected[at]) ++at;
@@ -134,6 +149,7 @@ const std::vector<std::string> RUNS = {
     R"(id="0" name="p.png"/></pic:nvPicPr><pic:blipFill><a:blip r:embed="rIdPicture"/>)"
     R"(</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)",
     "<w:r><w:t xml:space=\"preserve\">\u2610 box words</w:t></w:r>",
+    R"(<w:r><w:t xml:space="preserve"> [@a; @b] and [see @c, p. 3] @d [ @e ] </w:t></w:r>)",
 };
 
 // A package whose body is `body`, with the link and the picture its runs
