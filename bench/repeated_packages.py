@@ -134,6 +134,30 @@ SHAPES = {
              '"preserve">bold </w:t></w:r><w:r><w:t xml:space="preserve">plain </w:t></w:r>',
              "</w:p>" + CELL_TAIL + DOCUMENT_TAIL),
         body=None, rels=[], command="read-format"),
+    # A long paragraph read to JSON: its words are kept joined until the
+    # text gives them apart, whether they come in one run of prose, in many
+    # runs, or in a table cell.
+    "long-prose-json": dict(
+        part="word/document.xml",
+        xml=(DOCUMENT_HEAD + '<w:p><w:r><w:t xml:space="preserve">', "a few words of prose ",
+             "</w:t></w:r></w:p>" + DOCUMENT_TAIL),
+        body=None, rels=[], command="read"),
+    "long-runs-json": dict(
+        part="word/document.xml",
+        xml=(DOCUMENT_HEAD + "<w:p>", '<w:r><w:t xml:space="preserve">a few words </w:t></w:r>',
+             "</w:p>" + DOCUMENT_TAIL),
+        body=None, rels=[], command="read"),
+    "cell-prose-json": dict(
+        part="word/document.xml",
+        xml=(DOCUMENT_HEAD + CELL_HEAD + '<w:p><w:r><w:t xml:space="preserve">',
+             "a few words of prose ", "</w:t></w:r></w:p>" + CELL_TAIL + DOCUMENT_TAIL),
+        body=None, rels=[], command="read"),
+    "cell-formatted-paragraph-json": dict(
+        part="word/document.xml",
+        xml=(DOCUMENT_HEAD + CELL_HEAD + "<w:p>", '<w:r><w:rPr><w:b/></w:rPr><w:t xml:space='
+             '"preserve">bold </w:t></w:r><w:r><w:t xml:space="preserve">plain </w:t></w:r>',
+             "</w:p>" + CELL_TAIL + DOCUMENT_TAIL),
+        body=None, rels=[], command="read"),
     "plain-json": dict(
         part="word/document.xml",
         xml=(DOCUMENT_HEAD, "<w:p><w:r><w:t>A paragraph of plain words, as a long document "

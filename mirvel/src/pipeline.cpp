@@ -167,7 +167,12 @@ std::vector<std::string> write_images_list(std::string_view text, const std::str
 
 void read_json(DocxSource source, const ReadOptions& options, const TextSink& write) {
   JsonSink sink(write);
-  counted_road([&](const BlockSink& next) { source.read(options, next); },
+  // The document is read with its words joined, a stretch of words one Str,
+  // and the sink writes them apart: every word and space an inline of its
+  // own would take many times the memory of the text.
+  ReadOptions joined = options;
+  joined.join_words = true;
+  counted_road([&](const BlockSink& next) { source.read(joined, next); },
                [&sink](velmora::Block block) { sink.add(block); });
   sink.finish();
 }

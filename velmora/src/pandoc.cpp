@@ -1,5 +1,6 @@
 #include "velmora/pandoc.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -279,8 +280,8 @@ std::string_view name_of(E value) {
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out) {}
-  Writer(std::string& out, std::size_t piece, const JsonSpill& spill)
-      : out_(out), piece_(piece), spill_(&spill) {}
+  Writer(std::string& out, std::size_t piece, const JsonSpill& spill, JsonWords words)
+      : out_(out), piece_(piece), spill_(&spill), split_words_(words == JsonWords::SplitAtSpaces) {}
 
   void document(const Pandoc& doc) {
     out_ += "{\"meta\":";
@@ -298,9 +299,37 @@ class Writer {
   std::string& out_;
   std::size_t piece_ = 0;
   const JsonSpill* spill_ = nullptr;
+  // Whether a Str's text is written as the words and spaces it joins.
+  bool split_words_ = false;
 
   void spill_piece() {
     if (spill_ != nullptr && out_.size() >= piece_) (*spill_)(out_);
+  }
+
+  // The Str of joined words written as its words and spaces, each an element
+  // of the list being written; the list's text may be handed on between
+  // them, so that a long stretch of words is never held whole as text.
+  void split_words(std::string_view text, bool& first) {
+    const auto next = [&] {
+      if (!first) out_ += ',';
+      first = false;
+    };
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t space = std::min(text.find(' ', start), text.size());
+      if (space > start) {
+        next();
+        out_ += "{\"t\":\"Str\",\"c\":";
+        json::append_string(out_, text.substr(start, space - start));
+        out_ += '}';
+        spill_piece();
+      }
+      if (space == text.size()) break;
+      next();
+      out_ += "{\"t\":\"Space\"}";
+      spill_piece();
+      start = space + 1;
+    }
   }
 
   void value(const std::string& s) { json::append_string(out_, s); }
@@ -324,12 +353,29 @@ class Writer {
   template <typename T>
   void value(const std::vector<T>& items) {
     out_ += '[';
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (i) out_ += ',';
-      value(items[i]);
+    bool first = true;
+    for (const T& item : items) {
+      if constexpr (std::is_same_v<T, Inline>) {
+        const auto* str = split_words_ ? std::get_if<Str>(&item) : nullptr;
+        if (str != nullptr && str->text.find(' ') != std::string::npos) {
+          split_words(str->text, first);
+          continue;
+        }
+      }
+      if (!first) out_ += ',';
+      first = false;
+      value(item);
       spill_piece();
     }
     out_ += ']';
+  }
+
+  // An image's content is its description, one text as it stands.
+  void value(const Image& image) {
+    const bool split = split_words_;
+    split_words_ = false;
+    fields(image, std::make_index_sequence<KIND<Image>.size>{});
+    split_words_ = split;
   }
 
   template <typename E>
@@ -1364,8 +1410,9 @@ void append_json(std::string& out, const Block& block) {
   Writer(out).single_block(block);
 }
 
-void append_json(std::string& out, const Block& block, std::size_t piece, const JsonSpill& spill) {
-  Writer(out, piece, spill).single_block(block);
+void append_json(std::string& out, const Block& block, std::size_t piece, const JsonSpill& spill,
+                 JsonWords words) {
+  Writer(out, piece, spill, words).single_block(block);
 }
 
 Pandoc Pandoc::from_json(std::string_view text) {

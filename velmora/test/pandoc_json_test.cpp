@@ -491,6 +491,70 @@ TEST(PandocToJson, ABlockWrittenInPiecesIsTheTextWrittenWhole) {
   }
 }
 
+// Words kept joined are written as the words and spaces they join: a block
+// of joined texts gives, in whole and in pieces, the text of the same block
+// with each text split by hand, wherever the texts stand. Only " " parts
+// words; a picture's description is written as it stands.
+TEST(PandocToJson, JoinedWordsAreWrittenAsTheWordsAndSpacesTheyJoin) {
+  const Inline space = Space{};
+  const std::vector<std::pair<std::string, Inlines>> texts = {
+      {"a b", {Str{"a"}, space, Str{"b"}}},
+      {" a", {space, Str{"a"}}},
+      {"a ", {Str{"a"}, space}},
+      {" a  b ", {space, Str{"a"}, space, space, Str{"b"}, space}},
+      {" ", {space}},
+      {"word", {Str{"word"}}},
+      {"", {Str{""}}},
+      {"x\u00A0y \"q\"", {Str{"x\u00A0y"}, space, Str{"\"q\""}}},
+      {"tab\tand\nline", {Str{"tab\tand\nline"}}},
+  };
+  const std::vector<std::pair<std::string, Block (*)(Inlines)>> places = {
+      {"paragraph", [](Inlines words) -> Block { return Para{std::move(words)}; }},
+      {"heading",
+       [](Inlines words) -> Block {
+         return Header{2, {}, std::move(words)};
+       }},
+      {"emphasis beside code",
+       [](Inlines words) -> Block {
+         return Para{{Emph{std::move(words)}, Code{{}, "c d"}, Str{"e"}}};
+       }},
+      {"link",
+       [](Inlines words) -> Block {
+         return Para{{Link{{}, std::move(words), {}}}};
+       }},
+      {"note in a quote",
+       [](Inlines words) -> Block {
+         return BlockQuote{{Para{{Str{"n"}, Note{{Para{std::move(words)}}}}}}};
+       }},
+  };
+  for (const auto& [joined, split] : texts) {
+    for (const auto& [name, place] : places) {
+      SCOPED_TRACE(name + ": \"" + joined + "\"");
+      std::string expected;
+      append_json(expected, place(split));
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{1} << 20}) {
+        std::string written;
+        const JsonSpill spill = [&](std::string& text) {
+          written += text;
+          text.clear();
+        };
+        std::string out;
+        append_json(out, place({Str{joined}}), piece, spill, JsonWords::SplitAtSpaces);
+        EXPECT_EQ(written + out, expected);
+      }
+    }
+  }
+  const Block picture =
+      Para{{Str{"a b"}, Image{{}, {Str{"an  image "}}, {"p.png", "a title"}}, Str{"c"}}};
+  std::string expected;
+  append_json(expected, Para{{Str{"a"}, Space{}, Str{"b"},
+                              Image{{}, {Str{"an  image "}}, {"p.png", "a title"}}, Str{"c"}}});
+  std::string out;
+  append_json(
+      out, picture, 1 << 20, [](std::string&) {}, JsonWords::SplitAtSpaces);
+  EXPECT_EQ(out, expected);
+}
+
 TEST(PandocToJson, ScalarForms) {
   Pandoc doc{{}, {}, {1, 20}};
   doc.blocks.push_back(Table{{},

@@ -23,8 +23,9 @@ struct ReadOptions {
   std::string media_url;  // the prefix under which the document references them
   bool convert_math = true;
   // Whether a stretch of words is kept as one text with its single spaces,
-  // for the Markdown formatter, which writes it as it writes the words and
-  // spaces apart; a document handed on as such keeps them apart.
+  // for the Markdown formatter and the JSON text of "read", which write it
+  // as they write the words and spaces apart; a document handed on as such
+  // keeps them apart.
   bool join_words = false;
 
   bool operator==(const ReadOptions&) const = default;

@@ -47,7 +47,7 @@ void JsonSink::add(const velmora::Block& block) {
     write_(text);
     text.clear();
   };
-  velmora::append_json(pending_, block, JSON_PIECE, spill);
+  velmora::append_json(pending_, block, JSON_PIECE, spill, velmora::JsonWords::SplitAtSpaces);
   if (pending_.size() >= JSON_PIECE) spill(pending_);
 }
 

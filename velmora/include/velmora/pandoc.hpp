@@ -46,10 +46,20 @@ void append_json(std::string& out, const Block& block);
 // Takes the text written so far and empties the buffer it is in.
 using JsonSpill = std::function<void(std::string&)>;
 
+// How the texts of a block's Strs are written. `AsTheyAre`: each Str as
+// one Str. `SplitAtSpaces`, for a block whose words were kept joined (a
+// stretch of words one Str, a space between them as " "): each such text as
+// the words and spaces it joins, every " " a Space and every stretch between
+// them a Str, as the block would have held them split. The content of an
+// Image is written as it stands: a description is one text, spaces and all,
+// however the words around it are kept.
+enum class JsonWords { AsTheyAre, SplitAtSpaces };
+
 // Appends the same text, handing `out` to `spill` whenever it holds `piece`
 // bytes or more between two elements of a list: the text of a large block (a
 // table whose cell holds many paragraphs, a paragraph of many words) is then
 // never held whole. `out` may still hold text when the block is written.
-void append_json(std::string& out, const Block& block, std::size_t piece, const JsonSpill& spill);
+void append_json(std::string& out, const Block& block, std::size_t piece, const JsonSpill& spill,
+                 JsonWords words = JsonWords::AsTheyAre);
 
 }  // namespace velmora

@@ -44,6 +44,9 @@ class DocxSink {
 // The Pandoc JSON text of a document of the blocks added (no metadata, the
 // default API version), handed on in pieces of about a megabyte as the
 // blocks come: the text to_json gives of the document, never held whole.
+// The blocks are the reader's, their words joined to save memory
+// (ReadOptions::join_words); the text gives each word and space apart, as
+// the document holds them split.
 class JsonSink {
  public:
   explicit JsonSink(TextSink write);
