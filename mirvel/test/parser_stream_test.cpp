@@ -211,4 +211,33 @@ TEST(ParserStream, HoldsTheBlocksStillOpenOnly) {
   }
 }
 
+// A label defined again and again is held about once, the first definition
+// the one that counts, among others defined once, whichever road the text
+// takes and wherever its chunks end.
+TEST(ParserStream, ALinkDefinedAgainAndAgainIsHeldOnce) {
+  const auto repeated = [](int count) {
+    std::string text = "[a] [b] [c0] [c1999]\n\n[a]: /first\n";
+    for (int i = 0; i < count; ++i) {
+      text += "[a]: /again" + std::to_string(i) + "\n[b]: /b" + std::to_string(i) + "\n";
+      if (i < 2000) text += "[c" + std::to_string(i) + "]: /c\n";
+      if (i % 500 == 0) text += "\nA paragraph [a] [b].\n\n";
+    }
+    return text + "\n[a] [b] [c0] [c1999]\n";
+  };
+  const std::string text = repeated(5000);
+  const std::string whole = whole_parse(text, {});
+  EXPECT_NE(whole.find("/first"), std::string::npos);
+  EXPECT_NE(whole.find("/b0"), std::string::npos);
+  EXPECT_EQ(whole.find("/again"), std::string::npos);
+  for (const std::size_t read_whole : READ_WHOLE) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{97}, std::size_t{1} << 16}) {
+      EXPECT_EQ(streamed_parse(text, {}, {.chunk = chunk, .read_whole = read_whole}), whole)
+          << "chunks of " << chunk << ", read whole up to " << read_whole;
+    }
+  }
+  const std::size_t small_peak = parse_peak(repeated(40000));
+  const std::size_t large_peak = parse_peak(repeated(80000));
+  EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak;
+}
+
 }  // namespace

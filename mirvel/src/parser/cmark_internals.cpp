@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <span>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace mirvel::parser::cmark_internals {
 
@@ -344,6 +347,46 @@ std::size_t held_bytes_peak() {
 
 void reset_held_peak() {
   held_peak.store(held_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+void drop_repeated_references(cmark_map* map) {
+  std::vector<cmark_map_entry*> entries;  // oldest first
+  entries.reserve(map->size);
+  for (cmark_map_entry* entry = map->refs; entry != nullptr; entry = entry->next) {
+    entries.push_back(entry);
+  }
+  std::reverse(entries.begin(), entries.end());
+  // Stably by label, so that the first of each label comes first; the others
+  // are marked by an age no kept reference has.
+  constexpr unsigned int REPEATED = UINT_MAX;
+  std::vector<cmark_map_entry*> by_label = entries;
+  const auto label_of = [](const cmark_map_entry* entry) {
+    return std::string_view(reinterpret_cast<const char*>(entry->label));
+  };
+  std::stable_sort(by_label.begin(), by_label.end(),
+                   [&](auto* a, auto* b) { return label_of(a) < label_of(b); });
+  bool any = false;
+  for (std::size_t i = 1; i < by_label.size(); ++i) {
+    if (label_of(by_label[i]) != label_of(by_label[i - 1])) continue;
+    by_label[i]->age = REPEATED;
+    any = true;
+  }
+  if (!any) return;
+  // The sorted view a lookup made holds every entry; the next lookup sorts anew.
+  if (map->sorted != nullptr) map->mem->free(std::exchange(map->sorted, nullptr));
+  cmark_map_entry* newest = nullptr;
+  unsigned int age = 0;
+  for (cmark_map_entry* entry : entries) {
+    if (entry->age == REPEATED) {
+      map->free(map, entry);
+      continue;
+    }
+    entry->age = age++;
+    entry->next = newest;
+    newest = entry;
+  }
+  map->refs = newest;
+  map->size = age;
 }
 
 }  // namespace mirvel::parser::cmark_internals

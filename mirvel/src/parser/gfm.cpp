@@ -641,6 +641,17 @@ class BlockStream {
     const std::size_t end = chunk_end(text_, read_, chunk_);
     feed_lines(parser_, text_.substr(read_, end - read_));
     read_ = end;
+    drop_repeated_references();
+  }
+
+  // The parser keeps every definition of a link reference, the repeated ones
+  // too: they go once they outnumber the rest, so that the map holds about
+  // what is distinct in it, in time linear in the definitions.
+  void drop_repeated_references() {
+    cmark_map* map = cmark_internals::references(parser_);
+    if (map == nullptr || map->size < 2 * distinct_references_ + REFERENCES_AT_ONCE) return;
+    cmark_internals::drop_repeated_references(map);
+    distinct_references_ = map->size;
   }
 
   // The parser's inline pass, once it has stepped from the document node to
@@ -672,6 +683,9 @@ class BlockStream {
   cmark_node* root_ = nullptr;  // once finished
   cmark_map* references_ = nullptr;
   bool ends_closed_ = false;
+  // The link references left after their repeated ones last went.
+  unsigned int distinct_references_ = 0;
+  static constexpr unsigned int REFERENCES_AT_ONCE = 1024;
 };
 
 BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines, PieceSizes sizes)

@@ -197,6 +197,13 @@ inline cmark_map* take_references(cmark_parser* parser) {
   return std::exchange(parser->refmap, nullptr);
 }
 
+// Drops every link reference of the map whose label an earlier one has
+// (the first definition of a label is the one that counts), so that a text
+// defining one label again and again does not hold every copy. The map's
+// list and its ages stay as cmark-gfm keeps them: newest first, each age the
+// place of the reference among those kept.
+void drop_repeated_references(cmark_map* map);
+
 // Parses the inline content of one node with the parser's options.
 inline void parse_inlines(cmark_parser* parser, cmark_node* node, cmark_map* references) {
   cmark_parse_inlines(parser, node, references, parser->options);
