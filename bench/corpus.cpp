@@ -121,15 +121,15 @@ Block table(Random& r) {
   Table t;
   t.caption = words(r, 3);
   for (std::size_t c = 0; c < columns; ++c) {
-    t.alignments.push_back(static_cast<Alignment>(r.below(4)));
-    t.widths.push_back(0.0);
-    t.header.push_back({Plain{words(r, 1)}});
+    t.alignments->push_back(static_cast<Alignment>(r.below(4)));
+    t.widths->push_back(0.0);
+    t.header->push_back({Plain{words(r, 1)}});
   }
   std::size_t rows = 2 + r.below(5);
   for (std::size_t i = 0; i < rows; ++i) {
     Row row;
     for (std::size_t c = 0; c < columns; ++c) row.push_back({Plain{words(r, 1 + r.below(3))}});
-    t.rows.push_back(std::move(row));
+    t.rows->push_back(std::move(row));
   }
   return t;
 }

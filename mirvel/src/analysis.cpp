@@ -99,8 +99,8 @@ std::string first_word(std::string_view line) {
 }
 
 bool is_mermaid(const CodeBlock& code) {
-  return !code.attr.classes.empty() &&
-         equals_ignoring_ascii_case(code.attr.classes.front(), "mermaid");
+  return !code.attr->classes.empty() &&
+         equals_ignoring_ascii_case(code.attr->classes.front(), "mermaid");
 }
 
 // Counts one document into the totals. Citations written as text ("[@key]")
@@ -161,8 +161,8 @@ void AstCounts::observe_blocks(std::span<const Block> blocks) {
         mermaid_kinds[mermaid_kind(b->text)] += 1;
       }
     } else if (const auto* b = std::get_if<RawBlock>(&block)) {
-      if (equals_ignoring_ascii_case(b->format, "yaml")) b_meta += 1;
-      if (equals_ignoring_ascii_case(b->format, "html")) b_html += 1;
+      if (equals_ignoring_ascii_case(*b->format, "yaml")) b_meta += 1;
+      if (equals_ignoring_ascii_case(*b->format, "html")) b_html += 1;
     } else if (const auto* b = std::get_if<BlockQuote>(&block)) {
       b_quotes += 1;
       observe_blocks(b->content);
@@ -183,9 +183,9 @@ void AstCounts::observe_blocks(std::span<const Block> blocks) {
       observe_inlines(b->content);
     } else if (const auto* b = std::get_if<Table>(&block)) {
       b_tables += 1;
-      observe_inlines(b->caption);
-      for (const Cell& cell : b->header) observe_blocks(cell);
-      for (const Row& row : b->rows) {
+      observe_inlines(*b->caption);
+      for (const Cell& cell : *b->header) observe_blocks(cell);
+      for (const Row& row : *b->rows) {
         for (const Cell& cell : row) observe_blocks(cell);
       }
     } else if (const auto* b = std::get_if<Div>(&block)) {
@@ -207,9 +207,9 @@ void AstCounts::observe_inlines(const Inlines& inlines) {
           } else if constexpr (velmora::holds_inlines<T>()) {
             observe_inlines(node.content);
           } else if constexpr (std::is_same_v<T, Cite>) {
-            i_citations += node.citations.size();
+            i_citations += node.citations->size();
             observe_inlines(node.content);
-            for (const Citation& citation : node.citations) {
+            for (const Citation& citation : *node.citations) {
               observe_inlines(citation.citationPrefix);
               observe_inlines(citation.citationSuffix);
             }
@@ -218,7 +218,7 @@ void AstCounts::observe_inlines(const Inlines& inlines) {
           } else if constexpr (std::is_same_v<T, Math>) {
             (node.math_type == MathType::DisplayMath ? b_math : i_math) += 1;
           } else if constexpr (std::is_same_v<T, RawInline>) {
-            if (equals_ignoring_ascii_case(node.format, "html")) i_html += 1;
+            if (equals_ignoring_ascii_case(*node.format, "html")) i_html += 1;
             c_rtl += count_rtl(node.text);
           } else if constexpr (std::is_same_v<T, Note>) {
             i_footnotes += 1;

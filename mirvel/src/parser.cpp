@@ -402,12 +402,12 @@ OUT_OF_LINE void table_block(cmark_node* table, ParseContext& context, int depth
   velmora::Table result;
   std::uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
   std::uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
-  result.alignments.reserve(columns);
+  result.alignments->reserve(columns);
   for (std::uint16_t i = 0; i < columns; ++i) {
-    result.alignments.push_back(alignment_of(alignments ? alignments[i] : 0));
+    result.alignments->push_back(alignment_of(alignments ? alignments[i] : 0));
   }
   // The first row is the header, the others the body.
-  result.rows.reserve(count_children(table));
+  result.rows->reserve(count_children(table));
   bool has_header = false;
   for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
     if (kind_of(row) != Kind::TableRow) continue;
@@ -419,7 +419,7 @@ OUT_OF_LINE void table_block(cmark_node* table, ParseContext& context, int depth
           one<velmora::Block>(velmora::Plain{children_inlines(cell, context, depth + 2)}));
     }
     if (has_header) {
-      result.rows.push_back(std::move(cells));
+      result.rows->push_back(std::move(cells));
     } else {
       result.header = std::move(cells);
       has_header = true;
@@ -490,7 +490,7 @@ OUT_OF_LINE void list_block(cmark_node* node, ParseContext& context, int depth,
 
 OUT_OF_LINE void code_block(cmark_node* node, velmora::Blocks& out) {
   velmora::CodeBlock code;
-  code.attr.classes.emplace_back(decoded_text(gfm::fence_info(node)));
+  code.attr->classes.emplace_back(decoded_text(gfm::fence_info(node)));
   code.text = std::string(gfm::literal(node));
   out.emplace_back(std::move(code));
 }

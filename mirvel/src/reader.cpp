@@ -345,7 +345,7 @@ class QuoteNesting {
 
 bool is_yaml(const velmora::Block& block) {
   const auto* raw = std::get_if<velmora::RawBlock>(&block);
-  return raw != nullptr && raw->format == "yaml";
+  return raw != nullptr && *raw->format == "yaml";
 }
 
 // Joins the metadata paragraphs at the start into one front-matter block
@@ -453,10 +453,10 @@ velmora::Block table_of(std::vector<velmora::Row> rows,
                         std::vector<velmora::Alignment> alignments) {
   velmora::Table result;
   result.alignments = std::move(alignments);
-  result.widths.assign(result.alignments.size(), 0.0);
+  result.widths->assign(result.alignments->size(), 0.0);
   result.header = std::move(rows.front());
-  result.rows.assign(std::make_move_iterator(rows.begin() + 1),
-                     std::make_move_iterator(rows.end()));
+  result.rows->assign(std::make_move_iterator(rows.begin() + 1),
+                      std::make_move_iterator(rows.end()));
   return result;
 }
 

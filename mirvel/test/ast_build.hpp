@@ -91,7 +91,7 @@ inline Block header(std::int64_t level, Inlines content) {
   return velmora::Header{level, {}, std::move(content)};
 }
 inline Block code_block(std::string text, std::vector<std::string> classes = {}) {
-  return velmora::CodeBlock{{"", std::move(classes), {}}, std::move(text)};
+  return velmora::CodeBlock{velmora::Attr{"", std::move(classes), {}}, std::move(text)};
 }
 inline Block raw(std::string format, std::string text) {
   return velmora::RawBlock{std::move(format), std::move(text)};

@@ -27,7 +27,7 @@ std::string show_inline(const velmora::Inline& inline_) {
                  quote(x.text);
         }
         if constexpr (std::is_same_v<T, velmora::RawInline>) {
-          return "RawInline " + x.format + " " + quote(x.text);
+          return "RawInline " + *x.format + " " + quote(x.text);
         }
         if constexpr (std::is_same_v<T, velmora::Link>) {
           return "Link" + show(x.content) + "(" + x.target->url + "," + x.target->title + ")";
@@ -55,11 +55,11 @@ std::string show_block(const velmora::Block& block) {
         if constexpr (std::is_same_v<T, velmora::Para>) return "Para" + show(x.content);
         if constexpr (std::is_same_v<T, velmora::CodeBlock>) {
           std::string classes;
-          for (const auto& c : x.attr.classes) classes += quote(c);
+          for (const auto& c : x.attr->classes) classes += quote(c);
           return "CodeBlock(" + classes + ") " + quote(x.text);
         }
         if constexpr (std::is_same_v<T, velmora::RawBlock>) {
-          return "RawBlock " + x.format + " " + quote(x.text);
+          return "RawBlock " + *x.format + " " + quote(x.text);
         }
         if constexpr (std::is_same_v<T, velmora::BlockQuote>) return "BlockQuote" + show(x.content);
         if constexpr (std::is_same_v<T, velmora::OrderedList>) {
@@ -77,9 +77,9 @@ std::string show_block(const velmora::Block& block) {
         }
         if constexpr (std::is_same_v<T, velmora::HorizontalRule>) return "HorizontalRule";
         if constexpr (std::is_same_v<T, velmora::Table>) {
-          std::string out = "Table{align " + std::to_string(x.alignments.size()) + " widths " +
-                            std::to_string(x.widths.size()) + " header " + show_cells(x.header);
-          for (const auto& row : x.rows) out += " row " + show_cells(row);
+          std::string out = "Table{align " + std::to_string(x.alignments->size()) + " widths " +
+                            std::to_string(x.widths->size()) + " header " + show_cells(*x.header);
+          for (const auto& row : *x.rows) out += " row " + show_cells(row);
           return out + "}";
         }
         return "Block#" + std::to_string(velmora::BlockVariant(x).index());

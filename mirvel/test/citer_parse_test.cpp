@@ -196,7 +196,7 @@ TEST(CiterCollect, ReferencesEveryCiteInDocumentOrder) {
   const std::vector<std::vector<std::string>> expected = {{"a"}, {"b"}, {"c", "d"}, {"e"}, {"f"}};
   EXPECT_EQ(keys, expected);
   const auto& first_cite = std::get<velmora::Cite>(std::get<velmora::Para>(blocks[0]).content[0]);
-  EXPECT_EQ(&collected[0][0].get(), &first_cite.citations[0]);
+  EXPECT_EQ(&collected[0][0].get(), &first_cite.citations->front());
 }
 
 TEST(CiterFormat, WritesCitationSyntax) {
@@ -227,7 +227,7 @@ std::string written_back(const Inlines& inlines) {
   std::string text;
   for (const Inline& element : inlines) {
     if (const auto* s = std::get_if<velmora::Str>(&element)) text += s->text;
-    if (const auto* c = std::get_if<velmora::Cite>(&element)) text += format_cite(c->citations);
+    if (const auto* c = std::get_if<velmora::Cite>(&element)) text += format_cite(*c->citations);
   }
   return text;
 }

@@ -61,8 +61,8 @@ void measure(const Blocks& blocks, int depth, Shape& shape) {
                         std::is_same_v<T, velmora::BulletList>) {
             for (const auto& item : x.items) measure(item, depth + 1, shape);
           } else if constexpr (std::is_same_v<T, velmora::Table>) {
-            for (const auto& cell : x.header) measure(cell, depth + 1, shape);
-            for (const auto& row : x.rows) {
+            for (const auto& cell : *x.header) measure(cell, depth + 1, shape);
+            for (const auto& row : *x.rows) {
               for (const auto& cell : row) measure(cell, depth + 1, shape);
             }
           } else if constexpr (std::is_same_v<T, velmora::CodeBlock> ||

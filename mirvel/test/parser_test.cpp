@@ -55,7 +55,7 @@ Block Pl(Inlines inlines) {
 }
 Block Code(std::string info, std::string text) {
   velmora::CodeBlock code;
-  code.attr.classes.push_back(std::move(info));
+  code.attr->classes.push_back(std::move(info));
   code.text = std::move(text);
   return code;
 }

@@ -319,7 +319,7 @@ TEST(ReadDocument, ARunCutIntoPiecesIsOneSpan) {
       inlines = &para->content;
     } else {
       const auto& table = std::get<velmora::Table>(document.blocks.front());
-      const auto& cell = table.header.front();
+      const auto& cell = table.header->front();
       ASSERT_EQ(cell.size(), 1u);
       if (const auto* plain = std::get_if<velmora::Plain>(&cell.front())) {
         inlines = &plain->content;
@@ -454,7 +454,7 @@ TEST(ReadJson, ALargeBlockIsHandedOnInPiecesThatMakeTheWholeText) {
     // What was read is what the cell held: its paragraphs, or the words of
     // its one paragraph.
     ASSERT_EQ(document.blocks.size(), 1u);
-    const auto& cell = std::get<velmora::Table>(document.blocks.front()).header.at(0);
+    const auto& cell = std::get<velmora::Table>(document.blocks.front()).header->at(0);
     ASSERT_EQ(cell.size(), c.paragraphs);
     if (c.paragraphs == MANY) {
       for (std::size_t i = 0; i < MANY; i += 997) {

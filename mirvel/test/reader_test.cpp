@@ -234,9 +234,9 @@ TEST(ReaderAssembly, TableColumnsTakeTheJustificationTheirCellsShare) {
   docx.document().children.emplace_back(table);
   const auto document = read_model(std::move(docx), {.convert_math = false});
   const auto& read = std::get<velmora::Table>(document.blocks.at(0));
-  ASSERT_EQ(read.alignments.size(), columns.size());
+  ASSERT_EQ(read.alignments->size(), columns.size());
   for (std::size_t column = 0; column < columns.size(); ++column) {
-    EXPECT_EQ(read.alignments[column], columns[column].expected) << "column " << column;
+    EXPECT_EQ((*read.alignments)[column], columns[column].expected) << "column " << column;
   }
 }
 

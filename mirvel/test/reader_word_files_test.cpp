@@ -648,11 +648,11 @@ TEST(ReaderWordFiles, ColumnAlignmentWithTablesInCells) {
     const auto& blocks = std::get<velmora::Blocks>(read);
     std::string out;
     const auto& t = std::get<velmora::Table>(blocks.at(0));
-    for (const auto a : t.alignments) out += std::to_string(static_cast<int>(a));
-    const auto* nested = std::get_if<velmora::Table>(&t.header.at(0).at(0));
+    for (const auto a : *t.alignments) out += std::to_string(static_cast<int>(a));
+    const auto* nested = std::get_if<velmora::Table>(&t.header->at(0).at(0));
     if (nested != nullptr) {
       out += "/";
-      for (const auto a : nested->alignments) out += std::to_string(static_cast<int>(a));
+      for (const auto a : *nested->alignments) out += std::to_string(static_cast<int>(a));
     }
     return out;
   };

@@ -105,8 +105,8 @@ TEST(WriterBlocks, ABodyCodeBlockOrListHandedOnAsItGoesGivesWhatItGivesWhole) {
 
 TEST(WriterBlocks, HeadingsTakeTheirLevelsStyleAndADistinctBookmark) {
   WriterFixture fixture;
-  velmora::Header intro{2, {"intro", {}, {}}, words("Intro")};
-  velmora::Header next{1, {"next", {}, {}}, words("Next")};
+  velmora::Header intro{2, velmora::Attr{"intro", {}, {}}, words("Intro")};
+  velmora::Header next{1, velmora::Attr{"next", {}, {}}, words("Next")};
   const auto first = convert_block(intro, fixture.context);
   const auto second = convert_block(next, fixture.context);
   const Paragraph& heading = paragraph_of(first.at(0));
@@ -144,7 +144,7 @@ TEST(WriterBlocks, HeadingsWithoutIdentifierGetBookmarksNamedByTheirText) {
       {header(1, words("Intro")), "intro"},
       {header(3, words("Intro")), "intro-1"},
       {header(3, words("Intro 1")), "intro-1-1"},
-      {velmora::Header{2, {"own", {}, {}}, words("Intro")}, "own"},
+      {velmora::Header{2, velmora::Attr{"own", {}, {}}, words("Intro")}, "own"},
       {header(2, words("Own")), "own-1"},
       {header(2, words("???")), ""},
       {header(2, words("\u00DCber Gr\u00F6\u00DFe")), "\u00FCber-gr\u00F6\u00DFe"},

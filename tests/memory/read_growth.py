@@ -22,13 +22,11 @@ LARGE = 32_000_000
 # Wide, so that a loaded machine and the allocator's rounding do not decide.
 MARGIN = 1.5
 # The memory each byte of the part may add: a few times the byte at most,
-# and nothing a listing of names needs. A cell of one-word paragraphs cannot
-# meet that: the model alone holds a block (128 bytes) and a list of one
-# inline (80 bytes on the heap) for each paragraph of 34 bytes of XML, 6.1
-# bytes a byte. Its bound is just above that, so that nothing beside the
-# model (a cell's list grown by doubling, its text built whole) grows with it.
-CROWDED_CELL = 4.5
-GOAL = {"picture": 0.05, "cell-paragraphs": CROWDED_CELL, "cell-paragraphs-json": CROWDED_CELL}
+# and nothing a listing of names needs. The most crowded shape, a cell of
+# one-word paragraphs, meets it too: the model holds a block (48 bytes) and a
+# list of one inline (64 bytes on the heap) for each paragraph of 34 bytes of
+# XML, 3.3 bytes a byte.
+GOAL = {"picture": 0.05}
 DEFAULT_GOAL = 4.0
 # Processor time below this is the start of the host, not the reading.
 TIME_FLOOR = 0.5

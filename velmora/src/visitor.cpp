@@ -47,9 +47,9 @@ void MutVisitor::walk_block(Block& block) {
             for (Blocks& definition : entry.definitions) visit_vec_block(definition);
           }
         } else if constexpr (std::is_same_v<T, Table>) {
-          visit_inlines(node.caption);
-          for (Cell& cell : node.header) visit_vec_block(cell);
-          for (Row& row : node.rows) {
+          visit_inlines(*node.caption);
+          for (Cell& cell : *node.header) visit_vec_block(cell);
+          for (Row& row : *node.rows) {
             for (Cell& cell : row) visit_vec_block(cell);
           }
         }
@@ -65,7 +65,7 @@ void MutVisitor::walk_inline(Inline& inline_) {
         if constexpr (holds_inline_content<T>) {
           visit_inlines(node.content);
         } else if constexpr (std::is_same_v<T, Cite>) {
-          for (Citation& citation : node.citations) {
+          for (Citation& citation : *node.citations) {
             visit_inlines(citation.citationPrefix);
             visit_inlines(citation.citationSuffix);
           }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "velmora/pandoc.hpp"
@@ -50,13 +54,77 @@ TEST(Model, BoxedAttributesAndTargetsCopyDeeplyAndCompareByValue) {
   EXPECT_EQ(Inline(Code{}), Inline(Code{{}, ""}));
 }
 
-// A document is mostly words and spaces: an inline holds no more than its
-// largest unboxed variant, a raw inline's two texts.
-TEST(Model, InlineIsNoLargerThanARawInline) {
-  EXPECT_LE(sizeof(Inline), sizeof(RawInline) + alignof(RawInline));
-  EXPECT_LE(sizeof(Link), sizeof(RawInline));
-  EXPECT_LE(sizeof(Code), sizeof(RawInline));
-  EXPECT_LE(sizeof(Span), sizeof(RawInline));
+// Every boxed part of a block or an inline is copied with it and compared by
+// value: a copy equals its original, and changing a boxed part of the copy
+// leaves the original as it was (a shared part would change both).
+TEST(Model, BoxedPartsOfBlocksAndInlinesCopyDeeplyAndCompareByValue) {
+  const Attr attr{"id", {"c"}, {{"k", "v"}}};
+  const Citation citation{"key", {Str{"see"}}, {}, CitationMode::AuthorInText, 1, 2};
+  const struct {
+    const char* name;
+    Block original;
+    std::function<void(Block&)> change;
+  } cases[] = {
+      {"header attributes", Header{2, attr, {Str{"h"}}},
+       [](Block& b) { std::get<Header>(b).attr->identifier = "other"; }},
+      {"code block attributes", CodeBlock{attr, "x"},
+       [](Block& b) { std::get<CodeBlock>(b).attr->classes.push_back("d"); }},
+      {"div attributes", Div{attr, {Null{}}},
+       [](Block& b) { std::get<Div>(b).attr->attributes[0].second = "w"; }},
+      {"raw block format", RawBlock{"html", "<b>"},
+       [](Block& b) { *std::get<RawBlock>(b).format = "tex"; }},
+      {"table caption", Table{{Str{"c"}}, {}, {}, {}, {}},
+       [](Block& b) { std::get<Str>(std::get<Table>(b).caption->at(0)).text = "d"; }},
+      {"table alignments", Table{{}, {Alignment::AlignLeft}, {}, {}, {}},
+       [](Block& b) { std::get<Table>(b).alignments->at(0) = Alignment::AlignRight; }},
+      {"table widths", Table{{}, {}, {0.5}, {}, {}},
+       [](Block& b) { std::get<Table>(b).widths->at(0) = 0.25; }},
+      {"table header", Table{{}, {}, {}, {{Plain{{Str{"h"}}}}}, {}},
+       [](Block& b) { std::get<Table>(b).header->at(0).push_back(Null{}); }},
+      {"table rows", Table{{}, {}, {}, {}, {{{Plain{{Str{"r"}}}}}}},
+       [](Block& b) { std::get<Table>(b).rows->at(0).push_back({}); }},
+      {"cite citations", Para{{Cite{{citation}, {Str{"[@key]"}}}}},
+       [](Block& b) {
+         std::get<Cite>(std::get<Para>(b).content[0]).citations->at(0).citationId = "k2";
+       }},
+      {"raw inline format", Plain{{RawInline{"html", "<i>"}}},
+       [](Block& b) { *std::get<RawInline>(std::get<Plain>(b).content[0]).format = "tex"; }},
+  };
+  for (const auto& c : cases) {
+    Block copy = c.original;
+    EXPECT_EQ(copy, c.original) << c.name;
+    c.change(copy);
+    EXPECT_NE(copy, c.original) << c.name;
+  }
+  // Boxes compare what they hold, not where: values built apart are equal.
+  EXPECT_EQ(Block(RawBlock{"html", "<b>"}), cases[3].original);
+  EXPECT_EQ(*std::get<RawBlock>(cases[3].original).format, "html");
+  EXPECT_EQ(Block(Table{{}, {}, {}, {}, {{{Plain{{Str{"r"}}}}}}}), cases[8].original);
+  EXPECT_EQ(std::get<Table>(cases[8].original).rows->at(0).at(0).at(0), Block(Plain{{Str{"r"}}}));
+}
+
+// The variants of a list are held at the size of the largest one, and a
+// document is mostly words and spaces in short paragraphs (a table cell of a
+// million one-word paragraphs is a million blocks of one inline each). The
+// rare large parts are boxed, so that every inline takes no more room than a
+// word and a pointer, and every block no more than a paragraph and two words.
+template <typename Variant, std::size_t... I>
+std::size_t largest_alternative(std::index_sequence<I...>) {
+  return std::max({sizeof(std::variant_alternative_t<I, Variant>)...});
+}
+template <typename Variant>
+std::size_t largest_alternative() {
+  return largest_alternative<Variant>(std::make_index_sequence<std::variant_size_v<Variant>>());
+}
+
+TEST(Model, AWordTakesNoMoreRoomThanItMust) {
+  EXPECT_LE(largest_alternative<InlineVariant>(), sizeof(Str) + sizeof(void*));
+  EXPECT_LE(sizeof(Inline), sizeof(Str) + 16);
+}
+
+TEST(Model, AParagraphTakesNoMoreRoomThanItMust) {
+  EXPECT_LE(largest_alternative<BlockVariant>(), sizeof(Para) + 2 * sizeof(void*));
+  EXPECT_LE(sizeof(Block), sizeof(Para) + 24);
 }
 
 TEST(Model, NanWidthEqualsNothingAtAnyDepth) {

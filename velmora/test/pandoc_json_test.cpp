@@ -330,16 +330,16 @@ TEST(PandocFromJson, TolerantShapes) {
   EXPECT_EQ(t.alignments, (std::vector<Alignment>{Alignment::AlignLeft, Alignment::AlignRight,
                                                   Alignment::AlignCenter}));
   EXPECT_EQ(t.widths, (std::vector<double>{0.0, 1.5, -2.0}));
-  ASSERT_EQ(t.rows.size(), 3u);
-  EXPECT_EQ(t.rows[1].size(), 1u);
-  EXPECT_EQ(t.rows[2].size(), 2u);
+  ASSERT_EQ(t.rows->size(), 3u);
+  EXPECT_EQ((*t.rows)[1].size(), 1u);
+  EXPECT_EQ((*t.rows)[2].size(), 2u);
   Pandoc list = read(with_blocks(R"({"t":"OrderedList","c":[[-3,["Decimal"],["Period"]],[]]})"));
   EXPECT_EQ(std::get<OrderedList>(list.blocks[0]).attributes,
             (ListAttributes{-3, ListNumberStyle::Decimal, ListNumberDelim::Period}));
   // A citation as an array of its six fields.
   Pandoc cite = read(with_blocks(
       R"({"t":"Para","c":[{"t":"Cite","c":[[["k",[],[{"t":"Space"}],{"t":"AuthorInText"},1,-2]],[]]}]})"));
-  const auto& c = std::get<Cite>(std::get<Para>(cite.blocks[0]).content[0]).citations.at(0);
+  const auto& c = std::get<Cite>(std::get<Para>(cite.blocks[0]).content[0]).citations->at(0);
   EXPECT_EQ(c, (Citation{"k", {}, {Space{}}, CitationMode::AuthorInText, 1, -2}));
   // Member order of the document does not matter.
   EXPECT_EQ(read(R"({"blocks":[],"pandoc-api-version":[1,20],"meta":{},"x":[1,{"y":2}]})"),

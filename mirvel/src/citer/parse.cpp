@@ -210,8 +210,8 @@ void for_each_searched_inlines(BlocksT& blocks, const OnInlines& on_inlines) {
                                std::is_same_v<B, velmora::BulletList>) {
             for (auto& item : b.items) for_each_searched_inlines(item, on_inlines);
           } else if constexpr (std::is_same_v<B, velmora::Table>) {
-            for (auto& cell : b.header) for_each_searched_inlines(cell, on_inlines);
-            for (auto& row : b.rows) {
+            for (auto& cell : *b.header) for_each_searched_inlines(cell, on_inlines);
+            for (auto& row : *b.rows) {
               for (auto& cell : row) for_each_searched_inlines(cell, on_inlines);
             }
           }
@@ -363,7 +363,7 @@ void collect_from_inlines(const Inlines& inlines, std::vector<CitationRefs>& out
     } else if (const auto* note = std::get_if<velmora::Note>(&element)) {
       collect_from_blocks(note->content, out);
     } else if (const auto* c = std::get_if<velmora::Cite>(&element)) {
-      out.emplace_back(c->citations.begin(), c->citations.end());
+      out.emplace_back(c->citations->begin(), c->citations->end());
     }
   }
 }

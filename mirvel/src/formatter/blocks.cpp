@@ -92,8 +92,8 @@ void cell_pieces(Block block, WriteContext& context, std::vector<std::string>& p
     }
     pieces.push_back(std::move(text));
   };
-  row_piece(table->header);
-  for (velmora::Row& row : table->rows) row_piece(row);
+  row_piece(*table->header);
+  for (velmora::Row& row : *table->rows) row_piece(row);
 }
 
 // One cell of a pipe table on one line: blocks, list items, rows of a table
@@ -247,9 +247,9 @@ std::vector<Line> format_items(std::vector<Blocks> items, std::int32_t width, Wr
 // in the separator line; caption and relative widths are not written.
 std::string format_table(velmora::Table table, WriteContext& context) {
   std::vector<std::vector<std::string>> rows;
-  rows.reserve(table.rows.size() + 1);
-  rows.push_back(row_texts(std::move(table.header), context));
-  for (velmora::Row& row : table.rows) rows.push_back(row_texts(std::move(row), context));
+  rows.reserve(table.rows->size() + 1);
+  rows.push_back(row_texts(std::move(*table.header), context));
+  for (velmora::Row& row : *table.rows) rows.push_back(row_texts(std::move(row), context));
 
   std::size_t columns = 0;
   for (const auto& row : rows) columns = std::max(columns, row.size());
@@ -274,8 +274,8 @@ std::string format_table(velmora::Table table, WriteContext& context) {
       out += "\n|";
       for (std::size_t column = 0; column < columns; ++column) {
         if (column > 0) out += '|';
-        const velmora::Alignment alignment = column < table.alignments.size()
-                                                 ? table.alignments[column]
+        const velmora::Alignment alignment = column < table.alignments->size()
+                                                 ? (*table.alignments)[column]
                                                  : velmora::Alignment::AlignDefault;
         write_separator(alignment, column_widths[column] + 2, out);
       }

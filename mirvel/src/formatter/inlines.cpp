@@ -940,7 +940,7 @@ struct InlineWriter {
     out() += single ? "\u2019" : "\u201D";
   }
   void operator()(velmora::Span& span) { text.write_list(std::move(span.content), false); }
-  void operator()(velmora::Cite& cite) { verbatim(citer::parse::format_cite(cite.citations)); }
+  void operator()(velmora::Cite& cite) { verbatim(citer::parse::format_cite(*cite.citations)); }
   // A line end in a code span reads back as a blank: it is written so.
   void operator()(velmora::Code& code) {
     std::replace(code.text.begin(), code.text.end(), '\n', ' ');

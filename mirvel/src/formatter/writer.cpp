@@ -100,7 +100,7 @@ std::string format_code_block(const velmora::CodeBlock& code, std::int32_t width
   // string: a backslash before punctuation and an "&" that starts a
   // reference are escaped.
   std::string info;
-  for (const std::string& cls : code.attr.classes) {
+  for (const std::string& cls : code.attr->classes) {
     if (!info.empty()) info += ' ';
     for (std::size_t i = 0; i < cls.size(); ++i) {
       if (cls[i] == '&' && character_reference_length(std::string_view(cls).substr(i)) > 0) {
@@ -190,7 +190,7 @@ struct BlockFormatter {
     return one_line(format_code_block(code, width, context));
   }
   std::vector<Line> operator()(velmora::RawBlock& raw) {
-    if (context.at_document_start && raw.format == "yaml") {
+    if (context.at_document_start && *raw.format == "yaml") {
       return one_line("---\n" + raw.text + "\n---");
     }
     return one_line(std::move(raw.text));

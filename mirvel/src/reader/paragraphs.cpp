@@ -82,7 +82,8 @@ std::optional<Part> raw_role(const std::string& name, const Inlines& inlines) {
   if (name == "metadata") return block_part(velmora::RawBlock{"yaml", plain_text(inlines)});
   if (name == "raw html") return block_part(velmora::RawBlock{"html", plain_text(inlines)});
   if (name == "source code language") {
-    Part part = block_part(velmora::CodeBlock{{"", split_classes(plain_text(inlines)), {}}, ""});
+    Part part = block_part(
+        velmora::CodeBlock{velmora::Attr{"", split_classes(plain_text(inlines)), {}}, ""});
     part.code_lines = false;
     return part;
   }

@@ -52,7 +52,7 @@ void PartList::add(Part part) {
     // language line starts a block of its own.
     velmora::CodeBlock* code = code_block_of(part);
     velmora::CodeBlock* last_code = code_block_of(last_->part);
-    if (code != nullptr && last_code != nullptr && code->attr.classes.empty() &&
+    if (code != nullptr && last_code != nullptr && code->attr->classes.empty() &&
         part.role == last_->part.role && part.quote_depth == last_->part.quote_depth) {
       append_code(last_->part, code->text);
       return;

@@ -73,8 +73,8 @@ void code_block(const velmora::CodeBlock& code, const StyleMapping& styles, Chil
 
 // One paragraph of the lines, separated by line-break runs.
 void raw_block(const velmora::RawBlock& raw, const StyleMapping& styles, Children& out) {
-  const bool yaml = raw.format == "yaml";
-  if (!yaml && raw.format != "html") return;
+  const bool yaml = *raw.format == "yaml";
+  if (!yaml && *raw.format != "html") return;
   Paragraph paragraph;
   std::string_view text = raw.text;
   while (true) {
@@ -92,9 +92,9 @@ void raw_block(const velmora::RawBlock& raw, const StyleMapping& styles, Childre
 // reader makes it, unique in the write; empty for a heading whose text gives
 // no id, which gets no bookmark.
 std::string bookmark_name(const velmora::Header& heading, HeadingBookmarks& bookmarks) {
-  if (!heading.attr.identifier.empty()) {
-    bookmarks.names.insert(heading.attr.identifier);
-    return heading.attr.identifier;
+  if (!heading.attr->identifier.empty()) {
+    bookmarks.names.insert(heading.attr->identifier);
+    return heading.attr->identifier;
   }
   const std::string base =
       inline_text::get_heading_id(inline_text::normalize_inlines(heading.content));
@@ -173,12 +173,12 @@ el::table_row::TableRow table_row(const velmora::Row& row,
 // outside have one), and so is a table that is left without rows.
 void table(const velmora::Table& source, ConvertContext& context, Children& out) {
   std::vector<el::table_row::TableRow> rows;
-  rows.reserve(source.rows.size() + 1);
+  rows.reserve(source.rows->size() + 1);
   auto add = [&](const velmora::Row& row) {
-    if (!row.empty()) rows.push_back(table_row(row, source.alignments, context));
+    if (!row.empty()) rows.push_back(table_row(row, *source.alignments, context));
   };
-  add(source.header);
-  for (const velmora::Row& row : source.rows) add(row);
+  add(*source.header);
+  for (const velmora::Row& row : *source.rows) add(row);
   if (!rows.empty()) out.emplace_back(el::table::Table(std::move(rows)));
 }
 

@@ -225,10 +225,10 @@ void append_block_text(const velmora::Blocks& blocks, ConvertContext& context,
             std::replace(line.begin(), line.end(), '\n', ' ');
             append_directional_run(out, around, line, context.style_mapping.verbatim_char);
           } else if constexpr (std::is_same_v<T, velmora::Table>) {
-            for (const velmora::Cell& cell : node.header) {
+            for (const velmora::Cell& cell : *node.header) {
               append_block_text(cell, context, out, around);
             }
-            for (const velmora::Row& row : node.rows) {
+            for (const velmora::Row& row : *node.rows) {
               for (const velmora::Cell& cell : row) append_block_text(cell, context, out, around);
             }
           } else if constexpr (std::is_same_v<T, velmora::BlockQuote> ||
@@ -321,7 +321,7 @@ void append_inline(const velmora::Inline& element, ConvertContext& context, Para
           }
           append_object(out, around, std::move(math));
         } else if constexpr (std::is_same_v<T, velmora::RawInline>) {
-          if (node.format == "html") {
+          if (*node.format == "html") {
             append_directional_run(out, around, node.text, context.style_mapping.raw_html_char);
           }
         } else if constexpr (std::is_same_v<T, velmora::Link>) {

@@ -132,7 +132,7 @@ void lone_operators(velmora::Inlines& inlines) {
 // Left- and right-aligned table columns as columns of no alignment.
 void side_columns(velmora::Block& block) {
   if (auto* table = std::get_if<velmora::Table>(&block)) {
-    for (auto& alignment : table->alignments) {
+    for (auto& alignment : *table->alignments) {
       if (alignment == velmora::Alignment::AlignLeft ||
           alignment == velmora::Alignment::AlignRight) {
         alignment = velmora::Alignment::AlignDefault;

@@ -65,10 +65,10 @@ class Units {
       }
     }
     if (const auto* table = std::get_if<velmora::Table>(&block)) {
-      for (const velmora::Cell& cell : table->header) {
+      for (const velmora::Cell& cell : *table->header) {
         for (const Block& inner : cell) add_block(inner);
       }
-      for (const velmora::Row& row : table->rows) {
+      for (const velmora::Row& row : *table->rows) {
         for (const velmora::Cell& cell : row) {
           for (const Block& inner : cell) add_block(inner);
         }

@@ -83,8 +83,9 @@ struct Citation {
 // ---- Inline variants, in ordinal order ----
 //
 // Most inlines of a document are words and spaces, and an Inline is as large
-// as its largest variant: the attributes and targets of the variants that
-// carry them are boxed, so that a word does not take the room of a link.
+// as its largest variant: the attributes, targets, raw formats and citations
+// of the variants that carry them are boxed, so that a word does not take the
+// room of a link.
 
 struct Str {
   std::string text;
@@ -120,7 +121,7 @@ struct Quoted {
   bool operator==(const Quoted&) const = default;
 };
 struct Cite {
-  std::vector<Citation> citations;
+  Box<std::vector<Citation>> citations;
   Inlines content;
   bool operator==(const Cite&) const = default;
 };
@@ -144,7 +145,7 @@ struct Math {
   bool operator==(const Math&) const = default;
 };
 struct RawInline {
-  Format format;
+  Box<Format> format;
   std::string text;
   bool operator==(const RawInline&) const = default;
 };
@@ -194,6 +195,11 @@ constexpr bool holds_inlines() {
 }
 
 // ---- Block variants, in ordinal order ----
+//
+// Most blocks of a document are paragraphs, and a Block is as large as its
+// largest variant: the attributes and raw formats of the variants that carry
+// them and the parts of a table are boxed, so that a one-word paragraph of a
+// table cell does not take the room of a table.
 
 // A table cell is a list of blocks; a row is a list of cells.
 using Cell = Blocks;
@@ -212,12 +218,12 @@ struct LineBlock {
   bool operator==(const LineBlock&) const = default;
 };
 struct CodeBlock {
-  Attr attr;
+  Box<Attr> attr;
   std::string text;
   bool operator==(const CodeBlock&) const = default;
 };
 struct RawBlock {
-  Format format;
+  Box<Format> format;
   std::string text;
   bool operator==(const RawBlock&) const = default;
 };
@@ -246,7 +252,7 @@ struct DefinitionList {
 };
 struct Header {
   std::int64_t level = 1;
-  Attr attr;
+  Box<Attr> attr;
   Inlines content;
   bool operator==(const Header&) const = default;
 };
@@ -254,15 +260,15 @@ struct HorizontalRule {
   bool operator==(const HorizontalRule&) const = default;
 };
 struct Table {
-  Inlines caption;
-  std::vector<Alignment> alignments;
-  std::vector<double> widths;
-  std::vector<Cell> header;
-  std::vector<Row> rows;
+  Box<Inlines> caption;
+  Box<std::vector<Alignment>> alignments;
+  Box<std::vector<double>> widths;
+  Box<std::vector<Cell>> header;
+  Box<std::vector<Row>> rows;
   bool operator==(const Table&) const = default;
 };
 struct Div {
-  Attr attr;
+  Box<Attr> attr;
   Blocks content;
   bool operator==(const Div&) const = default;
 };

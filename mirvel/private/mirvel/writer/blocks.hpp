@@ -36,8 +36,8 @@ ooxpack::documents::elements::paragraph::Paragraph text_paragraph(std::string_vi
 template <typename Hand>
 void for_each_code_paragraph(const velmora::CodeBlock& code, const StyleMapping& styles,
                              const Hand& paragraph) {
-  if (!code.attr.classes.empty()) {
-    paragraph(text_paragraph(code.attr.classes.front(), styles.source_code_language));
+  if (!code.attr->classes.empty()) {
+    paragraph(text_paragraph(code.attr->classes.front(), styles.source_code_language));
   }
   std::string_view text = code.text;
   while (text.ends_with('\n')) text.remove_suffix(1);
