@@ -740,7 +740,7 @@ void BlockByBlock::take_definitions(std::string_view text) {
 
 // Keeps the block if it is a footnote definition; notes whether the
 // footnotes are resolvable still: no definition below the top level, none
-// without a label or with another one's.
+// without a label.
 bool BlockByBlock::keeps_definition(cmark_node* block) {
   bool nested = false;
   visit_subtree(block, [&nested, block](cmark_node* node) {
@@ -750,10 +750,13 @@ bool BlockByBlock::keeps_definition(cmark_node* block) {
   if (nested) resolvable_ = false;
   if (!resolvable_ || node_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) return false;
   std::string label = normalised_label(literal_text(block));
-  if (label.empty() || !definition_at_.emplace(std::move(label), definitions_.size()).second) {
+  if (label.empty()) {
     resolvable_ = false;
     return false;
   }
+  // A later definition of a label already defined is ignored, as the whole
+  // parse ignores it: it is released with the other blocks.
+  if (!definition_at_.emplace(std::move(label), definitions_.size()).second) return false;
   definitions_.push_back(block);
   return true;
 }

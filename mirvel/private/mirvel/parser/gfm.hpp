@@ -87,10 +87,10 @@ class BlockByBlock {
   BlockByBlock& operator=(const BlockByBlock&) = delete;
   ~BlockByBlock();
 
-  // Whether every footnote definition is a top-level block with a label of
-  // its own. Otherwise where a definition ends up and which one a reference
-  // names depends on every reference of the document, and it has to be
-  // parsed whole.
+  // Whether every footnote definition is a top-level block with a label (a
+  // later one of a label already defined is ignored). Otherwise where a
+  // definition ends up and which one a reference names depends on every
+  // reference of the document, and it has to be parsed whole.
   bool footnotes_resolvable() const { return resolvable_; }
 
   // The footnote definitions in the order of the text. A reference to the
