@@ -15,11 +15,13 @@ import random
 import subprocess
 import sys
 import tempfile
+import struct
 import zipfile
+import zlib
 
 LABELS = ["a", "b", "c", "A", "long label", "d"]
 WORDS = ["word", "text", "*emph*", "**strong**", "`code`", "[a link](http://x.org/a)",
-         "[other](http://y.org)", "$x^2$", "café"]
+         "[other](http://y.org)", "$x^2$", "café", "![a picture](one.png)", "![other](two.png)"]
 
 
 def words(rng, count):
@@ -82,6 +84,15 @@ def document(rng):
     return "\n\n".join(blocks) + "\n"
 
 
+def png(shade):
+    """A one-pixel grey PNG image."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data)))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 0, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes([0, shade]))) + chunk(b"IEND", b""))
+
+
 def parts(path):
     with zipfile.ZipFile(path) as package:
         return {name: package.read(name) for name in package.namelist()}
@@ -118,6 +129,9 @@ def main():
     different = []
     with tempfile.TemporaryDirectory() as tmp:
         generated = []
+        for name, shade in (("one.png", 10), ("two.png", 200)):
+            with open(os.path.join(tmp, name), "wb") as f:
+                f.write(png(shade))
         for i in range(count):
             path = os.path.join(tmp, f"gen{i}.md")
             with open(path, "w") as f:

@@ -399,7 +399,8 @@ TEST(WriteMarkdown, WritesALongParagraphInPiecesAsItWritesItWhole) {
     const std::string document = a.document_spool->read();
     EXPECT_GT(document.size(), LONG) << name;
     EXPECT_EQ(first_difference(document, b.document_spool->read()), "") << name;
-    EXPECT_EQ(first_difference(a.footnotes, b.footnotes), "") << name;
+    ASSERT_TRUE(a.footnotes_spool && b.footnotes_spool) << name;
+    EXPECT_EQ(first_difference(a.footnotes_spool->read(), b.footnotes_spool->read()), "") << name;
     EXPECT_EQ(first_difference(a.document_rels, b.document_rels), "") << name;
   }
 }

@@ -855,12 +855,15 @@ bool leaves_nothing_open(cmark_node* piece) {
 // A piece ends after a letter or digit and before a blank and a letter or
 // digit: there no inline syntax starts or ends, and the text on either side
 // is text in either parse. (The parser trims blanks at the end of a text it
-// parses, which is why the blank goes with the next piece.)
+// parses, which is why the blank goes with the next piece.) It may end after
+// a "]" too, which ends the piece's inline notes: a "]" that ends nothing in
+// the piece holds it open (see leaves_nothing_open), and a line of notes has
+// its blanks between words inside the notes.
 std::size_t BlockByBlock::piece_end(std::size_t from, std::size_t length) const {
   const std::string_view text = cmark_internals::unparsed_content(long_paragraph_);
   for (std::size_t at = std::max<std::size_t>(from + length, from + 1); at + 1 < text.size();
        ++at) {
-    if (text[at] == ' ' && is_ascii_alphanumeric(text[at - 1]) &&
+    if (text[at] == ' ' && (is_ascii_alphanumeric(text[at - 1]) || text[at - 1] == ']') &&
         is_ascii_alphanumeric(text[at + 1])) {
       return at;
     }

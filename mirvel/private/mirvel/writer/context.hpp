@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -67,7 +68,10 @@ struct ConvertContext {
   citer::render::CitationResults citations;
   bool convert_math = true;
   std::string base_dir;
+  // The notes converted, unless `footnote_sink` takes each as it is.
   std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes;
+  std::function<void(ooxpack::documents::elements::footnote::Footnote&)> footnote_sink;
+  std::uint64_t footnote_count = 0;
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
   HeadingBookmarks heading_bookmarks;
