@@ -1022,7 +1022,7 @@ struct InlineWriter {
     out += "[^";
     out += std::to_string(number);
     out += ']';
-    context().notes.push_back(PendingNote{number, std::move(note.content)});
+    queue_note(context(), number, std::move(note.content));
   }
 
   // "(" destination ")": bare when the reader takes it back as it is, else

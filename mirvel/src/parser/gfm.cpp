@@ -857,12 +857,21 @@ bool leaves_nothing_open(cmark_node* piece) {
 // is text in either parse. (The parser trims blanks at the end of a text it
 // parses, which is why the blank goes with the next piece.) It may end after
 // a "]" too, which ends the piece's inline notes: a "]" that ends nothing in
-// the piece holds it open (see leaves_nothing_open), and a line of notes has
-// its blanks between words inside the notes.
+// the piece holds it open (see leaves_nothing_open). A blank inside an
+// inline note, its brackets counted from the piece's start, is passed over:
+// a piece ending there would be parsed again, and in a line of notes every
+// piece might end so.
 std::size_t BlockByBlock::piece_end(std::size_t from, std::size_t length) const {
   const std::string_view text = cmark_internals::unparsed_content(long_paragraph_);
-  for (std::size_t at = std::max<std::size_t>(from + length, from + 1); at + 1 < text.size();
-       ++at) {
+  const std::size_t least = std::max<std::size_t>(from + length, from + 1);
+  std::size_t in_note = 0;  // brackets open since a note's "^["
+  for (std::size_t at = from; at + 1 < text.size(); ++at) {
+    if (text[at] == '[' && (in_note > 0 || (at > from && text[at - 1] == '^'))) {
+      ++in_note;
+    } else if (text[at] == ']' && in_note > 0) {
+      --in_note;
+    }
+    if (at < least || in_note > 0) continue;
     if (text[at] == ' ' && (is_ascii_alphanumeric(text[at - 1]) || text[at - 1] == ']') &&
         is_ascii_alphanumeric(text[at + 1])) {
       return at;

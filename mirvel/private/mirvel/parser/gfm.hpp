@@ -128,8 +128,8 @@ class BlockByBlock {
 
  private:
   // The end of the next piece, at or after `from` + `length`: after a
-  // letter, digit or "]" that a blank and a letter or digit follow, or the
-  // end.
+  // letter, digit or "]" that a blank and a letter or digit follow, outside
+  // the inline notes begun in the piece, or the end.
   std::size_t piece_end(std::size_t from, std::size_t length) const;
   void release_piece();
   void collect_definitions(std::string_view text);
