@@ -7,6 +7,11 @@ PARAGRAPH = "A short paragraph with *emphasis*, **strong** words and $x^2 + y_1$
 # the link: the time of this line shows whether a long paragraph is still
 # parsed in short pieces.
 LINK_UNIT = "text *emph* [a link](/u) words "
+# Notes: a line of inline notes, paragraphs each with one, and a note defined
+# again after each reference (all but the first definition are ignored).
+NOTE_UNIT = "Words^[a note] "
+NOTE_PARAGRAPH = "A paragraph with a note.^[The note's text.]\n\n"
+REDEFINED_NOTE = "Text[^n].\n\n[^n]: The note.\n\n"
 
 
 def write_input(path, unit, end, size):
