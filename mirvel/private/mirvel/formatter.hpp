@@ -49,6 +49,9 @@ struct WriteContext {
 
   std::vector<PendingNote> notes;  // in the order their references were written
   std::uint64_t note_number = 1;   // the number of the next reference
+  // While a note is formatted as it is queued, and whether it held a note.
+  bool formatting_queued_note = false;
+  bool queued_note_holds_note = false;
   FormatOptions options;
   bool at_document_start = true;  // until the first top-level block is done
   bool in_table_cell = false;     // writing the text of a pipe-table cell

@@ -54,9 +54,6 @@ struct ParagraphPieceSink {
   std::function<void()> close;
 };
 
-// Receives each footnote of a write once it is converted.
-using FootnoteSink = std::function<void(ooxpack::documents::elements::footnote::Footnote&)>;
-
 // One write fed block by block: each block's body children are handed to the
 // sink at once, so that neither the documents nor the model of
 // the whole body need to be held. Throws velmora::Failure for an unreadable
@@ -64,7 +61,7 @@ using FootnoteSink = std::function<void(ooxpack::documents::elements::footnote::
 class Writer {
  public:
   Writer(const WriteOptions& options, citer::render::CitationResults citations, ChildSink sink,
-         ParagraphPieceSink pieces = {}, FootnoteSink notes = {});
+         ParagraphPieceSink pieces = {}, ooxpack::documents::PackageWriter* notes = nullptr);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -81,8 +78,8 @@ class Writer {
   void add_to_paragraph(const velmora::Inlines& inlines);
   void close_paragraph();
   // Appends the bibliography and prints the citation warnings; the model
-  // returned holds the lists of the write and the footnotes the note sink
-  // did not receive, its body is what the sink received.
+  // returned holds the lists of the write and the footnotes not written
+  // into `notes` as they were converted, its body is what the sink received.
   ooxpack::documents::Docx finish() &&;
 
  private:

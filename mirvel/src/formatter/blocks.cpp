@@ -8,7 +8,6 @@
 #include "mirvel/formatter.hpp"
 #include "mirvel/formatter/context.hpp"
 #include "mirvel/marks/task_marker.hpp"
-#include "velmora/visitor.hpp"
 
 namespace mirvel::formatter {
 namespace {
@@ -288,20 +287,6 @@ std::string format_table(velmora::Table table, WriteContext& context) {
 
 namespace {
 
-// Whether any of the blocks holds a note.
-bool holds_note(velmora::Blocks& blocks) {
-  struct Finder : velmora::visitor::MutVisitor {
-    bool found = false;
-    void visit_inline(velmora::Inline& inline_) override {
-      if (found) return;
-      found = std::holds_alternative<velmora::Note>(inline_);
-      if (!found) walk_inline(inline_);
-    }
-  } finder;
-  finder.visit_vec_block(blocks);
-  return finder.found;
-}
-
 // While it lives, the context is as it is between top-level blocks, where
 // the definitions of notes are written.
 class BetweenBlocks {
@@ -371,17 +356,21 @@ void give_queued_note_lines(const std::string& queued, std::vector<Line>& lines,
 
 // A note that holds no note is formatted at once, as it would be after the
 // block, and only its text kept; the lines of such notes queued one after
-// another share one text. A note that holds notes waits as it is: its
-// references are numbered after those of the block.
+// another share one text. A note that holds notes waits as it is, its
+// references numbered after those of the block: it is formatted from a copy,
+// and a note met in that is not numbered but noted, the lines dropped.
 void queue_note(WriteContext& context, std::uint64_t number, velmora::Blocks blocks) {
-  if (holds_note(blocks)) {
-    context.notes.push_back(PendingNote{number, std::move(blocks)});
-    return;
-  }
   std::vector<Line> formatted;
   {
     const BetweenBlocks between(context);
-    formatted = format_note(PendingNote{number, std::move(blocks)}, context);
+    context.formatting_queued_note = true;
+    context.queued_note_holds_note = false;
+    formatted = format_note(PendingNote{number, blocks}, context);
+    context.formatting_queued_note = false;
+  }
+  if (context.queued_note_holds_note) {
+    context.notes.push_back(PendingNote{number, std::move(blocks)});
+    return;
   }
   if (context.notes.empty() || context.notes.back().lines.empty()) context.notes.emplace_back();
   for (const Line& line : formatted) append_note_line(context.notes.back().lines, line.text);

@@ -1017,6 +1017,11 @@ struct InlineWriter {
     close += '>';
   }
   void operator()(velmora::Note& note) {
+    // Only noted in a note formatted as it is queued (see queue_note).
+    if (context().formatting_queued_note) {
+      context().queued_note_holds_note = true;
+      return;
+    }
     const std::uint64_t number = context().note_number++;
     std::string& out = text.bracket_text();
     out += "[^";

@@ -375,9 +375,7 @@ void Writer::close_paragraph() {
 void Writer::finish() && {
   // Notes referred to from the notes of the last block have no next block to
   // follow; they (and the notes they refer to in turn) go at the end.
-  while (!context_.notes.empty()) {
-    write_pending_notes(context_, [this](std::vector<Line>& lines) { append(lines); });
-  }
+  while (!context_.notes.empty()) append_pending_notes();
   flush();
 }
 

@@ -14,9 +14,7 @@ DocxSink::DocxSink(const WriteOptions& options, citer::render::CitationResults c
           {.open = [this](const auto& property) { package_.open_paragraph(property); },
            .add = [this](auto& children) { package_.add_to_paragraph(children); },
            .close = [this] { package_.close_paragraph(); }},
-          [this](ooxpack::documents::elements::footnote::Footnote& note) {
-            package_.add_footnote(note);
-          }) {}
+          &package_) {}
 
 void DocxSink::start_document(const std::string& base_dir) {
   writer_.start_document(base_dir);

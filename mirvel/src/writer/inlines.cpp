@@ -158,7 +158,7 @@ void append_note_reference(ParagraphChildren& out, const Surrounding& around, st
   apply(around, run.run_property);
 }
 
-// Hands a footnote of the blocks' paragraphs to the context's sink, or
+// Writes a footnote of the blocks' paragraphs into the context's package, or
 // appends it to the context's notes without one, and returns its id. A note
 // inside it is written as its text in parentheses at the place of its
 // reference, since word processors have no notes inside notes.
@@ -171,8 +171,8 @@ std::uint64_t add_footnote(const velmora::Blocks& blocks, ConvertContext& contex
   context.list_depth = list_depth;
   const std::uint64_t id = ++context.footnote_count;
   el::footnote::Footnote note{id, std::move(paragraphs)};
-  if (context.footnote_sink) {
-    context.footnote_sink(note);
+  if (context.footnote_package != nullptr) {
+    context.footnote_package->add_footnote(note);
   } else {
     context.footnotes.push_back(std::move(note));
   }

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +15,10 @@
 #include "mirvel/writer/numbering.hpp"
 #include "ooxpack/documents/elements/footnote.hpp"
 #include "ooxpack/documents/elements/style.hpp"
+
+namespace ooxpack::documents {
+class PackageWriter;
+}  // namespace ooxpack::documents
 
 namespace mirvel::writer {
 
@@ -68,9 +71,9 @@ struct ConvertContext {
   citer::render::CitationResults citations;
   bool convert_math = true;
   std::string base_dir;
-  // The notes converted, unless `footnote_sink` takes each as it is.
+  // The notes converted, unless `footnote_package` writes each as it is.
   std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes;
-  std::function<void(ooxpack::documents::elements::footnote::Footnote&)> footnote_sink;
+  ooxpack::documents::PackageWriter* footnote_package = nullptr;
   std::uint64_t footnote_count = 0;
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
