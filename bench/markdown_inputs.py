@@ -14,6 +14,11 @@ CODE_LINE = "    some code line in a long indented block\n"
 LIST_ITEM = "- an item of a long list\n"
 TABLE_HEAD = "| a | b |\n|---|---|\n"
 TABLE_ROW = "| a cell | another cell |\n"
+# Notes: a line of inline notes, paragraphs each with one, and a note defined
+# again after each reference (all but the first definition are ignored).
+NOTE_UNIT = "Words^[a note] "
+NOTE_PARAGRAPH = "A paragraph with a note.^[The note's text.]\n\n"
+REDEFINED_NOTE = "Text[^n].\n\n[^n]: The note.\n\n"
 
 
 def write_input(path, unit, end, size, head=""):

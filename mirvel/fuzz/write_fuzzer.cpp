@@ -78,7 +78,8 @@ void check_package(const ooxpack::documents::xml_docx::XMLDocx& package) {
   check("word/settings.xml", package.settings);
   check("word/fontTable.xml", package.font_table);
   check("word/numbering.xml", package.numberings);
-  check("word/footnotes.xml", package.footnotes);
+  check("word/footnotes.xml",
+        package.footnotes_spool ? package.footnotes_spool->read() : package.footnotes);
   if (package.footnote_rels) check("word/_rels/footnotes.xml.rels", *package.footnote_rels);
   check("word/endnotes.xml", package.endnotes);
   if (package.theme) check("word/theme/theme1.xml", *package.theme);

@@ -667,7 +667,13 @@ void convert_children(cmark_node* document, ParseContext& context, const BlockSi
       context.footnote_definitions[std::to_string(++number)] = child;
     }
   }
-  context.count_document_nodes = [document](long long) { return count_nodes(document); };
+  // The tree does not change while it is converted: counted once, not at
+  // every copy past the least budget, which made a document of many notes
+  // quadratic.
+  context.count_document_nodes = [document, nodes = -1LL](long long) mutable {
+    if (nodes < 0) nodes = count_nodes(document);
+    return nodes;
+  };
   velmora::Blocks blocks;
   for (cmark_node* child = cmark_node_first_child(document); child;
        child = cmark_node_next(child)) {

@@ -176,15 +176,19 @@ TEST(ParserPieces, GrowAPieceUntilItClosesWhatItOpens) {
 // Mend: an inline note held its piece open to the paragraph's end, so that
 // a long paragraph of notes was parsed whole, its inline nodes all held at
 // once. The "]" that closes a note in the piece closes it there.
+// A piece may end after a note too: a line of notes right after words has
+// its blanks between words inside the notes only.
 TEST(ParserPieces, ANoteClosedInAPieceLeavesItClosed) {
-  std::string paragraph = "start";
-  for (int i = 0; i < 2000; ++i) paragraph += " word ^[a *note* here] more";
-  const std::string markdown = paragraph + "\n";
-  const mirvel::parser::PieceSizes sizes{.long_paragraph = 1000, .piece = 500};
-  int pieces = 0;
-  EXPECT_EQ(parse_in_pieces(markdown, sizes, pieces), whole_parse(markdown));
-  // 54,000 bytes in pieces of about 500.
-  EXPECT_GT(pieces, 80);
+  for (const std::string unit : {" word ^[a *note* here] more", " Words^[a note]"}) {
+    std::string paragraph = "start";
+    for (int i = 0; i < 2000; ++i) paragraph += unit;
+    const std::string markdown = paragraph + "\n";
+    const mirvel::parser::PieceSizes sizes{.long_paragraph = 1000, .piece = 500};
+    int pieces = 0;
+    EXPECT_EQ(parse_in_pieces(markdown, sizes, pieces), whole_parse(markdown)) << unit;
+    // Some 30,000 bytes and more in pieces of 500 to 1,000.
+    EXPECT_GT(pieces, 20) << unit;
+  }
 }
 
 }  // namespace

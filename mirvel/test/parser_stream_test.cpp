@@ -5,7 +5,9 @@
 // open, however long the text.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,6 +94,10 @@ TEST(ParserStream, GivesTheBlocksOfAWholeParseWhereverTheChunksEnd) {
       {"footnote of several blocks", "x[^1] y[^2]\n\n[^1]: one\n\n    two\n\n[^2]: three\n"},
       {"footnote chain", "x[^1]\n\n[^1]: a[^2]\n\n[^2]: b[^1]\n"},
       {"footnote defined twice", "a[^x]\n\n[^x]: one\n\n[^x]: two\n"},
+      {"footnote defined again before its use",
+       "[^x]: one\n\n[^X]: two\n\na[^x] b[^y]\n\n[^y]: y\n"},
+      {"footnote defined again, referring on", "a[^x]\n\n[^x]: one\n\n[^x]: two[^z]\n\n[^z]: z\n"},
+      {"footnote defined again and never used", "[^x]: one\n\n[^x]: two\n\npara\n"},
       {"footnote defined inside another", "a[^o] b[^i]\n\n[^o]: outer\n\n    [^i]: inner\n"},
       {"footnote defined in a list", "a[^l]\n\n- item\n\n  [^l]: in the list\n"},
       {"task items", "- [ ] a\n- [x] b [x](u)\n\n1. [X] c\n   - [ ] d\n"},
@@ -238,6 +244,90 @@ TEST(ParserStream, ALinkDefinedAgainAndAgainIsHeldOnce) {
   const std::size_t small_peak = parse_peak(repeated(40000));
   const std::size_t large_peak = parse_peak(repeated(80000));
   EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak;
+// A note defined again and again, each definition after a reference, is
+// held once: every definition after the first is ignored and released as
+// the blocks go, and every reference gets the first one's note.
+TEST(ParserStream, HoldsANoteDefinedManyTimesOnce) {
+  auto repeated = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "Text[^n].\n\n[^n]: The note.\n\n";
+    return text;
+  };
+  for (const std::size_t read_whole : READ_WHOLE) {
+    const mirvel::parser::PieceSizes sizes{.read_whole = read_whole};
+    auto peak = [&sizes](const std::string& markdown) {
+      mirvel::parser::gfm::reset_held_peak();
+      std::size_t notes = 0;
+      mirvel::parser::parse_each_with_pieces(
+          markdown, {},
+          [&notes](Block block) {
+            notes += show(Blocks{block}).find("The note.") != std::string::npos;
+          },
+          nullptr, sizes);
+      EXPECT_EQ(notes,
+                static_cast<std::size_t>(std::count(markdown.begin(), markdown.end(), '[')) / 2);
+      return mirvel::parser::gfm::held_bytes_peak();
+    };
+    const std::string small = repeated(20000);
+    const std::string large = repeated(40000);
+    const std::size_t small_peak = peak(small);
+    const std::size_t large_peak = peak(large);
+    // A text read whole at once is held whole; one read twice is not.
+    if (read_whole == 0) {
+      EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak;
+    }
+  }
+}
+
+double user_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+}
+
+// The processor time in user space of the fastest of three runs of `run`:
+// what else the machine runs may slow one, and the system's time to hand
+// out fresh memory grows faster than the work.
+template <typename Run>
+double processor_seconds(Run run) {
+  double fastest = 0;
+  for (int round = 0; round < 3; ++round) {
+    const double start = user_seconds();
+    run();
+    const double seconds = user_seconds() - start;
+    fastest = round == 0 ? seconds : std::min(fastest, seconds);
+  }
+  return fastest;
+}
+
+// Every note past the least budget of copies asks for the document's nodes:
+// the whole parse counts its tree once, so that the time grows with the
+// notes about as the memory does (counting it at each note took minutes for
+// 100,000 notes).
+TEST(ParserStream, CountsTheNodesOfAWholeParseOnce) {
+  auto notes = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "Text[^n].\n\n[^n]: The note.\n\n";
+    return text;
+  };
+  // Past the least budget: each note copies three nodes.
+  const int count = static_cast<int>(mirvel::parser::MIN_EXPANSION_BUDGET / 3) + 10000;
+  const std::string small = notes(count);
+  const std::string large = notes(2 * count);
+  std::size_t given = 0;
+  auto parse = [&given](const std::string& markdown) {
+    return [&given, &markdown] {
+      mirvel::parser::parse_each_whole(markdown, {}, [&given](Block) { ++given; });
+    };
+  };
+  const double small_time = processor_seconds(parse(small));
+  given = 0;
+  const double large_time = processor_seconds(parse(large));
+  EXPECT_EQ(given, static_cast<std::size_t>(3 * 2 * count));
+  // The parse of twice the text takes some four times the time here, the
+  // memory it takes fresh costing more than its size; the count at each
+  // note took a hundred times and more.
+  EXPECT_LT(large_time, 8 * std::max(small_time, 0.01)) << "then " << small_time << " s";
 }
 
 }  // namespace

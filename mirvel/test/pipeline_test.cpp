@@ -399,7 +399,11 @@ TEST(WriteMarkdown, WritesALongParagraphInPiecesAsItWritesItWhole) {
     const std::string document = a.document_spool->read();
     EXPECT_GT(document.size(), LONG) << name;
     EXPECT_EQ(first_difference(document, b.document_spool->read()), "") << name;
-    EXPECT_EQ(first_difference(a.footnotes, b.footnotes), "") << name;
+    // The notes part is spooled where a note was written.
+    auto notes = [](const ooxpack::documents::xml_docx::XMLDocx& docx) {
+      return docx.footnotes_spool ? docx.footnotes_spool->read() : docx.footnotes;
+    };
+    EXPECT_EQ(first_difference(notes(a), notes(b)), "") << name;
     EXPECT_EQ(first_difference(a.document_rels, b.document_rels), "") << name;
   }
 }

@@ -50,6 +50,12 @@ std::string document_part(const Package& package) {
   return docx.document_spool ? docx.document_spool->read() : docx.document;
 }
 
+// The footnotes part of a package, spooled or not.
+std::string footnotes_part(const Package& package) {
+  const auto& docx = package.parts().docx;
+  return docx.footnotes_spool ? docx.footnotes_spool->read() : docx.footnotes;
+}
+
 std::size_t count(const std::string& text, std::string_view piece) {
   std::size_t found = 0;
   for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
@@ -86,7 +92,7 @@ TEST_F(WriterFolder, FilesFollowEachOtherOnNewPages) {
   const std::string body = document_part(package);
   // four documents and three page breaks between them
   EXPECT_EQ(count(body, "<w:br w:type=\"page\" />"), 3u);
-  EXPECT_EQ(count(package.parts().docx.footnotes, "<w:footnote w:id="), 2u);
+  EXPECT_EQ(count(footnotes_part(package), "<w:footnote w:id="), 2u);
   EXPECT_LT(body.find("First"), body.find("Second"));
   EXPECT_LT(body.find("Second"), body.find("Third \xEF\xBF\xBD"));
   EXPECT_EQ(package.parts().docx.media.size(), 1u);  // the picture is found beside its own file

@@ -448,6 +448,7 @@ std::string package_text(const ooxpack::documents::xml_docx::XMLDocx& p) {
   std::string all = p.content_type + p.rels + p.doc_props.app + p.doc_props.core + p.styles +
                     p.document + (p.document_spool ? p.document_spool->read() : "") + p.comments +
                     p.document_rels + p.settings + p.font_table + p.numberings + p.footnotes +
+                    (p.footnotes_spool ? p.footnotes_spool->read() : "") +
                     p.footnote_rels.value_or("-") + p.endnotes + p.theme.value_or("-");
   for (const auto& [name, bytes] : p.media) all += name + std::string(bytes.begin(), bytes.end());
   return all;

@@ -145,7 +145,10 @@ xml_docx::XMLDocx Docx::build_package(bool release_body) {
 }
 
 PackageWriter::PackageWriter(DocumentPart where) {
-  if (where == DocumentPart::Spooled) spool_.emplace();
+  if (where == DocumentPart::Spooled) {
+    spool_.emplace();
+    footnotes_spool_.emplace();
+  }
   document::Document::open_part(document_);
 }
 
@@ -192,6 +195,37 @@ void PackageWriter::add_to_paragraph(std::vector<ParagraphChild>& children) {
 void PackageWriter::close_paragraph() {
   document_.append("</w:p>");
   drain_document();
+}
+
+void PackageWriter::add_footnote(elements::footnote::Footnote& note) {
+  if (footnotes_content_ == 0) {
+    footnotes_content_ = xml_builder::begin_part(footnotes_, xml_builder::PartRoot::Footnotes);
+  }
+  bool pictured = !held_footnotes_.empty();
+  for (Paragraph& paragraph : note.children) {
+    for (ParagraphChild& part : paragraph.children) {
+      for_each_drawing(part, [&pictured](Drawing&) { pictured = true; });
+    }
+  }
+  if (pictured) {
+    held_footnotes_.push_back(std::move(note));
+    return;
+  }
+  for (Paragraph& paragraph : note.children) {
+    for (ParagraphChild& part : paragraph.children) {
+      if (auto* link = std::get_if<Hyperlink>(&part))
+        relate_hyperlink(*link, footnote_links_, false);
+    }
+  }
+  xml_builder::append_part_child(footnotes_, note);
+  drain_footnotes();
+}
+
+// Moves the footnotes part's bytes written so far to the end of its spool.
+void PackageWriter::drain_footnotes() {
+  if (!footnotes_spool_) return;
+  footnotes_spool_->append(footnotes_.view());
+  footnotes_.clear();
 }
 
 // Moves the document part's bytes written so far to the end of the spool,
@@ -254,6 +288,11 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
   if (!comments_.empty()) docx.document_rels.has_comments = true;
   docx.comments.comments = std::move(comments_);
 
+  // The notes held follow those written already.
+  auto& notes = docx.footnotes().footnotes;
+  notes.insert(notes.begin(), std::make_move_iterator(held_footnotes_.begin()),
+               std::make_move_iterator(held_footnotes_.end()));
+  held_footnotes_.clear();
   // Pictures of the footnotes follow those of the body and are related from
   // the footnotes part.
   PartImages footnote_images;
@@ -268,7 +307,7 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
   docx.document_rels.hyperlinks = std::move(hyperlinks_).take();
   docx.document_rels.has_theme = docx.theme.has_value();
 
-  HyperlinkRelations footnote_links;
+  HyperlinkRelations& footnote_links = footnote_links_;
   for (auto& note : docx.footnotes().footnotes) {
     for (auto& paragraph : note.children) {
       for (ParagraphChild& part : paragraph.children) {
@@ -306,11 +345,29 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
   out_.settings = docx.settings.build();
   out_.font_table = docx.font_table.build();
   out_.numberings = docx.numberings().build();
-  out_.footnotes = docx.footnotes().build();
+  finish_footnotes(docx);
   if (docx.footnote_rels) out_.footnote_rels = docx.footnote_rels->build();
   out_.endnotes = docx.endnotes().build();
   out_.theme = docx.theme;
   return std::move(out_);
+}
+
+// The footnotes part: the notes written as they came, then those of `docx`.
+void PackageWriter::finish_footnotes(Docx& docx) {
+  if (footnotes_content_ == 0) {
+    out_.footnotes = docx.footnotes().build();
+    return;
+  }
+  for (const elements::footnote::Footnote& note : docx.footnotes().footnotes) {
+    xml_builder::append_part_child(footnotes_, note);
+  }
+  xml_builder::end_part(footnotes_, footnotes_content_, xml_builder::PartRoot::Footnotes);
+  if (footnotes_spool_) {
+    drain_footnotes();
+    out_.footnotes_spool = std::move(footnotes_spool_);
+  } else {
+    out_.footnotes = std::string(footnotes_.view());
+  }
 }
 
 }  // namespace ooxpack::documents

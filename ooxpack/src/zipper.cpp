@@ -76,6 +76,7 @@ std::vector<Entry> package_entries(const XMLDocx& package) {
   file("word/comments.xml", bytes_of(package.comments));
   file("word/numbering.xml", bytes_of(package.numberings));
   file("word/footnotes.xml", bytes_of(package.footnotes));
+  if (package.footnotes_spool) entries.back().spool = &*package.footnotes_spool;
   file("word/endnotes.xml", bytes_of(package.endnotes));
   if (!package.media.empty()) {
     directory("word/media/");
@@ -250,9 +251,11 @@ std::optional<ZipError> check_limits(std::span<const EntryInfo> entries) {
 std::optional<ZipError> zip(int fd, XMLDocx package) {
   std::vector<Entry> entries = package_entries(package);
   // A spool that lost bytes cannot be stored: nothing is written.
-  if (package.document_spool && package.document_spool->error()) {
-    ::close(fd);
-    return io_error(*package.document_spool->error());
+  for (const auto* spooled : {&package.document_spool, &package.footnotes_spool}) {
+    if (*spooled && (*spooled)->error()) {
+      ::close(fd);
+      return io_error(*(*spooled)->error());
+    }
   }
   if (auto error = check_package(entries)) {
     ::close(fd);

@@ -159,7 +159,7 @@ std::string concatenated(const xml_docx::XMLDocx& p) {
   part("word/settings.xml", p.settings);
   part("word/fontTable.xml", p.font_table);
   part("word/numbering.xml", p.numberings);
-  part("word/footnotes.xml", p.footnotes);
+  part("word/footnotes.xml", p.footnotes_spool ? p.footnotes_spool->read() : p.footnotes);
   part("word/endnotes.xml", p.endnotes);
   return all;
 }
@@ -307,6 +307,55 @@ TEST(PackageAssembly, StreamedBodyWritesTheSamePackage) {
     EXPECT_EQ(built.media, expected.media);
     EXPECT_EQ(built.footnote_rels, expected.footnote_rels);
     EXPECT_EQ(streamed.document_rels, whole.document_rels);
+    EXPECT_EQ(streamed.footnote_rels, whole.footnote_rels);
+  }
+}
+
+// Notes handed to the package writer one by one, each before the block that
+// refers to it, give the package that the whole model builds: their links
+// related in their order, their pictures numbered after the body's (a note
+// with a picture, and those after it, wait for the body's end), whether the
+// parts are kept in memory or wait in spools.
+TEST(PackageAssembly, NotesWrittenAsTheyComeWriteTheSamePackage) {
+  const auto noted = [] {
+    Docx docx = pictures_and_links();
+    hyperlink::Hyperlink again({run::Run().add_text("again")});
+    again.target = "https://example.org/";
+    hyperlink::Hyperlink other({run::Run().add_text("other")});
+    other.target = "https://example.net/";
+    auto& notes = docx.footnotes().footnotes;
+    notes.push_back(
+        footnote::Footnote{2, {paragraph::Paragraph().add_run(run::Run().add_text("plain"))}});
+    // The bytes of the body's last picture, and new ones.
+    notes.push_back(footnote::Footnote{
+        3, {paragraph::Paragraph().add_run(picture_run("", 3)).add_hyperlink(again)}});
+    notes.push_back(footnote::Footnote{4, {paragraph::Paragraph().add_run(picture_run("png", 7))}});
+    notes.push_back(
+        footnote::Footnote{5,
+                           {paragraph::Paragraph().add_hyperlink(other),
+                            paragraph::Paragraph().add_run(run::Run().add_text("two"))}});
+    return docx;
+  };
+  Docx whole = noted();
+  const xml_docx::XMLDocx expected = whole.build();
+  using Part = PackageWriter::DocumentPart;
+  for (const Part where : {Part::InMemory, Part::Spooled}) {
+    const bool spooled = where == Part::Spooled;
+    Docx streamed = noted();
+    std::vector<footnote::Footnote> notes = std::move(streamed.footnotes().footnotes);
+    streamed.footnotes().footnotes.clear();
+    PackageWriter writer(where);
+    auto& body = streamed.document().children;
+    for (std::size_t i = 0; i < std::max(body.size(), notes.size()); ++i) {
+      if (i < notes.size()) writer.add_footnote(notes[i]);
+      if (i < body.size()) writer.add(body[i]);
+    }
+    const xml_docx::XMLDocx built = std::move(writer).finish(streamed);
+    EXPECT_EQ(built.footnotes_spool.has_value(), spooled);
+    EXPECT_EQ(built.footnotes.empty(), spooled);
+    EXPECT_EQ(concatenated(built), concatenated(expected)) << spooled;
+    EXPECT_EQ(built.media, expected.media);
+    EXPECT_EQ(built.footnote_rels, expected.footnote_rels);
     EXPECT_EQ(streamed.footnote_rels, whole.footnote_rels);
   }
 }

@@ -4,8 +4,10 @@ more than a few bytes a byte.
 
 Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 
-For three shapes of input, one long line of words, emphasis and formulas,
-many short paragraphs of the same and one long code block, each at two sizes (SMALL and LARGE bytes),
+For each shape of input (one long line of words, emphasis and formulas,
+many short paragraphs of the same, one long code block, a line of inline
+notes, paragraphs each with a note, and a note defined again after each
+reference), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
 input costs, the start-up and the libraries' memory cancelling out. A road
@@ -33,6 +35,16 @@ BOUNDS = {
     ("reformat", "many short paragraphs"): 4.0,
     ("write", "one long code block"): 4.0,
     ("reformat", "one long code block"): 4.0,
+    # Each note is written into the footnotes part (a spool, as the body) as
+    # it is converted; the formatter keeps only the text of the definitions
+    # a paragraph's notes are still to be followed by, and the parser keeps
+    # one definition of a label.
+    ("write", "one line of notes"): 4.0,
+    ("write", "paragraphs with notes"): 4.0,
+    ("write", "a note defined again and again"): 4.0,
+    ("reformat", "one line of notes"): 4.0,
+    ("reformat", "paragraphs with notes"): 4.0,
+    ("reformat", "a note defined again and again"): 4.0,
 }
 COMMANDS = ("write", "reformat")
 
@@ -53,12 +65,16 @@ def main():
         sys.exit(__doc__)
     host, bench = sys.argv[1], sys.argv[2]
     sys.path.insert(0, bench)
-    from markdown_inputs import CODE_LINE, LINE_UNIT, PARAGRAPH, write_input  # noqa: E402
+    from markdown_inputs import (CODE_LINE, LINE_UNIT, NOTE_PARAGRAPH, NOTE_UNIT,  # noqa: E402
+                                 PARAGRAPH, REDEFINED_NOTE, write_input)
     # Each shape: its repeated unit and its end.
     shapes = {
         "one long line": (LINE_UNIT, "\n"),
         "many short paragraphs": (PARAGRAPH, ""),
         "one long code block": (CODE_LINE, ""),
+        "one line of notes": (NOTE_UNIT, "\n"),
+        "paragraphs with notes": (NOTE_PARAGRAPH, ""),
+        "a note defined again and again": (REDEFINED_NOTE, ""),
     }
     failures = []
     with tempfile.TemporaryDirectory() as tmp:

@@ -31,10 +31,16 @@ struct Line {
   bool blank_before = true;
 };
 
-// A note whose reference has been written and whose definition is pending.
+// Notes whose references have been written and whose definitions are
+// pending: the blocks of one note that refers to notes in turn, whose
+// references are numbered as its definition is written; or, where `lines` is
+// not empty, the lines of notes formatted as they were queued, one after
+// another, each line's length before its text, so that a
+// paragraph of very many notes holds their text only.
 struct PendingNote {
   std::uint64_t number = 0;
   velmora::Blocks blocks;
+  std::string lines;
 };
 
 // The state of one format run.
@@ -43,6 +49,9 @@ struct WriteContext {
 
   std::vector<PendingNote> notes;  // in the order their references were written
   std::uint64_t note_number = 1;   // the number of the next reference
+  // While a note is formatted as it is queued, and whether it held a note.
+  bool formatting_queued_note = false;
+  bool queued_note_holds_note = false;
   FormatOptions options;
   bool at_document_start = true;  // until the first top-level block is done
   bool in_table_cell = false;     // writing the text of a pipe-table cell
@@ -104,6 +113,7 @@ class Writer {
 
  private:
   void append(const std::vector<Line>& lines);
+  void append_pending_notes();
   void write_paragraph_text(std::string_view text);
   void write(std::string_view text);
   void flush();

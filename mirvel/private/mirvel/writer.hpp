@@ -61,7 +61,7 @@ struct ParagraphPieceSink {
 class Writer {
  public:
   Writer(const WriteOptions& options, citer::render::CitationResults citations, ChildSink sink,
-         ParagraphPieceSink pieces = {});
+         ParagraphPieceSink pieces = {}, ooxpack::documents::PackageWriter* notes = nullptr);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -78,8 +78,8 @@ class Writer {
   void add_to_paragraph(const velmora::Inlines& inlines);
   void close_paragraph();
   // Appends the bibliography and prints the citation warnings; the model
-  // returned holds the footnotes and lists of the write, its body is what the
-  // sink received.
+  // returned holds the lists of the write and the footnotes not written
+  // into `notes` as they were converted, its body is what the sink received.
   ooxpack::documents::Docx finish() &&;
 
  private:

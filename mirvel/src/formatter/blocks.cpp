@@ -285,13 +285,111 @@ std::string format_table(velmora::Table table, WriteContext& context) {
   return out;
 }
 
-// Takes every queued note out of the context and appends its lines; notes
-// these contents refer to are queued anew.
-void write_pending_notes(WriteContext& context, std::vector<Line>& lines) {
-  std::vector<PendingNote> taken = std::exchange(context.notes, {});
-  for (PendingNote& note : taken) {
-    for (Line& line : format_note(std::move(note), context)) lines.push_back(std::move(line));
+namespace {
+
+// While it lives, the context is as it is between top-level blocks, where
+// the definitions of notes are written.
+class BetweenBlocks {
+ public:
+  explicit BetweenBlocks(WriteContext& context)
+      : context_(context),
+        saved_{context.at_document_start, context.in_table_cell, context.in_brackets,
+               context.depth} {
+    context.at_document_start = false;
+    context.in_table_cell = false;
+    context.in_brackets = false;
+    context.depth = 0;
   }
+  ~BetweenBlocks() {
+    context_.at_document_start = saved_.at_document_start;
+    context_.in_table_cell = saved_.in_table_cell;
+    context_.in_brackets = saved_.in_brackets;
+    context_.depth = saved_.depth;
+  }
+  BetweenBlocks(const BetweenBlocks&) = delete;
+  BetweenBlocks& operator=(const BetweenBlocks&) = delete;
+
+ private:
+  struct Saved {
+    bool at_document_start;
+    bool in_table_cell;
+    bool in_brackets;
+    std::size_t depth;
+  };
+  WriteContext& context_;
+  Saved saved_;
+};
+
+// A line's length goes before its text seven bits a byte, the low ones
+// first, the high bit set on every byte but the last: one byte for a line
+// of a short note.
+void append_note_line(std::string& lines, const std::string& text) {
+  std::uint64_t length = text.size();
+  for (; length >= 0x80; length >>= 7) lines += static_cast<char>(0x80 | (length & 0x7F));
+  lines += static_cast<char>(length);
+  lines += text;
+}
+
+// The lines of notes that wait for a write are handed on this many at a
+// time, so that a paragraph of very many notes never has them all as lines.
+constexpr std::size_t NOTE_LINES_AT_ONCE = 256;
+
+void give_queued_note_lines(const std::string& queued, std::vector<Line>& lines,
+                            const NoteLinesSink& give) {
+  for (std::size_t at = 0; at < queued.size();) {
+    std::uint64_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(queued[at++]);
+      length |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) break;
+    }
+    lines.push_back(Line{queued.substr(at, length), true});
+    at += length;
+    if (lines.size() == NOTE_LINES_AT_ONCE) {
+      give(lines);
+      lines.clear();
+    }
+  }
+}
+
+}  // namespace
+
+// A note that holds no note is formatted at once, as it would be after the
+// block, and only its text kept; the lines of such notes queued one after
+// another share one text. A note that holds notes waits as it is, its
+// references numbered after those of the block: it is formatted from a copy,
+// and a note met in that is not numbered but noted, the lines dropped.
+void queue_note(WriteContext& context, std::uint64_t number, velmora::Blocks blocks) {
+  std::vector<Line> formatted;
+  {
+    const BetweenBlocks between(context);
+    context.formatting_queued_note = true;
+    context.queued_note_holds_note = false;
+    formatted = format_note(PendingNote{number, blocks}, context);
+    context.formatting_queued_note = false;
+  }
+  if (context.queued_note_holds_note) {
+    context.notes.push_back(PendingNote{number, std::move(blocks)});
+    return;
+  }
+  if (context.notes.empty() || context.notes.back().lines.empty()) context.notes.emplace_back();
+  for (const Line& line : formatted) append_note_line(context.notes.back().lines, line.text);
+}
+
+// Takes every queued note out of the context and hands on its lines; notes
+// these contents refer to are queued anew.
+void write_pending_notes(WriteContext& context, const NoteLinesSink& give) {
+  std::vector<PendingNote> taken = std::exchange(context.notes, {});
+  std::vector<Line> lines;
+  for (PendingNote& note : taken) {
+    if (!note.lines.empty()) {
+      give_queued_note_lines(note.lines, lines, give);
+      std::string().swap(note.lines);
+    } else {
+      for (Line& line : format_note(std::move(note), context)) lines.push_back(std::move(line));
+    }
+  }
+  if (!lines.empty()) give(lines);
 }
 
 std::vector<Line> format_list(velmora::OrderedList list, std::int32_t width, WriteContext& context,

@@ -1017,12 +1017,17 @@ struct InlineWriter {
     close += '>';
   }
   void operator()(velmora::Note& note) {
+    // Only noted in a note formatted as it is queued (see queue_note).
+    if (context().formatting_queued_note) {
+      context().queued_note_holds_note = true;
+      return;
+    }
     const std::uint64_t number = context().note_number++;
     std::string& out = text.bracket_text();
     out += "[^";
     out += std::to_string(number);
     out += ']';
-    context().notes.push_back(PendingNote{number, std::move(note.content)});
+    queue_note(context(), number, std::move(note.content));
   }
 
   // "(" destination ")": bare when the reader takes it back as it is, else

@@ -333,10 +333,19 @@ Writer::~Writer() = default;
 void Writer::add(velmora::Block block) {
   std::vector<Line> lines = blocks_.format(std::move(block), DOCUMENT_WIDTH, context_);
   context_.at_document_start = false;
-  const std::size_t block_lines = lines.size();
-  write_pending_notes(context_, lines);
-  if (lines.size() > block_lines) blocks_.interrupt();
   append(lines);
+  append_pending_notes();
+}
+
+// The notes the block or paragraph just written references follow it, and
+// end a run of lists as a block that interrupts them does.
+void Writer::append_pending_notes() {
+  bool noted = false;
+  write_pending_notes(context_, [this, &noted](std::vector<Line>& lines) {
+    noted = true;
+    append(lines);
+  });
+  if (noted) blocks_.interrupt();
 }
 
 void Writer::open_paragraph() {
@@ -360,20 +369,13 @@ void Writer::close_paragraph() {
     previous_blank_before_ = true;
     blocks_.interrupt();
   }
-  std::vector<Line> lines;
-  write_pending_notes(context_, lines);
-  if (!lines.empty()) blocks_.interrupt();
-  append(lines);
+  append_pending_notes();
 }
 
 void Writer::finish() && {
   // Notes referred to from the notes of the last block have no next block to
   // follow; they (and the notes they refer to in turn) go at the end.
-  while (!context_.notes.empty()) {
-    std::vector<Line> lines;
-    write_pending_notes(context_, lines);
-    append(lines);
-  }
+  while (!context_.notes.empty()) append_pending_notes();
   flush();
 }
 

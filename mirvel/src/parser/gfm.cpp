@@ -754,7 +754,7 @@ void BlockByBlock::take_definitions(std::string_view text) {
 
 // Keeps the block if it is a footnote definition; notes whether the
 // footnotes are resolvable still: no definition below the top level, none
-// without a label or with another one's.
+// without a label.
 bool BlockByBlock::keeps_definition(cmark_node* block) {
   bool nested = false;
   visit_subtree(block, [&nested, block](cmark_node* node) {
@@ -764,10 +764,13 @@ bool BlockByBlock::keeps_definition(cmark_node* block) {
   if (nested) resolvable_ = false;
   if (!resolvable_ || node_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) return false;
   std::string label = normalised_label(literal_text(block));
-  if (label.empty() || !definition_at_.emplace(std::move(label), definitions_.size()).second) {
+  if (label.empty()) {
     resolvable_ = false;
     return false;
   }
+  // A later definition of a label already defined is ignored, as the whole
+  // parse ignores it: it is released with the other blocks.
+  if (!definition_at_.emplace(std::move(label), definitions_.size()).second) return false;
   definitions_.push_back(block);
   return true;
 }
@@ -871,12 +874,24 @@ bool leaves_nothing_open(cmark_node* piece) {
 // A piece ends after a letter or digit and before a blank and a letter or
 // digit: there no inline syntax starts or ends, and the text on either side
 // is text in either parse. (The parser trims blanks at the end of a text it
-// parses, which is why the blank goes with the next piece.)
+// parses, which is why the blank goes with the next piece.) It may end after
+// a "]" too, which ends the piece's inline notes: a "]" that ends nothing in
+// the piece holds it open (see leaves_nothing_open). A blank inside an
+// inline note, its brackets counted from the piece's start, is passed over:
+// a piece ending there would be parsed again, and in a line of notes every
+// piece might end so.
 std::size_t BlockByBlock::piece_end(std::size_t from, std::size_t length) const {
   const std::string_view text = cmark_internals::unparsed_content(long_paragraph_);
-  for (std::size_t at = std::max<std::size_t>(from + length, from + 1); at + 1 < text.size();
-       ++at) {
-    if (text[at] == ' ' && is_ascii_alphanumeric(text[at - 1]) &&
+  const std::size_t least = std::max<std::size_t>(from + length, from + 1);
+  std::size_t in_note = 0;  // brackets open since a note's "^["
+  for (std::size_t at = from; at + 1 < text.size(); ++at) {
+    if (text[at] == '[' && (in_note > 0 || (at > from && text[at - 1] == '^'))) {
+      ++in_note;
+    } else if (text[at] == ']' && in_note > 0) {
+      --in_note;
+    }
+    if (at < least || in_note > 0) continue;
+    if (text[at] == ' ' && (is_ascii_alphanumeric(text[at - 1]) || text[at - 1] == ']') &&
         is_ascii_alphanumeric(text[at + 1])) {
       return at;
     }

@@ -158,9 +158,10 @@ void append_note_reference(ParagraphChildren& out, const Surrounding& around, st
   apply(around, run.run_property);
 }
 
-// Appends a footnote of the blocks' paragraphs to the context and returns
-// its id. A note inside it is written as its text in parentheses at the
-// place of its reference, since word processors have no notes inside notes.
+// Writes a footnote of the blocks' paragraphs into the context's package, or
+// appends it to the context's notes without one, and returns its id. A note
+// inside it is written as its text in parentheses at the place of its
+// reference, since word processors have no notes inside notes.
 std::uint64_t add_footnote(const velmora::Blocks& blocks, ConvertContext& context) {
   // A list in a note starts at the outermost level, whatever holds the note.
   const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
@@ -168,8 +169,13 @@ std::uint64_t add_footnote(const velmora::Blocks& blocks, ConvertContext& contex
   Paragraphs paragraphs = convert_blocks_to_paragraphs(blocks, context);
   context.in_note = false;
   context.list_depth = list_depth;
-  const std::uint64_t id = context.footnotes.size() + 1;
-  context.footnotes.push_back(el::footnote::Footnote{id, std::move(paragraphs)});
+  const std::uint64_t id = ++context.footnote_count;
+  el::footnote::Footnote note{id, std::move(paragraphs)};
+  if (context.footnote_package != nullptr) {
+    context.footnote_package->add_footnote(note);
+  } else {
+    context.footnotes.push_back(std::move(note));
+  }
   return id;
 }
 

@@ -126,12 +126,13 @@ citer::render::CitationResults render_citations(DocumentList& documents, const s
 }
 
 Writer::Writer(const WriteOptions& options, citer::render::CitationResults citations,
-               ChildSink sink, ParagraphPieceSink pieces)
+               ChildSink sink, ParagraphPieceSink pieces, ooxpack::documents::PackageWriter* notes)
     : docx_(reference_document(options.template_path)),
       context_{.style_mapping = build_style_mapping(docx_.styles().styles),
                .lists = ListInstances(replace_numbering(docx_)),
                .citations = std::move(citations),
-               .convert_math = options.convert_math},
+               .convert_math = options.convert_math,
+               .footnote_package = notes},
       sink_(std::move(sink)),
       pieces_(std::move(pieces)) {}
 

@@ -8,6 +8,7 @@
 
 #include "../ast_build.hpp"
 #include "../work_count.hpp"
+#include "mirvel/formatter/context.hpp"
 #include "mirvel/pipeline.hpp"
 
 namespace mirvel::formatter {
@@ -514,17 +515,36 @@ TEST(FormatterInlines, DropsTheSpacesBesideHardBreaks) {
   });
 }
 
-TEST(FormatterInlines, NumbersNotesAndQueuesTheirBlocks) {
+// Notes that hold no note are queued as the text of their definitions, one
+// text for those queued one after another; a note that holds a note is
+// queued as its blocks, its own references numbered once it is written.
+TEST(FormatterInlines, NumbersNotesAndQueuesTheirDefinitions) {
   WriteContext context(FormatOptions{});
   EXPECT_TRUE(context.notes.empty());
   EXPECT_EQ(context.note_number, 1u);
   EXPECT_TRUE(context.at_document_start);
-  EXPECT_EQ(format_inlines({note({para("x")}), note({para("x")})}, context), "[^1][^2]");
-  ASSERT_EQ(context.notes.size(), 2u);
-  EXPECT_EQ(context.notes[0].number, 1u);
-  EXPECT_EQ(context.notes[1].number, 2u);
-  EXPECT_EQ(context.notes[1].blocks, Blocks{para("x")});
-  EXPECT_EQ(context.note_number, 3u);
+  const Inlines inlines = {note({para("x")}), note({para("y z")}),
+                           note({para({str("in"), note({para("deep")})})}), note({para("w")})};
+  EXPECT_EQ(format_inlines(inlines, context), "[^1][^2][^3][^4]");
+  EXPECT_EQ(context.note_number, 5u);
+  ASSERT_EQ(context.notes.size(), 3u);
+  EXPECT_FALSE(context.notes[0].lines.empty());
+  EXPECT_EQ(context.notes[1].number, 3u);
+  EXPECT_TRUE(context.notes[1].lines.empty());
+  EXPECT_FALSE(context.notes[2].lines.empty());
+  std::vector<std::string> written;
+  write_pending_notes(context, [&written](std::vector<Line>& lines) {
+    for (const Line& line : lines) written.push_back(line.text);
+  });
+  EXPECT_EQ(written, (std::vector<std::string>{"[^1]: x", "[^2]: y z", "[^3]: in[^5]", "[^4]: w"}));
+  // The note in the note, numbered as that was written, then queued.
+  EXPECT_EQ(context.note_number, 6u);
+  written.clear();
+  write_pending_notes(context, [&written](std::vector<Line>& lines) {
+    for (const Line& line : lines) written.push_back(line.text);
+  });
+  EXPECT_EQ(written, std::vector<std::string>{"[^5]: deep"});
+  EXPECT_TRUE(context.notes.empty());
 }
 
 TEST(FormatterInlines, MoveSpacesTakesOnlySpaceOutOfEmphasis) {

@@ -61,6 +61,12 @@ class PackageWriter {
   void open_paragraph(const elements::paragraph_property::ParagraphProperty& property);
   void add_to_paragraph(std::vector<elements::paragraph::ParagraphChild>& children);
   void close_paragraph();
+  // Writes a footnote into the footnotes part as it comes, its bytes those
+  // the part gives it, so that the notes are not held until the body ends;
+  // the caller may then drop it. The pictures of the notes are numbered after
+  // the body's: a note holding one, and every note after it, is held until
+  // finish() instead. The notes of the `docx` given to finish() follow these.
+  void add_footnote(elements::footnote::Footnote& note);
 
   // The built package: the document part closed with the section properties
   // of `docx`, and every other part of `docx`, whose comments and document
@@ -79,6 +85,8 @@ class PackageWriter {
   // Fails: the package has room for `room` distinct pictures, and there are more.
   [[noreturn]] static void refuse_pictures(std::size_t room);
   void drain_document();
+  void drain_footnotes();
+  void finish_footnotes(Docx& docx);
 
   xml_docx::XMLDocx out_;
   xml_builder::Buffer document_;
@@ -89,6 +97,13 @@ class PackageWriter {
   std::unordered_multimap<std::size_t, std::size_t> media_by_digest_;
   std::vector<std::uint64_t> media_ids_;
   HyperlinkRelations hyperlinks_;
+  // The footnotes part as far as written, spooled where the document part
+  // is; where its content starts, 0 before the first note is written.
+  xml_builder::Buffer footnotes_;
+  std::optional<spool::Spool> footnotes_spool_;
+  std::size_t footnotes_content_ = 0;
+  std::vector<elements::footnote::Footnote> held_footnotes_;
+  HyperlinkRelations footnote_links_;
   std::vector<std::string> extensions_;
   std::uint64_t next_picture_ = 1;
 };

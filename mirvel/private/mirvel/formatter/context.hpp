@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,7 +130,15 @@ class InlinePieces {
 
 std::string format_table(velmora::Table table, WriteContext& context);
 
-// Takes every queued note out of the context and appends its lines.
-void write_pending_notes(WriteContext& context, std::vector<Line>& lines);
+// Queues the definition of the note whose reference was just written, to
+// follow the top-level block being written.
+void queue_note(WriteContext& context, std::uint64_t number, velmora::Blocks blocks);
+
+// Receives the lines of notes, some at a time; it may take them over.
+using NoteLinesSink = std::function<void(std::vector<Line>&)>;
+
+// Takes every queued note out of the context and hands its lines on, in
+// order, to `give`, which is not called when none was queued.
+void write_pending_notes(WriteContext& context, const NoteLinesSink& give);
 
 }  // namespace mirvel::formatter

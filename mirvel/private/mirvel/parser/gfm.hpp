@@ -87,10 +87,10 @@ class BlockByBlock {
   BlockByBlock& operator=(const BlockByBlock&) = delete;
   ~BlockByBlock();
 
-  // Whether every footnote definition is a top-level block with a label of
-  // its own. Otherwise where a definition ends up and which one a reference
-  // names depends on every reference of the document, and it has to be
-  // parsed whole.
+  // Whether every footnote definition is a top-level block with a label (a
+  // later one of a label already defined is ignored). Otherwise where a
+  // definition ends up and which one a reference names depends on every
+  // reference of the document, and it has to be parsed whole.
   bool footnotes_resolvable() const { return resolvable_; }
 
   // The footnote definitions in the order of the text. A reference to the
@@ -131,7 +131,8 @@ class BlockByBlock {
 
  private:
   // The end of the next piece, at or after `from` + `length`: after a
-  // letter or digit that a blank and a letter or digit follow, or the end.
+  // letter, digit or "]" that a blank and a letter or digit follow, outside
+  // the inline notes begun in the piece, or the end.
   std::size_t piece_end(std::size_t from, std::size_t length) const;
   void release_piece();
   void collect_definitions(std::string_view text);

@@ -16,6 +16,10 @@
 #include "ooxpack/documents/elements/footnote.hpp"
 #include "ooxpack/documents/elements/style.hpp"
 
+namespace ooxpack::documents {
+class PackageWriter;
+}  // namespace ooxpack::documents
+
 namespace mirvel::writer {
 
 // The style id of each role; a role the reference document lacks is "Normal".
@@ -67,7 +71,10 @@ struct ConvertContext {
   citer::render::CitationResults citations;
   bool convert_math = true;
   std::string base_dir;
+  // The notes converted, unless `footnote_package` writes each as it is.
   std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes;
+  ooxpack::documents::PackageWriter* footnote_package = nullptr;
+  std::uint64_t footnote_count = 0;
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
   HeadingBookmarks heading_bookmarks;

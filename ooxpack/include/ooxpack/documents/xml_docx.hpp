@@ -28,7 +28,9 @@ struct XMLDocx {
   std::string numberings;     // word/numbering.xml
   // (media file name, file bytes), stored under word/media/ in this order.
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> media;
-  std::string footnotes;                     // word/footnotes.xml
+  std::string footnotes;  // word/footnotes.xml, unless spooled
+  // word/footnotes.xml instead of `footnotes`, when it was written to a spool.
+  std::optional<spool::Spool> footnotes_spool;
   std::optional<std::string> footnote_rels;  // word/_rels/footnotes.xml.rels
   std::string endnotes;                      // word/endnotes.xml
   std::optional<std::string> theme;          // word/theme/theme1.xml
