@@ -244,6 +244,8 @@ TEST(ParserStream, ALinkDefinedAgainAndAgainIsHeldOnce) {
   const std::size_t small_peak = parse_peak(repeated(40000));
   const std::size_t large_peak = parse_peak(repeated(80000));
   EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak;
+}
+
 // A note defined again and again, each definition after a reference, is
 // held once: every definition after the first is ignored and released as
 // the blocks go, and every reference gets the first one's note.
