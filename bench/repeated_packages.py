@@ -39,6 +39,11 @@ CELL_TAIL = "</w:tc></w:tr></w:tbl>"
 # One table cell of many one-word paragraphs.
 CELL_PARAGRAPHS = (DOCUMENT_HEAD + CELL_HEAD, "<w:p><w:r><w:t>x</w:t></w:r></w:p>",
                    CELL_TAIL + DOCUMENT_TAIL)
+# One paragraph of bold and plain runs in turn in a table cell.
+CELL_FORMATTED_PARAGRAPH = (
+    DOCUMENT_HEAD + CELL_HEAD + "<w:p>", '<w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">bold '
+    '</w:t></w:r><w:r><w:t xml:space="preserve">plain </w:t></w:r>',
+    "</w:p>" + CELL_TAIL + DOCUMENT_TAIL)
 
 SMALL_BODY = "<w:p><w:r><w:t>A small body.</w:t></w:r></w:p>"
 NOTED_BODY = ('<w:p><w:r><w:t>Noted</w:t></w:r><w:r><w:rPr><w:vertAlign w:val="superscript"/>'
@@ -129,11 +134,8 @@ SHAPES = {
              "</w:t></w:r>", "</w:p>" + CELL_TAIL + DOCUMENT_TAIL),
         body=None, rels=[], command="read-format"),
     "cell-formatted-paragraph": dict(
-        part="word/document.xml",
-        xml=(DOCUMENT_HEAD + CELL_HEAD + "<w:p>", '<w:r><w:rPr><w:b/></w:rPr><w:t xml:space='
-             '"preserve">bold </w:t></w:r><w:r><w:t xml:space="preserve">plain </w:t></w:r>',
-             "</w:p>" + CELL_TAIL + DOCUMENT_TAIL),
-        body=None, rels=[], command="read-format"),
+        part="word/document.xml", xml=CELL_FORMATTED_PARAGRAPH, body=None, rels=[],
+        command="read-format"),
     # A long paragraph read to JSON: its words are kept joined until the
     # text gives them apart, whether they come in one run of prose, in many
     # runs, or in a table cell.
@@ -153,11 +155,8 @@ SHAPES = {
              "a few words of prose ", "</w:t></w:r></w:p>" + CELL_TAIL + DOCUMENT_TAIL),
         body=None, rels=[], command="read"),
     "cell-formatted-paragraph-json": dict(
-        part="word/document.xml",
-        xml=(DOCUMENT_HEAD + CELL_HEAD + "<w:p>", '<w:r><w:rPr><w:b/></w:rPr><w:t xml:space='
-             '"preserve">bold </w:t></w:r><w:r><w:t xml:space="preserve">plain </w:t></w:r>',
-             "</w:p>" + CELL_TAIL + DOCUMENT_TAIL),
-        body=None, rels=[], command="read"),
+        part="word/document.xml", xml=CELL_FORMATTED_PARAGRAPH, body=None, rels=[],
+        command="read"),
     "plain-json": dict(
         part="word/document.xml",
         xml=(DOCUMENT_HEAD, "<w:p><w:r><w:t>A paragraph of plain words, as a long document "
