@@ -9,6 +9,8 @@ PARAGRAPH = "A short paragraph with *emphasis*, **strong** words and $x^2 + y_1$
 LINK_UNIT = "text *emph* [a link](/u) words "
 # One code block of many lines, indented so that it needs no fence.
 CODE_LINE = "    some code line in a long indented block\n"
+# Headings of one text: each gets an id of its own, numbered after the first.
+HEADING = "# A heading of the text\n\n"
 # One list of many items and one table of many rows: each is a single block,
 # which the parser holds whole until it ends.
 LIST_ITEM = "- an item of a long list\n"

@@ -1,6 +1,7 @@
 #include "mirvel/inline_text.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <type_traits>
 
@@ -280,21 +281,37 @@ std::string get_heading_id(const velmora::Inlines& inlines) {
   return id;
 }
 
-std::string unique_heading_id(const std::string& base, std::map<std::string, std::uint32_t>& counts,
-                              std::set<std::string>& taken) {
-  std::string id = base;
-  const auto [count, first] = counts.try_emplace(base, 0);
+std::string HeadingIds::next(const std::string& base) {
+  const auto [count, first] = counts_.try_emplace(base, 0);
+  if (first && !taken(base)) {
+    named_.insert(base);
+    return base;
+  }
   // A repeated id, or one that an earlier heading's numbered id already took,
   // gets the next number no heading has.
-  if (!first || taken.contains(base)) {
-    std::uint32_t n = count->second;
-    do {
-      id = base + "-" + std::to_string(++n);
-    } while (taken.contains(id));
-    count->second = n;
-  }
-  taken.insert(id);
+  std::uint32_t n = count->second;
+  std::string id;
+  do {
+    id = base + "-" + std::to_string(++n);
+  } while (taken(id));
+  count->second = n;
   return id;
+}
+
+bool HeadingIds::taken(std::string_view id) const {
+  if (named_.contains(id)) return true;
+  // A numbered id: its base, "-" and a number as the numbering writes it.
+  const std::size_t dash = id.rfind('-');
+  if (dash == std::string_view::npos) return false;
+  const std::string_view digits = id.substr(dash + 1);
+  std::uint64_t n = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (digits.empty() || digits.front() == '0' || error != std::errc() ||
+      end != digits.data() + digits.size()) {
+    return false;
+  }
+  const auto count = counts_.find(id.substr(0, dash));
+  return count != counts_.end() && n <= count->second;
 }
 
 }  // namespace mirvel::inline_text

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "ast_build.hpp"
 #include "ast_show.hpp"
 #include "mirvel/inline_text.hpp"
@@ -322,6 +325,68 @@ TEST(ReaderHeadings, IdsComeFromTheText) {
   for (const auto& [text, id] : cases) {
     EXPECT_EQ(mirvel::inline_text::get_heading_id(words(text)), id) << text;
   }
+}
+
+// The ids of a sequence of headings, each given the next id of its base or,
+// for a name given outright ("=name"), taking that name, as a set of every
+// id handed out tells them: what HeadingIds gives without keeping the
+// numbered ones.
+std::vector<std::string> ids_kept_one_by_one(const std::vector<std::string>& headings) {
+  std::map<std::string, std::uint32_t> counts;
+  std::set<std::string> taken;
+  std::vector<std::string> ids;
+  for (const std::string& heading : headings) {
+    if (heading.starts_with('=')) {
+      taken.insert(heading.substr(1));
+      ids.push_back(heading.substr(1));
+      continue;
+    }
+    std::string id = heading;
+    const auto [count, first] = counts.try_emplace(heading, 0);
+    if (!first || taken.contains(heading)) {
+      std::uint32_t n = count->second;
+      do {
+        id = heading + "-" + std::to_string(++n);
+      } while (taken.contains(id));
+      count->second = n;
+    }
+    taken.insert(id);
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+// Every sequence of up to five headings over bases that end like numbered
+// ids, and names given outright, gets the ids a set of all of them gives.
+TEST(ReaderHeadings, NumberedIdsAreToldByTheirCountsAsByASetOfAll) {
+  const std::vector<std::string> bases = {"a",    "a-1",  "a-2",    "a-1-1", "a-0",
+                                          "a-01", "=a-2", "=a-1-1", "b"};
+  std::vector<std::size_t> picks;
+  std::size_t sequences = 0;
+  const auto walk = [&](const auto& self, std::size_t length) -> void {
+    std::vector<std::string> headings;
+    for (std::size_t pick : picks) headings.push_back(bases[pick]);
+    mirvel::inline_text::HeadingIds ids;
+    std::vector<std::string> given;
+    for (const std::string& heading : headings) {
+      if (heading.starts_with('=')) {
+        ids.take(heading.substr(1));
+        given.push_back(heading.substr(1));
+      } else {
+        given.push_back(ids.next(heading));
+      }
+    }
+    ASSERT_EQ(given, ids_kept_one_by_one(headings)) << testing::PrintToString(headings);
+    ++sequences;
+    if (length == 5) return;
+    for (std::size_t pick = 0; pick < bases.size(); ++pick) {
+      picks.push_back(pick);
+      self(self, length + 1);
+      picks.pop_back();
+    }
+  };
+  walk(walk, 0);
+  EXPECT_EQ(sequences, 66430u);  // 1 + 9 + 9^2 + ... + 9^5
 }
 
 // Headings with bookmarks, and links to them before and after.

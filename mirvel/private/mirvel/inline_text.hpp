@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "velmora/ast.hpp"
 
@@ -45,10 +46,26 @@ std::string plain_text(std::span<const velmora::Inline> inlines);
 // "-" and "_" kept.
 std::string get_heading_id(const velmora::Inlines& inlines);
 
-// The id of a heading whose text gives `base`: `base` itself the first time,
-// later `base` + "-" + the next number whose id no earlier heading took.
-// `counts` holds the number each base reached, `taken` every id handed out.
-std::string unique_heading_id(const std::string& base, std::map<std::string, std::uint32_t>& counts,
-                              std::set<std::string>& taken);
+// The ids handed out to the headings of a document, each new. A numbered
+// id is told by the number its base reached rather than kept, so that very
+// many headings of one text hold one entry, not one each.
+class HeadingIds {
+ public:
+  // The id of a heading whose text gives `base`: `base` itself the first
+  // time, later `base` + "-" + the next number whose id no earlier heading
+  // took.
+  std::string next(const std::string& base);
+  // Takes an id given outright, a heading's own identifier.
+  void take(const std::string& id) { named_.insert(id); }
+  // Whether an earlier heading took the id.
+  bool taken(std::string_view id) const;
+
+ private:
+  // The number each base reached: every "base-n" up to it is taken, by the
+  // base's headings or, where they skipped it, by an id in `named_`.
+  std::map<std::string, std::uint32_t, std::less<>> counts_;
+  // Every other id taken.
+  std::set<std::string, std::less<>> named_;
+};
 
 }  // namespace mirvel::inline_text

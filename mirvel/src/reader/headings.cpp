@@ -5,10 +5,8 @@
 namespace mirvel::reader {
 void register_heading(const velmora::Inlines& inlines, std::string_view bookmark_name,
                       ReadContext& ctx) {
-  ctx.bookmark_ids.insert_or_assign(
-      std::string(bookmark_name),
-      inline_text::unique_heading_id(inline_text::get_heading_id(inlines), ctx.heading_counts,
-                                     ctx.heading_ids));
+  ctx.bookmark_ids.insert_or_assign(std::string(bookmark_name),
+                                    ctx.heading_ids.next(inline_text::get_heading_id(inlines)));
 }
 
 }  // namespace mirvel::reader

@@ -93,13 +93,13 @@ void raw_block(const velmora::RawBlock& raw, const StyleMapping& styles, Childre
 // no id, which gets no bookmark.
 std::string bookmark_name(const velmora::Header& heading, HeadingBookmarks& bookmarks) {
   if (!heading.attr->identifier.empty()) {
-    bookmarks.names.insert(heading.attr->identifier);
+    bookmarks.names.take(heading.attr->identifier);
     return heading.attr->identifier;
   }
   const std::string base =
       inline_text::get_heading_id(inline_text::normalize_inlines(heading.content));
   if (base.empty()) return base;
-  return inline_text::unique_heading_id(base, bookmarks.counts, bookmarks.names);
+  return bookmarks.names.next(base);
 }
 
 void header(const velmora::Header& heading, ConvertContext& context, Children& out) {

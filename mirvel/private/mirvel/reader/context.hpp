@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mirvel/inline_text.hpp"
 #include "ooxpack/documents.hpp"
 #include "velmora/ast.hpp"
 #include "velmora/visitor.hpp"
@@ -32,11 +33,10 @@ class ReadContext : public velmora::visitor::MutVisitor {
   const ooxpack::documents::endnotes::Endnotes& endnotes;
   const ooxpack::documents::numberings::Numberings& numberings;
   const ooxpack::documents::styles::Styles& styles;
-  // Bookmark name -> heading id; base heading id -> headings that repeated it.
+  // Bookmark name -> heading id; the heading ids handed out, so that a
+  // numbered id never repeats one.
   std::map<std::string, std::string> bookmark_ids;
-  std::map<std::string, std::uint32_t> heading_counts;
-  // Every heading id handed out, so that a numbered id never repeats one.
-  std::set<std::string> heading_ids;
+  inline_text::HeadingIds heading_ids;
   // Whether a link to a place in the document ("#...") was made: without
   // one, there is no link to rewrite and the document is not walked.
   bool internal_links = false;

@@ -6,12 +6,11 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "mirvel/citer/render.hpp"
+#include "mirvel/inline_text.hpp"
 #include "mirvel/writer/numbering.hpp"
 #include "ooxpack/documents/elements/footnote.hpp"
 #include "ooxpack/documents/elements/style.hpp"
@@ -55,8 +54,7 @@ inline constexpr std::uint64_t IN_ITEM = 1000;
 // reads back unchanged.
 struct HeadingBookmarks {
   std::uint64_t next_id = 0;
-  std::map<std::string, std::uint32_t> counts;  // per id made from text
-  std::set<std::string> names;                  // every name handed out
+  inline_text::HeadingIds names;  // every name handed out
 };
 
 // The state of one write, owned by the writer and handed to every
