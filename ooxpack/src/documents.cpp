@@ -94,6 +94,21 @@ void relate_hyperlink(Hyperlink& link, HyperlinkRelations& relations, bool mark_
   }
 }
 
+// Calls `visit` with every child of the note's paragraphs.
+template <typename Visit>
+void for_each_note_part(elements::footnote::Footnote& note, const Visit& visit) {
+  for (Paragraph& paragraph : note.children) {
+    for (ParagraphChild& part : paragraph.children) visit(part);
+  }
+}
+
+// Relates the external hyperlinks of a note from the footnotes part.
+void relate_note_links(elements::footnote::Footnote& note, HyperlinkRelations& relations) {
+  for_each_note_part(note, [&relations](ParagraphChild& part) {
+    if (auto* link = std::get_if<Hyperlink>(&part)) relate_hyperlink(*link, relations, false);
+  });
+}
+
 }  // namespace
 
 const std::string& HyperlinkRelations::id_for(const std::string& target) {
@@ -202,21 +217,14 @@ void PackageWriter::add_footnote(elements::footnote::Footnote& note) {
     footnotes_content_ = xml_builder::begin_part(footnotes_, xml_builder::PartRoot::Footnotes);
   }
   bool pictured = !held_footnotes_.empty();
-  for (Paragraph& paragraph : note.children) {
-    for (ParagraphChild& part : paragraph.children) {
-      for_each_drawing(part, [&pictured](Drawing&) { pictured = true; });
-    }
-  }
+  for_each_note_part(note, [&pictured](ParagraphChild& part) {
+    for_each_drawing(part, [&pictured](Drawing&) { pictured = true; });
+  });
   if (pictured) {
     held_footnotes_.push_back(std::move(note));
     return;
   }
-  for (Paragraph& paragraph : note.children) {
-    for (ParagraphChild& part : paragraph.children) {
-      if (auto* link = std::get_if<Hyperlink>(&part))
-        relate_hyperlink(*link, footnote_links_, false);
-    }
-  }
+  relate_note_links(note, footnote_links_);
   xml_builder::append_part_child(footnotes_, note);
   drain_footnotes();
 }
@@ -297,29 +305,19 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
   // the footnotes part.
   PartImages footnote_images;
   for (auto& note : docx.footnotes().footnotes) {
-    for (auto& paragraph : note.children) {
-      for (ParagraphChild& part : paragraph.children) {
-        for_each_drawing(part, [&](Drawing& drawing) { number_picture(drawing, footnote_images); });
-      }
-    }
+    for_each_note_part(note, [&](ParagraphChild& part) {
+      for_each_drawing(part, [&](Drawing& drawing) { number_picture(drawing, footnote_images); });
+    });
   }
   docx.document_rels.images = std::move(body_images_.images);
   docx.document_rels.hyperlinks = std::move(hyperlinks_).take();
   docx.document_rels.has_theme = docx.theme.has_value();
 
-  HyperlinkRelations& footnote_links = footnote_links_;
-  for (auto& note : docx.footnotes().footnotes) {
-    for (auto& paragraph : note.children) {
-      for (ParagraphChild& part : paragraph.children) {
-        if (auto* link = std::get_if<Hyperlink>(&part)) {
-          relate_hyperlink(*link, footnote_links, false);
-        }
-      }
-    }
-  }
-  if (!footnote_links.empty() || !footnote_images.images.empty()) {
-    docx.footnote_rels = document_rels::DocumentRels{std::move(footnote_images.images),
-                                                     std::move(footnote_links).take(), false, true};
+  // The links of the notes written as they came are related already.
+  for (auto& note : docx.footnotes().footnotes) relate_note_links(note, footnote_links_);
+  if (!footnote_links_.empty() || !footnote_images.images.empty()) {
+    docx.footnote_rels = document_rels::DocumentRels{
+        std::move(footnote_images.images), std::move(footnote_links_).take(), false, true};
   }
   if (docx.footnote_rels) docx.footnote_rels->has_theme = docx.theme.has_value();
   const std::size_t room =
