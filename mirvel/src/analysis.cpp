@@ -14,47 +14,43 @@ namespace {
 
 using namespace velmora;
 
-struct KindWord {
-  std::string_view word;
-  std::string_view kind;
-};
-
-// First words of a Mermaid diagram (lower-cased) and the kind each declares.
-constexpr std::array<KindWord, 33> KIND_WORDS = {{
-    {"flowchart", "flowchart"},
-    {"graph", "flowchart"},
-    {"sequencediagram", "sequence"},
-    {"classdiagram", "class"},
-    {"classdiagram-v2", "class"},
-    {"statediagram", "state"},
-    {"statediagram-v2", "state"},
-    {"erdiagram", "er"},
-    {"journey", "journey"},
-    {"gantt", "gantt"},
-    {"pie", "pie"},
-    {"quadrantchart", "quadrant"},
-    {"requirementdiagram", "requirement"},
-    {"requirement-diagram", "requirement"},
-    {"requirement", "requirement"},
-    {"gitgraph", "gitgraph"},
-    {"mindmap", "mindmap"},
-    {"timeline", "timeline"},
-    {"zenuml", "zenuml"},
-    {"sankey", "sankey"},
-    {"sankey-beta", "sankey"},
-    {"xychart", "xychart"},
-    {"xychart-beta", "xychart"},
-    {"block-beta", "block"},
-    {"packet", "packet"},
-    {"packet-beta", "packet"},
-    {"kanban", "kanban"},
-    {"architecture", "architecture"},
-    {"architecture-beta", "architecture"},
-    {"radar", "radar"},
-    {"radar-beta", "radar"},
-    {"treemap", "treemap"},
-    {"info", "info"},
-}};
+// First words of a Mermaid diagram (lower-cased) and the kind each declares,
+// a line each: one text, where a table of views would be pointers that the
+// loader writes as the library loads.
+constexpr std::string_view KIND_WORDS =
+    "flowchart flowchart\n"
+    "graph flowchart\n"
+    "sequencediagram sequence\n"
+    "classdiagram class\n"
+    "classdiagram-v2 class\n"
+    "statediagram state\n"
+    "statediagram-v2 state\n"
+    "erdiagram er\n"
+    "journey journey\n"
+    "gantt gantt\n"
+    "pie pie\n"
+    "quadrantchart quadrant\n"
+    "requirementdiagram requirement\n"
+    "requirement-diagram requirement\n"
+    "requirement requirement\n"
+    "gitgraph gitgraph\n"
+    "mindmap mindmap\n"
+    "timeline timeline\n"
+    "zenuml zenuml\n"
+    "sankey sankey\n"
+    "sankey-beta sankey\n"
+    "xychart xychart\n"
+    "xychart-beta xychart\n"
+    "block-beta block\n"
+    "packet packet\n"
+    "packet-beta packet\n"
+    "kanban kanban\n"
+    "architecture architecture\n"
+    "architecture-beta architecture\n"
+    "radar radar\n"
+    "radar-beta radar\n"
+    "treemap treemap\n"
+    "info info\n";
 
 constexpr std::string_view C4 = "c4";
 constexpr std::string_view UNKNOWN = "unknown";
@@ -116,8 +112,13 @@ void observe_document(AstCounts& counts, const Pandoc& document) {
 std::string_view mermaid_kind(std::string_view code) {
   const std::string word = first_word(deciding_line(code));
   if (word.empty()) return UNKNOWN;
-  for (const auto& [known, kind] : KIND_WORDS) {
-    if (word == known) return kind;
+  for (std::size_t at = 0; at < KIND_WORDS.size();) {
+    const std::size_t blank = KIND_WORDS.find(' ', at);
+    const std::size_t end = KIND_WORDS.find('\n', blank);
+    if (word == KIND_WORDS.substr(at, blank - at)) {
+      return KIND_WORDS.substr(blank + 1, end - blank - 1);
+    }
+    at = end + 1;
   }
   return word.starts_with(C4) ? C4 : UNKNOWN;
 }
@@ -136,11 +137,19 @@ std::uint64_t count_rtl(std::string_view text) {
 // block: the document is never held twice. A block in which the pass can find
 // none is counted as it is: regrouping its text changes no count.
 void AstCounts::observe_top_level(const Block& block) {
-  if (!citer::parse::has_key_marks({&block, 1})) {
-    observe_blocks({&block, 1});
+  observe_cited({&block, 1});
+}
+
+void AstCounts::observe_top_level_item(const Blocks& item) {
+  observe_cited(item);
+}
+
+void AstCounts::observe_cited(std::span<const Block> blocks) {
+  if (!citer::parse::has_key_marks(blocks)) {
+    observe_blocks(blocks);
     return;
   }
-  Blocks copy{block};
+  Blocks copy(blocks.begin(), blocks.end());
   citer::parse::process_citations(copy);
   observe_blocks(copy);
 }

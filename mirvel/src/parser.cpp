@@ -371,15 +371,23 @@ void mark_task_item(velmora::Blocks& item, bool checked) {
   item.insert(item.begin(), velmora::Plain{std::move(marker)});
 }
 
+bool is_item(cmark_node* node) {
+  const Kind kind = kind_of(node);
+  return kind == Kind::Item || kind == Kind::TaskItem;
+}
+
+// The blocks of an item of a list at nesting depth `depth`.
+velmora::Blocks item_blocks(cmark_node* item, ParseContext& context, int depth) {
+  velmora::Blocks blocks = children_blocks(item, context, depth + 1);
+  if (kind_of(item) == Kind::TaskItem) mark_task_item(blocks, gfm::task_checked(item));
+  return blocks;
+}
+
 std::vector<velmora::Blocks> list_items(cmark_node* list, ParseContext& context, int depth) {
   std::vector<velmora::Blocks> items;
   items.reserve(count_children(list));
   for (cmark_node* child = cmark_node_first_child(list); child; child = cmark_node_next(child)) {
-    Kind kind = kind_of(child);
-    if (kind != Kind::Item && kind != Kind::TaskItem) continue;
-    velmora::Blocks item = children_blocks(child, context, depth + 1);
-    if (kind == Kind::TaskItem) mark_task_item(item, gfm::task_checked(child));
-    items.push_back(std::move(item));
+    if (is_item(child)) items.push_back(item_blocks(child, context, depth));
   }
   return items;
 }
@@ -476,16 +484,24 @@ OUT_OF_LINE void quote_block(cmark_node* node, ParseContext& context, int depth,
   out.emplace_back(velmora::BlockQuote{children_blocks(node, context, depth + 1)});
 }
 
+// The list without its items.
+velmora::Block list_head(cmark_node* node) {
+  if (cmark_node_get_list_type(node) != CMARK_ORDERED_LIST) return velmora::BulletList{};
+  velmora::OrderedList list;
+  list.attributes.start = cmark_node_get_list_start(node);
+  return list;
+}
+
+std::vector<velmora::Blocks>& items_of(velmora::Block& list) {
+  if (auto* ordered = std::get_if<velmora::OrderedList>(&list)) return ordered->items;
+  return std::get<velmora::BulletList>(list).items;
+}
+
 OUT_OF_LINE void list_block(cmark_node* node, ParseContext& context, int depth,
                             velmora::Blocks& out) {
-  if (cmark_node_get_list_type(node) == CMARK_ORDERED_LIST) {
-    velmora::OrderedList list;
-    list.attributes.start = cmark_node_get_list_start(node);
-    list.items = list_items(node, context, depth);
-    out.emplace_back(std::move(list));
-  } else {
-    out.emplace_back(velmora::BulletList{list_items(node, context, depth)});
-  }
+  velmora::Block list = list_head(node);
+  items_of(list) = list_items(node, context, depth);
+  out.push_back(std::move(list));
 }
 
 OUT_OF_LINE void code_block(cmark_node* node, velmora::Blocks& out) {
@@ -842,6 +858,29 @@ void paragraph_in_pieces(gfm::BlockByBlock& blocks, ParseContext& context, const
   }
 }
 
+// A top-level list, converted an item at a time as the parser gives them and
+// handed to `lists`, or without them gathered into one list for `sink`.
+void list_in_items(cmark_node* list, gfm::BlockByBlock& blocks, ParseContext& context,
+                   const BlockSink& sink, const ListPieces* lists) {
+  velmora::Block whole = list_head(list);
+  if (lists != nullptr) lists->open(velmora::Block(whole));
+  while (cmark_node* item = blocks.next_item()) {
+    if (!is_item(item)) continue;
+    velmora::Blocks converted = item_blocks(item, context, 0);
+    blocks.release_item();
+    if (lists != nullptr) {
+      lists->add(std::move(converted));
+    } else {
+      items_of(whole).push_back(std::move(converted));
+    }
+  }
+  if (lists != nullptr) {
+    lists->close();
+  } else {
+    sink(std::move(whole));
+  }
+}
+
 }  // namespace
 
 void parse_each_whole(std::string_view markdown, const ParseOptions& options,
@@ -855,9 +894,10 @@ namespace {
 
 // Converts the top-level blocks one by one, each as soon as its inlines are
 // parsed, and releases it before the next is parsed. A long paragraph goes
-// to `pieces` a piece at a time, or without them joined to `sink`.
+// to `pieces` a piece at a time, and a list to `lists` an item at a time, or
+// without them each whole to `sink`.
 void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockSink& sink,
-                  const ParagraphPieces* pieces) {
+                  const ParagraphPieces* pieces, const ListPieces* lists) {
   const std::vector<cmark_node*>& definitions = blocks.footnote_definitions();
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     context.footnote_definitions[std::to_string(i + 1)] = definitions[i];
@@ -867,6 +907,10 @@ void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockS
   while (cmark_node* block = blocks.next()) {
     if (blocks.in_pieces()) {
       paragraph_in_pieces(blocks, context, sink, pieces);
+      continue;
+    }
+    if (blocks.in_items()) {
+      list_in_items(block, blocks, context, sink, lists);
       continue;
     }
     add_block(block, context, 0, converted);
@@ -897,7 +941,8 @@ std::optional<velmora::Blocks> settled_part_blocks(std::string_view body, std::s
   velmora::Blocks converted;
   convert_each(
       blocks, context,
-      [&converted](velmora::Block block) { converted.push_back(std::move(block)); }, nullptr);
+      [&converted](velmora::Block block) { converted.push_back(std::move(block)); }, nullptr,
+      nullptr);
   // Whether the part's end closed its last block is known once every block
   // is given.
   if (needs_budget || !blocks.ends_closed()) return std::nullopt;
@@ -933,8 +978,7 @@ struct Body {
 // blocks are parsed from the body as they are asked for: it is held to the
 // last.
 void parse_body_each(Body body, const ParseOptions& options, const BlockSink& sink,
-                     const ParagraphPieces* pieces, PieceSizes sizes,
-                     velmora::Pandoc& front_matter) {
+                     const Pieces& pieces, PieceSizes sizes, velmora::Pandoc& front_matter) {
   const std::string_view text = body.text();
   auto blocks = std::make_unique<gfm::BlockByBlock>(text, tex_pass(text), sizes);
   if (!blocks->footnotes_resolvable()) {
@@ -949,7 +993,7 @@ void parse_body_each(Body body, const ParseOptions& options, const BlockSink& si
   context.count_document_nodes = [&parsed](long long enough) {
     return parsed.whole_tree_nodes(enough);
   };
-  convert_each(parsed, context, sink, pieces);
+  convert_each(parsed, context, sink, pieces.paragraphs, pieces.lists);
 }
 
 }  // namespace
@@ -959,16 +1003,15 @@ void parse_body_each(Body body, const ParseOptions& options, const BlockSink& si
 // definition's blocks, wherever the definition is; the parser numbers the
 // definitions in the order of the text.
 void parse_each(std::string_view markdown, const ParseOptions& options, const BlockSink& sink) {
-  parse_each_with_pieces(markdown, options, sink, nullptr);
+  parse_each_with_pieces(markdown, options, sink, {});
 }
 
 // The first blocks of a long text, where the rest cannot change them, are
 // handed on before the rest is parsed; the parse of the whole text then gives
-// them again, and they are dropped. Not where long paragraphs go to
-// `pieces`, which reach no sink and so could not be counted off.
+// them again, and they are dropped. Not where paragraphs or lists go in
+// pieces, which reach no sink and so could not be counted off.
 void parse_each_with_pieces(std::string_view markdown, const ParseOptions& options,
-                            const BlockSink& sink, const ParagraphPieces* pieces,
-                            PieceSizes sizes) {
+                            const BlockSink& sink, const Pieces& pieces, PieceSizes sizes) {
   velmora::Pandoc front_matter;
   // The usual text, which the pre-pass would give back as it is, is parsed
   // where it is rather than from a copy held beside it.
@@ -978,7 +1021,9 @@ void parse_each_with_pieces(std::string_view markdown, const ParseOptions& optio
                         !prepass::has_crowded_line(markdown)};
   if (!body.as_it_is) body.prepared = prepared_body(take_front_matter(markdown, front_matter));
   std::optional<velmora::Blocks> first;
-  if (pieces == nullptr) first = settled_first_blocks(body.text(), options);
+  if (pieces.paragraphs == nullptr && pieces.lists == nullptr) {
+    first = settled_first_blocks(body.text(), options);
+  }
   if (!first) return parse_body_each(std::move(body), options, sink, pieces, sizes, front_matter);
   for (velmora::Block& block : front_matter.blocks) sink(std::move(block));
   velmora::Blocks().swap(front_matter.blocks);
@@ -994,7 +1039,7 @@ void parse_each_with_pieces(std::string_view markdown, const ParseOptions& optio
           sink(std::move(block));
         }
       },
-      nullptr, sizes, front_matter);
+      {}, sizes, front_matter);
 }
 
 }  // namespace mirvel::parser

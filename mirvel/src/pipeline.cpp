@@ -62,6 +62,21 @@ parser::ParagraphPieces counted_pieces(analysis::AstCounts& counts, DocxSink& si
           .close = [&sink] { sink.close_paragraph(); }};
 }
 
+// A list's items counted as the list would be, then written by `sink`.
+parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
+  return {.open =
+              [&counts, &sink](velmora::Block list) {
+                counts.observe_top_level(list);
+                sink.open_list(list);
+              },
+          .add =
+              [&counts, &sink](velmora::Blocks item) {
+                counts.observe_top_level_item(item);
+                sink.add_list_item(item);
+              },
+          .close = [&sink] { sink.close_list(); }};
+}
+
 // A text sink that gathers the text, for the callers that need it whole.
 struct AppendTo {
   std::string& text;
@@ -133,9 +148,11 @@ Package write_markdown(std::string_view text, const ParseOptions& parse,
     DocxSink sink(options, {});
     sink.start_document(options.directory);
     analysis::AstCounts counts;
-    const parser::ParagraphPieces pieces = counted_pieces(counts, sink);
+    const parser::ParagraphPieces paragraphs = counted_pieces(counts, sink);
+    const parser::ListPieces lists = counted_lists(counts, sink);
     parser::parse_each_with_pieces(
-        text, parse, counted(counts, [&sink](velmora::Block block) { sink.add(block); }), &pieces);
+        text, parse, counted(counts, [&sink](velmora::Block block) { sink.add(block); }),
+        {&paragraphs, &lists});
     counts.record();
     return std::move(sink).finish();
   } catch (const velmora::Failure&) {
@@ -240,12 +257,17 @@ std::string format_document(velmora::Pandoc document, const FormatOptions& forma
 void reformat(std::string_view text, const ParseOptions& parse, const FormatOptions& format,
               const TextSink& write) {
   formatter::Writer sink(format, write);
-  const parser::ParagraphPieces pieces{
+  const parser::ParagraphPieces paragraphs{
       .open = [&sink] { sink.open_paragraph(); },
       .add = [&sink](velmora::Inlines inlines) { sink.add_to_paragraph(std::move(inlines)); },
       .close = [&sink] { sink.close_paragraph(); }};
+  const parser::ListPieces lists{
+      .open = [&sink](const velmora::Block& list) { sink.open_list(list); },
+      .add = [&sink](velmora::Blocks item) { sink.add_list_item(std::move(item)); },
+      .close = [&sink] { sink.close_list(); }};
   parser::parse_each_with_pieces(
-      text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); }, &pieces);
+      text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); },
+      {&paragraphs, &lists});
   std::move(sink).finish();
 }
 

@@ -47,7 +47,8 @@ std::string parse_in_pieces(const std::string& markdown, mirvel::parser::PieceSi
   };
   mirvel::parser::parse_each_with_pieces(
       markdown, {.preserve_html = true},
-      [&blocks](Block block) { blocks.push_back(std::move(block)); }, &sink, sizes);
+      [&blocks](Block block) { blocks.push_back(std::move(block)); }, {.paragraphs = &sink},
+      sizes);
   return show(blocks);
 }
 
@@ -55,7 +56,7 @@ std::string parse_joined(const std::string& markdown, mirvel::parser::PieceSizes
   Blocks blocks;
   mirvel::parser::parse_each_with_pieces(
       markdown, {.preserve_html = true},
-      [&blocks](Block block) { blocks.push_back(std::move(block)); }, nullptr, sizes);
+      [&blocks](Block block) { blocks.push_back(std::move(block)); }, {}, sizes);
   return show(blocks);
 }
 

@@ -38,7 +38,7 @@ std::string streamed_parse(const std::string& markdown, const mirvel::ParseOptio
                            mirvel::parser::PieceSizes sizes) {
   Blocks blocks;
   mirvel::parser::parse_each_with_pieces(
-      markdown, options, [&blocks](Block block) { blocks.push_back(std::move(block)); }, nullptr,
+      markdown, options, [&blocks](Block block) { blocks.push_back(std::move(block)); }, {},
       sizes);
   return show(blocks);
 }
@@ -265,7 +265,7 @@ TEST(ParserStream, HoldsANoteDefinedManyTimesOnce) {
           [&notes](Block block) {
             notes += show(Blocks{block}).find("The note.") != std::string::npos;
           },
-          nullptr, sizes);
+          {}, sizes);
       EXPECT_EQ(notes,
                 static_cast<std::size_t>(std::count(markdown.begin(), markdown.end(), '[')) / 2);
       return mirvel::parser::gfm::held_bytes_peak();

@@ -40,11 +40,18 @@ struct AstCounts {
   // Counts one top-level block of a document, with the citations that the
   // citation pass finds in it.
   void observe_top_level(const velmora::Block& block);
+  // Counts the blocks of one item of a top-level list, the list counted
+  // before without its items.
+  void observe_top_level_item(const velmora::Blocks& item);
   void observe_inlines(const velmora::Inlines& inlines);
 
   // Stores the sixteen counters as analysis properties, then "b_mermaid_" + kind for each kind
   // seen.
   void record() const;
+
+ private:
+  // Counts the blocks with the citations the citation pass finds in them.
+  void observe_cited(std::span<const velmora::Block> blocks);
 };
 
 // Counts the document and stores the counts.

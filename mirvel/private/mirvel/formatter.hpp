@@ -72,6 +72,10 @@ enum class ListMarkers { First, Other };
 class BlockSequence {
  public:
   std::vector<Line> format(velmora::Block block, std::int32_t width, WriteContext& context);
+  // A list of the sequence formatted an item at a time: the markers it
+  // takes, then, once it ends, whether it wrote any line.
+  ListMarkers open_list(const velmora::Block& list);
+  void close_list(bool wrote);
   // Something other than a block of the sequence was written after the last.
   void interrupt() { last_list_ = ListKind::None; }
 
@@ -79,6 +83,8 @@ class BlockSequence {
   enum class ListKind { None, Bullet, Ordered };
   ListKind last_list_ = ListKind::None;
   bool last_took_other_ = false;
+  ListKind open_list_ = ListKind::None;
+  bool open_took_other_ = false;
 };
 
 // Where the Markdown text goes, piece by piece, in order.
@@ -108,6 +114,12 @@ class Writer {
   void open_paragraph();
   void add_to_paragraph(velmora::Inlines inlines);
   void close_paragraph();
+  // A top-level list an item at a time: the items, one after another, are
+  // the list's; each item's text is written as it comes, and the notes they
+  // reference follow the list.
+  void open_list(const velmora::Block& list);
+  void add_list_item(velmora::Blocks item);
+  void close_list();
   // Writes the notes still pending and the rest of the text.
   void finish() &&;
 
@@ -122,6 +134,8 @@ class Writer {
   BlockSequence blocks_;
   TextSink write_;
   std::unique_ptr<ParagraphStream> paragraph_;
+  struct OpenList;
+  std::unique_ptr<OpenList> list_;
   std::string pending_;             // text not yet handed on
   bool wrote_any_ = false;          // some text was written (handed on or pending)
   bool handed_on_ = false;          // some text was handed on
@@ -132,6 +146,25 @@ class Writer {
 // The lines of one block formatted to `width` columns (80 at top level, 76
 // inside notes, less inside quotes and list items).
 std::vector<Line> format_block(velmora::Block block, std::int32_t width, WriteContext& context);
+
+// The markers of a list's items, one after another: "-" bullets, or numbers
+// counted from the list's start followed by ".", or the other markers; each
+// with the blanks that indent the item's text.
+class ItemMarkers {
+ public:
+  ItemMarkers(bool ordered, std::int64_t start, ListMarkers markers, const FormatOptions& options);
+  std::string next();
+
+ private:
+  bool ordered_;
+  std::uint64_t number_;
+  bool other_;
+  bool narrow_;
+};
+
+// The lines of one list item behind its marker: task box and indentation.
+std::vector<Line> format_item(velmora::Blocks item, const std::string& marker, std::int32_t width,
+                              WriteContext& context);
 
 // The lines of a list: markers, task boxes and indentation of every item.
 std::vector<Line> format_list(velmora::OrderedList list, std::int32_t width, WriteContext& context,

@@ -61,6 +61,22 @@ struct ParagraphPieces {
   std::function<void()> close;
 };
 
+// Where a top-level list goes instead of the sink: the list without its
+// items, then its items one at a time, then its end. The items one after
+// another are the list's.
+struct ListPieces {
+  std::function<void(velmora::Block)> open;
+  std::function<void(velmora::Blocks)> add;
+  std::function<void()> close;
+};
+
+// The receivers of blocks that come in pieces; a block whose receiver is
+// missing goes whole to the sink.
+struct Pieces {
+  const ParagraphPieces* paragraphs = nullptr;
+  const ListPieces* lists = nullptr;
+};
+
 // A paragraph whose text is longer than `long_paragraph` bytes is parsed a
 // piece of about `piece` bytes at a time, so that its inline nodes, which
 // take many times its bytes, never exist all at once; the pieces are short
@@ -87,12 +103,11 @@ struct PieceSizes {
 // Never fails.
 void parse_each(std::string_view markdown, const ParseOptions& options, const BlockSink& sink);
 
-// Parses as parse_each does, but long top-level paragraphs go to `pieces`,
-// a piece at a time, or without them reach `sink` joined, as every other
-// block.
+// Parses as parse_each does, but long top-level paragraphs go to
+// `pieces.paragraphs` a piece at a time, and top-level lists to
+// `pieces.lists` an item at a time.
 void parse_each_with_pieces(std::string_view markdown, const ParseOptions& options,
-                            const BlockSink& sink, const ParagraphPieces* pieces,
-                            PieceSizes sizes = {});
+                            const BlockSink& sink, const Pieces& pieces, PieceSizes sizes = {});
 
 // Parses as parse_each does, but the inline content of the whole text at
 // once, before the first block is handed on (parse_each does so only when

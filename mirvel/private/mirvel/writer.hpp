@@ -17,6 +17,7 @@
 #include "mirvel/citer/render.hpp"
 #include "mirvel/options.hpp"
 #include "mirvel/writer/context.hpp"
+#include "mirvel/writer/lists.hpp"
 #include "mirvel/writer/numbering.hpp"
 #include "ooxpack/documents.hpp"
 #include "velmora/pandoc.hpp"
@@ -77,6 +78,12 @@ class Writer {
   void open_paragraph();
   void add_to_paragraph(const velmora::Inlines& inlines);
   void close_paragraph();
+  // A top-level list given an item at a time, each item's children handed
+  // to the sink as it is converted: the items give what add() gives of the
+  // list of them all.
+  void open_list(const velmora::Block& list);
+  void add_list_item(const velmora::Blocks& item);
+  void close_list();
   // Appends the bibliography and prints the citation warnings; the model
   // returned holds the lists of the write and the footnotes not written
   // into `notes` as they were converted, its body is what the sink received.
@@ -98,6 +105,7 @@ class Writer {
   // The children of the paragraph in pieces, before its direction is known.
   std::vector<ooxpack::documents::elements::paragraph::ParagraphChild> held_;
   bool pieces_started_ = false;
+  std::optional<ListWriter> list_;  // the list given an item at a time
 };
 
 // The sources, as written, of the images that a write of the blocks fed to it

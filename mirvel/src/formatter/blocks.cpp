@@ -185,62 +185,57 @@ std::vector<Line> format_item_block(Block block, bool after_box, std::int32_t wi
   return one_line(format_paragraph(std::move(*content), width, context, FormulaBlock::NotAllowed));
 }
 
-// The lines of all items of a list; marker_of(i) gives the marker of item i.
-template <typename MarkerOf>
-std::vector<Line> format_items(std::vector<Blocks> items, std::int32_t width, WriteContext& context,
-                               const MarkerOf& marker_of) {
+}  // namespace
+
+// The lines of one list item behind its marker.
+std::vector<Line> format_item(Blocks blocks, const std::string& marker, std::int32_t width,
+                              WriteContext& context) {
   std::vector<Line> lines;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    Blocks blocks = std::move(items[i]);
-    const TaskMarker task = detect_task_marker(blocks);
-    if (task != TaskMarker::NoMarker) blocks = strip_task_first_inline(std::move(blocks), true);
-    const std::string marker = marker_of(i);
-    const std::string indent(marker.size(), ' ');
-    std::string prefix = marker;
-    if (task == TaskMarker::Ticked) prefix += "[x] ";
-    if (task == TaskMarker::Unticked) prefix += "[ ] ";
-    if (blocks.empty()) {
-      lines.push_back(Line{std::move(prefix), true});
-      continue;
-    }
-    const std::int32_t inner_width = width - static_cast<std::int32_t>(marker.size());
-    // Blocks that write nothing at the start of the item leave its first line
-    // to the next block: after them a blank line would end the item. A task
-    // box then stands alone on that line (behind it the block would be
-    // paragraph text), and the block follows on the next one.
-    bool at_first = true;
-    bool blank_start = false;
-    BlockSequence sequence;
-    for (std::size_t j = 0; j < blocks.size(); ++j) {
-      const bool after_box = j == 0 && task != TaskMarker::NoMarker;
-      const bool paragraph = std::holds_alternative<velmora::Para>(blocks[j]) ||
-                             std::holds_alternative<velmora::Plain>(blocks[j]);
-      for (Line& line :
-           format_item_block(std::move(blocks[j]), after_box, inner_width, context, sequence)) {
-        if (at_first && is_blank(line.text)) {
-          blank_start = true;
-          continue;
-        }
-        // Text that starts like a task box stays text.
-        if (at_first && paragraph && starts_like_task_box(line.text)) {
-          line.text.insert(0, 1, '\\');
-        }
-        if (at_first && blank_start && task != TaskMarker::NoMarker) {
-          line.text = prefix + "\n" + prefix_lines(line.text, indent, indent);
-        } else {
-          line.text = prefix_lines(line.text, at_first ? prefix : indent, indent);
-        }
-        if (j == 0 || at_first) line.blank_before = false;
-        at_first = false;
-        lines.push_back(std::move(line));
-      }
-    }
-    if (at_first && blank_start) lines.push_back(Line{std::move(prefix), false});
+  const TaskMarker task = detect_task_marker(blocks);
+  if (task != TaskMarker::NoMarker) blocks = strip_task_first_inline(std::move(blocks), true);
+  const std::string indent(marker.size(), ' ');
+  std::string prefix = marker;
+  if (task == TaskMarker::Ticked) prefix += "[x] ";
+  if (task == TaskMarker::Unticked) prefix += "[ ] ";
+  if (blocks.empty()) {
+    lines.push_back(Line{std::move(prefix), true});
+    return lines;
   }
+  const std::int32_t inner_width = width - static_cast<std::int32_t>(marker.size());
+  // Blocks that write nothing at the start of the item leave its first line
+  // to the next block: after them a blank line would end the item. A task
+  // box then stands alone on that line (behind it the block would be
+  // paragraph text), and the block follows on the next one.
+  bool at_first = true;
+  bool blank_start = false;
+  BlockSequence sequence;
+  for (std::size_t j = 0; j < blocks.size(); ++j) {
+    const bool after_box = j == 0 && task != TaskMarker::NoMarker;
+    const bool paragraph = std::holds_alternative<velmora::Para>(blocks[j]) ||
+                           std::holds_alternative<velmora::Plain>(blocks[j]);
+    for (Line& line :
+         format_item_block(std::move(blocks[j]), after_box, inner_width, context, sequence)) {
+      if (at_first && is_blank(line.text)) {
+        blank_start = true;
+        continue;
+      }
+      // Text that starts like a task box stays text.
+      if (at_first && paragraph && starts_like_task_box(line.text)) {
+        line.text.insert(0, 1, '\\');
+      }
+      if (at_first && blank_start && task != TaskMarker::NoMarker) {
+        line.text = prefix + "\n" + prefix_lines(line.text, indent, indent);
+      } else {
+        line.text = prefix_lines(line.text, at_first ? prefix : indent, indent);
+      }
+      if (j == 0 || at_first) line.blank_before = false;
+      at_first = false;
+      lines.push_back(std::move(line));
+    }
+  }
+  if (at_first && blank_start) lines.push_back(Line{std::move(prefix), false});
   return lines;
 }
-
-}  // namespace
 
 // A pipe table: the header row first, every row padded to the same number of
 // cells and every cell to its column's display width, the columns' alignments
@@ -392,26 +387,47 @@ void write_pending_notes(WriteContext& context, const NoteLinesSink& give) {
   if (!lines.empty()) give(lines);
 }
 
+namespace {
+
+std::vector<Line> format_items(std::vector<Blocks> items, ItemMarkers markers, std::int32_t width,
+                               WriteContext& context) {
+  std::vector<Line> lines;
+  for (Blocks& item : items) {
+    for (Line& line : format_item(std::move(item), markers.next(), width, context)) {
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+ItemMarkers::ItemMarkers(bool ordered, std::int64_t start, ListMarkers markers,
+                         const FormatOptions& options)
+    : ordered_(ordered),
+      number_(static_cast<std::uint64_t>(start)),
+      other_(markers == ListMarkers::Other),
+      narrow_(options.narrow_indents) {}
+
+// Item numbers are counted unsigned, so a negative start from Pandoc JSON
+// wraps around instead of overflowing.
+std::string ItemMarkers::next() {
+  if (!ordered_) return std::string(1, other_ ? '*' : '-') + (narrow_ ? " " : "   ");
+  const std::uint64_t number = number_++;
+  return std::to_string(number) + (other_ ? ')' : '.') + (narrow_ || number >= 10 ? " " : "  ");
+}
+
 std::vector<Line> format_list(velmora::OrderedList list, std::int32_t width, WriteContext& context,
                               ListMarkers markers) {
-  // Item numbers are counted unsigned, so a negative start from Pandoc JSON
-  // wraps around instead of overflowing.
-  const auto start = static_cast<std::uint64_t>(list.attributes.start);
-  const bool narrow = context.options.narrow_indents;
-  const char delimiter = markers == ListMarkers::Other ? ')' : '.';
-  return format_items(
-      std::move(list.items), width, context, [start, narrow, delimiter](std::size_t i) {
-        const std::uint64_t number = start + i;
-        return std::to_string(number) + delimiter + (narrow || number >= 10 ? " " : "  ");
-      });
+  return format_items(std::move(list.items),
+                      ItemMarkers(true, list.attributes.start, markers, context.options), width,
+                      context);
 }
 
 std::vector<Line> format_list(velmora::BulletList list, std::int32_t width, WriteContext& context,
                               ListMarkers markers) {
-  const std::string marker = std::string(1, markers == ListMarkers::Other ? '*' : '-') +
-                             (context.options.narrow_indents ? " " : "   ");
-  return format_items(std::move(list.items), width, context,
-                      [&marker](std::size_t) { return marker; });
+  return format_items(std::move(list.items), ItemMarkers(false, 1, markers, context.options),
+                      width, context);
 }
 
 std::string stringify_block(Block block, WriteContext& context) {

@@ -337,6 +337,41 @@ void Writer::add(velmora::Block block) {
   append_pending_notes();
 }
 
+// A list of the document formatted as format_block formats it, its depth
+// held while it is open.
+struct Writer::OpenList {
+  OpenList(WriteContext& context, ItemMarkers item_markers)
+      : nesting(context), markers(item_markers) {}
+
+  Nesting nesting;
+  ItemMarkers markers;
+  bool wrote = false;  // some line that is not blank
+};
+
+void Writer::open_list(const Block& list) {
+  const ListMarkers markers = blocks_.open_list(list);
+  const auto* ordered = std::get_if<velmora::OrderedList>(&list);
+  list_ = std::make_unique<OpenList>(
+      context_, ItemMarkers(ordered != nullptr, ordered != nullptr ? ordered->attributes.start : 1,
+                            markers, context_.options));
+}
+
+void Writer::add_list_item(Blocks item) {
+  std::vector<Line> lines =
+      format_item(std::move(item), list_->markers.next(), DOCUMENT_WIDTH, context_);
+  context_.at_document_start = false;
+  list_->wrote = list_->wrote || std::any_of(lines.begin(), lines.end(), [](const Line& line) {
+                   return !is_blank(line.text);
+                 });
+  append(lines);
+}
+
+void Writer::close_list() {
+  blocks_.close_list(list_->wrote);
+  list_.reset();
+  append_pending_notes();
+}
+
 // The notes the block or paragraph just written references follow it, and
 // end a run of lists as a block that interrupts them does.
 void Writer::append_pending_notes() {
@@ -440,10 +475,8 @@ void Writer::flush() {
 }
 
 std::vector<Line> BlockSequence::format(Block block, std::int32_t width, WriteContext& context) {
-  const auto* bullets = std::get_if<velmora::BulletList>(&block);
-  const auto* ordered = std::get_if<velmora::OrderedList>(&block);
-  const ListKind list = bullets ? ListKind::Bullet : ordered ? ListKind::Ordered : ListKind::None;
-  const bool other = list != ListKind::None && list == last_list_ && !last_took_other_;
+  const bool bullets = std::holds_alternative<velmora::BulletList>(block);
+  const bool other = open_list(block) == ListMarkers::Other;
   std::vector<Line> lines;
   if (!other) {
     lines = format_block(std::move(block), width, context);
@@ -453,12 +486,24 @@ std::vector<Line> BlockSequence::format(Block block, std::int32_t width, WriteCo
                     : format_list(std::move(std::get<velmora::OrderedList>(block)), width, context,
                                   ListMarkers::Other);
   }
-  if (std::any_of(lines.begin(), lines.end(),
-                  [](const Line& line) { return !is_blank(line.text); })) {
-    last_list_ = list;
-    last_took_other_ = other;
-  }
+  close_list(std::any_of(lines.begin(), lines.end(),
+                         [](const Line& line) { return !is_blank(line.text); }));
   return lines;
+}
+
+// Any block opens and closes as a list would; only lists take other markers.
+ListMarkers BlockSequence::open_list(const Block& list) {
+  open_list_ = std::holds_alternative<velmora::BulletList>(list)    ? ListKind::Bullet
+               : std::holds_alternative<velmora::OrderedList>(list) ? ListKind::Ordered
+                                                                    : ListKind::None;
+  open_took_other_ = open_list_ != ListKind::None && open_list_ == last_list_ && !last_took_other_;
+  return open_took_other_ ? ListMarkers::Other : ListMarkers::First;
+}
+
+void BlockSequence::close_list(bool wrote) {
+  if (!wrote) return;
+  last_list_ = open_list_;
+  last_took_other_ = open_took_other_;
 }
 
 std::vector<Line> format_block(Block block, std::int32_t width, WriteContext& context) {

@@ -598,16 +598,30 @@ class BlockStream {
     cmark_parser_free(parser_);
   }
 
-  // The first top-level block that no later line can change, reading as
-  // many chunks as that takes; nullptr once every block is taken.
+  // The first top-level block that no later line can change, or a list,
+  // which no later line makes another block, as soon as it opens; reading as
+  // many chunks as that takes. nullptr once every block is taken.
   cmark_node* first_closed() {
     while (true) {
-      cmark_node* root = finished() ? root_ : cmark_internals::document_node(parser_);
-      cmark_node* first = first_child(root);
-      if (first != nullptr && (finished() || first != cmark_internals::last_child(root))) {
+      cmark_node* first = first_child(root());
+      if (first != nullptr && (finished() || first != cmark_internals::last_child(root()) ||
+                               node_type(first) == CMARK_NODE_LIST)) {
         return first;
       }
       if (finished()) return nullptr;
+      read_chunk();
+    }
+  }
+
+  // The first item left of `list`, a top-level block, once no later line can
+  // change it: the parser closes an item as the next one opens, and the last
+  // as the list closes, when a block follows it or the text ends. Reads as
+  // many chunks as that takes; nullptr once the list is closed and empty.
+  cmark_node* first_closed_item(cmark_node* list) {
+    while (true) {
+      cmark_node* item = first_child(list);
+      const bool closed = finished() || list != cmark_internals::last_child(root());
+      if (closed || (item != nullptr && item != cmark_internals::last_child(list))) return item;
       read_chunk();
     }
   }
@@ -723,6 +737,16 @@ void BlockByBlock::collect_definitions(std::string_view text) {
   // A footnote definition's line starts with "[^".
   const bool footnotes = text.find("[^") != std::string_view::npos;
   while (cmark_node* block = stream.first_closed()) {
+    if (node_type(block) == CMARK_NODE_LIST) {
+      // Its items go as they close: a long list is never held whole. None is
+      // a definition, but one may hold a definition.
+      while (cmark_node* item = stream.first_closed_item(block)) {
+        cmark_node_unlink(item);
+        if (footnotes) keeps_definition(item);
+        if (!resolvable_) return;
+        cmark_internals::release_subtree(item);
+      }
+    }
     cmark_node_unlink(block);
     if (footnotes && keeps_definition(block)) {
       settle(block, lines);
@@ -805,11 +829,19 @@ void BlockByBlock::release_given() {
 
 cmark_node* BlockByBlock::next() {
   const Document::Use use(document_);
+  // A list given is closed before it goes: its items left are read out.
+  while (list_ != nullptr && next_item() != nullptr) {
+  }
+  list_ = nullptr;
   release_given();
   release_piece();
   long_paragraph_ = nullptr;
   cmark_node* block = next_block();
   given_ = block;
+  if (block != nullptr && node_type(block) == CMARK_NODE_LIST) {
+    list_ = block;
+    return block;
+  }
   if (block != nullptr && !rest_prepared_) {
     settle(block, *lines_);
     if (node_type(block) == CMARK_NODE_PARAGRAPH &&
@@ -821,6 +853,26 @@ cmark_node* BlockByBlock::next() {
     }
   }
   return block;
+}
+
+cmark_node* BlockByBlock::next_item() {
+  const Document::Use use(document_);
+  release_item();
+  cmark_node* item = stream_->first_closed_item(list_);
+  item_ = item;
+  if (item != nullptr && !rest_prepared_) {
+    settle(item, *lines_);
+    prepare(item);
+  }
+  return item;
+}
+
+void BlockByBlock::release_item() {
+  if (item_ == nullptr) return;
+  const Document::Use use(document_);
+  cmark_node_unlink(item_);
+  released_nodes_ += cmark_internals::release_subtree(item_);
+  item_ = nullptr;
 }
 
 namespace {
@@ -949,7 +1001,14 @@ long long BlockByBlock::whole_tree_nodes(long long enough) {
   for (cmark_node* block = first_child(stream_->root()); block != nullptr;
        block = next_sibling(block)) {
     if (node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
-    if (block != given_) {
+    if (block == list_) {
+      // The items not yet given; those before went with their nodes counted.
+      for (cmark_node* item = first_child(block); item != nullptr; item = next_sibling(item)) {
+        if (item == item_) continue;
+        settle(item, *lines_);
+        prepare(item);
+      }
+    } else if (block != given_) {
       settle(block, *lines_);
       prepare(block);
     }

@@ -17,21 +17,9 @@ using el::numbering_property::NumberingProperty;
 using el::paragraph::Paragraph;
 using marks::task_marker::TaskMarker;
 
-// A bullet list outside any list item whose every item carries a marker.
-bool is_task_list(const std::vector<velmora::Blocks>& items, const ConvertContext& context) {
-  return context.list_depth == 0 && !items.empty() &&
-         std::all_of(items.begin(), items.end(), [](const velmora::Blocks& item) {
-           return marks::task_marker::detect_task_marker(item) != TaskMarker::NoMarker;
-         });
-}
-
-// A list instance of its own, counting from the list's start at the list's
-// nesting level.
-std::uint64_t list_instance(const ListKind& kind, ConvertContext& context) {
+ListInstances::Kind markers_of(const ListKind& kind) {
   using Kind = ListInstances::Kind;
-  const Kind markers = kind.ordered ? Kind::Decimal : (kind.task ? Kind::Task : Kind::Bullet);
-  const auto start = static_cast<std::uint64_t>(std::max<std::int64_t>(kind.start, 0));
-  return context.lists.add(markers, context.list_depth, start);
+  return kind.ordered ? Kind::Decimal : (kind.task ? Kind::Task : Kind::Bullet);
 }
 
 // The indentation of list text at the first level and from one level to the
@@ -69,16 +57,14 @@ bool is_list(const velmora::Block& block) {
 
 }  // namespace
 
-OpenedList open_list(const velmora::Block& block, ConvertContext& context) {
-  const auto* ordered = std::get_if<velmora::OrderedList>(&block);
-  OpenedList list = ordered != nullptr
-                        ? OpenedList{ordered->items, {true, ordered->attributes.start, false}}
-                        : OpenedList{std::get<velmora::BulletList>(block).items, {}};
-  if (ordered == nullptr) list.kind.task = is_task_list(list.items, context);
-  if (!list.items.empty()) list.kind.num_id = list_instance(list.kind, context);
-  return list;
+const std::vector<velmora::Blocks>& list_items(const velmora::Block& list) {
+  if (const auto* ordered = std::get_if<velmora::OrderedList>(&list)) return ordered->items;
+  return std::get<velmora::BulletList>(list).items;
 }
 
+namespace {
+
+// Appends the body children of one item.
 void append_list_item(const velmora::Blocks& item, const ListKind& kind, ConvertContext& context,
                       std::vector<DocumentChild>& out) {
   const TaskMarker marker = marks::task_marker::detect_task_marker(item);
@@ -121,6 +107,34 @@ void append_list_item(const velmora::Blocks& item, const ListKind& kind, Convert
         first->children.begin(),
         marks::task_marker::checkbox_tag(marker == TaskMarker::Ticked, ++context.checkbox_id));
   }
+}
+
+}  // namespace
+
+ListWriter::ListWriter(const velmora::Block& list, ConvertContext& context)
+    : context_(context), level_(context.list_depth) {
+  if (const auto* ordered = std::get_if<velmora::OrderedList>(&list)) {
+    kind_ = {true, ordered->attributes.start, false};
+  }
+  ++context_.list_depth;
+}
+
+void ListWriter::add(const velmora::Blocks& item, std::vector<DocumentChild>& out) {
+  if (!has_items_) {
+    // A list instance of its own, counting from the list's start at the
+    // list's nesting level.
+    const auto start = static_cast<std::uint64_t>(std::max<std::int64_t>(kind_.start, 0));
+    kind_.num_id = context_.lists.add(markers_of(kind_), level_, start);
+    has_items_ = true;
+  }
+  all_tasks_ = all_tasks_ && marks::task_marker::detect_task_marker(item) != TaskMarker::NoMarker;
+  append_list_item(item, kind_, context_, out);
+}
+
+void ListWriter::close() {
+  --context_.list_depth;
+  kind_.task = !kind_.ordered && level_ == 0 && has_items_ && all_tasks_;
+  if (kind_.task) context_.lists.set_kind(kind_.num_id, markers_of(kind_));
 }
 
 }  // namespace mirvel::writer

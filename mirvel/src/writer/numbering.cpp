@@ -99,6 +99,14 @@ std::uint64_t ListInstances::add(Kind kind, std::uint64_t level, std::uint64_t s
   return id;
 }
 
+// Searched from the end: a list's instance is set as the list closes, with
+// only the instances of its nested lists after it.
+void ListInstances::set_kind(std::uint64_t id, Kind kind) {
+  const auto found = std::find_if(instances_.rbegin(), instances_.rend(),
+                                  [id](const Instance& instance) { return instance.id == id; });
+  if (found != instances_.rend()) found->kind = kind;
+}
+
 // The definition of a kind takes the next free id when its first list is
 // written; every instance overrides the start of its own level, since
 // instances of one definition would otherwise count on from each other.

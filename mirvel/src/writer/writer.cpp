@@ -165,6 +165,21 @@ void Writer::add(const velmora::Block& block) {
   emit_converted();
 }
 
+void Writer::open_list(const velmora::Block& list) {
+  context_.after_quote = false;
+  list_.emplace(list, context_);
+}
+
+void Writer::add_list_item(const velmora::Blocks& item) {
+  list_->add(item, converted_);
+  emit_converted();
+}
+
+void Writer::close_list() {
+  list_->close();
+  list_.reset();
+}
+
 void Writer::emit_converted() {
   for (DocumentChild& child : converted_) emit(child);
   converted_.clear();

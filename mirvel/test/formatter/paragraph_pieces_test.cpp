@@ -320,7 +320,7 @@ std::vector<Part> parsed_in_pieces(const std::string& markdown) {
   };
   parser::parse_each_with_pieces(markdown, {},
                                  [&parts](Block block) { parts.emplace_back(std::move(block)); },
-                                 &sink, {.long_paragraph = 0, .piece = 1});
+                                 {.paragraphs = &sink}, {.long_paragraph = 0, .piece = 1});
   return parts;
 }
 

@@ -78,7 +78,8 @@ class LineFinder;
 // PieceSizes). The tree of a whole document holds about 35
 // bytes per byte of Markdown, most of it inline nodes, and its blocks alone
 // some 4 bytes per byte; this way only the blocks still open are held, with
-// the block being given, and the footnote definitions.
+// the block being given, and the footnote definitions. A top-level list is
+// given an item at a time, each as it closes.
 // The text must outlive the parse.
 class BlockByBlock {
  public:
@@ -129,6 +130,17 @@ class BlockByBlock {
   // resolved; nullptr after the last. The piece given before is released.
   cmark_node* next_piece();
 
+  // Whether the block given last is a top-level list, given as soon as it
+  // opens: its items come one at a time through next_item(), so that a long
+  // list is never held whole.
+  bool in_items() const { return list_ != nullptr; }
+  // The next item of that list, once no later line can change it, with its
+  // inlines parsed as in the whole list; nullptr after the last. The item
+  // given before is released.
+  cmark_node* next_item();
+  // Releases the item next_item() gave at once, once it is converted.
+  void release_item();
+
  private:
   // The end of the next piece, at or after `from` + `length`: after a
   // letter, digit or "]" that a blank and a letter or digit follow, outside
@@ -167,6 +179,8 @@ class BlockByBlock {
   cmark_node* long_paragraph_ = nullptr;  // given, its inlines in pieces
   std::size_t piece_from_ = 0;            // where its next piece starts
   cmark_node* piece_ = nullptr;           // given last
+  cmark_node* list_ = nullptr;            // given, its items one at a time
+  cmark_node* item_ = nullptr;            // given last
 };
 
 // The bytes of text whose block structure parses have read, in the whole

@@ -19,32 +19,44 @@ struct ListKind {
   std::uint64_t num_id = 0;
 };
 
-// The items of an OrderedList or BulletList and what they share, the list
-// instance taken when there are items.
-struct OpenedList {
-  const std::vector<velmora::Blocks>& items;
-  ListKind kind;
-};
-OpenedList open_list(const velmora::Block& block, ConvertContext& context);
+// The items of an OrderedList or BulletList.
+const std::vector<velmora::Blocks>& list_items(const velmora::Block& list);
 
-// Appends the body children of one item.
-void append_list_item(const velmora::Blocks& item, const ListKind& kind, ConvertContext& context,
-                      std::vector<DocumentChild>& out);
+// One list given its items one at a time, each item's body children
+// appended as it comes, the list depth raised until the list closes. The
+// list instance is taken with the first item; a bullet list outside any list
+// item is a task list when every item carries a task marker, which its last
+// item tells.
+class ListWriter {
+ public:
+  ListWriter(const velmora::Block& list, ConvertContext& context);
+  ListWriter(const ListWriter&) = delete;
+  ListWriter& operator=(const ListWriter&) = delete;
+
+  void add(const velmora::Blocks& item, std::vector<DocumentChild>& out);
+  void close();
+
+ private:
+  ConvertContext& context_;
+  ListKind kind_;
+  std::uint64_t level_;
+  bool all_tasks_ = true;
+  bool has_items_ = false;
+};
 
 // Appends the body children of all items of an OrderedList or BulletList,
-// the list depth raised while they are converted, and calls `item_done`
-// after each item's children are appended and final: a list of the body's
-// top level hands them on there, so that a long list is never held whole.
+// and calls `item_done` after each item's children are appended and final:
+// a list of the body's top level hands them on there, so that a long list is
+// never held whole.
 template <typename ItemDone>
 void append_list_block(const velmora::Block& block, ConvertContext& context,
                        std::vector<DocumentChild>& out, const ItemDone& item_done) {
-  const OpenedList list = open_list(block, context);
-  ++context.list_depth;
-  for (const velmora::Blocks& item : list.items) {
-    append_list_item(item, list.kind, context, out);
+  ListWriter list(block, context);
+  for (const velmora::Blocks& item : list_items(block)) {
+    list.add(item, out);
     item_done();
   }
-  --context.list_depth;
+  list.close();
 }
 
 inline void append_list_block(const velmora::Block& block, ConvertContext& context,

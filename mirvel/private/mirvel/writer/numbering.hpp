@@ -30,6 +30,8 @@ class ListInstances {
 
   // The instance of a new list at `level` counting from `start`.
   std::uint64_t add(Kind kind, std::uint64_t level, std::uint64_t start);
+  // The markers of instance `id`, added before, once they are known.
+  void set_kind(std::uint64_t id, Kind kind);
 
   // Adds the definitions and instances of the lists to the part.
   void add_to(ooxpack::documents::numberings::Numberings& part);
