@@ -5,8 +5,8 @@ Usage: bench/markdown_memory.py [BUILD_DIR] [MEGABYTES]   (default: build, 100)
 
 Builds inputs of about MEGABYTES each: one line of words, emphasis and
 formulas, as many short paragraphs of the same, one line of emphasis and
-links, one long code block; and, at a tenth of the size, one long list and
-one long table, which are held whole. It runs the host's "write" and
+links, one long code block, one long list; and, at a tenth of the size, one
+long table, which is held whole. It runs the host's "write" and
 "reformat" on each under wait4, and prints the peak resident memory of the
 process, its ratio to the input's size (the goal: 4 or less) and the
 processor time. The package written from the long line is listed too: its
@@ -32,7 +32,7 @@ HOST = os.path.join(BUILD, "mirvel/host/mirvel")
 # built at.
 SHAPES = {"one long line": (LINE_UNIT, "\n", "", 1), "short paragraphs": (PARAGRAPH, "", "", 1),
           "a line of links": (LINK_UNIT, "\n", "", 1), "a code block": (CODE_LINE, "", "", 1),
-          "a long list": (LIST_ITEM, "", "", 0.1), "a long table": (TABLE_ROW, "", TABLE_HEAD, 0.1)}
+          "a long list": (LIST_ITEM, "", "", 1), "a long table": (TABLE_ROW, "", TABLE_HEAD, 0.1)}
 
 
 def run(argv):

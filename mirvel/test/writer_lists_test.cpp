@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ast_build.hpp"
+#include "mirvel/writer.hpp"
 #include "mirvel/writer/lists.hpp"
 #include "mirvel/writer/numbering.hpp"
 #include "writer_support.hpp"
@@ -150,6 +151,63 @@ TEST(WriterLists, MarkedItemsOutsideTaskListsStillGetCheckBoxes) {
   const auto nested = convert_block(bullets({outer}), fixture.context);
   EXPECT_EQ(numbering_of(nested, fixture), (Shown{"bullet/0", "bullet/1"}));
   EXPECT_EQ(fixture.context.checkbox_id, 2u);
+}
+
+// A document's blocks written by one Writer, its lists given whole or an
+// item at a time, as the parser gives a top-level list: the body children
+// and the model the write finishes with.
+std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written(
+    const velmora::Blocks& blocks, bool item_by_item) {
+  std::vector<DocumentChild> body;
+  Writer writer({.convert_math = false}, {},
+                [&body](DocumentChild& child) { body.push_back(std::move(child)); });
+  writer.start_document("");
+  for (const velmora::Block& block : blocks) {
+    const bool list = std::holds_alternative<velmora::BulletList>(block) ||
+                      std::holds_alternative<velmora::OrderedList>(block);
+    if (!item_by_item || !list) {
+      writer.add(block);
+      continue;
+    }
+    velmora::Block head = block;
+    if (auto* numbered = std::get_if<velmora::OrderedList>(&head)) numbered->items.clear();
+    if (auto* bulleted = std::get_if<velmora::BulletList>(&head)) bulleted->items.clear();
+    writer.open_list(head);
+    for (const velmora::Blocks& item : list_items(block)) writer.add_list_item(item);
+    writer.close_list();
+  }
+  return {std::move(body), std::move(writer).finish()};
+}
+
+// The list instances and their kinds (a task list is known at its last
+// item), the check boxes, the headings' bookmarks, the notes and what
+// follows a list come out the same either way.
+TEST(WriterLists, AListGivenAnItemAtATimeIsWrittenAsTheListGivenWhole) {
+  velmora::Blocks nested_tasks = only(plain(words("outer")));
+  nested_tasks.push_back(bullets({task(UNTICKED, "nested"), task(TICKED, "done")}));
+  velmora::Blocks noted = only(plain({str("noted"), note(only(para("the note")))}));
+  velmora::Blocks headed = only(header(2, words("Step")));
+  headed.push_back(ordered(3, {only(plain(words("inner")))}));
+  const velmora::Blocks blocks = {
+      bullets({task(UNTICKED, "one"), task(TICKED, "two")}),
+      bullets({task(TICKED, "done"), only(plain(words("plain")))}),
+      ordered(5, {only(plain(words("five"))), headed, {}}),
+      quote({para("quoted")}),
+      bullets({nested_tasks, noted}),
+      table({cell("t")}, {}),
+      ordered(1, {only(bullets({only(plain(words("opens with a list")))}))}),
+      bullets({task(UNTICKED, "last")}),
+      para("after"),
+  };
+  const auto [whole_body, whole] = written(blocks, false);
+  const auto [itemised_body, itemised] = written(blocks, true);
+  EXPECT_GT(whole_body.size(), 12u);
+  ASSERT_EQ(itemised_body.size(), whole_body.size());
+  for (std::size_t i = 0; i < whole_body.size(); ++i) {
+    EXPECT_EQ(itemised_body[i], whole_body[i]) << i;
+  }
+  EXPECT_EQ(itemised.numberings(), whole.numberings());
+  EXPECT_EQ(itemised.footnotes(), whole.footnotes());
 }
 
 }  // namespace

@@ -5,9 +5,9 @@ more than a few bytes a byte.
 Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 
 For each shape of input (one long line of words, emphasis and formulas,
-many short paragraphs of the same, one long code block, many headings of
-one text, a line of inline notes, paragraphs each with a note, and a note
-defined again after each reference), at two sizes (SMALL and LARGE bytes),
+many short paragraphs of the same, one long code block, one long list, many
+headings of one text, a line of inline notes, paragraphs each with a note,
+and a note defined again after each reference), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
 input costs, the start-up and the libraries' memory cancelling out. A road
@@ -35,6 +35,9 @@ BOUNDS = {
     ("reformat", "many short paragraphs"): 4.0,
     ("write", "one long code block"): 4.0,
     ("reformat", "one long code block"): 4.0,
+    # A list goes from the parser to the writers an item at a time.
+    ("write", "one long list"): 4.0,
+    ("reformat", "one long list"): 4.0,
     # The numbered ids of headings are told by the number their text
     # reached, not kept one by one.
     ("write", "many headings of one text"): 4.0,
@@ -69,13 +72,15 @@ def main():
         sys.exit(__doc__)
     host, bench = sys.argv[1], sys.argv[2]
     sys.path.insert(0, bench)
-    from markdown_inputs import (CODE_LINE, HEADING, LINE_UNIT, NOTE_PARAGRAPH,  # noqa: E402
-                                 NOTE_UNIT, PARAGRAPH, REDEFINED_NOTE, write_input)
+    from markdown_inputs import (CODE_LINE, HEADING, LINE_UNIT, LIST_ITEM,  # noqa: E402
+                                 NOTE_PARAGRAPH, NOTE_UNIT, PARAGRAPH, REDEFINED_NOTE,
+                                 write_input)
     # Each shape: its repeated unit and its end.
     shapes = {
         "one long line": (LINE_UNIT, "\n"),
         "many short paragraphs": (PARAGRAPH, ""),
         "one long code block": (CODE_LINE, ""),
+        "one long list": (LIST_ITEM, ""),
         "many headings of one text": (HEADING, ""),
         "one line of notes": (NOTE_UNIT, "\n"),
         "paragraphs with notes": (NOTE_PARAGRAPH, ""),

@@ -1,0 +1,69 @@
+// "reformat" gives the formatter each top-level list an item at a time: the
+// text is the one the lists formatted whole give, markers, numbers, task
+// boxes and the notes of the items included, under every flag.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flag_combinations.hpp"
+#include "mirvel/parser/gfm.hpp"
+#include "mirvel/pipeline.hpp"
+
+namespace mirvel::formatter {
+namespace {
+
+using test::every_flag_combination;
+using test::flags_of;
+
+
+TEST(ListItems, ReformatOfListsIsTheWholeListsFormatted) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"bullets and numbers", "- a\n- b\n\n3. c\n4. d\n"},
+      // A list after a list of its kind takes the other markers, and the
+      // next one the first again; a paragraph between them ends the run.
+      {"lists one after another", "- a\n\n\n- b\n\n\n- c\n\npara\n\n- d\n\n1. e\n\n\n1. f\n"},
+      {"numbers from nine on", "9. a\n10. b\n11. c\n"},
+      {"loose items of several blocks", "- a\n\n  more\n\n- b\n\n  > quote\n\n- ```\n  code\n  ```\n"},
+      {"nested lists", "- a\n  - b\n    1. c\n- d\n"},
+      {"task items", "- [ ] a\n- [x] b\n- [ ]\n- [x] [x] text like a box\n"},
+      {"empty items", "-\n- a\n-\n"},
+      {"notes in items", "- a[^n]\n- b^[inline *note*]\n\nafter[^n]\n\n[^n]: The note.\n"},
+      {"a list first and last", "- first\n\npara\n\n1. last"},
+      {"a long item", "- " + std::string(300, 'w') + " words to wrap " + std::string(90, 'x') +
+                          "\n- next\n"},
+  };
+  const std::vector<FormatOptions> all = every_flag_combination();
+  for (const auto& [name, markdown] : cases) {
+    for (const FormatOptions& options : all) {
+      const std::string whole =
+          pipeline::format_document(pipeline::parse_markdown(markdown, {}), options);
+      EXPECT_EQ(pipeline::reformat(markdown, {}, options), whole)
+          << name << ", flags " << flags_of(options) << ":\n"
+          << markdown;
+    }
+  }
+}
+
+// A long list's first text is handed on while the parser has read a small
+// part of it, and the text is the one the list formatted whole gives.
+TEST(ListItems, ALongListIsHandedOnAsItIsWritten) {
+  std::string markdown;
+  for (int i = 0; markdown.size() < (std::size_t{1} << 23); ++i) {
+    markdown += "- An item " + std::to_string(i) + " with *emphasis* and $x^2$.\n";
+  }
+  std::string text;
+  std::size_t read_at_first_text = 0;
+  parser::gfm::reset_parsed_bytes();
+  pipeline::reformat(markdown, {}, {}, [&](std::string_view piece) {
+    if (text.empty()) read_at_first_text = parser::gfm::parsed_bytes();
+    text += piece;
+  });
+  EXPECT_LT(read_at_first_text, markdown.size() / 4);
+  EXPECT_EQ(text, pipeline::format_document(pipeline::parse_markdown(markdown, {}), {}));
+}
+
+}  // namespace
+}  // namespace mirvel::formatter
