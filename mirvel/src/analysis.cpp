@@ -144,6 +144,10 @@ void AstCounts::observe_top_level_item(const Blocks& item) {
   observe_cited(item);
 }
 
+void AstCounts::observe_top_level_row(const Row& row) {
+  for (const Cell& cell : row) observe_cited(cell);
+}
+
 void AstCounts::observe_cited(std::span<const Block> blocks) {
   if (!citer::parse::has_key_marks(blocks)) {
     observe_blocks(blocks);

@@ -405,33 +405,45 @@ velmora::Alignment alignment_of(std::uint8_t code) {
   }
 }
 
-OUT_OF_LINE void table_block(cmark_node* table, ParseContext& context, int depth,
-                             velmora::Blocks& out) {
-  velmora::Table result;
+// The table without its rows: its alignments.
+velmora::Table table_head(cmark_node* table) {
+  velmora::Table head;
   std::uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
   std::uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
-  result.alignments->reserve(columns);
+  head.alignments->reserve(columns);
   for (std::uint16_t i = 0; i < columns; ++i) {
-    result.alignments->push_back(alignment_of(alignments ? alignments[i] : 0));
+    head.alignments->push_back(alignment_of(alignments ? alignments[i] : 0));
   }
-  // The first row is the header, the others the body.
+  return head;
+}
+
+velmora::Row row_cells(cmark_node* row, ParseContext& context, int depth) {
+  velmora::Row cells;
+  cells.reserve(count_children(row));
+  for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
+    if (kind_of(cell) != Kind::TableCell) continue;
+    cells.push_back(one<velmora::Block>(velmora::Plain{children_inlines(cell, context, depth + 2)}));
+  }
+  return cells;
+}
+
+// The first row is the header, the others the body.
+void add_row(velmora::Table& table, velmora::Row row, bool& has_header) {
+  if (has_header) {
+    table.rows->push_back(std::move(row));
+  } else {
+    table.header = std::move(row);
+    has_header = true;
+  }
+}
+
+OUT_OF_LINE void table_block(cmark_node* table, ParseContext& context, int depth,
+                             velmora::Blocks& out) {
+  velmora::Table result = table_head(table);
   result.rows->reserve(count_children(table));
   bool has_header = false;
   for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
-    if (kind_of(row) != Kind::TableRow) continue;
-    velmora::Row cells;
-    cells.reserve(count_children(row));
-    for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
-      if (kind_of(cell) != Kind::TableCell) continue;
-      cells.push_back(
-          one<velmora::Block>(velmora::Plain{children_inlines(cell, context, depth + 2)}));
-    }
-    if (has_header) {
-      result.rows->push_back(std::move(cells));
-    } else {
-      result.header = std::move(cells);
-      has_header = true;
-    }
+    if (kind_of(row) == Kind::TableRow) add_row(result, row_cells(row, context, depth), has_header);
   }
   out.emplace_back(std::move(result));
 }
@@ -864,10 +876,10 @@ void list_in_items(cmark_node* list, gfm::BlockByBlock& blocks, ParseContext& co
                    const BlockSink& sink, const ListPieces* lists) {
   velmora::Block whole = list_head(list);
   if (lists != nullptr) lists->open(velmora::Block(whole));
-  while (cmark_node* item = blocks.next_item()) {
+  while (cmark_node* item = blocks.next_child()) {
     if (!is_item(item)) continue;
     velmora::Blocks converted = item_blocks(item, context, 0);
-    blocks.release_item();
+    blocks.release_child();
     if (lists != nullptr) {
       lists->add(std::move(converted));
     } else {
@@ -876,6 +888,30 @@ void list_in_items(cmark_node* list, gfm::BlockByBlock& blocks, ParseContext& co
   }
   if (lists != nullptr) {
     lists->close();
+  } else {
+    sink(std::move(whole));
+  }
+}
+
+// A top-level table, converted a row at a time as the parser gives them and
+// handed to `tables`, or without them gathered into one table for `sink`.
+void table_in_rows(cmark_node* table, gfm::BlockByBlock& blocks, ParseContext& context,
+                   const BlockSink& sink, const TablePieces* tables) {
+  velmora::Table whole = table_head(table);
+  if (tables != nullptr) tables->open(whole);
+  bool has_header = false;
+  while (cmark_node* row = blocks.next_child()) {
+    if (kind_of(row) != Kind::TableRow) continue;
+    velmora::Row cells = row_cells(row, context, 0);
+    blocks.release_child();
+    if (tables != nullptr) {
+      tables->add(std::move(cells));
+    } else {
+      add_row(whole, std::move(cells), has_header);
+    }
+  }
+  if (tables != nullptr) {
+    tables->close();
   } else {
     sink(std::move(whole));
   }
@@ -894,10 +930,10 @@ namespace {
 
 // Converts the top-level blocks one by one, each as soon as its inlines are
 // parsed, and releases it before the next is parsed. A long paragraph goes
-// to `pieces` a piece at a time, and a list to `lists` an item at a time, or
-// without them each whole to `sink`.
+// a piece at a time, a list an item at a time and a table a row at a time
+// to their receivers in `pieces`, or without them each whole to `sink`.
 void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockSink& sink,
-                  const ParagraphPieces* pieces, const ListPieces* lists) {
+                  const Pieces& pieces) {
   const std::vector<cmark_node*>& definitions = blocks.footnote_definitions();
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     context.footnote_definitions[std::to_string(i + 1)] = definitions[i];
@@ -906,11 +942,15 @@ void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockS
   velmora::Blocks converted;
   while (cmark_node* block = blocks.next()) {
     if (blocks.in_pieces()) {
-      paragraph_in_pieces(blocks, context, sink, pieces);
+      paragraph_in_pieces(blocks, context, sink, pieces.paragraphs);
       continue;
     }
-    if (blocks.in_items()) {
-      list_in_items(block, blocks, context, sink, lists);
+    if (blocks.in_children() && kind_of(block) == Kind::List) {
+      list_in_items(block, blocks, context, sink, pieces.lists);
+      continue;
+    }
+    if (blocks.in_children()) {
+      table_in_rows(block, blocks, context, sink, pieces.tables);
       continue;
     }
     add_block(block, context, 0, converted);
@@ -941,8 +981,7 @@ std::optional<velmora::Blocks> settled_part_blocks(std::string_view body, std::s
   velmora::Blocks converted;
   convert_each(
       blocks, context,
-      [&converted](velmora::Block block) { converted.push_back(std::move(block)); }, nullptr,
-      nullptr);
+      [&converted](velmora::Block block) { converted.push_back(std::move(block)); }, {});
   // Whether the part's end closed its last block is known once every block
   // is given.
   if (needs_budget || !blocks.ends_closed()) return std::nullopt;
@@ -993,7 +1032,7 @@ void parse_body_each(Body body, const ParseOptions& options, const BlockSink& si
   context.count_document_nodes = [&parsed](long long enough) {
     return parsed.whole_tree_nodes(enough);
   };
-  convert_each(parsed, context, sink, pieces.paragraphs, pieces.lists);
+  convert_each(parsed, context, sink, pieces);
 }
 
 }  // namespace
@@ -1008,8 +1047,8 @@ void parse_each(std::string_view markdown, const ParseOptions& options, const Bl
 
 // The first blocks of a long text, where the rest cannot change them, are
 // handed on before the rest is parsed; the parse of the whole text then gives
-// them again, and they are dropped. Not where paragraphs or lists go in
-// pieces, which reach no sink and so could not be counted off.
+// them again, and they are dropped. Not where blocks go in pieces, which
+// reach no sink and so could not be counted off.
 void parse_each_with_pieces(std::string_view markdown, const ParseOptions& options,
                             const BlockSink& sink, const Pieces& pieces, PieceSizes sizes) {
   velmora::Pandoc front_matter;
@@ -1021,7 +1060,7 @@ void parse_each_with_pieces(std::string_view markdown, const ParseOptions& optio
                         !prepass::has_crowded_line(markdown)};
   if (!body.as_it_is) body.prepared = prepared_body(take_front_matter(markdown, front_matter));
   std::optional<velmora::Blocks> first;
-  if (pieces.paragraphs == nullptr && pieces.lists == nullptr) {
+  if (pieces.paragraphs == nullptr && pieces.lists == nullptr && pieces.tables == nullptr) {
     first = settled_first_blocks(body.text(), options);
   }
   if (!first) return parse_body_each(std::move(body), options, sink, pieces, sizes, front_matter);

@@ -77,6 +77,21 @@ parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
           .close = [&sink] { sink.close_list(); }};
 }
 
+// A table's rows counted as the table would be, then written by `sink`.
+parser::TablePieces counted_tables(analysis::AstCounts& counts, DocxSink& sink) {
+  return {.open =
+              [&counts, &sink](const velmora::Table& table) {
+                counts.observe_top_level(table);
+                sink.open_table(table);
+              },
+          .add =
+              [&counts, &sink](velmora::Row row) {
+                counts.observe_top_level_row(row);
+                sink.add_table_row(row);
+              },
+          .close = [&sink] { sink.close_table(); }};
+}
+
 // A text sink that gathers the text, for the callers that need it whole.
 struct AppendTo {
   std::string& text;
@@ -150,9 +165,10 @@ Package write_markdown(std::string_view text, const ParseOptions& parse,
     analysis::AstCounts counts;
     const parser::ParagraphPieces paragraphs = counted_pieces(counts, sink);
     const parser::ListPieces lists = counted_lists(counts, sink);
+    const parser::TablePieces tables = counted_tables(counts, sink);
     parser::parse_each_with_pieces(
         text, parse, counted(counts, [&sink](velmora::Block block) { sink.add(block); }),
-        {&paragraphs, &lists});
+        {&paragraphs, &lists, &tables});
     counts.record();
     return std::move(sink).finish();
   } catch (const velmora::Failure&) {
@@ -265,9 +281,13 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
       .open = [&sink](const velmora::Block& list) { sink.open_list(list); },
       .add = [&sink](velmora::Blocks item) { sink.add_list_item(std::move(item)); },
       .close = [&sink] { sink.close_list(); }};
+  const parser::TablePieces tables{
+      .open = [&sink](const velmora::Table& table) { sink.open_table(table); },
+      .add = [&sink](velmora::Row row) { sink.add_table_row(std::move(row)); },
+      .close = [&sink] { sink.close_table(); }};
   parser::parse_each_with_pieces(
       text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); },
-      {&paragraphs, &lists});
+      {&paragraphs, &lists, &tables});
   std::move(sink).finish();
 }
 

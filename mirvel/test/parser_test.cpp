@@ -755,6 +755,7 @@ TEST(ParserBlockByBlock, JoinsAdjacentTextsAsTheParserDoes) {
       "***a** b* `c` d <span>e</span> f\n",
       "| a &amp; b | c\\|d |\n|---|---|\n| *e* f | g ~~h~~ i |\n",
       "> q &copy; r\n> - s [t] u\n",
+      "- a &amp; *b* c\n- d \\* e\n",
       "*a *b *c *d e* f* g* h*\n",
   };
   namespace gfm = mirvel::parser::gfm;
@@ -769,10 +770,18 @@ TEST(ParserBlockByBlock, JoinsAdjacentTextsAsTheParserDoes) {
         whole += node_list(block);
       }
     }
+    // A list or a table comes as it opens, its items or rows after it.
     std::string by_block;
     gfm::BlockByBlock blocks(text, nullptr);
     const gfm::Document::Use use(blocks.document());
-    while (cmark_node* block = blocks.next()) by_block += node_list(block);
+    while (cmark_node* block = blocks.next()) {
+      if (!blocks.in_children()) {
+        by_block += node_list(block);
+        continue;
+      }
+      by_block.append(cmark_node_get_type_string(block)).append(" \n");
+      while (cmark_node* child = blocks.next_child()) by_block += node_list(child);
+    }
     EXPECT_EQ(by_block, whole) << text;
   }
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "ast_build.hpp"
+#include "mirvel/writer.hpp"
 #include "mirvel/writer/blocks.hpp"
 #include "mirvel/writer/inlines.hpp"
 #include "writer_support.hpp"
@@ -101,6 +102,78 @@ TEST(WriterBlocks, ABodyCodeBlockOrListHandedOnAsItGoesGivesWhatItGivesWhole) {
   ASSERT_EQ(streamed.size(), whole.size());
   EXPECT_GT(streamed.size(), 12u);
   for (std::size_t i = 0; i < streamed.size(); ++i) EXPECT_EQ(streamed[i], whole[i]) << i;
+}
+
+// A body written by one Writer, its tables given a row at a time, as the
+// parser gives a top-level table, and gathered again as they come out.
+std::vector<DocumentChild> written_with_tables_in_rows(const velmora::Blocks& blocks) {
+  std::vector<DocumentChild> body;
+  std::optional<el::table::Table> open;
+  writer::PieceSinks pieces{
+      .tables = {.open =
+                     [&open](const el::table::Table& table) {
+                       EXPECT_FALSE(open);
+                       EXPECT_TRUE(table.rows.empty());
+                       open = table;
+                     },
+                 .add =
+                     [&open](el::table_row::TableRow& row) {
+                       ASSERT_TRUE(open);
+                       open->rows.push_back(std::move(row));
+                     },
+                 .close =
+                     [&open, &body] {
+                       ASSERT_TRUE(open);
+                       body.emplace_back(std::move(*open));
+                       open.reset();
+                     }}};
+  writer::Writer writer({.convert_math = false}, {},
+                        [&body](DocumentChild& child) { body.push_back(std::move(child)); },
+                        std::move(pieces));
+  writer.start_document("");
+  for (const velmora::Block& block : blocks) {
+    const auto* source = std::get_if<velmora::Table>(&block);
+    if (source == nullptr) {
+      writer.add(block);
+      continue;
+    }
+    velmora::Table head;
+    head.alignments = *source->alignments;
+    writer.open_table(head);
+    writer.add_table_row(*source->header);
+    for (const velmora::Row& row : *source->rows) writer.add_table_row(row);
+    writer.close_table();
+  }
+  EXPECT_FALSE(open);
+  std::move(writer).finish();
+  return body;
+}
+
+// The rows' alignments, a table right after a table set apart by an empty
+// paragraph, rows without cells and a table left without rows come out the
+// same either way.
+TEST(WriterBlocks, ATableGivenARowAtATimeIsWrittenAsTheTableGivenWhole) {
+  velmora::Block aligned = table({cell("a"), cell("b")}, {{cell("1"), cell("2")}});
+  *std::get<velmora::Table>(aligned).alignments = {velmora::Alignment::AlignRight,
+                                                   velmora::Alignment::AlignCenter};
+  const velmora::Row noted = {only(plain({str("noted"), note(only(para("in a cell")))}))};
+  const velmora::Blocks blocks = {
+      aligned,
+      table({cell("right after")}, {{}, {cell("after an empty row")}}),
+      table({}, {{}}),
+      para("between"),
+      table({cell("h")}, {noted}),
+      quote({para("quoted")}),
+      table({cell("after a quote")}, {}),
+  };
+  const auto whole = test::written_model(velmora::Pandoc{{}, blocks, {1, 20}},
+                                         {.convert_math = false})
+                         .document()
+                         .children;
+  const auto in_rows = written_with_tables_in_rows(blocks);
+  ASSERT_EQ(in_rows.size(), whole.size());
+  EXPECT_GT(whole.size(), 6u);
+  for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(in_rows[i], whole[i]) << i;
 }
 
 TEST(WriterBlocks, HeadingsTakeTheirLevelsStyleAndADistinctBookmark) {

@@ -15,28 +15,35 @@ using elements::paragraph::ParagraphChild;
 
 namespace {
 
+template <typename Visit>
+void for_each_cell_paragraph(elements::table::Table& table, const Visit& visit);
+
+// Calls `visit` for every paragraph of the row's cells.
+template <typename Visit>
+void for_each_row_paragraph(elements::table_row::TableRow& row, const Visit& visit) {
+  for (auto& cell : row.cells) {
+    // A further kind of content must be walked here too, which the visit
+    // below enforces by not compiling.
+    for (auto& content : cell.children) {
+      std::visit(
+          [&](auto& held) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Paragraph>) {
+              visit(held);
+            } else {
+              static_assert(std::is_same_v<std::decay_t<decltype(held)>,
+                                           elements::table_cell::NestedTable>);
+              for_each_cell_paragraph(*held, visit);
+            }
+          },
+          content);
+    }
+  }
+}
+
 // Calls `visit` for every paragraph of the table's cells, row by row.
 template <typename Visit>
 void for_each_cell_paragraph(elements::table::Table& table, const Visit& visit) {
-  for (auto& row : table.rows) {
-    for (auto& cell : row.cells) {
-      // A further kind of content must be walked here too, which the visit
-      // below enforces by not compiling.
-      for (auto& content : cell.children) {
-        std::visit(
-            [&](auto& held) {
-              if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Paragraph>) {
-                visit(held);
-              } else {
-                static_assert(std::is_same_v<std::decay_t<decltype(held)>,
-                                             elements::table_cell::NestedTable>);
-                for_each_cell_paragraph(*held, visit);
-              }
-            },
-            content);
-      }
-    }
-  }
+  for (auto& row : table.rows) for_each_row_paragraph(row, visit);
 }
 
 // Calls `visit` for the paragraph a block is, or for those of its cells.
@@ -170,11 +177,33 @@ PackageWriter::PackageWriter(DocumentPart where) {
 // Each paragraph is prepared in one pass over its children: the comments of
 // its range starts gathered, its pictures numbered and its external
 // hyperlinks related, each in the children's order.
+// Prepares every part of the paragraphs it is given, as the body writes them.
+struct PackageWriter::PrepareParts {
+  PackageWriter& writer;
+  void operator()(Paragraph& paragraph) const {
+    for (ParagraphChild& part : paragraph.children) writer.prepare(part);
+  }
+};
+
 void PackageWriter::add(document::DocumentChild& child) {
-  for_each_paragraph(child, [&](Paragraph& paragraph) {
-    for (ParagraphChild& part : paragraph.children) prepare(part);
-  });
+  for_each_paragraph(child, PrepareParts{*this});
   document::Document::add_block(document_, child);
+  drain_document();
+}
+
+void PackageWriter::open_table(const elements::table::Table& table) {
+  table.write_start(document_);
+  drain_document();
+}
+
+void PackageWriter::add_table_row(elements::table_row::TableRow& row) {
+  for_each_row_paragraph(row, PrepareParts{*this});
+  xml_builder::append_part_child(document_, row);
+  drain_document();
+}
+
+void PackageWriter::close_table() {
+  elements::table::Table::write_end(document_);
   drain_document();
 }
 

@@ -5,9 +5,9 @@ more than a few bytes a byte.
 Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 
 For each shape of input (one long line of words, emphasis and formulas,
-many short paragraphs of the same, one long code block, one long list, many
-headings of one text, a line of inline notes, paragraphs each with a note,
-and a note defined again after each reference), at two sizes (SMALL and LARGE bytes),
+many short paragraphs of the same, one long code block, one long list, one
+long table, many headings of one text, a line of inline notes, paragraphs
+each with a note, and a note defined again after each reference), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
 input costs, the start-up and the libraries' memory cancelling out. A road
@@ -35,9 +35,13 @@ BOUNDS = {
     ("reformat", "many short paragraphs"): 4.0,
     ("write", "one long code block"): 4.0,
     ("reformat", "one long code block"): 4.0,
-    # A list goes from the parser to the writers an item at a time.
+    # A list goes from the parser to the writers an item at a time, and a
+    # table a row at a time; the formatter keeps the text of the table's
+    # cells until its last row, which may widen a column.
     ("write", "one long list"): 4.0,
     ("reformat", "one long list"): 4.0,
+    ("write", "one long table"): 4.0,
+    ("reformat", "one long table"): 4.0,
     # The numbered ids of headings are told by the number their text
     # reached, not kept one by one.
     ("write", "many headings of one text"): 4.0,
@@ -74,25 +78,26 @@ def main():
     sys.path.insert(0, bench)
     from markdown_inputs import (CODE_LINE, HEADING, LINE_UNIT, LIST_ITEM,  # noqa: E402
                                  NOTE_PARAGRAPH, NOTE_UNIT, PARAGRAPH, REDEFINED_NOTE,
-                                 write_input)
-    # Each shape: its repeated unit and its end.
+                                 TABLE_HEAD, TABLE_ROW, write_input)
+    # Each shape: its repeated unit, its end and its head.
     shapes = {
-        "one long line": (LINE_UNIT, "\n"),
-        "many short paragraphs": (PARAGRAPH, ""),
-        "one long code block": (CODE_LINE, ""),
-        "one long list": (LIST_ITEM, ""),
-        "many headings of one text": (HEADING, ""),
-        "one line of notes": (NOTE_UNIT, "\n"),
-        "paragraphs with notes": (NOTE_PARAGRAPH, ""),
-        "a note defined again and again": (REDEFINED_NOTE, ""),
+        "one long line": (LINE_UNIT, "\n", ""),
+        "many short paragraphs": (PARAGRAPH, "", ""),
+        "one long code block": (CODE_LINE, "", ""),
+        "one long list": (LIST_ITEM, "", ""),
+        "one long table": (TABLE_ROW, "", TABLE_HEAD),
+        "many headings of one text": (HEADING, "", ""),
+        "one line of notes": (NOTE_UNIT, "\n", ""),
+        "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),
+        "a note defined again and again": (REDEFINED_NOTE, "", ""),
     }
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
-        for shape, (unit, end) in shapes.items():
+        for shape, (unit, end, head) in shapes.items():
             paths = {}
             for size in (SMALL, LARGE):
                 paths[size] = os.path.join(tmp, f"{size}.md")
-                write_input(paths[size], unit, end, size)
+                write_input(paths[size], unit, end, size, head)
             inputs = {size: os.path.getsize(path) for size, path in paths.items()}
             for command in COMMANDS:
                 bound = BOUNDS[(command, shape)]

@@ -43,6 +43,9 @@ struct AstCounts {
   // Counts the blocks of one item of a top-level list, the list counted
   // before without its items.
   void observe_top_level_item(const velmora::Blocks& item);
+  // Counts the cells of one row of a top-level table, the table counted
+  // before without its rows.
+  void observe_top_level_row(const velmora::Row& row);
   void observe_inlines(const velmora::Inlines& inlines);
 
   // Stores the sixteen counters as analysis properties, then "b_mermaid_" + kind for each kind

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "mirvel/formatter/packed_texts.hpp"
 #include "mirvel/formatter/wrap.hpp"
 #include "mirvel/options.hpp"
 #include "velmora/ast.hpp"
@@ -35,12 +36,11 @@ struct Line {
 // pending: the blocks of one note that refers to notes in turn, whose
 // references are numbered as its definition is written; or, where `lines` is
 // not empty, the lines of notes formatted as they were queued, one after
-// another, each line's length before its text, so that a
-// paragraph of very many notes holds their text only.
+// another, so that a paragraph of very many notes holds their text only.
 struct PendingNote {
   std::uint64_t number = 0;
   velmora::Blocks blocks;
-  std::string lines;
+  PackedTexts lines;
 };
 
 // The state of one format run.
@@ -120,6 +120,12 @@ class Writer {
   void open_list(const velmora::Block& list);
   void add_list_item(velmora::Blocks item);
   void close_list();
+  // A top-level table a row at a time, the header first: the rows, one
+  // after another, are the table's; the text is written once the last has
+  // come, since every cell is padded to its column's widest.
+  void open_table(const velmora::Table& table);
+  void add_table_row(velmora::Row row);
+  void close_table();
   // Writes the notes still pending and the rest of the text.
   void finish() &&;
 
@@ -136,6 +142,8 @@ class Writer {
   std::unique_ptr<ParagraphStream> paragraph_;
   struct OpenList;
   std::unique_ptr<OpenList> list_;
+  struct OpenTable;
+  std::unique_ptr<OpenTable> table_;
   std::string pending_;             // text not yet handed on
   bool wrote_any_ = false;          // some text was written (handed on or pending)
   bool handed_on_ = false;          // some text was handed on
@@ -165,6 +173,32 @@ class ItemMarkers {
 // The lines of one list item behind its marker: task box and indentation.
 std::vector<Line> format_item(velmora::Blocks item, const std::string& marker, std::int32_t width,
                               WriteContext& context);
+
+// A pipe table given a row at a time, the header first: the text of each
+// row's cells is kept packed until the table ends, when every cell is padded
+// to its column's display width and the rows are written one after another,
+// the separator of the columns' alignments under the header.
+class TableText {
+ public:
+  explicit TableText(std::vector<velmora::Alignment> alignments);
+  void add(velmora::Row row, WriteContext& context);
+  // Appends the next row's text to `out`, a line end before every row but
+  // the first and no line end after the last; false once every row is.
+  bool append_next_row(std::string& out);
+
+ private:
+  std::vector<velmora::Alignment> alignments_;
+  PackedTexts cells_;
+  std::vector<std::size_t> column_widths_;
+  // Runs of rows of one number of cells: (cells, rows).
+  std::vector<std::pair<std::size_t, std::size_t>> row_sizes_;
+  // Where append_next_row is: the run, the row in it, the rows written, the
+  // next cell's text.
+  std::size_t run_ = 0;
+  std::size_t in_run_ = 0;
+  std::size_t written_ = 0;
+  std::size_t cell_at_ = 0;
+};
 
 // The lines of a list: markers, task boxes and indentation of every item.
 std::vector<Line> format_list(velmora::OrderedList list, std::int32_t width, WriteContext& context,

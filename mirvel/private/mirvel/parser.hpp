@@ -70,11 +70,21 @@ struct ListPieces {
   std::function<void()> close;
 };
 
+// Where a top-level table goes instead of the sink: the table without its
+// rows (its alignments), then its rows one at a time, the header first,
+// then its end.
+struct TablePieces {
+  std::function<void(const velmora::Table&)> open;
+  std::function<void(velmora::Row)> add;
+  std::function<void()> close;
+};
+
 // The receivers of blocks that come in pieces; a block whose receiver is
 // missing goes whole to the sink.
 struct Pieces {
   const ParagraphPieces* paragraphs = nullptr;
   const ListPieces* lists = nullptr;
+  const TablePieces* tables = nullptr;
 };
 
 // A paragraph whose text is longer than `long_paragraph` bytes is parsed a
@@ -104,8 +114,8 @@ struct PieceSizes {
 void parse_each(std::string_view markdown, const ParseOptions& options, const BlockSink& sink);
 
 // Parses as parse_each does, but long top-level paragraphs go to
-// `pieces.paragraphs` a piece at a time, and top-level lists to
-// `pieces.lists` an item at a time.
+// `pieces.paragraphs` a piece at a time, top-level lists to `pieces.lists`
+// an item at a time and top-level tables to `pieces.tables` a row at a time.
 void parse_each_with_pieces(std::string_view markdown, const ParseOptions& options,
                             const BlockSink& sink, const Pieces& pieces, PieceSizes sizes = {});
 

@@ -55,6 +55,19 @@ struct ParagraphPieceSink {
   std::function<void()> close;
 };
 
+// Receives a table of the body that comes a row at a time: the table
+// without rows, then each row, then its end.
+struct TablePieceSink {
+  std::function<void(const ooxpack::documents::elements::table::Table&)> open;
+  std::function<void(ooxpack::documents::elements::table_row::TableRow&)> add;
+  std::function<void()> close;
+};
+
+struct PieceSinks {
+  ParagraphPieceSink paragraphs;
+  TablePieceSink tables;
+};
+
 // One write fed block by block: each block's body children are handed to the
 // sink at once, so that neither the documents nor the model of
 // the whole body need to be held. Throws velmora::Failure for an unreadable
@@ -62,7 +75,7 @@ struct ParagraphPieceSink {
 class Writer {
  public:
   Writer(const WriteOptions& options, citer::render::CitationResults citations, ChildSink sink,
-         ParagraphPieceSink pieces = {}, ooxpack::documents::PackageWriter* notes = nullptr);
+         PieceSinks pieces = {}, ooxpack::documents::PackageWriter* notes = nullptr);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -84,6 +97,12 @@ class Writer {
   void open_list(const velmora::Block& list);
   void add_list_item(const velmora::Blocks& item);
   void close_list();
+  // A top-level table given a row at a time, the header first, each row
+  // handed to the table piece sink as it is converted: the rows give the
+  // table that add() gives of them all.
+  void open_table(const velmora::Table& table);
+  void add_table_row(const velmora::Row& row);
+  void close_table();
   // Appends the bibliography and prints the citation warnings; the model
   // returned holds the lists of the write and the footnotes not written
   // into `notes` as they were converted, its body is what the sink received.
@@ -101,11 +120,15 @@ class Writer {
   bool after_table_ = false;
   std::size_t documents_ = 0;
   ChildSink sink_;
-  ParagraphPieceSink pieces_;
+  PieceSinks pieces_;
   // The children of the paragraph in pieces, before its direction is known.
   std::vector<ooxpack::documents::elements::paragraph::ParagraphChild> held_;
   bool pieces_started_ = false;
   std::optional<ListWriter> list_;  // the list given an item at a time
+  // The alignments of the table given a row at a time, and whether its
+  // start is written: a table without rows writes nothing.
+  std::vector<velmora::Alignment> table_alignments_;
+  bool table_started_ = false;
 };
 
 // The sources, as written, of the images that a write of the blocks fed to it

@@ -122,24 +122,6 @@ std::string cell_text(velmora::Cell cell, WriteContext& context) {
   return text_with_blank_ends(std::move(text));
 }
 
-std::vector<std::string> row_texts(std::vector<velmora::Cell> cells, WriteContext& context) {
-  std::vector<std::string> texts;
-  texts.reserve(cells.size());
-  for (velmora::Cell& cell : cells) texts.push_back(cell_text(std::move(cell), context));
-  return texts;
-}
-
-void write_table_row(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths,
-                     const std::vector<std::size_t>& column_widths, std::string& out) {
-  out += "| ";
-  for (std::size_t column = 0; column < cells.size(); ++column) {
-    if (column > 0) out += " | ";
-    out += cells[column];
-    out.append(column_widths[column] - widths[column], ' ');
-  }
-  out += " |";
-}
-
 // The separator of one column, `length` characters: dashes, with a colon on
 // the side (or both sides) the column is aligned to.
 void write_separator(velmora::Alignment alignment, std::size_t length, std::string& out) {
@@ -240,42 +222,61 @@ std::vector<Line> format_item(Blocks blocks, const std::string& marker, std::int
 // A pipe table: the header row first, every row padded to the same number of
 // cells and every cell to its column's display width, the columns' alignments
 // in the separator line; caption and relative widths are not written.
-std::string format_table(velmora::Table table, WriteContext& context) {
-  std::vector<std::vector<std::string>> rows;
-  rows.reserve(table.rows->size() + 1);
-  rows.push_back(row_texts(std::move(*table.header), context));
-  for (velmora::Row& row : *table.rows) rows.push_back(row_texts(std::move(row), context));
+TableText::TableText(std::vector<velmora::Alignment> alignments)
+    : alignments_(std::move(alignments)) {}
 
-  std::size_t columns = 0;
-  for (const auto& row : rows) columns = std::max(columns, row.size());
-  std::vector<std::size_t> column_widths(columns, 1);
-  std::vector<std::vector<std::size_t>> widths;
-  widths.reserve(rows.size());
-  for (auto& row : rows) {
-    row.resize(columns);
-    auto& row_widths = widths.emplace_back();
-    row_widths.reserve(columns);
-    for (std::size_t column = 0; column < columns; ++column) {
-      row_widths.push_back(display_width(row[column]));
-      column_widths[column] = std::max(column_widths[column], row_widths.back());
-    }
+void TableText::add(velmora::Row row, WriteContext& context) {
+  if (row.size() > column_widths_.size()) column_widths_.resize(row.size(), 1);
+  for (std::size_t column = 0; column < row.size(); ++column) {
+    const std::string text = cell_text(std::move(row[column]), context);
+    column_widths_[column] = std::max(column_widths_[column], display_width(text));
+    cells_.push_back(text);
   }
+  if (row_sizes_.empty() || row_sizes_.back().first != row.size()) {
+    row_sizes_.emplace_back(row.size(), 0);
+  }
+  ++row_sizes_.back().second;
+}
 
-  std::string out;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (r > 0) out += '\n';
-    write_table_row(rows[r], widths[r], column_widths, out);
-    if (r == 0) {
-      out += "\n|";
-      for (std::size_t column = 0; column < columns; ++column) {
-        if (column > 0) out += '|';
-        const velmora::Alignment alignment = column < table.alignments->size()
-                                                 ? (*table.alignments)[column]
-                                                 : velmora::Alignment::AlignDefault;
-        write_separator(alignment, column_widths[column] + 2, out);
-      }
-      out += '|';
+// A row with fewer cells than the table has columns is padded with empty
+// ones.
+bool TableText::append_next_row(std::string& out) {
+  if (run_ == row_sizes_.size()) return false;
+  const std::size_t cells = row_sizes_[run_].first;
+  const std::size_t columns = column_widths_.size();
+  if (written_ > 0) out += '\n';
+  out += "| ";
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (column > 0) out += " | ";
+    const std::string_view text = column < cells ? cells_.next(cell_at_) : std::string_view();
+    out += text;
+    out.append(column_widths_[column] - display_width(text), ' ');
+  }
+  out += " |";
+  if (written_ == 0) {
+    out += "\n|";
+    for (std::size_t column = 0; column < columns; ++column) {
+      if (column > 0) out += '|';
+      const velmora::Alignment alignment =
+          column < alignments_.size() ? alignments_[column] : velmora::Alignment::AlignDefault;
+      write_separator(alignment, column_widths_[column] + 2, out);
     }
+    out += '|';
+  }
+  ++written_;
+  if (++in_run_ == row_sizes_[run_].second) {
+    ++run_;
+    in_run_ = 0;
+  }
+  return true;
+}
+
+std::string format_table(velmora::Table table, WriteContext& context) {
+  TableText text(std::move(*table.alignments));
+  text.add(std::move(*table.header), context);
+  for (velmora::Row& row : *table.rows) text.add(std::move(row), context);
+  std::string out;
+  while (text.append_next_row(out)) {
   }
   return out;
 }
@@ -315,36 +316,19 @@ class BetweenBlocks {
   Saved saved_;
 };
 
-// A line's length goes before its text seven bits a byte, the low ones
-// first, the high bit set on every byte but the last: one byte for a line
-// of a short note.
-void append_note_line(std::string& lines, const std::string& text) {
-  std::uint64_t length = text.size();
-  for (; length >= 0x80; length >>= 7) lines += static_cast<char>(0x80 | (length & 0x7F));
-  lines += static_cast<char>(length);
-  lines += text;
-}
-
 // The lines of notes that wait for a write are handed on this many at a
 // time, so that a paragraph of very many notes never has them all as lines.
 constexpr std::size_t NOTE_LINES_AT_ONCE = 256;
 
-void give_queued_note_lines(const std::string& queued, std::vector<Line>& lines,
+void give_queued_note_lines(const PackedTexts& queued, std::vector<Line>& lines,
                             const NoteLinesSink& give) {
-  for (std::size_t at = 0; at < queued.size();) {
-    std::uint64_t length = 0;
-    for (int shift = 0;; shift += 7) {
-      const auto byte = static_cast<unsigned char>(queued[at++]);
-      length |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-      if ((byte & 0x80) == 0) break;
-    }
-    lines.push_back(Line{queued.substr(at, length), true});
-    at += length;
+  queued.for_each([&](std::string_view text) {
+    lines.push_back(Line{std::string(text), true});
     if (lines.size() == NOTE_LINES_AT_ONCE) {
       give(lines);
       lines.clear();
     }
-  }
+  });
 }
 
 }  // namespace
@@ -368,7 +352,7 @@ void queue_note(WriteContext& context, std::uint64_t number, velmora::Blocks blo
     return;
   }
   if (context.notes.empty() || context.notes.back().lines.empty()) context.notes.emplace_back();
-  for (const Line& line : formatted) append_note_line(context.notes.back().lines, line.text);
+  for (const Line& line : formatted) context.notes.back().lines.push_back(line.text);
 }
 
 // Takes every queued note out of the context and hands on its lines; notes
@@ -379,7 +363,7 @@ void write_pending_notes(WriteContext& context, const NoteLinesSink& give) {
   for (PendingNote& note : taken) {
     if (!note.lines.empty()) {
       give_queued_note_lines(note.lines, lines, give);
-      std::string().swap(note.lines);
+      note.lines.release();
     } else {
       for (Line& line : format_note(std::move(note), context)) lines.push_back(std::move(line));
     }

@@ -372,6 +372,41 @@ void Writer::close_list() {
   append_pending_notes();
 }
 
+// A table of the document formatted as format_block formats it, its depth
+// held while it is open.
+struct Writer::OpenTable {
+  OpenTable(WriteContext& context, const velmora::Table& table)
+      : nesting(context), text(*table.alignments) {}
+
+  Nesting nesting;
+  TableText text;
+};
+
+void Writer::open_table(const velmora::Table& table) {
+  table_ = std::make_unique<OpenTable>(context_, table);
+}
+
+void Writer::add_table_row(velmora::Row row) {
+  table_->text.add(std::move(row), context_);
+}
+
+// Written as add() writes the table's one line, a row at a time, and ends a
+// run of lists as any block does.
+void Writer::close_table() {
+  if (wrote_any_) write("\n");
+  std::string row;
+  while (table_->text.append_next_row(row)) {
+    write(row);
+    row.clear();
+  }
+  write("\n");
+  previous_blank_before_ = true;
+  table_.reset();
+  context_.at_document_start = false;
+  blocks_.interrupt();
+  append_pending_notes();
+}
+
 // The notes the block or paragraph just written references follow it, and
 // end a run of lists as a block that interrupts them does.
 void Writer::append_pending_notes() {

@@ -305,6 +305,12 @@ long long release_subtree(cmark_node* root) {
       node->next = node->first_child;
     }
     if (node->content.asize > 0) release(node->content.ptr);
+    // What an extension keeps beside a node (a table's alignments, a row's
+    // kind) goes with it, as the library's own freeing lets it go.
+    if (node->as.opaque != nullptr && node->extension != nullptr &&
+        node->extension->opaque_free_func != nullptr) {
+      node->extension->opaque_free_func(node->extension, &arena_mem, node);
+    }
     switch (node->type) {
       case CMARK_NODE_CODE_BLOCK:
         release_chunk(node->as.code.info);

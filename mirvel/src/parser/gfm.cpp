@@ -598,14 +598,14 @@ class BlockStream {
     cmark_parser_free(parser_);
   }
 
-  // The first top-level block that no later line can change, or a list,
-  // which no later line makes another block, as soon as it opens; reading as
-  // many chunks as that takes. nullptr once every block is taken.
+  // The first top-level block that no later line can change, or a list or
+  // table, which no later line makes another block, as soon as it opens;
+  // reading as many chunks as that takes. nullptr once every block is taken.
   cmark_node* first_closed() {
     while (true) {
       cmark_node* first = first_child(root());
       if (first != nullptr && (finished() || first != cmark_internals::last_child(root()) ||
-                               node_type(first) == CMARK_NODE_LIST)) {
+                               given_in_children(first))) {
         return first;
       }
       if (finished()) return nullptr;
@@ -613,17 +613,24 @@ class BlockStream {
     }
   }
 
-  // The first item left of `list`, a top-level block, once no later line can
-  // change it: the parser closes an item as the next one opens, and the last
-  // as the list closes, when a block follows it or the text ends. Reads as
-  // many chunks as that takes; nullptr once the list is closed and empty.
-  cmark_node* first_closed_item(cmark_node* list) {
+  // The first child left of `block`, a top-level list or table, once no
+  // later line can change it: the parser closes an item or a row as the next
+  // one opens, and the last as the block closes, when a block follows it or
+  // the text ends. Reads as many chunks as that takes; nullptr once the block
+  // is closed and empty.
+  cmark_node* first_closed_child(cmark_node* block) {
     while (true) {
-      cmark_node* item = first_child(list);
-      const bool closed = finished() || list != cmark_internals::last_child(root());
-      if (closed || (item != nullptr && item != cmark_internals::last_child(list))) return item;
+      cmark_node* child = first_child(block);
+      const bool closed = finished() || block != cmark_internals::last_child(root());
+      if (closed || (child != nullptr && child != cmark_internals::last_child(block))) {
+        return child;
+      }
       read_chunk();
     }
+  }
+
+  static bool given_in_children(cmark_node* block) {
+    return node_type(block) == CMARK_NODE_LIST || node_type(block) == CMARK_NODE_TABLE;
   }
 
   // Reads the rest of the text: its blocks are then all closed.
@@ -737,14 +744,14 @@ void BlockByBlock::collect_definitions(std::string_view text) {
   // A footnote definition's line starts with "[^".
   const bool footnotes = text.find("[^") != std::string_view::npos;
   while (cmark_node* block = stream.first_closed()) {
-    if (node_type(block) == CMARK_NODE_LIST) {
-      // Its items go as they close: a long list is never held whole. None is
-      // a definition, but one may hold a definition.
-      while (cmark_node* item = stream.first_closed_item(block)) {
-        cmark_node_unlink(item);
-        if (footnotes) keeps_definition(item);
+    if (BlockStream::given_in_children(block)) {
+      // Its items or rows go as they close: a long list or table is never
+      // held whole. None is a definition, but an item may hold one.
+      while (cmark_node* child = stream.first_closed_child(block)) {
+        cmark_node_unlink(child);
+        if (footnotes) keeps_definition(child);
         if (!resolvable_) return;
-        cmark_internals::release_subtree(item);
+        cmark_internals::release_subtree(child);
       }
     }
     cmark_node_unlink(block);
@@ -829,17 +836,18 @@ void BlockByBlock::release_given() {
 
 cmark_node* BlockByBlock::next() {
   const Document::Use use(document_);
-  // A list given is closed before it goes: its items left are read out.
-  while (list_ != nullptr && next_item() != nullptr) {
+  // A block given in children is closed before it goes: its children left
+  // are read out.
+  while (open_block_ != nullptr && next_child() != nullptr) {
   }
-  list_ = nullptr;
+  open_block_ = nullptr;
   release_given();
   release_piece();
   long_paragraph_ = nullptr;
   cmark_node* block = next_block();
   given_ = block;
-  if (block != nullptr && node_type(block) == CMARK_NODE_LIST) {
-    list_ = block;
+  if (block != nullptr && BlockStream::given_in_children(block)) {
+    open_block_ = block;
     return block;
   }
   if (block != nullptr && !rest_prepared_) {
@@ -855,24 +863,24 @@ cmark_node* BlockByBlock::next() {
   return block;
 }
 
-cmark_node* BlockByBlock::next_item() {
+cmark_node* BlockByBlock::next_child() {
   const Document::Use use(document_);
-  release_item();
-  cmark_node* item = stream_->first_closed_item(list_);
-  item_ = item;
-  if (item != nullptr && !rest_prepared_) {
-    settle(item, *lines_);
-    prepare(item);
+  release_child();
+  cmark_node* child = stream_->first_closed_child(open_block_);
+  child_ = child;
+  if (child != nullptr && !rest_prepared_) {
+    settle(child, *lines_);
+    prepare(child);
   }
-  return item;
+  return child;
 }
 
-void BlockByBlock::release_item() {
-  if (item_ == nullptr) return;
+void BlockByBlock::release_child() {
+  if (child_ == nullptr) return;
   const Document::Use use(document_);
-  cmark_node_unlink(item_);
-  released_nodes_ += cmark_internals::release_subtree(item_);
-  item_ = nullptr;
+  cmark_node_unlink(child_);
+  released_nodes_ += cmark_internals::release_subtree(child_);
+  child_ = nullptr;
 }
 
 namespace {
@@ -1001,12 +1009,13 @@ long long BlockByBlock::whole_tree_nodes(long long enough) {
   for (cmark_node* block = first_child(stream_->root()); block != nullptr;
        block = next_sibling(block)) {
     if (node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
-    if (block == list_) {
-      // The items not yet given; those before went with their nodes counted.
-      for (cmark_node* item = first_child(block); item != nullptr; item = next_sibling(item)) {
-        if (item == item_) continue;
-        settle(item, *lines_);
-        prepare(item);
+    if (block == open_block_) {
+      // The children not yet given; those before went with their nodes
+      // counted.
+      for (cmark_node* child = first_child(block); child != nullptr; child = next_sibling(child)) {
+        if (child == child_) continue;
+        settle(child, *lines_);
+        prepare(child);
       }
     } else if (block != given_) {
       settle(block, *lines_);

@@ -147,7 +147,8 @@ std::optional<ooxpack::types::alignment_type::AlignmentType> justification(
   return std::nullopt;
 }
 
-// Every cell's paragraphs justified as its column is aligned.
+}  // namespace
+
 el::table_row::TableRow table_row(const velmora::Row& row,
                                   const std::vector<velmora::Alignment>& alignments,
                                   ConvertContext& context) {
@@ -166,6 +167,8 @@ el::table_row::TableRow table_row(const velmora::Row& row,
   }
   return el::table_row::TableRow(std::move(cells));
 }
+
+namespace {
 
 // The header row first, then the body rows, the columns' alignments on their
 // cells' paragraphs; caption and widths are not used. A row without cells,

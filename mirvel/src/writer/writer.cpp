@@ -126,7 +126,7 @@ citer::render::CitationResults render_citations(DocumentList& documents, const s
 }
 
 Writer::Writer(const WriteOptions& options, citer::render::CitationResults citations,
-               ChildSink sink, ParagraphPieceSink pieces, ooxpack::documents::PackageWriter* notes)
+               ChildSink sink, PieceSinks pieces, ooxpack::documents::PackageWriter* notes)
     : docx_(reference_document(options.template_path)),
       context_{.style_mapping = build_style_mapping(docx_.styles().styles),
                .lists = ListInstances(replace_numbering(docx_)),
@@ -180,6 +180,36 @@ void Writer::close_list() {
   list_.reset();
 }
 
+void Writer::open_table(const velmora::Table& table) {
+  context_.after_quote = false;
+  table_alignments_ = *table.alignments;
+  table_started_ = false;
+}
+
+// A row without cells is left out, as add() leaves it out; the table starts
+// with its first row, after an empty paragraph when it follows a table.
+void Writer::add_table_row(const velmora::Row& row) {
+  if (row.empty()) return;
+  el::table_row::TableRow converted = table_row(row, table_alignments_, context_);
+  if (!table_started_) {
+    if (after_table_) {
+      DocumentChild separator = Paragraph();
+      sink_(separator);
+    }
+    pieces_.tables.open(el::table::Table());
+    table_started_ = true;
+  }
+  pieces_.tables.add(converted);
+}
+
+void Writer::close_table() {
+  if (table_started_) {
+    pieces_.tables.close();
+    after_table_ = true;
+  }
+  table_started_ = false;
+}
+
 void Writer::emit_converted() {
   for (DocumentChild& child : converted_) emit(child);
   converted_.clear();
@@ -197,7 +227,7 @@ void Writer::open_paragraph() {
 void Writer::add_to_paragraph(const velmora::Inlines& inlines) {
   ParagraphChildren children = convert_prose_piece(inlines, context_);
   if (pieces_started_) {
-    pieces_.add(children);
+    pieces_.paragraphs.add(children);
     return;
   }
   held_.insert(held_.end(), std::make_move_iterator(children.begin()),
@@ -209,15 +239,15 @@ void Writer::add_to_paragraph(const velmora::Inlines& inlines) {
 
 void Writer::close_paragraph() {
   if (!pieces_started_) start_pieces(false);
-  pieces_.close();
+  pieces_.paragraphs.close();
 }
 
 void Writer::start_pieces(bool right_to_left) {
   el::paragraph_property::ParagraphProperty property;
   if (right_to_left) property.bidi = true;
-  pieces_.open(property);
+  pieces_.paragraphs.open(property);
   pieces_started_ = true;
-  pieces_.add(held_);
+  pieces_.paragraphs.add(held_);
   held_.clear();
 }
 

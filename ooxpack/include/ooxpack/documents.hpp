@@ -61,6 +61,12 @@ class PackageWriter {
   void open_paragraph(const elements::paragraph_property::ParagraphProperty& property);
   void add_to_paragraph(std::vector<elements::paragraph::ParagraphChild>& children);
   void close_paragraph();
+  // A table of the body written a row at a time, its bytes those that add()
+  // writes for it whole: its start (the table's rows are not written), its
+  // rows one at a time (prepared in place as add() prepares them), its end.
+  void open_table(const elements::table::Table& table);
+  void add_table_row(elements::table_row::TableRow& row);
+  void close_table();
   // Writes a footnote into the footnotes part as it comes, its bytes those
   // the part gives it, so that the notes are not held until the body ends;
   // the caller may then drop it. The pictures of the notes are numbered after
@@ -79,6 +85,7 @@ class PackageWriter {
     std::vector<std::pair<std::uint64_t, std::string>> images;
     std::unordered_set<std::uint64_t> listed;
   };
+  struct PrepareParts;
   void prepare(elements::paragraph::ParagraphChild& part);
   void number_picture(elements::drawing::Drawing& drawing, PartImages& part);
   std::size_t media_index(elements::pic::Pic& picture);

@@ -78,8 +78,8 @@ class LineFinder;
 // PieceSizes). The tree of a whole document holds about 35
 // bytes per byte of Markdown, most of it inline nodes, and its blocks alone
 // some 4 bytes per byte; this way only the blocks still open are held, with
-// the block being given, and the footnote definitions. A top-level list is
-// given an item at a time, each as it closes.
+// the block being given, and the footnote definitions. A top-level list or
+// table is given an item or a row at a time, each as it closes.
 // The text must outlive the parse.
 class BlockByBlock {
  public:
@@ -130,16 +130,16 @@ class BlockByBlock {
   // resolved; nullptr after the last. The piece given before is released.
   cmark_node* next_piece();
 
-  // Whether the block given last is a top-level list, given as soon as it
-  // opens: its items come one at a time through next_item(), so that a long
-  // list is never held whole.
-  bool in_items() const { return list_ != nullptr; }
-  // The next item of that list, once no later line can change it, with its
-  // inlines parsed as in the whole list; nullptr after the last. The item
-  // given before is released.
-  cmark_node* next_item();
-  // Releases the item next_item() gave at once, once it is converted.
-  void release_item();
+  // Whether the block given last is a top-level list or table, given as
+  // soon as it opens: its items or rows come one at a time through
+  // next_child(), so that a long one is never held whole.
+  bool in_children() const { return open_block_ != nullptr; }
+  // The next item or row of that block, once no later line can change it,
+  // with its inlines parsed as in the whole block; nullptr after the last.
+  // The child given before is released.
+  cmark_node* next_child();
+  // Releases the child next_child() gave at once, once it is converted.
+  void release_child();
 
  private:
   // The end of the next piece, at or after `from` + `length`: after a
@@ -179,8 +179,8 @@ class BlockByBlock {
   cmark_node* long_paragraph_ = nullptr;  // given, its inlines in pieces
   std::size_t piece_from_ = 0;            // where its next piece starts
   cmark_node* piece_ = nullptr;           // given last
-  cmark_node* list_ = nullptr;            // given, its items one at a time
-  cmark_node* item_ = nullptr;            // given last
+  cmark_node* open_block_ = nullptr;      // given, its children one at a time
+  cmark_node* child_ = nullptr;           // given last
 };
 
 // The bytes of text whose block structure parses have read, in the whole

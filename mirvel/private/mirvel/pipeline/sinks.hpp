@@ -38,6 +38,10 @@ class DocxSink {
   void open_list(const velmora::Block& list) { writer_.open_list(list); }
   void add_list_item(const velmora::Blocks& item) { writer_.add_list_item(item); }
   void close_list() { writer_.close_list(); }
+  // A top-level table a row at a time (writer::Writer::open_table).
+  void open_table(const velmora::Table& table) { writer_.open_table(table); }
+  void add_table_row(const velmora::Row& row) { writer_.add_table_row(row); }
+  void close_table() { writer_.close_table(); }
   Package finish() &&;
 
  private:

@@ -49,6 +49,12 @@ void for_each_code_paragraph(const velmora::CodeBlock& code, const StyleMapping&
   }
 }
 
+// A table row of the cells, every cell's paragraphs justified as its column
+// is aligned.
+ooxpack::documents::elements::table_row::TableRow table_row(
+    const velmora::Row& row, const std::vector<velmora::Alignment>& alignments,
+    ConvertContext& context);
+
 // The body children of one block, in document order. Never fails.
 std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertContext& context);
 

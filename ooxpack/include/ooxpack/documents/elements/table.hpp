@@ -20,6 +20,10 @@ struct Table {
   explicit Table(std::vector<table_row::TableRow> rows) : rows(std::move(rows)) {}
 
   void write_into(xml_builder::Buffer& out) const;
+  // What write_into writes before the rows and after them, for a table
+  // written a row at a time.
+  void write_start(xml_builder::Buffer& out) const;
+  static void write_end(xml_builder::Buffer& out);
   std::string build() const;
   friend bool operator==(const Table&, const Table&) = default;
 };

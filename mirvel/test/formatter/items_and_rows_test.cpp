@@ -1,6 +1,7 @@
-// "reformat" gives the formatter each top-level list an item at a time: the
-// text is the one the lists formatted whole give, markers, numbers, task
-// boxes and the notes of the items included, under every flag.
+// "reformat" gives the formatter each top-level list an item at a time and
+// each table a row at a time: the text is the one the lists and tables
+// formatted whole give, markers, numbers, task boxes, padded cells and the
+// notes of items and cells included, under every flag.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using test::every_flag_combination;
 using test::flags_of;
 
 
-TEST(ListItems, ReformatOfListsIsTheWholeListsFormatted) {
+TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
   const std::pair<const char*, std::string> cases[] = {
       {"bullets and numbers", "- a\n- b\n\n3. c\n4. d\n"},
       // A list after a list of its kind takes the other markers, and the
@@ -34,6 +35,13 @@ TEST(ListItems, ReformatOfListsIsTheWholeListsFormatted) {
       {"a list first and last", "- first\n\npara\n\n1. last"},
       {"a long item", "- " + std::string(300, 'w') + " words to wrap " + std::string(90, 'x') +
                           "\n- next\n"},
+      {"a table", "| a | bb |\n|:-|--:|\n| ccc | *d* |\n| 漢字 | $x$ |\n"},
+      {"a table of its header only", "| a |\n|:-:|\n"},
+      {"rows of other lengths", "| a | b | c |\n|---|---|---|\n| 1 |\n| 1 | 2 | 3 | 4 |\n"},
+      {"notes and escapes in cells",
+       "| `a\\|b` | c[^n] |\n|---|---|\n| \\| | ^[in] |\n\nafter[^n]\n\n[^n]: The note.\n"},
+      {"tables after lists", "- a\n\n| t |\n|---|\n| u |\n\n- b\n\n\n- c\n"},
+      {"a table first and last", "| a |\n|---|\n\npara\n\n| b |\n|---|\n| c |"},
   };
   const std::vector<FormatOptions> all = every_flag_combination();
   for (const auto& [name, markdown] : cases) {
@@ -49,7 +57,7 @@ TEST(ListItems, ReformatOfListsIsTheWholeListsFormatted) {
 
 // A long list's first text is handed on while the parser has read a small
 // part of it, and the text is the one the list formatted whole gives.
-TEST(ListItems, ALongListIsHandedOnAsItIsWritten) {
+TEST(ItemsAndRows, ALongListIsHandedOnAsItIsWritten) {
   std::string markdown;
   for (int i = 0; markdown.size() < (std::size_t{1} << 23); ++i) {
     markdown += "- An item " + std::to_string(i) + " with *emphasis* and $x^2$.\n";
@@ -63,6 +71,19 @@ TEST(ListItems, ALongListIsHandedOnAsItIsWritten) {
   });
   EXPECT_LT(read_at_first_text, markdown.size() / 4);
   EXPECT_EQ(text, pipeline::format_document(pipeline::parse_markdown(markdown, {}), {}));
+}
+
+// A long table is padded to its widest cell, which its last row may hold.
+TEST(ItemsAndRows, ALongTableIsPaddedToItsWidestCellWhereverItIs) {
+  std::string markdown = "| a | b |\n|---|--:|\n";
+  for (int i = 0; i < 30000; ++i) markdown += "| " + std::to_string(i) + " | *c* |\n";
+  markdown += "| the widest cell of all | d |\n";
+  const std::string text = pipeline::reformat(markdown, {}, {});
+  EXPECT_EQ(text, pipeline::format_document(pipeline::parse_markdown(markdown, {}), {}));
+  EXPECT_TRUE(text.starts_with("| a                      | b   |\n"
+                               "|------------------------|----:|\n"
+                               "| 0                      | *c* |\n"))
+      << text.substr(0, 200);
 }
 
 }  // namespace

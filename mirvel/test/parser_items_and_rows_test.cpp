@@ -1,0 +1,230 @@
+// A top-level list or table is given as it opens and then an item or a row
+// at a time, each as it closes: the items or rows one after another are the
+// block a parse of the whole text gives, wherever the chunks of lines end,
+// and the parse holds about one item's or row's tree at a time.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ast_show.hpp"
+#include "mirvel/parser.hpp"
+#include "mirvel/parser/gfm.hpp"
+
+namespace {
+
+using mirvel::test::show;
+using velmora::Block;
+using velmora::Blocks;
+
+std::string whole_parse(const std::string& markdown) {
+  Blocks blocks;
+  mirvel::parser::parse_each_whole(markdown, {.preserve_html = true},
+                                   [&blocks](Block block) { blocks.push_back(std::move(block)); });
+  return show(blocks);
+}
+
+std::vector<Blocks>& items_of(Block& list) {
+  if (auto* ordered = std::get_if<velmora::OrderedList>(&list)) return ordered->items;
+  return std::get<velmora::BulletList>(list).items;
+}
+
+// The lists and tables given an item or a row at a time, each gathered into
+// the block it opened with, among the blocks given whole; the items and
+// rows counted. Every such block opens without children, gets one or more
+// and closes before the next block comes.
+std::string parse_in_children(const std::string& markdown, mirvel::parser::PieceSizes sizes,
+                              std::size_t& children) {
+  Blocks blocks;
+  std::optional<Block> open;
+  const mirvel::parser::ListPieces lists{
+      .open =
+          [&open](Block head) {
+            EXPECT_FALSE(open);
+            EXPECT_TRUE(items_of(head).empty());
+            open = std::move(head);
+          },
+      .add =
+          [&open, &children](Blocks item) {
+            ASSERT_TRUE(open);
+            ++children;
+            items_of(*open).push_back(std::move(item));
+          },
+      .close =
+          [&blocks, &open] {
+            ASSERT_TRUE(open);
+            EXPECT_FALSE(items_of(*open).empty());
+            blocks.push_back(std::move(*open));
+            open.reset();
+          },
+  };
+  bool has_header = false;
+  const mirvel::parser::TablePieces tables{
+      .open =
+          [&open, &has_header](const velmora::Table& head) {
+            EXPECT_FALSE(open);
+            EXPECT_TRUE(head.header->empty() && head.rows->empty());
+            open = head;
+            has_header = false;
+          },
+      .add =
+          [&open, &children, &has_header](velmora::Row row) {
+            ASSERT_TRUE(open);
+            ++children;
+            auto& table = std::get<velmora::Table>(*open);
+            if (has_header) {
+              table.rows->push_back(std::move(row));
+            } else {
+              table.header = std::move(row);
+              has_header = true;
+            }
+          },
+      .close =
+          [&blocks, &open, &has_header] {
+            ASSERT_TRUE(open);
+            EXPECT_TRUE(has_header);
+            blocks.push_back(std::move(*open));
+            open.reset();
+          },
+  };
+  mirvel::parser::parse_each_with_pieces(
+      markdown, {.preserve_html = true},
+      [&blocks, &open](Block block) {
+        EXPECT_FALSE(open) << "a block inside an open list or table";
+        blocks.push_back(std::move(block));
+      },
+      {.lists = &lists, .tables = &tables}, sizes);
+  EXPECT_FALSE(open) << "a list or table left open";
+  return show(blocks);
+}
+
+// Lists whose items depend on later lines (lazy lines, blank lines, nested
+// blocks, the marker that ends them) or on text anywhere in the document
+// (link references, notes), and tables, which a paragraph turns into and a
+// line that is no row ends, each placed across the ends of chunks.
+TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunksEnd) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"one item", "- a\n"},
+      {"no line end at the end", "- a\n- b"},
+      {"items of several lines", "- a\nlazy\n- b\n  more\n\n  para\n- c\n"},
+      {"blank lines between items", "- a\n\n- b\n\n\n- c\n\nafter\n"},
+      {"a marker of another kind ends the list", "- a\n+ b\n* c\n1. d\n2) e\n3) f\n"},
+      {"a paragraph ends the list", "1. a\n2. b\n\npara\n\n7. c\n8. d\n"},
+      {"empty items", "-\n- \n-\n  b\n-\n"},
+      {"nested lists", "- a\n  - b\n    1. c\n  - d\n- e\n\n  - f\n"},
+      {"blocks in items",
+       "- # heading\n- > quote\n  > more\n- ```\n  code\n\n  ```\n- | t |\n  |---|\n  | u |\n"
+       "-     indented\n- <div>\n  x\n  </div>\n"},
+      {"task items", "- [ ] a\n- [x] b [x](u)\n- [X] c\n  - [ ] d\n- e\n"},
+      {"references defined in and after items", "- [a]: /u\n- [a] [b]\n\n[b]: /v\n"},
+      {"notes referenced from items", "- a[^n]\n- b[^m] ^[inline]\n\n[^n]: one\n\n[^m]: two[^n]\n"},
+      {"a note defined in an item", "a[^l]\n\n- item\n\n  [^l]: in the list\n- next\n"},
+      {"lists one after another", "- a\n- b\n\n\n- c\n\n1. d\n\n\n1. e\n"},
+      {"tex delimiters and math", "- \\(a\\) $b$\n- \\[\n  c\n  \\]\n"},
+      {"line ends CRLF and CR", "- a\r\n- [x] b\r\n\r\n- c\r\rtext\r- d\r"},
+      {"a table", "| a | b |\n|:-|--:|\n| 1 | *2* |\n| $x$ | [r] |\n\n[r]: /u\n"},
+      {"a table of its header only", "| a |\n|---|\n"},
+      {"a table under paragraph lines", "para\nmore\n| a | b |\n|---|---|\n| c | d |\n"},
+      {"rows ended by a line that is no row", "| a |\n|---|\n| b |\nc\n\n|x|y|\n|-|-|\nz|w\n"},
+      {"rows of other lengths", "| a | b | c |\n|---|---|---|\n| 1 |\n| 1 | 2 | 3 | 4 |\n"},
+      {"escaped pipes, code and notes in cells",
+       "| `a\\|b` | c[^n] |\n|---|---|\n| \\| | ^[in] |\n\n[^n]: note\n"},
+      {"tables and lists one after another", "| a |\n|---|\n| b |\n- c\n- d\n\n| e |\n|---|\n"},
+  };
+  for (const auto& [name, markdown] : cases) {
+    const std::string whole = whole_parse(markdown);
+    for (const std::size_t read_whole : {std::size_t{0}, mirvel::parser::PieceSizes{}.read_whole}) {
+      for (std::size_t chunk = 1; chunk <= markdown.size() + 1; ++chunk) {
+        std::size_t children = 0;
+        const std::string given =
+            parse_in_children(markdown, {.chunk = chunk, .read_whole = read_whole}, children);
+        ASSERT_EQ(given, whole) << name << ", chunks of " << chunk << " bytes, read whole up to "
+                                << read_whole << ":\n"
+                                << markdown;
+      }
+    }
+  }
+}
+
+// A note copied into many items spends the budget of copies, which counts
+// the whole document's nodes: the items given and released are counted in,
+// so that the budget runs out where it does in a whole parse.
+TEST(ParserItemsAndRows, CountTowardsTheBudgetOfNoteCopiesAsInAWholeParse) {
+  std::string doubling;
+  for (int i = 0; i < 40; ++i) doubling += "- item " + std::to_string(i) + "[^d0]\n";
+  doubling += "\n";
+  for (int i = 0; i < 12; ++i) {
+    doubling += "[^d" + std::to_string(i) + "]: [^d" + std::to_string(i + 1) + "] [^d" +
+                std::to_string(i + 1) + "]\n\n";
+  }
+  doubling += "[^d12]: *x*\n";
+  const std::string whole = whole_parse(doubling);
+  ASSERT_NE(whole.find("Note[]"), std::string::npos) << "the budget is to be spent";
+  for (const std::size_t read_whole : {std::size_t{0}, mirvel::parser::PieceSizes{}.read_whole}) {
+    for (const std::size_t chunk : {1, 50, 4096}) {
+      std::size_t children = 0;
+      EXPECT_EQ(parse_in_children(doubling, {.chunk = chunk, .read_whole = read_whole}, children),
+                whole)
+          << "chunks of " << chunk << ", read whole up to " << read_whole;
+      EXPECT_EQ(children, 40u);
+    }
+  }
+}
+
+std::string long_list(int items, const std::string& end) {
+  std::string text;
+  for (int i = 0; i < items; ++i) {
+    text += "- An item " + std::to_string(i) + " with *emphasis* and $x^2$ in it.\n";
+  }
+  return text + end;
+}
+
+std::string long_table(int rows, const std::string& end) {
+  std::string text = "| a | b |\n|---|---|\n";
+  for (int i = 0; i < rows; ++i) {
+    text += "| A cell " + std::to_string(i) + " with *emphasis* | and $x^2$ in it |\n";
+  }
+  return text + end;
+}
+
+std::string small_tables(int tables, const std::string& end) {
+  std::string text;
+  for (int i = 0; i < tables; ++i) text += "| a | b |\n|:-|-:|\n| " + std::to_string(i) + " | d |\n\n";
+  return text + end;
+}
+
+// The peak of parse-tree bytes held while the text's lists and tables are
+// given an item or a row at a time and dropped.
+std::size_t parse_peak(const std::string& markdown) {
+  const mirvel::parser::ListPieces lists{
+      .open = [](Block) {}, .add = [](Blocks) {}, .close = [] {}};
+  const mirvel::parser::TablePieces tables{
+      .open = [](const velmora::Table&) {}, .add = [](velmora::Row) {}, .close = [] {}};
+  mirvel::parser::gfm::reset_held_peak();
+  mirvel::parser::parse_each_with_pieces(markdown, {}, [](Block) {},
+                                         {.lists = &lists, .tables = &tables});
+  return mirvel::parser::gfm::held_bytes_peak();
+}
+
+// The tree of a list's items or a table's rows held whole took some 20 bytes
+// per byte; a child at a time it is the same at twice the length (the
+// children of a chunk of lines exist at once), whether the text is read once
+// before for its definitions or not. What the table extension keeps beside
+// each row and table goes with it: kept, it grew with the rows and the
+// tables.
+TEST(ParserItemsAndRows, AParseHoldsTheChildrenStillOpenOnly) {
+  for (const auto& shape : {long_list, long_table, small_tables}) {
+    for (const char* end : {"", "\n[r]: /u\n", "\n[^n]: The note.\n"}) {
+      const std::string small = shape(40000, end);
+      const std::string large = shape(80000, end);
+      const std::size_t small_peak = parse_peak(small);
+      const std::size_t large_peak = parse_peak(large);
+      EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak << "; end " << end;
+    }
+  }
+}
+
+}  // namespace
