@@ -11,9 +11,8 @@ LINK_UNIT = "text *emph* [a link](/u) words "
 CODE_LINE = "    some code line in a long indented block\n"
 # Headings of one text: each gets an id of its own, numbered after the first.
 HEADING = "# A heading of the text\n\n"
-# One list of many items, which goes from the parser to the writers an item
-# at a time, and one table of many rows, a single block that the parser
-# holds whole until it ends.
+# One list of many items and one table of many rows, which go from the
+# parser to the writers an item or a row at a time.
 LIST_ITEM = "- an item of a long list\n"
 TABLE_HEAD = "| a | b |\n|---|---|\n"
 TABLE_ROW = "| a cell | another cell |\n"

@@ -5,8 +5,7 @@ Usage: bench/markdown_memory.py [BUILD_DIR] [MEGABYTES]   (default: build, 100)
 
 Builds inputs of about MEGABYTES each: one line of words, emphasis and
 formulas, as many short paragraphs of the same, one line of emphasis and
-links, one long code block, one long list; and, at a tenth of the size, one
-long table, which is held whole. It runs the host's "write" and
+links, one long code block, one long list and one long table. It runs the host's "write" and
 "reformat" on each under wait4, and prints the peak resident memory of the
 process, its ratio to the input's size (the goal: 4 or less) and the
 processor time. The package written from the long line is listed too: its
@@ -28,11 +27,10 @@ BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 MEGABYTES = int(sys.argv[2]) if len(sys.argv) > 2 else 100
 HOST = os.path.join(BUILD, "mirvel/host/mirvel")
 
-# Each shape: its unit, its end, its head and the share of MEGABYTES it is
-# built at.
-SHAPES = {"one long line": (LINE_UNIT, "\n", "", 1), "short paragraphs": (PARAGRAPH, "", "", 1),
-          "a line of links": (LINK_UNIT, "\n", "", 1), "a code block": (CODE_LINE, "", "", 1),
-          "a long list": (LIST_ITEM, "", "", 1), "a long table": (TABLE_ROW, "", TABLE_HEAD, 0.1)}
+# Each shape: its unit, its end and its head.
+SHAPES = {"one long line": (LINE_UNIT, "\n", ""), "short paragraphs": (PARAGRAPH, "", ""),
+          "a line of links": (LINK_UNIT, "\n", ""), "a code block": (CODE_LINE, "", ""),
+          "a long list": (LIST_ITEM, "", ""), "a long table": (TABLE_ROW, "", TABLE_HEAD)}
 
 
 def run(argv):
@@ -47,9 +45,9 @@ def run(argv):
 
 def main():
     with tempfile.TemporaryDirectory() as tmp:
-        for shape, (unit, end, head, share) in SHAPES.items():
+        for shape, (unit, end, head) in SHAPES.items():
             markdown = os.path.join(tmp, "input.md")
-            write_input(markdown, unit, end, int(MEGABYTES * share * 1_000_000), head)
+            write_input(markdown, unit, end, MEGABYTES * 1_000_000, head)
             size = os.path.getsize(markdown)
             for command in ("write", "reformat"):
                 output = os.path.join(tmp, "out.docx" if command == "write" else "out.md")
