@@ -14,7 +14,7 @@
 #include "mirvel/parser.hpp"
 #include "mirvel/parser/gfm.hpp"
 
-namespace {
+namespace parser_items_and_rows {
 
 using mirvel::test::show;
 using velmora::Block;
@@ -227,4 +227,4 @@ TEST(ParserItemsAndRows, AParseHoldsTheChildrenStillOpenOnly) {
   }
 }
 
-}  // namespace
+}  // namespace parser_items_and_rows

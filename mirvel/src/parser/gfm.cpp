@@ -827,11 +827,19 @@ cmark_node* BlockByBlock::next_block() {
 }
 
 void BlockByBlock::release_given() {
-  if (given_ == nullptr) return;
+  release_counted(given_);
+}
+
+void BlockByBlock::release_child() {
+  release_counted(child_);
+}
+
+void BlockByBlock::release_counted(cmark_node*& node) {
+  if (node == nullptr) return;
   const Document::Use use(document_);
-  cmark_node_unlink(given_);
-  released_nodes_ += cmark_internals::release_subtree(given_);
-  given_ = nullptr;
+  cmark_node_unlink(node);
+  released_nodes_ += cmark_internals::release_subtree(node);
+  node = nullptr;
 }
 
 cmark_node* BlockByBlock::next() {
@@ -873,14 +881,6 @@ cmark_node* BlockByBlock::next_child() {
     prepare(child);
   }
   return child;
-}
-
-void BlockByBlock::release_child() {
-  if (child_ == nullptr) return;
-  const Document::Use use(document_);
-  cmark_node_unlink(child_);
-  released_nodes_ += cmark_internals::release_subtree(child_);
-  child_ = nullptr;
 }
 
 namespace {

@@ -147,6 +147,8 @@ class BlockByBlock {
   // the inline notes begun in the piece, or the end.
   std::size_t piece_end(std::size_t from, std::size_t length) const;
   void release_piece();
+  // Releases the node given, its nodes counted as released, and forgets it.
+  void release_counted(cmark_node*& node);
   void collect_definitions(std::string_view text);
   void take_definitions(std::string_view text);
   bool keeps_definition(cmark_node* block);
