@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Checks that two builds give the same "reformat" text and the same "write"
-package parts for the Markdown corpus and for seeded note-heavy documents:
-inline notes, reference notes with duplicate, unused and undefined labels,
-notes holding lists, code, tables, links and notes. Run it before and after a
-change to how notes are parsed, written or formatted.
+package parts for the Markdown corpus and for seeded documents heavy in
+notes, lists and tables: inline notes, reference notes with duplicate,
+unused and undefined labels, notes holding lists, code, tables, links and
+notes; lists nested, ordered, of tasks, loose, one after another, holding
+pictures, links, code and quotes; tables aligned, ragged, after tables,
+holding pictures, links and notes. Run it before and after a change to how
+these are parsed, written or formatted.
 
-Usage: bench/notes_identity.py REFERENCE_BUILD_DIR [BUILD_DIR [COUNT [CORPUS]]]
+Usage: bench/markdown_identity.py REFERENCE_BUILD_DIR [BUILD_DIR [COUNT [CORPUS]]]
   (defaults: build, 300 generated documents, ../shared/corpus/markdown)
 """
 
@@ -65,23 +68,66 @@ def definition_body(rng):
     return first
 
 
+ITEM_STARTS = ["[ ] ", "[x] ", "# ", "> "]
+
+
+def item(rng, depth):
+    """One list item's text, its lines after the first not yet indented."""
+    text = rng.choice(ITEM_STARTS) if rng.random() < 0.3 else ""
+    text += sentence(rng, 1)
+    roll = rng.random()
+    if depth < 2 and roll < 0.2:
+        text += "\n" + list_block(rng, depth + 1)
+    elif roll < 0.3:
+        text += "\n\n```\ncode in an item\n```"
+    elif roll < 0.4:
+        text += "\n\nA second paragraph " + words(rng, 3)
+    return text
+
+
+def list_block(rng, depth=0):
+    ordered = rng.random() < 0.4
+    start = rng.choice([1, 1, 3, 10])
+    loose = rng.random() < 0.3
+    items = []
+    for i in range(rng.randint(1, 6)):
+        marker = f"{start + i}. " if ordered else "- "
+        items.append(marker + item(rng, depth).replace("\n", "\n" + " " * len(marker)))
+    return ("\n\n" if loose else "\n").join(items)
+
+
+def table_block(rng):
+    columns = rng.randint(1, 4)
+    head = "| " + " | ".join(words(rng, 1) for _ in range(columns)) + " |"
+    rule = "|" + "|".join(rng.choice(["---", ":--", "--:", ":-:"]) for _ in range(columns)) + "|"
+    rows = []
+    for _ in range(rng.randint(0, 5)):
+        cells = rng.randint(1, columns + 1)
+        rows.append("| " + " | ".join(sentence(rng, 1) for _ in range(cells)) + " |")
+    return "\n".join([head, rule] + rows)
+
+
 def document(rng):
     blocks = []
     for _ in range(rng.randint(1, 14)):
         roll = rng.random()
-        if roll < 0.35:
+        if roll < 0.3:
             blocks.append("[^" + rng.choice(LABELS) + "]: " + definition_body(rng))
         elif roll < 0.45:
-            blocks.append("- " + sentence(rng) + "\n- " + sentence(rng))
+            blocks.append(list_block(rng))
         elif roll < 0.5:
             blocks.append("> " + sentence(rng))
-        elif roll < 0.55:
-            blocks.append("| h | k |\n|---|---|\n| " + sentence(rng) + " | x |")
         elif roll < 0.6:
+            blocks.append(table_block(rng))
+        elif roll < 0.65:
             blocks.append("# " + sentence(rng))
         else:
             blocks.append(sentence(rng))
-    return "\n\n".join(blocks) + "\n"
+    # Blocks apart by a blank line, now and then by two, which end a list.
+    text = blocks[0]
+    for block in blocks[1:]:
+        text += ("\n\n\n" if rng.random() < 0.1 else "\n\n") + block
+    return text + "\n"
 
 
 def png(shade):
