@@ -422,7 +422,8 @@ velmora::Row row_cells(cmark_node* row, ParseContext& context, int depth) {
   cells.reserve(count_children(row));
   for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
     if (kind_of(cell) != Kind::TableCell) continue;
-    cells.push_back(one<velmora::Block>(velmora::Plain{children_inlines(cell, context, depth + 2)}));
+    cells.push_back(
+        one<velmora::Block>(velmora::Plain{children_inlines(cell, context, depth + 2)}));
   }
   return cells;
 }
@@ -979,9 +980,8 @@ std::optional<velmora::Blocks> settled_part_blocks(std::string_view body, std::s
     return 0LL;
   };
   velmora::Blocks converted;
-  convert_each(
-      blocks, context,
-      [&converted](velmora::Block block) { converted.push_back(std::move(block)); }, {});
+  convert_each(blocks, context,
+               [&converted](velmora::Block block) { converted.push_back(std::move(block)); }, {});
   // Whether the part's end closed its last block is known once every block
   // is given.
   if (needs_budget || !blocks.ends_closed()) return std::nullopt;

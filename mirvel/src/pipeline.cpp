@@ -285,9 +285,9 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
       .open = [&sink](const velmora::Table& table) { sink.open_table(table); },
       .add = [&sink](velmora::Row row) { sink.add_table_row(std::move(row)); },
       .close = [&sink] { sink.close_table(); }};
-  parser::parse_each_with_pieces(
-      text, parse, [&sink](velmora::Block block) { sink.add(std::move(block)); },
-      {&paragraphs, &lists, &tables});
+  parser::parse_each_with_pieces(text, parse,
+                                 [&sink](velmora::Block block) { sink.add(std::move(block)); },
+                                 {&paragraphs, &lists, &tables});
   std::move(sink).finish();
 }
 

@@ -192,7 +192,8 @@ std::string long_table(int rows, const std::string& end) {
 
 std::string small_tables(int tables, const std::string& end) {
   std::string text;
-  for (int i = 0; i < tables; ++i) text += "| a | b |\n|:-|-:|\n| " + std::to_string(i) + " | d |\n\n";
+  for (int i = 0; i < tables; ++i)
+    text += "| a | b |\n|:-|-:|\n| " + std::to_string(i) + " | d |\n\n";
   return text + end;
 }
 

@@ -47,8 +47,7 @@ std::string parse_in_pieces(const std::string& markdown, mirvel::parser::PieceSi
   };
   mirvel::parser::parse_each_with_pieces(
       markdown, {.preserve_html = true},
-      [&blocks](Block block) { blocks.push_back(std::move(block)); }, {.paragraphs = &sink},
-      sizes);
+      [&blocks](Block block) { blocks.push_back(std::move(block)); }, {.paragraphs = &sink}, sizes);
   return show(blocks);
 }
 

@@ -38,8 +38,7 @@ std::string streamed_parse(const std::string& markdown, const mirvel::ParseOptio
                            mirvel::parser::PieceSizes sizes) {
   Blocks blocks;
   mirvel::parser::parse_each_with_pieces(
-      markdown, options, [&blocks](Block block) { blocks.push_back(std::move(block)); }, {},
-      sizes);
+      markdown, options, [&blocks](Block block) { blocks.push_back(std::move(block)); }, {}, sizes);
   return show(blocks);
 }
 

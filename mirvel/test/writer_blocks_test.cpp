@@ -109,27 +109,26 @@ TEST(WriterBlocks, ABodyCodeBlockOrListHandedOnAsItGoesGivesWhatItGivesWhole) {
 std::vector<DocumentChild> written_with_tables_in_rows(const velmora::Blocks& blocks) {
   std::vector<DocumentChild> body;
   std::optional<el::table::Table> open;
-  writer::PieceSinks pieces{
-      .tables = {.open =
-                     [&open](const el::table::Table& table) {
-                       EXPECT_FALSE(open);
-                       EXPECT_TRUE(table.rows.empty());
-                       open = table;
-                     },
-                 .add =
-                     [&open](el::table_row::TableRow& row) {
-                       ASSERT_TRUE(open);
-                       open->rows.push_back(std::move(row));
-                     },
-                 .close =
-                     [&open, &body] {
-                       ASSERT_TRUE(open);
-                       body.emplace_back(std::move(*open));
-                       open.reset();
-                     }}};
-  writer::Writer writer({.convert_math = false}, {},
-                        [&body](DocumentChild& child) { body.push_back(std::move(child)); },
-                        std::move(pieces));
+  writer::PieceSinks pieces{.tables = {.open =
+                                           [&open](const el::table::Table& table) {
+                                             EXPECT_FALSE(open);
+                                             EXPECT_TRUE(table.rows.empty());
+                                             open = table;
+                                           },
+                                       .add =
+                                           [&open](el::table_row::TableRow& row) {
+                                             ASSERT_TRUE(open);
+                                             open->rows.push_back(std::move(row));
+                                           },
+                                       .close =
+                                           [&open, &body] {
+                                             ASSERT_TRUE(open);
+                                             body.emplace_back(std::move(*open));
+                                             open.reset();
+                                           }}};
+  writer::Writer writer(
+      {.convert_math = false}, {},
+      [&body](DocumentChild& child) { body.push_back(std::move(child)); }, std::move(pieces));
   writer.start_document("");
   for (const velmora::Block& block : blocks) {
     const auto* source = std::get_if<velmora::Table>(&block);
@@ -166,10 +165,10 @@ TEST(WriterBlocks, ATableGivenARowAtATimeIsWrittenAsTheTableGivenWhole) {
       quote({para("quoted")}),
       table({cell("after a quote")}, {}),
   };
-  const auto whole = test::written_model(velmora::Pandoc{{}, blocks, {1, 20}},
-                                         {.convert_math = false})
-                         .document()
-                         .children;
+  const auto whole =
+      test::written_model(velmora::Pandoc{{}, blocks, {1, 20}}, {.convert_math = false})
+          .document()
+          .children;
   const auto in_rows = written_with_tables_in_rows(blocks);
   ASSERT_EQ(in_rows.size(), whole.size());
   EXPECT_GT(whole.size(), 6u);

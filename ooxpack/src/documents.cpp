@@ -30,8 +30,8 @@ void for_each_row_paragraph(elements::table_row::TableRow& row, const Visit& vis
             if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Paragraph>) {
               visit(held);
             } else {
-              static_assert(std::is_same_v<std::decay_t<decltype(held)>,
-                                           elements::table_cell::NestedTable>);
+              static_assert(
+                  std::is_same_v<std::decay_t<decltype(held)>, elements::table_cell::NestedTable>);
               for_each_cell_paragraph(*held, visit);
             }
           },

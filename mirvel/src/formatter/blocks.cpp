@@ -410,8 +410,8 @@ std::vector<Line> format_list(velmora::OrderedList list, std::int32_t width, Wri
 
 std::vector<Line> format_list(velmora::BulletList list, std::int32_t width, WriteContext& context,
                               ListMarkers markers) {
-  return format_items(std::move(list.items), ItemMarkers(false, 1, markers, context.options),
-                      width, context);
+  return format_items(std::move(list.items), ItemMarkers(false, 1, markers, context.options), width,
+                      context);
 }
 
 std::string stringify_block(Block block, WriteContext& context) {

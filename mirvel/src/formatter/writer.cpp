@@ -360,9 +360,8 @@ void Writer::add_list_item(Blocks item) {
   std::vector<Line> lines =
       format_item(std::move(item), list_->markers.next(), DOCUMENT_WIDTH, context_);
   context_.at_document_start = false;
-  list_->wrote = list_->wrote || std::any_of(lines.begin(), lines.end(), [](const Line& line) {
-                   return !is_blank(line.text);
-                 });
+  list_->wrote = list_->wrote || std::any_of(lines.begin(), lines.end(),
+                                             [](const Line& line) { return !is_blank(line.text); });
   append(lines);
 }
 

@@ -11,9 +11,10 @@ DocxSink::DocxSink(const WriteOptions& options, citer::render::CitationResults c
       writer_(
           options, std::move(citations),
           [this](ooxpack::documents::document::DocumentChild& child) { package_.add(child); },
-          {.paragraphs = {.open = [this](const auto& property) { package_.open_paragraph(property); },
-                          .add = [this](auto& children) { package_.add_to_paragraph(children); },
-                          .close = [this] { package_.close_paragraph(); }},
+          {.paragraphs = {
+               .open = [this](const auto& property) { package_.open_paragraph(property); },
+               .add = [this](auto& children) { package_.add_to_paragraph(children); },
+               .close = [this] { package_.close_paragraph(); }},
            .tables = {.open = [this](const auto& table) { package_.open_table(table); },
                       .add = [this](auto& row) { package_.add_table_row(row); },
                       .close = [this] { package_.close_table(); }}},

@@ -19,7 +19,6 @@ namespace {
 using test::every_flag_combination;
 using test::flags_of;
 
-
 TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
   const std::pair<const char*, std::string> cases[] = {
       {"bullets and numbers", "- a\n- b\n\n3. c\n4. d\n"},
@@ -27,14 +26,15 @@ TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
       // next one the first again; a paragraph between them ends the run.
       {"lists one after another", "- a\n\n\n- b\n\n\n- c\n\npara\n\n- d\n\n1. e\n\n\n1. f\n"},
       {"numbers from nine on", "9. a\n10. b\n11. c\n"},
-      {"loose items of several blocks", "- a\n\n  more\n\n- b\n\n  > quote\n\n- ```\n  code\n  ```\n"},
+      {"loose items of several blocks",
+       "- a\n\n  more\n\n- b\n\n  > quote\n\n- ```\n  code\n  ```\n"},
       {"nested lists", "- a\n  - b\n    1. c\n- d\n"},
       {"task items", "- [ ] a\n- [x] b\n- [ ]\n- [x] [x] text like a box\n"},
       {"empty items", "-\n- a\n-\n"},
       {"notes in items", "- a[^n]\n- b^[inline *note*]\n\nafter[^n]\n\n[^n]: The note.\n"},
       {"a list first and last", "- first\n\npara\n\n1. last"},
-      {"a long item", "- " + std::string(300, 'w') + " words to wrap " + std::string(90, 'x') +
-                          "\n- next\n"},
+      {"a long item",
+       "- " + std::string(300, 'w') + " words to wrap " + std::string(90, 'x') + "\n- next\n"},
       {"a table", "| a | bb |\n|:-|--:|\n| ccc | *d* |\n| 漢字 | $x$ |\n"},
       {"a table of its header only", "| a |\n|:-:|\n"},
       {"rows of other lengths", "| a | b | c |\n|---|---|---|\n| 1 |\n| 1 | 2 | 3 | 4 |\n"},
@@ -80,9 +80,10 @@ TEST(ItemsAndRows, ALongTableIsPaddedToItsWidestCellWhereverItIs) {
   markdown += "| the widest cell of all | d |\n";
   const std::string text = pipeline::reformat(markdown, {}, {});
   EXPECT_EQ(text, pipeline::format_document(pipeline::parse_markdown(markdown, {}), {}));
-  EXPECT_TRUE(text.starts_with("| a                      | b   |\n"
-                               "|------------------------|----:|\n"
-                               "| 0                      | *c* |\n"))
+  EXPECT_TRUE(
+      text.starts_with("| a                      | b   |\n"
+                       "|------------------------|----:|\n"
+                       "| 0                      | *c* |\n"))
       << text.substr(0, 200);
 }
 
