@@ -4,6 +4,7 @@ import { normalizeError } from "../src/errors";
 import { isRemoteUrl, imageAltText } from "../src/preview/inlines";
 import { hasRtlChar } from "../src/preview/rtl";
 import { trustMathCommand } from "../src/preview/math";
+import { TypesetCache } from "../src/preview/context";
 import { errorReportUrl } from "../src/dialogs/ErrorDialog";
 
 describe("path rules", () => {
@@ -120,6 +121,31 @@ describe("formula trust", () => {
     ["\\htmlData", undefined, false],
   ])("%s with protocol %j: %s", (command, protocol, trusted) => {
     expect(trustMathCommand({ command, protocol })).toBe(trusted);
+  });
+});
+
+describe("typeset formulas", () => {
+  // Each step sets or gets a key; after it, the keys the cache holds.
+  it.each([
+    ["fill to the budget", [["a", 4], ["b", 4], ["c", 2]], ["a", "b", "c"]],
+    ["the oldest go first", [["a", 4], ["b", 4], ["c", 4]], ["b", "c"]],
+    ["a use makes a formula the newest", [["a", 4], ["b", 4], ["a"], ["c", 4]], ["a", "c"]],
+    ["as many go as make room", [["a", 2], ["b", 2], ["c", 2], ["d", 8]], ["c", "d"]],
+    ["one over the budget is not kept and keeps the rest", [["a", 4], ["b", 11]], ["a"]],
+    ["one set again counts once", [["a", 4], ["a", 6], ["b", 4]], ["a", "b"]],
+  ] as [string, [string, number?][], string[]][])("%s", (_, steps, held) => {
+    const cache = new TypesetCache(10);
+    for (const [key, length] of steps) {
+      if (length === undefined) expect(cache.get(key)).toBeDefined();
+      else cache.set(key, key.repeat(length));
+    }
+    expect(["a", "b", "c", "d"].filter((key) => cache.get(key) !== undefined)).toEqual(held);
+  });
+
+  it("gives back the markup it was given", () => {
+    const cache = new TypesetCache(10);
+    cache.set("a", "<b>x</b>");
+    expect(cache.get("a")).toBe("<b>x</b>");
   });
 });
 

@@ -2,7 +2,7 @@ import { memo, useEffect, useMemo, useRef, useState, type ReactElement, type Rea
 import { flushSync } from "react-dom";
 import type { Block, PandocDocument } from "./ast";
 import { renderBlock, renderFootnote, renderFootnotes } from "./blocks";
-import { RenderContext, type TypesetCache } from "./context";
+import { RenderContext, TypesetCache } from "./context";
 import { DocumentText, StreamedDocument, type LazyBlocks } from "./documentText";
 import { TypesetContext } from "./inlines";
 import { collectBlocksNotes } from "./notes";
@@ -63,7 +63,7 @@ let nextKey = 1;
 export class DocumentMount {
   readonly chunked: boolean;
   private readonly key = nextKey++;
-  private readonly typeset: TypesetCache = new Map();
+  private readonly typeset = new TypesetCache();
   // The document read from its text (or the runs of its blocks as they
   // arrive) a run of blocks at a time, when it came so.
   private readonly text: LazyBlocks | null;
@@ -437,6 +437,10 @@ function renderedText(range: Range): string {
 // once while it stays filled; React skips it when the page re-renders. Its
 // formulas are typeset once it is near the visible part of the desk (at once
 // where the page cannot tell). Emptied, it keeps the height it had.
+// The blocks live in a child of their own, unmounted when the chunk empties:
+// React keeps a component's previous props and state beside its current ones
+// until it renders again, so blocks held by the chunk's own element would
+// stay in memory after emptying, for every chunk a reader ever scrolled past.
 const ChunkElement = memo(function ChunkElement({ mount, index }: { mount: DocumentMount; index: number }) {
   const ref = useRef<HTMLDivElement>(null);
   const [filled, setFilled] = useState(() => mount.isFilled(index));
@@ -459,12 +463,16 @@ const ChunkElement = memo(function ChunkElement({ mount, index }: { mount: Docum
       }),
     [mount, index],
   );
-  const nodes = useMemo(() => (filled ? mount.nodes(index) : null), [mount, index, filled]);
   return (
     <div ref={ref} className={filled ? "ast-chunk" : "ast-chunk ast-chunk-pending"} style={height === undefined ? undefined : { height }}>
-      {nodes && <TypesetContext.Provider value={near}>{nodes}</TypesetContext.Provider>}
+      {filled && <ChunkBlocks mount={mount} index={index} near={near} />}
     </div>
   );
+});
+
+const ChunkBlocks = memo(function ChunkBlocks({ mount, index, near }: { mount: DocumentMount; index: number; near: boolean }) {
+  const nodes = useMemo(() => mount.nodes(index), [mount, index]);
+  return <TypesetContext.Provider value={near}>{nodes}</TypesetContext.Provider>;
 });
 
 // The whole document in one go.

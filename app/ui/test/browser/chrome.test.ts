@@ -231,7 +231,6 @@ describe.skipIf(!available)("the frame in Chromium", () => {
     await page.$eval(".document-preview-container", (e) => e.scrollTo(0, 0));
     expect((await settled("first")).filled).toBeLessThanOrEqual(3);
     expect(await visible("line 0")).toBe(true);
-    // Copying everything still takes every line, emptied chunks included.
     // Copying everything still takes every line, emptied chunks included, and
     // a selection from the middle of a filled chunk starts where it starts.
     const copy = (fromLine: number | null) =>

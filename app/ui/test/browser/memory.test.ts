@@ -71,6 +71,29 @@ async function heapOfFiveOpens(page: Page) {
   return { empty, afterOne, afterFive, tree };
 }
 
+// Brings every chunk of the shown document into sight in turn, from the
+// first to the last, each once it holds its blocks, then goes back to the top.
+async function scrollThrough(page: Page) {
+  await page.evaluate(async () => {
+    const filled = (chunk: Element) =>
+      new Promise<void>((done, failed) => {
+        const started = performance.now();
+        const check = () => {
+          if (!chunk.classList.contains("ast-chunk-pending")) done();
+          else if (performance.now() - started > 60_000) failed(new Error("a chunk in sight was never filled"));
+          else requestAnimationFrame(check);
+        };
+        check();
+      });
+    for (const chunk of document.querySelectorAll(".ast-chunk")) {
+      chunk.scrollIntoView();
+      await filled(chunk);
+    }
+    document.querySelector(".document-preview-container")!.scrollTo(0, 0);
+    await filled(document.querySelector(".ast-chunk")!);
+  });
+}
+
 describe.skipIf(!available)("a long document's memory in Chromium", () => {
   it("holds less than the document's parsed tree, and as much after five opens as after one", async () => {
     // The stand-in shell fetches the document from the test's server, which the page's policy forbids the page.
@@ -91,15 +114,29 @@ describe.skipIf(!available)("a long document's memory in Chromium", () => {
       `memory: empty page ${(empty / 1e6).toFixed(1)} MB, one open ${(afterOne / 1e6).toFixed(1)} MB, five ${(afterFive / 1e6).toFixed(1)} MB, the parsed tree ${(tree / 1e6).toFixed(1)} MB`,
     );
     expect(afterOne - empty).toBeLessThan(tree);
-    // Four more opens add less than two documents: a page that kept the
-    // documents it replaced would add four of them. (They still add about
-    // half a document, which is not yet accounted for.)
-    expect(afterFive - afterOne).toBeLessThan(2 * (afterOne - empty));
+    // Four more opens add less than one document: a page that kept the
+    // documents it replaced would add four of them.
+    expect(afterFive - afterOne).toBeLessThan(afterOne - empty);
     await page.close();
     // A guard against a hang only: five opens take long on a loaded machine.
   }, 400_000);
 
-  it("holds less than the parsed tree when the blocks come in runs, and at most one document more after five opens", async () => {
+  it("holds as much after the reader went through the whole document as before", async () => {
+    const { page } = await openPage(browser, server.origin, { bypassCSP: true });
+    await streamOpens(page, Object.keys(runs).length);
+    const empty = await heapAfterCollection(page);
+    await openLong(page, 1);
+    const opened = await heapAfterCollection(page);
+    await scrollThrough(page);
+    const read = await heapAfterCollection(page);
+    console.log(`memory read through: empty page ${(empty / 1e6).toFixed(1)} MB, one open ${(opened / 1e6).toFixed(1)} MB, read through ${(read / 1e6).toFixed(1)} MB`);
+    // A page that kept what it drew of every chunk it emptied, or every
+    // formula it typeset, would add more than one document.
+    expect(read - opened).toBeLessThan(opened - empty);
+    await page.close();
+  }, 400_000);
+
+  it("holds less than the parsed tree when the blocks come in runs, and as much after five opens as after one", async () => {
     const { page } = await openPage(browser, server.origin, { bypassCSP: true });
     await streamOpens(page, Object.keys(runs).length);
     const { empty, afterOne, afterFive, tree } = await heapOfFiveOpens(page);
@@ -107,9 +144,8 @@ describe.skipIf(!available)("a long document's memory in Chromium", () => {
       `memory in runs: empty page ${(empty / 1e6).toFixed(1)} MB, one open ${(afterOne / 1e6).toFixed(1)} MB, five ${(afterFive / 1e6).toFixed(1)} MB, the parsed tree ${(tree / 1e6).toFixed(1)} MB`,
     );
     expect(afterOne - empty).toBeLessThan(tree);
-    // The document replaced last may linger until the page renders again;
-    // one that kept every document it replaced would add four.
-    expect(afterFive - afterOne).toBeLessThan(2 * (afterOne - empty));
+    // A page that kept every document it replaced would add four.
+    expect(afterFive - afterOne).toBeLessThan(afterOne - empty);
     await page.close();
   }, 400_000);
 });
