@@ -5,8 +5,9 @@ notes, lists and tables: inline notes, reference notes with duplicate,
 unused and undefined labels, notes holding lists, code, tables, links and
 notes; lists nested, ordered, of tasks, loose, one after another, holding
 pictures, links, code and quotes; tables aligned, ragged, after tables,
-holding pictures, links and notes. Run it before and after a change to how
-these are parsed, written or formatted.
+holding pictures, links and notes; quotes one after another, nested, with
+lazy lines, holding lists, code, headings, tables and note definitions. Run
+it before and after a change to how these are parsed, written or formatted.
 
 Usage: bench/markdown_identity.py REFERENCE_BUILD_DIR [BUILD_DIR [COUNT [CORPUS]]]
   (defaults: build, 300 generated documents, ../shared/corpus/markdown)
@@ -107,6 +108,31 @@ def table_block(rng):
     return "\n".join([head, rule] + rows)
 
 
+def quote_block(rng, depth=0):
+    children = []
+    for _ in range(rng.randint(0, 5)):
+        roll = rng.random()
+        if roll < 0.15:
+            children.append(list_block(rng, 1))
+        elif roll < 0.25:
+            children.append("```\ncode in a quote\n```")
+        elif roll < 0.3:
+            children.append("# " + sentence(rng, 1))
+        elif roll < 0.35:
+            children.append(table_block(rng))
+        elif roll < 0.4 and depth < 2:
+            children.append(quote_block(rng, depth + 1))
+        elif roll < 0.42:
+            children.append("[^" + rng.choice(LABELS) + "]: " + sentence(rng, 1))
+        else:
+            children.append(sentence(rng, 1))
+    lines = "\n\n".join(children).split("\n") if children else [""]
+    text = "\n".join("> " + line if line else ">" for line in lines)
+    if rng.random() < 0.2:
+        text += "\nlazy " + words(rng, 2)
+    return text
+
+
 def document(rng):
     blocks = []
     for _ in range(rng.randint(1, 14)):
@@ -115,11 +141,11 @@ def document(rng):
             blocks.append("[^" + rng.choice(LABELS) + "]: " + definition_body(rng))
         elif roll < 0.45:
             blocks.append(list_block(rng))
-        elif roll < 0.5:
-            blocks.append("> " + sentence(rng))
-        elif roll < 0.6:
+        elif roll < 0.55:
+            blocks.append(quote_block(rng))
+        elif roll < 0.62:
             blocks.append(table_block(rng))
-        elif roll < 0.65:
+        elif roll < 0.67:
             blocks.append("# " + sentence(rng))
         else:
             blocks.append(sentence(rng))

@@ -140,8 +140,8 @@ void AstCounts::observe_top_level(const Block& block) {
   observe_cited({&block, 1});
 }
 
-void AstCounts::observe_top_level_item(const Blocks& item) {
-  observe_cited(item);
+void AstCounts::observe_top_level_children(const Blocks& blocks) {
+  observe_cited(blocks);
 }
 
 void AstCounts::observe_top_level_row(const Row& row) {

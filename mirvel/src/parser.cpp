@@ -918,6 +918,29 @@ void table_in_rows(cmark_node* table, gfm::BlockByBlock& blocks, ParseContext& c
   }
 }
 
+// A top-level block quote, converted a block at a time as the parser gives
+// them and handed to `quotes`, or gathered into one quote for `sink`.
+void quote_in_blocks(gfm::BlockByBlock& blocks, ParseContext& context, const BlockSink& sink,
+                     const QuotePieces* quotes) {
+  velmora::BlockQuote whole;
+  if (quotes != nullptr) quotes->open();
+  while (cmark_node* child = blocks.next_child()) {
+    velmora::Blocks converted;
+    add_block(child, context, 1, converted);
+    blocks.release_child();
+    if (quotes != nullptr) {
+      quotes->add(std::move(converted));
+    } else {
+      std::move(converted.begin(), converted.end(), std::back_inserter(whole.content));
+    }
+  }
+  if (quotes != nullptr) {
+    quotes->close();
+  } else {
+    sink(velmora::Block(std::move(whole)));
+  }
+}
+
 }  // namespace
 
 void parse_each_whole(std::string_view markdown, const ParseOptions& options,
@@ -931,8 +954,9 @@ namespace {
 
 // Converts the top-level blocks one by one, each as soon as its inlines are
 // parsed, and releases it before the next is parsed. A long paragraph goes
-// a piece at a time, a list an item at a time and a table a row at a time
-// to their receivers in `pieces`, or without them each whole to `sink`.
+// a piece at a time, a list an item at a time, a table a row at a time and
+// a quote a block at a time to their receivers in `pieces`, or without them
+// each whole to `sink`.
 void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockSink& sink,
                   const Pieces& pieces) {
   const std::vector<cmark_node*>& definitions = blocks.footnote_definitions();
@@ -950,8 +974,12 @@ void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockS
       list_in_items(block, blocks, context, sink, pieces.lists);
       continue;
     }
-    if (blocks.in_children()) {
+    if (blocks.in_children() && kind_of(block) == Kind::Table) {
       table_in_rows(block, blocks, context, sink, pieces.tables);
+      continue;
+    }
+    if (blocks.in_children()) {
+      quote_in_blocks(blocks, context, sink, pieces.quotes);
       continue;
     }
     add_block(block, context, 0, converted);
@@ -1060,7 +1088,8 @@ void parse_each_with_pieces(std::string_view markdown, const ParseOptions& optio
                         !prepass::has_crowded_line(markdown)};
   if (!body.as_it_is) body.prepared = prepared_body(take_front_matter(markdown, front_matter));
   std::optional<velmora::Blocks> first;
-  if (pieces.paragraphs == nullptr && pieces.lists == nullptr && pieces.tables == nullptr) {
+  if (pieces.paragraphs == nullptr && pieces.lists == nullptr && pieces.tables == nullptr &&
+      pieces.quotes == nullptr) {
     first = settled_first_blocks(body.text(), options);
   }
   if (!first) return parse_body_each(std::move(body), options, sink, pieces, sizes, front_matter);

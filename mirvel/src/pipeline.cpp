@@ -71,10 +71,25 @@ parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
               },
           .add =
               [&counts, &sink](velmora::Blocks item) {
-                counts.observe_top_level_item(item);
+                counts.observe_top_level_children(item);
                 sink.add_list_item(item);
               },
           .close = [&sink] { sink.close_list(); }};
+}
+
+// A quote's blocks counted as the quote would be, then written by `sink`.
+parser::QuotePieces counted_quotes(analysis::AstCounts& counts, DocxSink& sink) {
+  return {.open =
+              [&counts, &sink] {
+                counts.observe_top_level(velmora::BlockQuote{});
+                sink.open_quote();
+              },
+          .add =
+              [&counts, &sink](velmora::Blocks blocks) {
+                counts.observe_top_level_children(blocks);
+                for (const velmora::Block& block : blocks) sink.add_to_quote(block);
+              },
+          .close = [&sink] { sink.close_quote(); }};
 }
 
 // A table's rows counted as the table would be, then written by `sink`.
@@ -166,9 +181,10 @@ Package write_markdown(std::string_view text, const ParseOptions& parse,
     const parser::ParagraphPieces paragraphs = counted_pieces(counts, sink);
     const parser::ListPieces lists = counted_lists(counts, sink);
     const parser::TablePieces tables = counted_tables(counts, sink);
+    const parser::QuotePieces quotes = counted_quotes(counts, sink);
     parser::parse_each_with_pieces(
         text, parse, counted(counts, [&sink](velmora::Block block) { sink.add(block); }),
-        {&paragraphs, &lists, &tables});
+        {&paragraphs, &lists, &tables, &quotes});
     counts.record();
     return std::move(sink).finish();
   } catch (const velmora::Failure&) {
@@ -285,9 +301,16 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
       .open = [&sink](const velmora::Table& table) { sink.open_table(table); },
       .add = [&sink](velmora::Row row) { sink.add_table_row(std::move(row)); },
       .close = [&sink] { sink.close_table(); }};
+  const parser::QuotePieces quotes{.open = [&sink] { sink.open_quote(); },
+                                   .add =
+                                       [&sink](velmora::Blocks blocks) {
+                                         for (velmora::Block& block : blocks)
+                                           sink.add_to_quote(std::move(block));
+                                       },
+                                   .close = [&sink] { sink.close_quote(); }};
   parser::parse_each_with_pieces(text, parse,
                                  [&sink](velmora::Block block) { sink.add(std::move(block)); },
-                                 {&paragraphs, &lists, &tables});
+                                 {&paragraphs, &lists, &tables, &quotes});
   std::move(sink).finish();
 }
 

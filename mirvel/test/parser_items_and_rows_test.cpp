@@ -1,7 +1,7 @@
-// A top-level list or table is given as it opens and then an item or a row
-// at a time, each as it closes: the items or rows one after another are the
-// block a parse of the whole text gives, wherever the chunks of lines end,
-// and the parse holds about one item's or row's tree at a time.
+// A top-level list, table or quote is given as it opens and then an item, a
+// row or a block at a time, each as it closes: the children one after
+// another are the block a parse of the whole text gives, wherever the
+// chunks of lines end, and the parse holds about one child's tree at a time.
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,10 @@ std::vector<Blocks>& items_of(Block& list) {
   return std::get<velmora::BulletList>(list).items;
 }
 
-// The lists and tables given an item or a row at a time, each gathered into
-// the block it opened with, among the blocks given whole; the items and
-// rows counted. Every such block opens without children, gets one or more
-// and closes before the next block comes.
+// The lists, tables and quotes given a child at a time, each gathered into
+// the block it opened with, among the blocks given whole; the children
+// counted. Every such block opens without children, gets one or more (a
+// quote may get none) and closes before the next block comes.
 std::string parse_in_children(const std::string& markdown, mirvel::parser::PieceSizes sizes,
                               std::size_t& children) {
   Blocks blocks;
@@ -90,21 +90,42 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             open.reset();
           },
   };
+  const mirvel::parser::QuotePieces quotes{
+      .open =
+          [&open] {
+            EXPECT_FALSE(open);
+            open = velmora::BlockQuote{};
+          },
+      .add =
+          [&open, &children](Blocks given) {
+            ASSERT_TRUE(open);
+            ++children;
+            Blocks& content = std::get<velmora::BlockQuote>(*open).content;
+            for (Block& block : given) content.push_back(std::move(block));
+          },
+      .close =
+          [&blocks, &open] {
+            ASSERT_TRUE(open);
+            blocks.push_back(std::move(*open));
+            open.reset();
+          },
+  };
   mirvel::parser::parse_each_with_pieces(
       markdown, {.preserve_html = true},
       [&blocks, &open](Block block) {
-        EXPECT_FALSE(open) << "a block inside an open list or table";
+        EXPECT_FALSE(open) << "a block inside an open list, table or quote";
         blocks.push_back(std::move(block));
       },
-      {.lists = &lists, .tables = &tables}, sizes);
-  EXPECT_FALSE(open) << "a list or table left open";
+      {.lists = &lists, .tables = &tables, .quotes = &quotes}, sizes);
+  EXPECT_FALSE(open) << "a list, table or quote left open";
   return show(blocks);
 }
 
 // Lists whose items depend on later lines (lazy lines, blank lines, nested
 // blocks, the marker that ends them) or on text anywhere in the document
-// (link references, notes), and tables, which a paragraph turns into and a
-// line that is no row ends, each placed across the ends of chunks.
+// (link references, notes), tables, which a paragraph turns into and a
+// line that is no row ends, and quotes, whose blocks lazy lines and
+// underlines change, each placed across the ends of chunks.
 TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunksEnd) {
   const std::pair<const char*, std::string> cases[] = {
       {"one item", "- a\n"},
@@ -133,6 +154,18 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
       {"escaped pipes, code and notes in cells",
        "| `a\\|b` | c[^n] |\n|---|---|\n| \\| | ^[in] |\n\n[^n]: note\n"},
       {"tables and lists one after another", "| a |\n|---|\n| b |\n- c\n- d\n\n| e |\n|---|\n"},
+      {"a quote of paragraphs", "> a\n>\n> b\n> more\n"},
+      {"lazy lines and the blank line that ends a quote", "> a\nlazy\n\n> b\n>\nnot lazy\n"},
+      {"underlines that make headings", "> a\n> ===\n> b\n> ---\n> c\n---\n"},
+      {"quotes and lists in a quote", "> > a\n> > b\n> - c\n>   - d\n> 1. e\n>\n> f\n"},
+      {"blocks in a quote",
+       "> # h\n> ```\n> code\n>\n> ```\n> | t |\n> |---|\n> | u |\n> ***\n> <div>\n> x\n"},
+      {"empty quotes", ">\n\n>\n>\n\n> \n"},
+      {"references defined in a quote", "> [r]: /u\n> [r] [s]\n\n[r] [s]\n\n> [s]: /v\n"},
+      {"notes referenced from a quote", "> a[^n]\n> ^[inline]\n\n[^n]: one\n"},
+      {"a note defined in a quote", "a[^q]\n\n> [^q]: in the quote\n> more\n\nb[^q]\n"},
+      {"quotes, lists and tables one after another",
+       "> a\n- b\n\n> c\n\n| t |\n|---|\n> d\n```\ne\n```\n"},
   };
   for (const auto& [name, markdown] : cases) {
     const std::string whole = whole_parse(markdown);
@@ -190,6 +223,14 @@ std::string long_table(int rows, const std::string& end) {
   return text + end;
 }
 
+std::string long_quote(int paragraphs, const std::string& end) {
+  std::string text;
+  for (int i = 0; i < paragraphs; ++i) {
+    text += "> A paragraph " + std::to_string(i) + " with *emphasis* and $x^2$.\n>\n";
+  }
+  return text + end;
+}
+
 std::string small_tables(int tables, const std::string& end) {
   std::string text;
   for (int i = 0; i < tables; ++i)
@@ -204,20 +245,21 @@ std::size_t parse_peak(const std::string& markdown) {
       .open = [](Block) {}, .add = [](Blocks) {}, .close = [] {}};
   const mirvel::parser::TablePieces tables{
       .open = [](const velmora::Table&) {}, .add = [](velmora::Row) {}, .close = [] {}};
+  const mirvel::parser::QuotePieces quotes{.open = [] {}, .add = [](Blocks) {}, .close = [] {}};
   mirvel::parser::gfm::reset_held_peak();
   mirvel::parser::parse_each_with_pieces(markdown, {}, [](Block) {},
-                                         {.lists = &lists, .tables = &tables});
+                                         {.lists = &lists, .tables = &tables, .quotes = &quotes});
   return mirvel::parser::gfm::held_bytes_peak();
 }
 
-// The tree of a list's items or a table's rows held whole took some 20 bytes
-// per byte; a child at a time it is the same at twice the length (the
-// children of a chunk of lines exist at once), whether the text is read once
-// before for its definitions or not. What the table extension keeps beside
-// each row and table goes with it: kept, it grew with the rows and the
-// tables.
+// The tree of a list's items, a table's rows or a quote's blocks held whole
+// took some 20 bytes per byte; a child at a time it is the same at twice the
+// length (the children of a chunk of lines exist at once), whether the text
+// is read once before for its definitions or not. What the table extension
+// keeps beside each row and table goes with it: kept, it grew with the rows
+// and the tables.
 TEST(ParserItemsAndRows, AParseHoldsTheChildrenStillOpenOnly) {
-  for (const auto& shape : {long_list, long_table, small_tables}) {
+  for (const auto& shape : {long_list, long_table, long_quote, small_tables}) {
     for (const char* end : {"", "\n[r]: /u\n", "\n[^n]: The note.\n"}) {
       const std::string small = shape(40000, end);
       const std::string large = shape(80000, end);

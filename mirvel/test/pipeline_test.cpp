@@ -25,12 +25,13 @@
 namespace mirvel::pipeline {
 namespace {
 
-// Lists and tables reach the writer an item or a row at a time, citations
-// and notes in them too.
+// Lists, tables and quotes reach the writer an item, a row or a block at a
+// time, citations and notes in them too.
 constexpr std::string_view MARKDOWN =
     "# Title\n\nSee [@doe99] and $x$.\n\n- a [@roe01]\n- b\n  1. c^[in an item]\n\n"
     "```mermaid\ngraph TD\n```\n\n"
-    "| a | [@doe99] |\n|---|---|\n| \xD7\x90 | $y$ |\n\nA note.^[With ![p](p.png).]\n";
+    "| a | [@doe99] |\n|---|---|\n| \xD7\x90 | $y$ |\n\nA note.^[With ![p](p.png).]\n\n"
+    "> Quoted [@roe01].\n>\n> - $z$^[in a quote]\n";
 
 // The analysis properties that recording the parsed document whole leaves.
 telemetry::json::Object counts_of_whole_document() {

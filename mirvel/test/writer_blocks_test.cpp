@@ -175,6 +175,53 @@ TEST(WriterBlocks, ATableGivenARowAtATimeIsWrittenAsTheTableGivenWhole) {
   for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(in_rows[i], whole[i]) << i;
 }
 
+// The body a writer gives of the blocks, its top-level quotes given a block
+// at a time, as the parser gives them, and the notes it wrote.
+std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written_with_quotes_in_blocks(
+    const velmora::Blocks& blocks) {
+  std::vector<DocumentChild> body;
+  writer::Writer writer({.convert_math = false}, {},
+                        [&body](DocumentChild& child) { body.push_back(std::move(child)); });
+  writer.start_document("");
+  for (const velmora::Block& block : blocks) {
+    const auto* quote = std::get_if<velmora::BlockQuote>(&block);
+    if (quote == nullptr) {
+      writer.add(block);
+      continue;
+    }
+    writer.open_quote();
+    for (const velmora::Block& inner : quote->content) writer.add_to_quote(inner);
+    writer.close_quote();
+  }
+  return {std::move(body), std::move(writer).finish()};
+}
+
+// The quote style and marks, a quote right after a quote marked as a new one
+// (with the bookmark it takes among the headings'), nested quotes, lists,
+// tables, notes and an empty quote come out the same either way.
+TEST(WriterBlocks, AQuoteGivenABlockAtATimeIsWrittenAsTheQuoteGivenWhole) {
+  velmora::Blocks headed = {header(2, words("Quoted heading")), para("after it")};
+  const velmora::Blocks blocks = {
+      quote({para("first")}),
+      quote(headed),
+      quote({quote({para("nested")}), bullets({only(plain(words("an item")))}), code_block("x")}),
+      quote({}),
+      quote({para({str("noted"), note(only(para("in a quote")))})}),
+      para("between"),
+      quote({table({cell("a cell")}, {}), para("after the table")}),
+      quote({header(1, words("Quoted heading"))}),
+  };
+  const ooxpack::documents::Docx model =
+      test::written_model(velmora::Pandoc{{}, blocks, {1, 20}}, {.convert_math = false});
+  const auto [in_blocks, pieces_model] = written_with_quotes_in_blocks(blocks);
+  const auto& expected = model.document().children;
+  ASSERT_EQ(in_blocks.size(), expected.size());
+  EXPECT_GT(expected.size(), 10u);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(in_blocks[i], expected[i]) << i;
+  EXPECT_EQ(pieces_model.footnotes(), model.footnotes());
+  EXPECT_EQ(pieces_model.numberings(), model.numberings());
+}
+
 TEST(WriterBlocks, HeadingsTakeTheirLevelsStyleAndADistinctBookmark) {
   WriterFixture fixture;
   velmora::Header intro{2, velmora::Attr{"intro", {}, {}}, words("Intro")};

@@ -6,7 +6,7 @@ Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 
 For each shape of input (one long line of words, emphasis and formulas,
 many short paragraphs of the same, one long code block, one long list, one
-long table, many headings of one text, a line of inline notes, paragraphs
+long table, one long quote, many headings of one text, a line of inline notes, paragraphs
 each with a note, and a note defined again after each reference), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
@@ -42,6 +42,9 @@ BOUNDS = {
     ("reformat", "one long list"): 4.0,
     ("write", "one long table"): 4.0,
     ("reformat", "one long table"): 4.0,
+    # A quote goes to the writers a block at a time.
+    ("write", "one long quote"): 4.0,
+    ("reformat", "one long quote"): 4.0,
     # The numbered ids of headings are told by the number their text
     # reached, not kept one by one.
     ("write", "many headings of one text"): 4.0,
@@ -77,8 +80,8 @@ def main():
     host, bench = sys.argv[1], sys.argv[2]
     sys.path.insert(0, bench)
     from markdown_inputs import (CODE_LINE, HEADING, LINE_UNIT, LIST_ITEM,  # noqa: E402
-                                 NOTE_PARAGRAPH, NOTE_UNIT, PARAGRAPH, REDEFINED_NOTE,
-                                 TABLE_HEAD, TABLE_ROW, write_input)
+                                 NOTE_PARAGRAPH, NOTE_UNIT, PARAGRAPH, QUOTE_PARAGRAPH,
+                                 REDEFINED_NOTE, TABLE_HEAD, TABLE_ROW, write_input)
     # Each shape: its repeated unit, its end and its head.
     shapes = {
         "one long line": (LINE_UNIT, "\n", ""),
@@ -86,6 +89,7 @@ def main():
         "one long code block": (CODE_LINE, "", ""),
         "one long list": (LIST_ITEM, "", ""),
         "one long table": (TABLE_ROW, "", TABLE_HEAD),
+        "one long quote": (QUOTE_PARAGRAPH, "", ""),
         "many headings of one text": (HEADING, "", ""),
         "one line of notes": (NOTE_UNIT, "\n", ""),
         "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),

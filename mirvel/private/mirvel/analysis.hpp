@@ -40,9 +40,9 @@ struct AstCounts {
   // Counts one top-level block of a document, with the citations that the
   // citation pass finds in it.
   void observe_top_level(const velmora::Block& block);
-  // Counts the blocks of one item of a top-level list, the list counted
-  // before without its items.
-  void observe_top_level_item(const velmora::Blocks& item);
+  // Counts the blocks of one item of a top-level list, or of one child of a
+  // top-level quote, the list or quote counted before without them.
+  void observe_top_level_children(const velmora::Blocks& blocks);
   // Counts the cells of one row of a top-level table, the table counted
   // before without its rows.
   void observe_top_level_row(const velmora::Row& row);

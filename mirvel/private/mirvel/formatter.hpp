@@ -120,6 +120,12 @@ class Writer {
   void open_list(const velmora::Block& list);
   void add_list_item(velmora::Blocks item);
   void close_list();
+  // A top-level block quote a block at a time: the blocks, one after
+  // another, are the quote's; each block's text is written as it comes, and
+  // the notes they reference follow the quote.
+  void open_quote();
+  void add_to_quote(velmora::Block block);
+  void close_quote();
   // A top-level table a row at a time, the header first: the rows, one
   // after another, are the table's; the text is written once the last has
   // come, since every cell is padded to its column's widest.
@@ -144,6 +150,8 @@ class Writer {
   std::unique_ptr<OpenList> list_;
   struct OpenTable;
   std::unique_ptr<OpenTable> table_;
+  struct OpenQuote;
+  std::unique_ptr<OpenQuote> quote_;
   std::string pending_;             // text not yet handed on
   bool wrote_any_ = false;          // some text was written (handed on or pending)
   bool handed_on_ = false;          // some text was handed on

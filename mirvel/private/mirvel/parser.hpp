@@ -79,12 +79,22 @@ struct TablePieces {
   std::function<void()> close;
 };
 
+// Where a top-level block quote goes instead of the sink: its start, the
+// blocks of each of its children one at a time, its end. The blocks one
+// after another are the quote's.
+struct QuotePieces {
+  std::function<void()> open;
+  std::function<void(velmora::Blocks)> add;
+  std::function<void()> close;
+};
+
 // The receivers of blocks that come in pieces; a block whose receiver is
 // missing goes whole to the sink.
 struct Pieces {
   const ParagraphPieces* paragraphs = nullptr;
   const ListPieces* lists = nullptr;
   const TablePieces* tables = nullptr;
+  const QuotePieces* quotes = nullptr;
 };
 
 // A paragraph whose text is longer than `long_paragraph` bytes is parsed a

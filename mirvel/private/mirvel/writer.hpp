@@ -16,6 +16,7 @@
 
 #include "mirvel/citer/render.hpp"
 #include "mirvel/options.hpp"
+#include "mirvel/writer/blocks.hpp"
 #include "mirvel/writer/context.hpp"
 #include "mirvel/writer/lists.hpp"
 #include "mirvel/writer/numbering.hpp"
@@ -97,6 +98,12 @@ class Writer {
   void open_list(const velmora::Block& list);
   void add_list_item(const velmora::Blocks& item);
   void close_list();
+  // A top-level block quote given a block at a time, the children of each
+  // handed to the sink as it is converted: the blocks give what add() gives
+  // of the quote of them all.
+  void open_quote();
+  void add_to_quote(const velmora::Block& block);
+  void close_quote();
   // A top-level table given a row at a time, the header first, each row
   // handed to the table piece sink as it is converted: the rows give the
   // table that add() gives of them all.
@@ -124,7 +131,8 @@ class Writer {
   // The children of the paragraph in pieces, before its direction is known.
   std::vector<ooxpack::documents::elements::paragraph::ParagraphChild> held_;
   bool pieces_started_ = false;
-  std::optional<ListWriter> list_;  // the list given an item at a time
+  std::optional<ListWriter> list_;    // the list given an item at a time
+  std::optional<QuoteWriter> quote_;  // the quote given a block at a time
   // The alignments of the table given a row at a time, and whether its
   // start is written: a table without rows writes nothing.
   std::vector<velmora::Alignment> table_alignments_;

@@ -151,6 +151,14 @@ std::string format_code_block(const velmora::CodeBlock& code, std::int32_t width
   return out;
 }
 
+// The text of a line of a quote's inner block as the quote holds it: each
+// physical line behind ">   ", after a ">" line unless it is the first.
+std::string quoted(std::string_view text, bool first) {
+  std::string piece = first ? "" : "\n>\n";
+  piece += prefix_lines(text, QUOTE_PREFIX, QUOTE_PREFIX);
+  return piece;
+}
+
 // One Line for the whole quote: every physical line of its inner blocks
 // behind ">   ", and a ">" line between two inner blocks, so that the
 // blocks read back as one quote (a blank line without ">" would end it).
@@ -163,9 +171,7 @@ std::vector<Line> format_block_quote(Blocks blocks, std::int32_t width, WriteCon
   BlockSequence sequence;
   for (Block& inner : blocks) {
     for (Line& line : sequence.format(std::move(inner), width - QUOTE_INDENT, context)) {
-      if (is_blank(line.text)) continue;
-      if (!text.empty()) text += "\n>\n";
-      text += prefix_lines(line.text, QUOTE_PREFIX, QUOTE_PREFIX);
+      if (!is_blank(line.text)) text += quoted(line.text, text.empty());
     }
   }
   std::vector<Line> lines;
@@ -368,6 +374,52 @@ void Writer::add_list_item(Blocks item) {
 void Writer::close_list() {
   blocks_.close_list(list_->wrote);
   list_.reset();
+  append_pending_notes();
+}
+
+// A quote of the document formatted as format_block formats it, its depth
+// held while it is open.
+struct Writer::OpenQuote {
+  explicit OpenQuote(WriteContext& context) : nesting(context) {}
+
+  Nesting nesting;
+  BlockSequence blocks;
+  bool given_blocks = false;
+  bool wrote = false;  // some line that is not blank
+};
+
+// A quote opens and closes in the document's sequence as a block does.
+void Writer::open_quote() {
+  blocks_.open_list(velmora::BlockQuote{});
+  quote_ = std::make_unique<OpenQuote>(context_);
+}
+
+// The quote's text is one Line of add(): a blank line before its first
+// piece, none between its pieces.
+void Writer::add_to_quote(Block block) {
+  quote_->given_blocks = true;
+  for (const Line& line :
+       quote_->blocks.format(std::move(block), DOCUMENT_WIDTH - QUOTE_INDENT, context_)) {
+    if (is_blank(line.text)) continue;
+    if (!quote_->wrote && wrote_any_) write("\n");
+    write(quoted(line.text, !quote_->wrote));
+    quote_->wrote = true;
+  }
+}
+
+void Writer::close_quote() {
+  if (!quote_->given_blocks) {
+    if (wrote_any_) write("\n");
+    write(">");
+    quote_->wrote = true;
+  }
+  if (quote_->wrote) {
+    write("\n");
+    previous_blank_before_ = true;
+  }
+  blocks_.close_list(quote_->wrote);
+  quote_.reset();
+  context_.at_document_start = false;
   append_pending_notes();
 }
 

@@ -613,10 +613,10 @@ class BlockStream {
     }
   }
 
-  // The first child left of `block`, a top-level list or table, once no
-  // later line can change it: the parser closes an item or a row as the next
-  // one opens, and the last as the block closes, when a block follows it or
-  // the text ends. Reads as many chunks as that takes; nullptr once the block
+  // The first child left of `block`, a top-level list, table or quote, once
+  // no later line can change it: the parser closes a child as the next one
+  // opens, and the last as the block closes, when a block follows it or the
+  // text ends. Reads as many chunks as that takes; nullptr once the block
   // is closed and empty.
   cmark_node* first_closed_child(cmark_node* block) {
     while (true) {
@@ -630,7 +630,8 @@ class BlockStream {
   }
 
   static bool given_in_children(cmark_node* block) {
-    return node_type(block) == CMARK_NODE_LIST || node_type(block) == CMARK_NODE_TABLE;
+    return node_type(block) == CMARK_NODE_LIST || node_type(block) == CMARK_NODE_TABLE ||
+           node_type(block) == CMARK_NODE_BLOCK_QUOTE;
   }
 
   // Reads the rest of the text: its blocks are then all closed.
@@ -745,10 +746,12 @@ void BlockByBlock::collect_definitions(std::string_view text) {
   const bool footnotes = text.find("[^") != std::string_view::npos;
   while (cmark_node* block = stream.first_closed()) {
     if (BlockStream::given_in_children(block)) {
-      // Its items or rows go as they close: a long list or table is never
-      // held whole. None is a definition, but an item may hold one.
+      // Its children go as they close: a long list, table or quote is never
+      // held whole. A definition among them (a quote's child may be one)
+      // stands inside another block, as does one inside them.
       while (cmark_node* child = stream.first_closed_child(block)) {
         cmark_node_unlink(child);
+        if (footnotes && node_type(child) == CMARK_NODE_FOOTNOTE_DEFINITION) resolvable_ = false;
         if (footnotes) keeps_definition(child);
         if (!resolvable_) return;
         cmark_internals::release_subtree(child);

@@ -210,36 +210,12 @@ void indent_for_quote(Paragraph& paragraph, const std::string& quote_style) {
   indent->start = indent->start.value_or(0) + QUOTE_INDENT;
 }
 
-// The blocks converted in order: their paragraphs of text take the quote
-// style, every other paragraph (code, heading, list item, a quote inside the
-// quote) keeps its own, moves in by the quote's indentation and carries the
-// quote mark, which tells the reader that it stands in the quote even where
-// it opens it; tables stay as they are.
-// A quote that follows another directly is marked as a new one.
+// The blocks of the quote in order, as a quote given a block at a time.
 void block_quote(const velmora::BlockQuote& quote, bool follows_quote, ConvertContext& context,
                  Children& out) {
-  const std::string& quote_style = context.style_mapping.quote;
-  const std::size_t start = out.size();
-  ++context.quote_depth;
-  append_blocks(quote.content, context, out);
-  context.after_quote = true;
-  if (follows_quote && start < out.size()) {
-    if (auto* first = std::get_if<Paragraph>(&out[start])) {
-      marks::quote_mark::mark_new_quote(*first, context.quote_depth,
-                                        context.heading_bookmarks.next_id++);
-    }
-  }
-  --context.quote_depth;
-  for (std::size_t i = start; i < out.size(); ++i) {
-    if (auto* paragraph = std::get_if<Paragraph>(&out[i])) {
-      if (!paragraph->property.style() && !paragraph->property.numbering_property) {
-        paragraph->property = std::move(paragraph->property).style(quote_style);
-      } else {
-        indent_for_quote(*paragraph, quote_style);
-        marks::quote_mark::mark(paragraph->property);
-      }
-    }
-  }
+  QuoteWriter writer(follows_quote, context);
+  for (const velmora::Block& block : quote.content) writer.add(block, out);
+  writer.close();
 }
 
 // Each line as a paragraph of its own.
@@ -285,6 +261,45 @@ bool any_text(const velmora::Inlines& inlines, const std::function<bool(std::str
 }
 
 }  // namespace
+
+QuoteWriter::QuoteWriter(bool follows_quote, ConvertContext& context)
+    : context_(context), follows_quote_(follows_quote) {
+  ++context_.quote_depth;
+}
+
+// Paragraphs of text take the quote style; every other paragraph (code,
+// heading, list item, a quote inside the quote) keeps its own, moves in by
+// the quote's indentation and carries the quote mark, which tells the reader
+// that it stands in the quote even where it opens it; tables stay as they
+// are. The first child of a quote that follows another directly is marked
+// as the start of a new one.
+void QuoteWriter::add(const velmora::Block& block, Children& out) {
+  const std::size_t start = out.size();
+  append_block(block, context_, out);
+  if (start == out.size()) return;
+  if (std::exchange(follows_quote_, false)) {
+    if (auto* first = std::get_if<Paragraph>(&out[start])) {
+      marks::quote_mark::mark_new_quote(*first, context_.quote_depth,
+                                        context_.heading_bookmarks.next_id++);
+    }
+  }
+  const std::string& quote_style = context_.style_mapping.quote;
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (auto* paragraph = std::get_if<Paragraph>(&out[i])) {
+      if (!paragraph->property.style() && !paragraph->property.numbering_property) {
+        paragraph->property = std::move(paragraph->property).style(quote_style);
+      } else {
+        indent_for_quote(*paragraph, quote_style);
+        marks::quote_mark::mark(paragraph->property);
+      }
+    }
+  }
+}
+
+void QuoteWriter::close() {
+  --context_.quote_depth;
+  context_.after_quote = true;
+}
 
 void append_block(const velmora::Block& block, ConvertContext& context, Children& out) {
   const bool follows_quote = std::exchange(context.after_quote, false);

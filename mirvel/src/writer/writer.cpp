@@ -180,6 +180,20 @@ void Writer::close_list() {
   list_.reset();
 }
 
+void Writer::open_quote() {
+  quote_.emplace(std::exchange(context_.after_quote, false), context_);
+}
+
+void Writer::add_to_quote(const velmora::Block& block) {
+  quote_->add(block, converted_);
+  emit_converted();
+}
+
+void Writer::close_quote() {
+  quote_->close();
+  quote_.reset();
+}
+
 void Writer::open_table(const velmora::Table& table) {
   context_.after_quote = false;
   table_alignments_ = *table.alignments;

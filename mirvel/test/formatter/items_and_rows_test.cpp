@@ -1,12 +1,14 @@
-// "reformat" gives the formatter each top-level list an item at a time and
-// each table a row at a time: the text is the one the lists and tables
-// formatted whole give, markers, numbers, task boxes, padded cells and the
-// notes of items and cells included, under every flag.
+// "reformat" gives the formatter each top-level list an item at a time,
+// each table a row at a time and each quote a block at a time: the text is
+// the one the lists, tables and quotes formatted whole give, markers,
+// numbers, task boxes, padded cells, quote marks and the notes of items,
+// cells and quotes included, under every flag.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "flag_combinations.hpp"
@@ -42,6 +44,15 @@ TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
        "| `a\\|b` | c[^n] |\n|---|---|\n| \\| | ^[in] |\n\nafter[^n]\n\n[^n]: The note.\n"},
       {"tables after lists", "- a\n\n| t |\n|---|\n| u |\n\n- b\n\n\n- c\n"},
       {"a table first and last", "| a |\n|---|\n\npara\n\n| b |\n|---|\n| c |"},
+      {"a quote of blocks",
+       "> a\n>\n> # h\n>\n> - b\n>\n> ```\n> code\n> ```\n>\n> | t |\n> |---|\n> | u |\n"},
+      {"quotes one after another, nested and lazy", "> a\n\n> b\n> > c\nlazy\n\n>\n\n> d\n"},
+      {"an empty quote first and last", ">\n\npara\n\n>"},
+      {"lists around quotes", "- a\n\n> q\n\n- b\n\n\n- c\n> r\n"},
+      {"notes in a quote", "> a[^n]\n>\n> b^[inline]\n\nafter\n\n[^n]: The note.\n"},
+      {"a quote of front matter first", "> ---\n> a: b\n> ---\n"},
+      {"a long quoted paragraph",
+       "> " + std::string(200, 'w') + " words to wrap " + std::string(90, 'x') + "\n"},
   };
   const std::vector<FormatOptions> all = every_flag_combination();
   for (const auto& [name, markdown] : cases) {
@@ -55,22 +66,29 @@ TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
   }
 }
 
-// A long list's first text is handed on while the parser has read a small
-// part of it, and the text is the one the list formatted whole gives.
-TEST(ItemsAndRows, ALongListIsHandedOnAsItIsWritten) {
-  std::string markdown;
-  for (int i = 0; markdown.size() < (std::size_t{1} << 23); ++i) {
-    markdown += "- An item " + std::to_string(i) + " with *emphasis* and $x^2$.\n";
+// A long list's or quote's first text is handed on while the parser has
+// read a small part of it, and the text is the one the block formatted
+// whole gives.
+TEST(ItemsAndRows, ALongListOrQuoteIsHandedOnAsItIsWritten) {
+  const std::pair<const char*, const char*> units[] = {
+      {"- An item ", " with *emphasis* and $x^2$.\n"},
+      {"> A paragraph ", " with *emphasis* and $x^2$.\n>\n"},
+  };
+  for (const auto& [unit, rest] : units) {
+    std::string markdown;
+    for (int i = 0; markdown.size() < (std::size_t{1} << 23); ++i) {
+      markdown += unit + std::to_string(i) + rest;
+    }
+    std::string text;
+    std::size_t read_at_first_text = 0;
+    parser::gfm::reset_parsed_bytes();
+    pipeline::reformat(markdown, {}, {}, [&](std::string_view piece) {
+      if (text.empty()) read_at_first_text = parser::gfm::parsed_bytes();
+      text += piece;
+    });
+    EXPECT_LT(read_at_first_text, markdown.size() / 4) << unit;
+    EXPECT_EQ(text, pipeline::format_document(pipeline::parse_markdown(markdown, {}), {})) << unit;
   }
-  std::string text;
-  std::size_t read_at_first_text = 0;
-  parser::gfm::reset_parsed_bytes();
-  pipeline::reformat(markdown, {}, {}, [&](std::string_view piece) {
-    if (text.empty()) read_at_first_text = parser::gfm::parsed_bytes();
-    text += piece;
-  });
-  EXPECT_LT(read_at_first_text, markdown.size() / 4);
-  EXPECT_EQ(text, pipeline::format_document(pipeline::parse_markdown(markdown, {}), {}));
 }
 
 // A long table is padded to its widest cell, which its last row may hold.

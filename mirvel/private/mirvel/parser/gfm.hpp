@@ -130,11 +130,11 @@ class BlockByBlock {
   // resolved; nullptr after the last. The piece given before is released.
   cmark_node* next_piece();
 
-  // Whether the block given last is a top-level list or table, given as
-  // soon as it opens: its items or rows come one at a time through
-  // next_child(), so that a long one is never held whole.
+  // Whether the block given last is a top-level list, table or block quote,
+  // given as soon as it opens: its items, rows or blocks come one at a time
+  // through next_child(), so that a long one is never held whole.
   bool in_children() const { return open_block_ != nullptr; }
-  // The next item or row of that block, once no later line can change it,
+  // The next child of that block, once no later line can change it,
   // with its inlines parsed as in the whole block; nullptr after the last.
   // The child given before is released.
   cmark_node* next_child();

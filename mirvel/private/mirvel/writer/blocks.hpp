@@ -49,6 +49,23 @@ void for_each_code_paragraph(const velmora::CodeBlock& code, const StyleMapping&
   }
 }
 
+// A block quote converted a block at a time: the children of each are
+// appended as it comes, so that a long quote is never held whole. Made when
+// the quote opens (`follows_quote` when the block before was a quote),
+// closed when it ends.
+class QuoteWriter {
+ public:
+  QuoteWriter(bool follows_quote, ConvertContext& context);
+  void add(const velmora::Block& block, std::vector<DocumentChild>& out);
+  void close();
+
+ private:
+  ConvertContext& context_;
+  // Whether the quote's first child, when a block gives it, is marked as the
+  // start of a new quote.
+  bool follows_quote_;
+};
+
 // A table row of the cells, every cell's paragraphs justified as its column
 // is aligned.
 ooxpack::documents::elements::table_row::TableRow table_row(
