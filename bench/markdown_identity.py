@@ -6,8 +6,10 @@ unused and undefined labels, notes holding lists, code, tables, links and
 notes; lists nested, ordered, of tasks, loose, one after another, holding
 pictures, links, code and quotes; tables aligned, ragged, after tables,
 holding pictures, links and notes; quotes one after another, nested, with
-lazy lines, holding lists, code, headings, tables and note definitions. Run
-it before and after a change to how these are parsed, written or formatted.
+lazy lines, holding lists, code, headings, tables and note definitions; and
+the generated documents joined into one, whose blocks the parser's chunks of
+lines cut in every place. Run it before and after a change to how these are
+parsed, written or formatted.
 
 Usage: bench/markdown_identity.py REFERENCE_BUILD_DIR [BUILD_DIR [COUNT [CORPUS]]]
   (defaults: build, 300 generated documents, ../shared/corpus/markdown)
@@ -204,11 +206,16 @@ def main():
         for name, shade in (("one.png", 10), ("two.png", 200)):
             with open(os.path.join(tmp, name), "wb") as f:
                 f.write(png(shade))
-        for i in range(count):
-            path = os.path.join(tmp, f"gen{i}.md")
-            with open(path, "w") as f:
-                f.write(document(rng))
-            generated.append(path)
+        joined = os.path.join(tmp, "joined.md")
+        with open(joined, "w") as whole:
+            for i in range(count):
+                path = os.path.join(tmp, f"gen{i}.md")
+                text = document(rng)
+                with open(path, "w") as f:
+                    f.write(text)
+                whole.write(text + "\n")
+                generated.append(path)
+        generated.append(joined)
         for md in files + generated:
             ours = outputs(build, md, tmp, "ours")
             theirs = outputs(reference, md, tmp, "ref")

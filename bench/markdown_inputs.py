@@ -16,9 +16,11 @@ HEADING = "# A heading of the text\n\n"
 LIST_ITEM = "- an item of a long list\n"
 TABLE_HEAD = "| a | b |\n|---|---|\n"
 TABLE_ROW = "| a cell | another cell |\n"
-# One block quote of many paragraphs, which goes to the writers a paragraph
-# at a time.
+# One block quote of many paragraphs, and one list item of many paragraphs,
+# which go to the writers a paragraph at a time.
 QUOTE_PARAGRAPH = "> A paragraph of a long quote with *emphasis* and $x^2$.\n>\n"
+ITEM_HEAD = "- An item of many paragraphs\n\n"
+ITEM_PARAGRAPH = "  A paragraph of a long item with *emphasis* and $x^2$.\n\n"
 # Notes: a line of inline notes, paragraphs each with one, and a note defined
 # again after each reference (all but the first definition are ignored).
 NOTE_UNIT = "Words^[a note] "

@@ -871,6 +871,39 @@ void paragraph_in_pieces(gfm::BlockByBlock& blocks, ParseContext& context, const
   }
 }
 
+// An item of a top-level list given in blocks, converted a block at a time as
+// the parser gives them and handed to `lists`, or gathered into the item's
+// blocks, as item_blocks() converts it.
+velmora::Blocks item_in_blocks(cmark_node* item, gfm::BlockByBlock& blocks, ParseContext& context,
+                               const ListPieces* lists) {
+  const bool in_pieces = lists != nullptr && lists->open_item;
+  if (in_pieces) lists->open_item();
+  velmora::Blocks whole;
+  bool unmarked = kind_of(item) == Kind::TaskItem;  // a task item's box is still to come
+  const auto give = [&](velmora::Blocks converted) {
+    if (in_pieces) {
+      lists->add_to_item(std::move(converted));
+    } else {
+      std::move(converted.begin(), converted.end(), std::back_inserter(whole));
+    }
+  };
+  while (cmark_node* block = blocks.next_grandchild()) {
+    velmora::Blocks converted;
+    add_block(block, context, 1, converted);
+    blocks.release_grandchild();
+    if (converted.empty()) continue;
+    if (std::exchange(unmarked, false)) mark_task_item(converted, gfm::task_checked(item));
+    give(std::move(converted));
+  }
+  if (unmarked) {
+    velmora::Blocks box;
+    mark_task_item(box, gfm::task_checked(item));
+    give(std::move(box));
+  }
+  if (in_pieces) lists->close_item();
+  return whole;
+}
+
 // A top-level list, converted an item at a time as the parser gives them and
 // handed to `lists`, or without them gathered into one list for `sink`.
 void list_in_items(cmark_node* list, gfm::BlockByBlock& blocks, ParseContext& context,
@@ -879,8 +912,11 @@ void list_in_items(cmark_node* list, gfm::BlockByBlock& blocks, ParseContext& co
   if (lists != nullptr) lists->open(velmora::Block(whole));
   while (cmark_node* item = blocks.next_child()) {
     if (!is_item(item)) continue;
-    velmora::Blocks converted = item_blocks(item, context, 0);
+    const bool in_blocks = blocks.child_in_blocks();
+    velmora::Blocks converted =
+        in_blocks ? item_in_blocks(item, blocks, context, lists) : item_blocks(item, context, 0);
     blocks.release_child();
+    if (in_blocks && lists != nullptr && lists->open_item) continue;
     if (lists != nullptr) {
       lists->add(std::move(converted));
     } else {

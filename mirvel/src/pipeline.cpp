@@ -74,7 +74,14 @@ parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
                 counts.observe_top_level_children(item);
                 sink.add_list_item(item);
               },
-          .close = [&sink] { sink.close_list(); }};
+          .close = [&sink] { sink.close_list(); },
+          .open_item = [&sink] { sink.open_list_item(); },
+          .add_to_item =
+              [&counts, &sink](velmora::Blocks blocks) {
+                counts.observe_top_level_children(blocks);
+                for (const velmora::Block& block : blocks) sink.add_to_list_item(block);
+              },
+          .close_item = [&sink] { sink.close_list_item(); }};
 }
 
 // A quote's blocks counted as the quote would be, then written by `sink`.
@@ -296,7 +303,13 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
   const parser::ListPieces lists{
       .open = [&sink](const velmora::Block& list) { sink.open_list(list); },
       .add = [&sink](velmora::Blocks item) { sink.add_list_item(std::move(item)); },
-      .close = [&sink] { sink.close_list(); }};
+      .close = [&sink] { sink.close_list(); },
+      .open_item = [&sink] { sink.open_list_item(); },
+      .add_to_item =
+          [&sink](velmora::Blocks blocks) {
+            for (velmora::Block& block : blocks) sink.add_to_list_item(std::move(block));
+          },
+      .close_item = [&sink] { sink.close_list_item(); }};
   const parser::TablePieces tables{
       .open = [&sink](const velmora::Table& table) { sink.open_table(table); },
       .add = [&sink](velmora::Row row) { sink.add_table_row(std::move(row)); },

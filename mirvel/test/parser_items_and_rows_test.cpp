@@ -1,7 +1,8 @@
 // A top-level list, table or quote is given as it opens and then an item, a
-// row or a block at a time, each as it closes: the children one after
-// another are the block a parse of the whole text gives, wherever the
-// chunks of lines end, and the parse holds about one child's tree at a time.
+// row or a block at a time, each as it closes, and a list's last item still
+// open a block at a time: the children one after another are the block a
+// parse of the whole text gives, wherever the chunks of lines end, and the
+// parse holds about one child's tree at a time.
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,16 @@ std::vector<Blocks>& items_of(Block& list) {
   return std::get<velmora::BulletList>(list).items;
 }
 
-// The lists, tables and quotes given a child at a time, each gathered into
-// the block it opened with, among the blocks given whole; the children
-// counted. Every such block opens without children, gets one or more (a
-// quote may get none) and closes before the next block comes.
+// The lists, tables and quotes given a child at a time, and items a block at
+// a time, each gathered into the block it opened with, among the blocks
+// given whole; the children counted, items given in blocks apart. Every
+// such block opens without children, gets one or more (a quote or an item
+// in blocks may get none) and closes before the next block comes.
 std::string parse_in_children(const std::string& markdown, mirvel::parser::PieceSizes sizes,
-                              std::size_t& children) {
+                              std::size_t& children, std::size_t* items_in_blocks = nullptr) {
   Blocks blocks;
   std::optional<Block> open;
+  std::optional<Blocks> open_item;
   const mirvel::parser::ListPieces lists{
       .open =
           [&open](Block head) {
@@ -48,17 +51,38 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             open = std::move(head);
           },
       .add =
-          [&open, &children](Blocks item) {
+          [&open, &open_item, &children](Blocks item) {
             ASSERT_TRUE(open);
+            EXPECT_FALSE(open_item);
             ++children;
             items_of(*open).push_back(std::move(item));
           },
       .close =
-          [&blocks, &open] {
+          [&blocks, &open, &open_item] {
             ASSERT_TRUE(open);
+            EXPECT_FALSE(open_item);
             EXPECT_FALSE(items_of(*open).empty());
             blocks.push_back(std::move(*open));
             open.reset();
+          },
+      .open_item =
+          [&open, &open_item] {
+            ASSERT_TRUE(open);
+            EXPECT_FALSE(open_item);
+            open_item.emplace();
+          },
+      .add_to_item =
+          [&open_item](Blocks given) {
+            ASSERT_TRUE(open_item);
+            for (Block& block : given) open_item->push_back(std::move(block));
+          },
+      .close_item =
+          [&open, &open_item, &children, items_in_blocks] {
+            ASSERT_TRUE(open && open_item);
+            ++children;
+            if (items_in_blocks != nullptr) ++*items_in_blocks;
+            items_of(*open).push_back(std::move(*open_item));
+            open_item.reset();
           },
   };
   bool has_header = false;
@@ -166,43 +190,60 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
       {"a note defined in a quote", "a[^q]\n\n> [^q]: in the quote\n> more\n\nb[^q]\n"},
       {"quotes, lists and tables one after another",
        "> a\n- b\n\n> c\n\n| t |\n|---|\n> d\n```\ne\n```\n"},
+      {"an item of many blocks", "- a\n\n  b\n  lazy\n\n  # c\n\n      code\n\n  > d\n\n  e\n"},
+      {"task items of many blocks", "- [ ] a\n\n  b\n- [x]\n\n  c\n\n  d\n-   [x] e\n  f\n\n  g\n"},
+      {"an item opening with a list", "1. - a\n   - b\n\n   c\n\n   d\n"},
+      {"an item of blocks that write nothing", "- <!-- x -->\n\n  <!-- y -->\n\n  z\n"},
+      {"items of nested lists and tables",
+       "- a\n\n  - b\n\n    c\n  - d\n\n  | t |\n  |---|\n  | u |\n\n  e\n- f\n\n  g\n"},
+      {"an item ended by a line less indented", "- a\n\n  b\n\nc\n\n- d\n\n  e\n   f\n"},
   };
+  std::size_t items_in_blocks = 0;
   for (const auto& [name, markdown] : cases) {
     const std::string whole = whole_parse(markdown);
     for (const std::size_t read_whole : {std::size_t{0}, mirvel::parser::PieceSizes{}.read_whole}) {
       for (std::size_t chunk = 1; chunk <= markdown.size() + 1; ++chunk) {
         std::size_t children = 0;
-        const std::string given =
-            parse_in_children(markdown, {.chunk = chunk, .read_whole = read_whole}, children);
+        const std::string given = parse_in_children(
+            markdown, {.chunk = chunk, .read_whole = read_whole}, children, &items_in_blocks);
         ASSERT_EQ(given, whole) << name << ", chunks of " << chunk << " bytes, read whole up to "
                                 << read_whole << ":\n"
                                 << markdown;
       }
     }
   }
+  EXPECT_GT(items_in_blocks, 100u) << "items given a block at a time";
 }
 
 // A note copied into many items spends the budget of copies, which counts
 // the whole document's nodes: the items given and released are counted in,
 // so that the budget runs out where it does in a whole parse.
 TEST(ParserItemsAndRows, CountTowardsTheBudgetOfNoteCopiesAsInAWholeParse) {
-  std::string doubling;
-  for (int i = 0; i < 40; ++i) doubling += "- item " + std::to_string(i) + "[^d0]\n";
-  doubling += "\n";
+  std::string definitions = "\n";
   for (int i = 0; i < 12; ++i) {
-    doubling += "[^d" + std::to_string(i) + "]: [^d" + std::to_string(i + 1) + "] [^d" +
-                std::to_string(i + 1) + "]\n\n";
+    definitions += "[^d" + std::to_string(i) + "]: [^d" + std::to_string(i + 1) + "] [^d" +
+                   std::to_string(i + 1) + "]\n\n";
   }
-  doubling += "[^d12]: *x*\n";
-  const std::string whole = whole_parse(doubling);
-  ASSERT_NE(whole.find("Note[]"), std::string::npos) << "the budget is to be spent";
-  for (const std::size_t read_whole : {std::size_t{0}, mirvel::parser::PieceSizes{}.read_whole}) {
-    for (const std::size_t chunk : {1, 50, 4096}) {
-      std::size_t children = 0;
-      EXPECT_EQ(parse_in_children(doubling, {.chunk = chunk, .read_whole = read_whole}, children),
-                whole)
-          << "chunks of " << chunk << ", read whole up to " << read_whole;
-      EXPECT_EQ(children, 40u);
+  definitions += "[^d12]: *x*\n";
+  // Forty items, and one item of forty paragraphs, each naming the note.
+  std::string items;
+  std::string paragraphs = "- an item\n";
+  for (int i = 0; i < 40; ++i) {
+    items += "- item " + std::to_string(i) + "[^d0]\n";
+    paragraphs += "\n  paragraph " + std::to_string(i) + "[^d0]\n";
+  }
+  for (const auto& [doubling, count] :
+       {std::pair{items + definitions, 40u}, std::pair{paragraphs + definitions, 1u}}) {
+    const std::string whole = whole_parse(doubling);
+    ASSERT_NE(whole.find("Note[]"), std::string::npos) << "the budget is to be spent";
+    for (const std::size_t read_whole : {std::size_t{0}, mirvel::parser::PieceSizes{}.read_whole}) {
+      for (const std::size_t chunk : {1, 50, 4096}) {
+        std::size_t children = 0;
+        EXPECT_EQ(parse_in_children(doubling, {.chunk = chunk, .read_whole = read_whole}, children),
+                  whole)
+            << "chunks of " << chunk << ", read whole up to " << read_whole;
+        EXPECT_EQ(children, count);
+      }
     }
   }
 }
@@ -219,6 +260,14 @@ std::string long_table(int rows, const std::string& end) {
   std::string text = "| a | b |\n|---|---|\n";
   for (int i = 0; i < rows; ++i) {
     text += "| A cell " + std::to_string(i) + " with *emphasis* | and $x^2$ in it |\n";
+  }
+  return text + end;
+}
+
+std::string long_item(int paragraphs, const std::string& end) {
+  std::string text = "- [x] An item of many paragraphs\n\n";
+  for (int i = 0; i < paragraphs; ++i) {
+    text += "  A paragraph " + std::to_string(i) + " with *emphasis* and $x^2$.\n\n";
   }
   return text + end;
 }
@@ -241,8 +290,12 @@ std::string small_tables(int tables, const std::string& end) {
 // The peak of parse-tree bytes held while the text's lists and tables are
 // given an item or a row at a time and dropped.
 std::size_t parse_peak(const std::string& markdown) {
-  const mirvel::parser::ListPieces lists{
-      .open = [](Block) {}, .add = [](Blocks) {}, .close = [] {}};
+  const mirvel::parser::ListPieces lists{.open = [](Block) {},
+                                         .add = [](Blocks) {},
+                                         .close = [] {},
+                                         .open_item = [] {},
+                                         .add_to_item = [](Blocks) {},
+                                         .close_item = [] {}};
   const mirvel::parser::TablePieces tables{
       .open = [](const velmora::Table&) {}, .add = [](velmora::Row) {}, .close = [] {}};
   const mirvel::parser::QuotePieces quotes{.open = [] {}, .add = [](Blocks) {}, .close = [] {}};
@@ -259,7 +312,7 @@ std::size_t parse_peak(const std::string& markdown) {
 // keeps beside each row and table goes with it: kept, it grew with the rows
 // and the tables.
 TEST(ParserItemsAndRows, AParseHoldsTheChildrenStillOpenOnly) {
-  for (const auto& shape : {long_list, long_table, long_quote, small_tables}) {
+  for (const auto& shape : {long_list, long_item, long_table, long_quote, small_tables}) {
     for (const char* end : {"", "\n[r]: /u\n", "\n[^n]: The note.\n"}) {
       const std::string small = shape(40000, end);
       const std::string large = shape(80000, end);

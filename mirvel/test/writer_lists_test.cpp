@@ -153,11 +153,14 @@ TEST(WriterLists, MarkedItemsOutsideTaskListsStillGetCheckBoxes) {
   EXPECT_EQ(fixture.context.checkbox_id, 2u);
 }
 
-// A document's blocks written by one Writer, its lists given whole or an
-// item at a time, as the parser gives a top-level list: the body children
-// and the model the write finishes with.
+// How the lists of the top level are given to the writer.
+enum class Given { Whole, ByItem, ByItemBlock };
+
+// A document's blocks written by one Writer, its lists given whole, an item
+// at a time or an item's block at a time, as the parser gives a top-level
+// list: the body children and the model the write finishes with.
 std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written(
-    const velmora::Blocks& blocks, bool item_by_item) {
+    const velmora::Blocks& blocks, Given given) {
   std::vector<DocumentChild> body;
   Writer writer({.convert_math = false}, {},
                 [&body](DocumentChild& child) { body.push_back(std::move(child)); });
@@ -165,7 +168,7 @@ std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written(
   for (const velmora::Block& block : blocks) {
     const bool list = std::holds_alternative<velmora::BulletList>(block) ||
                       std::holds_alternative<velmora::OrderedList>(block);
-    if (!item_by_item || !list) {
+    if (given == Given::Whole || !list) {
       writer.add(block);
       continue;
     }
@@ -173,7 +176,15 @@ std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written(
     if (auto* numbered = std::get_if<velmora::OrderedList>(&head)) numbered->items.clear();
     if (auto* bulleted = std::get_if<velmora::BulletList>(&head)) bulleted->items.clear();
     writer.open_list(head);
-    for (const velmora::Blocks& item : list_items(block)) writer.add_list_item(item);
+    for (const velmora::Blocks& item : list_items(block)) {
+      if (given == Given::ByItem) {
+        writer.add_list_item(item);
+        continue;
+      }
+      writer.open_list_item();
+      for (const velmora::Block& inner : item) writer.add_to_list_item(inner);
+      writer.close_list_item();
+    }
     writer.close_list();
   }
   return {std::move(body), std::move(writer).finish()};
@@ -181,8 +192,8 @@ std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written(
 
 // The list instances and their kinds (a task list is known at its last
 // item), the check boxes, the headings' bookmarks, the notes and what
-// follows a list come out the same either way.
-TEST(WriterLists, AListGivenAnItemAtATimeIsWrittenAsTheListGivenWhole) {
+// follows a list come out the same in every way.
+TEST(WriterLists, AListGivenAnItemOrABlockAtATimeIsWrittenAsTheListGivenWhole) {
   velmora::Blocks nested_tasks = only(plain(words("outer")));
   nested_tasks.push_back(bullets({task(UNTICKED, "nested"), task(TICKED, "done")}));
   velmora::Blocks noted = only(plain({str("noted"), note(only(para("the note")))}));
@@ -197,17 +208,20 @@ TEST(WriterLists, AListGivenAnItemAtATimeIsWrittenAsTheListGivenWhole) {
       table({cell("t")}, {}),
       ordered(1, {only(bullets({only(plain(words("opens with a list")))}))}),
       bullets({task(UNTICKED, "last")}),
+      ordered(1, {{}, only(code_block("first of two")), {raw("html", "<br>"), para("text")}}),
       para("after"),
   };
-  const auto [whole_body, whole] = written(blocks, false);
-  const auto [itemised_body, itemised] = written(blocks, true);
+  const auto [whole_body, whole] = written(blocks, Given::Whole);
   EXPECT_GT(whole_body.size(), 12u);
-  ASSERT_EQ(itemised_body.size(), whole_body.size());
-  for (std::size_t i = 0; i < whole_body.size(); ++i) {
-    EXPECT_EQ(itemised_body[i], whole_body[i]) << i;
+  for (const Given given : {Given::ByItem, Given::ByItemBlock}) {
+    const auto [given_body, model] = written(blocks, given);
+    ASSERT_EQ(given_body.size(), whole_body.size());
+    for (std::size_t i = 0; i < whole_body.size(); ++i) {
+      EXPECT_EQ(given_body[i], whole_body[i]) << i;
+    }
+    EXPECT_EQ(model.numberings(), whole.numberings());
+    EXPECT_EQ(model.footnotes(), whole.footnotes());
   }
-  EXPECT_EQ(itemised.numberings(), whole.numberings());
-  EXPECT_EQ(itemised.footnotes(), whole.footnotes());
 }
 
 }  // namespace

@@ -119,6 +119,11 @@ class Writer {
   // reference follow the list.
   void open_list(const velmora::Block& list);
   void add_list_item(velmora::Blocks item);
+  // An item of that list a block at a time: the blocks, one after another,
+  // are the item's; each block's text is written as it comes.
+  void open_list_item();
+  void add_to_list_item(velmora::Block block);
+  void close_list_item();
   void close_list();
   // A top-level block quote a block at a time: the blocks, one after
   // another, are the quote's; each block's text is written as it comes, and
@@ -137,6 +142,8 @@ class Writer {
 
  private:
   void append(const std::vector<Line>& lines);
+  // Writes the lines of the open list's item.
+  void append_item_lines(const std::vector<Line>& lines);
   void append_pending_notes();
   void write_paragraph_text(std::string_view text);
   void write(std::string_view text);
@@ -181,6 +188,26 @@ class ItemMarkers {
 // The lines of one list item behind its marker: task box and indentation.
 std::vector<Line> format_item(velmora::Blocks item, const std::string& marker, std::int32_t width,
                               WriteContext& context);
+
+// One list item formatted a block at a time: the lines of each block as it
+// comes, then those its end adds; one after another they are format_item's.
+class ItemText {
+ public:
+  ItemText(std::string marker, std::int32_t width);
+  std::vector<Line> add(velmora::Block block, WriteContext& context);
+  std::vector<Line> finish();
+
+ private:
+  std::string indent_;
+  std::string prefix_;  // the marker and the task box
+  std::int32_t inner_width_;
+  std::size_t blocks_ = 0;
+  bool task_ = false;
+  // Until a block wrote a line, and whether a block wrote only blank ones.
+  bool at_first_ = true;
+  bool blank_start_ = false;
+  BlockSequence sequence_;
+};
 
 // A pipe table given a row at a time, the header first: the text of each
 // row's cells is kept packed until the table ends, when every cell is padded

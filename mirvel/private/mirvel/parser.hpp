@@ -68,6 +68,13 @@ struct ListPieces {
   std::function<void(velmora::Block)> open;
   std::function<void(velmora::Blocks)> add;
   std::function<void()> close;
+  // Where the list's last item goes instead of `add` when it is still open
+  // as its first blocks close: its start, the blocks of each of its
+  // children one at a time, its end. The blocks one after another are the
+  // item's. Without them, such an item goes whole to `add`.
+  std::function<void()> open_item;
+  std::function<void(velmora::Blocks)> add_to_item;
+  std::function<void()> close_item;
 };
 
 // Where a top-level table goes instead of the sink: the table without its

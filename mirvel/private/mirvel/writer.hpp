@@ -97,6 +97,11 @@ class Writer {
   // list of them all.
   void open_list(const velmora::Block& list);
   void add_list_item(const velmora::Blocks& item);
+  // An item of that list given a block at a time: the blocks give what
+  // add_list_item() gives of the item of them all.
+  void open_list_item();
+  void add_to_list_item(const velmora::Block& block);
+  void close_list_item();
   void close_list();
   // A top-level block quote given a block at a time, the children of each
   // handed to the sink as it is converted: the blocks give what add() gives

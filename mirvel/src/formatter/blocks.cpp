@@ -172,50 +172,64 @@ std::vector<Line> format_item_block(Block block, bool after_box, std::int32_t wi
 // The lines of one list item behind its marker.
 std::vector<Line> format_item(Blocks blocks, const std::string& marker, std::int32_t width,
                               WriteContext& context) {
+  ItemText item(marker, width);
   std::vector<Line> lines;
-  const TaskMarker task = detect_task_marker(blocks);
-  if (task != TaskMarker::NoMarker) blocks = strip_task_first_inline(std::move(blocks), true);
-  const std::string indent(marker.size(), ' ');
-  std::string prefix = marker;
-  if (task == TaskMarker::Ticked) prefix += "[x] ";
-  if (task == TaskMarker::Unticked) prefix += "[ ] ";
-  if (blocks.empty()) {
-    lines.push_back(Line{std::move(prefix), true});
-    return lines;
+  const auto take = [&lines](std::vector<Line> more) {
+    for (Line& line : more) lines.push_back(std::move(line));
+  };
+  for (Block& block : blocks) take(item.add(std::move(block), context));
+  take(item.finish());
+  return lines;
+}
+
+ItemText::ItemText(std::string marker, std::int32_t width)
+    : indent_(marker.size(), ' '),
+      prefix_(std::move(marker)),
+      inner_width_(width - static_cast<std::int32_t>(indent_.size())) {}
+
+// Blocks that write nothing at the start of the item leave its first line
+// to the next block: after them a blank line would end the item. A task box
+// then stands alone on that line (behind it the block would be paragraph
+// text), and the block follows on the next one.
+std::vector<Line> ItemText::add(Block block, WriteContext& context) {
+  const bool first_block = blocks_++ == 0;
+  if (first_block) {
+    const TaskMarker task = detect_task_marker(block);
+    task_ = task != TaskMarker::NoMarker;
+    if (task_) strip_task_first_inline(block, true);
+    if (task == TaskMarker::Ticked) prefix_ += "[x] ";
+    if (task == TaskMarker::Unticked) prefix_ += "[ ] ";
   }
-  const std::int32_t inner_width = width - static_cast<std::int32_t>(marker.size());
-  // Blocks that write nothing at the start of the item leave its first line
-  // to the next block: after them a blank line would end the item. A task
-  // box then stands alone on that line (behind it the block would be
-  // paragraph text), and the block follows on the next one.
-  bool at_first = true;
-  bool blank_start = false;
-  BlockSequence sequence;
-  for (std::size_t j = 0; j < blocks.size(); ++j) {
-    const bool after_box = j == 0 && task != TaskMarker::NoMarker;
-    const bool paragraph = std::holds_alternative<velmora::Para>(blocks[j]) ||
-                           std::holds_alternative<velmora::Plain>(blocks[j]);
-    for (Line& line :
-         format_item_block(std::move(blocks[j]), after_box, inner_width, context, sequence)) {
-      if (at_first && is_blank(line.text)) {
-        blank_start = true;
-        continue;
-      }
-      // Text that starts like a task box stays text.
-      if (at_first && paragraph && starts_like_task_box(line.text)) {
-        line.text.insert(0, 1, '\\');
-      }
-      if (at_first && blank_start && task != TaskMarker::NoMarker) {
-        line.text = prefix + "\n" + prefix_lines(line.text, indent, indent);
-      } else {
-        line.text = prefix_lines(line.text, at_first ? prefix : indent, indent);
-      }
-      if (j == 0 || at_first) line.blank_before = false;
-      at_first = false;
-      lines.push_back(std::move(line));
+  const bool after_box = first_block && task_;
+  const bool paragraph =
+      std::holds_alternative<velmora::Para>(block) || std::holds_alternative<velmora::Plain>(block);
+  std::vector<Line> lines;
+  for (Line& line :
+       format_item_block(std::move(block), after_box, inner_width_, context, sequence_)) {
+    if (at_first_ && is_blank(line.text)) {
+      blank_start_ = true;
+      continue;
     }
+    // Text that starts like a task box stays text.
+    if (at_first_ && paragraph && starts_like_task_box(line.text)) line.text.insert(0, 1, '\\');
+    if (at_first_ && blank_start_ && task_) {
+      line.text = prefix_ + "\n" + prefix_lines(line.text, indent_, indent_);
+    } else {
+      line.text = prefix_lines(line.text, at_first_ ? prefix_ : indent_, indent_);
+    }
+    if (first_block || at_first_) line.blank_before = false;
+    at_first_ = false;
+    lines.push_back(std::move(line));
   }
-  if (at_first && blank_start) lines.push_back(Line{std::move(prefix), false});
+  return lines;
+}
+
+// An item without blocks is its marker alone; one whose blocks wrote only
+// blank lines ends with its marker (and box) on a line of its own.
+std::vector<Line> ItemText::finish() {
+  std::vector<Line> lines;
+  if (blocks_ == 0) lines.push_back(Line{prefix_, true});
+  if (blocks_ > 0 && at_first_ && blank_start_) lines.push_back(Line{prefix_, false});
   return lines;
 }
 

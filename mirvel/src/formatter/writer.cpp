@@ -351,7 +351,8 @@ struct Writer::OpenList {
 
   Nesting nesting;
   ItemMarkers markers;
-  bool wrote = false;  // some line that is not blank
+  bool wrote = false;            // some line that is not blank
+  std::optional<ItemText> item;  // the item given a block at a time
 };
 
 void Writer::open_list(const Block& list) {
@@ -363,9 +364,25 @@ void Writer::open_list(const Block& list) {
 }
 
 void Writer::add_list_item(Blocks item) {
-  std::vector<Line> lines =
-      format_item(std::move(item), list_->markers.next(), DOCUMENT_WIDTH, context_);
+  append_item_lines(format_item(std::move(item), list_->markers.next(), DOCUMENT_WIDTH, context_));
   context_.at_document_start = false;
+}
+
+void Writer::open_list_item() {
+  list_->item.emplace(list_->markers.next(), DOCUMENT_WIDTH);
+}
+
+void Writer::add_to_list_item(Block block) {
+  append_item_lines(list_->item->add(std::move(block), context_));
+}
+
+void Writer::close_list_item() {
+  append_item_lines(list_->item->finish());
+  list_->item.reset();
+  context_.at_document_start = false;
+}
+
+void Writer::append_item_lines(const std::vector<Line>& lines) {
   list_->wrote = list_->wrote || std::any_of(lines.begin(), lines.end(),
                                              [](const Line& line) { return !is_blank(line.text); });
   append(lines);

@@ -53,8 +53,11 @@ bool starts_with_box(std::string_view text) {
 }  // namespace
 
 TaskMarker detect_task_marker(const velmora::Blocks& blocks) {
-  if (blocks.empty()) return TaskMarker::NoMarker;
-  const auto* inlines = paragraph_inlines(blocks.front());
+  return blocks.empty() ? TaskMarker::NoMarker : detect_task_marker(blocks.front());
+}
+
+TaskMarker detect_task_marker(const velmora::Block& first) {
+  const auto* inlines = paragraph_inlines(first);
   if (inlines == nullptr || inlines->empty()) return TaskMarker::NoMarker;
   const auto* str = std::get_if<velmora::Str>(&inlines->front());
   if (str == nullptr || str->text.empty()) return TaskMarker::NoMarker;
@@ -67,15 +70,18 @@ TaskMarker detect_task_marker(const velmora::Blocks& blocks) {
 }
 
 velmora::Blocks strip_task_first_inline(velmora::Blocks blocks, bool strip_space) {
-  if (blocks.empty()) return blocks;
-  auto* inlines = paragraph_inlines(blocks.front());
-  if (inlines == nullptr || inlines->empty()) return blocks;
+  if (!blocks.empty()) strip_task_first_inline(blocks.front(), strip_space);
+  return blocks;
+}
+
+void strip_task_first_inline(velmora::Block& first, bool strip_space) {
+  auto* inlines = paragraph_inlines(first);
+  if (inlines == nullptr || inlines->empty()) return;
   inlines->erase(inlines->begin());
   if (strip_space && !inlines->empty() &&
       std::holds_alternative<velmora::Space>(inlines->front())) {
     inlines->erase(inlines->begin());
   }
-  return blocks;
 }
 
 el::structured_data_tag::StructuredDataTag checkbox_tag(bool checked, std::uint64_t id) {

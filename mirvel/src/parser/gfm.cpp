@@ -443,16 +443,18 @@ namespace {
 // The task list extension ticks an item when "[x]" or "[X]" stands anywhere
 // in its first line, text and link text included ("- [ ] see [x](u)"); the
 // box after the item's marker alone says it.
+void tick_task_item_by_its_box(cmark_node* node, LineFinder& lines) {
+  if (node_type(node) != CMARK_NODE_ITEM || syntax_extension(node) != syntax().tasklist) return;
+  const auto line = lines.line(cmark_node_get_start_line(node));
+  if (!line) return;
+  if (const auto ticked = box_ticked(*line, cmark_node_get_start_column(node))) {
+    cmark_gfm_extensions_set_tasklist_item_checked(node, *ticked);
+  }
+}
+
 void tick_task_items_by_their_box(cmark_node* root, LineFinder& lines) {
   visit_subtree(root, [&](cmark_node* node) {
-    if (node_type(node) != CMARK_NODE_ITEM || syntax_extension(node) != syntax().tasklist) {
-      return true;
-    }
-    const auto line = lines.line(cmark_node_get_start_line(node));
-    if (!line) return true;
-    if (const auto ticked = box_ticked(*line, cmark_node_get_start_column(node))) {
-      cmark_gfm_extensions_set_tasklist_item_checked(node, *ticked);
-    }
+    tick_task_item_by_its_box(node, lines);
     return true;
   });
 }
@@ -613,20 +615,32 @@ class BlockStream {
     }
   }
 
-  // The first child left of `block`, a top-level list, table or quote, once
-  // no later line can change it: the parser closes a child as the next one
-  // opens, and the last as the block closes, when a block follows it or the
-  // text ends. Reads as many chunks as that takes; nullptr once the block
-  // is closed and empty.
+  // The first child left of `block`, a top-level list, table or quote, or
+  // an item of such a list, once no later line can change it: the parser
+  // closes a child as the next one opens, and the last as the block closes,
+  // when a block follows it or the text ends. A list's last item still open
+  // comes as soon as its first block is closed, to be given a block at a
+  // time. Reads as many chunks as that takes; nullptr once the block is
+  // closed and empty.
   cmark_node* first_closed_child(cmark_node* block) {
     while (true) {
       cmark_node* child = first_child(block);
-      const bool closed = finished() || block != cmark_internals::last_child(root());
-      if (closed || (child != nullptr && child != cmark_internals::last_child(block))) {
+      const bool closed = finished() || (cmark_internals::parent(block) == root()
+                                             ? block != cmark_internals::last_child(root())
+                                             : !cmark_internals::is_open(block));
+      if (closed || (child != nullptr &&
+                     (child != cmark_internals::last_child(block) || given_in_blocks(child)))) {
         return child;
       }
       read_chunk();
     }
+  }
+
+  // Whether the child is an item still open whose first block no later
+  // line can change.
+  bool given_in_blocks(cmark_node* child) const {
+    return !finished() && node_type(child) == CMARK_NODE_ITEM && cmark_internals::is_open(child) &&
+           first_child(child) != cmark_internals::last_child(child);
   }
 
   static bool given_in_children(cmark_node* block) {
@@ -746,15 +760,25 @@ void BlockByBlock::collect_definitions(std::string_view text) {
   const bool footnotes = text.find("[^") != std::string_view::npos;
   while (cmark_node* block = stream.first_closed()) {
     if (BlockStream::given_in_children(block)) {
-      // Its children go as they close: a long list, table or quote is never
-      // held whole. A definition among them (a quote's child may be one)
-      // stands inside another block, as does one inside them.
+      // Its children go as they close, and the blocks of an item still
+      // open: a long list, table, quote or item is never held whole. A
+      // definition among them (a quote's child may be one) stands inside
+      // another block, as does one inside them.
+      const auto release = [this, footnotes](cmark_node* node) {
+        cmark_node_unlink(node);
+        if (footnotes && node_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) resolvable_ = false;
+        if (footnotes) keeps_definition(node);
+        if (resolvable_) cmark_internals::release_subtree(node);
+        return resolvable_;
+      };
       while (cmark_node* child = stream.first_closed_child(block)) {
-        cmark_node_unlink(child);
-        if (footnotes && node_type(child) == CMARK_NODE_FOOTNOTE_DEFINITION) resolvable_ = false;
-        if (footnotes) keeps_definition(child);
-        if (!resolvable_) return;
-        cmark_internals::release_subtree(child);
+        if (stream.given_in_blocks(child)) {
+          while (first_child(child) != cmark_internals::last_child(child)) {
+            if (!release(first_child(child))) return;
+          }
+        } else if (!release(child)) {
+          return;
+        }
       }
     }
     cmark_node_unlink(block);
@@ -876,14 +900,41 @@ cmark_node* BlockByBlock::next() {
 
 cmark_node* BlockByBlock::next_child() {
   const Document::Use use(document_);
+  // An item given in blocks is closed before it goes: its blocks left are
+  // read out.
+  while (open_child_ != nullptr && next_grandchild() != nullptr) {
+  }
+  open_child_ = nullptr;
   release_child();
   cmark_node* child = stream_->first_closed_child(open_block_);
   child_ = child;
+  if (child != nullptr && stream_->given_in_blocks(child)) {
+    open_child_ = child;
+    // Its own box; its blocks are settled as they come.
+    if (has_boxes_) tick_task_item_by_its_box(child, *lines_);
+    return child;
+  }
   if (child != nullptr && !rest_prepared_) {
     settle(child, *lines_);
     prepare(child);
   }
   return child;
+}
+
+cmark_node* BlockByBlock::next_grandchild() {
+  const Document::Use use(document_);
+  release_grandchild();
+  cmark_node* block = stream_->first_closed_child(open_child_);
+  grandchild_ = block;
+  if (block != nullptr && !rest_prepared_) {
+    settle(block, *lines_);
+    prepare(block);
+  }
+  return block;
+}
+
+void BlockByBlock::release_grandchild() {
+  release_counted(grandchild_);
 }
 
 namespace {
@@ -1013,9 +1064,18 @@ long long BlockByBlock::whole_tree_nodes(long long enough) {
        block = next_sibling(block)) {
     if (node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
     if (block == open_block_) {
-      // The children not yet given; those before went with their nodes
-      // counted.
+      // The children not yet given, and the blocks not yet given of an item
+      // given in blocks; those before went with their nodes counted.
       for (cmark_node* child = first_child(block); child != nullptr; child = next_sibling(child)) {
+        if (child == open_child_) {
+          for (cmark_node* inner = first_child(child); inner != nullptr;
+               inner = next_sibling(inner)) {
+            if (inner == grandchild_) continue;
+            settle(inner, *lines_);
+            prepare(inner);
+          }
+          continue;
+        }
         if (child == child_) continue;
         settle(child, *lines_);
         prepare(child);

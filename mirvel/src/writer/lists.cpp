@@ -62,55 +62,6 @@ const std::vector<velmora::Blocks>& list_items(const velmora::Block& list) {
   return std::get<velmora::BulletList>(list).items;
 }
 
-namespace {
-
-// Appends the body children of one item.
-void append_list_item(const velmora::Blocks& item, const ListKind& kind, ConvertContext& context,
-                      std::vector<DocumentChild>& out) {
-  const TaskMarker marker = marks::task_marker::detect_task_marker(item);
-  const std::size_t start = out.size();
-  if (marker != TaskMarker::NoMarker) {
-    // The marker goes; the space after it stays as the paragraph's first run.
-    append_blocks(marks::task_marker::strip_task_first_inline(item, false), context, out);
-  } else if (item.empty()) {
-    append_block(velmora::Para{}, context, out);
-  } else {
-    // An item that opens with a list shows an empty text before it, as
-    // Markdown's "- - a" does; otherwise the inner list's first item would
-    // become this item's text.
-    if (is_list(item.front())) append_block(velmora::Para{}, context, out);
-    append_blocks(item, context, out);
-  }
-  mark_item_paragraphs(out, start);
-
-  auto* first = out.size() == start ? nullptr : std::get_if<Paragraph>(&out[start]);
-  if (first == nullptr) return;
-  first->property.numbering_property = NumberingProperty{kind.num_id, 0};
-  // A heading or a quote that opens the item stays a heading or a quote; any
-  // other first paragraph takes the list paragraph style.
-  const auto& headings = context.style_mapping.headings;
-  const auto& style = first->property.style();
-  const bool kept =
-      style && (*style == context.style_mapping.quote ||
-                std::find(headings.begin(), headings.end(), *style) != headings.end());
-  if (!kept) {
-    first->property = std::move(first->property).style(context.style_mapping.list_paragraph);
-  } else if (*style == context.style_mapping.quote) {
-    // The mark tells the reader that the quote opens the item.
-    marks::quote_mark::mark(first->property);
-  } else {
-    // And this one that the heading does, unlike Word's numbered headings.
-    marks::item_heading::mark(*first, context.heading_bookmarks.next_id++);
-  }
-  if (marker != TaskMarker::NoMarker) {
-    first->children.insert(
-        first->children.begin(),
-        marks::task_marker::checkbox_tag(marker == TaskMarker::Ticked, ++context.checkbox_id));
-  }
-}
-
-}  // namespace
-
 ListWriter::ListWriter(const velmora::Block& list, ConvertContext& context)
     : context_(context), level_(context.list_depth) {
   if (const auto* ordered = std::get_if<velmora::OrderedList>(&list)) {
@@ -120,6 +71,12 @@ ListWriter::ListWriter(const velmora::Block& list, ConvertContext& context)
 }
 
 void ListWriter::add(const velmora::Blocks& item, std::vector<DocumentChild>& out) {
+  open_item();
+  for (const velmora::Block& block : item) add_to_item(block, out);
+  close_item(out);
+}
+
+void ListWriter::open_item() {
   if (!has_items_) {
     // A list instance of its own, counting from the list's start at the
     // list's nesting level.
@@ -127,8 +84,67 @@ void ListWriter::add(const velmora::Blocks& item, std::vector<DocumentChild>& ou
     kind_.num_id = context_.lists.add(markers_of(kind_), level_, start);
     has_items_ = true;
   }
-  all_tasks_ = all_tasks_ && marks::task_marker::detect_task_marker(item) != TaskMarker::NoMarker;
-  append_list_item(item, kind_, context_, out);
+  item_blocks_ = 0;
+  item_marker_ = TaskMarker::NoMarker;
+  item_unnumbered_ = true;
+}
+
+// The item's first block tells its marker, which goes; the space after it
+// stays as the paragraph's first run. An item that opens with a list shows
+// an empty text before it, as Markdown's "- - a" does; otherwise the inner
+// list's first item would become this item's text.
+void ListWriter::add_to_item(const velmora::Block& block, std::vector<DocumentChild>& out) {
+  const std::size_t start = out.size();
+  if (item_blocks_++ > 0) {
+    append_block(block, context_, out);
+  } else if ((item_marker_ = marks::task_marker::detect_task_marker(block)) !=
+             TaskMarker::NoMarker) {
+    velmora::Block stripped = block;
+    marks::task_marker::strip_task_first_inline(stripped, false);
+    append_block(stripped, context_, out);
+  } else {
+    if (is_list(block)) append_block(velmora::Para{}, context_, out);
+    append_block(block, context_, out);
+  }
+  mark_item_children(out, start);
+}
+
+void ListWriter::close_item(std::vector<DocumentChild>& out) {
+  all_tasks_ = all_tasks_ && item_marker_ != TaskMarker::NoMarker;
+  if (item_blocks_ > 0) return;
+  const std::size_t start = out.size();
+  append_block(velmora::Para{}, context_, out);
+  mark_item_children(out, start);
+}
+
+void ListWriter::mark_item_children(std::vector<DocumentChild>& out, std::size_t start) {
+  mark_item_paragraphs(out, start);
+  if (!item_unnumbered_ || out.size() == start) return;
+  item_unnumbered_ = false;
+  auto* first = std::get_if<Paragraph>(&out[start]);
+  if (first == nullptr) return;
+  first->property.numbering_property = NumberingProperty{kind_.num_id, 0};
+  // A heading or a quote that opens the item stays a heading or a quote; any
+  // other first paragraph takes the list paragraph style.
+  const auto& headings = context_.style_mapping.headings;
+  const auto& style = first->property.style();
+  const bool kept =
+      style && (*style == context_.style_mapping.quote ||
+                std::find(headings.begin(), headings.end(), *style) != headings.end());
+  if (!kept) {
+    first->property = std::move(first->property).style(context_.style_mapping.list_paragraph);
+  } else if (*style == context_.style_mapping.quote) {
+    // The mark tells the reader that the quote opens the item.
+    marks::quote_mark::mark(first->property);
+  } else {
+    // And this one that the heading does, unlike Word's numbered headings.
+    marks::item_heading::mark(*first, context_.heading_bookmarks.next_id++);
+  }
+  if (item_marker_ != TaskMarker::NoMarker) {
+    first->children.insert(first->children.begin(),
+                           marks::task_marker::checkbox_tag(item_marker_ == TaskMarker::Ticked,
+                                                            ++context_.checkbox_id));
+  }
 }
 
 void ListWriter::close() {

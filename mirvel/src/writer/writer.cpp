@@ -175,6 +175,20 @@ void Writer::add_list_item(const velmora::Blocks& item) {
   emit_converted();
 }
 
+void Writer::open_list_item() {
+  list_->open_item();
+}
+
+void Writer::add_to_list_item(const velmora::Block& block) {
+  list_->add_to_item(block, converted_);
+  emit_converted();
+}
+
+void Writer::close_list_item() {
+  list_->close_item(converted_);
+  emit_converted();
+}
+
 void Writer::close_list() {
   list_->close();
   list_.reset();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flag_combinations.hpp"
+#include "mirvel/formatter.hpp"
 #include "mirvel/parser/gfm.hpp"
 #include "mirvel/pipeline.hpp"
 
@@ -66,16 +67,64 @@ TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
   }
 }
 
+// The text of a document whose top-level lists are given to the formatter
+// an item's block at a time, as the parser gives a list's last item while it
+// is still open.
+std::string formatted_in_item_blocks(velmora::Pandoc document, const FormatOptions& options) {
+  std::string text;
+  Writer writer(options, [&text](std::string_view piece) { text += piece; });
+  for (velmora::Block& block : document.blocks) {
+    auto* bullets = std::get_if<velmora::BulletList>(&block);
+    auto* ordered = std::get_if<velmora::OrderedList>(&block);
+    if (bullets == nullptr && ordered == nullptr) {
+      writer.add(std::move(block));
+      continue;
+    }
+    std::vector<velmora::Blocks> items = std::move(bullets ? bullets->items : ordered->items);
+    writer.open_list(block);
+    for (velmora::Blocks& item : items) {
+      writer.open_list_item();
+      for (velmora::Block& inner : item) writer.add_to_list_item(std::move(inner));
+      writer.close_list_item();
+    }
+    writer.close_list();
+  }
+  std::move(writer).finish();
+  return text;
+}
+
+TEST(ItemsAndRows, AnItemGivenABlockAtATimeIsFormattedAsTheItemGivenWhole) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"items of several blocks", "- a\n\n  b\n\n  # c\n\n      code\n\n  > d\n- e\n"},
+      {"task items", "- [ ] a\n\n  b\n- [x]\n- [x] [x] like a box\n\n  c\n"},
+      {"items opening with a list or a blank", "1. - a\n   - b\n\n   c\n2. <!-- x -->\n\n   d\n"},
+      {"a task box before a block that writes nothing", "- [ ] <!-- x -->\n\n  text\n"},
+      {"empty items", "-\n- a\n-\n"},
+      {"notes in items", "- a[^n]\n\n  b^[inline]\n\n[^n]: The note.\n"},
+      {"lists one after another", "- a\n\n  b\n\n\n- c\n\n1. d\n"},
+  };
+  const std::vector<FormatOptions> all = every_flag_combination();
+  for (const auto& [name, markdown] : cases) {
+    for (const FormatOptions& options : all) {
+      EXPECT_EQ(formatted_in_item_blocks(pipeline::parse_markdown(markdown, {}), options),
+                pipeline::format_document(pipeline::parse_markdown(markdown, {}), options))
+          << name << ", flags " << flags_of(options) << ":\n"
+          << markdown;
+    }
+  }
+}
+
 // A long list's or quote's first text is handed on while the parser has
 // read a small part of it, and the text is the one the block formatted
 // whole gives.
 TEST(ItemsAndRows, ALongListOrQuoteIsHandedOnAsItIsWritten) {
   const std::pair<const char*, const char*> units[] = {
       {"- An item ", " with *emphasis* and $x^2$.\n"},
+      {"  A paragraph of one item ", " with *emphasis* and $x^2$.\n\n"},
       {"> A paragraph ", " with *emphasis* and $x^2$.\n>\n"},
   };
   for (const auto& [unit, rest] : units) {
-    std::string markdown;
+    std::string markdown = std::string_view(unit).starts_with(" ") ? "- An item\n\n" : "";
     for (int i = 0; markdown.size() < (std::size_t{1} << 23); ++i) {
       markdown += unit + std::to_string(i) + rest;
     }

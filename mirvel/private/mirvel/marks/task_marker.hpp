@@ -16,14 +16,16 @@ namespace mirvel::marks::task_marker {
 
 enum class TaskMarker { Unticked, Ticked, NoMarker };
 
-// The marker of one list item (its blocks).
+// The marker of one list item (its blocks), which its first block holds.
 TaskMarker detect_task_marker(const velmora::Blocks& blocks);
+TaskMarker detect_task_marker(const velmora::Block& first);
 
 // The item's blocks without the first inline of its first block and, when
 // strip_space is set, without the Space that then comes first. Only a first
 // block that is Plain or Para with at least one inline changes. Callers that
 // keep their blocks pass a copy.
 velmora::Blocks strip_task_first_inline(velmora::Blocks blocks, bool strip_space);
+void strip_task_first_inline(velmora::Block& first, bool strip_space);
 
 // The form the writer gives the marker: a check-box content control showing
 // "☒" (checked) or "☐" in MS Gothic.

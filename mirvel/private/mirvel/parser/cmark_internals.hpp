@@ -63,6 +63,11 @@ inline cmark_node* last_child(const cmark_node* node) {
 inline cmark_node* next_sibling(const cmark_node* node) {
   return node->next;
 }
+// Whether a later line may still add to the block: the parser closes a
+// block once no line can.
+inline bool is_open(const cmark_node* node) {
+  return (node->flags & CMARK_NODE__OPEN) != 0;
+}
 inline cmark_node* parent(const cmark_node* node) {
   return node->parent;
 }

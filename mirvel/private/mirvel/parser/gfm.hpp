@@ -140,6 +140,15 @@ class BlockByBlock {
   cmark_node* next_child();
   // Releases the child next_child() gave at once, once it is converted.
   void release_child();
+  // Whether the child given last is a list's last item still open, given as
+  // soon as its first block closes: its blocks come one at a time through
+  // next_grandchild(), so that a long item is never held whole.
+  bool child_in_blocks() const { return open_child_ != nullptr; }
+  // The next block of that item, once no later line can change it, with its
+  // inlines parsed as in the whole item; nullptr after the last. The block
+  // given before is released.
+  cmark_node* next_grandchild();
+  void release_grandchild();
 
  private:
   // The end of the next piece, at or after `from` + `length`: after a
@@ -183,6 +192,8 @@ class BlockByBlock {
   cmark_node* piece_ = nullptr;           // given last
   cmark_node* open_block_ = nullptr;      // given, its children one at a time
   cmark_node* child_ = nullptr;           // given last
+  cmark_node* open_child_ = nullptr;      // given, its blocks one at a time
+  cmark_node* grandchild_ = nullptr;      // given last
 };
 
 // The bytes of text whose block structure parses have read, in the whole

@@ -37,6 +37,9 @@ class DocxSink {
   // A top-level list an item at a time (writer::Writer::open_list).
   void open_list(const velmora::Block& list) { writer_.open_list(list); }
   void add_list_item(const velmora::Blocks& item) { writer_.add_list_item(item); }
+  void open_list_item() { writer_.open_list_item(); }
+  void add_to_list_item(const velmora::Block& block) { writer_.add_to_list_item(block); }
+  void close_list_item() { writer_.close_list_item(); }
   void close_list() { writer_.close_list(); }
   // A top-level quote a block at a time (writer::Writer::open_quote).
   void open_quote() { writer_.open_quote(); }

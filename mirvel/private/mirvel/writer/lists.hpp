@@ -3,9 +3,11 @@
 // Ordered, bullet and task lists: each list numbered by a list instance of
 // its own at its nesting level, task items led by a check box.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "mirvel/marks/task_marker.hpp"
 #include "mirvel/writer/blocks.hpp"
 
 namespace mirvel::writer {
@@ -23,10 +25,10 @@ struct ListKind {
 const std::vector<velmora::Blocks>& list_items(const velmora::Block& list);
 
 // One list given its items one at a time, each item's body children
-// appended as it comes, the list depth raised until the list closes. The
-// list instance is taken with the first item; a bullet list outside any list
-// item is a task list when every item carries a task marker, which its last
-// item tells.
+// appended as it comes, the list depth raised until the list closes; an
+// item may itself come a block at a time. The list instance is taken with
+// the first item; a bullet list outside any list item is a task list when
+// every item carries a task marker, which its last item tells.
 class ListWriter {
  public:
   ListWriter(const velmora::Block& list, ConvertContext& context);
@@ -34,14 +36,28 @@ class ListWriter {
   ListWriter& operator=(const ListWriter&) = delete;
 
   void add(const velmora::Blocks& item, std::vector<DocumentChild>& out);
+  // An item a block at a time: the blocks one after another are the item
+  // add() takes.
+  void open_item();
+  void add_to_item(const velmora::Block& block, std::vector<DocumentChild>& out);
+  void close_item(std::vector<DocumentChild>& out);
   void close();
 
  private:
+  // Marks the children of the open item from `start` on, its first one as
+  // the item's first paragraph.
+  void mark_item_children(std::vector<DocumentChild>& out, std::size_t start);
+
   ConvertContext& context_;
   ListKind kind_;
   std::uint64_t level_;
   bool all_tasks_ = true;
   bool has_items_ = false;
+  // The open item: the blocks it was given, its marker, which its first
+  // block tells, and whether its first child is still to come.
+  std::size_t item_blocks_ = 0;
+  marks::task_marker::TaskMarker item_marker_ = marks::task_marker::TaskMarker::NoMarker;
+  bool item_unnumbered_ = true;
 };
 
 // Appends the body children of all items of an OrderedList or BulletList,
