@@ -34,27 +34,37 @@ constexpr std::string_view MARKDOWN =
     "> Quoted [@roe01].\n>\n> - $z$^[in a quote]\n";
 
 // The analysis properties that recording the parsed document whole leaves.
-telemetry::json::Object counts_of_whole_document() {
+telemetry::json::Object counts_of_whole_document(std::string_view markdown) {
   const telemetry::JobAnalysis job;
-  analysis::record_pandoc(parse_markdown(MARKDOWN, {}));
+  analysis::record_pandoc(parse_markdown(markdown, {}));
   return telemetry::take_analysis();
 }
 
-TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
-  const telemetry::json::Object expected = counts_of_whole_document();
-  ASSERT_FALSE(expected.empty());
+// An item longer than the parser's chunk of lines, which reaches the writer
+// a block at a time, citations and notes in its blocks.
+std::string long_item() {
+  std::string text = "# Title\n\n- An item [@doe99]\n";
+  while (text.size() < (std::size_t{1} << 18)) text += "\n  A paragraph [@roe01] $x$.^[A note.]\n";
+  return text;
+}
 
-  std::optional<telemetry::JobAnalysis> job;
-  job.emplace();
-  const Package package = write_markdown(MARKDOWN, {}, {.convert_math = false});
-  EXPECT_NE(package.parts().docx.document_spool->read().find("Title"), std::string::npos);
-  telemetry::json::Object recorded = telemetry::take_analysis();
-  // The writer adds its own counters (the missing picture) to the document's.
-  for (const auto& [key, value] : expected) {
-    const telemetry::json::Value* found = recorded.find(key);
-    ASSERT_NE(found, nullptr) << key;
-    EXPECT_EQ(*found, value) << key;
+TEST(WriteMarkdown, RecordsTheStatisticsOfTheWholeDocument) {
+  for (const std::string& markdown : {std::string(MARKDOWN), long_item()}) {
+    const telemetry::json::Object expected = counts_of_whole_document(markdown);
+    ASSERT_FALSE(expected.empty());
+    const telemetry::JobAnalysis job;
+    const Package package = write_markdown(markdown, {}, {.convert_math = false});
+    EXPECT_NE(package.parts().docx.document_spool->read().find("Title"), std::string::npos);
+    telemetry::json::Object recorded = telemetry::take_analysis();
+    // The writer adds its own counters (the missing picture) to the document's.
+    for (const auto& [key, value] : expected) {
+      const telemetry::json::Value* found = recorded.find(key);
+      ASSERT_NE(found, nullptr) << key;
+      EXPECT_EQ(*found, value) << key;
+    }
   }
+  const telemetry::json::Object expected = counts_of_whole_document(MARKDOWN);
+  std::optional<telemetry::JobAnalysis> job;
 
   // A template that cannot be read fails before any block is written.
   job.emplace();

@@ -95,15 +95,14 @@ void ListWriter::open_item() {
 // list's first item would become this item's text.
 void ListWriter::add_to_item(const velmora::Block& block, std::vector<DocumentChild>& out) {
   const std::size_t start = out.size();
-  if (item_blocks_++ > 0) {
-    append_block(block, context_, out);
-  } else if ((item_marker_ = marks::task_marker::detect_task_marker(block)) !=
-             TaskMarker::NoMarker) {
+  const bool first = item_blocks_++ == 0;
+  if (first) item_marker_ = marks::task_marker::detect_task_marker(block);
+  if (first && item_marker_ != TaskMarker::NoMarker) {
     velmora::Block stripped = block;
     marks::task_marker::strip_task_first_inline(stripped, false);
     append_block(stripped, context_, out);
   } else {
-    if (is_list(block)) append_block(velmora::Para{}, context_, out);
+    if (first && is_list(block)) append_block(velmora::Para{}, context_, out);
     append_block(block, context_, out);
   }
   mark_item_children(out, start);
