@@ -19,6 +19,9 @@ TABLE_ROW = "| a cell | another cell |\n"
 # One block quote of many paragraphs, and one list item of many paragraphs,
 # which go to the writers a paragraph at a time.
 QUOTE_PARAGRAPH = "> A paragraph of a long quote with *emphasis* and $x^2$.\n>\n"
+# And one list of many items in a quote, which goes to the writers an item
+# at a time.
+QUOTED_ITEM = "> - an item of a long list in a quote\n"
 ITEM_HEAD = "- An item of many paragraphs\n\n"
 ITEM_PARAGRAPH = "  A paragraph of a long item with *emphasis* and $x^2$.\n\n"
 # Notes: a line of inline notes, paragraphs each with one, and a note defined

@@ -912,7 +912,7 @@ void list_in_items(cmark_node* list, gfm::BlockByBlock& blocks, ParseContext& co
   if (lists != nullptr) lists->open(velmora::Block(whole));
   while (cmark_node* item = blocks.next_child()) {
     if (!is_item(item)) continue;
-    const bool in_blocks = blocks.child_in_blocks();
+    const bool in_blocks = blocks.child_in_children();
     velmora::Blocks converted =
         in_blocks ? item_in_blocks(item, blocks, context, lists) : item_blocks(item, context, 0);
     blocks.release_child();
@@ -954,6 +954,31 @@ void table_in_rows(cmark_node* table, gfm::BlockByBlock& blocks, ParseContext& c
   }
 }
 
+// A list of a top-level quote given in items, converted an item at a time as
+// the parser gives them and handed to `quotes`, or gathered into the list,
+// as list_block() converts it.
+velmora::Blocks quoted_list_in_items(cmark_node* list, gfm::BlockByBlock& blocks,
+                                     ParseContext& context, const QuotePieces* quotes) {
+  const bool in_pieces = quotes != nullptr && quotes->open_list;
+  velmora::Block whole = list_head(list);
+  if (in_pieces) quotes->open_list(velmora::Block(whole));
+  while (cmark_node* item = blocks.next_grandchild()) {
+    if (!is_item(item)) continue;
+    velmora::Blocks converted = item_blocks(item, context, 1);
+    blocks.release_grandchild();
+    if (in_pieces) {
+      quotes->add_list_item(std::move(converted));
+    } else {
+      items_of(whole).push_back(std::move(converted));
+    }
+  }
+  if (in_pieces) {
+    quotes->close_list();
+    return {};
+  }
+  return one<velmora::Block>(std::move(whole));
+}
+
 // A top-level block quote, converted a block at a time as the parser gives
 // them and handed to `quotes`, or gathered into one quote for `sink`.
 void quote_in_blocks(gfm::BlockByBlock& blocks, ParseContext& context, const BlockSink& sink,
@@ -961,9 +986,15 @@ void quote_in_blocks(gfm::BlockByBlock& blocks, ParseContext& context, const Blo
   velmora::BlockQuote whole;
   if (quotes != nullptr) quotes->open();
   while (cmark_node* child = blocks.next_child()) {
+    const bool in_items = blocks.child_in_children();
     velmora::Blocks converted;
-    add_block(child, context, 1, converted);
+    if (in_items) {
+      converted = quoted_list_in_items(child, blocks, context, quotes);
+    } else {
+      add_block(child, context, 1, converted);
+    }
     blocks.release_child();
+    if (in_items && quotes != nullptr && quotes->open_list) continue;
     if (quotes != nullptr) {
       quotes->add(std::move(converted));
     } else {

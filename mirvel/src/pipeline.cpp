@@ -96,7 +96,18 @@ parser::QuotePieces counted_quotes(analysis::AstCounts& counts, DocxSink& sink) 
                 counts.observe_top_level_children(blocks);
                 for (const velmora::Block& block : blocks) sink.add_to_quote(block);
               },
-          .close = [&sink] { sink.close_quote(); }};
+          .close = [&sink] { sink.close_quote(); },
+          .open_list =
+              [&counts, &sink](velmora::Block list) {
+                counts.observe_top_level_children(velmora::Blocks{list});
+                sink.open_quote_list(list);
+              },
+          .add_list_item =
+              [&counts, &sink](velmora::Blocks item) {
+                counts.observe_top_level_children(item);
+                sink.add_quote_list_item(item);
+              },
+          .close_list = [&sink] { sink.close_quote_list(); }};
 }
 
 // A table's rows counted as the table would be, then written by `sink`.
@@ -314,13 +325,16 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
       .open = [&sink](const velmora::Table& table) { sink.open_table(table); },
       .add = [&sink](velmora::Row row) { sink.add_table_row(std::move(row)); },
       .close = [&sink] { sink.close_table(); }};
-  const parser::QuotePieces quotes{.open = [&sink] { sink.open_quote(); },
-                                   .add =
-                                       [&sink](velmora::Blocks blocks) {
-                                         for (velmora::Block& block : blocks)
-                                           sink.add_to_quote(std::move(block));
-                                       },
-                                   .close = [&sink] { sink.close_quote(); }};
+  const parser::QuotePieces quotes{
+      .open = [&sink] { sink.open_quote(); },
+      .add =
+          [&sink](velmora::Blocks blocks) {
+            for (velmora::Block& block : blocks) sink.add_to_quote(std::move(block));
+          },
+      .close = [&sink] { sink.close_quote(); },
+      .open_list = [&sink](const velmora::Block& list) { sink.open_quote_list(list); },
+      .add_list_item = [&sink](velmora::Blocks item) { sink.add_quote_list_item(std::move(item)); },
+      .close_list = [&sink] { sink.close_quote_list(); }};
   parser::parse_each_with_pieces(text, parse,
                                  [&sink](velmora::Block block) { sink.add(std::move(block)); },
                                  {&paragraphs, &lists, &tables, &quotes});

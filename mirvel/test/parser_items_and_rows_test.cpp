@@ -33,13 +33,20 @@ std::vector<Blocks>& items_of(Block& list) {
   return std::get<velmora::BulletList>(list).items;
 }
 
-// The lists, tables and quotes given a child at a time, and items a block at
-// a time, each gathered into the block it opened with, among the blocks
-// given whole; the children counted, items given in blocks apart. Every
-// such block opens without children, gets one or more (a quote or an item
-// in blocks may get none) and closes before the next block comes.
+// How many items and lists a parse gave open, a child at a time.
+struct GivenOpen {
+  std::size_t items = 0;
+  std::size_t lists = 0;
+};
+
+// The lists, tables and quotes given a child at a time, and items and the
+// lists of quotes given open a child at a time, each gathered into the block
+// it opened with, among the blocks given whole; the children counted, and
+// those given open. Every such block opens without children, gets one or
+// more (a quote or an item given open may get none) and closes before the
+// next block comes.
 std::string parse_in_children(const std::string& markdown, mirvel::parser::PieceSizes sizes,
-                              std::size_t& children, std::size_t* items_in_blocks = nullptr) {
+                              std::size_t& children, GivenOpen* given_open = nullptr) {
   Blocks blocks;
   std::optional<Block> open;
   std::optional<Blocks> open_item;
@@ -77,10 +84,10 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             for (Block& block : given) open_item->push_back(std::move(block));
           },
       .close_item =
-          [&open, &open_item, &children, items_in_blocks] {
+          [&open, &open_item, &children, given_open] {
             ASSERT_TRUE(open && open_item);
             ++children;
-            if (items_in_blocks != nullptr) ++*items_in_blocks;
+            if (given_open != nullptr) ++given_open->items;
             items_of(*open).push_back(std::move(*open_item));
             open_item.reset();
           },
@@ -114,6 +121,7 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             open.reset();
           },
   };
+  std::optional<Block> open_list;  // a list of the open quote
   const mirvel::parser::QuotePieces quotes{
       .open =
           [&open] {
@@ -132,6 +140,26 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             ASSERT_TRUE(open);
             blocks.push_back(std::move(*open));
             open.reset();
+          },
+      .open_list =
+          [&open, &open_list](Block head) {
+            ASSERT_TRUE(open);
+            EXPECT_FALSE(open_list);
+            EXPECT_TRUE(items_of(head).empty());
+            open_list = std::move(head);
+          },
+      .add_list_item =
+          [&open_list, &children](Blocks item) {
+            ASSERT_TRUE(open_list);
+            ++children;
+            items_of(*open_list).push_back(std::move(item));
+          },
+      .close_list =
+          [&open, &open_list, given_open] {
+            ASSERT_TRUE(open && open_list);
+            if (given_open != nullptr) ++given_open->lists;
+            std::get<velmora::BlockQuote>(*open).content.push_back(std::move(*open_list));
+            open_list.reset();
           },
   };
   mirvel::parser::parse_each_with_pieces(
@@ -197,22 +225,27 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
       {"items of nested lists and tables",
        "- a\n\n  - b\n\n    c\n  - d\n\n  | t |\n  |---|\n  | u |\n\n  e\n- f\n\n  g\n"},
       {"an item ended by a line less indented", "- a\n\n  b\n\nc\n\n- d\n\n  e\n   f\n"},
+      {"a list in a quote", "> a\n>\n> - b\n>   more\n> - c\n>\n>   d\n> - e\nlazy\n"},
+      {"lists in a quote one after another", "> 1. a\n> 2. b\n> - c\n> - d\n>\n> e\n"},
+      {"task and nested lists in a quote",
+       "> - [ ] a\n>   - b\n>   - c\n> - [x] d\n\n> - e\n> - f"},
   };
-  std::size_t items_in_blocks = 0;
+  GivenOpen given_open;
   for (const auto& [name, markdown] : cases) {
     const std::string whole = whole_parse(markdown);
     for (const std::size_t read_whole : {std::size_t{0}, mirvel::parser::PieceSizes{}.read_whole}) {
       for (std::size_t chunk = 1; chunk <= markdown.size() + 1; ++chunk) {
         std::size_t children = 0;
         const std::string given = parse_in_children(
-            markdown, {.chunk = chunk, .read_whole = read_whole}, children, &items_in_blocks);
+            markdown, {.chunk = chunk, .read_whole = read_whole}, children, &given_open);
         ASSERT_EQ(given, whole) << name << ", chunks of " << chunk << " bytes, read whole up to "
                                 << read_whole << ":\n"
                                 << markdown;
       }
     }
   }
-  EXPECT_GT(items_in_blocks, 100u) << "items given a block at a time";
+  EXPECT_GT(given_open.items, 100u);
+  EXPECT_GT(given_open.lists, 100u);
 }
 
 // A note copied into many items spends the budget of copies, which counts
@@ -280,6 +313,14 @@ std::string long_quote(int paragraphs, const std::string& end) {
   return text + end;
 }
 
+std::string quoted_list(int items, const std::string& end) {
+  std::string text = "> A quote of a list\n>\n";
+  for (int i = 0; i < items; ++i) {
+    text += "> - An item " + std::to_string(i) + " with *emphasis* and $x^2$ in it.\n";
+  }
+  return text + end;
+}
+
 std::string small_tables(int tables, const std::string& end) {
   std::string text;
   for (int i = 0; i < tables; ++i)
@@ -298,7 +339,12 @@ std::size_t parse_peak(const std::string& markdown) {
                                          .close_item = [] {}};
   const mirvel::parser::TablePieces tables{
       .open = [](const velmora::Table&) {}, .add = [](velmora::Row) {}, .close = [] {}};
-  const mirvel::parser::QuotePieces quotes{.open = [] {}, .add = [](Blocks) {}, .close = [] {}};
+  const mirvel::parser::QuotePieces quotes{.open = [] {},
+                                           .add = [](Blocks) {},
+                                           .close = [] {},
+                                           .open_list = [](Block) {},
+                                           .add_list_item = [](Blocks) {},
+                                           .close_list = [] {}};
   mirvel::parser::gfm::reset_held_peak();
   mirvel::parser::parse_each_with_pieces(markdown, {}, [](Block) {},
                                          {.lists = &lists, .tables = &tables, .quotes = &quotes});
@@ -312,7 +358,8 @@ std::size_t parse_peak(const std::string& markdown) {
 // keeps beside each row and table goes with it: kept, it grew with the rows
 // and the tables.
 TEST(ParserItemsAndRows, AParseHoldsTheChildrenStillOpenOnly) {
-  for (const auto& shape : {long_list, long_item, long_table, long_quote, small_tables}) {
+  for (const auto& shape :
+       {long_list, long_item, long_table, long_quote, quoted_list, small_tables}) {
     for (const char* end : {"", "\n[r]: /u\n", "\n[^n]: The note.\n"}) {
       const std::string small = shape(40000, end);
       const std::string large = shape(80000, end);

@@ -176,7 +176,8 @@ TEST(WriterBlocks, ATableGivenARowAtATimeIsWrittenAsTheTableGivenWhole) {
 }
 
 // The body a writer gives of the blocks, its top-level quotes given a block
-// at a time, as the parser gives them, and the notes it wrote.
+// at a time and their lists an item at a time, as the parser gives them,
+// and the notes it wrote.
 std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written_with_quotes_in_blocks(
     const velmora::Blocks& blocks) {
   std::vector<DocumentChild> body;
@@ -190,15 +191,25 @@ std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written_with_quo
       continue;
     }
     writer.open_quote();
-    for (const velmora::Block& inner : quote->content) writer.add_to_quote(inner);
+    for (const velmora::Block& inner : quote->content) {
+      const auto* list = std::get_if<velmora::BulletList>(&inner);
+      if (list == nullptr) {
+        writer.add_to_quote(inner);
+        continue;
+      }
+      writer.open_quote_list(velmora::BulletList{});
+      for (const velmora::Blocks& item : list->items) writer.add_quote_list_item(item);
+      writer.close_quote_list();
+    }
     writer.close_quote();
   }
   return {std::move(body), std::move(writer).finish()};
 }
 
 // The quote style and marks, a quote right after a quote marked as a new one
-// (with the bookmark it takes among the headings'), nested quotes, lists,
-// tables, notes and an empty quote come out the same either way.
+// (with the bookmark it takes among the headings', also where a list opens
+// it), nested quotes, lists, tables, notes and an empty quote come out the
+// same either way.
 TEST(WriterBlocks, AQuoteGivenABlockAtATimeIsWrittenAsTheQuoteGivenWhole) {
   velmora::Blocks headed = {header(2, words("Quoted heading")), para("after it")};
   const velmora::Blocks blocks = {
@@ -210,6 +221,9 @@ TEST(WriterBlocks, AQuoteGivenABlockAtATimeIsWrittenAsTheQuoteGivenWhole) {
       para("between"),
       quote({table({cell("a cell")}, {}), para("after the table")}),
       quote({header(1, words("Quoted heading"))}),
+      quote({bullets({{header(3, words("Item heading"))},
+                      {para({str("\xE2\x98\x92"), space(), str("done")})}}),
+             para("after")}),
   };
   const ooxpack::documents::Docx model =
       test::written_model(velmora::Pandoc{{}, blocks, {1, 20}}, {.convert_math = false});

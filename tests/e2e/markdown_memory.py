@@ -6,7 +6,8 @@ Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 
 For each shape of input (one long line of words, emphasis and formulas,
 many short paragraphs of the same, one long code block, one long list, one
-long table, one long quote, one long list item, many headings of one text, a line of inline notes, paragraphs
+long table, one long quote, one long list item, one long list in a quote,
+many headings of one text, a line of inline notes, paragraphs
 each with a note, and a note defined again after each reference), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
@@ -48,6 +49,8 @@ BOUNDS = {
     ("reformat", "one long quote"): 4.0,
     ("write", "one long item"): 4.0,
     ("reformat", "one long item"): 4.0,
+    ("write", "one long list in a quote"): 4.0,
+    ("reformat", "one long list in a quote"): 4.0,
     # The numbered ids of headings are told by the number their text
     # reached, not kept one by one.
     ("write", "many headings of one text"): 4.0,
@@ -84,8 +87,8 @@ def main():
     sys.path.insert(0, bench)
     from markdown_inputs import (CODE_LINE, HEADING, ITEM_HEAD, ITEM_PARAGRAPH,  # noqa: E402
                                  LINE_UNIT, LIST_ITEM, NOTE_PARAGRAPH, NOTE_UNIT, PARAGRAPH,
-                                 QUOTE_PARAGRAPH, REDEFINED_NOTE, TABLE_HEAD, TABLE_ROW,
-                                 write_input)
+                                 QUOTE_PARAGRAPH, QUOTED_ITEM, REDEFINED_NOTE, TABLE_HEAD,
+                                 TABLE_ROW, write_input)
     # Each shape: its repeated unit, its end and its head.
     shapes = {
         "one long line": (LINE_UNIT, "\n", ""),
@@ -95,6 +98,7 @@ def main():
         "one long table": (TABLE_ROW, "", TABLE_HEAD),
         "one long quote": (QUOTE_PARAGRAPH, "", ""),
         "one long item": (ITEM_PARAGRAPH, "", ITEM_HEAD),
+        "one long list in a quote": (QUOTED_ITEM, "", ""),
         "many headings of one text": (HEADING, "", ""),
         "one line of notes": (NOTE_UNIT, "\n", ""),
         "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),

@@ -130,6 +130,11 @@ class Writer {
   // the notes they reference follow the quote.
   void open_quote();
   void add_to_quote(velmora::Block block);
+  // A list that is a block of that quote an item at a time: the items, one
+  // after another, are the list's; each item's text is written as it comes.
+  void open_quote_list(const velmora::Block& list);
+  void add_quote_list_item(velmora::Blocks item);
+  void close_quote_list();
   void close_quote();
   // A top-level table a row at a time, the header first: the rows, one
   // after another, are the table's; the text is written once the last has
@@ -144,6 +149,8 @@ class Writer {
   void append(const std::vector<Line>& lines);
   // Writes the lines of the open list's item.
   void append_item_lines(const std::vector<Line>& lines);
+  // Writes the lines of a block of the open quote.
+  void append_quoted(const std::vector<Line>& lines);
   void append_pending_notes();
   void write_paragraph_text(std::string_view text);
   void write(std::string_view text);

@@ -93,6 +93,13 @@ struct QuotePieces {
   std::function<void()> open;
   std::function<void(velmora::Blocks)> add;
   std::function<void()> close;
+  // Where the quote's last block goes instead of `add` when it is a list
+  // still open as its first items close: the list without its items, its
+  // items one at a time, its end. Without them, such a list goes whole to
+  // `add`.
+  std::function<void(velmora::Block)> open_list;
+  std::function<void(velmora::Blocks)> add_list_item;
+  std::function<void()> close_list;
 };
 
 // The receivers of blocks that come in pieces; a block whose receiver is

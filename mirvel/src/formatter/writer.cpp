@@ -399,10 +399,22 @@ void Writer::close_list() {
 struct Writer::OpenQuote {
   explicit OpenQuote(WriteContext& context) : nesting(context) {}
 
+  // A list of the quote given an item at a time, formatted as the quote's
+  // blocks are, its depth held while it is open.
+  struct List {
+    List(WriteContext& context, ItemMarkers item_markers)
+        : nesting(context), markers(item_markers) {}
+
+    Nesting nesting;
+    ItemMarkers markers;
+    bool wrote = false;  // some line that is not blank
+  };
+
   Nesting nesting;
   BlockSequence blocks;
   bool given_blocks = false;
   bool wrote = false;  // some line that is not blank
+  std::optional<List> list;
 };
 
 // A quote opens and closes in the document's sequence as a block does.
@@ -415,13 +427,41 @@ void Writer::open_quote() {
 // piece, none between its pieces.
 void Writer::add_to_quote(Block block) {
   quote_->given_blocks = true;
-  for (const Line& line :
-       quote_->blocks.format(std::move(block), DOCUMENT_WIDTH - QUOTE_INDENT, context_)) {
+  append_quoted(quote_->blocks.format(std::move(block), DOCUMENT_WIDTH - QUOTE_INDENT, context_));
+}
+
+void Writer::append_quoted(const std::vector<Line>& lines) {
+  for (const Line& line : lines) {
     if (is_blank(line.text)) continue;
     if (!quote_->wrote && wrote_any_) write("\n");
     write(quoted(line.text, !quote_->wrote));
     quote_->wrote = true;
   }
+}
+
+// The list takes its markers in the quote's sequence of blocks, as the
+// sequence formats a list.
+void Writer::open_quote_list(const Block& list) {
+  quote_->given_blocks = true;
+  const ListMarkers markers = quote_->blocks.open_list(list);
+  const auto* ordered = std::get_if<velmora::OrderedList>(&list);
+  quote_->list.emplace(
+      context_, ItemMarkers(ordered != nullptr, ordered != nullptr ? ordered->attributes.start : 1,
+                            markers, context_.options));
+}
+
+void Writer::add_quote_list_item(Blocks item) {
+  const std::vector<Line> lines = format_item(std::move(item), quote_->list->markers.next(),
+                                              DOCUMENT_WIDTH - QUOTE_INDENT, context_);
+  quote_->list->wrote =
+      quote_->list->wrote || std::any_of(lines.begin(), lines.end(),
+                                         [](const Line& line) { return !is_blank(line.text); });
+  append_quoted(lines);
+}
+
+void Writer::close_quote_list() {
+  quote_->blocks.close_list(quote_->list->wrote);
+  quote_->list.reset();
 }
 
 void Writer::close_quote() {

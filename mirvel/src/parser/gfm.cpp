@@ -616,12 +616,12 @@ class BlockStream {
   }
 
   // The first child left of `block`, a top-level list, table or quote, or
-  // an item of such a list, once no later line can change it: the parser
+  // a child of one given open, once no later line can change it: the parser
   // closes a child as the next one opens, and the last as the block closes,
-  // when a block follows it or the text ends. A list's last item still open
-  // comes as soon as its first block is closed, to be given a block at a
-  // time. Reads as many chunks as that takes; nullptr once the block is
-  // closed and empty.
+  // when a block follows it or the text ends. A list's last item still open,
+  // or a quote's last block that is a list still open, comes as soon as its
+  // own first child is closed, to be given a child at a time. Reads as many
+  // chunks as that takes; nullptr once the block is closed and empty.
   cmark_node* first_closed_child(cmark_node* block) {
     while (true) {
       cmark_node* child = first_child(block);
@@ -629,17 +629,20 @@ class BlockStream {
                                              ? block != cmark_internals::last_child(root())
                                              : !cmark_internals::is_open(block));
       if (closed || (child != nullptr &&
-                     (child != cmark_internals::last_child(block) || given_in_blocks(child)))) {
+                     (child != cmark_internals::last_child(block) || given_open(child)))) {
         return child;
       }
       read_chunk();
     }
   }
 
-  // Whether the child is an item still open whose first block no later
-  // line can change.
-  bool given_in_blocks(cmark_node* child) const {
-    return !finished() && node_type(child) == CMARK_NODE_ITEM && cmark_internals::is_open(child) &&
+  // Whether the child of a top-level block is an item or a list still open
+  // whose first child no later line can change.
+  bool given_open(cmark_node* child) const {
+    return !finished() &&
+           (node_type(child) == CMARK_NODE_ITEM || node_type(child) == CMARK_NODE_LIST) &&
+           cmark_internals::parent(cmark_internals::parent(child)) == root() &&
+           cmark_internals::is_open(child) &&
            first_child(child) != cmark_internals::last_child(child);
   }
 
@@ -760,7 +763,7 @@ void BlockByBlock::collect_definitions(std::string_view text) {
   const bool footnotes = text.find("[^") != std::string_view::npos;
   while (cmark_node* block = stream.first_closed()) {
     if (BlockStream::given_in_children(block)) {
-      // Its children go as they close, and the blocks of an item still
+      // Its children go as they close, and the children of a child given
       // open: a long list, table, quote or item is never held whole. A
       // definition among them (a quote's child may be one) stands inside
       // another block, as does one inside them.
@@ -772,7 +775,7 @@ void BlockByBlock::collect_definitions(std::string_view text) {
         return resolvable_;
       };
       while (cmark_node* child = stream.first_closed_child(block)) {
-        if (stream.given_in_blocks(child)) {
+        if (stream.given_open(child)) {
           while (first_child(child) != cmark_internals::last_child(child)) {
             if (!release(first_child(child))) return;
           }
@@ -900,7 +903,7 @@ cmark_node* BlockByBlock::next() {
 
 cmark_node* BlockByBlock::next_child() {
   const Document::Use use(document_);
-  // An item given in blocks is closed before it goes: its blocks left are
+  // A child given open is closed before it goes: its children left are
   // read out.
   while (open_child_ != nullptr && next_grandchild() != nullptr) {
   }
@@ -908,9 +911,9 @@ cmark_node* BlockByBlock::next_child() {
   release_child();
   cmark_node* child = stream_->first_closed_child(open_block_);
   child_ = child;
-  if (child != nullptr && stream_->given_in_blocks(child)) {
+  if (child != nullptr && stream_->given_open(child)) {
     open_child_ = child;
-    // Its own box; its blocks are settled as they come.
+    // An item's own box; its children are settled as they come.
     if (has_boxes_) tick_task_item_by_its_box(child, *lines_);
     return child;
   }
@@ -1064,8 +1067,8 @@ long long BlockByBlock::whole_tree_nodes(long long enough) {
        block = next_sibling(block)) {
     if (node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
     if (block == open_block_) {
-      // The children not yet given, and the blocks not yet given of an item
-      // given in blocks; those before went with their nodes counted.
+      // The children not yet given, and those not yet given of a child given
+      // open; those before went with their nodes counted.
       for (cmark_node* child = first_child(block); child != nullptr; child = next_sibling(child)) {
         if (child == open_child_) {
           for (cmark_node* inner = first_child(child); inner != nullptr;

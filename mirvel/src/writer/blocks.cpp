@@ -273,9 +273,25 @@ QuoteWriter::QuoteWriter(bool follows_quote, ConvertContext& context)
 // that it stands in the quote even where it opens it; tables stay as they
 // are. The first child of a quote that follows another directly is marked
 // as the start of a new one.
+// A list is marked an item at a time, as a list of the quote given an item
+// at a time is: the first item's children take the new quote's bookmark
+// before the later items take theirs.
 void QuoteWriter::add(const velmora::Block& block, Children& out) {
-  const std::size_t start = out.size();
+  std::size_t start = out.size();
+  if (std::holds_alternative<velmora::BulletList>(block) ||
+      std::holds_alternative<velmora::OrderedList>(block)) {
+    context_.after_quote = false;
+    append_list_block(block, context_, out, [&] {
+      mark(out, start);
+      start = out.size();
+    });
+    return;
+  }
   append_block(block, context_, out);
+  mark(out, start);
+}
+
+void QuoteWriter::mark(Children& out, std::size_t start) {
   if (start == out.size()) return;
   if (std::exchange(follows_quote_, false)) {
     if (auto* first = std::get_if<Paragraph>(&out[start])) {

@@ -203,6 +203,24 @@ void Writer::add_to_quote(const velmora::Block& block) {
   emit_converted();
 }
 
+// The list opens as append_block() opens a block of the quote.
+void Writer::open_quote_list(const velmora::Block& list) {
+  context_.after_quote = false;
+  quote_list_.emplace(list, context_);
+}
+
+void Writer::add_quote_list_item(const velmora::Blocks& item) {
+  const std::size_t start = converted_.size();
+  quote_list_->add(item, converted_);
+  quote_->mark(converted_, start);
+  emit_converted();
+}
+
+void Writer::close_quote_list() {
+  quote_list_->close();
+  quote_list_.reset();
+}
+
 void Writer::close_quote() {
   quote_->close();
   quote_.reset();

@@ -52,6 +52,10 @@ TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
       {"lists around quotes", "- a\n\n> q\n\n- b\n\n\n- c\n> r\n"},
       {"notes in a quote", "> a[^n]\n>\n> b^[inline]\n\nafter\n\n[^n]: The note.\n"},
       {"a quote of front matter first", "> ---\n> a: b\n> ---\n"},
+      {"quotes ending in lists",
+       "> a\n>\n> - b\n> - c\n>   - d\n> 1. e\n> 2. f\n\n> - [ ] g\n> - [x] h\n\n> - i\n>\n>   "
+       "j\n> - k\n"},
+      {"a quote's list after a list", "- a\n- b\n\n> - c\n> - d\n\n- e\n"},
       {"a long quoted paragraph",
        "> " + std::string(200, 'w') + " words to wrap " + std::string(90, 'x') + "\n"},
   };
@@ -114,14 +118,15 @@ TEST(ItemsAndRows, AnItemGivenABlockAtATimeIsFormattedAsTheItemGivenWhole) {
   }
 }
 
-// A long list's or quote's first text is handed on while the parser has
-// read a small part of it, and the text is the one the block formatted
-// whole gives.
+// A long list's, item's, quote's or quoted list's first text is handed on
+// while the parser has read a small part of it, and the text is the one the
+// block formatted whole gives.
 TEST(ItemsAndRows, ALongListOrQuoteIsHandedOnAsItIsWritten) {
   const std::pair<const char*, const char*> units[] = {
       {"- An item ", " with *emphasis* and $x^2$.\n"},
       {"  A paragraph of one item ", " with *emphasis* and $x^2$.\n\n"},
       {"> A paragraph ", " with *emphasis* and $x^2$.\n>\n"},
+      {"> - An item of a quote ", " with *emphasis* and $x^2$.\n"},
   };
   for (const auto& [unit, rest] : units) {
     std::string markdown = std::string_view(unit).starts_with(" ") ? "- An item\n\n" : "";

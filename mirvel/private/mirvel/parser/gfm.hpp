@@ -140,13 +140,14 @@ class BlockByBlock {
   cmark_node* next_child();
   // Releases the child next_child() gave at once, once it is converted.
   void release_child();
-  // Whether the child given last is a list's last item still open, given as
-  // soon as its first block closes: its blocks come one at a time through
-  // next_grandchild(), so that a long item is never held whole.
-  bool child_in_blocks() const { return open_child_ != nullptr; }
-  // The next block of that item, once no later line can change it, with its
-  // inlines parsed as in the whole item; nullptr after the last. The block
-  // given before is released.
+  // Whether the child given last is a list's last item, or a quote's last
+  // block that is a list, still open, given as soon as its first child
+  // closes: its blocks or items come one at a time through
+  // next_grandchild(), so that a long one is never held whole.
+  bool child_in_children() const { return open_child_ != nullptr; }
+  // The next child of that child, once no later line can change it, with
+  // its inlines parsed as in the whole block; nullptr after the last. The
+  // one given before is released.
   cmark_node* next_grandchild();
   void release_grandchild();
 
@@ -192,7 +193,7 @@ class BlockByBlock {
   cmark_node* piece_ = nullptr;           // given last
   cmark_node* open_block_ = nullptr;      // given, its children one at a time
   cmark_node* child_ = nullptr;           // given last
-  cmark_node* open_child_ = nullptr;      // given, its blocks one at a time
+  cmark_node* open_child_ = nullptr;      // given, its children one at a time
   cmark_node* grandchild_ = nullptr;      // given last
 };
 

@@ -44,6 +44,9 @@ class DocxSink {
   // A top-level quote a block at a time (writer::Writer::open_quote).
   void open_quote() { writer_.open_quote(); }
   void add_to_quote(const velmora::Block& block) { writer_.add_to_quote(block); }
+  void open_quote_list(const velmora::Block& list) { writer_.open_quote_list(list); }
+  void add_quote_list_item(const velmora::Blocks& item) { writer_.add_quote_list_item(item); }
+  void close_quote_list() { writer_.close_quote_list(); }
   void close_quote() { writer_.close_quote(); }
   // A top-level table a row at a time (writer::Writer::open_table).
   void open_table(const velmora::Table& table) { writer_.open_table(table); }

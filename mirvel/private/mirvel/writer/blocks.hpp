@@ -57,6 +57,9 @@ class QuoteWriter {
  public:
   QuoteWriter(bool follows_quote, ConvertContext& context);
   void add(const velmora::Block& block, std::vector<DocumentChild>& out);
+  // Marks the children from `start` on as the quote's: those of a block of
+  // the quote given in pieces.
+  void mark(std::vector<DocumentChild>& out, std::size_t start);
   void close();
 
  private:
