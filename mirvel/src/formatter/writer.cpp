@@ -355,12 +355,25 @@ struct Writer::OpenList {
   std::optional<ItemText> item;  // the item given a block at a time
 };
 
+namespace {
+
+// The markers of a list's items, numbered from its start when ordered.
+ItemMarkers item_markers(const Block& list, ListMarkers markers, const FormatOptions& options) {
+  const auto* ordered = std::get_if<velmora::OrderedList>(&list);
+  return ItemMarkers(ordered != nullptr, ordered != nullptr ? ordered->attributes.start : 1,
+                     markers, options);
+}
+
+bool any_text(const std::vector<Line>& lines) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [](const Line& line) { return !is_blank(line.text); });
+}
+
+}  // namespace
+
 void Writer::open_list(const Block& list) {
   const ListMarkers markers = blocks_.open_list(list);
-  const auto* ordered = std::get_if<velmora::OrderedList>(&list);
-  list_ = std::make_unique<OpenList>(
-      context_, ItemMarkers(ordered != nullptr, ordered != nullptr ? ordered->attributes.start : 1,
-                            markers, context_.options));
+  list_ = std::make_unique<OpenList>(context_, item_markers(list, markers, context_.options));
 }
 
 void Writer::add_list_item(Blocks item) {
@@ -383,8 +396,7 @@ void Writer::close_list_item() {
 }
 
 void Writer::append_item_lines(const std::vector<Line>& lines) {
-  list_->wrote = list_->wrote || std::any_of(lines.begin(), lines.end(),
-                                             [](const Line& line) { return !is_blank(line.text); });
+  list_->wrote = list_->wrote || any_text(lines);
   append(lines);
 }
 
@@ -399,22 +411,11 @@ void Writer::close_list() {
 struct Writer::OpenQuote {
   explicit OpenQuote(WriteContext& context) : nesting(context) {}
 
-  // A list of the quote given an item at a time, formatted as the quote's
-  // blocks are, its depth held while it is open.
-  struct List {
-    List(WriteContext& context, ItemMarkers item_markers)
-        : nesting(context), markers(item_markers) {}
-
-    Nesting nesting;
-    ItemMarkers markers;
-    bool wrote = false;  // some line that is not blank
-  };
-
   Nesting nesting;
   BlockSequence blocks;
   bool given_blocks = false;
-  bool wrote = false;  // some line that is not blank
-  std::optional<List> list;
+  bool wrote = false;            // some line that is not blank
+  std::optional<OpenList> list;  // given an item at a time, as the quote's blocks are
 };
 
 // A quote opens and closes in the document's sequence as a block does.
@@ -444,18 +445,13 @@ void Writer::append_quoted(const std::vector<Line>& lines) {
 void Writer::open_quote_list(const Block& list) {
   quote_->given_blocks = true;
   const ListMarkers markers = quote_->blocks.open_list(list);
-  const auto* ordered = std::get_if<velmora::OrderedList>(&list);
-  quote_->list.emplace(
-      context_, ItemMarkers(ordered != nullptr, ordered != nullptr ? ordered->attributes.start : 1,
-                            markers, context_.options));
+  quote_->list.emplace(context_, item_markers(list, markers, context_.options));
 }
 
 void Writer::add_quote_list_item(Blocks item) {
   const std::vector<Line> lines = format_item(std::move(item), quote_->list->markers.next(),
                                               DOCUMENT_WIDTH - QUOTE_INDENT, context_);
-  quote_->list->wrote =
-      quote_->list->wrote || std::any_of(lines.begin(), lines.end(),
-                                         [](const Line& line) { return !is_blank(line.text); });
+  quote_->list->wrote = quote_->list->wrote || any_text(lines);
   append_quoted(lines);
 }
 
