@@ -239,7 +239,7 @@ class TableText {
   std::size_t run_ = 0;
   std::size_t in_run_ = 0;
   std::size_t written_ = 0;
-  std::size_t cell_at_ = 0;
+  PackedTexts::Cursor cell_at_;
 };
 
 // The lines of a list: markers, task boxes and indentation of every item.
