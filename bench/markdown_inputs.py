@@ -29,15 +29,23 @@ ITEM_PARAGRAPH = "  A paragraph of a long item with *emphasis* and $x^2$.\n\n"
 NOTE_UNIT = "Words^[a note] "
 NOTE_PARAGRAPH = "A paragraph with a note.^[The note's text.]\n\n"
 REDEFINED_NOTE = "Text[^n].\n\n[^n]: The note.\n\n"
+# Link reference definitions, each of a label of its own ("{}" is the
+# copy's number), a paragraph apart.
+LINK_DEFINITION = "[label {}]: https://example.com/a/path/to/page/{}\n\n"
 
 
 def write_input(path, unit, end, size, head=""):
     """Writes `head`, the unit repeated to about `size` bytes, then `end`, a
     megabyte at a time: a child process inherits the resident memory of this
-    one as its least peak, which is to stay small."""
-    block = unit * (1_000_000 // len(unit))
+    one as its least peak, which is to stay small. A unit holding "{}" has
+    the copy's number there."""
+    copies = 1_000_000 // len(unit)
     with open(path, "w") as out:
         out.write(head)
-        for _ in range(size // len(block)):
-            out.write(block)
+        for block_number in range(size // (copies * len(unit))):
+            if "{}" in unit:
+                first = block_number * copies
+                out.write("".join(unit.format(n, n) for n in range(first, first + copies)))
+            else:
+                out.write(unit * copies)
         out.write(end)

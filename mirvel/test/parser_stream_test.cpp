@@ -245,6 +245,34 @@ TEST(ParserStream, ALinkDefinedAgainAndAgainIsHeldOnce) {
   EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak;
 }
 
+// Distinct labels each defined once, a paragraph apart: a text this long is
+// read twice, and the link references of the first reading, the ones looked
+// up, are the only ones held, each in one block of about its text and a
+// reference: some 2 times the text. Held twice they took 4 times; each in the
+// four blocks the parser makes (every buffer half as large again as its
+// text), 2.9 times.
+TEST(ParserStream, ManyLinkDefinitionsAreHeldOnceAndCompactly) {
+  const auto definitions = [](int count) {
+    std::string text = "[label 0] [label " + std::to_string(count - 1) + "]\n\n";
+    for (int i = 0; i < count; ++i) {
+      const std::string n = std::to_string(i);
+      text +=
+          "[label " + n + "]: https://example.com/a/path/to/page/" + n + " \"Title " + n + "\"\n\n";
+    }
+    return text;
+  };
+  const std::string small = definitions(40000);
+  const std::string whole = whole_parse(small, {});
+  EXPECT_NE(whole.find("/page/39999"), std::string::npos);
+  EXPECT_NE(whole.find("Title 39999"), std::string::npos);
+  EXPECT_EQ(streamed_parse(small, {}, {.chunk = 1 << 16, .read_whole = 0}), whole);
+  const std::string large = definitions(80000);
+  const std::size_t small_peak = parse_peak(small);
+  const std::size_t large_peak = parse_peak(large);
+  EXPECT_LT(large_peak, small_peak * 9 / 4) << "then " << small_peak;
+  EXPECT_LT(large_peak, large.size() * 5 / 2);
+}
+
 // A note defined again and again, each definition after a reference, is
 // held once: every definition after the first is ignored and released as
 // the blocks go, and every reference gets the first one's note.

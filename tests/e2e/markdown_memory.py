@@ -8,7 +8,8 @@ For each shape of input (one long line of words, emphasis and formulas,
 many short paragraphs of the same, one long code block, one long list, one
 long table, one long quote, one long list item, one long list in a quote,
 many headings of one text, a line of inline notes, paragraphs
-each with a note, and a note defined again after each reference), at two sizes (SMALL and LARGE bytes),
+each with a note, a note defined again after each reference, and many link
+definitions of labels of their own), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
 input costs, the start-up and the libraries' memory cancelling out. A road
@@ -65,6 +66,11 @@ BOUNDS = {
     ("reformat", "one line of notes"): 4.0,
     ("reformat", "paragraphs with notes"): 4.0,
     ("reformat", "a note defined again and again"): 4.0,
+    # A text this long is read twice, the first time for its definitions,
+    # whose link references are the ones looked up: the second reading's
+    # own go as it reads.
+    ("write", "many link definitions"): 4.0,
+    ("reformat", "many link definitions"): 4.0,
 }
 COMMANDS = ("write", "reformat")
 
@@ -86,7 +92,8 @@ def main():
     host, bench = sys.argv[1], sys.argv[2]
     sys.path.insert(0, bench)
     from markdown_inputs import (CODE_LINE, HEADING, ITEM_HEAD, ITEM_PARAGRAPH,  # noqa: E402
-                                 LINE_UNIT, LIST_ITEM, NOTE_PARAGRAPH, NOTE_UNIT, PARAGRAPH,
+                                 LINE_UNIT, LINK_DEFINITION, LIST_ITEM, NOTE_PARAGRAPH,
+                                 NOTE_UNIT, PARAGRAPH,
                                  QUOTE_PARAGRAPH, QUOTED_ITEM, REDEFINED_NOTE, TABLE_HEAD,
                                  TABLE_ROW, write_input)
     # Each shape: its repeated unit, its end and its head.
@@ -103,6 +110,7 @@ def main():
         "one line of notes": (NOTE_UNIT, "\n", ""),
         "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),
         "a note defined again and again": (REDEFINED_NOTE, "", ""),
+        "many link definitions": (LINK_DEFINITION, "[label 0]\n", ""),
     }
     failures = []
     with tempfile.TemporaryDirectory() as tmp:

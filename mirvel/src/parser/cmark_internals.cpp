@@ -355,44 +355,129 @@ void reset_held_peak() {
   held_peak.store(held_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
-void drop_repeated_references(cmark_map* map) {
-  std::vector<cmark_map_entry*> entries;  // oldest first
-  entries.reserve(map->size);
-  for (cmark_map_entry* entry = map->refs; entry != nullptr; entry = entry->next) {
-    entries.push_back(entry);
+namespace {
+
+// The map's own way of freeing a reference, for those not packed; every map
+// of references has the same.
+std::atomic<cmark_map_free_f> unpacked_reference_free{nullptr};
+
+// A packed reference holds its label, URL and title in its own block, the
+// label first.
+bool is_packed(const cmark_reference* reference) {
+  return reference->entry.label == reinterpret_cast<const unsigned char*>(reference + 1);
+}
+
+void free_reference(cmark_map* map, cmark_map_entry* entry) {
+  auto* reference = reinterpret_cast<cmark_reference*>(entry);
+  if (is_packed(reference)) {
+    map->mem->free(reference);
+  } else {
+    unpacked_reference_free.load(std::memory_order_relaxed)(map, entry);
   }
-  std::reverse(entries.begin(), entries.end());
-  // Stably by label, so that the first of each label comes first; the others
-  // are marked by an age no kept reference has.
-  constexpr unsigned int REPEATED = UINT_MAX;
-  std::vector<cmark_map_entry*> by_label = entries;
+}
+
+// Appends `text` and a NUL at `at`, which moves past them; the chunk of it
+// owns nothing.
+cmark_chunk put_packed(unsigned char*& at, const cmark_chunk& text) {
+  if (text.len > 0) std::memcpy(at, text.data, static_cast<std::size_t>(text.len));
+  const cmark_chunk chunk{at, text.len, 0};
+  at += text.len;
+  *at++ = '\0';
+  return chunk;
+}
+
+cmark_reference* packed_copy(cmark_map* map, const cmark_reference& reference) {
+  const std::size_t label = std::strlen(reinterpret_cast<const char*>(reference.entry.label)) + 1;
+  const std::size_t size = sizeof(cmark_reference) + label +
+                           static_cast<std::size_t>(reference.url.len) +
+                           static_cast<std::size_t>(reference.title.len) + 2;
+  auto* packed = static_cast<cmark_reference*>(map->mem->calloc(1, size));
+  packed->entry = reference.entry;
+  auto* at = reinterpret_cast<unsigned char*>(packed + 1);
+  std::memcpy(at, reference.entry.label, label);
+  packed->entry.label = at;
+  at += label;
+  packed->url = put_packed(at, reference.url);
+  packed->title = put_packed(at, reference.title);
+  return packed;
+}
+
+}  // namespace
+
+void pack_new_references(cmark_map* map) {
+  if (map == nullptr || map->refs == nullptr) return;
+  if (map->free != free_reference) {
+    unpacked_reference_free.store(map->free, std::memory_order_relaxed);
+    map->free = free_reference;
+  }
+  // The newest come first: those not yet packed stand before the first that is.
+  cmark_map_entry** link = &map->refs;
+  while (*link != nullptr && !is_packed(reinterpret_cast<cmark_reference*>(*link))) {
+    cmark_reference* packed = packed_copy(map, *reinterpret_cast<cmark_reference*>(*link));
+    free_reference(map, *link);
+    *link = &packed->entry;
+    link = &packed->entry.next;
+  }
+}
+
+void clear_references(cmark_map* map) {
+  if (map == nullptr || map->refs == nullptr) return;
+  if (map->sorted != nullptr) map->mem->free(std::exchange(map->sorted, nullptr));
+  for (cmark_map_entry* entry = map->refs; entry != nullptr;) {
+    cmark_map_entry* next = entry->next;
+    map->free(map, entry);
+    entry = next;
+  }
+  map->refs = nullptr;
+  map->size = 0;
+}
+
+void drop_repeated_references(cmark_map* map) {
+  // By label, the oldest of each first (no two references are of one age);
+  // the others are marked by an age no kept reference has. One vector sorted
+  // in place: the map may hold hundreds of thousands of distinct labels.
+  std::vector<cmark_map_entry*> by_label;
+  by_label.reserve(map->size);
+  for (cmark_map_entry* entry = map->refs; entry != nullptr; entry = entry->next) {
+    by_label.push_back(entry);
+  }
   const auto label_of = [](const cmark_map_entry* entry) {
     return std::string_view(reinterpret_cast<const char*>(entry->label));
   };
-  std::stable_sort(by_label.begin(), by_label.end(),
-                   [&](auto* a, auto* b) { return label_of(a) < label_of(b); });
-  bool any = false;
+  std::sort(by_label.begin(), by_label.end(), [&](const auto* a, const auto* b) {
+    const int order = label_of(a).compare(label_of(b));
+    return order != 0 ? order < 0 : a->age < b->age;
+  });
+  constexpr unsigned int REPEATED = UINT_MAX;
+  unsigned int kept = by_label.empty() ? 0 : 1;
   for (std::size_t i = 1; i < by_label.size(); ++i) {
-    if (label_of(by_label[i]) != label_of(by_label[i - 1])) continue;
-    by_label[i]->age = REPEATED;
-    any = true;
+    if (label_of(by_label[i]) == label_of(by_label[i - 1])) {
+      by_label[i]->age = REPEATED;
+    } else {
+      ++kept;
+    }
   }
-  if (!any) return;
+  if (kept == map->size) return;
+  std::vector<cmark_map_entry*>().swap(by_label);
   // The sorted view a lookup made holds every entry; the next lookup sorts anew.
   if (map->sorted != nullptr) map->mem->free(std::exchange(map->sorted, nullptr));
-  cmark_map_entry* newest = nullptr;
-  unsigned int age = 0;
-  for (cmark_map_entry* entry : entries) {
+  // Relinked newest first, as the map keeps them, and aged anew from 0 for
+  // the oldest.
+  cmark_map_entry** link = &map->refs;
+  unsigned int age = kept;
+  for (cmark_map_entry* entry = map->refs; entry != nullptr;) {
+    cmark_map_entry* next = entry->next;
     if (entry->age == REPEATED) {
       map->free(map, entry);
-      continue;
+    } else {
+      entry->age = --age;
+      *link = entry;
+      link = &entry->next;
     }
-    entry->age = age++;
-    entry->next = newest;
-    newest = entry;
+    entry = next;
   }
-  map->refs = newest;
-  map->size = age;
+  *link = nullptr;
+  map->size = kept;
 }
 
 }  // namespace mirvel::parser::cmark_internals

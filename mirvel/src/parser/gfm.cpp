@@ -651,6 +651,10 @@ class BlockStream {
            node_type(block) == CMARK_NODE_BLOCK_QUOTE;
   }
 
+  // The link references are taken from another reading of the text: the
+  // parser's own copies go as each chunk is read.
+  void forget_references() { forgets_references_ = true; }
+
   // Reads the rest of the text: its blocks are then all closed.
   void read_rest() {
     while (!finished()) read_chunk();
@@ -680,7 +684,12 @@ class BlockStream {
     const std::size_t end = chunk_end(text_, read_, chunk_);
     feed_lines(parser_, text_.substr(read_, end - read_));
     read_ = end;
-    drop_repeated_references();
+    if (forgets_references_) {
+      cmark_internals::clear_references(cmark_internals::references(parser_));
+    } else {
+      drop_repeated_references();
+      cmark_internals::pack_new_references(cmark_internals::references(parser_));
+    }
   }
 
   // The parser keeps every definition of a link reference, the repeated ones
@@ -724,6 +733,7 @@ class BlockStream {
   bool ends_closed_ = false;
   // The link references left after their repeated ones last went.
   unsigned int distinct_references_ = 0;
+  bool forgets_references_ = false;
   static constexpr unsigned int REFERENCES_AT_ONCE = 1024;
 };
 
@@ -741,6 +751,9 @@ BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines, Piec
       take_definitions(text);
     } else {
       collect_definitions(text);
+      // Unless the text takes the whole road, the first reading's are the
+      // ones looked up: two maps of every definition would hold them twice.
+      if (references_ != nullptr) stream_->forget_references();
     }
   }
   prepared_.assign(definitions_.size(), false);

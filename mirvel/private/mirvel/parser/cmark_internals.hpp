@@ -16,6 +16,7 @@
 #include <cmark-gfm/chunk.h>
 #include <cmark-gfm/inlines.h>
 #include <cmark-gfm/parser.h>
+#include <cmark-gfm/references.h>
 #include <cmark-gfm/syntax_extension.h>
 #include <cmark-gfm/utf8.h>
 #include <cmark-gfm_version.h>
@@ -201,6 +202,16 @@ inline cmark_map* references(const cmark_parser* parser) {
 inline cmark_map* take_references(cmark_parser* parser) {
   return std::exchange(parser->refmap, nullptr);
 }
+
+// cmark-gfm makes a link reference of four blocks: the reference, its label,
+// its URL and its title, each buffer grown to half as much again as its text.
+// The references made since this was last called on the map are moved into
+// one block each, so that a text of very many definitions holds about their
+// text and a small constant each.
+void pack_new_references(cmark_map* map);
+
+// Frees every link reference of the map, which is then empty.
+void clear_references(cmark_map* map);
 
 // Drops every link reference of the map whose label an earlier one has
 // (the first definition of a label is the one that counts), so that a text
