@@ -22,6 +22,9 @@ QUOTE_PARAGRAPH = "> A paragraph of a long quote with *emphasis* and $x^2$.\n>\n
 # And one list of many items in a quote, which goes to the writers an item
 # at a time.
 QUOTED_ITEM = "> - an item of a long list in a quote\n"
+# And one list of many items in a list item, likewise.
+ITEM_LIST_HEAD = "- An item holding a list\n"
+ITEM_LIST_ITEM = "  - an item of a long list in an item\n"
 ITEM_HEAD = "- An item of many paragraphs\n\n"
 ITEM_PARAGRAPH = "  A paragraph of a long item with *emphasis* and $x^2$.\n\n"
 # Notes: a line of inline notes, paragraphs each with one, and a note defined

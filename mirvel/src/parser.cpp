@@ -355,20 +355,29 @@ velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int d
   return result;
 }
 
+velmora::Inlines task_marker(bool checked) {
+  return {velmora::Str{std::string(checked ? TICKED_MARKER : UNTICKED_MARKER)}, velmora::Space{}};
+}
+
+// A task item's marker as a block of its own, where the item opens with no
+// paragraph.
+velmora::Block task_box(bool checked) {
+  return velmora::Plain{task_marker(checked)};
+}
+
 // Puts the ballot-box marker and a space in front of a task item's content.
 void mark_task_item(velmora::Blocks& item, bool checked) {
-  velmora::Inlines marker{velmora::Str{std::string(checked ? TICKED_MARKER : UNTICKED_MARKER)},
-                          velmora::Space{}};
   if (!item.empty()) {
     velmora::Inlines* first = nullptr;
     if (auto* plain = std::get_if<velmora::Plain>(&item.front())) first = &plain->content;
     if (auto* para = std::get_if<velmora::Para>(&item.front())) first = &para->content;
     if (first) {
+      velmora::Inlines marker = task_marker(checked);
       first->insert(first->begin(), marker.begin(), marker.end());
       return;
     }
   }
-  item.insert(item.begin(), velmora::Plain{std::move(marker)});
+  item.insert(item.begin(), task_box(checked));
 }
 
 bool is_item(cmark_node* node) {
@@ -871,6 +880,32 @@ void paragraph_in_pieces(gfm::BlockByBlock& blocks, ParseContext& context, const
   }
 }
 
+// A list given open below a top-level block (a list among a quote's blocks
+// or an item's), its items the parser's nodes given open at `depth`,
+// converted an item at a time as the parser gives them and handed to
+// `pieces`, or gathered into the list, as list_block() converts it.
+velmora::Blocks nested_list_in_items(cmark_node* list, std::size_t depth, gfm::BlockByBlock& blocks,
+                                     ParseContext& context, const NestedListPieces* pieces) {
+  const bool in_pieces = pieces != nullptr && pieces->open;
+  velmora::Block whole = list_head(list);
+  if (in_pieces) pieces->open(velmora::Block(whole));
+  while (cmark_node* item = blocks.next_at(depth)) {
+    if (!is_item(item)) continue;
+    velmora::Blocks converted = item_blocks(item, context, 1);
+    blocks.release_at(depth);
+    if (in_pieces) {
+      pieces->add(std::move(converted));
+    } else {
+      items_of(whole).push_back(std::move(converted));
+    }
+  }
+  if (in_pieces) {
+    pieces->close();
+    return {};
+  }
+  return one<velmora::Block>(std::move(whole));
+}
+
 // An item of a top-level list given in blocks, converted a block at a time as
 // the parser gives them and handed to `lists`, or gathered into the item's
 // blocks, as item_blocks() converts it.
@@ -887,19 +922,25 @@ velmora::Blocks item_in_blocks(cmark_node* item, gfm::BlockByBlock& blocks, Pars
       std::move(converted.begin(), converted.end(), std::back_inserter(whole));
     }
   };
+  const NestedListPieces* item_lists =
+      in_pieces && lists->item_list.open ? &lists->item_list : nullptr;
   while (cmark_node* block = blocks.next_grandchild()) {
     velmora::Blocks converted;
-    add_block(block, context, 1, converted);
+    if (blocks.grandchild_in_children()) {
+      // A box goes before a list given in pieces, as it goes before the list whole.
+      if (item_lists != nullptr && std::exchange(unmarked, false)) {
+        give(velmora::Blocks{task_box(gfm::task_checked(item))});
+      }
+      converted = nested_list_in_items(block, 3, blocks, context, item_lists);
+    } else {
+      add_block(block, context, 1, converted);
+    }
     blocks.release_grandchild();
     if (converted.empty()) continue;
     if (std::exchange(unmarked, false)) mark_task_item(converted, gfm::task_checked(item));
     give(std::move(converted));
   }
-  if (unmarked) {
-    velmora::Blocks box;
-    mark_task_item(box, gfm::task_checked(item));
-    give(std::move(box));
-  }
+  if (unmarked) give(velmora::Blocks{task_box(gfm::task_checked(item))});
   if (in_pieces) lists->close_item();
   return whole;
 }
@@ -954,31 +995,6 @@ void table_in_rows(cmark_node* table, gfm::BlockByBlock& blocks, ParseContext& c
   }
 }
 
-// A list of a top-level quote given in items, converted an item at a time as
-// the parser gives them and handed to `quotes`, or gathered into the list,
-// as list_block() converts it.
-velmora::Blocks quoted_list_in_items(cmark_node* list, gfm::BlockByBlock& blocks,
-                                     ParseContext& context, const QuotePieces* quotes) {
-  const bool in_pieces = quotes != nullptr && quotes->open_list;
-  velmora::Block whole = list_head(list);
-  if (in_pieces) quotes->open_list(velmora::Block(whole));
-  while (cmark_node* item = blocks.next_grandchild()) {
-    if (!is_item(item)) continue;
-    velmora::Blocks converted = item_blocks(item, context, 1);
-    blocks.release_grandchild();
-    if (in_pieces) {
-      quotes->add_list_item(std::move(converted));
-    } else {
-      items_of(whole).push_back(std::move(converted));
-    }
-  }
-  if (in_pieces) {
-    quotes->close_list();
-    return {};
-  }
-  return one<velmora::Block>(std::move(whole));
-}
-
 // A top-level block quote, converted a block at a time as the parser gives
 // them and handed to `quotes`, or gathered into one quote for `sink`.
 void quote_in_blocks(gfm::BlockByBlock& blocks, ParseContext& context, const BlockSink& sink,
@@ -989,12 +1005,13 @@ void quote_in_blocks(gfm::BlockByBlock& blocks, ParseContext& context, const Blo
     const bool in_items = blocks.child_in_children();
     velmora::Blocks converted;
     if (in_items) {
-      converted = quoted_list_in_items(child, blocks, context, quotes);
+      converted = nested_list_in_items(child, 2, blocks, context,
+                                       quotes != nullptr ? &quotes->list : nullptr);
     } else {
       add_block(child, context, 1, converted);
     }
     blocks.release_child();
-    if (in_items && quotes != nullptr && quotes->open_list) continue;
+    if (in_items && quotes != nullptr && quotes->list.open) continue;
     if (quotes != nullptr) {
       quotes->add(std::move(converted));
     } else {

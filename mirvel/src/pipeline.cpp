@@ -81,7 +81,18 @@ parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
                 counts.observe_top_level_children(blocks);
                 for (const velmora::Block& block : blocks) sink.add_to_list_item(block);
               },
-          .close_item = [&sink] { sink.close_list_item(); }};
+          .close_item = [&sink] { sink.close_list_item(); },
+          .item_list = {.open =
+                            [&counts, &sink](velmora::Block list) {
+                              counts.observe_top_level_children(velmora::Blocks{list});
+                              sink.open_item_list(list);
+                            },
+                        .add =
+                            [&counts, &sink](velmora::Blocks item) {
+                              counts.observe_top_level_children(item);
+                              sink.add_item_list_item(item);
+                            },
+                        .close = [&sink] { sink.close_item_list(); }}};
 }
 
 // A quote's blocks counted as the quote would be, then written by `sink`.
@@ -97,17 +108,17 @@ parser::QuotePieces counted_quotes(analysis::AstCounts& counts, DocxSink& sink) 
                 for (const velmora::Block& block : blocks) sink.add_to_quote(block);
               },
           .close = [&sink] { sink.close_quote(); },
-          .open_list =
-              [&counts, &sink](velmora::Block list) {
-                counts.observe_top_level_children(velmora::Blocks{list});
-                sink.open_quote_list(list);
-              },
-          .add_list_item =
-              [&counts, &sink](velmora::Blocks item) {
-                counts.observe_top_level_children(item);
-                sink.add_quote_list_item(item);
-              },
-          .close_list = [&sink] { sink.close_quote_list(); }};
+          .list = {.open =
+                       [&counts, &sink](velmora::Block list) {
+                         counts.observe_top_level_children(velmora::Blocks{list});
+                         sink.open_quote_list(list);
+                       },
+                   .add =
+                       [&counts, &sink](velmora::Blocks item) {
+                         counts.observe_top_level_children(item);
+                         sink.add_quote_list_item(item);
+                       },
+                   .close = [&sink] { sink.close_quote_list(); }}};
 }
 
 // A table's rows counted as the table would be, then written by `sink`.
@@ -320,7 +331,11 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
           [&sink](velmora::Blocks blocks) {
             for (velmora::Block& block : blocks) sink.add_to_list_item(std::move(block));
           },
-      .close_item = [&sink] { sink.close_list_item(); }};
+      .close_item = [&sink] { sink.close_list_item(); },
+      .item_list = {.open = [&sink](const velmora::Block& list) { sink.open_item_list(list); },
+                    .add =
+                        [&sink](velmora::Blocks item) { sink.add_item_list_item(std::move(item)); },
+                    .close = [&sink] { sink.close_item_list(); }}};
   const parser::TablePieces tables{
       .open = [&sink](const velmora::Table& table) { sink.open_table(table); },
       .add = [&sink](velmora::Row row) { sink.add_table_row(std::move(row)); },
@@ -332,9 +347,9 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
             for (velmora::Block& block : blocks) sink.add_to_quote(std::move(block));
           },
       .close = [&sink] { sink.close_quote(); },
-      .open_list = [&sink](const velmora::Block& list) { sink.open_quote_list(list); },
-      .add_list_item = [&sink](velmora::Blocks item) { sink.add_quote_list_item(std::move(item)); },
-      .close_list = [&sink] { sink.close_quote_list(); }};
+      .list = {.open = [&sink](const velmora::Block& list) { sink.open_quote_list(list); },
+               .add = [&sink](velmora::Blocks item) { sink.add_quote_list_item(std::move(item)); },
+               .close = [&sink] { sink.close_quote_list(); }}};
   parser::parse_each_with_pieces(text, parse,
                                  [&sink](velmora::Block block) { sink.add(std::move(block)); },
                                  {&paragraphs, &lists, &tables, &quotes});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,23 +35,51 @@ std::vector<Blocks>& items_of(Block& list) {
   return std::get<velmora::BulletList>(list).items;
 }
 
-// How many items and lists a parse gave open, a child at a time.
+// How many items, lists of quotes and lists of items a parse gave open, a
+// child at a time.
 struct GivenOpen {
   std::size_t items = 0;
   std::size_t lists = 0;
+  std::size_t item_lists = 0;
 };
 
 // The lists, tables and quotes given a child at a time, and items and the
-// lists of quotes given open a child at a time, each gathered into the block
-// it opened with, among the blocks given whole; the children counted, and
-// those given open. Every such block opens without children, gets one or
-// more (a quote or an item given open may get none) and closes before the
-// next block comes.
+// lists of quotes and items given open a child at a time, each gathered into
+// the block it opened with, among the blocks given whole; the children
+// counted, and those given open. Every such block opens without children,
+// gets one or more (a quote or an item given open may get none) and closes
+// before the next block comes.
 std::string parse_in_children(const std::string& markdown, mirvel::parser::PieceSizes sizes,
                               std::size_t& children, GivenOpen* given_open = nullptr) {
   Blocks blocks;
   std::optional<Block> open;
   std::optional<Blocks> open_item;
+  std::optional<Block> open_list;  // a list of the open quote or item
+  // The pieces of a list of a quote or an item, which `close_in` gathers
+  // into that block, counted in `count`.
+  const auto nested_list = [&open_list, &children, given_open](
+                               const std::function<void(Block)>& close_in,
+                               std::size_t GivenOpen::*count) {
+    return mirvel::parser::NestedListPieces{.open =
+                                                [&open_list](Block head) {
+                                                  EXPECT_FALSE(open_list);
+                                                  EXPECT_TRUE(items_of(head).empty());
+                                                  open_list = std::move(head);
+                                                },
+                                            .add =
+                                                [&open_list, &children](Blocks item) {
+                                                  ASSERT_TRUE(open_list);
+                                                  ++children;
+                                                  items_of(*open_list).push_back(std::move(item));
+                                                },
+                                            .close =
+                                                [&open_list, given_open, close_in, count] {
+                                                  ASSERT_TRUE(open_list);
+                                                  if (given_open != nullptr) ++(given_open->*count);
+                                                  close_in(std::move(*open_list));
+                                                  open_list.reset();
+                                                }};
+  };
   const mirvel::parser::ListPieces lists{
       .open =
           [&open](Block head) {
@@ -91,6 +121,12 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             items_of(*open).push_back(std::move(*open_item));
             open_item.reset();
           },
+      .item_list = nested_list(
+          [&open_item](Block list) {
+            ASSERT_TRUE(open_item);
+            open_item->push_back(std::move(list));
+          },
+          &GivenOpen::item_lists),
   };
   bool has_header = false;
   const mirvel::parser::TablePieces tables{
@@ -121,7 +157,6 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             open.reset();
           },
   };
-  std::optional<Block> open_list;  // a list of the open quote
   const mirvel::parser::QuotePieces quotes{
       .open =
           [&open] {
@@ -141,26 +176,12 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             blocks.push_back(std::move(*open));
             open.reset();
           },
-      .open_list =
-          [&open, &open_list](Block head) {
+      .list = nested_list(
+          [&open](Block list) {
             ASSERT_TRUE(open);
-            EXPECT_FALSE(open_list);
-            EXPECT_TRUE(items_of(head).empty());
-            open_list = std::move(head);
+            std::get<velmora::BlockQuote>(*open).content.push_back(std::move(list));
           },
-      .add_list_item =
-          [&open_list, &children](Blocks item) {
-            ASSERT_TRUE(open_list);
-            ++children;
-            items_of(*open_list).push_back(std::move(item));
-          },
-      .close_list =
-          [&open, &open_list, given_open] {
-            ASSERT_TRUE(open && open_list);
-            if (given_open != nullptr) ++given_open->lists;
-            std::get<velmora::BlockQuote>(*open).content.push_back(std::move(*open_list));
-            open_list.reset();
-          },
+          &GivenOpen::lists),
   };
   mirvel::parser::parse_each_with_pieces(
       markdown, {.preserve_html = true},
@@ -229,6 +250,13 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
       {"lists in a quote one after another", "> 1. a\n> 2. b\n> - c\n> - d\n>\n> e\n"},
       {"task and nested lists in a quote",
        "> - [ ] a\n>   - b\n>   - c\n> - [x] d\n\n> - e\n> - f"},
+      {"a list in an item", "- a\n  - b\n    more\n  - c\n\n    d\n  - e\nlazy\n- f\n"},
+      {"lists in an item one after another", "- a\n\n  1. b\n  2. c\n  - d\n  - e\n\n  f\n"},
+      {"task and nested lists in an item",
+       "- [ ] a\n  - [x] b\n    - c\n    - d\n  - e\n- [x]\n  - f\n  - g\n"},
+      {"an item opening with a long list", "- - a\n  - b\n  - c\n- 1. d\n  2. e\n"},
+      {"a list in an item holding notes and references",
+       "- a\n  - b[^n]\n  - [r]\n  - [^n]: not here\n\n[^n]: note\n\n[r]: /u\n"},
   };
   GivenOpen given_open;
   for (const auto& [name, markdown] : cases) {
@@ -246,6 +274,7 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
   }
   EXPECT_GT(given_open.items, 100u);
   EXPECT_GT(given_open.lists, 100u);
+  EXPECT_GT(given_open.item_lists, 100u);
 }
 
 // A note copied into many items spends the budget of copies, which counts
@@ -258,15 +287,24 @@ TEST(ParserItemsAndRows, CountTowardsTheBudgetOfNoteCopiesAsInAWholeParse) {
                    std::to_string(i + 1) + "]\n\n";
   }
   definitions += "[^d12]: *x*\n";
-  // Forty items, and one item of forty paragraphs, each naming the note.
+  // Forty items, one item of forty paragraphs, and one item holding a list
+  // of forty items, each naming the note. Counting the nodes reads the rest
+  // of the text, after which nothing is given open: the item's list comes
+  // with its item whole or, read before, an item at a time.
   std::string items;
   std::string paragraphs = "- an item\n";
+  std::string inner_items = "- an item\n";
   for (int i = 0; i < 40; ++i) {
     items += "- item " + std::to_string(i) + "[^d0]\n";
     paragraphs += "\n  paragraph " + std::to_string(i) + "[^d0]\n";
+    inner_items += "  - item " + std::to_string(i) + "[^d0]\n";
   }
-  for (const auto& [doubling, count] :
-       {std::pair{items + definitions, 40u}, std::pair{paragraphs + definitions, 1u}}) {
+  const std::pair<std::string, std::vector<std::size_t>> cases[] = {
+      {items + definitions, {40}},
+      {paragraphs + definitions, {1}},
+      {inner_items + definitions, {1, 41}},
+  };
+  for (const auto& [doubling, counts] : cases) {
     const std::string whole = whole_parse(doubling);
     ASSERT_NE(whole.find("Note[]"), std::string::npos) << "the budget is to be spent";
     for (const std::size_t read_whole : {std::size_t{0}, mirvel::parser::PieceSizes{}.read_whole}) {
@@ -275,7 +313,7 @@ TEST(ParserItemsAndRows, CountTowardsTheBudgetOfNoteCopiesAsInAWholeParse) {
         EXPECT_EQ(parse_in_children(doubling, {.chunk = chunk, .read_whole = read_whole}, children),
                   whole)
             << "chunks of " << chunk << ", read whole up to " << read_whole;
-        EXPECT_EQ(children, count);
+        EXPECT_NE(std::find(counts.begin(), counts.end(), children), counts.end()) << children;
       }
     }
   }
@@ -321,6 +359,14 @@ std::string quoted_list(int items, const std::string& end) {
   return text + end;
 }
 
+std::string list_in_item(int items, const std::string& end) {
+  std::string text = "- An item holding a list\n";
+  for (int i = 0; i < items; ++i) {
+    text += "  - An item " + std::to_string(i) + " with *emphasis* and $x^2$ in it.\n";
+  }
+  return text + end;
+}
+
 std::string small_tables(int tables, const std::string& end) {
   std::string text;
   for (int i = 0; i < tables; ++i)
@@ -331,20 +377,19 @@ std::string small_tables(int tables, const std::string& end) {
 // The peak of parse-tree bytes held while the text's lists and tables are
 // given an item or a row at a time and dropped.
 std::size_t parse_peak(const std::string& markdown) {
+  const mirvel::parser::NestedListPieces nested{
+      .open = [](Block) {}, .add = [](Blocks) {}, .close = [] {}};
   const mirvel::parser::ListPieces lists{.open = [](Block) {},
                                          .add = [](Blocks) {},
                                          .close = [] {},
                                          .open_item = [] {},
                                          .add_to_item = [](Blocks) {},
-                                         .close_item = [] {}};
+                                         .close_item = [] {},
+                                         .item_list = nested};
   const mirvel::parser::TablePieces tables{
       .open = [](const velmora::Table&) {}, .add = [](velmora::Row) {}, .close = [] {}};
-  const mirvel::parser::QuotePieces quotes{.open = [] {},
-                                           .add = [](Blocks) {},
-                                           .close = [] {},
-                                           .open_list = [](Block) {},
-                                           .add_list_item = [](Blocks) {},
-                                           .close_list = [] {}};
+  const mirvel::parser::QuotePieces quotes{
+      .open = [] {}, .add = [](Blocks) {}, .close = [] {}, .list = nested};
   mirvel::parser::gfm::reset_held_peak();
   mirvel::parser::parse_each_with_pieces(markdown, {}, [](Block) {},
                                          {.lists = &lists, .tables = &tables, .quotes = &quotes});
@@ -359,7 +404,7 @@ std::size_t parse_peak(const std::string& markdown) {
 // and the tables.
 TEST(ParserItemsAndRows, AParseHoldsTheChildrenStillOpenOnly) {
   for (const auto& shape :
-       {long_list, long_item, long_table, long_quote, quoted_list, small_tables}) {
+       {long_list, long_item, long_table, long_quote, quoted_list, list_in_item, small_tables}) {
     for (const char* end : {"", "\n[r]: /u\n", "\n[^n]: The note.\n"}) {
       const std::string small = shape(40000, end);
       const std::string large = shape(80000, end);

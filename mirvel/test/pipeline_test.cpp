@@ -40,12 +40,15 @@ telemetry::json::Object counts_of_whole_document(std::string_view markdown) {
   return telemetry::take_analysis();
 }
 
-// An item and a quote's list longer than the parser's chunk of lines, which
-// reach the writer a block or an item at a time, citations and notes in
-// them.
+// An item, a list of that item and a quote's list longer than the parser's
+// chunk of lines, which reach the writer a block or an item at a time,
+// citations and notes in them.
 std::string long_item() {
   std::string text = "# Title\n\n- An item [@doe99]\n";
   while (text.size() < (std::size_t{1} << 18)) text += "\n  A paragraph [@roe01] $x$.^[A note.]\n";
+  text += "\n";
+  while (text.size() < (std::size_t{3} << 17))
+    text += "  - An item of it [@doe99] $z$.^[A note.]\n";
   text += "\n> A quote\n>\n";
   while (text.size() < (std::size_t{1} << 19)) text += "> - An item [@roe01] $y$.^[A note.]\n";
   return text;

@@ -154,11 +154,24 @@ TEST(WriterLists, MarkedItemsOutsideTaskListsStillGetCheckBoxes) {
 }
 
 // How the lists of the top level are given to the writer.
-enum class Given { Whole, ByItem, ByItemBlock };
+enum class Given { Whole, ByItem, ByItemBlock, ByItemListItem };
+
+bool is_list(const velmora::Block& block) {
+  return std::holds_alternative<velmora::BulletList>(block) ||
+         std::holds_alternative<velmora::OrderedList>(block);
+}
+
+velmora::Block head_of(const velmora::Block& list) {
+  velmora::Block head = list;
+  if (auto* numbered = std::get_if<velmora::OrderedList>(&head)) numbered->items.clear();
+  if (auto* bulleted = std::get_if<velmora::BulletList>(&head)) bulleted->items.clear();
+  return head;
+}
 
 // A document's blocks written by one Writer, its lists given whole, an item
-// at a time or an item's block at a time, as the parser gives a top-level
-// list: the body children and the model the write finishes with.
+// at a time, an item's block at a time, as the parser gives a top-level
+// list, or that and the lists among an item's blocks an item at a time: the
+// body children and the model the write finishes with.
 std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written(
     const velmora::Blocks& blocks, Given given) {
   std::vector<DocumentChild> body;
@@ -166,23 +179,28 @@ std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written(
                 [&body](DocumentChild& child) { body.push_back(std::move(child)); });
   writer.start_document("");
   for (const velmora::Block& block : blocks) {
-    const bool list = std::holds_alternative<velmora::BulletList>(block) ||
-                      std::holds_alternative<velmora::OrderedList>(block);
-    if (given == Given::Whole || !list) {
+    if (given == Given::Whole || !is_list(block)) {
       writer.add(block);
       continue;
     }
-    velmora::Block head = block;
-    if (auto* numbered = std::get_if<velmora::OrderedList>(&head)) numbered->items.clear();
-    if (auto* bulleted = std::get_if<velmora::BulletList>(&head)) bulleted->items.clear();
-    writer.open_list(head);
+    writer.open_list(head_of(block));
     for (const velmora::Blocks& item : list_items(block)) {
       if (given == Given::ByItem) {
         writer.add_list_item(item);
         continue;
       }
       writer.open_list_item();
-      for (const velmora::Block& inner : item) writer.add_to_list_item(inner);
+      for (const velmora::Block& inner : item) {
+        if (given == Given::ByItemBlock || !is_list(inner)) {
+          writer.add_to_list_item(inner);
+          continue;
+        }
+        writer.open_item_list(head_of(inner));
+        for (const velmora::Blocks& inner_item : list_items(inner)) {
+          writer.add_item_list_item(inner_item);
+        }
+        writer.close_item_list();
+      }
       writer.close_list_item();
     }
     writer.close_list();
@@ -207,13 +225,15 @@ TEST(WriterLists, AListGivenAnItemOrABlockAtATimeIsWrittenAsTheListGivenWhole) {
       bullets({nested_tasks, noted}),
       table({cell("t")}, {}),
       ordered(1, {only(bullets({only(plain(words("opens with a list")))}))}),
+      bullets({{plain(words("a list after")), ordered(2, {only(plain(words("two"))), headed}),
+                bullets({task(TICKED, "a task"), noted}), para("and after the lists")}}),
       bullets({task(UNTICKED, "last")}),
       ordered(1, {{}, only(code_block("first of two")), {raw("html", "<br>"), para("text")}}),
       para("after"),
   };
   const auto [whole_body, whole] = written(blocks, Given::Whole);
   EXPECT_GT(whole_body.size(), 12u);
-  for (const Given given : {Given::ByItem, Given::ByItemBlock}) {
+  for (const Given given : {Given::ByItem, Given::ByItemBlock, Given::ByItemListItem}) {
     const auto [given_body, model] = written(blocks, given);
     ASSERT_EQ(given_body.size(), whole_body.size());
     for (std::size_t i = 0; i < whole_body.size(); ++i) {

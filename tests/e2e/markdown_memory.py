@@ -6,8 +6,8 @@ Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 
 For each shape of input (one long line of words, emphasis and formulas,
 many short paragraphs of the same, one long code block, one long list, one
-long table, one long quote, one long list item, one long list in a quote,
-many headings of one text, a line of inline notes, paragraphs
+long table, one long quote, one long list item, one long list in a quote or
+in an item, many headings of one text, a line of inline notes, paragraphs
 each with a note, a note defined again after each reference, and many link
 definitions of labels of their own), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
@@ -45,13 +45,16 @@ BOUNDS = {
     ("write", "one long table"): 4.0,
     ("reformat", "one long table"): 4.0,
     # A quote goes to the writers a block at a time, and so does a list's
-    # last item while it is open.
+    # last item while it is open; a list among the blocks of either goes an
+    # item at a time.
     ("write", "one long quote"): 4.0,
     ("reformat", "one long quote"): 4.0,
     ("write", "one long item"): 4.0,
     ("reformat", "one long item"): 4.0,
     ("write", "one long list in a quote"): 4.0,
     ("reformat", "one long list in a quote"): 4.0,
+    ("write", "one long list in an item"): 4.0,
+    ("reformat", "one long list in an item"): 4.0,
     # The numbered ids of headings are told by the number their text
     # reached, not kept one by one.
     ("write", "many headings of one text"): 4.0,
@@ -91,8 +94,9 @@ def main():
         sys.exit(__doc__)
     host, bench = sys.argv[1], sys.argv[2]
     sys.path.insert(0, bench)
-    from markdown_inputs import (CODE_LINE, HEADING, ITEM_HEAD, ITEM_PARAGRAPH,  # noqa: E402
-                                 LINE_UNIT, LINK_DEFINITION, LIST_ITEM, NOTE_PARAGRAPH,
+    from markdown_inputs import (CODE_LINE, HEADING, ITEM_HEAD, ITEM_LIST_HEAD,  # noqa: E402
+                                 ITEM_LIST_ITEM, ITEM_PARAGRAPH, LINE_UNIT, LINK_DEFINITION,
+                                 LIST_ITEM, NOTE_PARAGRAPH,
                                  NOTE_UNIT, PARAGRAPH,
                                  QUOTE_PARAGRAPH, QUOTED_ITEM, REDEFINED_NOTE, TABLE_HEAD,
                                  TABLE_ROW, write_input)
@@ -106,6 +110,7 @@ def main():
         "one long quote": (QUOTE_PARAGRAPH, "", ""),
         "one long item": (ITEM_PARAGRAPH, "", ITEM_HEAD),
         "one long list in a quote": (QUOTED_ITEM, "", ""),
+        "one long list in an item": (ITEM_LIST_ITEM, "", ITEM_LIST_HEAD),
         "many headings of one text": (HEADING, "", ""),
         "one line of notes": (NOTE_UNIT, "\n", ""),
         "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),

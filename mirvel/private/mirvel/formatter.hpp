@@ -124,6 +124,11 @@ class Writer {
   void open_list_item();
   void add_to_list_item(velmora::Block block);
   void close_list_item();
+  // A list that is a block of that item an item at a time: the items, one
+  // after another, are the list's; each item's text is written as it comes.
+  void open_item_list(const velmora::Block& list);
+  void add_item_list_item(velmora::Blocks item);
+  void close_item_list();
   void close_list();
   // A top-level block quote a block at a time: the blocks, one after
   // another, are the quote's; each block's text is written as it comes, and
@@ -183,6 +188,8 @@ std::vector<Line> format_block(velmora::Block block, std::int32_t width, WriteCo
 class ItemMarkers {
  public:
   ItemMarkers(bool ordered, std::int64_t start, ListMarkers markers, const FormatOptions& options);
+  // Those of a list block: numbers from its start when it is ordered.
+  ItemMarkers(const velmora::Block& list, ListMarkers markers, const FormatOptions& options);
   std::string next();
 
  private:
@@ -201,10 +208,25 @@ std::vector<Line> format_item(velmora::Blocks item, const std::string& marker, s
 class ItemText {
  public:
   ItemText(std::string marker, std::int32_t width);
+  ~ItemText();
+  ItemText(const ItemText&) = delete;
+  ItemText& operator=(const ItemText&) = delete;
+
   std::vector<Line> add(velmora::Block block, WriteContext& context);
+  // A list that is a block of the item an item at a time: the items, one
+  // after another, are the block add() takes.
+  void open_list(const velmora::Block& list, WriteContext& context);
+  std::vector<Line> add_list_item(velmora::Blocks item, WriteContext& context);
+  void close_list();
   std::vector<Line> finish();
 
  private:
+  // Counts a block of the item; whether it is the first, whose task box it
+  // takes, if any.
+  bool take_block(velmora::Block& block);
+  // The lines of a block of the item behind its marker or indentation.
+  std::vector<Line> behind_marker(std::vector<Line> lines, bool first_block, bool paragraph);
+
   std::string indent_;
   std::string prefix_;  // the marker and the task box
   std::int32_t inner_width_;
@@ -214,7 +236,13 @@ class ItemText {
   bool at_first_ = true;
   bool blank_start_ = false;
   BlockSequence sequence_;
+  struct OpenList;
+  std::unique_ptr<OpenList> list_;  // the list given an item at a time
+  bool list_first_ = false;         // and whether it is the item's first block
 };
+
+// Whether any of the lines is not blank.
+bool writes_text(const std::vector<Line>& lines);
 
 // A pipe table given a row at a time, the header first: the text of each
 // row's cells is kept packed until the table ends, when every cell is padded

@@ -64,6 +64,15 @@ struct ParagraphPieces {
 // Where a top-level list goes instead of the sink: the list without its
 // items, then its items one at a time, then its end. The items one after
 // another are the list's.
+// Where a list still open below a top-level block goes, as soon as its first
+// items close, instead of whole: the list without its items, its items one
+// at a time, its end.
+struct NestedListPieces {
+  std::function<void(velmora::Block)> open;
+  std::function<void(velmora::Blocks)> add;
+  std::function<void()> close;
+};
+
 struct ListPieces {
   std::function<void(velmora::Block)> open;
   std::function<void(velmora::Blocks)> add;
@@ -75,6 +84,9 @@ struct ListPieces {
   std::function<void()> open_item;
   std::function<void(velmora::Blocks)> add_to_item;
   std::function<void()> close_item;
+  // Where such an item's last block goes instead of `add_to_item` when it
+  // is a list still open. Without them, such a list goes whole there.
+  NestedListPieces item_list;
 };
 
 // Where a top-level table goes instead of the sink: the table without its
@@ -94,12 +106,8 @@ struct QuotePieces {
   std::function<void(velmora::Blocks)> add;
   std::function<void()> close;
   // Where the quote's last block goes instead of `add` when it is a list
-  // still open as its first items close: the list without its items, its
-  // items one at a time, its end. Without them, such a list goes whole to
-  // `add`.
-  std::function<void(velmora::Block)> open_list;
-  std::function<void(velmora::Blocks)> add_list_item;
-  std::function<void()> close_list;
+  // still open. Without them, such a list goes whole to `add`.
+  NestedListPieces list;
 };
 
 // The receivers of blocks that come in pieces; a block whose receiver is

@@ -102,6 +102,11 @@ class Writer {
   void open_list_item();
   void add_to_list_item(const velmora::Block& block);
   void close_list_item();
+  // A list that is a block of that item given an item at a time: the items
+  // give what add_to_list_item() gives of the list of them all.
+  void open_item_list(const velmora::Block& list);
+  void add_item_list_item(const velmora::Blocks& item);
+  void close_item_list();
   void close_list();
   // A top-level block quote given a block at a time, the children of each
   // handed to the sink as it is converted: the blocks give what add() gives

@@ -182,16 +182,25 @@ std::vector<Line> format_item(Blocks blocks, const std::string& marker, std::int
   return lines;
 }
 
+// A list of the item, formatted as its sequence formats a list, its depth
+// held while it is open.
+struct ItemText::OpenList {
+  OpenList(WriteContext& context, ItemMarkers item_markers)
+      : nesting(context), markers(item_markers) {}
+
+  Nesting nesting;
+  ItemMarkers markers;
+  bool wrote = false;  // some line that is not blank
+};
+
 ItemText::ItemText(std::string marker, std::int32_t width)
     : indent_(marker.size(), ' '),
       prefix_(std::move(marker)),
       inner_width_(width - static_cast<std::int32_t>(indent_.size())) {}
 
-// Blocks that write nothing at the start of the item leave its first line
-// to the next block: after them a blank line would end the item. A task box
-// then stands alone on that line (behind it the block would be paragraph
-// text), and the block follows on the next one.
-std::vector<Line> ItemText::add(Block block, WriteContext& context) {
+ItemText::~ItemText() = default;
+
+bool ItemText::take_block(Block& block) {
   const bool first_block = blocks_++ == 0;
   if (first_block) {
     const TaskMarker task = detect_task_marker(block);
@@ -200,12 +209,46 @@ std::vector<Line> ItemText::add(Block block, WriteContext& context) {
     if (task == TaskMarker::Ticked) prefix_ += "[x] ";
     if (task == TaskMarker::Unticked) prefix_ += "[ ] ";
   }
-  const bool after_box = first_block && task_;
+  return first_block;
+}
+
+std::vector<Line> ItemText::add(Block block, WriteContext& context) {
+  const bool first_block = take_block(block);
   const bool paragraph =
       std::holds_alternative<velmora::Para>(block) || std::holds_alternative<velmora::Plain>(block);
+  return behind_marker(
+      format_item_block(std::move(block), first_block && task_, inner_width_, context, sequence_),
+      first_block, paragraph);
+}
+
+// A list is never a task box.
+void ItemText::open_list(const Block& list, WriteContext& context) {
+  list_first_ = blocks_++ == 0;
+  list_ = std::make_unique<OpenList>(context,
+                                     ItemMarkers(list, sequence_.open_list(list), context.options));
+}
+
+std::vector<Line> ItemText::add_list_item(Blocks item, WriteContext& context) {
+  if (list_->nesting.too_deep()) return {};
+  std::vector<Line> lines =
+      format_item(std::move(item), list_->markers.next(), inner_width_, context);
+  list_->wrote = list_->wrote || writes_text(lines);
+  return behind_marker(std::move(lines), list_first_, false);
+}
+
+void ItemText::close_list() {
+  sequence_.close_list(list_->wrote);
+  list_.reset();
+}
+
+// Blocks that write nothing at the start of the item leave its first line
+// to the next block: after them a blank line would end the item. A task box
+// then stands alone on that line (behind it the block would be paragraph
+// text), and the block follows on the next one.
+std::vector<Line> ItemText::behind_marker(std::vector<Line> block_lines, bool first_block,
+                                          bool paragraph) {
   std::vector<Line> lines;
-  for (Line& line :
-       format_item_block(std::move(block), after_box, inner_width_, context, sequence_)) {
+  for (Line& line : block_lines) {
     if (at_first_ && is_blank(line.text)) {
       blank_start_ = true;
       continue;
@@ -407,6 +450,13 @@ ItemMarkers::ItemMarkers(bool ordered, std::int64_t start, ListMarkers markers,
       other_(markers == ListMarkers::Other),
       narrow_(options.narrow_indents) {}
 
+ItemMarkers::ItemMarkers(const Block& list, ListMarkers markers, const FormatOptions& options)
+    : ItemMarkers(std::holds_alternative<velmora::OrderedList>(list),
+                  std::holds_alternative<velmora::OrderedList>(list)
+                      ? std::get<velmora::OrderedList>(list).attributes.start
+                      : 1,
+                  markers, options) {}
+
 // Item numbers are counted unsigned, so a negative start from Pandoc JSON
 // wraps around instead of overflowing.
 std::string ItemMarkers::next() {
@@ -456,6 +506,11 @@ std::string stringify_block(Block block, WriteContext& context) {
     for (Blocks& item : list->items) join_blocks(out, item, at_first);
   }
   return out;
+}
+
+bool writes_text(const std::vector<Line>& lines) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [](const Line& line) { return !is_blank(line.text); });
 }
 
 }  // namespace mirvel::formatter

@@ -355,25 +355,9 @@ struct Writer::OpenList {
   std::optional<ItemText> item;  // the item given a block at a time
 };
 
-namespace {
-
-// The markers of a list's items, numbered from its start when ordered.
-ItemMarkers item_markers(const Block& list, ListMarkers markers, const FormatOptions& options) {
-  const auto* ordered = std::get_if<velmora::OrderedList>(&list);
-  return ItemMarkers(ordered != nullptr, ordered != nullptr ? ordered->attributes.start : 1,
-                     markers, options);
-}
-
-bool any_text(const std::vector<Line>& lines) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [](const Line& line) { return !is_blank(line.text); });
-}
-
-}  // namespace
-
 void Writer::open_list(const Block& list) {
   const ListMarkers markers = blocks_.open_list(list);
-  list_ = std::make_unique<OpenList>(context_, item_markers(list, markers, context_.options));
+  list_ = std::make_unique<OpenList>(context_, ItemMarkers(list, markers, context_.options));
 }
 
 void Writer::add_list_item(Blocks item) {
@@ -395,8 +379,20 @@ void Writer::close_list_item() {
   context_.at_document_start = false;
 }
 
+void Writer::open_item_list(const Block& list) {
+  list_->item->open_list(list, context_);
+}
+
+void Writer::add_item_list_item(Blocks item) {
+  append_item_lines(list_->item->add_list_item(std::move(item), context_));
+}
+
+void Writer::close_item_list() {
+  list_->item->close_list();
+}
+
 void Writer::append_item_lines(const std::vector<Line>& lines) {
-  list_->wrote = list_->wrote || any_text(lines);
+  list_->wrote = list_->wrote || writes_text(lines);
   append(lines);
 }
 
@@ -445,13 +441,13 @@ void Writer::append_quoted(const std::vector<Line>& lines) {
 void Writer::open_quote_list(const Block& list) {
   quote_->given_blocks = true;
   const ListMarkers markers = quote_->blocks.open_list(list);
-  quote_->list.emplace(context_, item_markers(list, markers, context_.options));
+  quote_->list.emplace(context_, ItemMarkers(list, markers, context_.options));
 }
 
 void Writer::add_quote_list_item(Blocks item) {
   const std::vector<Line> lines = format_item(std::move(item), quote_->list->markers.next(),
                                               DOCUMENT_WIDTH - QUOTE_INDENT, context_);
-  quote_->list->wrote = quote_->list->wrote || any_text(lines);
+  quote_->list->wrote = quote_->list->wrote || writes_text(lines);
   append_quoted(lines);
 }
 
@@ -625,8 +621,7 @@ std::vector<Line> BlockSequence::format(Block block, std::int32_t width, WriteCo
                     : format_list(std::move(std::get<velmora::OrderedList>(block)), width, context,
                                   ListMarkers::Other);
   }
-  close_list(std::any_of(lines.begin(), lines.end(),
-                         [](const Line& line) { return !is_blank(line.text); }));
+  close_list(writes_text(lines));
   return lines;
 }
 

@@ -618,10 +618,10 @@ class BlockStream {
   // The first child left of `block`, a top-level list, table or quote, or
   // a child of one given open, once no later line can change it: the parser
   // closes a child as the next one opens, and the last as the block closes,
-  // when a block follows it or the text ends. A list's last item still open,
-  // or a quote's last block that is a list still open, comes as soon as its
-  // own first child is closed, to be given a child at a time. Reads as many
-  // chunks as that takes; nullptr once the block is closed and empty.
+  // when a block follows it or the text ends. A child given open (see
+  // given_open) comes as soon as its own first child is closed, to be given
+  // a child at a time. Reads as many chunks as that takes; nullptr once the
+  // block is closed and empty.
   cmark_node* first_closed_child(cmark_node* block) {
     while (true) {
       cmark_node* child = first_child(block);
@@ -636,14 +636,23 @@ class BlockStream {
     }
   }
 
-  // Whether the child of a top-level block is an item or a list still open
-  // whose first child no later line can change.
-  bool given_open(cmark_node* child) const {
-    return !finished() &&
-           (node_type(child) == CMARK_NODE_ITEM || node_type(child) == CMARK_NODE_LIST) &&
-           cmark_internals::parent(cmark_internals::parent(child)) == root() &&
-           cmark_internals::is_open(child) &&
-           first_child(child) != cmark_internals::last_child(child);
+  // Whether a node is given open, a child at a time: an item of a top-level
+  // list, a list among the blocks of a top-level quote, or a list among the
+  // blocks of such an item, still open, once no later line can change its
+  // first child (a later one follows it, or it is a list given open).
+  bool given_open(cmark_node* node) const {
+    if (finished() || !cmark_internals::is_open(node)) return false;
+    const cmark_node_type type = node_type(node);
+    cmark_node* parent = cmark_internals::parent(node);
+    cmark_node* grandparent = cmark_internals::parent(parent);
+    const bool of_top_level_block =
+        (type == CMARK_NODE_ITEM || type == CMARK_NODE_LIST) && grandparent == root();
+    const bool of_top_level_item = type == CMARK_NODE_LIST &&
+                                   node_type(parent) == CMARK_NODE_ITEM &&
+                                   cmark_internals::parent(grandparent) == root();
+    if (!of_top_level_block && !of_top_level_item) return false;
+    cmark_node* last = cmark_internals::last_child(node);
+    return first_child(node) != last || (last != nullptr && given_open(last));
   }
 
   static bool given_in_children(cmark_node* block) {
@@ -788,12 +797,16 @@ void BlockByBlock::collect_definitions(std::string_view text) {
         return resolvable_;
       };
       while (cmark_node* child = stream.first_closed_child(block)) {
-        if (stream.given_open(child)) {
-          while (first_child(child) != cmark_internals::last_child(child)) {
-            if (!release(first_child(child))) return;
+        if (!stream.given_open(child)) {
+          if (!release(child)) return;
+          continue;
+        }
+        // The closed children of the child and of an open list among them.
+        for (cmark_node* open = child; open != nullptr && stream.given_open(open);
+             open = cmark_internals::last_child(open)) {
+          while (first_child(open) != cmark_internals::last_child(open)) {
+            if (!release(first_child(open))) return;
           }
-        } else if (!release(child)) {
-          return;
         }
       }
     }
@@ -870,11 +883,19 @@ cmark_node* BlockByBlock::next_block() {
 }
 
 void BlockByBlock::release_given() {
-  release_counted(given_);
+  release_counted(given_[0]);
 }
 
 void BlockByBlock::release_child() {
-  release_counted(child_);
+  release_at(1);
+}
+
+void BlockByBlock::release_grandchild() {
+  release_at(2);
+}
+
+void BlockByBlock::release_at(std::size_t depth) {
+  release_counted(given_[depth]);
 }
 
 void BlockByBlock::release_counted(cmark_node*& node) {
@@ -889,16 +910,16 @@ cmark_node* BlockByBlock::next() {
   const Document::Use use(document_);
   // A block given in children is closed before it goes: its children left
   // are read out.
-  while (open_block_ != nullptr && next_child() != nullptr) {
+  while (open_[0] != nullptr && next_child() != nullptr) {
   }
-  open_block_ = nullptr;
+  open_[0] = nullptr;
   release_given();
   release_piece();
   long_paragraph_ = nullptr;
   cmark_node* block = next_block();
-  given_ = block;
+  given_[0] = block;
   if (block != nullptr && BlockStream::given_in_children(block)) {
-    open_block_ = block;
+    open_[0] = block;
     return block;
   }
   if (block != nullptr && !rest_prepared_) {
@@ -915,42 +936,36 @@ cmark_node* BlockByBlock::next() {
 }
 
 cmark_node* BlockByBlock::next_child() {
-  const Document::Use use(document_);
-  // A child given open is closed before it goes: its children left are
-  // read out.
-  while (open_child_ != nullptr && next_grandchild() != nullptr) {
-  }
-  open_child_ = nullptr;
-  release_child();
-  cmark_node* child = stream_->first_closed_child(open_block_);
-  child_ = child;
-  if (child != nullptr && stream_->given_open(child)) {
-    open_child_ = child;
-    // An item's own box; its children are settled as they come.
-    if (has_boxes_) tick_task_item_by_its_box(child, *lines_);
-    return child;
-  }
-  if (child != nullptr && !rest_prepared_) {
-    settle(child, *lines_);
-    prepare(child);
-  }
-  return child;
+  return next_at(1);
 }
 
 cmark_node* BlockByBlock::next_grandchild() {
-  const Document::Use use(document_);
-  release_grandchild();
-  cmark_node* block = stream_->first_closed_child(open_child_);
-  grandchild_ = block;
-  if (block != nullptr && !rest_prepared_) {
-    settle(block, *lines_);
-    prepare(block);
-  }
-  return block;
+  return next_at(2);
 }
 
-void BlockByBlock::release_grandchild() {
-  release_counted(grandchild_);
+cmark_node* BlockByBlock::next_at(std::size_t depth) {
+  const Document::Use use(document_);
+  // A node given open is closed before it goes: its children left are read
+  // out.
+  if (depth < open_.size()) {
+    while (open_[depth] != nullptr && next_at(depth + 1) != nullptr) {
+    }
+    open_[depth] = nullptr;
+  }
+  release_at(depth);
+  cmark_node* node = stream_->first_closed_child(open_[depth - 1]);
+  given_[depth] = node;
+  if (node != nullptr && depth < open_.size() && stream_->given_open(node)) {
+    open_[depth] = node;
+    // An item's own box; its children are settled as they come.
+    if (has_boxes_) tick_task_item_by_its_box(node, *lines_);
+    return node;
+  }
+  if (node != nullptr && !rest_prepared_) {
+    settle(node, *lines_);
+    prepare(node);
+  }
+  return node;
 }
 
 namespace {
@@ -1079,24 +1094,9 @@ long long BlockByBlock::whole_tree_nodes(long long enough) {
   for (cmark_node* block = first_child(stream_->root()); block != nullptr;
        block = next_sibling(block)) {
     if (node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
-    if (block == open_block_) {
-      // The children not yet given, and those not yet given of a child given
-      // open; those before went with their nodes counted.
-      for (cmark_node* child = first_child(block); child != nullptr; child = next_sibling(child)) {
-        if (child == open_child_) {
-          for (cmark_node* inner = first_child(child); inner != nullptr;
-               inner = next_sibling(inner)) {
-            if (inner == grandchild_) continue;
-            settle(inner, *lines_);
-            prepare(inner);
-          }
-          continue;
-        }
-        if (child == child_) continue;
-        settle(child, *lines_);
-        prepare(child);
-      }
-    } else if (block != given_) {
+    if (block == open_[0]) {
+      prepare_children_left(block, 1);
+    } else if (block != given_[0]) {
       settle(block, *lines_);
       prepare(block);
     }
@@ -1114,6 +1114,20 @@ long long BlockByBlock::whole_tree_nodes(long long enough) {
   }
   whole_tree_nodes_ = nodes;
   return nodes;
+}
+
+// The children not yet given of a node given open, at `depth` below the top
+// level, and those not yet given of a child given open; those before went
+// with their nodes counted.
+void BlockByBlock::prepare_children_left(cmark_node* node, std::size_t depth) {
+  for (cmark_node* child = first_child(node); child != nullptr; child = next_sibling(child)) {
+    if (depth < open_.size() && child == open_[depth]) {
+      prepare_children_left(child, depth + 1);
+    } else if (child != given_[depth]) {
+      settle(child, *lines_);
+      prepare(child);
+    }
+  }
 }
 
 // The block's inlines, then those of the definitions its references lead to,

@@ -95,8 +95,7 @@ void ListWriter::open_item() {
 // list's first item would become this item's text.
 void ListWriter::add_to_item(const velmora::Block& block, std::vector<DocumentChild>& out) {
   const std::size_t start = out.size();
-  const bool first = item_blocks_++ == 0;
-  if (first) item_marker_ = marks::task_marker::detect_task_marker(block);
+  const bool first = take_item_block(block);
   if (first && item_marker_ != TaskMarker::NoMarker) {
     velmora::Block stripped = block;
     marks::task_marker::strip_task_first_inline(stripped, false);
@@ -106,6 +105,33 @@ void ListWriter::add_to_item(const velmora::Block& block, std::vector<DocumentCh
     append_block(block, context_, out);
   }
   mark_item_children(out, start);
+}
+
+bool ListWriter::take_item_block(const velmora::Block& block) {
+  const bool first = item_blocks_++ == 0;
+  if (first) item_marker_ = marks::task_marker::detect_task_marker(block);
+  return first;
+}
+
+// As add_to_item() converts a list, which opens as append_block() opens any
+// block.
+void ListWriter::open_item_list(const velmora::Block& list, std::vector<DocumentChild>& out) {
+  const std::size_t start = out.size();
+  if (take_item_block(list)) append_block(velmora::Para{}, context_, out);
+  mark_item_children(out, start);
+  context_.after_quote = false;
+  item_list_ = std::make_unique<ListWriter>(list, context_);
+}
+
+void ListWriter::add_item_list_item(const velmora::Blocks& item, std::vector<DocumentChild>& out) {
+  const std::size_t start = out.size();
+  item_list_->add(item, out);
+  mark_item_children(out, start);
+}
+
+void ListWriter::close_item_list() {
+  item_list_->close();
+  item_list_.reset();
 }
 
 void ListWriter::close_item(std::vector<DocumentChild>& out) {

@@ -189,6 +189,20 @@ void Writer::close_list_item() {
   emit_converted();
 }
 
+void Writer::open_item_list(const velmora::Block& list) {
+  list_->open_item_list(list, converted_);
+  emit_converted();
+}
+
+void Writer::add_item_list_item(const velmora::Blocks& item) {
+  list_->add_item_list_item(item, converted_);
+  emit_converted();
+}
+
+void Writer::close_item_list() {
+  list_->close_item_list();
+}
+
 void Writer::close_list() {
   list_->close();
   list_.reset();

@@ -56,6 +56,12 @@ TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
        "> a\n>\n> - b\n> - c\n>   - d\n> 1. e\n> 2. f\n\n> - [ ] g\n> - [x] h\n\n> - i\n>\n>   "
        "j\n> - k\n"},
       {"a quote's list after a list", "- a\n- b\n\n> - c\n> - d\n\n- e\n"},
+      {"items ending in lists",
+       "- a\n  - b\n  - c\n    - d\n  1. e\n  2. f\n\n- [ ] g\n  - [x] h\n  - i\n\n"
+       "- j\n\n  - k\n\n    l\n  - m\n"},
+      {"items opening with a list", "- - a\n  - b\n- 1. c\n  2. d\n"},
+      {"an item's list after a list", "- a\n- b\n  - c\n  - d\n\n\n- e\n  * f\n"},
+      {"notes in an item's list", "- a\n  - b[^n]\n  - c^[inline]\n\nafter\n\n[^n]: The note.\n"},
       {"a long quoted paragraph",
        "> " + std::string(200, 'w') + " words to wrap " + std::string(90, 'x') + "\n"},
   };
@@ -73,8 +79,10 @@ TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
 
 // The text of a document whose top-level lists are given to the formatter
 // an item's block at a time, as the parser gives a list's last item while it
-// is still open.
-std::string formatted_in_item_blocks(velmora::Pandoc document, const FormatOptions& options) {
+// is still open, and with `lists_in_items` the lists among those blocks an
+// item at a time.
+std::string formatted_in_item_blocks(velmora::Pandoc document, const FormatOptions& options,
+                                     bool lists_in_items) {
   std::string text;
   Writer writer(options, [&text](std::string_view piece) { text += piece; });
   for (velmora::Block& block : document.blocks) {
@@ -88,7 +96,21 @@ std::string formatted_in_item_blocks(velmora::Pandoc document, const FormatOptio
     writer.open_list(block);
     for (velmora::Blocks& item : items) {
       writer.open_list_item();
-      for (velmora::Block& inner : item) writer.add_to_list_item(std::move(inner));
+      for (velmora::Block& inner : item) {
+        auto* inner_bullets = std::get_if<velmora::BulletList>(&inner);
+        auto* inner_ordered = std::get_if<velmora::OrderedList>(&inner);
+        if (!lists_in_items || (inner_bullets == nullptr && inner_ordered == nullptr)) {
+          writer.add_to_list_item(std::move(inner));
+          continue;
+        }
+        std::vector<velmora::Blocks> inner_items =
+            std::move(inner_bullets ? inner_bullets->items : inner_ordered->items);
+        writer.open_item_list(inner);
+        for (velmora::Blocks& inner_item : inner_items) {
+          writer.add_item_list_item(std::move(inner_item));
+        }
+        writer.close_item_list();
+      }
       writer.close_list_item();
     }
     writer.close_list();
@@ -106,19 +128,26 @@ TEST(ItemsAndRows, AnItemGivenABlockAtATimeIsFormattedAsTheItemGivenWhole) {
       {"empty items", "-\n- a\n-\n"},
       {"notes in items", "- a[^n]\n\n  b^[inline]\n\n[^n]: The note.\n"},
       {"lists one after another", "- a\n\n  b\n\n\n- c\n\n1. d\n"},
+      {"lists in items", "- a\n  - b\n    - c\n  1. d\n\n  e\n- [x] f\n  - g\n- - h\n  - i\n"},
+      {"an item's lists one after another", "- a\n  - b\n\n\n  - c\n\n  * d\n"},
+      {"an empty item's list and items", "- a\n  -\n  - <!-- x -->\n  - b\n"},
   };
   const std::vector<FormatOptions> all = every_flag_combination();
   for (const auto& [name, markdown] : cases) {
     for (const FormatOptions& options : all) {
-      EXPECT_EQ(formatted_in_item_blocks(pipeline::parse_markdown(markdown, {}), options),
-                pipeline::format_document(pipeline::parse_markdown(markdown, {}), options))
-          << name << ", flags " << flags_of(options) << ":\n"
-          << markdown;
+      for (const bool lists_in_items : {false, true}) {
+        EXPECT_EQ(formatted_in_item_blocks(pipeline::parse_markdown(markdown, {}), options,
+                                           lists_in_items),
+                  pipeline::format_document(pipeline::parse_markdown(markdown, {}), options))
+            << name << ", flags " << flags_of(options) << ", lists in items " << lists_in_items
+            << ":\n"
+            << markdown;
+      }
     }
   }
 }
 
-// A long list's, item's, quote's or quoted list's first text is handed on
+// A long list's, item's, quote's or nested list's first text is handed on
 // while the parser has read a small part of it, and the text is the one the
 // block formatted whole gives.
 TEST(ItemsAndRows, ALongListOrQuoteIsHandedOnAsItIsWritten) {
@@ -127,6 +156,7 @@ TEST(ItemsAndRows, ALongListOrQuoteIsHandedOnAsItIsWritten) {
       {"  A paragraph of one item ", " with *emphasis* and $x^2$.\n\n"},
       {"> A paragraph ", " with *emphasis* and $x^2$.\n>\n"},
       {"> - An item of a quote ", " with *emphasis* and $x^2$.\n"},
+      {"  - An item of an item ", " with *emphasis* and $x^2$.\n"},
   };
   for (const auto& [unit, rest] : units) {
     std::string markdown = std::string_view(unit).starts_with(" ") ? "- An item\n\n" : "";

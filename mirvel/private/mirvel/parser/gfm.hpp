@@ -6,6 +6,8 @@
 
 #include <cmark-gfm.h>
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,7 +135,7 @@ class BlockByBlock {
   // Whether the block given last is a top-level list, table or block quote,
   // given as soon as it opens: its items, rows or blocks come one at a time
   // through next_child(), so that a long one is never held whole.
-  bool in_children() const { return open_block_ != nullptr; }
+  bool in_children() const { return open_[0] != nullptr; }
   // The next child of that block, once no later line can change it,
   // with its inlines parsed as in the whole block; nullptr after the last.
   // The child given before is released.
@@ -144,12 +146,21 @@ class BlockByBlock {
   // block that is a list, still open, given as soon as its first child
   // closes: its blocks or items come one at a time through
   // next_grandchild(), so that a long one is never held whole.
-  bool child_in_children() const { return open_child_ != nullptr; }
+  bool child_in_children() const { return open_[1] != nullptr; }
   // The next child of that child, once no later line can change it, with
   // its inlines parsed as in the whole block; nullptr after the last. The
   // one given before is released.
   cmark_node* next_grandchild();
   void release_grandchild();
+  // Whether the grandchild given last is a list among the blocks of a list's
+  // last item given open, itself still open, given as soon as its first item
+  // closes: its items come one at a time through next_great_grandchild().
+  bool grandchild_in_children() const { return open_[2] != nullptr; }
+  // The next child of the node given open at `depth` - 1 (0 the top-level
+  // block, 1 its child, 2 a grandchild), as next_child() gives one of the
+  // top-level block; and its release.
+  cmark_node* next_at(std::size_t depth);
+  void release_at(std::size_t depth);
 
  private:
   // The end of the next piece, at or after `from` + `length`: after a
@@ -157,6 +168,7 @@ class BlockByBlock {
   // the inline notes begun in the piece, or the end.
   std::size_t piece_end(std::size_t from, std::size_t length) const;
   void release_piece();
+  void prepare_children_left(cmark_node* node, std::size_t depth);
   // Releases the node given, its nodes counted as released, and forgets it.
   void release_counted(cmark_node*& node);
   void collect_definitions(std::string_view text);
@@ -187,14 +199,13 @@ class BlockByBlock {
   bool rest_prepared_ = false;        // every block left has its inlines
   std::vector<cmark_node*> pending_;  // to be prepared
   std::vector<cmark_node*> references_found_;
-  cmark_node* given_ = nullptr;
   cmark_node* long_paragraph_ = nullptr;  // given, its inlines in pieces
   std::size_t piece_from_ = 0;            // where its next piece starts
   cmark_node* piece_ = nullptr;           // given last
-  cmark_node* open_block_ = nullptr;      // given, its children one at a time
-  cmark_node* child_ = nullptr;           // given last
-  cmark_node* open_child_ = nullptr;      // given, its children one at a time
-  cmark_node* grandchild_ = nullptr;      // given last
+  // Given last: a top-level block, a child of it, a grandchild and a
+  // great-grandchild; and those given open, their children one at a time.
+  std::array<cmark_node*, 4> given_{};
+  std::array<cmark_node*, 3> open_{};
 };
 
 // The bytes of text whose block structure parses have read, in the whole

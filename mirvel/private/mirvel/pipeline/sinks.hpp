@@ -40,6 +40,9 @@ class DocxSink {
   void open_list_item() { writer_.open_list_item(); }
   void add_to_list_item(const velmora::Block& block) { writer_.add_to_list_item(block); }
   void close_list_item() { writer_.close_list_item(); }
+  void open_item_list(const velmora::Block& list) { writer_.open_item_list(list); }
+  void add_item_list_item(const velmora::Blocks& item) { writer_.add_item_list_item(item); }
+  void close_item_list() { writer_.close_item_list(); }
   void close_list() { writer_.close_list(); }
   // A top-level quote a block at a time (writer::Writer::open_quote).
   void open_quote() { writer_.open_quote(); }

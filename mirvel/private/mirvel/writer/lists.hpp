@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "mirvel/marks/task_marker.hpp"
@@ -41,12 +42,19 @@ class ListWriter {
   void open_item();
   void add_to_item(const velmora::Block& block, std::vector<DocumentChild>& out);
   void close_item(std::vector<DocumentChild>& out);
+  // A list among the open item's blocks an item at a time: open, its items,
+  // close are the block add_to_item() takes.
+  void open_item_list(const velmora::Block& list, std::vector<DocumentChild>& out);
+  void add_item_list_item(const velmora::Blocks& item, std::vector<DocumentChild>& out);
+  void close_item_list();
   void close();
 
  private:
   // Marks the children of the open item from `start` on, its first one as
   // the item's first paragraph.
   void mark_item_children(std::vector<DocumentChild>& out, std::size_t start);
+  // Counts a block of the open item, telling its marker by the first.
+  bool take_item_block(const velmora::Block& block);
 
   ConvertContext& context_;
   ListKind kind_;
@@ -58,6 +66,7 @@ class ListWriter {
   std::size_t item_blocks_ = 0;
   marks::task_marker::TaskMarker item_marker_ = marks::task_marker::TaskMarker::NoMarker;
   bool item_unnumbered_ = true;
+  std::unique_ptr<ListWriter> item_list_;  // a list of the open item given an item at a time
 };
 
 // Appends the body children of all items of an OrderedList or BulletList,
