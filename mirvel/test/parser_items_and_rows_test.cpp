@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,6 +256,7 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
       {"task and nested lists in an item",
        "- [ ] a\n  - [x] b\n    - c\n    - d\n  - e\n- [x]\n  - f\n  - g\n"},
       {"an item opening with a long list", "- - a\n  - b\n  - c\n- 1. d\n  2. e\n"},
+      {"a task item opening with a list", "- [x] \n  - a\n  - b\n- [ ] \n\n  1. c\n  2. d\n"},
       {"a list in an item holding notes and references",
        "- a\n  - b[^n]\n  - [r]\n  - [^n]: not here\n\n[^n]: note\n\n[r]: /u\n"},
   };
@@ -275,6 +277,47 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
   EXPECT_GT(given_open.items, 100u);
   EXPECT_GT(given_open.lists, 100u);
   EXPECT_GT(given_open.item_lists, 100u);
+}
+
+// Texts of a few lines drawn from the shapes that open, continue and end
+// lists, items, quotes and the blocks in them at several depths (markers,
+// indentation, blank and lazy lines, fences, tables, definitions): every
+// text of up to three lines, and a sample of longer ones, gives the blocks
+// of a whole parse wherever the chunks end.
+TEST(ParserItemsAndRows, NestedListsItemsAndQuotesOfAnyShapeAreTheBlocksOfAWholeParse) {
+  const std::vector<std::string> lines = {
+      "- a",       "  - b",      "    - c",    "1. d",     "  2) e", "> f",   "> - g",
+      ">   - h",   "",           "  para",     "    more", "lazy",   "* i",   "- [ ] t",
+      "  - [x] u", "  ```",      "```",        "  # h",    "| a |",  "|---|", "  | b |",
+      "[r]: /u",   "[^n]: note", "x [r] [^n]", "  > q",    "- - k",  "- [x] "};
+  std::size_t texts = 0;
+  const auto check = [&texts](const std::string& markdown) {
+    ++texts;
+    const std::string whole = whole_parse(markdown);
+    for (const std::size_t read_whole : {std::size_t{0}, mirvel::parser::PieceSizes{}.read_whole}) {
+      for (const std::size_t chunk : {1, 5, 64}) {
+        std::size_t children = 0;
+        ASSERT_EQ(parse_in_children(markdown, {.chunk = chunk, .read_whole = read_whole}, children),
+                  whole)
+            << "chunks of " << chunk << ", read whole up to " << read_whole << ":\n"
+            << markdown;
+      }
+    }
+  };
+  for (const std::string& first : lines) {
+    for (const std::string& second : lines) {
+      for (const std::string& third : lines) check(first + "\n" + second + "\n" + third + "\n");
+    }
+  }
+  std::mt19937 random(20261218);
+  for (int i = 0; i < 3000; ++i) {
+    std::string markdown;
+    const int count = 4 + static_cast<int>(random() % 12);
+    for (int line = 0; line < count; ++line) markdown += lines[random() % lines.size()] + "\n";
+    check(markdown);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(texts, 20000u);
 }
 
 // A note copied into many items spends the budget of copies, which counts

@@ -59,7 +59,8 @@ TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
       {"items ending in lists",
        "- a\n  - b\n  - c\n    - d\n  1. e\n  2. f\n\n- [ ] g\n  - [x] h\n  - i\n\n"
        "- j\n\n  - k\n\n    l\n  - m\n"},
-      {"items opening with a list", "- - a\n  - b\n- 1. c\n  2. d\n"},
+      {"items opening with a list",
+       "- - a\n  - b\n- 1. c\n  2. d\n- [x] \n  - e\n  - f\n\n- - g\n\n  - h\n"},
       {"an item's list after a list", "- a\n- b\n  - c\n  - d\n\n\n- e\n  * f\n"},
       {"notes in an item's list", "- a\n  - b[^n]\n  - c^[inline]\n\nafter\n\n[^n]: The note.\n"},
       {"a long quoted paragraph",
@@ -128,6 +129,7 @@ TEST(ItemsAndRows, AnItemGivenABlockAtATimeIsFormattedAsTheItemGivenWhole) {
       {"empty items", "-\n- a\n-\n"},
       {"notes in items", "- a[^n]\n\n  b^[inline]\n\n[^n]: The note.\n"},
       {"lists one after another", "- a\n\n  b\n\n\n- c\n\n1. d\n"},
+      {"an item opening with a loose list", "- - a\n\n  - b\n\n- c\n  - d\n\n  - e\n"},
       {"lists in items", "- a\n  - b\n    - c\n  1. d\n\n  e\n- [x] f\n  - g\n- - h\n  - i\n"},
       {"an item's lists one after another", "- a\n  - b\n\n\n  - c\n\n  * d\n"},
       {"an empty item's list and items", "- a\n  -\n  - <!-- x -->\n  - b\n"},
