@@ -82,7 +82,7 @@ class PageBridge::PendingReply {
 
 PageBridge::PageBridge(tavlore_lib::Application& core, const MainWindow& window, Dialogs& dialogs,
                        std::function<void(const AnsweredCall&)> on_answer,
-                       std::function<void(std::string_view)> on_event)
+                       std::function<void(std::string_view, std::uint64_t)> on_event)
     : core_(core),
       window_(window),
       dialogs_(dialogs),
@@ -151,10 +151,11 @@ void PageBridge::hand_on_held() {
   }
   std::string events = "[";
   std::size_t taken = 0;
+  ++event_calls_;
   for (std::size_t chars = 0; taken < held_.size() && (taken == 0 || chars < HAND_ON_CHARS);) {
     const Event& event = held_[taken++];
     chars += event.payload_json.size();
-    if (on_event_) on_event_(event.name);
+    if (on_event_) on_event_(event.name, event_calls_);
     for (const auto& [id, subscription] : subscriptions_) {
       if (subscription.event != event.name) continue;
       if (events.size() > 1) events += ',';

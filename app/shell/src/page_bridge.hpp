@@ -37,7 +37,7 @@ class PageBridge {
  public:
   PageBridge(tavlore_lib::Application& core, const MainWindow& window, Dialogs& dialogs,
              std::function<void(const AnsweredCall&)> on_answer,
-             std::function<void(std::string_view)> on_event);
+             std::function<void(std::string_view, std::uint64_t)> on_event);
   ~PageBridge();
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
@@ -85,7 +85,8 @@ class PageBridge {
   const MainWindow& window_;
   Dialogs& dialogs_;
   std::function<void(const AnsweredCall&)> on_answer_;
-  std::function<void(std::string_view)> on_event_;
+  std::function<void(std::string_view, std::uint64_t)> on_event_;
+  std::uint64_t event_calls_ = 0;  // the page calls that handed events on
   std::string token_;
   // The page's event subscriptions by id: the event and the page's callback.
   std::map<std::uint64_t, Subscription> subscriptions_;

@@ -5,6 +5,7 @@
 // bridge between the page and tavlore_lib, and the services of the shell
 // interface (events, main-thread work, file dialogs, clipboard, opener).
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,9 @@ struct RunOptions {
   // Called on the main thread with every answered command (a test build's trace).
   std::function<void(const AnsweredCall&)> on_answer;
   // Called on the main thread with the name of every event as it is handed
-  // to the page (a test build's trace).
-  std::function<void(std::string_view event)> on_event;
+  // to the page, and the number of the page call that carries it, which may
+  // carry several (a test build's trace).
+  std::function<void(std::string_view event, std::uint64_t call)> on_event;
   // A test build's script, run in the page after the bridge script at the
   // start of every page load; the program itself has none.
   std::string page_script;

@@ -6,17 +6,24 @@ memory of the web process once the document is shown whole (the lowest of a
 few samples, as collections move it by tens of MB): at most 400 MB
 after the first open, and, after the running window has opened it OPENS
 times in all, no growth from one open to the next: the lowest of the last
-three opens at most GROWTH more than the lowest of the first three.
+three opens at most GROWTH_MB more than the lowest of the first three.
 What an open leaves resident is set less by what the page keeps than by
 the capacity its script heap reached at the open's peak: the live heap after
 a collection is the same after every open (55-58 MB), while the capacity
 kept is 100-180 MB, so one open settles 60-90 MB above or below the one
-before it. A replaced document that stayed alive would add its size with
-every open, which the lowest of three opens shows where one or two do not.
+before it, and on a loaded machine the lowest of three opens has come 74 MB
+above the lowest of three before them (318 and 392 MB). A replaced document
+that stayed alive would add its live size, 55 MB or more, with every open,
+and one kept until the old generation's full collection added about 50 MB:
+either adds 250 MB or more from the first three opens to the last three,
+which the margin, above that spread and well below those, tells apart.
 It also checks
 that each open's first text was painted before the page was handed the
 second run of its blocks: a burst of runs kept it off the screen for
-seconds.
+seconds. Runs held back behind another call (the first open's, behind the
+call that told the page to open) reach the page in one call, which the page
+takes in order, the runs after the first once it is painted: there the
+second run is handed on with the first.
 Painting through the compositor's GL layers on a display without a GPU took
 it to about 510 MB; delivering each run of blocks as script source, which
 the web process compiles and keeps, added 30-120 MB more; under
@@ -48,7 +55,7 @@ import run_smoke  # noqa: E402
 LIMIT_MB = 400
 OPENS = 8  # memory_probe.js's opens
 SAMPLES = 5  # memory_probe.js's samples after each open
-GROWTH = 0.20
+GROWTH_MB = 120
 OWN_GROWTH = 0.10
 OWN_SMALL = 1.15
 MARKDOWN_BYTES = 5_000_000
@@ -90,13 +97,13 @@ def main():
     first, last = min(rss[:3]), min(rss[-3:])
     print(f"web process RSS with the long document shown: {rss[0]:.0f} MB after the first open (limit {LIMIT_MB}), "
           f"after each open: {', '.join(f'{mb:.0f}' for mb in rss)} MB (the lowest of the last three "
-          f"{last:.0f}, limit {first * (1 + GROWTH):.0f})")
+          f"{last:.0f}, limit {first + GROWTH_MB:.0f})")
     own = [min(own_samples[open * SAMPLES:(open + 1) * SAMPLES]) for open in range(OPENS + 1)]
     own_last = min(own[-4:-1])
     print(f"application process RSS after each open: {', '.join(f'{mb:.0f}' for mb in own[:-1])} MB (the lowest "
           f"of the last three {own_last:.0f}, limit {own[0] * (1 + OWN_GROWTH):.0f}); after the small document "
           f"{own[-1]:.0f} MB (limit {small_alone * OWN_SMALL:.0f}; the small document alone {small_alone:.0f} MB)")
-    memory_ok = (rss[0] <= LIMIT_MB and last <= first * (1 + GROWTH) and own_last <= own[0] * (1 + OWN_GROWTH)
+    memory_ok = (rss[0] <= LIMIT_MB and last <= first + GROWTH_MB and own_last <= own[0] * (1 + OWN_GROWTH)
                  and own[-1] <= small_alone * OWN_SMALL)
     first_text_ok = first_text_first(lines, reports[0]["painted"])
     return 0 if memory_ok and first_text_ok else 1
@@ -130,19 +137,24 @@ def rss_samples(lines, prefix):
 
 def first_text_first(lines, painted):
     """Whether each open's first text was painted before its second run was handed
-    to the page: the opens' runs parted by the probe's opens."""
-    second_runs = []
+    to the page, unless the two went in one call: the opens' runs parted by the
+    probe's opens. An event's line: "event TIME CALL NAME"."""
+    first_calls, second_runs = [], []
     runs = 0
     for line in lines:
         if line.startswith("event ") and line.endswith(" document-blocks"):
             runs += 1
-            if runs == 2:
-                second_runs.append(int(line.split()[1]))
+            _, time, call, _ = line.split()
+            if runs == 1:
+                first_calls.append(call)
+            elif runs == 2:
+                second_runs.append((int(time), call))
         elif line.startswith("answered ") and line.endswith(" smoke_open"):
             runs = 0
-    ahead = [p <= r for p, r in zip(painted, second_runs)]
-    print(f"first text painted before the second run was handed on: {ahead} "
-          f"(painted {painted}, second runs {second_runs})")
+    ahead = [p <= time or call == first_call
+             for p, first_call, (time, call) in zip(painted, first_calls, second_runs)]
+    print(f"first text painted before the second run was handed on, or the two in one call: {ahead} "
+          f"(painted {painted}, second runs {second_runs}, first runs' calls {first_calls})")
     return len(painted) == OPENS + 1 and len(second_runs) == OPENS and all(ahead)
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 // TAVLORE_PAGE_PROBE in the environment names another probe (the page
 // benchmark's), which may also ask for what bench.hpp offers.
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -34,8 +35,8 @@ int main(int argc, char** argv) {
   script << probe.rdbuf();
   tavlore::RunOptions options;
   options.page_script = script.str();
-  options.on_event = [](std::string_view event) {
-    std::cout << "event " << epoch_ms() << " " << event << "\n";
+  options.on_event = [](std::string_view event, std::uint64_t call) {
+    std::cout << "event " << epoch_ms() << " " << call << " " << event << "\n";
   };
   options.on_answer = [](const tavlore::AnsweredCall& call) {
     std::cout << "answer " << call.command << (call.ok ? " ok" : " fail") << "\n";
