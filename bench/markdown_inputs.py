@@ -25,6 +25,14 @@ QUOTED_ITEM = "> - an item of a long list in a quote\n"
 # And one list of many items in a list item, likewise.
 ITEM_LIST_HEAD = "- An item holding a list\n"
 ITEM_LIST_ITEM = "  - an item of a long list in an item\n"
+# And one list of many items three deep, and one item of many paragraphs in
+# a list in an item and in a quote's list, likewise at every depth.
+DEEP_LIST_HEAD = "- An item holding a list\n  - holding another\n"
+DEEP_LIST_ITEM = "    - an item of a long list three deep\n"
+INNER_ITEM_HEAD = "- An item holding a list\n  - of an item of many paragraphs\n\n"
+INNER_ITEM_PARAGRAPH = "    A paragraph of a long item in an item with *emphasis* and $x^2$.\n\n"
+QUOTED_ITEM_HEAD = "> - An item of many paragraphs in a quote\n"
+QUOTED_ITEM_PARAGRAPH = ">\n>   A paragraph of a long item in a quote with *emphasis* and $x^2$.\n"
 ITEM_HEAD = "- An item of many paragraphs\n\n"
 ITEM_PARAGRAPH = "  A paragraph of a long item with *emphasis* and $x^2$.\n\n"
 # Notes: a line of inline notes, paragraphs each with one, and a note defined

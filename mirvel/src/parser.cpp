@@ -880,19 +880,91 @@ void paragraph_in_pieces(gfm::BlockByBlock& blocks, ParseContext& context, const
   }
 }
 
+// Where the blocks of an item given open go: its start, its blocks one at a
+// time, its end, and the lists among them given open; none of them without
+// a receiver, which leaves the item to be gathered.
+struct ItemReceiver {
+  const std::function<void()>* open = nullptr;
+  const std::function<void(velmora::Blocks)>* add = nullptr;
+  const std::function<void()>* close = nullptr;
+  const NestedListPieces* lists = nullptr;
+};
+
+ItemReceiver items_of_list(const ListPieces* lists) {
+  if (lists == nullptr || !lists->open_item) return {};
+  return {&lists->open_item, &lists->add_to_item, &lists->close_item,
+          lists->item_list.open ? &lists->item_list : nullptr};
+}
+
+ItemReceiver items_of_list(const NestedListPieces* lists) {
+  if (lists == nullptr || !lists->open_item) return {};
+  return {&lists->open_item, &lists->add_to_item, &lists->close_item, lists};
+}
+
+velmora::Blocks nested_list_in_items(cmark_node* list, std::size_t depth, int nesting,
+                                     gfm::BlockByBlock& blocks, ParseContext& context,
+                                     const NestedListPieces* pieces);
+
+// An item given in blocks, at `depth` among the parser's nodes given open,
+// its blocks at `nesting`, converted a block at a time as the parser gives
+// them and handed to `to`, or gathered into the item's blocks, as
+// item_blocks() converts it.
+velmora::Blocks item_in_blocks(cmark_node* item, std::size_t depth, int nesting,
+                               gfm::BlockByBlock& blocks, ParseContext& context,
+                               const ItemReceiver& to) {
+  const bool in_pieces = to.open != nullptr;
+  if (in_pieces) (*to.open)();
+  velmora::Blocks whole;
+  bool unmarked = kind_of(item) == Kind::TaskItem;  // a task item's box is still to come
+  const auto give = [&](velmora::Blocks converted) {
+    if (in_pieces) {
+      (*to.add)(std::move(converted));
+    } else {
+      std::move(converted.begin(), converted.end(), std::back_inserter(whole));
+    }
+  };
+  const NestedListPieces* lists = in_pieces ? to.lists : nullptr;
+  while (cmark_node* block = blocks.next_at(depth + 1)) {
+    velmora::Blocks converted;
+    if (blocks.in_children_at(depth + 1)) {
+      // A box goes before a list given in pieces, as it goes before the list whole.
+      if (lists != nullptr && std::exchange(unmarked, false)) {
+        give(velmora::Blocks{task_box(gfm::task_checked(item))});
+      }
+      converted = nested_list_in_items(block, depth + 1, nesting, blocks, context, lists);
+    } else {
+      add_block(block, context, nesting, converted);
+    }
+    blocks.release_at(depth + 1);
+    if (converted.empty()) continue;
+    if (std::exchange(unmarked, false)) mark_task_item(converted, gfm::task_checked(item));
+    give(std::move(converted));
+  }
+  if (unmarked) give(velmora::Blocks{task_box(gfm::task_checked(item))});
+  if (in_pieces) (*to.close)();
+  return whole;
+}
+
 // A list given open below a top-level block (a list among a quote's blocks
-// or an item's), its items the parser's nodes given open at `depth`,
-// converted an item at a time as the parser gives them and handed to
+// or an item's), at `depth` among the parser's nodes given open and
+// `nesting` among the blocks, converted an item at a time as the parser
+// gives them (its last item still open a block at a time) and handed to
 // `pieces`, or gathered into the list, as list_block() converts it.
-velmora::Blocks nested_list_in_items(cmark_node* list, std::size_t depth, gfm::BlockByBlock& blocks,
-                                     ParseContext& context, const NestedListPieces* pieces) {
+velmora::Blocks nested_list_in_items(cmark_node* list, std::size_t depth, int nesting,
+                                     gfm::BlockByBlock& blocks, ParseContext& context,
+                                     const NestedListPieces* pieces) {
   const bool in_pieces = pieces != nullptr && pieces->open;
   velmora::Block whole = list_head(list);
   if (in_pieces) pieces->open(velmora::Block(whole));
-  while (cmark_node* item = blocks.next_at(depth)) {
+  const ItemReceiver items = items_of_list(in_pieces ? pieces : nullptr);
+  while (cmark_node* item = blocks.next_at(depth + 1)) {
     if (!is_item(item)) continue;
-    velmora::Blocks converted = item_blocks(item, context, 1);
-    blocks.release_at(depth);
+    const bool in_blocks = blocks.in_children_at(depth + 1);
+    velmora::Blocks converted =
+        in_blocks ? item_in_blocks(item, depth + 1, nesting + 1, blocks, context, items)
+                  : item_blocks(item, context, nesting);
+    blocks.release_at(depth + 1);
+    if (in_blocks && items.open != nullptr) continue;
     if (in_pieces) {
       pieces->add(std::move(converted));
     } else {
@@ -906,45 +978,6 @@ velmora::Blocks nested_list_in_items(cmark_node* list, std::size_t depth, gfm::B
   return one<velmora::Block>(std::move(whole));
 }
 
-// An item of a top-level list given in blocks, converted a block at a time as
-// the parser gives them and handed to `lists`, or gathered into the item's
-// blocks, as item_blocks() converts it.
-velmora::Blocks item_in_blocks(cmark_node* item, gfm::BlockByBlock& blocks, ParseContext& context,
-                               const ListPieces* lists) {
-  const bool in_pieces = lists != nullptr && lists->open_item;
-  if (in_pieces) lists->open_item();
-  velmora::Blocks whole;
-  bool unmarked = kind_of(item) == Kind::TaskItem;  // a task item's box is still to come
-  const auto give = [&](velmora::Blocks converted) {
-    if (in_pieces) {
-      lists->add_to_item(std::move(converted));
-    } else {
-      std::move(converted.begin(), converted.end(), std::back_inserter(whole));
-    }
-  };
-  const NestedListPieces* item_lists =
-      in_pieces && lists->item_list.open ? &lists->item_list : nullptr;
-  while (cmark_node* block = blocks.next_grandchild()) {
-    velmora::Blocks converted;
-    if (blocks.grandchild_in_children()) {
-      // A box goes before a list given in pieces, as it goes before the list whole.
-      if (item_lists != nullptr && std::exchange(unmarked, false)) {
-        give(velmora::Blocks{task_box(gfm::task_checked(item))});
-      }
-      converted = nested_list_in_items(block, 3, blocks, context, item_lists);
-    } else {
-      add_block(block, context, 1, converted);
-    }
-    blocks.release_grandchild();
-    if (converted.empty()) continue;
-    if (std::exchange(unmarked, false)) mark_task_item(converted, gfm::task_checked(item));
-    give(std::move(converted));
-  }
-  if (unmarked) give(velmora::Blocks{task_box(gfm::task_checked(item))});
-  if (in_pieces) lists->close_item();
-  return whole;
-}
-
 // A top-level list, converted an item at a time as the parser gives them and
 // handed to `lists`, or without them gathered into one list for `sink`.
 void list_in_items(cmark_node* list, gfm::BlockByBlock& blocks, ParseContext& context,
@@ -955,7 +988,8 @@ void list_in_items(cmark_node* list, gfm::BlockByBlock& blocks, ParseContext& co
     if (!is_item(item)) continue;
     const bool in_blocks = blocks.child_in_children();
     velmora::Blocks converted =
-        in_blocks ? item_in_blocks(item, blocks, context, lists) : item_blocks(item, context, 0);
+        in_blocks ? item_in_blocks(item, 1, 1, blocks, context, items_of_list(lists))
+                  : item_blocks(item, context, 0);
     blocks.release_child();
     if (in_blocks && lists != nullptr && lists->open_item) continue;
     if (lists != nullptr) {
@@ -1005,7 +1039,7 @@ void quote_in_blocks(gfm::BlockByBlock& blocks, ParseContext& context, const Blo
     const bool in_items = blocks.child_in_children();
     velmora::Blocks converted;
     if (in_items) {
-      converted = nested_list_in_items(child, 2, blocks, context,
+      converted = nested_list_in_items(child, 1, 1, blocks, context,
                                        quotes != nullptr ? &quotes->list : nullptr);
     } else {
       add_block(child, context, 1, converted);

@@ -62,8 +62,29 @@ parser::ParagraphPieces counted_pieces(analysis::AstCounts& counts, DocxSink& si
           .close = [&sink] { sink.close_paragraph(); }};
 }
 
-// A list's items counted as the list would be, then written by `sink`.
+// A list's items counted as the list would be, then written by `sink`. The
+// events of an item given a block at a time, of the top-level list's or of
+// a list below it, go to the innermost item open.
 parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
+  parser::NestedListPieces item_list{.open =
+                                         [&counts, &sink](velmora::Block list) {
+                                           counts.observe_top_level_children(velmora::Blocks{list});
+                                           sink.open_item_list(list);
+                                         },
+                                     .add =
+                                         [&counts, &sink](velmora::Blocks item) {
+                                           counts.observe_top_level_children(item);
+                                           sink.add_item_list_item(item);
+                                         },
+                                     .close = [&sink] { sink.close_item_list(); },
+                                     .open_item = [&sink] { sink.open_list_item(); },
+                                     .add_to_item =
+                                         [&counts, &sink](velmora::Blocks blocks) {
+                                           counts.observe_top_level_children(blocks);
+                                           for (const velmora::Block& block : blocks)
+                                             sink.add_to_list_item(block);
+                                         },
+                                     .close_item = [&sink] { sink.close_list_item(); }};
   return {.open =
               [&counts, &sink](velmora::Block list) {
                 counts.observe_top_level(list);
@@ -75,24 +96,10 @@ parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
                 sink.add_list_item(item);
               },
           .close = [&sink] { sink.close_list(); },
-          .open_item = [&sink] { sink.open_list_item(); },
-          .add_to_item =
-              [&counts, &sink](velmora::Blocks blocks) {
-                counts.observe_top_level_children(blocks);
-                for (const velmora::Block& block : blocks) sink.add_to_list_item(block);
-              },
-          .close_item = [&sink] { sink.close_list_item(); },
-          .item_list = {.open =
-                            [&counts, &sink](velmora::Block list) {
-                              counts.observe_top_level_children(velmora::Blocks{list});
-                              sink.open_item_list(list);
-                            },
-                        .add =
-                            [&counts, &sink](velmora::Blocks item) {
-                              counts.observe_top_level_children(item);
-                              sink.add_item_list_item(item);
-                            },
-                        .close = [&sink] { sink.close_item_list(); }}};
+          .open_item = item_list.open_item,
+          .add_to_item = item_list.add_to_item,
+          .close_item = item_list.close_item,
+          .item_list = std::move(item_list)};
 }
 
 // A quote's blocks counted as the quote would be, then written by `sink`.
@@ -118,7 +125,16 @@ parser::QuotePieces counted_quotes(analysis::AstCounts& counts, DocxSink& sink) 
                          counts.observe_top_level_children(item);
                          sink.add_quote_list_item(item);
                        },
-                   .close = [&sink] { sink.close_quote_list(); }}};
+                   .close = [&sink] { sink.close_quote_list(); },
+                   .open_item = [&sink] { sink.open_quote_list_item(); },
+                   .add_to_item =
+                       [&counts, &sink](velmora::Blocks blocks) {
+                         counts.observe_top_level_children(blocks);
+                         for (const velmora::Block& block : blocks) {
+                           sink.add_to_quote_list_item(block);
+                         }
+                       },
+                   .close_item = [&sink] { sink.close_quote_list_item(); }}};
 }
 
 // A table's rows counted as the table would be, then written by `sink`.
@@ -322,20 +338,26 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
       .open = [&sink] { sink.open_paragraph(); },
       .add = [&sink](velmora::Inlines inlines) { sink.add_to_paragraph(std::move(inlines)); },
       .close = [&sink] { sink.close_paragraph(); }};
-  const parser::ListPieces lists{
-      .open = [&sink](const velmora::Block& list) { sink.open_list(list); },
-      .add = [&sink](velmora::Blocks item) { sink.add_list_item(std::move(item)); },
-      .close = [&sink] { sink.close_list(); },
+  // The events of an open item, of the top-level list's or of a list below
+  // it, go to the innermost item open.
+  parser::NestedListPieces item_list{
+      .open = [&sink](const velmora::Block& list) { sink.open_item_list(list); },
+      .add = [&sink](velmora::Blocks item) { sink.add_item_list_item(std::move(item)); },
+      .close = [&sink] { sink.close_item_list(); },
       .open_item = [&sink] { sink.open_list_item(); },
       .add_to_item =
           [&sink](velmora::Blocks blocks) {
             for (velmora::Block& block : blocks) sink.add_to_list_item(std::move(block));
           },
-      .close_item = [&sink] { sink.close_list_item(); },
-      .item_list = {.open = [&sink](const velmora::Block& list) { sink.open_item_list(list); },
-                    .add =
-                        [&sink](velmora::Blocks item) { sink.add_item_list_item(std::move(item)); },
-                    .close = [&sink] { sink.close_item_list(); }}};
+      .close_item = [&sink] { sink.close_list_item(); }};
+  const parser::ListPieces lists{
+      .open = [&sink](const velmora::Block& list) { sink.open_list(list); },
+      .add = [&sink](velmora::Blocks item) { sink.add_list_item(std::move(item)); },
+      .close = [&sink] { sink.close_list(); },
+      .open_item = item_list.open_item,
+      .add_to_item = item_list.add_to_item,
+      .close_item = item_list.close_item,
+      .item_list = std::move(item_list)};
   const parser::TablePieces tables{
       .open = [&sink](const velmora::Table& table) { sink.open_table(table); },
       .add = [&sink](velmora::Row row) { sink.add_table_row(std::move(row)); },
@@ -349,7 +371,15 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
       .close = [&sink] { sink.close_quote(); },
       .list = {.open = [&sink](const velmora::Block& list) { sink.open_quote_list(list); },
                .add = [&sink](velmora::Blocks item) { sink.add_quote_list_item(std::move(item)); },
-               .close = [&sink] { sink.close_quote_list(); }}};
+               .close = [&sink] { sink.close_quote_list(); },
+               .open_item = [&sink] { sink.open_quote_list_item(); },
+               .add_to_item =
+                   [&sink](velmora::Blocks blocks) {
+                     for (velmora::Block& block : blocks) {
+                       sink.add_to_quote_list_item(std::move(block));
+                     }
+                   },
+               .close_item = [&sink] { sink.close_quote_list_item(); }}};
   parser::parse_each_with_pieces(text, parse,
                                  [&sink](velmora::Block block) { sink.add(std::move(block)); },
                                  {&paragraphs, &lists, &tables, &quotes});

@@ -37,11 +37,18 @@ std::vector<Blocks>& items_of(Block& list) {
 }
 
 // How many items, lists of quotes and lists of items a parse gave open, a
-// child at a time.
+// child at a time, and items of those lists given open.
 struct GivenOpen {
   std::size_t items = 0;
   std::size_t lists = 0;
   std::size_t item_lists = 0;
+  std::size_t inner_items = 0;
+};
+
+// A list given open below a top-level block, and its item given open.
+struct OpenInner {
+  Block list;
+  std::optional<Blocks> item;
 };
 
 // The lists, tables and quotes given a child at a time, and items and the
@@ -49,37 +56,60 @@ struct GivenOpen {
 // the block it opened with, among the blocks given whole; the children
 // counted, and those given open. Every such block opens without children,
 // gets one or more (a quote or an item given open may get none) and closes
-// before the next block comes.
+// before the next block comes; a list below the top level opens among the
+// blocks of the innermost item open, and its events are those of the
+// innermost list or item open.
 std::string parse_in_children(const std::string& markdown, mirvel::parser::PieceSizes sizes,
                               std::size_t& children, GivenOpen* given_open = nullptr) {
   Blocks blocks;
   std::optional<Block> open;
   std::optional<Blocks> open_item;
-  std::optional<Block> open_list;  // a list of the open quote or item
-  // The pieces of a list of a quote or an item, which `close_in` gathers
-  // into that block, counted in `count`.
-  const auto nested_list = [&open_list, &children, given_open](
+  std::vector<OpenInner> inner;  // the lists open below the open quote or item, outermost first
+  // The pieces of the lists of a quote or an item, which `close_in` gathers
+  // into that block when the outermost closes, counted in `count`.
+  const auto nested_list = [&inner, &children, given_open](
                                const std::function<void(Block)>& close_in,
                                std::size_t GivenOpen::*count) {
-    return mirvel::parser::NestedListPieces{.open =
-                                                [&open_list](Block head) {
-                                                  EXPECT_FALSE(open_list);
-                                                  EXPECT_TRUE(items_of(head).empty());
-                                                  open_list = std::move(head);
-                                                },
-                                            .add =
-                                                [&open_list, &children](Blocks item) {
-                                                  ASSERT_TRUE(open_list);
-                                                  ++children;
-                                                  items_of(*open_list).push_back(std::move(item));
-                                                },
-                                            .close =
-                                                [&open_list, given_open, close_in, count] {
-                                                  ASSERT_TRUE(open_list);
-                                                  if (given_open != nullptr) ++(given_open->*count);
-                                                  close_in(std::move(*open_list));
-                                                  open_list.reset();
-                                                }};
+    return mirvel::parser::NestedListPieces{
+        .open =
+            [&inner](Block head) {
+              EXPECT_TRUE(items_of(head).empty());
+              if (!inner.empty()) ASSERT_TRUE(inner.back().item) << "a list outside any item";
+              inner.push_back({std::move(head), std::nullopt});
+            },
+        .add =
+            [&inner, &children](Blocks item) {
+              ASSERT_TRUE(!inner.empty() && !inner.back().item);
+              ++children;
+              items_of(inner.back().list).push_back(std::move(item));
+            },
+        .close =
+            [&inner, given_open, close_in, count] {
+              ASSERT_TRUE(!inner.empty() && !inner.back().item);
+              Block list = std::move(inner.back().list);
+              inner.pop_back();
+              if (!inner.empty()) return inner.back().item->push_back(std::move(list));
+              if (given_open != nullptr) ++(given_open->*count);
+              close_in(std::move(list));
+            },
+        .open_item =
+            [&inner] {
+              ASSERT_TRUE(!inner.empty() && !inner.back().item);
+              inner.back().item.emplace();
+            },
+        .add_to_item =
+            [&inner](Blocks given) {
+              ASSERT_TRUE(!inner.empty() && inner.back().item);
+              for (Block& block : given) inner.back().item->push_back(std::move(block));
+            },
+        .close_item =
+            [&inner, &children, given_open] {
+              ASSERT_TRUE(!inner.empty() && inner.back().item);
+              ++children;
+              if (given_open != nullptr) ++given_open->inner_items;
+              items_of(inner.back().list).push_back(std::move(*inner.back().item));
+              inner.back().item.reset();
+            }};
   };
   const mirvel::parser::ListPieces lists{
       .open =
@@ -110,13 +140,13 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             open_item.emplace();
           },
       .add_to_item =
-          [&open_item](Blocks given) {
-            ASSERT_TRUE(open_item);
+          [&open_item, &inner](Blocks given) {
+            ASSERT_TRUE(open_item && inner.empty());
             for (Block& block : given) open_item->push_back(std::move(block));
           },
       .close_item =
-          [&open, &open_item, &children, given_open] {
-            ASSERT_TRUE(open && open_item);
+          [&open, &open_item, &inner, &children, given_open] {
+            ASSERT_TRUE(open && open_item && inner.empty());
             ++children;
             if (given_open != nullptr) ++given_open->items;
             items_of(*open).push_back(std::move(*open_item));
@@ -259,6 +289,21 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
       {"a task item opening with a list", "- [x] \n  - a\n  - b\n- [ ] \n\n  1. c\n  2. d\n"},
       {"a list in an item holding notes and references",
        "- a\n  - b[^n]\n  - [r]\n  - [^n]: not here\n\n[^n]: note\n\n[r]: /u\n"},
+      {"lists three and four deep",
+       "- a\n  - b\n    - c\n    - d\n      1. e\n      2. f\n    - g\n  - h\n"},
+      {"an item of many blocks in a list in an item",
+       "- a\n  - b\n\n    c\n\n    > d\n\n        code\n  - e\n\n    f\n- g\n"},
+      {"an item of many blocks in a quote's list",
+       "> - a\n>\n>   b\n>\n>   - c\n>\n>     d\n>   - e\n> - f\n>\n>   g\nlazy\n"},
+      {"task items of many blocks deep down",
+       "- a\n  - [x] b\n\n    c\n    - [ ] \n\n      d\n\n      - e\n  - [x] \n    - f\n"},
+      {"lists deeper than those given open",
+       "- a\n  - b\n    - c\n      - d\n        - e\n          - f\n            - g\n              "
+       "- h\n\n"
+       "                i\n              - j\n            - k\n\n              l\n          - m\n- "
+       "n\n"},
+      {"deep lists ended at every depth",
+       "- a\n  - b\n    - c\n\n      d\n  e\n\n    f\ng\n\n- h\n  - i\n    - j\n"},
   };
   GivenOpen given_open;
   for (const auto& [name, markdown] : cases) {
@@ -277,6 +322,7 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
   EXPECT_GT(given_open.items, 100u);
   EXPECT_GT(given_open.lists, 100u);
   EXPECT_GT(given_open.item_lists, 100u);
+  EXPECT_GT(given_open.inner_items, 100u);
 }
 
 // Texts of a few lines drawn from the shapes that open, continue and end
@@ -286,10 +332,10 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
 // of a whole parse wherever the chunks end.
 TEST(ParserItemsAndRows, NestedListsItemsAndQuotesOfAnyShapeAreTheBlocksOfAWholeParse) {
   const std::vector<std::string> lines = {
-      "- a",       "  - b",      "    - c",    "1. d",     "  2) e", "> f",   "> - g",
-      ">   - h",   "",           "  para",     "    more", "lazy",   "* i",   "- [ ] t",
-      "  - [x] u", "  ```",      "```",        "  # h",    "| a |",  "|---|", "  | b |",
-      "[r]: /u",   "[^n]: note", "x [r] [^n]", "  > q",    "- - k",  "- [x] "};
+      "- a",   "  - b",  "    - c",  "1. d",      "  2) e",  "> f",      "> - g",      ">   - h",
+      "",      "  para", "    more", "lazy",      "* i",     "- [ ] t",  "  - [x] u",  "  ```",
+      "```",   "  # h",  "| a |",    "|---|",     "  | b |", "[r]: /u",  "[^n]: note", "x [r] [^n]",
+      "  > q", "- - k",  "- [x] ",   "      - v", "      w", ">     - y"};
   std::size_t texts = 0;
   const auto check = [&texts](const std::string& markdown) {
     ++texts;
@@ -317,7 +363,7 @@ TEST(ParserItemsAndRows, NestedListsItemsAndQuotesOfAnyShapeAreTheBlocksOfAWhole
     check(markdown);
     if (HasFatalFailure()) return;
   }
-  EXPECT_GT(texts, 20000u);
+  EXPECT_GT(texts, 27000u);
 }
 
 // A note copied into many items spends the budget of copies, which counts
@@ -410,6 +456,22 @@ std::string list_in_item(int items, const std::string& end) {
   return text + end;
 }
 
+std::string list_three_deep(int items, const std::string& end) {
+  std::string text = "- An item holding a list\n  - holding another\n";
+  for (int i = 0; i < items; ++i) {
+    text += "    - An item " + std::to_string(i) + " with *emphasis* and $x^2$ in it.\n";
+  }
+  return text + end;
+}
+
+std::string quoted_item(int paragraphs, const std::string& end) {
+  std::string text = "> - An item of many paragraphs\n";
+  for (int i = 0; i < paragraphs; ++i) {
+    text += ">\n>   A paragraph " + std::to_string(i) + " with *emphasis* and $x^2$.\n";
+  }
+  return text + end;
+}
+
 std::string small_tables(int tables, const std::string& end) {
   std::string text;
   for (int i = 0; i < tables; ++i)
@@ -420,8 +482,12 @@ std::string small_tables(int tables, const std::string& end) {
 // The peak of parse-tree bytes held while the text's lists and tables are
 // given an item or a row at a time and dropped.
 std::size_t parse_peak(const std::string& markdown) {
-  const mirvel::parser::NestedListPieces nested{
-      .open = [](Block) {}, .add = [](Blocks) {}, .close = [] {}};
+  const mirvel::parser::NestedListPieces nested{.open = [](Block) {},
+                                                .add = [](Blocks) {},
+                                                .close = [] {},
+                                                .open_item = [] {},
+                                                .add_to_item = [](Blocks) {},
+                                                .close_item = [] {}};
   const mirvel::parser::ListPieces lists{.open = [](Block) {},
                                          .add = [](Blocks) {},
                                          .close = [] {},
@@ -446,8 +512,8 @@ std::size_t parse_peak(const std::string& markdown) {
 // keeps beside each row and table goes with it: kept, it grew with the rows
 // and the tables.
 TEST(ParserItemsAndRows, AParseHoldsTheChildrenStillOpenOnly) {
-  for (const auto& shape :
-       {long_list, long_item, long_table, long_quote, quoted_list, list_in_item, small_tables}) {
+  for (const auto& shape : {long_list, long_item, long_table, long_quote, quoted_list, list_in_item,
+                            list_three_deep, quoted_item, small_tables}) {
     for (const char* end : {"", "\n[r]: /u\n", "\n[^n]: The note.\n"}) {
       const std::string small = shape(40000, end);
       const std::string large = shape(80000, end);

@@ -40,17 +40,26 @@ telemetry::json::Object counts_of_whole_document(std::string_view markdown) {
   return telemetry::take_analysis();
 }
 
-// An item, a list of that item and a quote's list longer than the parser's
-// chunk of lines, which reach the writer a block or an item at a time,
-// citations and notes in them.
+// An item, a list of that item, an item of that list, a list below it and a
+// quote's list and item, each longer than the parser's chunk of lines,
+// which reach the writer a block or an item at a time, citations and notes
+// in them.
 std::string long_item() {
   std::string text = "# Title\n\n- An item [@doe99]\n";
-  while (text.size() < (std::size_t{1} << 18)) text += "\n  A paragraph [@roe01] $x$.^[A note.]\n";
+  const auto repeat = [&text](std::size_t to, const std::string& unit) {
+    while (text.size() < to) text += unit;
+  };
+  repeat(std::size_t{1} << 18, "\n  A paragraph [@roe01] $x$.^[A note.]\n");
   text += "\n";
-  while (text.size() < (std::size_t{3} << 17))
-    text += "  - An item of it [@doe99] $z$.^[A note.]\n";
+  repeat(std::size_t{3} << 17, "  - An item of it [@doe99] $z$.^[A note.]\n");
+  text += "  - An inner item\n";
+  repeat(std::size_t{7} << 16, "\n    A paragraph of it [@roe01] $x$.^[A note.]\n");
+  text += "\n    - Three deep\n";
+  repeat(std::size_t{1} << 19, "      - An item [@doe99] $z$.^[A note.]\n");
   text += "\n> A quote\n>\n";
-  while (text.size() < (std::size_t{1} << 19)) text += "> - An item [@roe01] $y$.^[A note.]\n";
+  repeat(std::size_t{9} << 16, "> - An item [@roe01] $y$.^[A note.]\n");
+  text += "> - A quoted item\n";
+  repeat(std::size_t{5} << 17, ">\n>   A paragraph of it [@doe99] $x$.^[A note.]\n");
   return text;
 }
 

@@ -11,6 +11,7 @@
 #include "mirvel/writer.hpp"
 #include "mirvel/writer/blocks.hpp"
 #include "mirvel/writer/inlines.hpp"
+#include "mirvel/writer/lists.hpp"
 #include "writer_support.hpp"
 
 namespace mirvel::writer {
@@ -175,9 +176,33 @@ TEST(WriterBlocks, ATableGivenARowAtATimeIsWrittenAsTheTableGivenWhole) {
   for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(in_rows[i], whole[i]) << i;
 }
 
+// The items of a list of a quote, every other one (the first among them) a
+// block at a time, and the lists among those blocks so again.
+void give_quote_list_items(writer::Writer& writer, const velmora::Block& list) {
+  writer.open_quote_list(test::head_of(list));
+  bool in_blocks = true;
+  for (const velmora::Blocks& item : writer::list_items(list)) {
+    if (!in_blocks) {
+      writer.add_quote_list_item(item);
+    } else {
+      writer.open_quote_list_item();
+      for (const velmora::Block& block : item) {
+        if (test::is_list(block)) {
+          give_quote_list_items(writer, block);
+        } else {
+          writer.add_to_quote_list_item(block);
+        }
+      }
+      writer.close_quote_list_item();
+    }
+    in_blocks = !in_blocks;
+  }
+  writer.close_quote_list();
+}
+
 // The body a writer gives of the blocks, its top-level quotes given a block
-// at a time and their lists an item at a time, as the parser gives them,
-// and the notes it wrote.
+// at a time and their lists an item at a time, every other item a block at
+// a time at every depth, as the parser gives them, and the notes it wrote.
 std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written_with_quotes_in_blocks(
     const velmora::Blocks& blocks) {
   std::vector<DocumentChild> body;
@@ -192,14 +217,11 @@ std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written_with_quo
     }
     writer.open_quote();
     for (const velmora::Block& inner : quote->content) {
-      const auto* list = std::get_if<velmora::BulletList>(&inner);
-      if (list == nullptr) {
+      if (test::is_list(inner)) {
+        give_quote_list_items(writer, inner);
+      } else {
         writer.add_to_quote(inner);
-        continue;
       }
-      writer.open_quote_list(velmora::BulletList{});
-      for (const velmora::Blocks& item : list->items) writer.add_quote_list_item(item);
-      writer.close_quote_list();
     }
     writer.close_quote();
   }
@@ -224,6 +246,16 @@ TEST(WriterBlocks, AQuoteGivenABlockAtATimeIsWrittenAsTheQuoteGivenWhole) {
       quote({bullets({{header(3, words("Item heading"))},
                       {para({str("\xE2\x98\x92"), space(), str("done")})}}),
              para("after")}),
+      quote({ordered(3, {{para("first of many blocks"), code_block("code"),
+                          bullets({{para("deeper"),
+                                    bullets({only(plain(words("deepest"))),
+                                             {para("two"), para("blocks")}}),
+                                    para("after the deepest")},
+                                   only(plain(words("whole")))})},
+                         only(plain(words("whole item"))),
+                         {bullets({only(para({str("\xE2\x98\x90"), space(), str("a task")}))}),
+                          para({str("noted"), note(only(para("deep in a quote")))})}}),
+             para("after the list")}),
   };
   const ooxpack::documents::Docx model =
       test::written_model(velmora::Pandoc{{}, blocks, {1, 20}}, {.convert_math = false});

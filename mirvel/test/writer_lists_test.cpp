@@ -13,6 +13,8 @@ namespace mirvel::writer {
 namespace {
 
 using namespace ast_build;
+using test::head_of;
+using test::is_list;
 using test::run_text;
 using test::WriterFixture;
 namespace el = ooxpack::documents::elements;
@@ -153,25 +155,39 @@ TEST(WriterLists, MarkedItemsOutsideTaskListsStillGetCheckBoxes) {
   EXPECT_EQ(fixture.context.checkbox_id, 2u);
 }
 
-// How the lists of the top level are given to the writer.
-enum class Given { Whole, ByItem, ByItemBlock, ByItemListItem };
+// How the lists of the top level are given to the writer: whole, an item at
+// a time, an item's block at a time, that and the lists among an item's
+// blocks an item at a time, or that at every depth, every other item of a
+// list below the top level a block at a time, as the parser gives them.
+enum class Given { Whole, ByItem, ByItemBlock, ByItemListItem, AtEveryDepth };
 
-bool is_list(const velmora::Block& block) {
-  return std::holds_alternative<velmora::BulletList>(block) ||
-         std::holds_alternative<velmora::OrderedList>(block);
+// The blocks of an open item given one at a time, the lists among them an
+// item at a time unless `given` is ByItemBlock, and, AtEveryDepth, every
+// other item of those (the first among them) given so again.
+void give_item_blocks(Writer& writer, const velmora::Blocks& item, Given given) {
+  for (const velmora::Block& block : item) {
+    if (given == Given::ByItemBlock || !is_list(block)) {
+      writer.add_to_list_item(block);
+      continue;
+    }
+    writer.open_item_list(head_of(block));
+    bool in_blocks = given == Given::AtEveryDepth;
+    for (const velmora::Blocks& inner_item : list_items(block)) {
+      if (in_blocks) {
+        writer.open_list_item();
+        give_item_blocks(writer, inner_item, given);
+        writer.close_list_item();
+      } else {
+        writer.add_item_list_item(inner_item);
+      }
+      in_blocks = !in_blocks && given == Given::AtEveryDepth;
+    }
+    writer.close_item_list();
+  }
 }
 
-velmora::Block head_of(const velmora::Block& list) {
-  velmora::Block head = list;
-  if (auto* numbered = std::get_if<velmora::OrderedList>(&head)) numbered->items.clear();
-  if (auto* bulleted = std::get_if<velmora::BulletList>(&head)) bulleted->items.clear();
-  return head;
-}
-
-// A document's blocks written by one Writer, its lists given whole, an item
-// at a time, an item's block at a time, as the parser gives a top-level
-// list, or that and the lists among an item's blocks an item at a time: the
-// body children and the model the write finishes with.
+// A document's blocks written by one Writer, its lists given as `given`
+// says: the body children and the model the write finishes with.
 std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written(
     const velmora::Blocks& blocks, Given given) {
   std::vector<DocumentChild> body;
@@ -190,17 +206,7 @@ std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written(
         continue;
       }
       writer.open_list_item();
-      for (const velmora::Block& inner : item) {
-        if (given == Given::ByItemBlock || !is_list(inner)) {
-          writer.add_to_list_item(inner);
-          continue;
-        }
-        writer.open_item_list(head_of(inner));
-        for (const velmora::Blocks& inner_item : list_items(inner)) {
-          writer.add_item_list_item(inner_item);
-        }
-        writer.close_item_list();
-      }
+      give_item_blocks(writer, item, given);
       writer.close_list_item();
     }
     writer.close_list();
@@ -228,13 +234,21 @@ TEST(WriterLists, AListGivenAnItemOrABlockAtATimeIsWrittenAsTheListGivenWhole) {
       bullets({{plain(words("a list after")), ordered(2, {only(plain(words("two"))), headed}),
                 bullets({task(TICKED, "a task"), noted}), para("and after the lists")},
                {plain({str("\u2612"), space()}), bullets({only(plain(words("boxed list")))})}}),
+      bullets({{plain(words("three deep")),
+                bullets({{plain(words("two")), ordered(4, {headed, nested_tasks, noted, {}}),
+                          para("after the third")},
+                         {bullets({task(TICKED, "opens the item"), nested_tasks}),
+                          code_block("then code")},
+                         noted}),
+                para("after the second")}}),
       bullets({task(UNTICKED, "last")}),
       ordered(1, {{}, only(code_block("first of two")), {raw("html", "<br>"), para("text")}}),
       para("after"),
   };
   const auto [whole_body, whole] = written(blocks, Given::Whole);
   EXPECT_GT(whole_body.size(), 12u);
-  for (const Given given : {Given::ByItem, Given::ByItemBlock, Given::ByItemListItem}) {
+  for (const Given given :
+       {Given::ByItem, Given::ByItemBlock, Given::ByItemListItem, Given::AtEveryDepth}) {
     const auto [given_body, model] = written(blocks, given);
     ASSERT_EQ(given_body.size(), whole_body.size());
     for (std::size_t i = 0; i < whole_body.size(); ++i) {

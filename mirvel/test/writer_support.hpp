@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "mirvel/citer/render.hpp"
@@ -50,6 +51,20 @@ inline ooxpack::documents::Docx written_model(velmora::Pandoc document,
 // built-in reference document and the ones the writer adds.
 inline std::vector<el::style::Style> written_styles() {
   return written_model(writer::DocumentList{}, {.convert_math = false}).styles().styles;
+}
+
+inline bool is_list(const velmora::Block& block) {
+  return std::holds_alternative<velmora::BulletList>(block) ||
+         std::holds_alternative<velmora::OrderedList>(block);
+}
+
+// A list without its items, as the parser opens a list given an item at a
+// time.
+inline velmora::Block head_of(const velmora::Block& list) {
+  velmora::Block head = list;
+  if (auto* numbered = std::get_if<velmora::OrderedList>(&head)) numbered->items.clear();
+  if (auto* bulleted = std::get_if<velmora::BulletList>(&head)) bulleted->items.clear();
+  return head;
 }
 
 struct WriterFixture {

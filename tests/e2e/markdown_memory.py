@@ -7,7 +7,8 @@ Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 For each shape of input (one long line of words, emphasis and formulas,
 many short paragraphs of the same, one long code block, one long list, one
 long table, one long quote, one long list item, one long list in a quote or
-in an item, many headings of one text, a line of inline notes, paragraphs
+in an item, one long list three deep, one long item in a list in an item or
+in a quote's list, many headings of one text, a line of inline notes, paragraphs
 each with a note, a note defined again after each reference, and many link
 definitions of labels of their own), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
@@ -55,6 +56,14 @@ BOUNDS = {
     ("reformat", "one long list in a quote"): 4.0,
     ("write", "one long list in an item"): 4.0,
     ("reformat", "one long list in an item"): 4.0,
+    # And so at every depth: a list among an open item's blocks has its
+    # last item open a block at a time, and the lists among that item's.
+    ("write", "one long list three deep"): 4.0,
+    ("reformat", "one long list three deep"): 4.0,
+    ("write", "one long item in a list in an item"): 4.0,
+    ("reformat", "one long item in a list in an item"): 4.0,
+    ("write", "one long item in a quote's list"): 4.0,
+    ("reformat", "one long item in a quote's list"): 4.0,
     # The numbered ids of headings are told by the number their text
     # reached, not kept one by one.
     ("write", "many headings of one text"): 4.0,
@@ -94,12 +103,13 @@ def main():
         sys.exit(__doc__)
     host, bench = sys.argv[1], sys.argv[2]
     sys.path.insert(0, bench)
-    from markdown_inputs import (CODE_LINE, HEADING, ITEM_HEAD, ITEM_LIST_HEAD,  # noqa: E402
-                                 ITEM_LIST_ITEM, ITEM_PARAGRAPH, LINE_UNIT, LINK_DEFINITION,
-                                 LIST_ITEM, NOTE_PARAGRAPH,
-                                 NOTE_UNIT, PARAGRAPH,
-                                 QUOTE_PARAGRAPH, QUOTED_ITEM, REDEFINED_NOTE, TABLE_HEAD,
-                                 TABLE_ROW, write_input)
+    from markdown_inputs import (CODE_LINE, DEEP_LIST_HEAD, DEEP_LIST_ITEM,  # noqa: E402
+                                 HEADING, INNER_ITEM_HEAD, INNER_ITEM_PARAGRAPH, ITEM_HEAD,
+                                 ITEM_LIST_HEAD, ITEM_LIST_ITEM, ITEM_PARAGRAPH, LINE_UNIT,
+                                 LINK_DEFINITION, LIST_ITEM, NOTE_PARAGRAPH, NOTE_UNIT, PARAGRAPH,
+                                 QUOTE_PARAGRAPH, QUOTED_ITEM, QUOTED_ITEM_HEAD,
+                                 QUOTED_ITEM_PARAGRAPH, REDEFINED_NOTE, TABLE_HEAD, TABLE_ROW,
+                                 write_input)
     # Each shape: its repeated unit, its end and its head.
     shapes = {
         "one long line": (LINE_UNIT, "\n", ""),
@@ -111,6 +121,9 @@ def main():
         "one long item": (ITEM_PARAGRAPH, "", ITEM_HEAD),
         "one long list in a quote": (QUOTED_ITEM, "", ""),
         "one long list in an item": (ITEM_LIST_ITEM, "", ITEM_LIST_HEAD),
+        "one long list three deep": (DEEP_LIST_ITEM, "", DEEP_LIST_HEAD),
+        "one long item in a list in an item": (INNER_ITEM_PARAGRAPH, "", INNER_ITEM_HEAD),
+        "one long item in a quote's list": (QUOTED_ITEM_PARAGRAPH, "", QUOTED_ITEM_HEAD),
         "many headings of one text": (HEADING, "", ""),
         "one line of notes": (NOTE_UNIT, "\n", ""),
         "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),

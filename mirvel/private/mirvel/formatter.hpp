@@ -91,6 +91,7 @@ class BlockSequence {
 using TextSink = std::function<void(std::string_view)>;
 
 class ParagraphStream;
+class ListText;
 
 // The Markdown text of a document written one top-level block at a time, so
 // that a caller that produces blocks one by one never holds the whole
@@ -126,6 +127,9 @@ class Writer {
   void close_list_item();
   // A list that is a block of that item an item at a time: the items, one
   // after another, are the list's; each item's text is written as it comes.
+  // Its items may come a block at a time too, and lists among their blocks
+  // so, at any depth: these calls and the item's three above are those of
+  // the innermost list or item open.
   void open_item_list(const velmora::Block& list);
   void add_item_list_item(velmora::Blocks item);
   void close_item_list();
@@ -137,8 +141,14 @@ class Writer {
   void add_to_quote(velmora::Block block);
   // A list that is a block of that quote an item at a time: the items, one
   // after another, are the list's; each item's text is written as it comes.
+  // An item may come a block at a time, and lists among its blocks as the
+  // list does, at any depth: these calls are those of the innermost list or
+  // item open.
   void open_quote_list(const velmora::Block& list);
   void add_quote_list_item(velmora::Blocks item);
+  void open_quote_list_item();
+  void add_to_quote_list_item(velmora::Block block);
+  void close_quote_list_item();
   void close_quote_list();
   void close_quote();
   // A top-level table a row at a time, the header first: the rows, one
@@ -152,8 +162,6 @@ class Writer {
 
  private:
   void append(const std::vector<Line>& lines);
-  // Writes the lines of the open list's item.
-  void append_item_lines(const std::vector<Line>& lines);
   // Writes the lines of a block of the open quote.
   void append_quoted(const std::vector<Line>& lines);
   void append_pending_notes();
@@ -165,8 +173,7 @@ class Writer {
   BlockSequence blocks_;
   TextSink write_;
   std::unique_ptr<ParagraphStream> paragraph_;
-  struct OpenList;
-  std::unique_ptr<OpenList> list_;
+  std::unique_ptr<ListText> list_;
   struct OpenTable;
   std::unique_ptr<OpenTable> table_;
   struct OpenQuote;
@@ -205,6 +212,8 @@ std::vector<Line> format_item(velmora::Blocks item, const std::string& marker, s
 
 // One list item formatted a block at a time: the lines of each block as it
 // comes, then those its end adds; one after another they are format_item's.
+// A list among its blocks may come an item at a time (see ListText), whose
+// lines come back behind the item's indentation.
 class ItemText {
  public:
   ItemText(std::string marker, std::int32_t width);
@@ -212,12 +221,18 @@ class ItemText {
   ItemText(const ItemText&) = delete;
   ItemText& operator=(const ItemText&) = delete;
 
+  // The events of the innermost item open, this one or one of a list of it.
   std::vector<Line> add(velmora::Block block, WriteContext& context);
   // A list that is a block of the item an item at a time: the items, one
   // after another, are the block add() takes.
   void open_list(const velmora::Block& list, WriteContext& context);
+  // The events of the innermost list open below this item.
+  void open_list_item();
   std::vector<Line> add_list_item(velmora::Blocks item, WriteContext& context);
+  std::vector<Line> close_list_item();
   void close_list();
+  // Whether a list of the item has an item open.
+  bool in_list_item() const;
   std::vector<Line> finish();
 
  private:
@@ -226,6 +241,8 @@ class ItemText {
   bool take_block(velmora::Block& block);
   // The lines of a block of the item behind its marker or indentation.
   std::vector<Line> behind_marker(std::vector<Line> lines, bool first_block, bool paragraph);
+  // The lines of the list given an item at a time behind the item's.
+  std::vector<Line> from_list(std::vector<Line> lines);
 
   std::string indent_;
   std::string prefix_;  // the marker and the task box
@@ -236,8 +253,7 @@ class ItemText {
   bool at_first_ = true;
   bool blank_start_ = false;
   BlockSequence sequence_;
-  struct OpenList;
-  std::unique_ptr<OpenList> list_;  // the list given an item at a time
+  std::unique_ptr<ListText> list_;  // the list given an item at a time
   bool list_first_ = false;         // and whether it is the item's first block
 };
 

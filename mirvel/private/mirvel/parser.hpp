@@ -61,18 +61,24 @@ struct ParagraphPieces {
   std::function<void()> close;
 };
 
-// Where a top-level list goes instead of the sink: the list without its
-// items, then its items one at a time, then its end. The items one after
-// another are the list's.
 // Where a list still open below a top-level block goes, as soon as its first
 // items close, instead of whole: the list without its items, its items one
-// at a time, its end.
+// at a time, its end. An item still open goes a block at a time between
+// open_item and close_item, as a top-level list's does (without them, whole
+// to `add`), and a list among its blocks comes again so: at every depth the
+// events are those of the innermost list or item open.
 struct NestedListPieces {
   std::function<void(velmora::Block)> open;
   std::function<void(velmora::Blocks)> add;
   std::function<void()> close;
+  std::function<void()> open_item;
+  std::function<void(velmora::Blocks)> add_to_item;
+  std::function<void()> close_item;
 };
 
+// Where a top-level list goes instead of the sink: the list without its
+// items, then its items one at a time, then its end. The items one after
+// another are the list's.
 struct ListPieces {
   std::function<void(velmora::Block)> open;
   std::function<void(velmora::Blocks)> add;

@@ -103,7 +103,10 @@ class Writer {
   void add_to_list_item(const velmora::Block& block);
   void close_list_item();
   // A list that is a block of that item given an item at a time: the items
-  // give what add_to_list_item() gives of the list of them all.
+  // give what add_to_list_item() gives of the list of them all. Its items
+  // may come a block at a time too, and lists among their blocks so, at any
+  // depth: these calls and the item's three above are those of the
+  // innermost list or item open.
   void open_item_list(const velmora::Block& list);
   void add_item_list_item(const velmora::Blocks& item);
   void close_item_list();
@@ -114,9 +117,14 @@ class Writer {
   void open_quote();
   void add_to_quote(const velmora::Block& block);
   // A list that is a block of that quote given an item at a time: the items
-  // give what add_to_quote() gives of the list of them all.
+  // give what add_to_quote() gives of the list of them all. An item may come
+  // a block at a time, and lists among its blocks as the list does, at any
+  // depth: these calls are those of the innermost list or item open.
   void open_quote_list(const velmora::Block& list);
   void add_quote_list_item(const velmora::Blocks& item);
+  void open_quote_list_item();
+  void add_to_quote_list_item(const velmora::Block& block);
+  void close_quote_list_item();
   void close_quote_list();
   void close_quote();
   // A top-level table given a row at a time, the header first, each row
@@ -134,6 +142,10 @@ class Writer {
   void emit(ooxpack::documents::document::DocumentChild& child);
   // Hands on every child of `converted_` and empties it.
   void emit_converted();
+  // What `write` appends of the open quote's list, marked as the quote's
+  // content and handed on.
+  template <typename Write>
+  void in_quote(const Write& write);
   void start_pieces(bool right_to_left);
 
   ooxpack::documents::Docx docx_;

@@ -7,6 +7,7 @@
 
 #include "mirvel/formatter.hpp"
 #include "mirvel/formatter/context.hpp"
+#include "mirvel/formatter/list_text.hpp"
 #include "mirvel/marks/task_marker.hpp"
 
 namespace mirvel::formatter {
@@ -182,17 +183,6 @@ std::vector<Line> format_item(Blocks blocks, const std::string& marker, std::int
   return lines;
 }
 
-// A list of the item, formatted as its sequence formats a list, its depth
-// held while it is open.
-struct ItemText::OpenList {
-  OpenList(WriteContext& context, ItemMarkers item_markers)
-      : nesting(context), markers(item_markers) {}
-
-  Nesting nesting;
-  ItemMarkers markers;
-  bool wrote = false;  // some line that is not blank
-};
-
 ItemText::ItemText(std::string marker, std::int32_t width)
     : indent_(marker.size(), ' '),
       prefix_(std::move(marker)),
@@ -213,6 +203,7 @@ bool ItemText::take_block(Block& block) {
 }
 
 std::vector<Line> ItemText::add(Block block, WriteContext& context) {
+  if (in_list_item()) return from_list(list_->add_to_item(std::move(block), context));
   const bool first_block = take_block(block);
   const bool paragraph =
       std::holds_alternative<velmora::Para>(block) || std::holds_alternative<velmora::Plain>(block);
@@ -223,22 +214,35 @@ std::vector<Line> ItemText::add(Block block, WriteContext& context) {
 
 // A list is never a task box.
 void ItemText::open_list(const Block& list, WriteContext& context) {
+  if (in_list_item()) return list_->open_list(list, context);
   list_first_ = blocks_++ == 0;
-  list_ = std::make_unique<OpenList>(context,
-                                     ItemMarkers(list, sequence_.open_list(list), context.options));
+  list_ = std::make_unique<ListText>(list, sequence_.open_list(list), inner_width_, context);
+}
+
+void ItemText::open_list_item() {
+  list_->open_item();
 }
 
 std::vector<Line> ItemText::add_list_item(Blocks item, WriteContext& context) {
-  if (list_->nesting.too_deep()) return {};
-  std::vector<Line> lines =
-      format_item(std::move(item), list_->markers.next(), inner_width_, context);
-  list_->wrote = list_->wrote || writes_text(lines);
-  return behind_marker(std::move(lines), list_first_, false);
+  return from_list(list_->add_item(std::move(item), context));
+}
+
+std::vector<Line> ItemText::close_list_item() {
+  return from_list(list_->close_item());
 }
 
 void ItemText::close_list() {
-  sequence_.close_list(list_->wrote);
+  if (list_->close_inner_list()) return;
+  sequence_.close_list(list_->wrote());
   list_.reset();
+}
+
+bool ItemText::in_list_item() const {
+  return list_ != nullptr && list_->in_item();
+}
+
+std::vector<Line> ItemText::from_list(std::vector<Line> lines) {
+  return behind_marker(std::move(lines), list_first_, false);
 }
 
 // Blocks that write nothing at the start of the item leave its first line

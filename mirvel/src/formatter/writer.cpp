@@ -7,6 +7,7 @@
 
 #include "mirvel/formatter.hpp"
 #include "mirvel/formatter/context.hpp"
+#include "mirvel/formatter/list_text.hpp"
 #include "mirvel/formatter/paragraph.hpp"
 #include "mirvel/unicode_text.hpp"
 #include "velmora/ascii.hpp"
@@ -343,61 +344,42 @@ void Writer::add(velmora::Block block) {
   append_pending_notes();
 }
 
-// A list of the document formatted as format_block formats it, its depth
-// held while it is open.
-struct Writer::OpenList {
-  OpenList(WriteContext& context, ItemMarkers item_markers)
-      : nesting(context), markers(item_markers) {}
-
-  Nesting nesting;
-  ItemMarkers markers;
-  bool wrote = false;            // some line that is not blank
-  std::optional<ItemText> item;  // the item given a block at a time
-};
-
 void Writer::open_list(const Block& list) {
-  const ListMarkers markers = blocks_.open_list(list);
-  list_ = std::make_unique<OpenList>(context_, ItemMarkers(list, markers, context_.options));
+  list_ = std::make_unique<ListText>(list, blocks_.open_list(list), DOCUMENT_WIDTH, context_);
 }
 
 void Writer::add_list_item(Blocks item) {
-  append_item_lines(format_item(std::move(item), list_->markers.next(), DOCUMENT_WIDTH, context_));
+  append(list_->add_item(std::move(item), context_));
   context_.at_document_start = false;
 }
 
 void Writer::open_list_item() {
-  list_->item.emplace(list_->markers.next(), DOCUMENT_WIDTH);
+  list_->open_item();
 }
 
 void Writer::add_to_list_item(Block block) {
-  append_item_lines(list_->item->add(std::move(block), context_));
+  append(list_->add_to_item(std::move(block), context_));
 }
 
 void Writer::close_list_item() {
-  append_item_lines(list_->item->finish());
-  list_->item.reset();
+  append(list_->close_item());
   context_.at_document_start = false;
 }
 
 void Writer::open_item_list(const Block& list) {
-  list_->item->open_list(list, context_);
+  list_->open_list(list, context_);
 }
 
 void Writer::add_item_list_item(Blocks item) {
-  append_item_lines(list_->item->add_list_item(std::move(item), context_));
+  append(list_->add_item(std::move(item), context_));
 }
 
 void Writer::close_item_list() {
-  list_->item->close_list();
-}
-
-void Writer::append_item_lines(const std::vector<Line>& lines) {
-  list_->wrote = list_->wrote || writes_text(lines);
-  append(lines);
+  list_->close_inner_list();
 }
 
 void Writer::close_list() {
-  blocks_.close_list(list_->wrote);
+  blocks_.close_list(list_->wrote());
   list_.reset();
   append_pending_notes();
 }
@@ -410,8 +392,8 @@ struct Writer::OpenQuote {
   Nesting nesting;
   BlockSequence blocks;
   bool given_blocks = false;
-  bool wrote = false;            // some line that is not blank
-  std::optional<OpenList> list;  // given an item at a time, as the quote's blocks are
+  bool wrote = false;              // some line that is not blank
+  std::unique_ptr<ListText> list;  // given an item at a time, as the quote's blocks are
 };
 
 // A quote opens and closes in the document's sequence as a block does.
@@ -437,22 +419,34 @@ void Writer::append_quoted(const std::vector<Line>& lines) {
 }
 
 // The list takes its markers in the quote's sequence of blocks, as the
-// sequence formats a list.
+// sequence formats a list; a list given while it is open is among the
+// blocks of its innermost open item.
 void Writer::open_quote_list(const Block& list) {
+  if (quote_->list != nullptr) return quote_->list->open_list(list, context_);
   quote_->given_blocks = true;
-  const ListMarkers markers = quote_->blocks.open_list(list);
-  quote_->list.emplace(context_, ItemMarkers(list, markers, context_.options));
+  quote_->list = std::make_unique<ListText>(list, quote_->blocks.open_list(list),
+                                            DOCUMENT_WIDTH - QUOTE_INDENT, context_);
 }
 
 void Writer::add_quote_list_item(Blocks item) {
-  const std::vector<Line> lines = format_item(std::move(item), quote_->list->markers.next(),
-                                              DOCUMENT_WIDTH - QUOTE_INDENT, context_);
-  quote_->list->wrote = quote_->list->wrote || writes_text(lines);
-  append_quoted(lines);
+  append_quoted(quote_->list->add_item(std::move(item), context_));
+}
+
+void Writer::open_quote_list_item() {
+  quote_->list->open_item();
+}
+
+void Writer::add_to_quote_list_item(Block block) {
+  append_quoted(quote_->list->add_to_item(std::move(block), context_));
+}
+
+void Writer::close_quote_list_item() {
+  append_quoted(quote_->list->close_item());
 }
 
 void Writer::close_quote_list() {
-  quote_->blocks.close_list(quote_->list->wrote);
+  if (quote_->list->close_inner_list()) return;
+  quote_->blocks.close_list(quote_->list->wrote());
   quote_->list.reset();
 }
 

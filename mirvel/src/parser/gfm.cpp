@@ -636,23 +636,35 @@ class BlockStream {
     }
   }
 
-  // Whether a node is given open, a child at a time: an item of a top-level
-  // list, a list among the blocks of a top-level quote, or a list among the
-  // blocks of such an item, still open, once no later line can change its
-  // first child (a later one follows it, or it is a list given open).
+  // Whether a node is given open, a child at a time: it stands where a node
+  // is given open (see stands_open), it is still open, and no later line can
+  // change its first child (a later one follows it, or it is given open).
   bool given_open(cmark_node* node) const {
-    if (finished() || !cmark_internals::is_open(node)) return false;
-    const cmark_node_type type = node_type(node);
-    cmark_node* parent = cmark_internals::parent(node);
-    cmark_node* grandparent = cmark_internals::parent(parent);
-    const bool of_top_level_block =
-        (type == CMARK_NODE_ITEM || type == CMARK_NODE_LIST) && grandparent == root();
-    const bool of_top_level_item = type == CMARK_NODE_LIST &&
-                                   node_type(parent) == CMARK_NODE_ITEM &&
-                                   cmark_internals::parent(grandparent) == root();
-    if (!of_top_level_block && !of_top_level_item) return false;
+    if (finished() || !cmark_internals::is_open(node) || !stands_open(node)) return false;
     cmark_node* last = cmark_internals::last_child(node);
     return first_child(node) != last || (last != nullptr && given_open(last));
+  }
+
+  // Whether a node below the top level stands where it is given open: an
+  // item of a list whose items are given one at a time (a top-level list, or
+  // a list standing so), or a list among the blocks of an item standing so or
+  // of a top-level quote; fewer than BlockByBlock::OPEN_DEPTHS levels down.
+  bool stands_open(cmark_node* node) const {
+    for (std::size_t depth = 1; depth < BlockByBlock::OPEN_DEPTHS; ++depth) {
+      cmark_node* parent = cmark_internals::parent(node);
+      if (parent == nullptr) return false;
+      const cmark_node_type parent_type = node_type(parent);
+      if (node_type(node) == CMARK_NODE_ITEM) {
+        if (cmark_internals::parent(parent) == root()) return true;
+      } else if (node_type(node) == CMARK_NODE_LIST) {
+        if (parent_type == CMARK_NODE_BLOCK_QUOTE) return cmark_internals::parent(parent) == root();
+        if (parent_type != CMARK_NODE_ITEM) return false;
+      } else {
+        return false;
+      }
+      node = parent;
+    }
+    return false;
   }
 
   static bool given_in_children(cmark_node* block) {

@@ -76,7 +76,22 @@ void ListWriter::add(const velmora::Blocks& item, std::vector<DocumentChild>& ou
   close_item(out);
 }
 
+// The events of an item or a list among an item's blocks are those of the
+// innermost one open: an item whose list has an item open passes them on,
+// marking what the inner list writes as its own content.
+bool ListWriter::in_inner_item() const {
+  return item_list_ != nullptr && item_list_->item_open_;
+}
+
+template <typename Write>
+void ListWriter::in_item_list(std::vector<DocumentChild>& out, const Write& write) {
+  const std::size_t start = out.size();
+  write(*item_list_);
+  mark_item_children(out, start);
+}
+
 void ListWriter::open_item() {
+  if (item_list_ != nullptr) return item_list_->open_item();
   if (!has_items_) {
     // A list instance of its own, counting from the list's start at the
     // list's nesting level.
@@ -84,6 +99,7 @@ void ListWriter::open_item() {
     kind_.num_id = context_.lists.add(markers_of(kind_), level_, start);
     has_items_ = true;
   }
+  item_open_ = true;
   item_blocks_ = 0;
   item_marker_ = TaskMarker::NoMarker;
   item_unnumbered_ = true;
@@ -94,6 +110,9 @@ void ListWriter::open_item() {
 // an empty text before it, as Markdown's "- - a" does; otherwise the inner
 // list's first item would become this item's text.
 void ListWriter::add_to_item(const velmora::Block& block, std::vector<DocumentChild>& out) {
+  if (in_inner_item()) {
+    return in_item_list(out, [&](ListWriter& inner) { inner.add_to_item(block, out); });
+  }
   const std::size_t start = out.size();
   const bool first = take_item_block(block);
   if (first && item_marker_ != TaskMarker::NoMarker) {
@@ -116,6 +135,9 @@ bool ListWriter::take_item_block(const velmora::Block& block) {
 // As add_to_item() converts a list, which opens as append_block() opens any
 // block.
 void ListWriter::open_item_list(const velmora::Block& list, std::vector<DocumentChild>& out) {
+  if (in_inner_item()) {
+    return in_item_list(out, [&](ListWriter& inner) { inner.open_item_list(list, out); });
+  }
   const std::size_t start = out.size();
   if (take_item_block(list)) append_block(velmora::Para{}, context_, out);
   mark_item_children(out, start);
@@ -124,17 +146,26 @@ void ListWriter::open_item_list(const velmora::Block& list, std::vector<Document
 }
 
 void ListWriter::add_item_list_item(const velmora::Blocks& item, std::vector<DocumentChild>& out) {
-  const std::size_t start = out.size();
-  item_list_->add(item, out);
-  mark_item_children(out, start);
+  in_item_list(out, [&](ListWriter& inner) {
+    if (inner.item_list_ != nullptr) {
+      inner.add_item_list_item(item, out);
+    } else {
+      inner.add(item, out);
+    }
+  });
 }
 
 void ListWriter::close_item_list() {
+  if (item_list_->item_list_ != nullptr) return item_list_->close_item_list();
   item_list_->close();
   item_list_.reset();
 }
 
 void ListWriter::close_item(std::vector<DocumentChild>& out) {
+  if (in_inner_item()) {
+    return in_item_list(out, [&](ListWriter& inner) { inner.close_item(out); });
+  }
+  item_open_ = false;
   all_tasks_ = all_tasks_ && item_marker_ != TaskMarker::NoMarker;
   if (item_blocks_ > 0) return;
   const std::size_t start = out.size();

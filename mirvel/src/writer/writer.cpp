@@ -217,22 +217,48 @@ void Writer::add_to_quote(const velmora::Block& block) {
   emit_converted();
 }
 
-// The list opens as append_block() opens a block of the quote.
+// The list opens as append_block() opens a block of the quote; a list
+// given while it is open is among the blocks of its innermost open item.
 void Writer::open_quote_list(const velmora::Block& list) {
+  if (quote_list_) return in_quote([&] { quote_list_->open_item_list(list, converted_); });
   context_.after_quote = false;
   quote_list_.emplace(list, context_);
 }
 
 void Writer::add_quote_list_item(const velmora::Blocks& item) {
-  const std::size_t start = converted_.size();
-  quote_list_->add(item, converted_);
-  quote_->mark(converted_, start);
-  emit_converted();
+  in_quote([&] {
+    if (quote_list_->has_item_list()) {
+      quote_list_->add_item_list_item(item, converted_);
+    } else {
+      quote_list_->add(item, converted_);
+    }
+  });
+}
+
+void Writer::open_quote_list_item() {
+  quote_list_->open_item();
+}
+
+void Writer::add_to_quote_list_item(const velmora::Block& block) {
+  in_quote([&] { quote_list_->add_to_item(block, converted_); });
+}
+
+void Writer::close_quote_list_item() {
+  in_quote([&] { quote_list_->close_item(converted_); });
 }
 
 void Writer::close_quote_list() {
+  if (quote_list_->has_item_list()) return quote_list_->close_item_list();
   quote_list_->close();
   quote_list_.reset();
+}
+
+template <typename Write>
+void Writer::in_quote(const Write& write) {
+  const std::size_t start = converted_.size();
+  write();
+  quote_->mark(converted_, start);
+  emit_converted();
 }
 
 void Writer::close_quote() {

@@ -1,5 +1,6 @@
 // "reformat" gives the formatter each top-level list an item at a time,
-// each table a row at a time and each quote a block at a time: the text is
+// each table a row at a time and each quote a block at a time (and open
+// items and the lists among their blocks so, at every depth): the text is
 // the one the lists, tables and quotes formatted whole give, markers,
 // numbers, task boxes, padded cells, quote marks and the notes of items,
 // cells and quotes included, under every flag.
@@ -8,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -63,6 +65,11 @@ TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
        "- - a\n  - b\n- 1. c\n  2. d\n- [x] \n  - e\n  - f\n\n- - g\n\n  - h\n"},
       {"an item's list after a list", "- a\n- b\n  - c\n  - d\n\n\n- e\n  * f\n"},
       {"notes in an item's list", "- a\n  - b[^n]\n  - c^[inline]\n\nafter\n\n[^n]: The note.\n"},
+      {"lists three deep, items of many blocks at every depth",
+       "- a\n  - b\n\n    c\n    - d\n\n      e\n\n          code\n    - [x] \n\n      f\n  g\n- "
+       "h\n"},
+      {"a quote's list, items of many blocks at every depth",
+       "> - a\n>\n>   b\n>   - c\n>\n>     d\n>     1. e\n>\n>        f\n> - g\n>\n>   h\nlazy\n"},
       {"a long quoted paragraph",
        "> " + std::string(200, 'w') + " words to wrap " + std::string(90, 'x') + "\n"},
   };
@@ -78,40 +85,62 @@ TEST(ItemsAndRows, ReformatOfListsAndTablesIsTheWholeBlocksFormatted) {
   }
 }
 
+// How the formatter is given the items of a document's top-level lists: a
+// block at a time, that and the lists among those blocks an item at a time,
+// or that at every depth, every other item of a list below the top level a
+// block at a time, as the parser gives them.
+enum class Given { ItemBlocks, ListsInItems, AtEveryDepth };
+
+std::vector<velmora::Blocks>* items_of(velmora::Block& block) {
+  if (auto* bullets = std::get_if<velmora::BulletList>(&block)) return &bullets->items;
+  if (auto* ordered = std::get_if<velmora::OrderedList>(&block)) return &ordered->items;
+  return nullptr;
+}
+
+// The blocks of an open item one at a time, and the lists among them as
+// `given` says.
+void give_item_blocks(Writer& writer, velmora::Blocks item, Given given) {
+  for (velmora::Block& block : item) {
+    std::vector<velmora::Blocks>* inner = items_of(block);
+    if (given == Given::ItemBlocks || inner == nullptr) {
+      writer.add_to_list_item(std::move(block));
+      continue;
+    }
+    std::vector<velmora::Blocks> inner_items = std::move(*inner);
+    writer.open_item_list(block);
+    bool in_blocks = given == Given::AtEveryDepth;
+    for (velmora::Blocks& inner_item : inner_items) {
+      if (in_blocks) {
+        writer.open_list_item();
+        give_item_blocks(writer, std::move(inner_item), given);
+        writer.close_list_item();
+      } else {
+        writer.add_item_list_item(std::move(inner_item));
+      }
+      in_blocks = !in_blocks && given == Given::AtEveryDepth;
+    }
+    writer.close_item_list();
+  }
+}
+
 // The text of a document whose top-level lists are given to the formatter
 // an item's block at a time, as the parser gives a list's last item while it
-// is still open, and with `lists_in_items` the lists among those blocks an
-// item at a time.
+// is still open, and the lists among those blocks as `given` says.
 std::string formatted_in_item_blocks(velmora::Pandoc document, const FormatOptions& options,
-                                     bool lists_in_items) {
+                                     Given given) {
   std::string text;
   Writer writer(options, [&text](std::string_view piece) { text += piece; });
   for (velmora::Block& block : document.blocks) {
-    auto* bullets = std::get_if<velmora::BulletList>(&block);
-    auto* ordered = std::get_if<velmora::OrderedList>(&block);
-    if (bullets == nullptr && ordered == nullptr) {
+    std::vector<velmora::Blocks>* items = items_of(block);
+    if (items == nullptr) {
       writer.add(std::move(block));
       continue;
     }
-    std::vector<velmora::Blocks> items = std::move(bullets ? bullets->items : ordered->items);
+    std::vector<velmora::Blocks> taken = std::move(*items);
     writer.open_list(block);
-    for (velmora::Blocks& item : items) {
+    for (velmora::Blocks& item : taken) {
       writer.open_list_item();
-      for (velmora::Block& inner : item) {
-        auto* inner_bullets = std::get_if<velmora::BulletList>(&inner);
-        auto* inner_ordered = std::get_if<velmora::OrderedList>(&inner);
-        if (!lists_in_items || (inner_bullets == nullptr && inner_ordered == nullptr)) {
-          writer.add_to_list_item(std::move(inner));
-          continue;
-        }
-        std::vector<velmora::Blocks> inner_items =
-            std::move(inner_bullets ? inner_bullets->items : inner_ordered->items);
-        writer.open_item_list(inner);
-        for (velmora::Blocks& inner_item : inner_items) {
-          writer.add_item_list_item(std::move(inner_item));
-        }
-        writer.close_item_list();
-      }
+      give_item_blocks(writer, std::move(item), given);
       writer.close_list_item();
     }
     writer.close_list();
@@ -133,15 +162,25 @@ TEST(ItemsAndRows, AnItemGivenABlockAtATimeIsFormattedAsTheItemGivenWhole) {
       {"lists in items", "- a\n  - b\n    - c\n  1. d\n\n  e\n- [x] f\n  - g\n- - h\n  - i\n"},
       {"an item's lists one after another", "- a\n  - b\n\n\n  - c\n\n  * d\n"},
       {"an empty item's list and items", "- a\n  -\n  - <!-- x -->\n  - b\n"},
+      {"lists three and four deep",
+       "- a\n  - b\n\n    c\n    - [x] d\n\n      e\n      1. f\n\n         g\n      2. h\n    - "
+       "i\n"
+       "  - j\n\n    k\n- l\n"},
+      {"deep items opening with lists or blanks",
+       "- a\n  - - b\n\n      c\n    - d\n  - <!-- x -->\n\n    e\n  - [ ] \n    - f\n"},
+      {"lists eight deep",
+       "- a\n  - b\n    - c\n      - d\n        - e\n          - f\n            - g\n              "
+       "- h\n\n"
+       "                i\n              - j\n            - k\n- l\n"},
+      {"notes deep down", "- a\n  - b\n    - c[^n]\n\n      d^[inline]\n\n[^n]: The note.\n"},
   };
   const std::vector<FormatOptions> all = every_flag_combination();
   for (const auto& [name, markdown] : cases) {
     for (const FormatOptions& options : all) {
-      for (const bool lists_in_items : {false, true}) {
-        EXPECT_EQ(formatted_in_item_blocks(pipeline::parse_markdown(markdown, {}), options,
-                                           lists_in_items),
+      for (const Given given : {Given::ItemBlocks, Given::ListsInItems, Given::AtEveryDepth}) {
+        EXPECT_EQ(formatted_in_item_blocks(pipeline::parse_markdown(markdown, {}), options, given),
                   pipeline::format_document(pipeline::parse_markdown(markdown, {}), options))
-            << name << ", flags " << flags_of(options) << ", lists in items " << lists_in_items
+            << name << ", flags " << flags_of(options) << ", given " << static_cast<int>(given)
             << ":\n"
             << markdown;
       }
@@ -153,15 +192,17 @@ TEST(ItemsAndRows, AnItemGivenABlockAtATimeIsFormattedAsTheItemGivenWhole) {
 // while the parser has read a small part of it, and the text is the one the
 // block formatted whole gives.
 TEST(ItemsAndRows, ALongListOrQuoteIsHandedOnAsItIsWritten) {
-  const std::pair<const char*, const char*> units[] = {
-      {"- An item ", " with *emphasis* and $x^2$.\n"},
-      {"  A paragraph of one item ", " with *emphasis* and $x^2$.\n\n"},
-      {"> A paragraph ", " with *emphasis* and $x^2$.\n>\n"},
-      {"> - An item of a quote ", " with *emphasis* and $x^2$.\n"},
-      {"  - An item of an item ", " with *emphasis* and $x^2$.\n"},
+  const std::tuple<const char*, const char*, const char*> units[] = {
+      {"", "- An item ", " with *emphasis* and $x^2$.\n"},
+      {"- An item\n\n", "  A paragraph of one item ", " with *emphasis* and $x^2$.\n\n"},
+      {"", "> A paragraph ", " with *emphasis* and $x^2$.\n>\n"},
+      {"", "> - An item of a quote ", " with *emphasis* and $x^2$.\n"},
+      {"- An item\n\n", "  - An item of an item ", " with *emphasis* and $x^2$.\n"},
+      {"- An item\n  - of a list\n", "    - An item three deep ", " with *emphasis* and $x^2$.\n"},
+      {"> - An item\n", ">\n>   A paragraph of a quote's item ", " with *emphasis* and $x^2$.\n"},
   };
-  for (const auto& [unit, rest] : units) {
-    std::string markdown = std::string_view(unit).starts_with(" ") ? "- An item\n\n" : "";
+  for (const auto& [start, unit, rest] : units) {
+    std::string markdown = start;
     for (int i = 0; markdown.size() < (std::size_t{1} << 23); ++i) {
       markdown += unit + std::to_string(i) + rest;
     }

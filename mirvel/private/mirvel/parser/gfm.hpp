@@ -152,15 +152,19 @@ class BlockByBlock {
   // one given before is released.
   cmark_node* next_grandchild();
   void release_grandchild();
-  // Whether the grandchild given last is a list among the blocks of a list's
-  // last item given open, itself still open, given as soon as its first item
-  // closes: its items come one at a time through next_great_grandchild().
-  bool grandchild_in_children() const { return open_[2] != nullptr; }
-  // The next child of the node given open at `depth` - 1 (0 the top-level
-  // block, 1 its child, 2 a grandchild), as next_child() gives one of the
-  // top-level block; and its release.
+  // The same at any depth below the top level (1 a child, 2 a grandchild):
+  // whether the node given last at `depth` is given open, its children
+  // coming through next_at(depth + 1), as for an item of a list whose items
+  // are given so or a list among the blocks of such an item; the next child
+  // of the node given open at `depth` - 1; and its release.
+  bool in_children_at(std::size_t depth) const {
+    return depth < OPEN_DEPTHS && open_[depth] != nullptr;
+  }
   cmark_node* next_at(std::size_t depth);
   void release_at(std::size_t depth);
+
+  // How many levels down nodes may be given open.
+  static constexpr std::size_t OPEN_DEPTHS = 12;
 
  private:
   // The end of the next piece, at or after `from` + `length`: after a
@@ -202,10 +206,10 @@ class BlockByBlock {
   cmark_node* long_paragraph_ = nullptr;  // given, its inlines in pieces
   std::size_t piece_from_ = 0;            // where its next piece starts
   cmark_node* piece_ = nullptr;           // given last
-  // Given last: a top-level block, a child of it, a grandchild and a
-  // great-grandchild; and those given open, their children one at a time.
-  std::array<cmark_node*, 4> given_{};
-  std::array<cmark_node*, 3> open_{};
+  // Given last at each depth (0 a top-level block, 1 its child and so on);
+  // and those given open, their children one at a time.
+  std::array<cmark_node*, OPEN_DEPTHS + 1> given_{};
+  std::array<cmark_node*, OPEN_DEPTHS> open_{};
 };
 
 // The bytes of text whose block structure parses have read, in the whole

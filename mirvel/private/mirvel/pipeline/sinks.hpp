@@ -49,6 +49,11 @@ class DocxSink {
   void add_to_quote(const velmora::Block& block) { writer_.add_to_quote(block); }
   void open_quote_list(const velmora::Block& list) { writer_.open_quote_list(list); }
   void add_quote_list_item(const velmora::Blocks& item) { writer_.add_quote_list_item(item); }
+  void open_quote_list_item() { writer_.open_quote_list_item(); }
+  void add_to_quote_list_item(const velmora::Block& block) {
+    writer_.add_to_quote_list_item(block);
+  }
+  void close_quote_list_item() { writer_.close_quote_list_item(); }
   void close_quote_list() { writer_.close_quote_list(); }
   void close_quote() { writer_.close_quote(); }
   // A top-level table a row at a time (writer::Writer::open_table).

@@ -43,13 +43,25 @@ class ListWriter {
   void add_to_item(const velmora::Block& block, std::vector<DocumentChild>& out);
   void close_item(std::vector<DocumentChild>& out);
   // A list among the open item's blocks an item at a time: open, its items,
-  // close are the block add_to_item() takes.
+  // close are the block add_to_item() takes. Its items may come a block at
+  // a time too, and lists among their blocks so, at any depth: these calls
+  // and the item's three above are those of the innermost list or item
+  // open.
   void open_item_list(const velmora::Block& list, std::vector<DocumentChild>& out);
   void add_item_list_item(const velmora::Blocks& item, std::vector<DocumentChild>& out);
   void close_item_list();
+  // Whether a list among the open item's blocks is open.
+  bool has_item_list() const { return item_list_ != nullptr; }
   void close();
 
  private:
+  // Whether the list of the open item has an item open, which the events
+  // of an item go to.
+  bool in_inner_item() const;
+  // What `write` appends through the list of the open item, marked as the
+  // item's content.
+  template <typename Write>
+  void in_item_list(std::vector<DocumentChild>& out, const Write& write);
   // Marks the children of the open item from `start` on, its first one as
   // the item's first paragraph.
   void mark_item_children(std::vector<DocumentChild>& out, std::size_t start);
@@ -61,6 +73,7 @@ class ListWriter {
   std::uint64_t level_;
   bool all_tasks_ = true;
   bool has_items_ = false;
+  bool item_open_ = false;
   // The open item: the blocks it was given, its marker, which its first
   // block tells, and whether its first child is still to come.
   std::size_t item_blocks_ = 0;
