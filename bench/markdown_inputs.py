@@ -25,6 +25,10 @@ QUOTED_ITEM = "> - an item of a long list in a quote\n"
 # And one list of many items in a list item, likewise.
 ITEM_LIST_HEAD = "- An item holding a list\n"
 ITEM_LIST_ITEM = "  - an item of a long list in an item\n"
+# Many short lists, each of an item (and one of a nested list): each list
+# has a list instance of its own in the numbering part.
+SHORT_LIST = "- an item of a short list\n\nA paragraph between lists.\n\n"
+NESTED_SHORT_LIST = "- an item of a short list\n  - and of its nested list\n\nA paragraph.\n\n"
 # And one list of many items three deep, and one item of many paragraphs in
 # a list in an item and in a quote's list, likewise at every depth.
 DEEP_LIST_HEAD = "- An item holding a list\n  - holding another\n"

@@ -7,8 +7,9 @@ Builds inputs of about MEGABYTES each: one line of words, emphasis and
 formulas, as many short paragraphs of the same, one line of emphasis and
 links, one long code block, one long list, one long table, one long quote,
 one list item of many paragraphs, one long list in a quote and in an item,
-one long list three deep, one item of many paragraphs in a list in an item
-and in a quote's list, and many link definitions a paragraph apart. It runs the host's "write" and
+many short lists (with a nested list each or without), one long list three
+deep, one item of many paragraphs in a list in an item and in a quote's
+list, and many link definitions a paragraph apart. It runs the host's "write" and
 "reformat" on each under wait4, and prints the peak resident memory of the
 process, its ratio to the input's size (the goal: 4 or less) and the
 processor time. The package written from the long line is listed too: its
@@ -26,8 +27,9 @@ import zipfile
 from markdown_inputs import (CODE_LINE, DEEP_LIST_HEAD, DEEP_LIST_ITEM, INNER_ITEM_HEAD,
                              INNER_ITEM_PARAGRAPH, ITEM_HEAD, ITEM_LIST_HEAD, ITEM_LIST_ITEM,
                              ITEM_PARAGRAPH, LINE_UNIT, LINK_DEFINITION, LINK_UNIT, LIST_ITEM,
-                             PARAGRAPH, QUOTE_PARAGRAPH, QUOTED_ITEM, QUOTED_ITEM_HEAD,
-                             QUOTED_ITEM_PARAGRAPH, TABLE_HEAD, TABLE_ROW, write_input)
+                             NESTED_SHORT_LIST, PARAGRAPH, QUOTE_PARAGRAPH, QUOTED_ITEM,
+                             QUOTED_ITEM_HEAD, QUOTED_ITEM_PARAGRAPH, SHORT_LIST, TABLE_HEAD,
+                             TABLE_ROW, write_input)
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 MEGABYTES = int(sys.argv[2]) if len(sys.argv) > 2 else 100
@@ -41,6 +43,8 @@ SHAPES = {"one long line": (LINE_UNIT, "\n", ""), "short paragraphs": (PARAGRAPH
           "a long item": (ITEM_PARAGRAPH, "", ITEM_HEAD),
           "a list in a quote": (QUOTED_ITEM, "", ""),
           "a list in an item": (ITEM_LIST_ITEM, "", ITEM_LIST_HEAD),
+          "short lists": (SHORT_LIST, "", ""),
+          "nested short lists": (NESTED_SHORT_LIST, "", ""),
           "a list three deep": (DEEP_LIST_ITEM, "", DEEP_LIST_HEAD),
           "an inner item": (INNER_ITEM_PARAGRAPH, "", INNER_ITEM_HEAD),
           "a quote's item": (QUOTED_ITEM_PARAGRAPH, "", QUOTED_ITEM_HEAD),

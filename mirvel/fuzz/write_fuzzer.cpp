@@ -77,7 +77,8 @@ void check_package(const ooxpack::documents::xml_docx::XMLDocx& package) {
   check("word/_rels/document.xml.rels", package.document_rels);
   check("word/settings.xml", package.settings);
   check("word/fontTable.xml", package.font_table);
-  check("word/numbering.xml", package.numberings);
+  check("word/numbering.xml",
+        package.numberings_spool ? package.numberings_spool->read() : package.numberings);
   check("word/footnotes.xml",
         package.footnotes_spool ? package.footnotes_spool->read() : package.footnotes);
   if (package.footnote_rels) check("word/_rels/footnotes.xml.rels", *package.footnote_rels);

@@ -21,6 +21,7 @@
 #include "mirvel/writer/reference_docx.hpp"
 #include "mirvel/writer/reference_parts.hpp"
 #include "ooxpack/reader.hpp"
+#include "ooxpack/reader/numberings.hpp"
 #include "ooxpack/zipper.hpp"
 #include "velmora/error.hpp"
 #include "writer_support.hpp"
@@ -200,7 +201,7 @@ struct InstanceShown {
 };
 
 InstanceShown instance_of(const Docx& docx, const std::string& num_id) {
-  const auto& part = docx.numberings();
+  const auto part = ooxpack::reader::numberings::from_xml(docx.numberings().build());
   for (const auto& instance : part.numberings) {
     if (std::to_string(instance.num_id) != num_id) continue;
     for (const auto& definition : part.abstract_numberings) {
@@ -320,8 +321,12 @@ TEST_F(WriterTemplate, KeepsStylesAndTheListsTheyUseButNotTheBody) {
   Docx docx = write_blocks(std::move(blocks), path);
   EXPECT_EQ(std::get<Paragraph>(docx.document().children[0]).property.style(), "Zitat");
   EXPECT_EQ(body_numbering(docx), (Shown{"p", "101"}));  // 100 belongs to the template
+  // The template's instance and the one for paragraphs inside items, and the
+  // written list's.
   const auto& numberings = docx.numberings();
-  ASSERT_EQ(numberings.numberings.size(), 3u);
+  ASSERT_EQ(numberings.numberings.size(), 2u);
+  ASSERT_EQ(numberings.restarts.size(), 1u);
+  EXPECT_EQ(numberings.restarts[0].num_id, 101u);
   EXPECT_EQ(numberings.numberings[0].num_id, 100u);
   EXPECT_GT(numberings.numberings[0].abstract_num_id, 1000u);  // moved off the built-in id 1
   EXPECT_EQ(numberings.abstract_numberings[0].abstract_num_id,
@@ -447,7 +452,8 @@ TEST(WriterDocuments, LaterDocumentsStartOnANewPageAndContinueTheCounters) {
 std::string package_text(const ooxpack::documents::xml_docx::XMLDocx& p) {
   std::string all = p.content_type + p.rels + p.doc_props.app + p.doc_props.core + p.styles +
                     p.document + (p.document_spool ? p.document_spool->read() : "") + p.comments +
-                    p.document_rels + p.settings + p.font_table + p.numberings + p.footnotes +
+                    p.document_rels + p.settings + p.font_table + p.numberings +
+                    (p.numberings_spool ? p.numberings_spool->read() : "") + p.footnotes +
                     (p.footnotes_spool ? p.footnotes_spool->read() : "") +
                     p.footnote_rels.value_or("-") + p.endnotes + p.theme.value_or("-");
   for (const auto& [name, bytes] : p.media) all += name + std::string(bytes.begin(), bytes.end());

@@ -7,6 +7,7 @@
 #include "mirvel/writer.hpp"
 #include "mirvel/writer/lists.hpp"
 #include "mirvel/writer/numbering.hpp"
+#include "ooxpack/reader/numberings.hpp"
 #include "writer_support.hpp"
 
 namespace mirvel::writer {
@@ -33,11 +34,12 @@ velmora::Blocks task(const std::string& box, std::string_view text) {
 // The list of every paragraph and its level: the markers and start number of
 // its list instance ("decimal5/0"), "1000/1" for a paragraph inside an item,
 // "table" for a table. The instances the conversion made are taken from the
-// fixture's list instances.
+// fixture's list instances, as the numbering part written of them reads.
 std::vector<std::string> numbering_of(const std::vector<DocumentChild>& children,
                                       WriterFixture& fixture) {
-  ooxpack::documents::numberings::Numberings part;
-  fixture.context.lists.add_to(part);
+  ooxpack::documents::numberings::Numberings written;
+  fixture.context.lists.add_to(written);
+  const auto part = ooxpack::reader::numberings::from_xml(written.build());
   auto markers = [&part](std::uint64_t num_id) -> std::string {
     if (num_id == IN_ITEM) return "1000";
     for (const auto& instance : part.numberings) {

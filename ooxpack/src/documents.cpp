@@ -371,12 +371,32 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
   out_.document_rels = docx.document_rels.build();
   out_.settings = docx.settings.build();
   out_.font_table = docx.font_table.build();
-  out_.numberings = docx.numberings().build();
+  finish_numbering(docx);
   finish_footnotes(docx);
   if (docx.footnote_rels) out_.footnote_rels = docx.footnote_rels->build();
   out_.endnotes = docx.endnotes().build();
   out_.theme = docx.theme;
   return std::move(out_);
+}
+
+// The numbering part, moved to a spool a megabyte at a time once it passes
+// one where the document part is spooled: a long document of many lists has
+// an instance for each. The instances go once written.
+void PackageWriter::finish_numbering(Docx& docx) {
+  constexpr std::size_t SPOOLED_FROM = std::size_t{1} << 20;
+  xml_builder::Buffer part;
+  docx.numberings().write_into(part, [this](xml_builder::Buffer& written) {
+    if (!out_.document_spool || written.size() < SPOOLED_FROM) return;
+    if (!out_.numberings_spool) out_.numberings_spool.emplace();
+    out_.numberings_spool->append(written.view());
+    written.clear();
+  });
+  std::vector<numberings::Numberings::Restart>().swap(docx.numberings().restarts);
+  if (out_.numberings_spool) {
+    out_.numberings_spool->append(part.view());
+  } else {
+    out_.numberings = std::string(part.view());
+  }
 }
 
 // The footnotes part: the notes written as they came, then those of `docx`.

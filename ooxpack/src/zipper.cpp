@@ -75,6 +75,7 @@ std::vector<Entry> package_entries(const XMLDocx& package) {
   file("word/fontTable.xml", bytes_of(package.font_table));
   file("word/comments.xml", bytes_of(package.comments));
   file("word/numbering.xml", bytes_of(package.numberings));
+  if (package.numberings_spool) entries.back().spool = &*package.numberings_spool;
   file("word/footnotes.xml", bytes_of(package.footnotes));
   if (package.footnotes_spool) entries.back().spool = &*package.footnotes_spool;
   file("word/endnotes.xml", bytes_of(package.endnotes));
@@ -251,7 +252,8 @@ std::optional<ZipError> check_limits(std::span<const EntryInfo> entries) {
 std::optional<ZipError> zip(int fd, XMLDocx package) {
   std::vector<Entry> entries = package_entries(package);
   // A spool that lost bytes cannot be stored: nothing is written.
-  for (const auto* spooled : {&package.document_spool, &package.footnotes_spool}) {
+  for (const auto* spooled :
+       {&package.document_spool, &package.footnotes_spool, &package.numberings_spool}) {
     if (*spooled && (*spooled)->error()) {
       ::close(fd);
       return io_error(*(*spooled)->error());

@@ -158,7 +158,7 @@ std::string concatenated(const xml_docx::XMLDocx& p) {
   part("word/_rels/document.xml.rels", p.document_rels);
   part("word/settings.xml", p.settings);
   part("word/fontTable.xml", p.font_table);
-  part("word/numbering.xml", p.numberings);
+  part("word/numbering.xml", p.numberings_spool ? p.numberings_spool->read() : p.numberings);
   part("word/footnotes.xml", p.footnotes_spool ? p.footnotes_spool->read() : p.footnotes);
   part("word/endnotes.xml", p.endnotes);
   return all;
@@ -357,6 +357,36 @@ TEST(PackageAssembly, NotesWrittenAsTheyComeWriteTheSamePackage) {
     EXPECT_EQ(built.media, expected.media);
     EXPECT_EQ(built.footnote_rels, expected.footnote_rels);
     EXPECT_EQ(streamed.footnote_rels, whole.footnote_rels);
+  }
+}
+
+// A list instance held as a restart is written as the Numbering of its one
+// level override; and a numbering part of very many, where the document part
+// is spooled, goes to a spool of its own byte for byte, the restarts let go.
+TEST(PackageAssembly, ListInstancesHeldAsRestartsAreWrittenAsTheirNumberings) {
+  Docx as_numberings;
+  Docx as_restarts;
+  for (std::uint64_t i = 0; i < 30000; ++i) {
+    const std::uint64_t num_id = 100 + i;
+    const std::uint64_t definition = i % 3 == 0 ? 7 : 8;
+    numbering::Numbering instance(num_id, definition);
+    instance.level_overrides.push_back({i % 9, i % 5});
+    as_numberings.numberings().numberings.push_back(std::move(instance));
+    as_restarts.numberings().restarts.push_back({num_id, definition, i % 9, i % 5});
+  }
+  const std::string expected = as_numberings.numberings().build();
+  EXPECT_EQ(as_restarts.numberings().build(), expected);
+  ASSERT_GT(expected.size(), std::size_t{2} << 20);
+
+  using Part = PackageWriter::DocumentPart;
+  for (const Part where : {Part::InMemory, Part::Spooled}) {
+    const bool spooled = where == Part::Spooled;
+    Docx docx;
+    docx.numberings().restarts = as_restarts.numberings().restarts;
+    const xml_docx::XMLDocx built = PackageWriter(where).finish(docx);
+    EXPECT_EQ(built.numberings_spool.has_value(), spooled);
+    EXPECT_EQ(spooled ? built.numberings_spool->read() : built.numberings, expected) << spooled;
+    EXPECT_TRUE(docx.numberings().restarts.empty());
   }
 }
 

@@ -7,10 +7,11 @@ Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 For each shape of input (one long line of words, emphasis and formulas,
 many short paragraphs of the same, one long code block, one long list, one
 long table, one long quote, one long list item, one long list in a quote or
-in an item, one long list three deep, one long item in a list in an item or
-in a quote's list, many headings of one text, a line of inline notes, paragraphs
-each with a note, a note defined again after each reference, and many link
-definitions of labels of their own), at two sizes (SMALL and LARGE bytes),
+in an item, many short lists (with nested lists or without), one long list
+three deep, one long item in a list in an item or in a quote's list, many
+headings of one text, a line of inline notes, paragraphs each with a note,
+a note defined again after each reference, and many link definitions of
+labels of their own), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
 input costs, the start-up and the libraries' memory cancelling out. A road
@@ -58,6 +59,13 @@ BOUNDS = {
     ("reformat", "one long list in an item"): 4.0,
     # And so at every depth: a list among an open item's blocks has its
     # last item open a block at a time, and the lists among that item's.
+    # Each list of the document has a list instance of its own, held in a
+    # few bytes until the numbering part is written, into a spool as the
+    # document part is.
+    ("write", "many short lists"): 4.0,
+    ("reformat", "many short lists"): 4.0,
+    ("write", "many short lists with nested lists"): 4.0,
+    ("reformat", "many short lists with nested lists"): 4.0,
     ("write", "one long list three deep"): 4.0,
     ("reformat", "one long list three deep"): 4.0,
     ("write", "one long item in a list in an item"): 4.0,
@@ -108,8 +116,8 @@ def main():
                                  ITEM_LIST_HEAD, ITEM_LIST_ITEM, ITEM_PARAGRAPH, LINE_UNIT,
                                  LINK_DEFINITION, LIST_ITEM, NOTE_PARAGRAPH, NOTE_UNIT, PARAGRAPH,
                                  QUOTE_PARAGRAPH, QUOTED_ITEM, QUOTED_ITEM_HEAD,
-                                 QUOTED_ITEM_PARAGRAPH, REDEFINED_NOTE, TABLE_HEAD, TABLE_ROW,
-                                 write_input)
+                                 QUOTED_ITEM_PARAGRAPH, NESTED_SHORT_LIST, REDEFINED_NOTE,
+                                 SHORT_LIST, TABLE_HEAD, TABLE_ROW, write_input)
     # Each shape: its repeated unit, its end and its head.
     shapes = {
         "one long line": (LINE_UNIT, "\n", ""),
@@ -121,6 +129,8 @@ def main():
         "one long item": (ITEM_PARAGRAPH, "", ITEM_HEAD),
         "one long list in a quote": (QUOTED_ITEM, "", ""),
         "one long list in an item": (ITEM_LIST_ITEM, "", ITEM_LIST_HEAD),
+        "many short lists": (SHORT_LIST, "", ""),
+        "many short lists with nested lists": (NESTED_SHORT_LIST, "", ""),
         "one long list three deep": (DEEP_LIST_ITEM, "", DEEP_LIST_HEAD),
         "one long item in a list in an item": (INNER_ITEM_PARAGRAPH, "", INNER_ITEM_HEAD),
         "one long item in a quote's list": (QUOTED_ITEM_PARAGRAPH, "", QUOTED_ITEM_HEAD),

@@ -95,16 +95,20 @@ std::uint64_t ListInstances::next_free_id() {
 
 std::uint64_t ListInstances::add(Kind kind, std::uint64_t level, std::uint64_t start) {
   const std::uint64_t id = next_free_id();
-  instances_.push_back(Instance{id, kind, level, start});
+  instances_.push_back({.num_id = id, .level = level, .start = start});
+  kinds_.push_back(kind);
   return id;
 }
 
 // Searched from the end: a list's instance is set as the list closes, with
 // only the instances of its nested lists after it.
 void ListInstances::set_kind(std::uint64_t id, Kind kind) {
-  const auto found = std::find_if(instances_.rbegin(), instances_.rend(),
-                                  [id](const Instance& instance) { return instance.id == id; });
-  if (found != instances_.rend()) found->kind = kind;
+  for (std::size_t i = instances_.size(); i-- > 0;) {
+    if (instances_[i].num_id == id) {
+      kinds_[i] = kind;
+      return;
+    }
+  }
 }
 
 // The definition of a kind takes the next free id when its first list is
@@ -112,18 +116,17 @@ void ListInstances::set_kind(std::uint64_t id, Kind kind) {
 // instances of one definition would otherwise count on from each other.
 void ListInstances::add_to(Numberings& part) {
   std::map<Kind, std::uint64_t> definitions;
-  for (const Instance& instance : instances_) {
-    auto [at, added] = definitions.try_emplace(instance.kind, 0);
+  for (std::size_t i = 0; i < instances_.size(); ++i) {
+    auto [at, added] = definitions.try_emplace(kinds_[i], 0);
     if (added) {
       at->second = next_free_id();
-      part.abstract_numberings.push_back(definition_of(instance.kind, at->second));
+      part.abstract_numberings.push_back(definition_of(kinds_[i], at->second));
     }
-    el::numbering::Numbering numbering(instance.id, at->second);
-    numbering.level_overrides.push_back(
-        el::level_override::LevelOverride{instance.level, instance.start});
-    part.numberings.push_back(std::move(numbering));
+    instances_[i].abstract_num_id = at->second;
   }
-  instances_.clear();
+  part.restarts = std::move(instances_);
+  instances_ = {};
+  std::vector<Kind>().swap(kinds_);
 }
 
 }  // namespace mirvel::writer

@@ -93,6 +93,7 @@ class PackageWriter {
   [[noreturn]] static void refuse_pictures(std::size_t room);
   void drain_document();
   void drain_footnotes();
+  void finish_numbering(Docx& docx);
   void finish_footnotes(Docx& docx);
 
   xml_docx::XMLDocx out_;

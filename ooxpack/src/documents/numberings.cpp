@@ -75,17 +75,29 @@ Numberings Numberings::add_numbering(elements::numbering::Numbering value) && {
 // The abstract definitions before the list instances, as the schema orders
 // them, the built-in ones first in each.
 void Numberings::write_into(xml_builder::Buffer& out) const {
+  write_into(out, [](xml_builder::Buffer&) {});
+}
+
+// The part always holds the two built-in lists, so it never ends empty.
+void Numberings::write_into(xml_builder::Buffer& out,
+                            const std::function<void(xml_builder::Buffer&)>& hand_on) const {
   using elements::numbering::Numbering;
   using xml_builder::append_part_child;
   using xml_builder::PartRoot;
-  const std::size_t content = xml_builder::begin_part(out, PartRoot::Numbering);
+  xml_builder::begin_part(out, PartRoot::Numbering);
   append_part_child(out, create_numbering_decimal(1));
   append_part_child(out, create_numbering_bullet(2));
   for (const AbstractNumbering& list : abstract_numberings) append_part_child(out, list);
   append_part_child(out, Numbering(1, 1));
   append_part_child(out, Numbering(2, 2));
   for (const Numbering& list : numberings) append_part_child(out, list);
-  xml_builder::end_part(out, content, PartRoot::Numbering);
+  for (const Restart& restart : restarts) {
+    Numbering list(restart.num_id, restart.abstract_num_id);
+    list.level_overrides.push_back({restart.level, restart.start});
+    append_part_child(out, list);
+    hand_on(out);
+  }
+  xml_builder::end_part(out, PartRoot::Numbering);
 }
 std::string Numberings::build() const {
   return xml_builder::written(*this);

@@ -24,7 +24,7 @@ std::vector<std::uint64_t> replace_numbering(ooxpack::documents::Docx& docx);
 class ListInstances {
  public:
   // The kind of markers a list shows.
-  enum class Kind { Decimal, Bullet, Task };
+  enum class Kind : std::uint8_t { Decimal, Bullet, Task };
 
   explicit ListInstances(const std::vector<std::uint64_t>& taken);
 
@@ -33,19 +33,16 @@ class ListInstances {
   // The markers of instance `id`, added before, once they are known.
   void set_kind(std::uint64_t id, Kind kind);
 
-  // Adds the definitions and instances of the lists to the part.
+  // Moves the definitions and instances of the lists into the part.
   void add_to(ooxpack::documents::numberings::Numberings& part);
 
  private:
   std::uint64_t next_free_id();
 
-  struct Instance {
-    std::uint64_t id;
-    Kind kind;
-    std::uint64_t level;
-    std::uint64_t start;
-  };
-  std::vector<Instance> instances_;
+  // The instances, their definitions still to be given, and the kind of
+  // each: a document of many lists holds them compactly.
+  std::vector<ooxpack::documents::numberings::Numberings::Restart> instances_;
+  std::vector<Kind> kinds_;
   std::set<std::uint64_t> taken_;
   std::uint64_t next_id_ = 99;
 };

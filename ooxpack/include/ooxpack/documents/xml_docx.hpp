@@ -25,7 +25,9 @@ struct XMLDocx {
   std::string document_rels;  // word/_rels/document.xml.rels
   std::string settings;       // word/settings.xml
   std::string font_table;     // word/fontTable.xml
-  std::string numberings;     // word/numbering.xml
+  std::string numberings;     // word/numbering.xml, unless spooled
+  // word/numbering.xml instead of `numberings`, when it was written to a spool.
+  std::optional<spool::Spool> numberings_spool;
   // (media file name, file bytes), stored under word/media/ in this order.
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> media;
   std::string footnotes;  // word/footnotes.xml, unless spooled
