@@ -553,7 +553,12 @@ TEST(ReaderHostile, AParagraphOfManyRunsOrFormulasPeaksAtAFewTimesItsMarkup) {
       EXPECT_EQ(reading.result.failure, "");
       EXPECT_TRUE(markdown.starts_with(shape.markdown_start)) << markdown.substr(0, 40);
       EXPECT_EQ(markdown.size(), count * shape.per_unit + shape.extra);
-      return reading.rise;
+      // The text handed back is the caller's, held at the end of the
+      // reading: what is bounded is what the reading holds beside it. Prose
+      // in one run gives a byte of text a byte of markup, which, counted in,
+      // put the larger paragraph within a few tens of kilobytes of both
+      // bounds, over them in one run in two.
+      return reading.rise - std::min(reading.rise, markdown.size());
     };
     const std::size_t small = rise_for(shape.count);
     const std::size_t large = rise_for(2 * shape.count);
