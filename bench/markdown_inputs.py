@@ -48,6 +48,30 @@ REDEFINED_NOTE = "Text[^n].\n\n[^n]: The note.\n\n"
 # copy's number), a paragraph apart.
 LINK_DEFINITION = "[label {}]: https://example.com/a/path/to/page/{}\n\n"
 
+# Each shape of input by its name: its repeated unit, its end and its head.
+SHAPES = {
+    "one long line": (LINE_UNIT, "\n", ""),
+    "many short paragraphs": (PARAGRAPH, "", ""),
+    "a line of links": (LINK_UNIT, "\n", ""),
+    "one long code block": (CODE_LINE, "", ""),
+    "one long list": (LIST_ITEM, "", ""),
+    "one long table": (TABLE_ROW, "", TABLE_HEAD),
+    "one long quote": (QUOTE_PARAGRAPH, "", ""),
+    "one long item": (ITEM_PARAGRAPH, "", ITEM_HEAD),
+    "one long list in a quote": (QUOTED_ITEM, "", ""),
+    "one long list in an item": (ITEM_LIST_ITEM, "", ITEM_LIST_HEAD),
+    "many short lists": (SHORT_LIST, "", ""),
+    "many short lists with nested lists": (NESTED_SHORT_LIST, "", ""),
+    "one long list three deep": (DEEP_LIST_ITEM, "", DEEP_LIST_HEAD),
+    "one long item in a list in an item": (INNER_ITEM_PARAGRAPH, "", INNER_ITEM_HEAD),
+    "one long item in a quote's list": (QUOTED_ITEM_PARAGRAPH, "", QUOTED_ITEM_HEAD),
+    "many headings of one text": (HEADING, "", ""),
+    "one line of notes": (NOTE_UNIT, "\n", ""),
+    "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),
+    "a note defined again and again": (REDEFINED_NOTE, "", ""),
+    "many link definitions": (LINK_DEFINITION, "[label 0]\n", ""),
+}
+
 
 def write_input(path, unit, end, size, head=""):
     """Writes `head`, the unit repeated to about `size` bytes, then `end`, a

@@ -3,16 +3,13 @@
 
 Usage: bench/markdown_memory.py [BUILD_DIR] [MEGABYTES]   (default: build, 100)
 
-Builds inputs of about MEGABYTES each: one line of words, emphasis and
-formulas, as many short paragraphs of the same, one line of emphasis and
-links, one long code block, one long list, one long table, one long quote,
-one list item of many paragraphs, one long list in a quote and in an item,
-many short lists (with a nested list each or without), one long list three
-deep, one item of many paragraphs in a list in an item and in a quote's
-list, and many link definitions a paragraph apart. It runs the host's "write" and
-"reformat" on each under wait4, and prints the peak resident memory of the
-process, its ratio to the input's size (the goal: 4 or less) and the
-processor time. The package written from the long line is listed too: its
+Builds inputs of about MEGABYTES each, one of each shape of
+`markdown_inputs.SHAPES` (a long line of words, emphasis and formulas or of
+links, short paragraphs, long code blocks, lists, tables, quotes and items,
+lists and items nested in them, many short lists, headings, notes and link
+definitions). It runs the host's "write" and "reformat" on each under
+wait4, and prints the peak resident memory of the process, its ratio to
+the input's size (the goal: 4 or less) and the processor time. The package written from the long line is listed too: its
 document part is as large as the line's runs and formulas make it, stored as
 every entry of the package is.
 """
@@ -24,31 +21,11 @@ import tempfile
 import time
 import zipfile
 
-from markdown_inputs import (CODE_LINE, DEEP_LIST_HEAD, DEEP_LIST_ITEM, INNER_ITEM_HEAD,
-                             INNER_ITEM_PARAGRAPH, ITEM_HEAD, ITEM_LIST_HEAD, ITEM_LIST_ITEM,
-                             ITEM_PARAGRAPH, LINE_UNIT, LINK_DEFINITION, LINK_UNIT, LIST_ITEM,
-                             NESTED_SHORT_LIST, PARAGRAPH, QUOTE_PARAGRAPH, QUOTED_ITEM,
-                             QUOTED_ITEM_HEAD, QUOTED_ITEM_PARAGRAPH, SHORT_LIST, TABLE_HEAD,
-                             TABLE_ROW, write_input)
+from markdown_inputs import SHAPES, write_input
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 MEGABYTES = int(sys.argv[2]) if len(sys.argv) > 2 else 100
 HOST = os.path.join(BUILD, "mirvel/host/mirvel")
-
-# Each shape: its unit, its end and its head.
-SHAPES = {"one long line": (LINE_UNIT, "\n", ""), "short paragraphs": (PARAGRAPH, "", ""),
-          "a line of links": (LINK_UNIT, "\n", ""), "a code block": (CODE_LINE, "", ""),
-          "a long list": (LIST_ITEM, "", ""), "a long table": (TABLE_ROW, "", TABLE_HEAD),
-          "a long quote": (QUOTE_PARAGRAPH, "", ""),
-          "a long item": (ITEM_PARAGRAPH, "", ITEM_HEAD),
-          "a list in a quote": (QUOTED_ITEM, "", ""),
-          "a list in an item": (ITEM_LIST_ITEM, "", ITEM_LIST_HEAD),
-          "short lists": (SHORT_LIST, "", ""),
-          "nested short lists": (NESTED_SHORT_LIST, "", ""),
-          "a list three deep": (DEEP_LIST_ITEM, "", DEEP_LIST_HEAD),
-          "an inner item": (INNER_ITEM_PARAGRAPH, "", INNER_ITEM_HEAD),
-          "a quote's item": (QUOTED_ITEM_PARAGRAPH, "", QUOTED_ITEM_HEAD),
-          "link definitions": (LINK_DEFINITION, "[label 0]\n", "")}
 
 
 def run(argv):
@@ -70,13 +47,13 @@ def main():
             for command in ("write", "reformat"):
                 output = os.path.join(tmp, "out.docx" if command == "write" else "out.md")
                 peak, cpu, wall = run([HOST, command, markdown, output, tmp])
-                print(f"{shape:<17} {command:<9} input {size / 1e6:6.1f} MB  "
+                print(f"{shape:<34} {command:<9} input {size / 1e6:6.1f} MB  "
                       f"peak {peak / 2**20:8.1f} MiB  peak/input {peak / size:5.2f}  "
                       f"cpu {cpu:6.2f} s  wall {wall:6.2f} s")
                 if command == "write" and shape == "one long line":
                     with zipfile.ZipFile(output) as package:
                         part = package.getinfo("word/document.xml")
-                        print(f"{'':<17} {'':<9} word/document.xml {part.file_size / 1e6:.1f} MB, "
+                        print(f"{'':<34} {'':<9} word/document.xml {part.file_size / 1e6:.1f} MB, "
                               f"method {part.compress_type} (0: stored)")
             os.remove(markdown)
 

@@ -111,35 +111,9 @@ def main():
         sys.exit(__doc__)
     host, bench = sys.argv[1], sys.argv[2]
     sys.path.insert(0, bench)
-    from markdown_inputs import (CODE_LINE, DEEP_LIST_HEAD, DEEP_LIST_ITEM,  # noqa: E402
-                                 HEADING, INNER_ITEM_HEAD, INNER_ITEM_PARAGRAPH, ITEM_HEAD,
-                                 ITEM_LIST_HEAD, ITEM_LIST_ITEM, ITEM_PARAGRAPH, LINE_UNIT,
-                                 LINK_DEFINITION, LIST_ITEM, NOTE_PARAGRAPH, NOTE_UNIT, PARAGRAPH,
-                                 QUOTE_PARAGRAPH, QUOTED_ITEM, QUOTED_ITEM_HEAD,
-                                 QUOTED_ITEM_PARAGRAPH, NESTED_SHORT_LIST, REDEFINED_NOTE,
-                                 SHORT_LIST, TABLE_HEAD, TABLE_ROW, write_input)
-    # Each shape: its repeated unit, its end and its head.
-    shapes = {
-        "one long line": (LINE_UNIT, "\n", ""),
-        "many short paragraphs": (PARAGRAPH, "", ""),
-        "one long code block": (CODE_LINE, "", ""),
-        "one long list": (LIST_ITEM, "", ""),
-        "one long table": (TABLE_ROW, "", TABLE_HEAD),
-        "one long quote": (QUOTE_PARAGRAPH, "", ""),
-        "one long item": (ITEM_PARAGRAPH, "", ITEM_HEAD),
-        "one long list in a quote": (QUOTED_ITEM, "", ""),
-        "one long list in an item": (ITEM_LIST_ITEM, "", ITEM_LIST_HEAD),
-        "many short lists": (SHORT_LIST, "", ""),
-        "many short lists with nested lists": (NESTED_SHORT_LIST, "", ""),
-        "one long list three deep": (DEEP_LIST_ITEM, "", DEEP_LIST_HEAD),
-        "one long item in a list in an item": (INNER_ITEM_PARAGRAPH, "", INNER_ITEM_HEAD),
-        "one long item in a quote's list": (QUOTED_ITEM_PARAGRAPH, "", QUOTED_ITEM_HEAD),
-        "many headings of one text": (HEADING, "", ""),
-        "one line of notes": (NOTE_UNIT, "\n", ""),
-        "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),
-        "a note defined again and again": (REDEFINED_NOTE, "", ""),
-        "many link definitions": (LINK_DEFINITION, "[label 0]\n", ""),
-    }
+    from markdown_inputs import SHAPES, write_input  # noqa: E402
+    # The shapes the bounds name.
+    shapes = {shape: SHAPES[shape] for shape in dict.fromkeys(shape for _, shape in BOUNDS)}
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
         for shape, (unit, end, head) in shapes.items():
