@@ -881,24 +881,52 @@ void paragraph_in_pieces(gfm::BlockByBlock& blocks, ParseContext& context, const
 }
 
 // Where the blocks of an item given open go: its start, its blocks one at a
-// time, its end, and the lists among them given open; none of them without
-// a receiver, which leaves the item to be gathered.
+// time, its end, and the lists and quotes among them given open; none of
+// them without a receiver, which leaves the item to be gathered.
 struct ItemReceiver {
   const std::function<void()>* open = nullptr;
   const std::function<void(velmora::Blocks)>* add = nullptr;
   const std::function<void()>* close = nullptr;
   const NestedListPieces* lists = nullptr;
+  const ItemQuotePieces* quotes = nullptr;
 };
+
+const ItemQuotePieces* quotes_of(const NestedListPieces& lists) {
+  return lists.item_quote.open ? &lists.item_quote : nullptr;
+}
 
 ItemReceiver items_of_list(const ListPieces* lists) {
   if (lists == nullptr || !lists->open_item) return {};
   return {&lists->open_item, &lists->add_to_item, &lists->close_item,
-          lists->item_list.open ? &lists->item_list : nullptr};
+          lists->item_list.open ? &lists->item_list : nullptr, quotes_of(lists->item_list)};
 }
 
 ItemReceiver items_of_list(const NestedListPieces* lists) {
   if (lists == nullptr || !lists->open_item) return {};
-  return {&lists->open_item, &lists->add_to_item, &lists->close_item, lists};
+  return {&lists->open_item, &lists->add_to_item, &lists->close_item, lists, quotes_of(*lists)};
+}
+
+// A quote given open among an item's blocks, at `depth` among the parser's
+// nodes given open, its blocks at `nesting`, converted a block at a time as
+// the parser gives them and handed to `pieces`, or gathered into the quote,
+// as quote_block() converts it.
+velmora::Blocks quote_in_item(std::size_t depth, int nesting, gfm::BlockByBlock& blocks,
+                              ParseContext& context, const ItemQuotePieces* pieces) {
+  velmora::BlockQuote whole;
+  if (pieces != nullptr) pieces->open();
+  while (cmark_node* child = blocks.next_at(depth + 1)) {
+    velmora::Blocks converted;
+    add_block(child, context, nesting, converted);
+    blocks.release_at(depth + 1);
+    if (pieces != nullptr) {
+      pieces->add(std::move(converted));
+    } else {
+      std::move(converted.begin(), converted.end(), std::back_inserter(whole.content));
+    }
+  }
+  if (pieces == nullptr) return one<velmora::Block>(std::move(whole));
+  pieces->close();
+  return {};
 }
 
 velmora::Blocks nested_list_in_items(cmark_node* list, std::size_t depth, int nesting,
@@ -924,14 +952,19 @@ velmora::Blocks item_in_blocks(cmark_node* item, std::size_t depth, int nesting,
     }
   };
   const NestedListPieces* lists = in_pieces ? to.lists : nullptr;
+  const ItemQuotePieces* quotes = in_pieces ? to.quotes : nullptr;
   while (cmark_node* block = blocks.next_at(depth + 1)) {
     velmora::Blocks converted;
     if (blocks.in_children_at(depth + 1)) {
-      // A box goes before a list given in pieces, as it goes before the list whole.
-      if (lists != nullptr && std::exchange(unmarked, false)) {
+      const bool is_quote = kind_of(block) == Kind::BlockQuote;
+      // A box goes before a list or quote given in pieces, as it goes before
+      // one whole.
+      if ((is_quote ? quotes != nullptr : lists != nullptr) && std::exchange(unmarked, false)) {
         give(velmora::Blocks{task_box(gfm::task_checked(item))});
       }
-      converted = nested_list_in_items(block, depth + 1, nesting, blocks, context, lists);
+      converted = is_quote
+                      ? quote_in_item(depth + 1, nesting + 1, blocks, context, quotes)
+                      : nested_list_in_items(block, depth + 1, nesting, blocks, context, lists);
     } else {
       add_block(block, context, nesting, converted);
     }

@@ -62,29 +62,51 @@ parser::ParagraphPieces counted_pieces(analysis::AstCounts& counts, DocxSink& si
           .close = [&sink] { sink.close_paragraph(); }};
 }
 
+// A quote among an item's blocks counted as the quote would be, each block
+// then handed to `add`.
+template <typename Open, typename Add, typename Close>
+parser::ItemQuotePieces counted_item_quotes(analysis::AstCounts& counts, Open open, Add add,
+                                            Close close) {
+  return {.open =
+              [&counts, open] {
+                counts.observe_top_level_children(velmora::Blocks{velmora::BlockQuote{}});
+                open();
+              },
+          .add =
+              [&counts, add](velmora::Blocks blocks) {
+                counts.observe_top_level_children(blocks);
+                for (const velmora::Block& block : blocks) add(block);
+              },
+          .close = close};
+}
+
 // A list's items counted as the list would be, then written by `sink`. The
 // events of an item given a block at a time, of the top-level list's or of
 // a list below it, go to the innermost item open.
 parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
-  parser::NestedListPieces item_list{.open =
-                                         [&counts, &sink](velmora::Block list) {
-                                           counts.observe_top_level_children(velmora::Blocks{list});
-                                           sink.open_item_list(list);
-                                         },
-                                     .add =
-                                         [&counts, &sink](velmora::Blocks item) {
-                                           counts.observe_top_level_children(item);
-                                           sink.add_item_list_item(item);
-                                         },
-                                     .close = [&sink] { sink.close_item_list(); },
-                                     .open_item = [&sink] { sink.open_list_item(); },
-                                     .add_to_item =
-                                         [&counts, &sink](velmora::Blocks blocks) {
-                                           counts.observe_top_level_children(blocks);
-                                           for (const velmora::Block& block : blocks)
-                                             sink.add_to_list_item(block);
-                                         },
-                                     .close_item = [&sink] { sink.close_list_item(); }};
+  parser::NestedListPieces item_list{
+      .open =
+          [&counts, &sink](velmora::Block list) {
+            counts.observe_top_level_children(velmora::Blocks{list});
+            sink.open_item_list(list);
+          },
+      .add =
+          [&counts, &sink](velmora::Blocks item) {
+            counts.observe_top_level_children(item);
+            sink.add_item_list_item(item);
+          },
+      .close = [&sink] { sink.close_item_list(); },
+      .open_item = [&sink] { sink.open_list_item(); },
+      .add_to_item =
+          [&counts, &sink](velmora::Blocks blocks) {
+            counts.observe_top_level_children(blocks);
+            for (const velmora::Block& block : blocks) sink.add_to_list_item(block);
+          },
+      .close_item = [&sink] { sink.close_list_item(); },
+      .item_quote = counted_item_quotes(
+          counts, [&sink] { sink.open_item_quote(); },
+          [&sink](const velmora::Block& block) { sink.add_to_item_quote(block); },
+          [&sink] { sink.close_item_quote(); })};
   return {.open =
               [&counts, &sink](velmora::Block list) {
                 counts.observe_top_level(list);
@@ -104,37 +126,42 @@ parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
 
 // A quote's blocks counted as the quote would be, then written by `sink`.
 parser::QuotePieces counted_quotes(analysis::AstCounts& counts, DocxSink& sink) {
-  return {.open =
-              [&counts, &sink] {
-                counts.observe_top_level(velmora::BlockQuote{});
-                sink.open_quote();
-              },
-          .add =
-              [&counts, &sink](velmora::Blocks blocks) {
-                counts.observe_top_level_children(blocks);
-                for (const velmora::Block& block : blocks) sink.add_to_quote(block);
-              },
-          .close = [&sink] { sink.close_quote(); },
-          .list = {.open =
-                       [&counts, &sink](velmora::Block list) {
-                         counts.observe_top_level_children(velmora::Blocks{list});
-                         sink.open_quote_list(list);
-                       },
-                   .add =
-                       [&counts, &sink](velmora::Blocks item) {
-                         counts.observe_top_level_children(item);
-                         sink.add_quote_list_item(item);
-                       },
-                   .close = [&sink] { sink.close_quote_list(); },
-                   .open_item = [&sink] { sink.open_quote_list_item(); },
-                   .add_to_item =
-                       [&counts, &sink](velmora::Blocks blocks) {
-                         counts.observe_top_level_children(blocks);
-                         for (const velmora::Block& block : blocks) {
-                           sink.add_to_quote_list_item(block);
-                         }
-                       },
-                   .close_item = [&sink] { sink.close_quote_list_item(); }}};
+  return {
+      .open =
+          [&counts, &sink] {
+            counts.observe_top_level(velmora::BlockQuote{});
+            sink.open_quote();
+          },
+      .add =
+          [&counts, &sink](velmora::Blocks blocks) {
+            counts.observe_top_level_children(blocks);
+            for (const velmora::Block& block : blocks) sink.add_to_quote(block);
+          },
+      .close = [&sink] { sink.close_quote(); },
+      .list = {.open =
+                   [&counts, &sink](velmora::Block list) {
+                     counts.observe_top_level_children(velmora::Blocks{list});
+                     sink.open_quote_list(list);
+                   },
+               .add =
+                   [&counts, &sink](velmora::Blocks item) {
+                     counts.observe_top_level_children(item);
+                     sink.add_quote_list_item(item);
+                   },
+               .close = [&sink] { sink.close_quote_list(); },
+               .open_item = [&sink] { sink.open_quote_list_item(); },
+               .add_to_item =
+                   [&counts, &sink](velmora::Blocks blocks) {
+                     counts.observe_top_level_children(blocks);
+                     for (const velmora::Block& block : blocks) {
+                       sink.add_to_quote_list_item(block);
+                     }
+                   },
+               .close_item = [&sink] { sink.close_quote_list_item(); },
+               .item_quote = counted_item_quotes(
+                   counts, [&sink] { sink.open_quote_item_quote(); },
+                   [&sink](const velmora::Block& block) { sink.add_to_quote_item_quote(block); },
+                   [&sink] { sink.close_quote_item_quote(); })}};
 }
 
 // A table's rows counted as the table would be, then written by `sink`.
@@ -349,7 +376,15 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
           [&sink](velmora::Blocks blocks) {
             for (velmora::Block& block : blocks) sink.add_to_list_item(std::move(block));
           },
-      .close_item = [&sink] { sink.close_list_item(); }};
+      .close_item = [&sink] { sink.close_list_item(); },
+      .item_quote = {.open = [&sink] { sink.open_item_quote(); },
+                     .add =
+                         [&sink](velmora::Blocks blocks) {
+                           for (velmora::Block& block : blocks) {
+                             sink.add_to_item_quote(std::move(block));
+                           }
+                         },
+                     .close = [&sink] { sink.close_item_quote(); }}};
   const parser::ListPieces lists{
       .open = [&sink](const velmora::Block& list) { sink.open_list(list); },
       .add = [&sink](velmora::Blocks item) { sink.add_list_item(std::move(item)); },
@@ -379,7 +414,15 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
                        sink.add_to_quote_list_item(std::move(block));
                      }
                    },
-               .close_item = [&sink] { sink.close_quote_list_item(); }}};
+               .close_item = [&sink] { sink.close_quote_list_item(); },
+               .item_quote = {.open = [&sink] { sink.open_quote_item_quote(); },
+                              .add =
+                                  [&sink](velmora::Blocks blocks) {
+                                    for (velmora::Block& block : blocks) {
+                                      sink.add_to_quote_item_quote(std::move(block));
+                                    }
+                                  },
+                              .close = [&sink] { sink.close_quote_item_quote(); }}}};
   parser::parse_each_with_pieces(text, parse,
                                  [&sink](velmora::Block block) { sink.add(std::move(block)); },
                                  {&paragraphs, &lists, &tables, &quotes});

@@ -43,6 +43,7 @@ struct GivenOpen {
   std::size_t lists = 0;
   std::size_t item_lists = 0;
   std::size_t inner_items = 0;
+  std::size_t item_quotes = 0;
 };
 
 // A list given open below a top-level block, and its item given open.
@@ -52,22 +53,46 @@ struct OpenInner {
 };
 
 // The lists, tables and quotes given a child at a time, and items and the
-// lists of quotes and items given open a child at a time, each gathered into
-// the block it opened with, among the blocks given whole; the children
-// counted, and those given open. Every such block opens without children,
-// gets one or more (a quote or an item given open may get none) and closes
-// before the next block comes; a list below the top level opens among the
-// blocks of the innermost item open, and its events are those of the
-// innermost list or item open.
+// lists of quotes and items and the quotes of items given open a child at a
+// time, each gathered into the block it opened with, among the blocks given
+// whole; the children counted, and those given open. Every such block opens
+// without children, gets one or more (a quote or an item given open may get
+// none) and closes before the next block comes; a list or quote below the
+// top level opens among the blocks of the innermost item open, and its
+// events are those of the innermost list, item or quote open.
 std::string parse_in_children(const std::string& markdown, mirvel::parser::PieceSizes sizes,
                               std::size_t& children, GivenOpen* given_open = nullptr) {
   Blocks blocks;
   std::optional<Block> open;
   std::optional<Blocks> open_item;
-  std::vector<OpenInner> inner;  // the lists open below the open quote or item, outermost first
+  std::vector<OpenInner> inner;      // the lists open below the open quote or item, outermost first
+  std::optional<Blocks> item_quote;  // the quote open in the innermost item open
+  const auto innermost_item = [&open_item, &inner]() -> std::optional<Blocks>& {
+    return !inner.empty() && inner.back().item ? inner.back().item : open_item;
+  };
+  const mirvel::parser::ItemQuotePieces item_quotes{
+      .open =
+          [&item_quote, &innermost_item] {
+            ASSERT_TRUE(innermost_item()) << "a quote outside any item";
+            EXPECT_FALSE(item_quote);
+            item_quote.emplace();
+          },
+      .add =
+          [&item_quote, &children](Blocks given) {
+            ASSERT_TRUE(item_quote);
+            ++children;
+            for (Block& block : given) item_quote->push_back(std::move(block));
+          },
+      .close =
+          [&item_quote, &innermost_item, given_open] {
+            ASSERT_TRUE(item_quote && innermost_item());
+            innermost_item()->push_back(velmora::BlockQuote{std::move(*item_quote)});
+            item_quote.reset();
+            if (given_open != nullptr) ++given_open->item_quotes;
+          }};
   // The pieces of the lists of a quote or an item, which `close_in` gathers
   // into that block when the outermost closes, counted in `count`.
-  const auto nested_list = [&inner, &children, given_open](
+  const auto nested_list = [&inner, &children, given_open, &item_quote, &item_quotes](
                                const std::function<void(Block)>& close_in,
                                std::size_t GivenOpen::*count) {
     return mirvel::parser::NestedListPieces{
@@ -98,8 +123,8 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
               inner.back().item.emplace();
             },
         .add_to_item =
-            [&inner](Blocks given) {
-              ASSERT_TRUE(!inner.empty() && inner.back().item);
+            [&inner, &item_quote](Blocks given) {
+              ASSERT_TRUE(!inner.empty() && inner.back().item && !item_quote);
               for (Block& block : given) inner.back().item->push_back(std::move(block));
             },
         .close_item =
@@ -109,7 +134,8 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
               if (given_open != nullptr) ++given_open->inner_items;
               items_of(inner.back().list).push_back(std::move(*inner.back().item));
               inner.back().item.reset();
-            }};
+            },
+        .item_quote = item_quotes};
   };
   const mirvel::parser::ListPieces lists{
       .open =
@@ -140,8 +166,8 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             open_item.emplace();
           },
       .add_to_item =
-          [&open_item, &inner](Blocks given) {
-            ASSERT_TRUE(open_item && inner.empty());
+          [&open_item, &inner, &item_quote](Blocks given) {
+            ASSERT_TRUE(open_item && inner.empty() && !item_quote);
             for (Block& block : given) open_item->push_back(std::move(block));
           },
       .close_item =
@@ -304,6 +330,16 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
        "n\n"},
       {"deep lists ended at every depth",
        "- a\n  - b\n    - c\n\n      d\n  e\n\n    f\ng\n\n- h\n  - i\n    - j\n"},
+      {"a quote of many blocks in an item",
+       "- a\n\n  > b\n  >\n  > c\n  lazy\n  >\n  > # d\n  > - e\n  >   - f\n  > > g\n- h\n"},
+      {"an item opening with a quote", "- > a\n  >\n  > b\n- > c\n\n  > d\n  e\n"},
+      {"a task item opening with a quote", "- [x] > a\n  >\n  > b\n- [ ] \n  > c\n  >\n  > d\n"},
+      {"quotes ended by blank lines and lazy lines in items",
+       "- > a\n  > b\nlazy\n\n  c\n- > d\n\n  > e\n- >\n- > f\n  >\n"},
+      {"a quote in an item of a list in an item and of a quote's list",
+       "- a\n  - > b\n    >\n    > c\n  - d\n\n> - > e\n>   >\n>   > f\n> - g\n"},
+      {"notes and references in a quote in an item",
+       "- > a[^n] [r]\n  >\n  > [r]: /u\n  > [^n]: not here\n\n[^n]: note\n"},
   };
   GivenOpen given_open;
   for (const auto& [name, markdown] : cases) {
@@ -323,19 +359,22 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
   EXPECT_GT(given_open.lists, 100u);
   EXPECT_GT(given_open.item_lists, 100u);
   EXPECT_GT(given_open.inner_items, 100u);
+  EXPECT_GT(given_open.item_quotes, 100u);
 }
 
 // Texts of a few lines drawn from the shapes that open, continue and end
 // lists, items, quotes and the blocks in them at several depths (markers,
-// indentation, blank and lazy lines, fences, tables, definitions): every
+// indentation, blank and lazy lines, fences, tables, definitions, quotes
+// in items): every
 // text of up to three lines, and a sample of longer ones, gives the blocks
 // of a whole parse wherever the chunks end.
 TEST(ParserItemsAndRows, NestedListsItemsAndQuotesOfAnyShapeAreTheBlocksOfAWholeParse) {
   const std::vector<std::string> lines = {
-      "- a",   "  - b",  "    - c",  "1. d",      "  2) e",  "> f",      "> - g",      ">   - h",
-      "",      "  para", "    more", "lazy",      "* i",     "- [ ] t",  "  - [x] u",  "  ```",
-      "```",   "  # h",  "| a |",    "|---|",     "  | b |", "[r]: /u",  "[^n]: note", "x [r] [^n]",
-      "  > q", "- - k",  "- [x] ",   "      - v", "      w", ">     - y"};
+      "- a",       "  - b",      "    - c",    "1. d",     "  2) e", "> f",    "> - g",
+      ">   - h",   "",           "  para",     "    more", "lazy",   "* i",    "- [ ] t",
+      "  - [x] u", "  ```",      "```",        "  # h",    "| a |",  "|---|",  "  | b |",
+      "[r]: /u",   "[^n]: note", "x [r] [^n]", "  > q",    "- - k",  "- [x] ", "      - v",
+      "      w",   ">     - y",  "  >",        "- > z"};
   std::size_t texts = 0;
   const auto check = [&texts](const std::string& markdown) {
     ++texts;
@@ -363,7 +402,7 @@ TEST(ParserItemsAndRows, NestedListsItemsAndQuotesOfAnyShapeAreTheBlocksOfAWhole
     check(markdown);
     if (HasFatalFailure()) return;
   }
-  EXPECT_GT(texts, 27000u);
+  EXPECT_GT(texts, 32000u);
 }
 
 // A note copied into many items spends the budget of copies, which counts
@@ -472,6 +511,14 @@ std::string quoted_item(int paragraphs, const std::string& end) {
   return text + end;
 }
 
+std::string quote_in_item(int paragraphs, const std::string& end) {
+  std::string text = "- An item holding a quote\n\n  > of many paragraphs\n";
+  for (int i = 0; i < paragraphs; ++i) {
+    text += "  >\n  > A paragraph " + std::to_string(i) + " with *emphasis* and $x^2$.\n";
+  }
+  return text + end;
+}
+
 std::string small_tables(int tables, const std::string& end) {
   std::string text;
   for (int i = 0; i < tables; ++i)
@@ -482,12 +529,14 @@ std::string small_tables(int tables, const std::string& end) {
 // The peak of parse-tree bytes held while the text's lists and tables are
 // given an item or a row at a time and dropped.
 std::size_t parse_peak(const std::string& markdown) {
-  const mirvel::parser::NestedListPieces nested{.open = [](Block) {},
-                                                .add = [](Blocks) {},
-                                                .close = [] {},
-                                                .open_item = [] {},
-                                                .add_to_item = [](Blocks) {},
-                                                .close_item = [] {}};
+  const mirvel::parser::NestedListPieces nested{
+      .open = [](Block) {},
+      .add = [](Blocks) {},
+      .close = [] {},
+      .open_item = [] {},
+      .add_to_item = [](Blocks) {},
+      .close_item = [] {},
+      .item_quote = {.open = [] {}, .add = [](Blocks) {}, .close = [] {}}};
   const mirvel::parser::ListPieces lists{.open = [](Block) {},
                                          .add = [](Blocks) {},
                                          .close = [] {},
@@ -513,7 +562,7 @@ std::size_t parse_peak(const std::string& markdown) {
 // and the tables.
 TEST(ParserItemsAndRows, AParseHoldsTheChildrenStillOpenOnly) {
   for (const auto& shape : {long_list, long_item, long_table, long_quote, quoted_list, list_in_item,
-                            list_three_deep, quoted_item, small_tables}) {
+                            list_three_deep, quoted_item, quote_in_item, small_tables}) {
     for (const char* end : {"", "\n[r]: /u\n", "\n[^n]: The note.\n"}) {
       const std::string small = shape(40000, end);
       const std::string large = shape(80000, end);

@@ -40,10 +40,10 @@ telemetry::json::Object counts_of_whole_document(std::string_view markdown) {
   return telemetry::take_analysis();
 }
 
-// An item, a list of that item, an item of that list, a list below it and a
-// quote's list and item, each longer than the parser's chunk of lines,
-// which reach the writer a block or an item at a time, citations and notes
-// in them.
+// An item, a list of that item, an item of that list, a list below it, a
+// quote's list and item and the quotes of an item and of a quote's item,
+// each longer than the parser's chunk of lines, which reach the writer a
+// block or an item at a time, citations and notes in them.
 std::string long_item() {
   std::string text = "# Title\n\n- An item [@doe99]\n";
   const auto repeat = [&text](std::size_t to, const std::string& unit) {
@@ -60,6 +60,10 @@ std::string long_item() {
   repeat(std::size_t{9} << 16, "> - An item [@roe01] $y$.^[A note.]\n");
   text += "> - A quoted item\n";
   repeat(std::size_t{5} << 17, ">\n>   A paragraph of it [@doe99] $x$.^[A note.]\n");
+  text += ">\n>   > A quote of it\n";
+  repeat(std::size_t{11} << 16, ">   >\n>   > A quoted paragraph [@roe01] $y$.^[A note.]\n");
+  text += "\n- An item\n\n  > holding a quote\n";
+  repeat(std::size_t{3} << 18, "  >\n  > A quoted paragraph [@doe99] $x$.^[A note.]\n");
   return text;
 }
 

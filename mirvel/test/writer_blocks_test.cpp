@@ -177,7 +177,8 @@ TEST(WriterBlocks, ATableGivenARowAtATimeIsWrittenAsTheTableGivenWhole) {
 }
 
 // The items of a list of a quote, every other one (the first among them) a
-// block at a time, and the lists among those blocks so again.
+// block at a time, and the lists among those blocks so again, and the
+// quotes among them a block at a time.
 void give_quote_list_items(writer::Writer& writer, const velmora::Block& list) {
   writer.open_quote_list(test::head_of(list));
   bool in_blocks = true;
@@ -187,7 +188,11 @@ void give_quote_list_items(writer::Writer& writer, const velmora::Block& list) {
     } else {
       writer.open_quote_list_item();
       for (const velmora::Block& block : item) {
-        if (test::is_list(block)) {
+        if (const auto* quote = std::get_if<velmora::BlockQuote>(&block)) {
+          writer.open_quote_item_quote();
+          for (const velmora::Block& inner : quote->content) writer.add_to_quote_item_quote(inner);
+          writer.close_quote_item_quote();
+        } else if (test::is_list(block)) {
           give_quote_list_items(writer, block);
         } else {
           writer.add_to_quote_list_item(block);
@@ -256,6 +261,12 @@ TEST(WriterBlocks, AQuoteGivenABlockAtATimeIsWrittenAsTheQuoteGivenWhole) {
                          {bullets({only(para({str("\xE2\x98\x90"), space(), str("a task")}))}),
                           para({str("noted"), note(only(para("deep in a quote")))})}}),
              para("after the list")}),
+      quote({bullets({{quote({para("a quote opens the item"), para("two")}), para("after")},
+                      only(plain(words("whole"))),
+                      {para("then"),
+                       bullets({{para("deeper"), quote({header(2, words("quoted")), code_block("c"),
+                                                        quote({para("nested")})})}}),
+                       quote({})}})}),
   };
   const ooxpack::documents::Docx model =
       test::written_model(velmora::Pandoc{{}, blocks, {1, 20}}, {.convert_math = false});

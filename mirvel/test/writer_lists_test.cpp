@@ -164,10 +164,18 @@ TEST(WriterLists, MarkedItemsOutsideTaskListsStillGetCheckBoxes) {
 enum class Given { Whole, ByItem, ByItemBlock, ByItemListItem, AtEveryDepth };
 
 // The blocks of an open item given one at a time, the lists among them an
-// item at a time unless `given` is ByItemBlock, and, AtEveryDepth, every
-// other item of those (the first among them) given so again.
+// item at a time and the quotes a block at a time unless `given` is
+// ByItemBlock, and, AtEveryDepth, every other item of those lists (the first
+// among them) given so again.
 void give_item_blocks(Writer& writer, const velmora::Blocks& item, Given given) {
   for (const velmora::Block& block : item) {
+    const auto* quote = std::get_if<velmora::BlockQuote>(&block);
+    if (quote != nullptr && given != Given::ByItemBlock) {
+      writer.open_item_quote();
+      for (const velmora::Block& inner : quote->content) writer.add_to_item_quote(inner);
+      writer.close_item_quote();
+      continue;
+    }
     if (given == Given::ByItemBlock || !is_list(block)) {
       writer.add_to_list_item(block);
       continue;
@@ -243,6 +251,14 @@ TEST(WriterLists, AListGivenAnItemOrABlockAtATimeIsWrittenAsTheListGivenWhole) {
                           code_block("then code")},
                          noted}),
                 para("after the second")}}),
+      quote({para("a quote before a list")}),
+      bullets({{quote({header(1, words("opens the item")), para("quoted"),
+                       bullets({only(plain(words("quoted list"))), headed}), noted.front()})},
+               {plain(words("then")), quote({}), quote({para("after a quote"), code_block("c")})},
+               {plain(words("deep")),
+                bullets({{plain(words("two")), quote({para("deep quote"), quote({para("in")})}),
+                          para("after it")}})},
+               {plain({str("\u2612"), space()}), quote({para("boxed quote")})}}),
       bullets({task(UNTICKED, "last")}),
       ordered(1, {{}, only(code_block("first of two")), {raw("html", "<br>"), para("text")}}),
       para("after"),

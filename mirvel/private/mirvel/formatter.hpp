@@ -27,9 +27,14 @@ namespace mirvel::formatter {
 // One output unit of a block; `text` may span several physical lines.
 struct Line {
   std::string text;
-  // Preceded by a blank line; false only for the lines of a list item's first
-  // block, which follow their predecessor directly when lists are tight.
+  // Preceded by a blank line; false for the lines of a list item's first
+  // block, which follow their predecessor directly when lists are tight, and
+  // for a Line that continues another.
   bool blank_before = true;
+  // Continues the Line before it on the next line, never after a blank one:
+  // the later blocks of a quote given a block at a time, whose text the
+  // quote formatted whole gives as one Line.
+  bool continues = false;
 };
 
 // Notes whose references have been written and whose definitions are
@@ -92,6 +97,7 @@ using TextSink = std::function<void(std::string_view)>;
 
 class ParagraphStream;
 class ListText;
+class QuoteText;
 
 // The Markdown text of a document written one top-level block at a time, so
 // that a caller that produces blocks one by one never holds the whole
@@ -133,6 +139,12 @@ class Writer {
   void open_item_list(const velmora::Block& list);
   void add_item_list_item(velmora::Blocks item);
   void close_item_list();
+  // A quote that is a block of the innermost item open a block at a time:
+  // the blocks, one after another, are the quote's; each block's text is
+  // written as it comes.
+  void open_item_quote();
+  void add_to_item_quote(velmora::Block block);
+  void close_item_quote();
   void close_list();
   // A top-level block quote a block at a time: the blocks, one after
   // another, are the quote's; each block's text is written as it comes, and
@@ -149,6 +161,11 @@ class Writer {
   void open_quote_list_item();
   void add_to_quote_list_item(velmora::Block block);
   void close_quote_list_item();
+  // A quote that is a block of the innermost item open of that list, as
+  // open_item_quote() takes it.
+  void open_quote_item_quote();
+  void add_to_quote_item_quote(velmora::Block block);
+  void close_quote_item_quote();
   void close_quote_list();
   void close_quote();
   // A top-level table a row at a time, the header first: the rows, one
@@ -162,8 +179,6 @@ class Writer {
 
  private:
   void append(const std::vector<Line>& lines);
-  // Writes the lines of a block of the open quote.
-  void append_quoted(const std::vector<Line>& lines);
   void append_pending_notes();
   void write_paragraph_text(std::string_view text);
   void write(std::string_view text);
@@ -233,6 +248,11 @@ class ItemText {
   void close_list();
   // Whether a list of the item has an item open.
   bool in_list_item() const;
+  // A quote that is a block of the innermost item open a block at a time:
+  // the blocks, one after another, are the block add() takes.
+  void open_quote(WriteContext& context);
+  std::vector<Line> add_to_quote(velmora::Block block, WriteContext& context);
+  std::vector<Line> close_quote();
   std::vector<Line> finish();
 
  private:
@@ -253,8 +273,10 @@ class ItemText {
   bool at_first_ = true;
   bool blank_start_ = false;
   BlockSequence sequence_;
-  std::unique_ptr<ListText> list_;  // the list given an item at a time
-  bool list_first_ = false;         // and whether it is the item's first block
+  std::unique_ptr<ListText> list_;    // the list given an item at a time
+  bool list_first_ = false;           // and whether it is the item's first block
+  std::unique_ptr<QuoteText> quote_;  // the quote given a block at a time
+  bool quote_first_ = false;          // and whether it is the item's first block
 };
 
 // Whether any of the lines is not blank.

@@ -61,12 +61,23 @@ struct ParagraphPieces {
   std::function<void()> close;
 };
 
+// Where a quote still open among the blocks of an item given a block at a
+// time goes, as soon as its first block closes, instead of whole: its start,
+// the blocks of each of its children one at a time (each child whole), its
+// end. The blocks one after another are the quote's.
+struct ItemQuotePieces {
+  std::function<void()> open;
+  std::function<void(velmora::Blocks)> add;
+  std::function<void()> close;
+};
+
 // Where a list still open below a top-level block goes, as soon as its first
 // items close, instead of whole: the list without its items, its items one
 // at a time, its end. An item still open goes a block at a time between
 // open_item and close_item, as a top-level list's does (without them, whole
-// to `add`), and a list among its blocks comes again so: at every depth the
-// events are those of the innermost list or item open.
+// to `add`), and a list among its blocks comes again so, and a quote among
+// them to `item_quote` (without it, whole to `add_to_item`): at every depth
+// the events are those of the innermost list, item or quote open.
 struct NestedListPieces {
   std::function<void(velmora::Block)> open;
   std::function<void(velmora::Blocks)> add;
@@ -74,6 +85,7 @@ struct NestedListPieces {
   std::function<void()> open_item;
   std::function<void(velmora::Blocks)> add_to_item;
   std::function<void()> close_item;
+  ItemQuotePieces item_quote;
 };
 
 // Where a top-level list goes instead of the sink: the list without its
@@ -91,7 +103,8 @@ struct ListPieces {
   std::function<void(velmora::Blocks)> add_to_item;
   std::function<void()> close_item;
   // Where such an item's last block goes instead of `add_to_item` when it
-  // is a list still open. Without them, such a list goes whole there.
+  // is a list still open, and a quote still open to `item_list.item_quote`,
+  // as at every depth. Without them, such a block goes whole there.
   NestedListPieces item_list;
 };
 

@@ -110,6 +110,12 @@ class Writer {
   void open_item_list(const velmora::Block& list);
   void add_item_list_item(const velmora::Blocks& item);
   void close_item_list();
+  // A quote that is a block of the innermost item open given a block at a
+  // time: the blocks give what add_to_list_item() gives of the quote of
+  // them all.
+  void open_item_quote();
+  void add_to_item_quote(const velmora::Block& block);
+  void close_item_quote();
   void close_list();
   // A top-level block quote given a block at a time, the children of each
   // handed to the sink as it is converted: the blocks give what add() gives
@@ -125,6 +131,11 @@ class Writer {
   void open_quote_list_item();
   void add_to_quote_list_item(const velmora::Block& block);
   void close_quote_list_item();
+  // A quote that is a block of the innermost item open of that list, as
+  // open_item_quote() takes it.
+  void open_quote_item_quote();
+  void add_to_quote_item_quote(const velmora::Block& block);
+  void close_quote_item_quote();
   void close_quote_list();
   void close_quote();
   // A top-level table given a row at a time, the header first, each row

@@ -8,6 +8,7 @@
 #include "mirvel/formatter.hpp"
 #include "mirvel/formatter/context.hpp"
 #include "mirvel/formatter/list_text.hpp"
+#include "mirvel/formatter/quote_text.hpp"
 #include "mirvel/marks/task_marker.hpp"
 
 namespace mirvel::formatter {
@@ -235,6 +236,27 @@ void ItemText::close_list() {
   if (list_->close_inner_list()) return;
   sequence_.close_list(list_->wrote());
   list_.reset();
+}
+
+// A quote is never a task box.
+void ItemText::open_quote(WriteContext& context) {
+  if (in_list_item()) return list_->open_quote(context);
+  quote_first_ = blocks_++ == 0;
+  sequence_.open_list(velmora::BlockQuote{});
+  quote_ = std::make_unique<QuoteText>(inner_width_, context);
+}
+
+std::vector<Line> ItemText::add_to_quote(Block block, WriteContext& context) {
+  if (in_list_item()) return from_list(list_->add_to_quote(std::move(block), context));
+  return behind_marker(quote_->add(std::move(block), context), quote_first_, false);
+}
+
+std::vector<Line> ItemText::close_quote() {
+  if (in_list_item()) return from_list(list_->close_quote());
+  std::vector<Line> lines = behind_marker(quote_->finish(), quote_first_, false);
+  sequence_.close_list(quote_->wrote());
+  quote_.reset();
+  return lines;
 }
 
 bool ItemText::in_list_item() const {

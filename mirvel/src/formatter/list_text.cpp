@@ -36,6 +36,18 @@ void ListText::open_list(const velmora::Block& list, WriteContext& context) {
   item_->open_list(list, context);
 }
 
+void ListText::open_quote(WriteContext& context) {
+  item_->open_quote(context);
+}
+
+std::vector<Line> ListText::add_to_quote(velmora::Block block, WriteContext& context) {
+  return noted(item_->add_to_quote(std::move(block), context));
+}
+
+std::vector<Line> ListText::close_quote() {
+  return noted(item_->close_quote());
+}
+
 bool ListText::close_inner_list() {
   if (item_ == nullptr) return false;
   item_->close_list();

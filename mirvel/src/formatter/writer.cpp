@@ -9,6 +9,7 @@
 #include "mirvel/formatter/context.hpp"
 #include "mirvel/formatter/list_text.hpp"
 #include "mirvel/formatter/paragraph.hpp"
+#include "mirvel/formatter/quote_text.hpp"
 #include "mirvel/unicode_text.hpp"
 #include "velmora/ascii.hpp"
 
@@ -23,8 +24,6 @@ using velmora::is_ascii_digit;
 using velmora::is_ascii_letter;
 
 constexpr std::int32_t DOCUMENT_WIDTH = 80;
-constexpr std::int32_t QUOTE_INDENT = 4;
-constexpr std::string_view QUOTE_PREFIX = ">   ";
 constexpr std::size_t MIN_FENCE = 3;
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
@@ -150,14 +149,6 @@ std::string format_code_block(const velmora::CodeBlock& code, std::int32_t width
   }
   out += closing;
   return out;
-}
-
-// The text of a line of a quote's inner block as the quote holds it: each
-// physical line behind ">   ", after a ">" line unless it is the first.
-std::string quoted(std::string_view text, bool first) {
-  std::string piece = first ? "" : "\n>\n";
-  piece += prefix_lines(text, QUOTE_PREFIX, QUOTE_PREFIX);
-  return piece;
 }
 
 // One Line for the whole quote: every physical line of its inner blocks
@@ -378,22 +369,31 @@ void Writer::close_item_list() {
   list_->close_inner_list();
 }
 
+void Writer::open_item_quote() {
+  list_->open_quote(context_);
+}
+
+void Writer::add_to_item_quote(Block block) {
+  append(list_->add_to_quote(std::move(block), context_));
+}
+
+void Writer::close_item_quote() {
+  append(list_->close_quote());
+}
+
 void Writer::close_list() {
   blocks_.close_list(list_->wrote());
   list_.reset();
   append_pending_notes();
 }
 
-// A quote of the document formatted as format_block formats it, its depth
-// held while it is open.
+// A quote of the document formatted as format_block formats it, and its
+// list given an item at a time, as the quote's blocks are.
 struct Writer::OpenQuote {
-  explicit OpenQuote(WriteContext& context) : nesting(context) {}
+  explicit OpenQuote(WriteContext& context) : text(DOCUMENT_WIDTH, context) {}
 
-  Nesting nesting;
-  BlockSequence blocks;
-  bool given_blocks = false;
-  bool wrote = false;              // some line that is not blank
-  std::unique_ptr<ListText> list;  // given an item at a time, as the quote's blocks are
+  QuoteText text;
+  std::unique_ptr<ListText> list;
 };
 
 // A quote opens and closes in the document's sequence as a block does.
@@ -402,20 +402,8 @@ void Writer::open_quote() {
   quote_ = std::make_unique<OpenQuote>(context_);
 }
 
-// The quote's text is one Line of add(): a blank line before its first
-// piece, none between its pieces.
 void Writer::add_to_quote(Block block) {
-  quote_->given_blocks = true;
-  append_quoted(quote_->blocks.format(std::move(block), DOCUMENT_WIDTH - QUOTE_INDENT, context_));
-}
-
-void Writer::append_quoted(const std::vector<Line>& lines) {
-  for (const Line& line : lines) {
-    if (is_blank(line.text)) continue;
-    if (!quote_->wrote && wrote_any_) write("\n");
-    write(quoted(line.text, !quote_->wrote));
-    quote_->wrote = true;
-  }
+  append(quote_->text.add(std::move(block), context_));
 }
 
 // The list takes its markers in the quote's sequence of blocks, as the
@@ -423,13 +411,12 @@ void Writer::append_quoted(const std::vector<Line>& lines) {
 // blocks of its innermost open item.
 void Writer::open_quote_list(const Block& list) {
   if (quote_->list != nullptr) return quote_->list->open_list(list, context_);
-  quote_->given_blocks = true;
-  quote_->list = std::make_unique<ListText>(list, quote_->blocks.open_list(list),
-                                            DOCUMENT_WIDTH - QUOTE_INDENT, context_);
+  quote_->list = std::make_unique<ListText>(list, quote_->text.open_list(list),
+                                            quote_->text.inner_width(), context_);
 }
 
 void Writer::add_quote_list_item(Blocks item) {
-  append_quoted(quote_->list->add_item(std::move(item), context_));
+  append(quote_->text.quote(quote_->list->add_item(std::move(item), context_)));
 }
 
 void Writer::open_quote_list_item() {
@@ -437,30 +424,34 @@ void Writer::open_quote_list_item() {
 }
 
 void Writer::add_to_quote_list_item(Block block) {
-  append_quoted(quote_->list->add_to_item(std::move(block), context_));
+  append(quote_->text.quote(quote_->list->add_to_item(std::move(block), context_)));
 }
 
 void Writer::close_quote_list_item() {
-  append_quoted(quote_->list->close_item());
+  append(quote_->text.quote(quote_->list->close_item()));
+}
+
+void Writer::open_quote_item_quote() {
+  quote_->list->open_quote(context_);
+}
+
+void Writer::add_to_quote_item_quote(Block block) {
+  append(quote_->text.quote(quote_->list->add_to_quote(std::move(block), context_)));
+}
+
+void Writer::close_quote_item_quote() {
+  append(quote_->text.quote(quote_->list->close_quote()));
 }
 
 void Writer::close_quote_list() {
   if (quote_->list->close_inner_list()) return;
-  quote_->blocks.close_list(quote_->list->wrote());
+  quote_->text.close_list(quote_->list->wrote());
   quote_->list.reset();
 }
 
 void Writer::close_quote() {
-  if (!quote_->given_blocks) {
-    if (wrote_any_) write("\n");
-    write(">");
-    quote_->wrote = true;
-  }
-  if (quote_->wrote) {
-    write("\n");
-    previous_blank_before_ = true;
-  }
-  blocks_.close_list(quote_->wrote);
+  append(quote_->text.finish());
+  blocks_.close_list(quote_->text.wrote());
   quote_.reset();
   context_.at_document_start = false;
   append_pending_notes();
@@ -544,17 +535,17 @@ void Writer::finish() && {
 }
 
 // Writes the Lines that are not blank: each after a blank line, except a
-// list line that follows another directly when lists are tight. The text
-// never starts with a blank line.
+// list line that follows another directly when lists are tight and a Line
+// that continues another. The text never starts with a blank line.
 void Writer::append(const std::vector<Line>& lines) {
   for (const Line& line : lines) {
     if (is_blank(line.text)) continue;
-    const bool follows_directly =
-        context_.options.tight_lists && !line.blank_before && !previous_blank_before_;
+    const bool follows_directly = line.continues || (context_.options.tight_lists &&
+                                                     !line.blank_before && !previous_blank_before_);
     if (wrote_any_ && !follows_directly) write("\n");
     write(line.text);
     write("\n");
-    previous_blank_before_ = line.blank_before;
+    if (!line.continues) previous_blank_before_ = line.blank_before;
   }
 }
 

@@ -263,9 +263,7 @@ bool any_text(const velmora::Inlines& inlines, const std::function<bool(std::str
 }  // namespace
 
 QuoteWriter::QuoteWriter(bool follows_quote, ConvertContext& context)
-    : context_(context), follows_quote_(follows_quote) {
-  ++context_.quote_depth;
-}
+    : context_(context), depth_(++context.quote_depth), follows_quote_(follows_quote) {}
 
 // Paragraphs of text take the quote style; every other paragraph (code,
 // heading, list item, a quote inside the quote) keeps its own, moves in by
@@ -295,8 +293,7 @@ void QuoteWriter::mark(Children& out, std::size_t start) {
   if (start == out.size()) return;
   if (std::exchange(follows_quote_, false)) {
     if (auto* first = std::get_if<Paragraph>(&out[start])) {
-      marks::quote_mark::mark_new_quote(*first, context_.quote_depth,
-                                        context_.heading_bookmarks.next_id++);
+      marks::quote_mark::mark_new_quote(*first, depth_, context_.heading_bookmarks.next_id++);
     }
   }
   const std::string& quote_style = context_.style_mapping.quote;

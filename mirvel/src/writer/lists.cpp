@@ -113,6 +113,11 @@ void ListWriter::add_to_item(const velmora::Block& block, std::vector<DocumentCh
   if (in_inner_item()) {
     return in_item_list(out, [&](ListWriter& inner) { inner.add_to_item(block, out); });
   }
+  if (const auto* quote = std::get_if<velmora::BlockQuote>(&block)) {
+    open_item_quote();
+    for (const velmora::Block& inner : quote->content) add_to_item_quote(inner, out);
+    return close_item_quote();
+  }
   const std::size_t start = out.size();
   const bool first = take_item_block(block);
   if (first && item_marker_ != TaskMarker::NoMarker) {
@@ -130,6 +135,30 @@ bool ListWriter::take_item_block(const velmora::Block& block) {
   const bool first = item_blocks_++ == 0;
   if (first) item_marker_ = marks::task_marker::detect_task_marker(block);
   return first;
+}
+
+// A quote of the item is converted a block at a time on both roads, each
+// block's children marked as the quote's, then as the item's, as they come.
+// It opens as append_block() opens any block.
+void ListWriter::open_item_quote() {
+  if (in_inner_item()) return item_list_->open_item_quote();
+  take_item_block(velmora::BlockQuote{});
+  item_quote_.emplace(std::exchange(context_.after_quote, false), context_);
+}
+
+void ListWriter::add_to_item_quote(const velmora::Block& block, std::vector<DocumentChild>& out) {
+  if (in_inner_item()) {
+    return in_item_list(out, [&](ListWriter& inner) { inner.add_to_item_quote(block, out); });
+  }
+  const std::size_t start = out.size();
+  item_quote_->add(block, out);
+  mark_item_children(out, start);
+}
+
+void ListWriter::close_item_quote() {
+  if (in_inner_item()) return item_list_->close_item_quote();
+  item_quote_->close();
+  item_quote_.reset();
 }
 
 // As add_to_item() converts a list, which opens as append_block() opens any

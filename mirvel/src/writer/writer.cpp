@@ -203,6 +203,19 @@ void Writer::close_item_list() {
   list_->close_item_list();
 }
 
+void Writer::open_item_quote() {
+  list_->open_item_quote();
+}
+
+void Writer::add_to_item_quote(const velmora::Block& block) {
+  list_->add_to_item_quote(block, converted_);
+  emit_converted();
+}
+
+void Writer::close_item_quote() {
+  list_->close_item_quote();
+}
+
 void Writer::close_list() {
   list_->close();
   list_.reset();
@@ -245,6 +258,18 @@ void Writer::add_to_quote_list_item(const velmora::Block& block) {
 
 void Writer::close_quote_list_item() {
   in_quote([&] { quote_list_->close_item(converted_); });
+}
+
+void Writer::open_quote_item_quote() {
+  quote_list_->open_item_quote();
+}
+
+void Writer::add_to_quote_item_quote(const velmora::Block& block) {
+  in_quote([&] { quote_list_->add_to_item_quote(block, converted_); });
+}
+
+void Writer::close_quote_item_quote() {
+  quote_list_->close_item_quote();
 }
 
 void Writer::close_quote_list() {

@@ -98,10 +98,18 @@ std::vector<velmora::Blocks>* items_of(velmora::Block& block) {
 }
 
 // The blocks of an open item one at a time, and the lists among them as
-// `given` says.
+// `given` says, and the quotes among them a block at a time unless the
+// item's blocks are all that is given so.
 void give_item_blocks(Writer& writer, velmora::Blocks item, Given given) {
   for (velmora::Block& block : item) {
     std::vector<velmora::Blocks>* inner = items_of(block);
+    auto* quote = std::get_if<velmora::BlockQuote>(&block);
+    if (quote != nullptr && given != Given::ItemBlocks) {
+      writer.open_item_quote();
+      for (velmora::Block& quoted : quote->content) writer.add_to_item_quote(std::move(quoted));
+      writer.close_item_quote();
+      continue;
+    }
     if (given == Given::ItemBlocks || inner == nullptr) {
       writer.add_to_list_item(std::move(block));
       continue;
@@ -123,15 +131,66 @@ void give_item_blocks(Writer& writer, velmora::Blocks item, Given given) {
   }
 }
 
+// A list of a top-level quote an item at a time, every other item (the
+// first among them) a block at a time, and the lists and quotes among its
+// blocks so again.
+void give_quote_list(Writer& writer, velmora::Block list) {
+  std::vector<velmora::Blocks> items = std::move(*items_of(list));
+  writer.open_quote_list(list);
+  bool in_blocks = true;
+  for (velmora::Blocks& item : items) {
+    if (!in_blocks) {
+      writer.add_quote_list_item(std::move(item));
+    } else {
+      writer.open_quote_list_item();
+      for (velmora::Block& block : item) {
+        if (auto* quote = std::get_if<velmora::BlockQuote>(&block)) {
+          writer.open_quote_item_quote();
+          for (velmora::Block& quoted : quote->content) {
+            writer.add_to_quote_item_quote(std::move(quoted));
+          }
+          writer.close_quote_item_quote();
+        } else if (items_of(block) != nullptr) {
+          give_quote_list(writer, std::move(block));
+        } else {
+          writer.add_to_quote_list_item(std::move(block));
+        }
+      }
+      writer.close_quote_list_item();
+    }
+    in_blocks = !in_blocks;
+  }
+  writer.close_quote_list();
+}
+
+// A top-level quote a block at a time, its lists as give_quote_list gives
+// them.
+void give_quote(Writer& writer, velmora::BlockQuote quote) {
+  writer.open_quote();
+  for (velmora::Block& block : quote.content) {
+    if (items_of(block) != nullptr) {
+      give_quote_list(writer, std::move(block));
+    } else {
+      writer.add_to_quote(std::move(block));
+    }
+  }
+  writer.close_quote();
+}
+
 // The text of a document whose top-level lists are given to the formatter
 // an item's block at a time, as the parser gives a list's last item while it
-// is still open, and the lists among those blocks as `given` says.
+// is still open, and the lists among those blocks as `given` says; its
+// top-level quotes as give_quote gives them.
 std::string formatted_in_item_blocks(velmora::Pandoc document, const FormatOptions& options,
                                      Given given) {
   std::string text;
   Writer writer(options, [&text](std::string_view piece) { text += piece; });
   for (velmora::Block& block : document.blocks) {
     std::vector<velmora::Blocks>* items = items_of(block);
+    if (auto* quote = std::get_if<velmora::BlockQuote>(&block)) {
+      give_quote(writer, std::move(*quote));
+      continue;
+    }
     if (items == nullptr) {
       writer.add(std::move(block));
       continue;
@@ -173,6 +232,16 @@ TEST(ItemsAndRows, AnItemGivenABlockAtATimeIsFormattedAsTheItemGivenWhole) {
        "- h\n\n"
        "                i\n              - j\n            - k\n- l\n"},
       {"notes deep down", "- a\n  - b\n    - c[^n]\n\n      d^[inline]\n\n[^n]: The note.\n"},
+      {"quotes of many blocks in items",
+       "- a\n\n  > b\n  >\n  > # c\n  >\n  > - d\n  >   - e\n  >\n  > > f\n  >\n  >     code\n\n"
+       "  g\n- > h\n  >\n  > i\n- [x] \n  > j\n"},
+      {"empty quotes and quotes that write nothing in items",
+       "- >\n- a\n\n  >\n- > <!-- x -->\n  >\n  > <!-- y -->\n\n  b\n- c\n  > <!-- z -->\n"},
+      {"quotes deep in items", "- a\n  - > b\n    >\n    > c\n    - d\n\n      > e\n\n      f\n"},
+      {"quotes in a quote's items",
+       "> - > a\n>   >\n>   > b\n> - c\n> - d\n>\n>   > e\n>   - > f\n>     >\n>     > g\n>\n> "
+       "h\n"},
+      {"notes in quotes in items", "- > a[^n]\n  >\n  > b^[inline]\n\nafter\n\n[^n]: The note.\n"},
   };
   const std::vector<FormatOptions> all = every_flag_combination();
   for (const auto& [name, markdown] : cases) {
@@ -200,6 +269,10 @@ TEST(ItemsAndRows, ALongListOrQuoteIsHandedOnAsItIsWritten) {
       {"- An item\n\n", "  - An item of an item ", " with *emphasis* and $x^2$.\n"},
       {"- An item\n  - of a list\n", "    - An item three deep ", " with *emphasis* and $x^2$.\n"},
       {"> - An item\n", ">\n>   A paragraph of a quote's item ", " with *emphasis* and $x^2$.\n"},
+      {"- An item\n\n", "  > A paragraph of an item's quote ",
+       " with *emphasis* and $x^2$.\n  >\n"},
+      {"> - An item\n>\n", ">   > A paragraph of a quote's item's quote ",
+       " with *emphasis* and $x^2$.\n>   >\n"},
   };
   for (const auto& [start, unit, rest] : units) {
     std::string markdown = start;

@@ -15,8 +15,9 @@ namespace mirvel::formatter {
 
 // A list given an item at a time, an item a block at a time, formatted to
 // `width` as format_list formats it, its depth held while it is open. Lists
-// among an open item's blocks come so too: the events are those of the
-// innermost list or item open at or below this list.
+// among an open item's blocks come so too, and quotes a block at a time:
+// the events are those of the innermost list, item or quote open at or below
+// this list.
 class ListText {
  public:
   ListText(const velmora::Block& list, ListMarkers markers, std::int32_t width,
@@ -28,6 +29,9 @@ class ListText {
   std::vector<Line> add_to_item(velmora::Block block, WriteContext& context);
   std::vector<Line> close_item();
   void open_list(const velmora::Block& list, WriteContext& context);
+  void open_quote(WriteContext& context);
+  std::vector<Line> add_to_quote(velmora::Block block, WriteContext& context);
+  std::vector<Line> close_quote();
   // Closes the innermost list open below this one; false when there is
   // none, and this one is the one to close.
   bool close_inner_list();

@@ -43,6 +43,9 @@ class DocxSink {
   void open_item_list(const velmora::Block& list) { writer_.open_item_list(list); }
   void add_item_list_item(const velmora::Blocks& item) { writer_.add_item_list_item(item); }
   void close_item_list() { writer_.close_item_list(); }
+  void open_item_quote() { writer_.open_item_quote(); }
+  void add_to_item_quote(const velmora::Block& block) { writer_.add_to_item_quote(block); }
+  void close_item_quote() { writer_.close_item_quote(); }
   void close_list() { writer_.close_list(); }
   // A top-level quote a block at a time (writer::Writer::open_quote).
   void open_quote() { writer_.open_quote(); }
@@ -54,6 +57,11 @@ class DocxSink {
     writer_.add_to_quote_list_item(block);
   }
   void close_quote_list_item() { writer_.close_quote_list_item(); }
+  void open_quote_item_quote() { writer_.open_quote_item_quote(); }
+  void add_to_quote_item_quote(const velmora::Block& block) {
+    writer_.add_to_quote_item_quote(block);
+  }
+  void close_quote_item_quote() { writer_.close_quote_item_quote(); }
   void close_quote_list() { writer_.close_quote_list(); }
   void close_quote() { writer_.close_quote(); }
   // A top-level table a row at a time (writer::Writer::open_table).

@@ -3,6 +3,7 @@
 // Pandoc blocks to the body children of the DOCX model: paragraphs with their
 // styles, headings with bookmarks, code, raw blocks, quotes, rules and tables.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ class QuoteWriter {
 
  private:
   ConvertContext& context_;
+  // The quotes around its blocks, itself included: a quote of an item may
+  // still be open inside it when its first child is marked.
+  std::uint64_t depth_;
   // Whether the quote's first child, when a block gives it, is marked as the
   // start of a new quote.
   bool follows_quote_;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "mirvel/marks/task_marker.hpp"
@@ -52,6 +53,11 @@ class ListWriter {
   void close_item_list();
   // Whether a list among the open item's blocks is open.
   bool has_item_list() const { return item_list_ != nullptr; }
+  // A quote among the innermost open item's blocks a block at a time: open,
+  // its blocks, close are the block add_to_item() takes.
+  void open_item_quote();
+  void add_to_item_quote(const velmora::Block& block, std::vector<DocumentChild>& out);
+  void close_item_quote();
   void close();
 
  private:
@@ -80,6 +86,7 @@ class ListWriter {
   marks::task_marker::TaskMarker item_marker_ = marks::task_marker::TaskMarker::NoMarker;
   bool item_unnumbered_ = true;
   std::unique_ptr<ListWriter> item_list_;  // a list of the open item given an item at a time
+  std::optional<QuoteWriter> item_quote_;  // a quote of the open item given a block at a time
 };
 
 // Appends the body children of all items of an OrderedList or BulletList,
