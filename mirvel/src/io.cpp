@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -21,51 +22,28 @@
 namespace mirvel::io {
 namespace {
 
-struct KindName {
-  int code;
-  std::string_view kind;
-};
-
-// The portable kinds of the system's error numbers.
-constexpr auto KINDS = std::to_array<KindName>({
-    {EPERM, "PermissionDenied"},
-    {EACCES, "PermissionDenied"},
-    {ENOENT, "NotFound"},
-    {EINTR, "Interrupted"},
-    {E2BIG, "ArgumentListTooLong"},
-    {EAGAIN, "WouldBlock"},
-    {ENOMEM, "OutOfMemory"},
-    {EBUSY, "ResourceBusy"},
-    {EEXIST, "AlreadyExists"},
-    {EXDEV, "CrossesDevices"},
-    {ENOTDIR, "NotADirectory"},
-    {EISDIR, "IsADirectory"},
-    {EINVAL, "InvalidInput"},
-    {ETXTBSY, "ExecutableFileBusy"},
-    {EFBIG, "FileTooLarge"},
-    {ENOSPC, "StorageFull"},
-    {ESPIPE, "NotSeekable"},
-    {EROFS, "ReadOnlyFilesystem"},
-    {EMLINK, "TooManyLinks"},
-    {EPIPE, "BrokenPipe"},
-    {EDEADLK, "Deadlock"},
-    {ENAMETOOLONG, "InvalidFilename"},
-    {ENOSYS, "Unsupported"},
-    {ENOTEMPTY, "DirectoryNotEmpty"},
-    {ELOOP, "FilesystemLoop"},
-    {EADDRINUSE, "AddrInUse"},
-    {EADDRNOTAVAIL, "AddrNotAvailable"},
-    {ENETDOWN, "NetworkDown"},
-    {ENETUNREACH, "NetworkUnreachable"},
-    {ECONNABORTED, "ConnectionAborted"},
-    {ECONNRESET, "ConnectionReset"},
-    {ECONNREFUSED, "ConnectionRefused"},
-    {ENOTCONN, "NotConnected"},
-    {EHOSTUNREACH, "HostUnreachable"},
-    {ETIMEDOUT, "TimedOut"},
-    {ESTALE, "StaleNetworkFileHandle"},
-    {EDQUOT, "FilesystemQuotaExceeded"},
-});
+// The portable kinds of the system's error numbers: the kind of the code at
+// a place in KIND_CODES is the word at that place in KIND_WORDS. One text
+// rather than a table of texts, whose every pointer the loader would write
+// in each process that loads the library.
+constexpr auto KIND_CODES = std::to_array<int>(
+    {EPERM,        EACCES,       ENOENT,     EINTR,        E2BIG,      EAGAIN,        ENOMEM,
+     EBUSY,        EEXIST,       EXDEV,      ENOTDIR,      EISDIR,     EINVAL,        ETXTBSY,
+     EFBIG,        ENOSPC,       ESPIPE,     EROFS,        EMLINK,     EPIPE,         EDEADLK,
+     ENAMETOOLONG, ENOSYS,       ENOTEMPTY,  ELOOP,        EADDRINUSE, EADDRNOTAVAIL, ENETDOWN,
+     ENETUNREACH,  ECONNABORTED, ECONNRESET, ECONNREFUSED, ENOTCONN,   EHOSTUNREACH,  ETIMEDOUT,
+     ESTALE,       EDQUOT});
+constexpr std::string_view KIND_WORDS =
+    "PermissionDenied PermissionDenied NotFound Interrupted ArgumentListTooLong "
+    "WouldBlock OutOfMemory ResourceBusy AlreadyExists CrossesDevices NotADirectory "
+    "IsADirectory InvalidInput ExecutableFileBusy FileTooLarge StorageFull "
+    "NotSeekable ReadOnlyFilesystem TooManyLinks BrokenPipe Deadlock InvalidFilename "
+    "Unsupported DirectoryNotEmpty FilesystemLoop AddrInUse AddrNotAvailable "
+    "NetworkDown NetworkUnreachable ConnectionAborted ConnectionReset "
+    "ConnectionRefused NotConnected HostUnreachable TimedOut StaleNetworkFileHandle "
+    "FilesystemQuotaExceeded";
+static_assert(static_cast<std::size_t>(std::count(KIND_WORDS.begin(), KIND_WORDS.end(), ' ')) + 1 ==
+              KIND_CODES.size());
 
 std::string system_message(int code) {
   std::array<char, 256> buffer{};
@@ -230,10 +208,13 @@ std::string IoError::debug() const {
 }
 
 std::string_view kind_of(int code) {
-  for (const KindName& entry : KINDS) {
-    if (entry.code == code) return entry.kind;
+  const auto* found = std::find(KIND_CODES.begin(), KIND_CODES.end(), code);
+  if (found == KIND_CODES.end()) return "Uncategorized";
+  std::string_view words = KIND_WORDS;
+  for (auto place = found - KIND_CODES.begin(); place > 0; --place) {
+    words.remove_prefix(words.find(' ') + 1);
   }
-  return "Uncategorized";
+  return words.substr(0, words.find(' '));
 }
 
 std::variant<std::string, IoError> read_file(const std::string& path) {
