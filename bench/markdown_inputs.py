@@ -41,6 +41,9 @@ QUOTED_ITEM_PARAGRAPH = ">\n>   A paragraph of a long item in a quote with *emph
 # writers a paragraph at a time too.
 ITEM_QUOTE_HEAD = "- An item holding a quote\n\n  > of many paragraphs\n"
 ITEM_QUOTE_PARAGRAPH = "  >\n  > A paragraph of a long quote in an item with *emphasis* and $x^2$.\n"
+# And in a quote.
+QUOTED_QUOTE_HEAD = "> A quote holding a quote\n>\n> > of many paragraphs\n"
+QUOTED_QUOTE_PARAGRAPH = "> >\n> > A paragraph of a long quote in a quote with *emphasis* and $x^2$.\n"
 ITEM_HEAD = "- An item of many paragraphs\n\n"
 ITEM_PARAGRAPH = "  A paragraph of a long item with *emphasis* and $x^2$.\n\n"
 # Notes: a line of inline notes, paragraphs each with one, and a note defined
@@ -70,6 +73,7 @@ SHAPES = {
     "one long item in a list in an item": (INNER_ITEM_PARAGRAPH, "", INNER_ITEM_HEAD),
     "one long item in a quote's list": (QUOTED_ITEM_PARAGRAPH, "", QUOTED_ITEM_HEAD),
     "one long quote in an item": (ITEM_QUOTE_PARAGRAPH, "", ITEM_QUOTE_HEAD),
+    "one long quote in a quote": (QUOTED_QUOTE_PARAGRAPH, "", QUOTED_QUOTE_HEAD),
     "many headings of one text": (HEADING, "", ""),
     "one line of notes": (NOTE_UNIT, "\n", ""),
     "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),

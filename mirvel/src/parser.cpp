@@ -888,10 +888,10 @@ struct ItemReceiver {
   const std::function<void(velmora::Blocks)>* add = nullptr;
   const std::function<void()>* close = nullptr;
   const NestedListPieces* lists = nullptr;
-  const ItemQuotePieces* quotes = nullptr;
+  const InnerQuotePieces* quotes = nullptr;
 };
 
-const ItemQuotePieces* quotes_of(const NestedListPieces& lists) {
+const InnerQuotePieces* quotes_of(const NestedListPieces& lists) {
   return lists.item_quote.open ? &lists.item_quote : nullptr;
 }
 
@@ -906,12 +906,12 @@ ItemReceiver items_of_list(const NestedListPieces* lists) {
   return {&lists->open_item, &lists->add_to_item, &lists->close_item, lists, quotes_of(*lists)};
 }
 
-// A quote given open among an item's blocks, at `depth` among the parser's
-// nodes given open, its blocks at `nesting`, converted a block at a time as
-// the parser gives them and handed to `pieces`, or gathered into the quote,
-// as quote_block() converts it.
-velmora::Blocks quote_in_item(std::size_t depth, int nesting, gfm::BlockByBlock& blocks,
-                              ParseContext& context, const ItemQuotePieces* pieces) {
+// A quote given open among an item's blocks or a top-level quote's, at
+// `depth` among the parser's nodes given open, its blocks at `nesting`, converted a block at a time
+// as the parser gives them and handed to `pieces`, or gathered into the quote, as quote_block()
+// converts it.
+velmora::Blocks inner_quote_in_blocks(std::size_t depth, int nesting, gfm::BlockByBlock& blocks,
+                                      ParseContext& context, const InnerQuotePieces* pieces) {
   velmora::BlockQuote whole;
   if (pieces != nullptr) pieces->open();
   while (cmark_node* child = blocks.next_at(depth + 1)) {
@@ -952,7 +952,7 @@ velmora::Blocks item_in_blocks(cmark_node* item, std::size_t depth, int nesting,
     }
   };
   const NestedListPieces* lists = in_pieces ? to.lists : nullptr;
-  const ItemQuotePieces* quotes = in_pieces ? to.quotes : nullptr;
+  const InnerQuotePieces* quotes = in_pieces ? to.quotes : nullptr;
   while (cmark_node* block = blocks.next_at(depth + 1)) {
     velmora::Blocks converted;
     if (blocks.in_children_at(depth + 1)) {
@@ -963,7 +963,7 @@ velmora::Blocks item_in_blocks(cmark_node* item, std::size_t depth, int nesting,
         give(velmora::Blocks{task_box(gfm::task_checked(item))});
       }
       converted = is_quote
-                      ? quote_in_item(depth + 1, nesting + 1, blocks, context, quotes)
+                      ? inner_quote_in_blocks(depth + 1, nesting + 1, blocks, context, quotes)
                       : nested_list_in_items(block, depth + 1, nesting, blocks, context, lists);
     } else {
       add_block(block, context, nesting, converted);
@@ -1069,16 +1069,22 @@ void quote_in_blocks(gfm::BlockByBlock& blocks, ParseContext& context, const Blo
   velmora::BlockQuote whole;
   if (quotes != nullptr) quotes->open();
   while (cmark_node* child = blocks.next_child()) {
-    const bool in_items = blocks.child_in_children();
+    const bool in_children = blocks.child_in_children();
+    const bool is_quote = kind_of(child) == Kind::BlockQuote;
+    const InnerQuotePieces* inner_quotes =
+        quotes != nullptr && quotes->quote.open ? &quotes->quote : nullptr;
+    const NestedListPieces* lists =
+        quotes != nullptr && quotes->list.open ? &quotes->list : nullptr;
     velmora::Blocks converted;
-    if (in_items) {
-      converted = nested_list_in_items(child, 1, 1, blocks, context,
-                                       quotes != nullptr ? &quotes->list : nullptr);
+    if (in_children && is_quote) {
+      converted = inner_quote_in_blocks(1, 2, blocks, context, inner_quotes);
+    } else if (in_children) {
+      converted = nested_list_in_items(child, 1, 1, blocks, context, lists);
     } else {
       add_block(child, context, 1, converted);
     }
     blocks.release_child();
-    if (in_items && quotes != nullptr && quotes->list.open) continue;
+    if (in_children && (is_quote ? inner_quotes != nullptr : lists != nullptr)) continue;
     if (quotes != nullptr) {
       quotes->add(std::move(converted));
     } else {

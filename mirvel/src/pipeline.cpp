@@ -65,8 +65,8 @@ parser::ParagraphPieces counted_pieces(analysis::AstCounts& counts, DocxSink& si
 // A quote among an item's blocks counted as the quote would be, each block
 // then handed to `add`.
 template <typename Open, typename Add, typename Close>
-parser::ItemQuotePieces counted_item_quotes(analysis::AstCounts& counts, Open open, Add add,
-                                            Close close) {
+parser::InnerQuotePieces counted_inner_quotes(analysis::AstCounts& counts, Open open, Add add,
+                                              Close close) {
   return {.open =
               [&counts, open] {
                 counts.observe_top_level_children(velmora::Blocks{velmora::BlockQuote{}});
@@ -103,7 +103,7 @@ parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
             for (const velmora::Block& block : blocks) sink.add_to_list_item(block);
           },
       .close_item = [&sink] { sink.close_list_item(); },
-      .item_quote = counted_item_quotes(
+      .item_quote = counted_inner_quotes(
           counts, [&sink] { sink.open_item_quote(); },
           [&sink](const velmora::Block& block) { sink.add_to_item_quote(block); },
           [&sink] { sink.close_item_quote(); })};
@@ -158,10 +158,14 @@ parser::QuotePieces counted_quotes(analysis::AstCounts& counts, DocxSink& sink) 
                      }
                    },
                .close_item = [&sink] { sink.close_quote_list_item(); },
-               .item_quote = counted_item_quotes(
+               .item_quote = counted_inner_quotes(
                    counts, [&sink] { sink.open_quote_item_quote(); },
                    [&sink](const velmora::Block& block) { sink.add_to_quote_item_quote(block); },
-                   [&sink] { sink.close_quote_item_quote(); })}};
+                   [&sink] { sink.close_quote_item_quote(); })},
+      .quote = counted_inner_quotes(
+          counts, [&sink] { sink.open_inner_quote(); },
+          [&sink](const velmora::Block& block) { sink.add_to_inner_quote(block); },
+          [&sink] { sink.close_inner_quote(); })};
 }
 
 // A table's rows counted as the table would be, then written by `sink`.
@@ -422,7 +426,14 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
                                       sink.add_to_quote_item_quote(std::move(block));
                                     }
                                   },
-                              .close = [&sink] { sink.close_quote_item_quote(); }}}};
+                              .close = [&sink] { sink.close_quote_item_quote(); }}},
+      .quote = {.open = [&sink] { sink.open_inner_quote(); },
+                .add =
+                    [&sink](velmora::Blocks blocks) {
+                      for (velmora::Block& block : blocks)
+                        sink.add_to_inner_quote(std::move(block));
+                    },
+                .close = [&sink] { sink.close_inner_quote(); }}};
   parser::parse_each_with_pieces(text, parse,
                                  [&sink](velmora::Block block) { sink.add(std::move(block)); },
                                  {&paragraphs, &lists, &tables, &quotes});

@@ -44,6 +44,7 @@ struct GivenOpen {
   std::size_t item_lists = 0;
   std::size_t inner_items = 0;
   std::size_t item_quotes = 0;
+  std::size_t quotes_in_quotes = 0;
 };
 
 // A list given open below a top-level block, and its item given open.
@@ -67,10 +68,11 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
   std::optional<Blocks> open_item;
   std::vector<OpenInner> inner;      // the lists open below the open quote or item, outermost first
   std::optional<Blocks> item_quote;  // the quote open in the innermost item open
+  std::optional<Blocks> inner_quote;  // the quote open in the top-level quote open
   const auto innermost_item = [&open_item, &inner]() -> std::optional<Blocks>& {
     return !inner.empty() && inner.back().item ? inner.back().item : open_item;
   };
-  const mirvel::parser::ItemQuotePieces item_quotes{
+  const mirvel::parser::InnerQuotePieces item_quotes{
       .open =
           [&item_quote, &innermost_item] {
             ASSERT_TRUE(innermost_item()) << "a quote outside any item";
@@ -239,6 +241,26 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             std::get<velmora::BlockQuote>(*open).content.push_back(std::move(list));
           },
           &GivenOpen::lists),
+      .quote = {.open =
+                    [&open, &inner_quote] {
+                      ASSERT_TRUE(open && std::holds_alternative<velmora::BlockQuote>(*open));
+                      EXPECT_FALSE(inner_quote);
+                      inner_quote.emplace();
+                    },
+                .add =
+                    [&inner_quote, &children](Blocks given) {
+                      ASSERT_TRUE(inner_quote);
+                      ++children;
+                      for (Block& block : given) inner_quote->push_back(std::move(block));
+                    },
+                .close =
+                    [&open, &inner_quote, given_open] {
+                      ASSERT_TRUE(open && inner_quote);
+                      std::get<velmora::BlockQuote>(*open).content.push_back(
+                          velmora::BlockQuote{std::move(*inner_quote)});
+                      inner_quote.reset();
+                      if (given_open != nullptr) ++given_open->quotes_in_quotes;
+                    }},
   };
   mirvel::parser::parse_each_with_pieces(
       markdown, {.preserve_html = true},
@@ -338,6 +360,12 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
        "- > a\n  > b\nlazy\n\n  c\n- > d\n\n  > e\n- >\n- > f\n  >\n"},
       {"a quote in an item of a list in an item and of a quote's list",
        "- a\n  - > b\n    >\n    > c\n  - d\n\n> - > e\n>   >\n>   > f\n> - g\n"},
+      {"a quote of many blocks in a quote",
+       "> a\n>\n> > b\n> >\n> > # c\n> > - d\n> >   - e\n> > > f\n> lazy\n>\n> g\n"},
+      {"quotes in a quote ended by blank lines and lazy lines",
+       "> > a\n> > b\nlazy\n\n> > c\n>\n> > d\n\n> >\n> - > e\n>   >\n>   > f\n"},
+      {"a note defined in a quote in a quote",
+       "a[^q]\n\n> > [^q]: in the quote\n> > more\n\nb[^q]\n"},
       {"notes and references in a quote in an item",
        "- > a[^n] [r]\n  >\n  > [r]: /u\n  > [^n]: not here\n\n[^n]: note\n"},
   };
@@ -360,6 +388,7 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
   EXPECT_GT(given_open.item_lists, 100u);
   EXPECT_GT(given_open.inner_items, 100u);
   EXPECT_GT(given_open.item_quotes, 100u);
+  EXPECT_GT(given_open.quotes_in_quotes, 100u);
 }
 
 // Texts of a few lines drawn from the shapes that open, continue and end
@@ -374,7 +403,7 @@ TEST(ParserItemsAndRows, NestedListsItemsAndQuotesOfAnyShapeAreTheBlocksOfAWhole
       ">   - h",   "",           "  para",     "    more", "lazy",   "* i",    "- [ ] t",
       "  - [x] u", "  ```",      "```",        "  # h",    "| a |",  "|---|",  "  | b |",
       "[r]: /u",   "[^n]: note", "x [r] [^n]", "  > q",    "- - k",  "- [x] ", "      - v",
-      "      w",   ">     - y",  "  >",        "- > z"};
+      "      w",   ">     - y",  "  >",        "- > z",    "> > r",  "> >"};
   std::size_t texts = 0;
   const auto check = [&texts](const std::string& markdown) {
     ++texts;
@@ -402,7 +431,7 @@ TEST(ParserItemsAndRows, NestedListsItemsAndQuotesOfAnyShapeAreTheBlocksOfAWhole
     check(markdown);
     if (HasFatalFailure()) return;
   }
-  EXPECT_GT(texts, 32000u);
+  EXPECT_GT(texts, 39000u);
 }
 
 // A note copied into many items spends the budget of copies, which counts
@@ -519,6 +548,14 @@ std::string quote_in_item(int paragraphs, const std::string& end) {
   return text + end;
 }
 
+std::string quote_in_quote(int paragraphs, const std::string& end) {
+  std::string text = "> A quote holding a quote\n>\n> > of many paragraphs\n";
+  for (int i = 0; i < paragraphs; ++i) {
+    text += "> >\n> > A paragraph " + std::to_string(i) + " with *emphasis* and $x^2$.\n";
+  }
+  return text + end;
+}
+
 std::string small_tables(int tables, const std::string& end) {
   std::string text;
   for (int i = 0; i < tables; ++i)
@@ -547,7 +584,11 @@ std::size_t parse_peak(const std::string& markdown) {
   const mirvel::parser::TablePieces tables{
       .open = [](const velmora::Table&) {}, .add = [](velmora::Row) {}, .close = [] {}};
   const mirvel::parser::QuotePieces quotes{
-      .open = [] {}, .add = [](Blocks) {}, .close = [] {}, .list = nested};
+      .open = [] {},
+      .add = [](Blocks) {},
+      .close = [] {},
+      .list = nested,
+      .quote = {.open = [] {}, .add = [](Blocks) {}, .close = [] {}}};
   mirvel::parser::gfm::reset_held_peak();
   mirvel::parser::parse_each_with_pieces(markdown, {}, [](Block) {},
                                          {.lists = &lists, .tables = &tables, .quotes = &quotes});
@@ -561,8 +602,9 @@ std::size_t parse_peak(const std::string& markdown) {
 // keeps beside each row and table goes with it: kept, it grew with the rows
 // and the tables.
 TEST(ParserItemsAndRows, AParseHoldsTheChildrenStillOpenOnly) {
-  for (const auto& shape : {long_list, long_item, long_table, long_quote, quoted_list, list_in_item,
-                            list_three_deep, quoted_item, quote_in_item, small_tables}) {
+  for (const auto& shape :
+       {long_list, long_item, long_table, long_quote, quoted_list, list_in_item, list_three_deep,
+        quoted_item, quote_in_item, quote_in_quote, small_tables}) {
     for (const char* end : {"", "\n[r]: /u\n", "\n[^n]: The note.\n"}) {
       const std::string small = shape(40000, end);
       const std::string large = shape(80000, end);

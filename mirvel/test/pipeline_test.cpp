@@ -41,7 +41,8 @@ telemetry::json::Object counts_of_whole_document(std::string_view markdown) {
 }
 
 // An item, a list of that item, an item of that list, a list below it, a
-// quote's list and item and the quotes of an item and of a quote's item,
+// quote's list and item and the quotes of an item, of a quote's item and of
+// a quote,
 // each longer than the parser's chunk of lines, which reach the writer a
 // block or an item at a time, citations and notes in them.
 std::string long_item() {
@@ -62,6 +63,8 @@ std::string long_item() {
   repeat(std::size_t{5} << 17, ">\n>   A paragraph of it [@doe99] $x$.^[A note.]\n");
   text += ">\n>   > A quote of it\n";
   repeat(std::size_t{11} << 16, ">   >\n>   > A quoted paragraph [@roe01] $y$.^[A note.]\n");
+  text += "\n> A quote\n>\n> > holding a quote\n";
+  repeat(std::size_t{13} << 16, "> >\n> > A quoted paragraph [@roe01] $y$.^[A note.]\n");
   text += "\n- An item\n\n  > holding a quote\n";
   repeat(std::size_t{3} << 18, "  >\n  > A quoted paragraph [@doe99] $x$.^[A note.]\n");
   return text;

@@ -206,8 +206,9 @@ void give_quote_list_items(writer::Writer& writer, const velmora::Block& list) {
 }
 
 // The body a writer gives of the blocks, its top-level quotes given a block
-// at a time and their lists an item at a time, every other item a block at
-// a time at every depth, as the parser gives them, and the notes it wrote.
+// at a time, the quotes among their blocks so too and their lists an item at
+// a time, every other item a block at a time at every depth, as the parser
+// gives them, and the notes it wrote.
 std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written_with_quotes_in_blocks(
     const velmora::Blocks& blocks) {
   std::vector<DocumentChild> body;
@@ -222,7 +223,11 @@ std::pair<std::vector<DocumentChild>, ooxpack::documents::Docx> written_with_quo
     }
     writer.open_quote();
     for (const velmora::Block& inner : quote->content) {
-      if (test::is_list(inner)) {
+      if (const auto* inner_quote = std::get_if<velmora::BlockQuote>(&inner)) {
+        writer.open_inner_quote();
+        for (const velmora::Block& quoted : inner_quote->content) writer.add_to_inner_quote(quoted);
+        writer.close_inner_quote();
+      } else if (test::is_list(inner)) {
         give_quote_list_items(writer, inner);
       } else {
         writer.add_to_quote(inner);
@@ -267,6 +272,11 @@ TEST(WriterBlocks, AQuoteGivenABlockAtATimeIsWrittenAsTheQuoteGivenWhole) {
                        bullets({{para("deeper"), quote({header(2, words("quoted")), code_block("c"),
                                                         quote({para("nested")})})}}),
                        quote({})}})}),
+      quote({quote({para("a quote opens the quote"), quote({para("deeper")}), para("after")}),
+             para("between"), quote({}),
+             quote({header(2, words("quoted")), bullets({only(plain(words("a list")))}),
+                    quote({para("after a quote")}), quote({para("and another")})})}),
+      quote({quote({para("a quote after a quote opens it")})}),
   };
   const ooxpack::documents::Docx model =
       test::written_model(velmora::Pandoc{{}, blocks, {1, 20}}, {.convert_math = false});

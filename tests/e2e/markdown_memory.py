@@ -70,9 +70,12 @@ BOUNDS = {
     ("reformat", "one long list three deep"): 4.0,
     ("write", "one long item in a list in an item"): 4.0,
     ("reformat", "one long item in a list in an item"): 4.0,
-    # A quote among an open item's blocks goes a block at a time too.
+    # A quote among an open item's blocks or a quote's goes a block at a
+    # time too.
     ("write", "one long quote in an item"): 4.0,
     ("reformat", "one long quote in an item"): 4.0,
+    ("write", "one long quote in a quote"): 4.0,
+    ("reformat", "one long quote in a quote"): 4.0,
     ("write", "one long item in a quote's list"): 4.0,
     ("reformat", "one long item in a quote's list"): 4.0,
     # The numbered ids of headings are told by the number their text

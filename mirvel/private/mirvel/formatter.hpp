@@ -167,6 +167,12 @@ class Writer {
   void add_to_quote_item_quote(velmora::Block block);
   void close_quote_item_quote();
   void close_quote_list();
+  // A quote that is a block of that quote a block at a time: the blocks,
+  // one after another, are the quote's; each block's text is written as it
+  // comes.
+  void open_inner_quote();
+  void add_to_inner_quote(velmora::Block block);
+  void close_inner_quote();
   void close_quote();
   // A top-level table a row at a time, the header first: the rows, one
   // after another, are the table's; the text is written once the last has

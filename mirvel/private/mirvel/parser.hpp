@@ -62,10 +62,11 @@ struct ParagraphPieces {
 };
 
 // Where a quote still open among the blocks of an item given a block at a
-// time goes, as soon as its first block closes, instead of whole: its start,
-// the blocks of each of its children one at a time (each child whole), its
-// end. The blocks one after another are the quote's.
-struct ItemQuotePieces {
+// time or of a top-level quote goes, as soon as its first block closes,
+// instead of whole: its start, the blocks of each of its children one at a
+// time (each child whole), its end. The blocks one after another are the
+// quote's.
+struct InnerQuotePieces {
   std::function<void()> open;
   std::function<void(velmora::Blocks)> add;
   std::function<void()> close;
@@ -85,7 +86,7 @@ struct NestedListPieces {
   std::function<void()> open_item;
   std::function<void(velmora::Blocks)> add_to_item;
   std::function<void()> close_item;
-  ItemQuotePieces item_quote;
+  InnerQuotePieces item_quote;
 };
 
 // Where a top-level list goes instead of the sink: the list without its
@@ -124,9 +125,10 @@ struct QuotePieces {
   std::function<void()> open;
   std::function<void(velmora::Blocks)> add;
   std::function<void()> close;
-  // Where the quote's last block goes instead of `add` when it is a list
-  // still open. Without them, such a list goes whole to `add`.
+  // Where the quote's last block goes instead of `add` when it is a list or
+  // a quote still open. Without them, such a block goes whole to `add`.
   NestedListPieces list;
+  InnerQuotePieces quote;
 };
 
 // The receivers of blocks that come in pieces; a block whose receiver is

@@ -137,6 +137,11 @@ class Writer {
   void add_to_quote_item_quote(const velmora::Block& block);
   void close_quote_item_quote();
   void close_quote_list();
+  // A quote that is a block of that quote given a block at a time: the
+  // blocks give what add_to_quote() gives of the quote of them all.
+  void open_inner_quote();
+  void add_to_inner_quote(const velmora::Block& block);
+  void close_inner_quote();
   void close_quote();
   // A top-level table given a row at a time, the header first, each row
   // handed to the table piece sink as it is converted: the rows give the
@@ -169,9 +174,10 @@ class Writer {
   // The children of the paragraph in pieces, before its direction is known.
   std::vector<ooxpack::documents::elements::paragraph::ParagraphChild> held_;
   bool pieces_started_ = false;
-  std::optional<ListWriter> list_;        // the list given an item at a time
-  std::optional<QuoteWriter> quote_;      // the quote given a block at a time
-  std::optional<ListWriter> quote_list_;  // a list of that quote given an item at a time
+  std::optional<ListWriter> list_;          // the list given an item at a time
+  std::optional<QuoteWriter> quote_;        // the quote given a block at a time
+  std::optional<ListWriter> quote_list_;    // a list of that quote given an item at a time
+  std::optional<QuoteWriter> inner_quote_;  // a quote of that quote given a block at a time
   // The alignments of the table given a row at a time, and whether its
   // start is written: a table without rows writes nothing.
   std::vector<velmora::Alignment> table_alignments_;

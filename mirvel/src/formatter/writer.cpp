@@ -388,12 +388,14 @@ void Writer::close_list() {
 }
 
 // A quote of the document formatted as format_block formats it, and its
-// list given an item at a time, as the quote's blocks are.
+// list given an item at a time and its quote a block at a time, as the
+// quote's blocks are.
 struct Writer::OpenQuote {
   explicit OpenQuote(WriteContext& context) : text(DOCUMENT_WIDTH, context) {}
 
   QuoteText text;
   std::unique_ptr<ListText> list;
+  std::unique_ptr<QuoteText> inner;
 };
 
 // A quote opens and closes in the document's sequence as a block does.
@@ -447,6 +449,22 @@ void Writer::close_quote_list() {
   if (quote_->list->close_inner_list()) return;
   quote_->text.close_list(quote_->list->wrote());
   quote_->list.reset();
+}
+
+// The inner quote opens and closes in the quote's sequence as a block does.
+void Writer::open_inner_quote() {
+  quote_->text.open_list(velmora::BlockQuote{});
+  quote_->inner = std::make_unique<QuoteText>(quote_->text.inner_width(), context_);
+}
+
+void Writer::add_to_inner_quote(Block block) {
+  append(quote_->text.quote(quote_->inner->add(std::move(block), context_)));
+}
+
+void Writer::close_inner_quote() {
+  append(quote_->text.quote(quote_->inner->finish()));
+  quote_->text.close_list(quote_->inner->wrote());
+  quote_->inner.reset();
 }
 
 void Writer::close_quote() {

@@ -647,10 +647,9 @@ class BlockStream {
 
   // Whether a node below the top level stands where it is given open: an
   // item of a list whose items are given one at a time (a top-level list, or
-  // a list standing so), a list among the blocks of an item standing so or
-  // of a top-level quote, or a quote among the blocks of an item standing so
-  // (whose own blocks go whole); fewer than BlockByBlock::OPEN_DEPTHS levels
-  // down.
+  // a list standing so), a list or a quote among the blocks of an item
+  // standing so or of a top-level quote (a quote's own blocks go whole);
+  // fewer than BlockByBlock::OPEN_DEPTHS levels down.
   bool stands_open(cmark_node* node) const {
     for (std::size_t depth = 1; depth < BlockByBlock::OPEN_DEPTHS; ++depth) {
       cmark_node* parent = cmark_internals::parent(node);
@@ -662,6 +661,7 @@ class BlockStream {
         if (parent_type == CMARK_NODE_BLOCK_QUOTE) return cmark_internals::parent(parent) == root();
         if (parent_type != CMARK_NODE_ITEM) return false;
       } else if (node_type(node) == CMARK_NODE_BLOCK_QUOTE) {
+        if (parent_type == CMARK_NODE_BLOCK_QUOTE) return cmark_internals::parent(parent) == root();
         if (parent_type != CMARK_NODE_ITEM) return false;
       } else {
         return false;

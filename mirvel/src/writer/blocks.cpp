@@ -271,18 +271,29 @@ QuoteWriter::QuoteWriter(bool follows_quote, ConvertContext& context)
 // that it stands in the quote even where it opens it; tables stay as they
 // are. The first child of a quote that follows another directly is marked
 // as the start of a new one.
-// A list is marked an item at a time, as a list of the quote given an item
-// at a time is: the first item's children take the new quote's bookmark
-// before the later items take theirs.
+// A list is marked an item at a time, and a quote inside the quote a block
+// at a time, as those of the quote given in pieces are: the first item's or
+// block's children take the new quote's bookmark before the later ones take
+// theirs.
 void QuoteWriter::add(const velmora::Block& block, Children& out) {
   std::size_t start = out.size();
+  const auto mark_given = [&] {
+    mark(out, start);
+    start = out.size();
+  };
   if (std::holds_alternative<velmora::BulletList>(block) ||
       std::holds_alternative<velmora::OrderedList>(block)) {
     context_.after_quote = false;
-    append_list_block(block, context_, out, [&] {
-      mark(out, start);
-      start = out.size();
-    });
+    append_list_block(block, context_, out, mark_given);
+    return;
+  }
+  if (const auto* quote = std::get_if<velmora::BlockQuote>(&block)) {
+    QuoteWriter inner(std::exchange(context_.after_quote, false), context_);
+    for (const velmora::Block& inner_block : quote->content) {
+      inner.add(inner_block, out);
+      mark_given();
+    }
+    inner.close();
     return;
   }
   append_block(block, context_, out);

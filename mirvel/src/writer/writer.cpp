@@ -278,6 +278,20 @@ void Writer::close_quote_list() {
   quote_list_.reset();
 }
 
+// The quote opens as QuoteWriter::add() opens a quote among its blocks.
+void Writer::open_inner_quote() {
+  inner_quote_.emplace(std::exchange(context_.after_quote, false), context_);
+}
+
+void Writer::add_to_inner_quote(const velmora::Block& block) {
+  in_quote([&] { inner_quote_->add(block, converted_); });
+}
+
+void Writer::close_inner_quote() {
+  inner_quote_->close();
+  inner_quote_.reset();
+}
+
 template <typename Write>
 void Writer::in_quote(const Write& write) {
   const std::size_t start = converted_.size();

@@ -164,11 +164,15 @@ void give_quote_list(Writer& writer, velmora::Block list) {
 }
 
 // A top-level quote a block at a time, its lists as give_quote_list gives
-// them.
+// them and its quotes a block at a time.
 void give_quote(Writer& writer, velmora::BlockQuote quote) {
   writer.open_quote();
   for (velmora::Block& block : quote.content) {
-    if (items_of(block) != nullptr) {
+    if (auto* inner = std::get_if<velmora::BlockQuote>(&block)) {
+      writer.open_inner_quote();
+      for (velmora::Block& quoted : inner->content) writer.add_to_inner_quote(std::move(quoted));
+      writer.close_inner_quote();
+    } else if (items_of(block) != nullptr) {
       give_quote_list(writer, std::move(block));
     } else {
       writer.add_to_quote(std::move(block));
@@ -241,6 +245,9 @@ TEST(ItemsAndRows, AnItemGivenABlockAtATimeIsFormattedAsTheItemGivenWhole) {
       {"quotes in a quote's items",
        "> - > a\n>   >\n>   > b\n> - c\n> - d\n>\n>   > e\n>   - > f\n>     >\n>     > g\n>\n> "
        "h\n"},
+      {"quotes of many blocks in a quote",
+       "> a\n>\n> > b\n> >\n> > # c\n> >\n> > - d\n> > > e\n>\n> > f\n>\n> g\n\n> >\n>\n> "
+       "> <!-- x -->\n> >\n> > <!-- y -->\n"},
       {"notes in quotes in items", "- > a[^n]\n  >\n  > b^[inline]\n\nafter\n\n[^n]: The note.\n"},
   };
   const std::vector<FormatOptions> all = every_flag_combination();
@@ -271,6 +278,8 @@ TEST(ItemsAndRows, ALongListOrQuoteIsHandedOnAsItIsWritten) {
       {"> - An item\n", ">\n>   A paragraph of a quote's item ", " with *emphasis* and $x^2$.\n"},
       {"- An item\n\n", "  > A paragraph of an item's quote ",
        " with *emphasis* and $x^2$.\n  >\n"},
+      {"> A quote\n>\n", "> > A paragraph of a quote's quote ",
+       " with *emphasis* and $x^2$.\n> >\n"},
       {"> - An item\n>\n", ">   > A paragraph of a quote's item's quote ",
        " with *emphasis* and $x^2$.\n>   >\n"},
   };

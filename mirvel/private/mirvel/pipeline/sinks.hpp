@@ -63,6 +63,9 @@ class DocxSink {
   }
   void close_quote_item_quote() { writer_.close_quote_item_quote(); }
   void close_quote_list() { writer_.close_quote_list(); }
+  void open_inner_quote() { writer_.open_inner_quote(); }
+  void add_to_inner_quote(const velmora::Block& block) { writer_.add_to_inner_quote(block); }
+  void close_inner_quote() { writer_.close_inner_quote(); }
   void close_quote() { writer_.close_quote(); }
   // A top-level table a row at a time (writer::Writer::open_table).
   void open_table(const velmora::Table& table) { writer_.open_table(table); }
