@@ -62,22 +62,23 @@ parser::ParagraphPieces counted_pieces(analysis::AstCounts& counts, DocxSink& si
           .close = [&sink] { sink.close_paragraph(); }};
 }
 
-// A quote among an item's blocks counted as the quote would be, each block
-// then handed to `add`.
-template <typename Open, typename Add, typename Close>
-parser::InnerQuotePieces counted_inner_quotes(analysis::AstCounts& counts, Open open, Add add,
-                                              Close close) {
+// A quote below the top level (among an item's blocks or a quote's) counted
+// as the quote would be, then written by the three members of `sink`.
+parser::InnerQuotePieces counted_inner_quotes(analysis::AstCounts& counts, DocxSink& sink,
+                                              void (DocxSink::*open)(),
+                                              void (DocxSink::*add)(const velmora::Block&),
+                                              void (DocxSink::*close)()) {
   return {.open =
-              [&counts, open] {
+              [&counts, &sink, open] {
                 counts.observe_top_level_children(velmora::Blocks{velmora::BlockQuote{}});
-                open();
+                (sink.*open)();
               },
           .add =
-              [&counts, add](velmora::Blocks blocks) {
+              [&counts, &sink, add](velmora::Blocks blocks) {
                 counts.observe_top_level_children(blocks);
-                for (const velmora::Block& block : blocks) add(block);
+                for (const velmora::Block& block : blocks) (sink.*add)(block);
               },
-          .close = close};
+          .close = [&sink, close] { (sink.*close)(); }};
 }
 
 // A list's items counted as the list would be, then written by `sink`. The
@@ -103,10 +104,9 @@ parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
             for (const velmora::Block& block : blocks) sink.add_to_list_item(block);
           },
       .close_item = [&sink] { sink.close_list_item(); },
-      .item_quote = counted_inner_quotes(
-          counts, [&sink] { sink.open_item_quote(); },
-          [&sink](const velmora::Block& block) { sink.add_to_item_quote(block); },
-          [&sink] { sink.close_item_quote(); })};
+      .item_quote =
+          counted_inner_quotes(counts, sink, &DocxSink::open_item_quote,
+                               &DocxSink::add_to_item_quote, &DocxSink::close_item_quote)};
   return {.open =
               [&counts, &sink](velmora::Block list) {
                 counts.observe_top_level(list);
@@ -158,14 +158,11 @@ parser::QuotePieces counted_quotes(analysis::AstCounts& counts, DocxSink& sink) 
                      }
                    },
                .close_item = [&sink] { sink.close_quote_list_item(); },
-               .item_quote = counted_inner_quotes(
-                   counts, [&sink] { sink.open_quote_item_quote(); },
-                   [&sink](const velmora::Block& block) { sink.add_to_quote_item_quote(block); },
-                   [&sink] { sink.close_quote_item_quote(); })},
-      .quote = counted_inner_quotes(
-          counts, [&sink] { sink.open_inner_quote(); },
-          [&sink](const velmora::Block& block) { sink.add_to_inner_quote(block); },
-          [&sink] { sink.close_inner_quote(); })};
+               .item_quote = counted_inner_quotes(counts, sink, &DocxSink::open_quote_item_quote,
+                                                  &DocxSink::add_to_quote_item_quote,
+                                                  &DocxSink::close_quote_item_quote)},
+      .quote = counted_inner_quotes(counts, sink, &DocxSink::open_inner_quote,
+                                    &DocxSink::add_to_inner_quote, &DocxSink::close_inner_quote)};
 }
 
 // A table's rows counted as the table would be, then written by `sink`.
@@ -362,6 +359,23 @@ std::string format_document(velmora::Pandoc document, const FormatOptions& forma
   return text;
 }
 
+namespace {
+
+// A quote below the top level (among an item's blocks or a quote's) written
+// by the three members of `sink`.
+parser::InnerQuotePieces quote_blocks_to(formatter::Writer& sink, void (formatter::Writer::*open)(),
+                                         void (formatter::Writer::*add)(velmora::Block),
+                                         void (formatter::Writer::*close)()) {
+  return {.open = [&sink, open] { (sink.*open)(); },
+          .add =
+              [&sink, add](velmora::Blocks blocks) {
+                for (velmora::Block& block : blocks) (sink.*add)(std::move(block));
+              },
+          .close = [&sink, close] { (sink.*close)(); }};
+}
+
+}  // namespace
+
 void reformat(std::string_view text, const ParseOptions& parse, const FormatOptions& format,
               const TextSink& write) {
   formatter::Writer sink(format, write);
@@ -381,14 +395,9 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
             for (velmora::Block& block : blocks) sink.add_to_list_item(std::move(block));
           },
       .close_item = [&sink] { sink.close_list_item(); },
-      .item_quote = {.open = [&sink] { sink.open_item_quote(); },
-                     .add =
-                         [&sink](velmora::Blocks blocks) {
-                           for (velmora::Block& block : blocks) {
-                             sink.add_to_item_quote(std::move(block));
-                           }
-                         },
-                     .close = [&sink] { sink.close_item_quote(); }}};
+      .item_quote = quote_blocks_to(sink, &formatter::Writer::open_item_quote,
+                                    &formatter::Writer::add_to_item_quote,
+                                    &formatter::Writer::close_item_quote)};
   const parser::ListPieces lists{
       .open = [&sink](const velmora::Block& list) { sink.open_list(list); },
       .add = [&sink](velmora::Blocks item) { sink.add_list_item(std::move(item)); },
@@ -419,21 +428,12 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
                      }
                    },
                .close_item = [&sink] { sink.close_quote_list_item(); },
-               .item_quote = {.open = [&sink] { sink.open_quote_item_quote(); },
-                              .add =
-                                  [&sink](velmora::Blocks blocks) {
-                                    for (velmora::Block& block : blocks) {
-                                      sink.add_to_quote_item_quote(std::move(block));
-                                    }
-                                  },
-                              .close = [&sink] { sink.close_quote_item_quote(); }}},
-      .quote = {.open = [&sink] { sink.open_inner_quote(); },
-                .add =
-                    [&sink](velmora::Blocks blocks) {
-                      for (velmora::Block& block : blocks)
-                        sink.add_to_inner_quote(std::move(block));
-                    },
-                .close = [&sink] { sink.close_inner_quote(); }}};
+               .item_quote = quote_blocks_to(sink, &formatter::Writer::open_quote_item_quote,
+                                             &formatter::Writer::add_to_quote_item_quote,
+                                             &formatter::Writer::close_quote_item_quote)},
+      .quote = quote_blocks_to(sink, &formatter::Writer::open_inner_quote,
+                               &formatter::Writer::add_to_inner_quote,
+                               &formatter::Writer::close_inner_quote)};
   parser::parse_each_with_pieces(text, parse,
                                  [&sink](velmora::Block block) { sink.add(std::move(block)); },
                                  {&paragraphs, &lists, &tables, &quotes});
