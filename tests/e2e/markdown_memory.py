@@ -8,8 +8,8 @@ For each shape of input (one long line of words, emphasis and formulas,
 many short paragraphs of the same, one long code block, one long list, one
 long table, one long quote, one long list item, one long list in a quote or
 in an item, many short lists (with nested lists or without), one long list
-three deep, one long item in a list in an item or in a quote's list, many
-headings of one text, a line of inline notes, paragraphs each with a note,
+three deep, one long item in a list in an item or in a quote's list, one
+long quote in an item or in a quote, many headings of one text, a line of inline notes, paragraphs each with a note,
 a note defined again after each reference, and many link definitions of
 labels of their own), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
