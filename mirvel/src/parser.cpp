@@ -907,9 +907,9 @@ ItemReceiver items_of_list(const NestedListPieces* lists) {
 }
 
 // A quote given open among an item's blocks or a top-level quote's, at
-// `depth` among the parser's nodes given open, its blocks at `nesting`, converted a block at a time
-// as the parser gives them and handed to `pieces`, or gathered into the quote, as quote_block()
-// converts it.
+// `depth` among the parser's nodes given open, its blocks at `nesting`,
+// converted a block at a time as the parser gives them and handed to
+// `pieces`, or gathered into the quote, as quote_block() converts it.
 velmora::Blocks inner_quote_in_blocks(std::size_t depth, int nesting, gfm::BlockByBlock& blocks,
                                       ParseContext& context, const InnerQuotePieces* pieces) {
   velmora::BlockQuote whole;

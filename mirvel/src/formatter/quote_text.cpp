@@ -21,7 +21,8 @@ std::vector<Line> QuoteText::add(velmora::Block block, WriteContext& context) {
 
 // A Line of a block, after the quote's first, follows a ">" line, so that
 // the blocks read back as one quote; a Line that continues the one before
-// it (a quote of a list item given a block at a time) follows it directly.
+// it (a later block of a quote inside this one, or inside one of its list
+// items, given a block at a time) follows it directly.
 std::vector<Line> QuoteText::quote(std::vector<Line> lines) {
   std::vector<Line> out;
   if (nesting_.too_deep()) return out;

@@ -387,15 +387,13 @@ void Writer::close_list() {
   append_pending_notes();
 }
 
-// A quote of the document formatted as format_block formats it, and its
-// list given an item at a time and its quote a block at a time, as the
-// quote's blocks are.
+// A quote of the document formatted as format_block formats it.
 struct Writer::OpenQuote {
   explicit OpenQuote(WriteContext& context) : text(DOCUMENT_WIDTH, context) {}
 
   QuoteText text;
-  std::unique_ptr<ListText> list;
-  std::unique_ptr<QuoteText> inner;
+  std::unique_ptr<ListText> list;    // a list of it given an item at a time
+  std::unique_ptr<QuoteText> inner;  // a quote of it given a block at a time
 };
 
 // A quote opens and closes in the document's sequence as a block does.

@@ -30,10 +30,11 @@ class QuoteText {
   QuoteText(std::int32_t width, WriteContext& context);
 
   std::vector<Line> add(velmora::Block block, WriteContext& context);
-  // The lines of a block of the quote formatted elsewhere (a list of it
-  // given an item at a time), to `inner_width()`.
+  // The lines of a block of the quote formatted elsewhere (a list or a
+  // quote of it given in pieces), to `inner_width()`.
   std::vector<Line> quote(std::vector<Line> lines);
-  // Such a list opens and closes in the quote's sequence of blocks.
+  // Such a block opens and closes in the quote's sequence of blocks, as a
+  // list does.
   ListMarkers open_list(const velmora::Block& list);
   void close_list(bool wrote);
   // A quote without blocks is a ">" line alone.

@@ -65,8 +65,9 @@ class QuoteWriter {
 
  private:
   ConvertContext& context_;
-  // The quotes around its blocks, itself included: a quote of an item may
-  // still be open inside it when its first child is marked.
+  // The quotes around its blocks, itself included: a quote inside it (or
+  // inside one of its list items) may still be open when its first child is
+  // marked.
   std::uint64_t depth_;
   // Whether the quote's first child, when a block gives it, is marked as the
   // start of a new quote.
