@@ -69,29 +69,42 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
   std::vector<OpenInner> inner;      // the lists open below the open quote or item, outermost first
   std::optional<Blocks> item_quote;  // the quote open in the innermost item open
   std::optional<Blocks> inner_quote;  // the quote open in the top-level quote open
-  const auto innermost_item = [&open_item, &inner]() -> std::optional<Blocks>& {
-    return !inner.empty() && inner.back().item ? inner.back().item : open_item;
+  // A quote given a block at a time into `quote` and gathered, as it closes,
+  // into the blocks `into` gives (none: no block it may stand in is open),
+  // counted in `count`.
+  const auto gathered_quote = [&children, given_open](std::optional<Blocks>& quote,
+                                                      std::function<Blocks*()> into,
+                                                      std::size_t GivenOpen::*count) {
+    return mirvel::parser::InnerQuotePieces{
+        .open =
+            [&quote, into] {
+              ASSERT_NE(into(), nullptr) << "a quote outside the blocks it may stand in";
+              EXPECT_FALSE(quote);
+              quote.emplace();
+            },
+        .add =
+            [&quote, &children](Blocks given) {
+              ASSERT_TRUE(quote);
+              ++children;
+              for (Block& block : given) quote->push_back(std::move(block));
+            },
+        .close =
+            [&quote, into, given_open, count] {
+              Blocks* blocks = into();
+              ASSERT_TRUE(quote && blocks != nullptr);
+              blocks->push_back(velmora::BlockQuote{std::move(*quote)});
+              quote.reset();
+              if (given_open != nullptr) ++(given_open->*count);
+            }};
   };
-  const mirvel::parser::InnerQuotePieces item_quotes{
-      .open =
-          [&item_quote, &innermost_item] {
-            ASSERT_TRUE(innermost_item()) << "a quote outside any item";
-            EXPECT_FALSE(item_quote);
-            item_quote.emplace();
-          },
-      .add =
-          [&item_quote, &children](Blocks given) {
-            ASSERT_TRUE(item_quote);
-            ++children;
-            for (Block& block : given) item_quote->push_back(std::move(block));
-          },
-      .close =
-          [&item_quote, &innermost_item, given_open] {
-            ASSERT_TRUE(item_quote && innermost_item());
-            innermost_item()->push_back(velmora::BlockQuote{std::move(*item_quote)});
-            item_quote.reset();
-            if (given_open != nullptr) ++given_open->item_quotes;
-          }};
+  const mirvel::parser::InnerQuotePieces item_quotes = gathered_quote(
+      item_quote,
+      [&open_item, &inner]() -> Blocks* {
+        std::optional<Blocks>& item =
+            !inner.empty() && inner.back().item ? inner.back().item : open_item;
+        return item ? &*item : nullptr;
+      },
+      &GivenOpen::item_quotes);
   // The pieces of the lists of a quote or an item, which `close_in` gathers
   // into that block when the outermost closes, counted in `count`.
   const auto nested_list = [&inner, &children, given_open, &item_quote, &item_quotes](
@@ -241,26 +254,13 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             std::get<velmora::BlockQuote>(*open).content.push_back(std::move(list));
           },
           &GivenOpen::lists),
-      .quote = {.open =
-                    [&open, &inner_quote] {
-                      ASSERT_TRUE(open && std::holds_alternative<velmora::BlockQuote>(*open));
-                      EXPECT_FALSE(inner_quote);
-                      inner_quote.emplace();
-                    },
-                .add =
-                    [&inner_quote, &children](Blocks given) {
-                      ASSERT_TRUE(inner_quote);
-                      ++children;
-                      for (Block& block : given) inner_quote->push_back(std::move(block));
-                    },
-                .close =
-                    [&open, &inner_quote, given_open] {
-                      ASSERT_TRUE(open && inner_quote);
-                      std::get<velmora::BlockQuote>(*open).content.push_back(
-                          velmora::BlockQuote{std::move(*inner_quote)});
-                      inner_quote.reset();
-                      if (given_open != nullptr) ++given_open->quotes_in_quotes;
-                    }},
+      .quote = gathered_quote(
+          inner_quote,
+          [&open]() -> Blocks* {
+            auto* quote = open ? std::get_if<velmora::BlockQuote>(&*open) : nullptr;
+            return quote != nullptr ? &quote->content : nullptr;
+          },
+          &GivenOpen::quotes_in_quotes),
   };
   mirvel::parser::parse_each_with_pieces(
       markdown, {.preserve_html = true},

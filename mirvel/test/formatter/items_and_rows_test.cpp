@@ -97,6 +97,15 @@ std::vector<velmora::Blocks>* items_of(velmora::Block& block) {
   return nullptr;
 }
 
+// A quote below the top level a block at a time, to the writer's members
+// for where it stands.
+void give_quote_blocks(Writer& writer, velmora::BlockQuote& quote, void (Writer::*open)(),
+                       void (Writer::*add)(velmora::Block), void (Writer::*close)()) {
+  (writer.*open)();
+  for (velmora::Block& block : quote.content) (writer.*add)(std::move(block));
+  (writer.*close)();
+}
+
 // The blocks of an open item one at a time, and the lists among them as
 // `given` says, and the quotes among them a block at a time unless the
 // item's blocks are all that is given so.
@@ -105,9 +114,8 @@ void give_item_blocks(Writer& writer, velmora::Blocks item, Given given) {
     std::vector<velmora::Blocks>* inner = items_of(block);
     auto* quote = std::get_if<velmora::BlockQuote>(&block);
     if (quote != nullptr && given != Given::ItemBlocks) {
-      writer.open_item_quote();
-      for (velmora::Block& quoted : quote->content) writer.add_to_item_quote(std::move(quoted));
-      writer.close_item_quote();
+      give_quote_blocks(writer, *quote, &Writer::open_item_quote, &Writer::add_to_item_quote,
+                        &Writer::close_item_quote);
       continue;
     }
     if (given == Given::ItemBlocks || inner == nullptr) {
@@ -145,11 +153,8 @@ void give_quote_list(Writer& writer, velmora::Block list) {
       writer.open_quote_list_item();
       for (velmora::Block& block : item) {
         if (auto* quote = std::get_if<velmora::BlockQuote>(&block)) {
-          writer.open_quote_item_quote();
-          for (velmora::Block& quoted : quote->content) {
-            writer.add_to_quote_item_quote(std::move(quoted));
-          }
-          writer.close_quote_item_quote();
+          give_quote_blocks(writer, *quote, &Writer::open_quote_item_quote,
+                            &Writer::add_to_quote_item_quote, &Writer::close_quote_item_quote);
         } else if (items_of(block) != nullptr) {
           give_quote_list(writer, std::move(block));
         } else {
@@ -169,9 +174,8 @@ void give_quote(Writer& writer, velmora::BlockQuote quote) {
   writer.open_quote();
   for (velmora::Block& block : quote.content) {
     if (auto* inner = std::get_if<velmora::BlockQuote>(&block)) {
-      writer.open_inner_quote();
-      for (velmora::Block& quoted : inner->content) writer.add_to_inner_quote(std::move(quoted));
-      writer.close_inner_quote();
+      give_quote_blocks(writer, *inner, &Writer::open_inner_quote, &Writer::add_to_inner_quote,
+                        &Writer::close_inner_quote);
     } else if (items_of(block) != nullptr) {
       give_quote_list(writer, std::move(block));
     } else {
