@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -268,25 +269,13 @@ TEST(ItemsAndRows, AnItemGivenABlockAtATimeIsFormattedAsTheItemGivenWhole) {
   }
 }
 
-// A long list's, item's, quote's or nested list's first text is handed on
-// while the parser has read a small part of it, and the text is the one the
-// block formatted whole gives.
-TEST(ItemsAndRows, ALongListOrQuoteIsHandedOnAsItIsWritten) {
-  const std::tuple<const char*, const char*, const char*> units[] = {
-      {"", "- An item ", " with *emphasis* and $x^2$.\n"},
-      {"- An item\n\n", "  A paragraph of one item ", " with *emphasis* and $x^2$.\n\n"},
-      {"", "> A paragraph ", " with *emphasis* and $x^2$.\n>\n"},
-      {"", "> - An item of a quote ", " with *emphasis* and $x^2$.\n"},
-      {"- An item\n\n", "  - An item of an item ", " with *emphasis* and $x^2$.\n"},
-      {"- An item\n  - of a list\n", "    - An item three deep ", " with *emphasis* and $x^2$.\n"},
-      {"> - An item\n", ">\n>   A paragraph of a quote's item ", " with *emphasis* and $x^2$.\n"},
-      {"- An item\n\n", "  > A paragraph of an item's quote ",
-       " with *emphasis* and $x^2$.\n  >\n"},
-      {"> A quote\n>\n", "> > A paragraph of a quote's quote ",
-       " with *emphasis* and $x^2$.\n> >\n"},
-      {"> - An item\n>\n", ">   > A paragraph of a quote's item's quote ",
-       " with *emphasis* and $x^2$.\n>   >\n"},
-  };
+// Each text of a head and a unit repeated to 8 MB: its first text is handed
+// on while the parser has read a small part of it, and the text is the one
+// the blocks formatted whole give. (A text is handed on a megabyte at a
+// time: a shorter one could not tell a block given in pieces from one given
+// whole.)
+void expect_handed_on_as_written(
+    std::span<const std::tuple<const char*, const char*, const char*>> units) {
   for (const auto& [start, unit, rest] : units) {
     std::string markdown = start;
     for (int i = 0; markdown.size() < (std::size_t{1} << 23); ++i) {
@@ -302,6 +291,34 @@ TEST(ItemsAndRows, ALongListOrQuoteIsHandedOnAsItIsWritten) {
     EXPECT_LT(read_at_first_text, markdown.size() / 4) << unit;
     EXPECT_EQ(text, pipeline::format_document(pipeline::parse_markdown(markdown, {}), {})) << unit;
   }
+}
+
+// A long list's, item's or nested list's.
+TEST(ItemsAndRows, ALongListIsHandedOnAsItIsWritten) {
+  const std::tuple<const char*, const char*, const char*> units[] = {
+      {"", "- An item ", " with *emphasis* and $x^2$.\n"},
+      {"- An item\n\n", "  A paragraph of one item ", " with *emphasis* and $x^2$.\n\n"},
+      {"- An item\n\n", "  - An item of an item ", " with *emphasis* and $x^2$.\n"},
+      {"- An item\n  - of a list\n", "    - An item three deep ", " with *emphasis* and $x^2$.\n"},
+  };
+  expect_handed_on_as_written(units);
+}
+
+// A long quote's, quote's list's or quote's item's, and a long quote's in
+// an item, a quote or a quote's item.
+TEST(ItemsAndRows, ALongQuoteIsHandedOnAsItIsWritten) {
+  const std::tuple<const char*, const char*, const char*> units[] = {
+      {"", "> A paragraph ", " with *emphasis* and $x^2$.\n>\n"},
+      {"", "> - An item of a quote ", " with *emphasis* and $x^2$.\n"},
+      {"> - An item\n", ">\n>   A paragraph of a quote's item ", " with *emphasis* and $x^2$.\n"},
+      {"- An item\n\n", "  > A paragraph of an item's quote ",
+       " with *emphasis* and $x^2$.\n  >\n"},
+      {"> A quote\n>\n", "> > A paragraph of a quote's quote ",
+       " with *emphasis* and $x^2$.\n> >\n"},
+      {"> - An item\n>\n", ">   > A paragraph of a quote's item's quote ",
+       " with *emphasis* and $x^2$.\n>   >\n"},
+  };
+  expect_handed_on_as_written(units);
 }
 
 // A long table is padded to its widest cell, which its last row may hold.
