@@ -394,9 +394,8 @@ TEST(ParserItemsAndRows, OneAfterAnotherAreTheBlockOfAWholeParseWhereverTheChunk
 // Texts of a few lines drawn from the shapes that open, continue and end
 // lists, items, quotes and the blocks in them at several depths (markers,
 // indentation, blank and lazy lines, fences, tables, definitions, quotes
-// in items): every
-// text of up to three lines, and a sample of longer ones, gives the blocks
-// of a whole parse wherever the chunks end.
+// in items and in quotes): every text of up to three lines, and a sample of
+// longer ones, gives the blocks of a whole parse wherever the chunks end.
 TEST(ParserItemsAndRows, NestedListsItemsAndQuotesOfAnyShapeAreTheBlocksOfAWholeParse) {
   const std::vector<std::string> lines = {
       "- a",       "  - b",      "    - c",    "1. d",     "  2) e", "> f",    "> - g",

@@ -42,9 +42,8 @@ telemetry::json::Object counts_of_whole_document(std::string_view markdown) {
 
 // An item, a list of that item, an item of that list, a list below it, a
 // quote's list and item and the quotes of an item, of a quote's item and of
-// a quote,
-// each longer than the parser's chunk of lines, which reach the writer a
-// block or an item at a time, citations and notes in them.
+// a quote, each longer than the parser's chunk of lines, which reach the
+// writer a block or an item at a time, citations and notes in them.
 std::string long_item() {
   std::string text = "# Title\n\n- An item [@doe99]\n";
   const auto repeat = [&text](std::size_t to, const std::string& unit) {
