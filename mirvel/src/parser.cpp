@@ -895,15 +895,10 @@ const InnerQuotePieces* quotes_of(const NestedListPieces& lists) {
   return lists.item_quote.open ? &lists.item_quote : nullptr;
 }
 
-ItemReceiver items_of_list(const ListPieces* lists) {
-  if (lists == nullptr || !lists->open_item) return {};
-  return {&lists->open_item, &lists->add_to_item, &lists->close_item,
-          lists->item_list.open ? &lists->item_list : nullptr, quotes_of(lists->item_list)};
-}
-
 ItemReceiver items_of_list(const NestedListPieces* lists) {
   if (lists == nullptr || !lists->open_item) return {};
-  return {&lists->open_item, &lists->add_to_item, &lists->close_item, lists, quotes_of(*lists)};
+  return {&lists->open_item, &lists->add_to_item, &lists->close_item, lists->open ? lists : nullptr,
+          quotes_of(*lists)};
 }
 
 // A quote given open among an item's blocks or a top-level quote's, at
@@ -1017,14 +1012,14 @@ void list_in_items(cmark_node* list, gfm::BlockByBlock& blocks, ParseContext& co
                    const BlockSink& sink, const ListPieces* lists) {
   velmora::Block whole = list_head(list);
   if (lists != nullptr) lists->open(velmora::Block(whole));
+  const ItemReceiver items = items_of_list(lists != nullptr ? &lists->below : nullptr);
   while (cmark_node* item = blocks.next_child()) {
     if (!is_item(item)) continue;
     const bool in_blocks = blocks.child_in_children();
-    velmora::Blocks converted =
-        in_blocks ? item_in_blocks(item, 1, 1, blocks, context, items_of_list(lists))
-                  : item_blocks(item, context, 0);
+    velmora::Blocks converted = in_blocks ? item_in_blocks(item, 1, 1, blocks, context, items)
+                                          : item_blocks(item, context, 0);
     blocks.release_child();
-    if (in_blocks && lists != nullptr && lists->open_item) continue;
+    if (in_blocks && items.open != nullptr) continue;
     if (lists != nullptr) {
       lists->add(std::move(converted));
     } else {

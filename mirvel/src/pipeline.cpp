@@ -85,28 +85,6 @@ parser::InnerQuotePieces counted_inner_quotes(analysis::AstCounts& counts, DocxS
 // events of an item given a block at a time, of the top-level list's or of
 // a list below it, go to the innermost item open.
 parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
-  parser::NestedListPieces item_list{
-      .open =
-          [&counts, &sink](velmora::Block list) {
-            counts.observe_top_level_children(velmora::Blocks{list});
-            sink.open_item_list(list);
-          },
-      .add =
-          [&counts, &sink](velmora::Blocks item) {
-            counts.observe_top_level_children(item);
-            sink.add_item_list_item(item);
-          },
-      .close = [&sink] { sink.close_item_list(); },
-      .open_item = [&sink] { sink.open_list_item(); },
-      .add_to_item =
-          [&counts, &sink](velmora::Blocks blocks) {
-            counts.observe_top_level_children(blocks);
-            for (const velmora::Block& block : blocks) sink.add_to_list_item(block);
-          },
-      .close_item = [&sink] { sink.close_list_item(); },
-      .item_quote =
-          counted_inner_quotes(counts, sink, &DocxSink::open_item_quote,
-                               &DocxSink::add_to_item_quote, &DocxSink::close_item_quote)};
   return {.open =
               [&counts, &sink](velmora::Block list) {
                 counts.observe_top_level(list);
@@ -118,10 +96,27 @@ parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
                 sink.add_list_item(item);
               },
           .close = [&sink] { sink.close_list(); },
-          .open_item = item_list.open_item,
-          .add_to_item = item_list.add_to_item,
-          .close_item = item_list.close_item,
-          .item_list = std::move(item_list)};
+          .below = {.open =
+                        [&counts, &sink](velmora::Block list) {
+                          counts.observe_top_level_children(velmora::Blocks{list});
+                          sink.open_item_list(list);
+                        },
+                    .add =
+                        [&counts, &sink](velmora::Blocks item) {
+                          counts.observe_top_level_children(item);
+                          sink.add_item_list_item(item);
+                        },
+                    .close = [&sink] { sink.close_item_list(); },
+                    .open_item = [&sink] { sink.open_list_item(); },
+                    .add_to_item =
+                        [&counts, &sink](velmora::Blocks blocks) {
+                          counts.observe_top_level_children(blocks);
+                          for (const velmora::Block& block : blocks) sink.add_to_list_item(block);
+                        },
+                    .close_item = [&sink] { sink.close_list_item(); },
+                    .item_quote = counted_inner_quotes(counts, sink, &DocxSink::open_item_quote,
+                                                       &DocxSink::add_to_item_quote,
+                                                       &DocxSink::close_item_quote)}};
 }
 
 // A quote's blocks counted as the quote would be, then written by `sink`.
@@ -385,27 +380,22 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
       .close = [&sink] { sink.close_paragraph(); }};
   // The events of an open item, of the top-level list's or of a list below
   // it, go to the innermost item open.
-  parser::NestedListPieces item_list{
-      .open = [&sink](const velmora::Block& list) { sink.open_item_list(list); },
-      .add = [&sink](velmora::Blocks item) { sink.add_item_list_item(std::move(item)); },
-      .close = [&sink] { sink.close_item_list(); },
-      .open_item = [&sink] { sink.open_list_item(); },
-      .add_to_item =
-          [&sink](velmora::Blocks blocks) {
-            for (velmora::Block& block : blocks) sink.add_to_list_item(std::move(block));
-          },
-      .close_item = [&sink] { sink.close_list_item(); },
-      .item_quote = quote_blocks_to(sink, &formatter::Writer::open_item_quote,
-                                    &formatter::Writer::add_to_item_quote,
-                                    &formatter::Writer::close_item_quote)};
   const parser::ListPieces lists{
       .open = [&sink](const velmora::Block& list) { sink.open_list(list); },
       .add = [&sink](velmora::Blocks item) { sink.add_list_item(std::move(item)); },
       .close = [&sink] { sink.close_list(); },
-      .open_item = item_list.open_item,
-      .add_to_item = item_list.add_to_item,
-      .close_item = item_list.close_item,
-      .item_list = std::move(item_list)};
+      .below = {.open = [&sink](const velmora::Block& list) { sink.open_item_list(list); },
+                .add = [&sink](velmora::Blocks item) { sink.add_item_list_item(std::move(item)); },
+                .close = [&sink] { sink.close_item_list(); },
+                .open_item = [&sink] { sink.open_list_item(); },
+                .add_to_item =
+                    [&sink](velmora::Blocks blocks) {
+                      for (velmora::Block& block : blocks) sink.add_to_list_item(std::move(block));
+                    },
+                .close_item = [&sink] { sink.close_list_item(); },
+                .item_quote = quote_blocks_to(sink, &formatter::Writer::open_item_quote,
+                                              &formatter::Writer::add_to_item_quote,
+                                              &formatter::Writer::close_item_quote)}};
   const parser::TablePieces tables{
       .open = [&sink](const velmora::Table& table) { sink.open_table(table); },
       .add = [&sink](velmora::Row row) { sink.add_table_row(std::move(row)); },

@@ -152,7 +152,7 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             },
         .item_quote = item_quotes};
   };
-  const mirvel::parser::ListPieces lists{
+  mirvel::parser::ListPieces lists{
       .open =
           [&open](Block head) {
             EXPECT_FALSE(open);
@@ -174,31 +174,41 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
             blocks.push_back(std::move(*open));
             open.reset();
           },
-      .open_item =
-          [&open, &open_item] {
-            ASSERT_TRUE(open);
-            EXPECT_FALSE(open_item);
-            open_item.emplace();
-          },
-      .add_to_item =
-          [&open_item, &inner, &item_quote](Blocks given) {
-            ASSERT_TRUE(open_item && inner.empty() && !item_quote);
-            for (Block& block : given) open_item->push_back(std::move(block));
-          },
-      .close_item =
-          [&open, &open_item, &inner, &children, given_open] {
-            ASSERT_TRUE(open && open_item && inner.empty());
-            ++children;
-            if (given_open != nullptr) ++given_open->items;
-            items_of(*open).push_back(std::move(*open_item));
-            open_item.reset();
-          },
-      .item_list = nested_list(
+      .below = nested_list(
           [&open_item](Block list) {
             ASSERT_TRUE(open_item);
             open_item->push_back(std::move(list));
           },
           &GivenOpen::item_lists),
+  };
+  // The top-level list's own item, which its item events are for while no
+  // list is open below it.
+  const std::function<void()> open_top_item = [&open, &open_item] {
+    ASSERT_TRUE(open);
+    EXPECT_FALSE(open_item);
+    open_item.emplace();
+  };
+  const std::function<void(Blocks)> add_to_top_item = [&open_item, &inner,
+                                                       &item_quote](Blocks given) {
+    ASSERT_TRUE(open_item && inner.empty() && !item_quote);
+    for (Block& block : given) open_item->push_back(std::move(block));
+  };
+  const std::function<void()> close_top_item = [&open, &open_item, &inner, &children, given_open] {
+    ASSERT_TRUE(open && open_item && inner.empty());
+    ++children;
+    if (given_open != nullptr) ++given_open->items;
+    items_of(*open).push_back(std::move(*open_item));
+    open_item.reset();
+  };
+  lists.below.open_item = [&inner, top = open_top_item, below = lists.below.open_item] {
+    inner.empty() ? top() : below();
+  };
+  lists.below.add_to_item = [&inner, top = add_to_top_item,
+                             below = lists.below.add_to_item](Blocks given) {
+    inner.empty() ? top(std::move(given)) : below(std::move(given));
+  };
+  lists.below.close_item = [&inner, top = close_top_item, below = lists.below.close_item] {
+    inner.empty() ? top() : below();
   };
   bool has_header = false;
   const mirvel::parser::TablePieces tables{
@@ -475,92 +485,39 @@ TEST(ParserItemsAndRows, CountTowardsTheBudgetOfNoteCopiesAsInAWholeParse) {
   }
 }
 
-std::string long_list(int items, const std::string& end) {
-  std::string text;
-  for (int i = 0; i < items; ++i) {
-    text += "- An item " + std::to_string(i) + " with *emphasis* and $x^2$ in it.\n";
-  }
+// A text of a head, then a unit repeated, its copy's number between
+// `before` and `after`.
+struct RepeatedShape {
+  const char* head;
+  const char* before;
+  const char* after;
+};
+
+std::string repeated(const RepeatedShape& shape, int copies, const std::string& end) {
+  std::string text = shape.head;
+  for (int i = 0; i < copies; ++i) text += shape.before + std::to_string(i) + shape.after;
   return text + end;
 }
 
-std::string long_table(int rows, const std::string& end) {
-  std::string text = "| a | b |\n|---|---|\n";
-  for (int i = 0; i < rows; ++i) {
-    text += "| A cell " + std::to_string(i) + " with *emphasis* | and $x^2$ in it |\n";
-  }
-  return text + end;
-}
-
-std::string long_item(int paragraphs, const std::string& end) {
-  std::string text = "- [x] An item of many paragraphs\n\n";
-  for (int i = 0; i < paragraphs; ++i) {
-    text += "  A paragraph " + std::to_string(i) + " with *emphasis* and $x^2$.\n\n";
-  }
-  return text + end;
-}
-
-std::string long_quote(int paragraphs, const std::string& end) {
-  std::string text;
-  for (int i = 0; i < paragraphs; ++i) {
-    text += "> A paragraph " + std::to_string(i) + " with *emphasis* and $x^2$.\n>\n";
-  }
-  return text + end;
-}
-
-std::string quoted_list(int items, const std::string& end) {
-  std::string text = "> A quote of a list\n>\n";
-  for (int i = 0; i < items; ++i) {
-    text += "> - An item " + std::to_string(i) + " with *emphasis* and $x^2$ in it.\n";
-  }
-  return text + end;
-}
-
-std::string list_in_item(int items, const std::string& end) {
-  std::string text = "- An item holding a list\n";
-  for (int i = 0; i < items; ++i) {
-    text += "  - An item " + std::to_string(i) + " with *emphasis* and $x^2$ in it.\n";
-  }
-  return text + end;
-}
-
-std::string list_three_deep(int items, const std::string& end) {
-  std::string text = "- An item holding a list\n  - holding another\n";
-  for (int i = 0; i < items; ++i) {
-    text += "    - An item " + std::to_string(i) + " with *emphasis* and $x^2$ in it.\n";
-  }
-  return text + end;
-}
-
-std::string quoted_item(int paragraphs, const std::string& end) {
-  std::string text = "> - An item of many paragraphs\n";
-  for (int i = 0; i < paragraphs; ++i) {
-    text += ">\n>   A paragraph " + std::to_string(i) + " with *emphasis* and $x^2$.\n";
-  }
-  return text + end;
-}
-
-std::string quote_in_item(int paragraphs, const std::string& end) {
-  std::string text = "- An item holding a quote\n\n  > of many paragraphs\n";
-  for (int i = 0; i < paragraphs; ++i) {
-    text += "  >\n  > A paragraph " + std::to_string(i) + " with *emphasis* and $x^2$.\n";
-  }
-  return text + end;
-}
-
-std::string quote_in_quote(int paragraphs, const std::string& end) {
-  std::string text = "> A quote holding a quote\n>\n> > of many paragraphs\n";
-  for (int i = 0; i < paragraphs; ++i) {
-    text += "> >\n> > A paragraph " + std::to_string(i) + " with *emphasis* and $x^2$.\n";
-  }
-  return text + end;
-}
-
-std::string small_tables(int tables, const std::string& end) {
-  std::string text;
-  for (int i = 0; i < tables; ++i)
-    text += "| a | b |\n|:-|-:|\n| " + std::to_string(i) + " | d |\n\n";
-  return text + end;
-}
+// A long list, item, table, quote, list in a quote, list in an item, list
+// three deep, item of a quote's list, quote in an item and quote in a quote,
+// and many small tables.
+constexpr RepeatedShape LONG_SHAPES[] = {
+    {"", "- An item ", " with *emphasis* and $x^2$ in it.\n"},
+    {"- [x] An item of many paragraphs\n\n", "  A paragraph ", " with *emphasis* and $x^2$.\n\n"},
+    {"| a | b |\n|---|---|\n", "| A cell ", " with *emphasis* | and $x^2$ in it |\n"},
+    {"", "> A paragraph ", " with *emphasis* and $x^2$.\n>\n"},
+    {"> A quote of a list\n>\n", "> - An item ", " with *emphasis* and $x^2$ in it.\n"},
+    {"- An item holding a list\n", "  - An item ", " with *emphasis* and $x^2$ in it.\n"},
+    {"- An item holding a list\n  - holding another\n", "    - An item ",
+     " with *emphasis* and $x^2$ in it.\n"},
+    {"> - An item of many paragraphs\n", ">\n>   A paragraph ", " with *emphasis* and $x^2$.\n"},
+    {"- An item holding a quote\n\n  > of many paragraphs\n", "  >\n  > A paragraph ",
+     " with *emphasis* and $x^2$.\n"},
+    {"> A quote holding a quote\n>\n> > of many paragraphs\n", "> >\n> > A paragraph ",
+     " with *emphasis* and $x^2$.\n"},
+    {"", "| a | b |\n|:-|-:|\n| ", " | d |\n\n"},
+};
 
 // The peak of parse-tree bytes held while the text's lists and tables are
 // given an item or a row at a time and dropped.
@@ -573,13 +530,8 @@ std::size_t parse_peak(const std::string& markdown) {
       .add_to_item = [](Blocks) {},
       .close_item = [] {},
       .item_quote = {.open = [] {}, .add = [](Blocks) {}, .close = [] {}}};
-  const mirvel::parser::ListPieces lists{.open = [](Block) {},
-                                         .add = [](Blocks) {},
-                                         .close = [] {},
-                                         .open_item = [] {},
-                                         .add_to_item = [](Blocks) {},
-                                         .close_item = [] {},
-                                         .item_list = nested};
+  const mirvel::parser::ListPieces lists{
+      .open = [](Block) {}, .add = [](Blocks) {}, .close = [] {}, .below = nested};
   const mirvel::parser::TablePieces tables{
       .open = [](const velmora::Table&) {}, .add = [](velmora::Row) {}, .close = [] {}};
   const mirvel::parser::QuotePieces quotes{
@@ -601,12 +553,10 @@ std::size_t parse_peak(const std::string& markdown) {
 // keeps beside each row and table goes with it: kept, it grew with the rows
 // and the tables.
 TEST(ParserItemsAndRows, AParseHoldsTheChildrenStillOpenOnly) {
-  for (const auto& shape :
-       {long_list, long_item, long_table, long_quote, quoted_list, list_in_item, list_three_deep,
-        quoted_item, quote_in_item, quote_in_quote, small_tables}) {
+  for (const RepeatedShape& shape : LONG_SHAPES) {
     for (const char* end : {"", "\n[r]: /u\n", "\n[^n]: The note.\n"}) {
-      const std::string small = shape(40000, end);
-      const std::string large = shape(80000, end);
+      const std::string small = repeated(shape, 40000, end);
+      const std::string large = repeated(shape, 80000, end);
       const std::size_t small_peak = parse_peak(small);
       const std::size_t large_peak = parse_peak(large);
       EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak << "; end " << end;

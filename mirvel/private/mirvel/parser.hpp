@@ -74,11 +74,12 @@ struct InnerQuotePieces {
 
 // Where a list still open below a top-level block goes, as soon as its first
 // items close, instead of whole: the list without its items, its items one
-// at a time, its end. An item still open goes a block at a time between
-// open_item and close_item, as a top-level list's does (without them, whole
-// to `add`), and a list among its blocks comes again so, and a quote among
-// them to `item_quote` (without it, whole to `add_to_item`): at every depth
-// the events are those of the innermost list, item or quote open.
+// at a time, its end. An item still open, of such a list or of a top-level
+// list, goes a block at a time between open_item and close_item (without
+// them, whole to `add`), and a list among its blocks comes again so, and a
+// quote among them to `item_quote` (without it, whole to `add_to_item`): at
+// every depth the events are those of the innermost list, item or quote
+// open.
 struct NestedListPieces {
   std::function<void(velmora::Block)> open;
   std::function<void(velmora::Blocks)> add;
@@ -91,22 +92,16 @@ struct NestedListPieces {
 
 // Where a top-level list goes instead of the sink: the list without its
 // items, then its items one at a time, then its end. The items one after
-// another are the list's.
+// another are the list's. Its last item, when it is still open as its first
+// blocks close, goes a block at a time to the item events of `below`, and
+// what is given open below that item to the rest of it, as at every depth:
+// the events are those of the innermost list, item or quote open. Without
+// them, such an item goes whole to `add`, such a block whole to the item.
 struct ListPieces {
   std::function<void(velmora::Block)> open;
   std::function<void(velmora::Blocks)> add;
   std::function<void()> close;
-  // Where the list's last item goes instead of `add` when it is still open
-  // as its first blocks close: its start, the blocks of each of its
-  // children one at a time, its end. The blocks one after another are the
-  // item's. Without them, such an item goes whole to `add`.
-  std::function<void()> open_item;
-  std::function<void(velmora::Blocks)> add_to_item;
-  std::function<void()> close_item;
-  // Where such an item's last block goes instead of `add_to_item` when it
-  // is a list still open, and a quote still open to `item_list.item_quote`,
-  // as at every depth. Without them, such a block goes whole there.
-  NestedListPieces item_list;
+  NestedListPieces below;
 };
 
 // Where a top-level table goes instead of the sink: the table without its

@@ -906,10 +906,6 @@ void BlockByBlock::release_child() {
   release_at(1);
 }
 
-void BlockByBlock::release_grandchild() {
-  release_at(2);
-}
-
 void BlockByBlock::release_at(std::size_t depth) {
   release_counted(given_[depth]);
 }
@@ -953,10 +949,6 @@ cmark_node* BlockByBlock::next() {
 
 cmark_node* BlockByBlock::next_child() {
   return next_at(1);
-}
-
-cmark_node* BlockByBlock::next_grandchild() {
-  return next_at(2);
 }
 
 cmark_node* BlockByBlock::next_at(std::size_t depth) {

@@ -142,21 +142,18 @@ class BlockByBlock {
   cmark_node* next_child();
   // Releases the child next_child() gave at once, once it is converted.
   void release_child();
-  // Whether the child given last is a list's last item, or a quote's last
-  // block that is a list, still open, given as soon as its first child
-  // closes: its blocks or items come one at a time through
-  // next_grandchild(), so that a long one is never held whole.
+  // Whether the child given last is given open (a list's last item, or a
+  // quote's last block that is a list or a quote, still open), as soon as
+  // its first child closes: its children come one at a time through
+  // next_at(2), so that a long one is never held whole.
   bool child_in_children() const { return open_[1] != nullptr; }
-  // The next child of that child, once no later line can change it, with
-  // its inlines parsed as in the whole block; nullptr after the last. The
-  // one given before is released.
-  cmark_node* next_grandchild();
-  void release_grandchild();
   // The same at any depth below the top level (1 a child, 2 a grandchild):
   // whether the node given last at `depth` is given open, its children
   // coming through next_at(depth + 1), as for an item of a list whose items
-  // are given so or a list among the blocks of such an item; the next child
-  // of the node given open at `depth` - 1; and its release.
+  // are given so or a list or quote among the blocks of such an item; the
+  // next child of the node given open at `depth` - 1, once no later line can
+  // change it, with its inlines parsed as in the whole block (nullptr after
+  // the last; the one given before is released); and its release.
   bool in_children_at(std::size_t depth) const {
     return depth < OPEN_DEPTHS && open_[depth] != nullptr;
   }
