@@ -54,6 +54,9 @@ REDEFINED_NOTE = "Text[^n].\n\n[^n]: The note.\n\n"
 # Link reference definitions, each of a label of its own ("{}" is the
 # copy's number), a paragraph apart.
 LINK_DEFINITION = "[label {}]: https://example.com/a/path/to/page/{}\n\n"
+# And line after line: one paragraph of definitions, which the parser holds
+# until it closes unless they are taken as they come.
+LINE_OF_DEFINITIONS = "[label {}]: https://example.com/a/path/to/page/{}\n"
 
 # Each shape of input by its name: its repeated unit, its end and its head.
 SHAPES = {
@@ -79,6 +82,7 @@ SHAPES = {
     "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),
     "a note defined again and again": (REDEFINED_NOTE, "", ""),
     "many link definitions": (LINK_DEFINITION, "[label 0]\n", ""),
+    "link definitions line after line": (LINE_OF_DEFINITIONS, "\n[label 0]\n", ""),
 }
 
 

@@ -89,6 +89,14 @@ TEST(ParserStream, GivesTheBlocksOfAWholeParseWhereverTheChunksEnd) {
       {"setext headings", "Title\n===\n\npara\nmore\n---\n\nnot\n- - -\n"},
       {"tables", "| a | b |\n|---|:-:|\n| 1 | 2 |\n3\n\ntext\n|x|\n|-|\n| y |\n\nz\n"},
       {"table under paragraph lines", "para\n| a |\n|---|\n| b |\n"},
+      {"definitions above a table's header", "[a]: /u\n[b]:\n/v\n'b'\n| x |\n|---|\n\n[a] [b]\n"},
+      {"definitions and text above a table's header", "[a]: /u\ntext [a]\n| x |\n|---|\n"},
+      {"a title opened above a table's header", "[a]: /u\n\"t\n| x |\n|---|\n\n[a]\n"},
+      {"a title over a definition's line", "[a]: /u\n\"x\n[b]: /v\"\n[c]: /w\n\n[a] [b] [c]\n"},
+      {"a title over a definition's line above a table",
+       "[a]: /u \"x\n[b]: /v\"\n[c]: /w\n|x|\n|-|\n\n[a] [b] [c]\n"},
+      {"definitions above a table in a quote",
+       "> [a]: /u\n> [b]: /v\n> | x |\n> |---|\n\n[a] [b]\n"},
       {"footnote defined after its use and before", "a[^1]\n\n[^1]: after\n\n[^2]: b\n\nc[^2]\n"},
       {"footnote of several blocks", "x[^1] y[^2]\n\n[^1]: one\n\n    two\n\n[^2]: three\n"},
       {"footnote chain", "x[^1]\n\n[^1]: a[^2]\n\n[^2]: b[^1]\n"},
@@ -245,32 +253,36 @@ TEST(ParserStream, ALinkDefinedAgainAndAgainIsHeldOnce) {
   EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak;
 }
 
-// Distinct labels each defined once, a paragraph apart: a text this long is
-// read twice, and the link references of the first reading, the ones looked
-// up, are the only ones held, each in one block of about its text and a
-// reference: some 2 times the text. Held twice they took 4 times; each in the
-// four blocks the parser makes (every buffer half as large again as its
-// text), 2.9 times.
+// Distinct labels each defined once, a paragraph apart or line after line: a
+// text this long is read twice, and the link references of the first
+// reading, the ones looked up, are the only ones held, each in one block of
+// about its text and a reference: some 2 times the text. Held twice they
+// took 4 times; each in the four blocks the parser makes (every buffer half
+// as large again as its text), 2.9 times; line after line, the one
+// paragraph they make held whole until it closed, 7 times.
 TEST(ParserStream, ManyLinkDefinitionsAreHeldOnceAndCompactly) {
-  const auto definitions = [](int count) {
-    std::string text = "[label 0] [label " + std::to_string(count - 1) + "]\n\n";
-    for (int i = 0; i < count; ++i) {
-      const std::string n = std::to_string(i);
-      text +=
-          "[label " + n + "]: https://example.com/a/path/to/page/" + n + " \"Title " + n + "\"\n\n";
-    }
-    return text;
-  };
-  const std::string small = definitions(40000);
-  const std::string whole = whole_parse(small, {});
-  EXPECT_NE(whole.find("/page/39999"), std::string::npos);
-  EXPECT_NE(whole.find("Title 39999"), std::string::npos);
-  EXPECT_EQ(streamed_parse(small, {}, {.chunk = 1 << 16, .read_whole = 0}), whole);
-  const std::string large = definitions(80000);
-  const std::size_t small_peak = parse_peak(small);
-  const std::size_t large_peak = parse_peak(large);
-  EXPECT_LT(large_peak, small_peak * 9 / 4) << "then " << small_peak;
-  EXPECT_LT(large_peak, large.size() * 5 / 2);
+  for (const char* apart : {"\n\n", "\n"}) {
+    const auto definitions = [apart](int count) {
+      std::string text = "[label 0] [label " + std::to_string(count - 1) + "]\n\n";
+      for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        text += "[label " + n + "]: https://example.com/a/path/to/page/" + n + " \"Title " + n +
+                "\"" + apart;
+      }
+      return text;
+    };
+    const std::string small = definitions(40000);
+    const std::string whole = whole_parse(small, {});
+    EXPECT_NE(whole.find("/page/39999"), std::string::npos);
+    EXPECT_NE(whole.find("Title 39999"), std::string::npos);
+    EXPECT_EQ(whole.find("Title 39998\""), std::string::npos) << "a definition read as text";
+    EXPECT_EQ(streamed_parse(small, {}, {.chunk = 1 << 16, .read_whole = 0}), whole);
+    const std::string large = definitions(80000);
+    const std::size_t small_peak = parse_peak(small);
+    const std::size_t large_peak = parse_peak(large);
+    EXPECT_LT(large_peak, small_peak * 9 / 4) << "then " << small_peak;
+    EXPECT_LT(large_peak, large.size() * 5 / 2) << large_peak << " bytes held";
+  }
 }
 
 // A note defined again and again, each definition after a reference, is

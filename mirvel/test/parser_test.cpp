@@ -132,6 +132,42 @@ TEST(ParserBlocks, MapsTables) {
           {table}}});
 }
 
+// Each line of the text behind `quote`.
+std::string quoted(std::string_view text, std::string_view quote) {
+  std::string lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at) + 1;
+    lines.append(quote).append(text.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+// The lines above a table's header, which the header ends, read as a
+// paragraph ended by a blank line reads: the link reference definitions at
+// their start are definitions, not text, and what follows them is a
+// paragraph of its own, in a quote as at the top level.
+TEST(ParserBlocks, ReadsTheLinesAboveATableAsAParagraph) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"definitions", "[a]: /u\n[b]: /v 'title'\n"},
+      {"a definition over three lines", "[a]:\n/u\n\"title\"\n"},
+      {"a title over a line that starts with a bracket", "[a]: /u \"x\n[b] y\"\n[b]: /v\n"},
+      {"definitions, then text", "[a]: /u\n[b]: /v\ntext [a]\n"},
+      {"a definition, then a title never closed", "[a]: /u\n\"title\n"},
+  };
+  const std::string table = "| x | y |\n|---|---|\n| [a] | [b] |\n\n[a] [b]\n";
+  for (const auto& [name, lines] : cases) {
+    for (const char* quote : {"", "> "}) {
+      const Blocks blocks =
+          mirvel::pipeline::parse_markdown(quoted(lines + table, quote), {}).blocks;
+      const Blocks apart =
+          mirvel::pipeline::parse_markdown(quoted(lines + "\n" + table, quote), {}).blocks;
+      EXPECT_EQ(show(blocks), show(apart)) << name << (*quote ? ", in a quote" : "");
+      EXPECT_EQ(show(blocks).find("]: /"), std::string::npos) << name << ": a definition as text";
+    }
+  }
+}
+
 // A fenced block keeps a line with any number of pipes.
 TEST(ParserBlocks, KeepsCrowdedLinesInCodeBlocks) {
   std::string pipes(1000, '|');

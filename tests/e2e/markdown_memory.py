@@ -11,7 +11,7 @@ in an item, many short lists (with nested lists or without), one long list
 three deep, one long item in a list in an item or in a quote's list, one
 long quote in an item or in a quote, many headings of one text, a line of inline notes, paragraphs each with a note,
 a note defined again after each reference, and many link definitions of
-labels of their own), at two sizes (SMALL and LARGE bytes),
+labels of their own, a paragraph apart or line after line), at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
 input costs, the start-up and the libraries' memory cancelling out. A road
@@ -97,6 +97,10 @@ BOUNDS = {
     # own go as it reads.
     ("write", "many link definitions"): 4.0,
     ("reformat", "many link definitions"): 4.0,
+    # Definitions line after line are one paragraph, whose definitions are
+    # taken as the lines come, not held until it closes.
+    ("write", "link definitions line after line"): 4.0,
+    ("reformat", "link definitions line after line"): 4.0,
 }
 COMMANDS = ("write", "reformat")
 

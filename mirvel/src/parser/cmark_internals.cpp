@@ -420,6 +420,23 @@ void pack_new_references(cmark_map* map) {
   }
 }
 
+void move_references(cmark_map* from, cmark_map* to) {
+  if (from->refs == nullptr) return;
+  // Both lists run newest first, and an age is a reference's place among
+  // the map's: those of `from` go in front, aged after every one of `to`.
+  cmark_map_entry* oldest = from->refs;
+  for (cmark_map_entry* entry = from->refs; entry != nullptr; entry = entry->next) {
+    entry->age += to->size;
+    oldest = entry;
+  }
+  oldest->next = to->refs;
+  to->refs = std::exchange(from->refs, nullptr);
+  to->size += std::exchange(from->size, 0);
+  // A lookup's sorted view would miss them; the next lookup sorts anew.
+  if (to->sorted != nullptr) to->mem->free(std::exchange(to->sorted, nullptr));
+  if (from->sorted != nullptr) from->mem->free(std::exchange(from->sorted, nullptr));
+}
+
 void clear_references(cmark_map* map) {
   if (map == nullptr || map->refs == nullptr) return;
   if (map->sorted != nullptr) map->mem->free(std::exchange(map->sorted, nullptr));

@@ -12,6 +12,7 @@
 
 #include "mirvel/parser/cmark_internals.hpp"
 #include "mirvel/parser/dollar_math.hpp"
+#include "mirvel/parser/link_definitions.hpp"
 #include "velmora/ascii.hpp"
 
 namespace mirvel::parser::gfm {
@@ -191,11 +192,42 @@ void register_special_characters(cmark_syntax_extension* strikethrough) {
   cmark_syntax_extension_free(mem, ours);
 }
 
+// The table extension's own way of opening a block.
+cmark_open_block_func open_table_lines = nullptr;
+
+// The table extension turns a paragraph whose last line is a table's header
+// into the table, and makes the lines above the header a paragraph of their
+// own, which never takes the link reference definitions at its start as a
+// paragraph does when it closes: they would read as text. They are taken
+// here, as the table opens, so that they count where they stand.
+cmark_node* open_table_taking_definitions(cmark_syntax_extension* extension, int indented,
+                                          cmark_parser* parser, cmark_node* container,
+                                          unsigned char* input, int length) {
+  const bool under_paragraph = node_type(container) == CMARK_NODE_PARAGRAPH;
+  cmark_node* before = cmark_node_previous(container);
+  cmark_node* opened = open_table_lines(extension, indented, parser, container, input, length);
+  if (!under_paragraph || opened == nullptr || node_type(opened) != CMARK_NODE_TABLE) return opened;
+  cmark_node* above = cmark_node_previous(opened);
+  if (above == nullptr || above == before || node_type(above) != CMARK_NODE_PARAGRAPH)
+    return opened;
+  const std::string_view lines = cmark_internals::unparsed_content(above);
+  const std::size_t taken =
+      link_definitions::take_leading(lines, cmark_internals::references(parser), true);
+  if (taken == lines.size()) {
+    cmark_node_free(above);
+  } else {
+    cmark_internals::drop_unparsed_prefix(above, taken);
+  }
+  return opened;
+}
+
 const Syntax& syntax() {
   static const Syntax instance = [] {
     cmark_gfm_core_extensions_ensure_registered();
     Syntax s{};
     s.table = cmark_find_syntax_extension("table");
+    open_table_lines = cmark_internals::open_block_func(s.table);
+    cmark_syntax_extension_set_open_block_func(s.table, open_table_taking_definitions);
     s.strikethrough = cmark_find_syntax_extension("strikethrough");
     s.tasklist = cmark_find_syntax_extension("tasklist");
     s.ours = make_our_extension();
@@ -709,11 +741,35 @@ class BlockStream {
     const std::size_t end = chunk_end(text_, read_, chunk_);
     feed_lines(parser_, text_.substr(read_, end - read_));
     read_ = end;
+    take_open_definitions();
     if (forgets_references_) {
       cmark_internals::clear_references(cmark_internals::references(parser_));
     } else {
       drop_repeated_references();
       cmark_internals::pack_new_references(cmark_internals::references(parser_));
+    }
+  }
+
+  // A paragraph of link reference definitions, line after line, is held
+  // whole until it closes and takes them: those of a long one that no later
+  // line can change are taken as they come (see link_definitions). One that
+  // turns out to hold other lines is left alone from then on.
+  void take_open_definitions() {
+    cmark_node* open = cmark_internals::document_node(parser_);
+    while (cmark_internals::last_child(open) != nullptr &&
+           cmark_internals::is_open(cmark_internals::last_child(open))) {
+      open = cmark_internals::last_child(open);
+    }
+    const std::string_view lines = cmark_internals::unparsed_content(open);
+    if (node_type(open) != CMARK_NODE_PARAGRAPH || lines.size() < chunk_) return;
+    const HeldParagraph held{open, cmark_node_get_start_line(open)};
+    if (held == held_paragraph_) return;
+    cmark_map* into = forgets_references_ ? nullptr : cmark_internals::references(parser_);
+    const std::size_t taken = link_definitions::take_leading(lines, into, false);
+    if (taken == 0) {
+      held_paragraph_ = held;
+    } else {
+      cmark_internals::drop_unparsed_prefix(open, taken);
     }
   }
 
@@ -759,6 +815,14 @@ class BlockStream {
   // The link references left after their repeated ones last went.
   unsigned int distinct_references_ = 0;
   bool forgets_references_ = false;
+  // The open paragraph found to hold more than definitions, by its node and
+  // its first line (a later paragraph may take the node's place).
+  struct HeldParagraph {
+    cmark_node* node = nullptr;
+    int start_line = 0;
+    bool operator==(const HeldParagraph&) const = default;
+  };
+  HeldParagraph held_paragraph_;
   static constexpr unsigned int REFERENCES_AT_ONCE = 1024;
 };
 

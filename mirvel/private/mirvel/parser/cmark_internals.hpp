@@ -100,6 +100,11 @@ inline void set_end_column(cmark_node* node, int column) {
   node->end_column = column;
 }
 
+// How the extension opens a block, called on every line it may open one.
+inline cmark_open_block_func open_block_func(const cmark_syntax_extension* extension) {
+  return extension->try_opening_block;
+}
+
 // The extension's answer to whether a node holds inlines, if it gives one.
 inline cmark_contains_inlines_func contains_inlines_func(const cmark_syntax_extension* extension) {
   return extension->contains_inlines_func;
@@ -141,6 +146,11 @@ inline std::string_view unparsed_content(const cmark_node* node) {
 inline void set_unparsed_content(cmark_node* node, std::string_view text) {
   cmark_strbuf_set(&node->content, reinterpret_cast<const unsigned char*>(text.data()),
                    static_cast<bufsize_t>(text.size()));
+}
+// Drops the first `size` bytes of the text of a node that holds inlines,
+// before its inline pass.
+inline void drop_unparsed_prefix(cmark_node* node, std::size_t size) {
+  cmark_strbuf_drop(&node->content, static_cast<bufsize_t>(size));
 }
 // Makes the literal a view of text that the node does not own.
 inline void point_literal_at(cmark_node* node, std::string_view text) {
@@ -209,6 +219,10 @@ inline cmark_map* take_references(cmark_parser* parser) {
 // one block each, so that a text of very many definitions holds about their
 // text and a small constant each.
 void pack_new_references(cmark_map* map);
+
+// Moves every link reference of `from` into `to`, as though each were
+// defined after those of `to`, in the order of `from`; `from` is then empty.
+void move_references(cmark_map* from, cmark_map* to);
 
 // Frees every link reference of the map, which is then empty.
 void clear_references(cmark_map* map);
