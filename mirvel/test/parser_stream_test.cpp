@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,47 @@ TEST(ParserStream, GivesTheBlocksOfAWholeParseWhereverTheChunksEnd) {
     expect_whole_parse_at_every_chunk_size(name, markdown, {.preserve_html = true},
                                            {.long_paragraph = 8, .piece = 4});
   }
+}
+
+// Texts of a few lines drawn from the shapes of link reference definitions
+// and of what may follow them in their paragraph (labels, destinations and
+// titles on lines of their own, titles never closed or closing later, text,
+// a table's header, a heading's underline, definitions in quotes and
+// items): the definitions a paragraph's lines are taken as they come, and
+// those above a table's header, are the ones a whole parse takes, wherever
+// the chunks end. Every text of three lines, and a sample of longer ones.
+TEST(ParserStream, LinkDefinitionsOfAnyShapeAreThoseOfAWholeParse) {
+  const std::vector<std::string> lines = {"[a]: /u",       "[b]:",         "/v",        "\"t\"",
+                                          "\"open",        "close\"",      "'x' junk",  "(p)",
+                                          "[A]: /w \"t\"", "text [a] [b]", "| x |",     "|---|",
+                                          "===",           "> [c]: /c",    "  [d]: /d", "",
+                                          "[a] y\"",       "[^n]: note",   "- [e]: /e"};
+  std::size_t texts = 0;
+  const auto check = [&texts](const std::string& markdown) {
+    ++texts;
+    const std::string whole = whole_parse(markdown, {});
+    for (const std::size_t read_whole : READ_WHOLE) {
+      for (const std::size_t chunk : {1, 3, 16}) {
+        ASSERT_EQ(streamed_parse(markdown, {}, {.chunk = chunk, .read_whole = read_whole}), whole)
+            << "chunks of " << chunk << ", read whole up to " << read_whole << ":\n"
+            << markdown;
+      }
+    }
+  };
+  for (const std::string& first : lines) {
+    for (const std::string& second : lines) {
+      for (const std::string& third : lines) check(first + "\n" + second + "\n" + third + "\n");
+    }
+  }
+  std::mt19937 random(20261218);
+  for (int i = 0; i < 3000; ++i) {
+    std::string markdown;
+    const int count = 4 + static_cast<int>(random() % 12);
+    for (int line = 0; line < count; ++line) markdown += lines[random() % lines.size()] + "\n";
+    check(markdown);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(texts, 9000u);
 }
 
 // The examples of the CommonMark corpus, one by one and all in one text.

@@ -208,12 +208,16 @@ cmark_node* open_table_taking_definitions(cmark_syntax_extension* extension, int
   cmark_node* opened = open_table_lines(extension, indented, parser, container, input, length);
   if (!under_paragraph || opened == nullptr || node_type(opened) != CMARK_NODE_TABLE) return opened;
   cmark_node* above = cmark_node_previous(opened);
-  if (above == nullptr || above == before || node_type(above) != CMARK_NODE_PARAGRAPH)
+  if (above == nullptr || above == before || node_type(above) != CMARK_NODE_PARAGRAPH) {
     return opened;
+  }
+  // Its last line, the one above the header, has lost its line end, which
+  // a definition on it needs.
+  cmark_internals::end_unparsed_line(above);
   const std::string_view lines = cmark_internals::unparsed_content(above);
-  const std::size_t taken =
-      link_definitions::take_leading(lines, cmark_internals::references(parser), true);
-  if (taken == lines.size()) {
+  const std::size_t taken = link_definitions::take_leading(
+      lines, cmark_internals::memory(parser), cmark_internals::references(parser), false);
+  if (link_definitions::is_blank(lines.substr(taken))) {
     cmark_node_free(above);
   } else {
     cmark_internals::drop_unparsed_prefix(above, taken);
@@ -752,8 +756,9 @@ class BlockStream {
 
   // A paragraph of link reference definitions, line after line, is held
   // whole until it closes and takes them: those of a long one that no later
-  // line can change are taken as they come (see link_definitions). One that
-  // turns out to hold other lines is left alone from then on.
+  // line can change are taken as they come (see link_definitions). One of
+  // which none can be taken (it holds other lines first, or a definition
+  // still open) is left alone from then on.
   void take_open_definitions() {
     cmark_node* open = cmark_internals::document_node(parser_);
     while (cmark_internals::last_child(open) != nullptr &&
@@ -765,7 +770,7 @@ class BlockStream {
     const HeldParagraph held{open, cmark_node_get_start_line(open)};
     if (held == held_paragraph_) return;
     cmark_map* into = forgets_references_ ? nullptr : cmark_internals::references(parser_);
-    const std::size_t taken = link_definitions::take_leading(lines, into, false);
+    const std::size_t taken = link_definitions::take_leading(lines, memory(), into, true);
     if (taken == 0) {
       held_paragraph_ = held;
     } else {
@@ -815,8 +820,8 @@ class BlockStream {
   // The link references left after their repeated ones last went.
   unsigned int distinct_references_ = 0;
   bool forgets_references_ = false;
-  // The open paragraph found to hold more than definitions, by its node and
-  // its first line (a later paragraph may take the node's place).
+  // The open paragraph left alone, by its node and its first line (a later
+  // paragraph may take the node's place).
   struct HeldParagraph {
     cmark_node* node = nullptr;
     int start_line = 0;

@@ -147,6 +147,13 @@ inline void set_unparsed_content(cmark_node* node, std::string_view text) {
   cmark_strbuf_set(&node->content, reinterpret_cast<const unsigned char*>(text.data()),
                    static_cast<bufsize_t>(text.size()));
 }
+// Ends the last line of the text of a node that holds inlines, before its
+// inline pass, with a line end if it has none.
+inline void end_unparsed_line(cmark_node* node) {
+  if (node->content.size > 0 && node->content.ptr[node->content.size - 1] != '\n') {
+    cmark_strbuf_putc(&node->content, '\n');
+  }
+}
 // Drops the first `size` bytes of the text of a node that holds inlines,
 // before its inline pass.
 inline void drop_unparsed_prefix(cmark_node* node, std::size_t size) {
@@ -219,6 +226,22 @@ inline cmark_map* take_references(cmark_parser* parser) {
 // one block each, so that a text of very many definitions holds about their
 // text and a small constant each.
 void pack_new_references(cmark_map* map);
+
+// The length of the link reference definition at the start of `text`, its
+// reference added to `map`; 0 when none starts there. A paragraph takes its
+// definitions so as it closes, one after another from its start. (The
+// function is the library's own, which its shared library does not export:
+// the archive is linked.)
+inline std::size_t parse_definition(cmark_mem* mem, std::string_view text, cmark_map* map) {
+  cmark_chunk chunk{reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())),
+                    static_cast<bufsize_t>(text.size()), 0};
+  return static_cast<std::size_t>(cmark_parse_reference_inline(mem, &chunk, map));
+}
+
+// An empty map of link references, to be freed with cmark_map_free.
+inline cmark_map* new_references(cmark_mem* mem) {
+  return cmark_reference_map_new(mem);
+}
 
 // Moves every link reference of `from` into `to`, as though each were
 // defined after those of `to`, in the order of `from`; `from` is then empty.
