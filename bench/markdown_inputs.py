@@ -51,6 +51,9 @@ ITEM_PARAGRAPH = "  A paragraph of a long item with *emphasis* and $x^2$.\n\n"
 NOTE_UNIT = "Words^[a note] "
 NOTE_PARAGRAPH = "A paragraph with a note.^[The note's text.]\n\n"
 REDEFINED_NOTE = "Text[^n].\n\n[^n]: The note.\n\n"
+# And paragraphs each naming a note of its own, defined after it: only the
+# lines of each definition are kept, its tree parsed where it is copied.
+DEFINED_NOTE = "A paragraph citing a note[^{}].\n\n[^{}]: The text of its note, with *emphasis*.\n\n"
 # Link reference definitions, each of a label of its own ("{}" is the
 # copy's number), a paragraph apart.
 LINK_DEFINITION = "[label {}]: https://example.com/a/path/to/page/{}\n\n"
@@ -81,6 +84,7 @@ SHAPES = {
     "one line of notes": (NOTE_UNIT, "\n", ""),
     "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),
     "a note defined again and again": (REDEFINED_NOTE, "", ""),
+    "paragraphs with defined notes": (DEFINED_NOTE, "", ""),
     "many link definitions": (LINK_DEFINITION, "[label 0]\n", ""),
     "link definitions line after line": (LINE_OF_DEFINITIONS, "\n[label 0]\n", ""),
 }

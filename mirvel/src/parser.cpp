@@ -3,7 +3,9 @@
 #include <cmark-gfm-core-extensions.h>
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -476,24 +478,26 @@ bool within_budget(ParseContext& context, long long size) {
 // The note of a footnote reference: a copy of its definition's blocks.
 OUT_OF_LINE void make_note(cmark_node* reference, ParseContext& context, int depth,
                            velmora::Inlines& out) {
-  auto found = context.footnote_definitions.find(std::string(gfm::literal(reference)));
-  if (found == context.footnote_definitions.end() || depth >= MAX_NESTING) {
-    out.emplace_back(velmora::Note{});
-    return;
-  }
-  cmark_node* definition = found->second;
+  const std::string_view literal = gfm::literal(reference);
   // A definition that refers to itself, directly or through others, would
   // expand without end: the inner reference becomes an empty note.
-  long long size = 0;
-  if (context.expanding.count(definition) ||
-      !within_budget(context, size = count_nodes(definition))) {
+  cmark_node* definition = nullptr;
+  if (depth < MAX_NESTING && !context.expanding.contains(literal) && context.footnote_definition) {
+    definition = context.footnote_definition(literal);
+  }
+  if (definition == nullptr) {
     out.emplace_back(velmora::Note{});
     return;
   }
-  context.expanded_nodes += size;
-  context.expanding.insert(definition);
-  velmora::Note note{children_blocks(definition, context, depth + 1)};
-  context.expanding.erase(definition);
+  const long long size = count_nodes(definition);
+  velmora::Note note;
+  if (within_budget(context, size)) {
+    context.expanded_nodes += size;
+    const auto expanding = context.expanding.emplace(literal).first;
+    note.content = children_blocks(definition, context, depth + 1);
+    context.expanding.erase(expanding);
+  }
+  if (context.release_definition) context.release_definition(definition);
   out.emplace_back(std::move(note));
 }
 
@@ -698,13 +702,17 @@ namespace {
 // reference, gives each reference that number and moves the definitions, in
 // that order, to the end of the document.
 void convert_children(cmark_node* document, ParseContext& context, const BlockSink& sink) {
-  int number = 0;
+  std::map<std::string, cmark_node*, std::less<>> definitions;
   for (cmark_node* child = cmark_node_first_child(document); child;
        child = cmark_node_next(child)) {
     if (kind_of(child) == Kind::FootnoteDefinition) {
-      context.footnote_definitions[std::to_string(++number)] = child;
+      definitions[std::to_string(definitions.size() + 1)] = child;
     }
   }
+  context.footnote_definition = [&definitions](std::string_view literal) -> cmark_node* {
+    const auto found = definitions.find(literal);
+    return found == definitions.end() ? nullptr : found->second;
+  };
   // The tree does not change while it is converted: counted once, not at
   // every copy past the least budget, which made a document of many notes
   // quadratic.
@@ -1111,10 +1119,16 @@ namespace {
 // each whole to `sink`.
 void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockSink& sink,
                   const Pieces& pieces) {
-  const std::vector<cmark_node*>& definitions = blocks.footnote_definitions();
-  for (std::size_t i = 0; i < definitions.size(); ++i) {
-    context.footnote_definitions[std::to_string(i + 1)] = definitions[i];
-  }
+  context.footnote_definition = [&blocks](std::string_view literal) -> cmark_node* {
+    std::size_t number = 0;
+    const auto [end, error] =
+        std::from_chars(literal.data(), literal.data() + literal.size(), number);
+    if (error != std::errc() || end != literal.data() + literal.size()) return nullptr;
+    return blocks.footnote_definition(number);
+  };
+  context.release_definition = [&blocks](cmark_node* definition) {
+    blocks.release_definition(definition);
+  };
   gfm::Document::Use use(blocks.document());
   velmora::Blocks converted;
   while (cmark_node* block = blocks.next()) {

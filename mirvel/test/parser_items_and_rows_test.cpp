@@ -114,7 +114,9 @@ std::string parse_in_children(const std::string& markdown, mirvel::parser::Piece
         .open =
             [&inner](Block head) {
               EXPECT_TRUE(items_of(head).empty());
-              if (!inner.empty()) ASSERT_TRUE(inner.back().item) << "a list outside any item";
+              if (!inner.empty()) {
+                ASSERT_TRUE(inner.back().item) << "a list outside any item";
+              }
               inner.push_back({std::move(head), std::nullopt});
             },
         .add =

@@ -108,11 +108,18 @@ TEST(ParserStream, GivesTheBlocksOfAWholeParseWhereverTheChunksEnd) {
       {"footnote defined again and never used", "[^x]: one\n\n[^x]: two\n\npara\n"},
       {"footnote defined inside another", "a[^o] b[^i]\n\n[^o]: outer\n\n    [^i]: inner\n"},
       {"footnote defined in a list", "a[^l]\n\n- item\n\n  [^l]: in the list\n"},
+      {"footnotes parsed again from their lines",
+       "a[^t] b[^c] c[^f] d[^z]\n\n[^t]: Tasks:\n\n    - [x] ticked\n    - [ ] not\n\n\n    - "
+       "loose\n\n"
+       "[^c]: \\(x\\) and [r]\nlazy line\n\n    [r]: /r\n\n[^f]: A table:\n\n    | a |\n    |---|\n"
+       "    | b |\n\n    ```\n    open fence\n\n[^z]: last, no line end"},
       {"task items", "- [ ] a\n- [x] b [x](u)\n\n1. [X] c\n   - [ ] d\n"},
       {"tex delimiters", "\\(a\\) and\n\\[\nb\n\\]\n\n| \\(c\\) |\n|---|\n"},
       {"front matter", "---\ntitle: $x$\n---\n\n# H\n\nbody[^1]\n\n[^1]: n\n"},
       {"line ends CRLF", "a\r\n\r\n[r]\r\n\r\n[r]: /u\r\n- x\r\n\r\n- [x] y\r\n```\r\nc\r\n"},
       {"line ends CR", "a\rb\r\r- [x] c\r\r[r]\r\r[r]: /v\r"},
+      {"notes on lines ended by CR and CRLF",
+       "a[^n] b[^m]\r\r[^n]: note\r    more\r\r[^m]: other\r\n    and\r\n"},
       {"inline notes and math", "a ^[b\nc] $x\ny$ $$z$$\n\nd\n"},
   };
   for (const auto& [name, markdown] : cases) {
@@ -325,6 +332,30 @@ TEST(ParserStream, ManyLinkDefinitionsAreHeldOnceAndCompactly) {
     EXPECT_LT(large_peak, small_peak * 9 / 4) << "then " << small_peak;
     EXPECT_LT(large_peak, large.size() * 5 / 2) << large_peak << " bytes held";
   }
+}
+
+// Notes defined at the end of the text, each named once before: only the
+// lines of each definition are kept, and a note is parsed where its
+// reference copies it, then released. Their trees, kept to the end, took
+// twice as much for twice as many.
+TEST(ParserStream, NotesDefinedAtTheEndAreHeldAsTheirLines) {
+  const auto notes = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += "A paragraph citing note[^" + std::to_string(i) + "].\n\n";
+    for (int i = 0; i < count; ++i) {
+      text += "[^" + std::to_string(i) + "]: The text of note " + std::to_string(i) +
+              ", with *emphasis*.\n\n";
+    }
+    return text;
+  };
+  const std::string small = notes(20000);
+  const std::string whole = whole_parse(small, {});
+  EXPECT_NE(whole.find("The text of note 19999"), std::string::npos);
+  EXPECT_EQ(streamed_parse(small, {}, {.chunk = 1 << 16, .read_whole = 0}), whole);
+  const std::size_t small_peak = parse_peak(small);
+  const std::size_t large_peak = parse_peak(notes(40000));
+  EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak;
 }
 
 // A note defined again and again, each definition after a reference, is

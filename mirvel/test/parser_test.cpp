@@ -192,6 +192,10 @@ TEST(ParserBlocks, MapsTaskItems) {
            {1, velmora::ListNumberStyle::DefaultStyle, velmora::ListNumberDelim::DefaultDelim},
            {{P({S("☒"), Sp(), S("a")})}}}}},
       {"not a box", "- [y] a\n", {Bullets({{P({S("[y] a")})}})}},
+      // The box, not a "[x]" further on, on the item's line whatever ends it.
+      {"boxes on lines ended by CR",
+       "x\r\r- [ ] a [x]\r- [x] b\r",
+       {P({S("x")}), Bullets({{P({S("☐"), Sp(), S("a [x]")})}, {P({S("☒"), Sp(), S("b")})}})}},
   });
 }
 

@@ -9,9 +9,11 @@ many short paragraphs of the same, one long code block, one long list, one
 long table, one long quote, one long list item, one long list in a quote or
 in an item, many short lists (with nested lists or without), one long list
 three deep, one long item in a list in an item or in a quote's list, one
-long quote in an item or in a quote, many headings of one text, a line of inline notes, paragraphs each with a note,
-a note defined again after each reference, and many link definitions of
-labels of their own, a paragraph apart or line after line), at two sizes (SMALL and LARGE bytes),
+long quote in an item or in a quote, many headings of one text, a line of
+inline notes, paragraphs each with a note, a note defined again after each
+reference, paragraphs each with a note defined after it, and many link
+definitions of labels of their own, a paragraph apart or line after line),
+at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
 input costs, the start-up and the libraries' memory cancelling out. A road
@@ -92,6 +94,10 @@ BOUNDS = {
     ("reformat", "one line of notes"): 4.0,
     ("reformat", "paragraphs with notes"): 4.0,
     ("reformat", "a note defined again and again"): 4.0,
+    # A note's definition is kept as its lines, and parsed where a reference
+    # copies it.
+    ("write", "paragraphs with defined notes"): 4.0,
+    ("reformat", "paragraphs with defined notes"): 4.0,
     # A text this long is read twice, the first time for its definitions,
     # whose link references are the ones looked up: the second reading's
     # own go as it reads.

@@ -30,13 +30,16 @@ inline constexpr long long MIN_EXPANSION_BUDGET = 100000;
 
 // The state of one parse, handed to every node conversion.
 struct ParseContext {
-  // Footnote definitions among the document's direct children, by the name
-  // the parser gives their references.
-  std::map<std::string, cmark_node*> footnote_definitions;
+  // The footnote definition among the document's direct children that a
+  // reference names, by the literal the parser gives the reference, with
+  // its inlines parsed; nullptr for none. Once its copy is made it goes to
+  // `release_definition`, where one is set.
+  std::function<cmark_node*(std::string_view literal)> footnote_definition;
+  std::function<void(cmark_node*)> release_definition;
   ParseOptions options;
-  // Definitions being expanded on the current path: a reference back to one of
-  // them would expand without end.
-  std::set<cmark_node*> expanding;
+  // Definitions being expanded on the current path, by their references'
+  // literal: a reference back to one of them would expand without end.
+  std::set<std::string, std::less<>> expanding;
   // Node budget for footnote expansion: four times the document's nodes, at
   // least MIN_EXPANSION_BUDGET. Every reference copies its definition, so
   // definitions that reference each other several times would otherwise grow

@@ -321,6 +321,7 @@ long long release_subtree(cmark_node* root) {
       case CMARK_NODE_CODE:
       case CMARK_NODE_HTML_BLOCK:
       case CMARK_NODE_FOOTNOTE_REFERENCE:
+      case CMARK_NODE_FOOTNOTE_DEFINITION:  // its label
         release_chunk(node->as.literal);
         break;
       case CMARK_NODE_LINK:

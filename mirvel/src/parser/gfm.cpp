@@ -447,7 +447,8 @@ std::optional<bool> box_ticked(std::string_view line, int column) {
 
 // The lines of a text, numbered from 1 and found going forward from the one
 // asked for last: the task items of a tree, and of the blocks of a text one
-// after another, come in the order of their lines.
+// after another, come in the order of their lines. A line ends as the
+// parser ends one, with "\n", "\r\n" or "\r".
 class LineFinder {
  public:
   explicit LineFinder(std::string_view text) : text_(text) {}
@@ -460,11 +461,11 @@ class LineFinder {
       start_ = 0;
     }
     for (; number_ < number; ++number_) {
-      const std::size_t end = text_.find('\n', start_);
+      const std::size_t end = text_.find_first_of("\r\n", start_);
       if (end == std::string_view::npos) return std::nullopt;
-      start_ = end + 1;
+      start_ = end + (text_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
-    const std::size_t end = std::min(text_.find('\n', start_), text_.size());
+    const std::size_t end = std::min(text_.find_first_of("\r\n", start_), text_.size());
     return text_.substr(start_, end - start_);
   }
 
@@ -836,7 +837,8 @@ BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines, Piec
       sizes_(sizes),
       before_inlines_(before_inlines),
       has_boxes_(text.find('[') != std::string_view::npos),
-      lines_(std::make_unique<LineFinder>(text)) {
+      lines_(std::make_unique<LineFinder>(text)),
+      text_(text) {
   const Document::Use use(document_);
   stream_ = std::make_unique<BlockStream>(text, sizes_.chunk);
   // Every link reference or footnote definition holds one.
@@ -850,8 +852,6 @@ BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines, Piec
       if (references_ != nullptr) stream_->forget_references();
     }
   }
-  prepared_.assign(definitions_.size(), false);
-  referenced_.assign(definitions_.size(), false);
   // A text without definitions: the parser's own map, which stays empty.
   if (references_ == nullptr) references_ = stream_->references();
 }
@@ -874,10 +874,10 @@ void BlockByBlock::collect_definitions(std::string_view text) {
       // open: a long list, table, quote or item is never held whole. A
       // definition among them (a quote's child may be one) stands inside
       // another block, as does one inside them.
-      const auto release = [this, footnotes](cmark_node* node) {
+      const auto release = [this, footnotes, &lines](cmark_node* node) {
         cmark_node_unlink(node);
         if (footnotes && node_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) resolvable_ = false;
-        if (footnotes) keeps_definition(node);
+        if (footnotes) keeps_definition(node, lines);
         if (resolvable_) cmark_internals::release_subtree(node);
         return resolvable_;
       };
@@ -896,10 +896,7 @@ void BlockByBlock::collect_definitions(std::string_view text) {
       }
     }
     cmark_node_unlink(block);
-    if (footnotes && keeps_definition(block)) {
-      settle(block, lines);
-      continue;
-    }
+    if (footnotes) keeps_definition(block, lines);
     if (!resolvable_) return;
     cmark_internals::release_subtree(block);
   }
@@ -916,18 +913,18 @@ void BlockByBlock::take_definitions(std::string_view text) {
   LineFinder lines(text);
   for (cmark_node* block = first_child(stream_->root()); block != nullptr && resolvable_;) {
     cmark_node* next = next_sibling(block);
-    if (keeps_definition(block)) {
+    if (keeps_definition(block, lines)) {
       cmark_node_unlink(block);
-      settle(block, lines);
+      cmark_internals::release_subtree(block);
     }
     block = next;
   }
 }
 
-// Keeps the block if it is a footnote definition; notes whether the
-// footnotes are resolvable still: no definition below the top level, none
-// without a label.
-bool BlockByBlock::keeps_definition(cmark_node* block) {
+// Keeps the lines of the block if it is a footnote definition; notes
+// whether the footnotes are resolvable still: no definition below the top
+// level, none without a label.
+bool BlockByBlock::keeps_definition(cmark_node* block, LineFinder& lines) {
   bool nested = false;
   visit_subtree(block, [&nested, block](cmark_node* node) {
     nested = nested || (node != block && node_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION);
@@ -943,8 +940,60 @@ bool BlockByBlock::keeps_definition(cmark_node* block) {
   // A later definition of a label already defined is ignored, as the whole
   // parse ignores it: it is released with the other blocks.
   if (!definition_at_.emplace(std::move(label), definitions_.size()).second) return false;
-  definitions_.push_back(block);
+  const std::optional<std::string_view> first = lines.line(cmark_node_get_start_line(block));
+  const std::optional<std::string_view> last = lines.line(cmark_node_get_end_line(block));
+  Definition definition;
+  if (first && last) {
+    definition.begin = static_cast<std::size_t>(first->data() - text_.data());
+    definition.end = static_cast<std::size_t>(last->data() + last->size() - text_.data());
+    // And its line end.
+    if (text_.compare(definition.end, 2, "\r\n") == 0) {
+      definition.end += 2;
+    } else if (definition.end < text_.size()) {
+      ++definition.end;
+    }
+  }
+  definitions_.push_back(definition);
   return true;
+}
+
+// A definition's lines, then a line that continues no block open in them
+// and so closes every one (a rule cannot be a lazy line of a paragraph),
+// parsed as the whole text parsed them.
+cmark_node* BlockByBlock::parse_definition(Definition& definition) {
+  const std::string_view text = text_.substr(definition.begin, definition.end - definition.begin);
+  cmark_parser* parser = new_parser(true);
+  feed_lines(parser, text);
+  if (!text.ends_with('\n') && !text.ends_with('\r')) feed_lines(parser, "\n");
+  feed_lines(parser, "***\n");
+  cmark_node* block = first_child(cmark_internals::document_node(parser));
+  if (block != nullptr) cmark_node_unlink(block);
+  cmark_parser_free(parser);
+  if (block == nullptr) {  // no lines: the definition's were not found
+    definition.nodes = 0;
+    return nullptr;
+  }
+  LineFinder lines(text);
+  settle(block, lines);
+  prepare(block);
+  if (definition.nodes < 0) definition.nodes = count_subtree(block);
+  return block;
+}
+
+cmark_node* BlockByBlock::footnote_definition(std::size_t number) {
+  if (number < 1 || number > definitions_.size()) return nullptr;
+  const Document::Use use(document_);
+  Definition& definition = definitions_[number - 1];
+  const bool counted = definition.nodes >= 0;
+  cmark_node* block = parse_definition(definition);
+  // Counted for whole_tree_nodes as named by a reference.
+  if (!counted) referenced_nodes_ += definition.nodes;
+  return block;
+}
+
+void BlockByBlock::release_definition(cmark_node* definition) {
+  const Document::Use use(document_);
+  cmark_internals::release_subtree(definition);
 }
 
 bool BlockByBlock::ends_closed() const {
@@ -1180,14 +1229,13 @@ long long BlockByBlock::whole_tree_nodes(long long enough) {
     nodes += count_subtree(block);
   }
   rest_prepared_ = true;
-  for (std::size_t i = 0; i < definitions_.size(); ++i) {
-    if (!prepared_[i]) {
-      prepared_[i] = true;
-      prepare(definitions_[i]);
-    }
+  // Each definition's references name others: every one is parsed once.
+  for (Definition& definition : definitions_) {
+    if (definition.nodes >= 0) continue;
+    if (cmark_node* block = parse_definition(definition)) cmark_internals::release_subtree(block);
   }
-  for (std::size_t i = 0; i < definitions_.size(); ++i) {
-    if (referenced_[i]) nodes += count_subtree(definitions_[i]);
+  for (const Definition& definition : definitions_) {
+    if (definition.referenced) nodes += definition.nodes;
   }
   whole_tree_nodes_ = nodes;
   return nodes;
@@ -1207,22 +1255,13 @@ void BlockByBlock::prepare_children_left(cmark_node* node, std::size_t depth) {
   }
 }
 
-// The block's inlines, then those of the definitions its references lead to,
-// one after another (a chain of definitions may be long), each as the whole
-// parse leaves them: references resolved, then adjacent texts joined.
+// The block's inlines as the whole parse leaves them: references resolved,
+// then adjacent texts joined.
 void BlockByBlock::prepare(cmark_node* block) {
-  pending_.push_back(block);
-  while (!pending_.empty()) {
-    cmark_node* node = pending_.back();
-    pending_.pop_back();
-    references_found_.clear();
-    parse_inlines(node);
-    resolve_references();
-    join_adjacent_texts(node, stream_->memory());
-    // Counted for whole_tree_nodes as named by a reference: only those are
-    // prepared before the count.
-    if (node_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) referenced_nodes_ += count_subtree(node);
-  }
+  references_found_.clear();
+  parse_inlines(block);
+  resolve_references();
+  join_adjacent_texts(block, stream_->memory());
 }
 
 // Parses the content of each node that holds inlines, in document order, and
@@ -1250,11 +1289,7 @@ void BlockByBlock::resolve_references() {
     if (found != definition_at_.end()) {
       const std::size_t at = found->second;
       cmark_internals::set_literal(reference, stream_->memory(), std::to_string(at + 1).c_str());
-      referenced_[at] = true;
-      if (!prepared_[at]) {
-        prepared_[at] = true;
-        pending_.push_back(definitions_[at]);
-      }
+      definitions_[at].referenced = true;
       continue;
     }
     std::string text = "[^";

@@ -96,10 +96,14 @@ class BlockByBlock {
   // reference of the document, and it has to be parsed whole.
   bool footnotes_resolvable() const { return resolvable_; }
 
-  // The footnote definitions in the order of the text. A reference to the
-  // n-th of them gets the literal "n" (from 1); one to none becomes the text
-  // "[^label]", as in a whole parse.
-  const std::vector<cmark_node*>& footnote_definitions() const { return definitions_; }
+  // The n-th footnote definition of the text (from 1), parsed anew from its
+  // lines with its inline content, its own references numbered; nullptr for
+  // none. A reference to the n-th gets the literal "n"; one to none becomes
+  // the text "[^label]", as in a whole parse. Only the lines of each
+  // definition are kept, not its tree: a note is parsed where a reference
+  // copies it, and released with release_definition once copied.
+  cmark_node* footnote_definition(std::size_t number);
+  void release_definition(cmark_node* definition);
 
   // The next top-level block other than a footnote definition, with its
   // inline content, and that of every definition its references lead to,
@@ -164,6 +168,14 @@ class BlockByBlock {
   static constexpr std::size_t OPEN_DEPTHS = 12;
 
  private:
+  // A footnote definition: where its lines stand in the text, from the start
+  // of its first to the end of its last, and what is known of it.
+  struct Definition {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    long long nodes = -1;  // of its tree, once parsed
+    bool referenced = false;
+  };
   // The end of the next piece, at or after `from` + `length`: after a
   // letter, digit or "]" that a blank and a letter or digit follow, outside
   // the inline notes begun in the piece, or the end.
@@ -174,10 +186,12 @@ class BlockByBlock {
   void release_counted(cmark_node*& node);
   void collect_definitions(std::string_view text);
   void take_definitions(std::string_view text);
-  bool keeps_definition(cmark_node* block);
+  bool keeps_definition(cmark_node* block, LineFinder& lines);
   // The block's task boxes and TeX delimiters, before its inlines.
   void settle(cmark_node* block, LineFinder& lines);
   cmark_node* next_block();
+  // The definition's tree, parsed from its lines, settled and prepared.
+  cmark_node* parse_definition(Definition& definition);
   void prepare(cmark_node* block);
   void parse_inlines(cmark_node* block);
   void resolve_references();
@@ -190,15 +204,13 @@ class BlockByBlock {
   std::unique_ptr<BlockStream> stream_;
   cmark_map* references_ = nullptr;  // the link reference definitions
   bool resolvable_ = true;
-  std::vector<cmark_node*> definitions_;
+  std::string_view text_;
+  std::vector<Definition> definitions_;
   std::unordered_map<std::string, std::size_t> definition_at_;  // by normalised label
-  std::vector<bool> prepared_;                                  // per definition
-  std::vector<bool> referenced_;                                // per definition
   long long released_nodes_ = 0;                                // of the blocks given and released
-  long long referenced_nodes_ = 0;    // of the definitions prepared for a reference
-  long long whole_tree_nodes_ = -1;   // once counted
-  bool rest_prepared_ = false;        // every block left has its inlines
-  std::vector<cmark_node*> pending_;  // to be prepared
+  long long referenced_nodes_ = 0;   // of the definitions parsed for a reference
+  long long whole_tree_nodes_ = -1;  // once counted
+  bool rest_prepared_ = false;       // every block left has its inlines
   std::vector<cmark_node*> references_found_;
   cmark_node* long_paragraph_ = nullptr;  // given, its inlines in pieces
   std::size_t piece_from_ = 0;            // where its next piece starts
