@@ -54,6 +54,9 @@ REDEFINED_NOTE = "Text[^n].\n\n[^n]: The note.\n\n"
 # And paragraphs each naming a note of its own, defined after it: only the
 # lines of each definition are kept, its tree parsed where it is copied.
 DEFINED_NOTE = "A paragraph citing a note[^{}].\n\n[^{}]: The text of its note, with *emphasis*.\n\n"
+# Links, each to a target of its own: each target is related once in the
+# package, and held packed until the relationships are written.
+DISTINCT_LINK = "A [link {}](https://example.com/page/{}) here.\n\n"
 # Link reference definitions, each of a label of its own ("{}" is the
 # copy's number), a paragraph apart.
 LINK_DEFINITION = "[label {}]: https://example.com/a/path/to/page/{}\n\n"
@@ -85,6 +88,7 @@ SHAPES = {
     "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),
     "a note defined again and again": (REDEFINED_NOTE, "", ""),
     "paragraphs with defined notes": (DEFINED_NOTE, "", ""),
+    "links to targets of their own": (DISTINCT_LINK, "", ""),
     "many link definitions": (LINK_DEFINITION, "[label 0]\n", ""),
     "link definitions line after line": (LINE_OF_DEFINITIONS, "\n[label 0]\n", ""),
 }

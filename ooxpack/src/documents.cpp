@@ -1,5 +1,6 @@
 #include "ooxpack/documents.hpp"
 
+#include <algorithm>
 #include <functional>
 
 #include "ooxpack/xml_builder/parts.hpp"
@@ -89,7 +90,7 @@ void relate_hyperlink(Hyperlink& link, HyperlinkRelations& relations, bool mark_
     link.rid.reset();
     return;
   }
-  const std::string& id = relations.id_for(*link.target);
+  const std::string id = relations.id_for(*link.target);
   link.rid = id;
   if (!mark_drawings) return;
   for (auto& piece : link.children) {
@@ -118,10 +119,45 @@ void relate_note_links(elements::footnote::Footnote& note, HyperlinkRelations& r
 
 }  // namespace
 
-const std::string& HyperlinkRelations::id_for(const std::string& target) {
-  const auto [at, added] = index_of_target_.try_emplace(target, list_.size());
-  if (added) list_.emplace_back("rIdHyperlink" + std::to_string(list_.size() + 1), target);
-  return list_[at->second].first;
+namespace {
+
+std::string hyperlink_id(std::size_t index) {
+  return "rIdHyperlink" + std::to_string(index + 1);
+}
+
+}  // namespace
+
+std::string HyperlinkRelations::id_for(std::string_view target) {
+  if (const auto found = index_of_target_.find(target); found != index_of_target_.end()) {
+    return hyperlink_id(found->second);
+  }
+  constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+  if (blocks_.empty() || block_size_ - block_used_ < target.size()) {
+    block_size_ = std::max(BLOCK_BYTES, target.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size_));
+    block_used_ = 0;
+  }
+  char* at = blocks_.back().get() + block_used_;
+  target.copy(at, target.size());
+  block_used_ += target.size();
+  const std::string_view kept(at, target.size());
+  index_of_target_.emplace(kept, targets_.size());
+  targets_.push_back(kept);
+  return hyperlink_id(targets_.size() - 1);
+}
+
+void HyperlinkRelations::for_each(
+    const std::function<void(std::string_view id, std::string_view target)>& take) const {
+  for (std::size_t i = 0; i < targets_.size(); ++i) take(hyperlink_id(i), targets_[i]);
+}
+
+std::vector<std::pair<std::string, std::string>> HyperlinkRelations::take() && {
+  std::vector<std::pair<std::string, std::string>> list;
+  list.reserve(targets_.size());
+  for_each([&list](std::string_view id, std::string_view target) {
+    list.emplace_back(std::string(id), std::string(target));
+  });
+  return list;
 }
 
 Docx Docx::document(document::Document part) && {
@@ -339,7 +375,6 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
     });
   }
   docx.document_rels.images = std::move(body_images_.images);
-  docx.document_rels.hyperlinks = std::move(hyperlinks_).take();
   docx.document_rels.has_theme = docx.theme.has_value();
 
   // The links of the notes written as they came are related already.
@@ -368,7 +403,7 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
     out_.document = std::string(document_.view());
   }
   out_.comments = docx.comments.build();
-  out_.document_rels = docx.document_rels.build();
+  finish_document_rels(docx);
   out_.settings = docx.settings.build();
   out_.font_table = docx.font_table.build();
   finish_numbering(docx);
@@ -382,21 +417,54 @@ xml_docx::XMLDocx PackageWriter::finish(Docx& docx) && {
 // The numbering part, moved to a spool a megabyte at a time once it passes
 // one where the document part is spooled: a long document of many lists has
 // an instance for each. The instances go once written.
+namespace {
+
+// A part written after the body goes into a spool, where the document part
+// went into one, once it grows past a megabyte: spool_written moves the
+// bytes written so far there, keep_rest the last of them, into the spool or,
+// when there is none, into the part's text.
+constexpr std::size_t SPOOLED_FROM = std::size_t{1} << 20;
+
+void spool_written(bool spooling, std::optional<spool::Spool>& spool,
+                   xml_builder::Buffer& written) {
+  if (!spooling || written.size() < SPOOLED_FROM) return;
+  if (!spool) spool.emplace();
+  spool->append(written.view());
+  written.clear();
+}
+
+void keep_rest(std::optional<spool::Spool>& spool, const xml_builder::Buffer& rest,
+               std::string& whole) {
+  if (spool) {
+    spool->append(rest.view());
+  } else {
+    whole = std::string(rest.view());
+  }
+}
+
+}  // namespace
+
 void PackageWriter::finish_numbering(Docx& docx) {
-  constexpr std::size_t SPOOLED_FROM = std::size_t{1} << 20;
   xml_builder::Buffer part;
   docx.numberings().write_into(part, [this](xml_builder::Buffer& written) {
-    if (!out_.document_spool || written.size() < SPOOLED_FROM) return;
-    if (!out_.numberings_spool) out_.numberings_spool.emplace();
-    out_.numberings_spool->append(written.view());
-    written.clear();
+    spool_written(out_.document_spool.has_value(), out_.numberings_spool, written);
   });
   std::vector<numberings::Numberings::Restart>().swap(docx.numberings().restarts);
-  if (out_.numberings_spool) {
-    out_.numberings_spool->append(part.view());
-  } else {
-    out_.numberings = std::string(part.view());
-  }
+  keep_rest(out_.numberings_spool, part, out_.numberings);
+}
+
+// The document's relationships, the hyperlinks' those of the body as they
+// were related, written from where their targets are held.
+void PackageWriter::finish_document_rels(Docx& docx) {
+  xml_builder::Buffer part;
+  docx.document_rels.write_into(
+      part,
+      [this](const document_rels::DocumentRels::Relate& relate) { hyperlinks_.for_each(relate); },
+      [this](xml_builder::Buffer& written) {
+        spool_written(out_.document_spool.has_value(), out_.document_rels_spool, written);
+      });
+  hyperlinks_ = HyperlinkRelations();
+  keep_rest(out_.document_rels_spool, part, out_.document_rels);
 }
 
 // The footnotes part: the notes written as they came, then those of `docx`.

@@ -68,6 +68,7 @@ std::vector<Entry> package_entries(const XMLDocx& package) {
   file("docProps/app.xml", bytes_of(package.doc_props.app));
   file("docProps/core.xml", bytes_of(package.doc_props.core));
   file("word/_rels/document.xml.rels", bytes_of(package.document_rels));
+  if (package.document_rels_spool) entries.back().spool = &*package.document_rels_spool;
   file("word/document.xml", bytes_of(package.document));
   if (package.document_spool) entries.back().spool = &*package.document_spool;
   file("word/styles.xml", bytes_of(package.styles));
@@ -252,8 +253,8 @@ std::optional<ZipError> check_limits(std::span<const EntryInfo> entries) {
 std::optional<ZipError> zip(int fd, XMLDocx package) {
   std::vector<Entry> entries = package_entries(package);
   // A spool that lost bytes cannot be stored: nothing is written.
-  for (const auto* spooled :
-       {&package.document_spool, &package.footnotes_spool, &package.numberings_spool}) {
+  for (const auto* spooled : {&package.document_spool, &package.footnotes_spool,
+                              &package.numberings_spool, &package.document_rels_spool}) {
     if (*spooled && (*spooled)->error()) {
       ::close(fd);
       return io_error(*(*spooled)->error());

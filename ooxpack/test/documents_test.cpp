@@ -155,7 +155,8 @@ std::string concatenated(const xml_docx::XMLDocx& p) {
   part("word/styles.xml", p.styles);
   part("word/document.xml", p.document_spool ? p.document_spool->read() : p.document);
   part("word/comments.xml", p.comments);
-  part("word/_rels/document.xml.rels", p.document_rels);
+  part("word/_rels/document.xml.rels",
+       p.document_rels_spool ? p.document_rels_spool->read() : p.document_rels);
   part("word/settings.xml", p.settings);
   part("word/fontTable.xml", p.font_table);
   part("word/numbering.xml", p.numberings_spool ? p.numberings_spool->read() : p.numberings);
@@ -212,6 +213,24 @@ Docx pictures_and_links() {
   return docx;
 }
 
+// The (id, target) of each external relationship of a relationships part,
+// in order, the targets as written.
+std::vector<std::pair<std::string, std::string>> external_relations(const std::string& rels) {
+  std::vector<std::pair<std::string, std::string>> relations;
+  const auto value = [](std::string_view element, std::string_view attribute) {
+    const std::string key = " " + std::string(attribute) + "=\"";
+    const std::size_t start = element.find(key) + key.size();
+    return std::string(element.substr(start, element.find('"', start) - start));
+  };
+  for (std::size_t at = rels.find("<Relationship "); at != std::string::npos;
+       at = rels.find("<Relationship ", at + 1)) {
+    const std::string_view element = std::string_view(rels).substr(at, rels.find("/>", at) - at);
+    if (element.find(R"(TargetMode="External")") == std::string_view::npos) continue;
+    relations.emplace_back(value(element, "Id"), value(element, "Target"));
+  }
+  return relations;
+}
+
 TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
   Docx docx = pictures_and_links();
   const xml_docx::XMLDocx built = docx.build();
@@ -222,8 +241,9 @@ TEST(PackageAssembly, NumbersPicturesAndRelatesHyperlinks) {
   EXPECT_EQ(built.media[3].first, "image4.");
   EXPECT_EQ(built.media[2].second, (std::vector<std::uint8_t>{2, 2}));
   EXPECT_EQ(docx.document_rels.images.size(), 4u);
-  EXPECT_EQ(docx.document_rels.hyperlinks, (std::vector<std::pair<std::string, std::string>>{
-                                               {"rIdHyperlink1", "https://example.com/a&b"}}));
+  EXPECT_EQ(external_relations(built.document_rels),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"rIdHyperlink1", "https://example.com/a&amp;b"}}));
   const auto& links = std::get<paragraph::Paragraph>(docx.document().children[0]).children;
   EXPECT_FALSE(std::get<hyperlink::Hyperlink>(links[1]).rid);
   const auto& related = std::get<hyperlink::Hyperlink>(links[2]);
@@ -264,20 +284,24 @@ TEST(PackageAssembly, LinksToOneTargetShareItsRelationship) {
   docx.document() = document::Document().add_paragraph(paragraph::Paragraph()
                                                            .add_hyperlink(link_to("https://a/"))
                                                            .add_hyperlink(link_to("https://b/"))
-                                                           .add_hyperlink(link_to("https://a/")));
+                                                           .add_hyperlink(link_to("https://a/"))
+                                                           .add_hyperlink(link_to(""))
+                                                           .add_hyperlink(link_to("")));
   docx.footnotes().footnotes.push_back(
       footnote::Footnote{1,
                          {paragraph::Paragraph()
                               .add_hyperlink(link_to("https://b/"))
                               .add_hyperlink(link_to("https://b/"))}});
   const xml_docx::XMLDocx built = docx.build();
-  EXPECT_EQ(docx.document_rels.hyperlinks,
+  EXPECT_EQ(external_relations(built.document_rels),
             (std::vector<std::pair<std::string, std::string>>{{"rIdHyperlink1", "https://a/"},
-                                                              {"rIdHyperlink2", "https://b/"}}));
+                                                              {"rIdHyperlink2", "https://b/"},
+                                                              {"rIdHyperlink3", ""}}));
   const auto& links = std::get<paragraph::Paragraph>(docx.document().children[0]).children;
   std::vector<std::string> ids;
   for (const auto& link : links) ids.push_back(*std::get<hyperlink::Hyperlink>(link).rid);
-  EXPECT_EQ(ids, (std::vector<std::string>{"rIdHyperlink1", "rIdHyperlink2", "rIdHyperlink1"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"rIdHyperlink1", "rIdHyperlink2", "rIdHyperlink1",
+                                           "rIdHyperlink3", "rIdHyperlink3"}));
   ASSERT_TRUE(docx.footnote_rels);
   EXPECT_EQ(docx.footnote_rels->hyperlinks,
             (std::vector<std::pair<std::string, std::string>>{{"rIdHyperlink1", "https://b/"}}));
@@ -387,6 +411,38 @@ TEST(PackageAssembly, ListInstancesHeldAsRestartsAreWrittenAsTheirNumberings) {
     EXPECT_EQ(built.numberings_spool.has_value(), spooled);
     EXPECT_EQ(spooled ? built.numberings_spool->read() : built.numberings, expected) << spooled;
     EXPECT_TRUE(docx.numberings().restarts.empty());
+  }
+}
+
+// A body of very many links to as many targets: their relationships are
+// written from the targets as held, into a spool where the document part
+// is spooled, and give the part the whole model builds.
+TEST(PackageAssembly, ManyHyperlinksAreRelatedAsTheWholeModelRelatesThem) {
+  const auto linked = [] {
+    Docx docx;
+    for (int i = 0; i < 20000; ++i) {
+      hyperlink::Hyperlink link({run::Run().add_text("link")});
+      link.target = "https://example.com/a/long/path/" + std::to_string(i % 15000) + "?q=&";
+      docx.document().children.emplace_back(paragraph::Paragraph().add_hyperlink(link));
+    }
+    return docx;
+  };
+  Docx whole = linked();
+  const xml_docx::XMLDocx expected = whole.build();
+  ASSERT_GT(expected.document_rels.size(), std::size_t{2} << 20);
+  EXPECT_EQ(external_relations(expected.document_rels).size(), 15000u);
+  using Part = PackageWriter::DocumentPart;
+  for (const Part where : {Part::InMemory, Part::Spooled}) {
+    const bool spooled = where == Part::Spooled;
+    Docx streamed = linked();
+    PackageWriter writer(where);
+    for (document::DocumentChild& child : streamed.document().children) {
+      writer.add(child);
+      child = document::DocumentChild();
+    }
+    const xml_docx::XMLDocx built = std::move(writer).finish(streamed);
+    EXPECT_EQ(built.document_rels_spool.has_value(), spooled);
+    EXPECT_EQ(concatenated(built), concatenated(expected)) << spooled;
   }
 }
 

@@ -11,8 +11,9 @@ in an item, many short lists (with nested lists or without), one long list
 three deep, one long item in a list in an item or in a quote's list, one
 long quote in an item or in a quote, many headings of one text, a line of
 inline notes, paragraphs each with a note, a note defined again after each
-reference, paragraphs each with a note defined after it, and many link
-definitions of labels of their own, a paragraph apart or line after line),
+reference, paragraphs each with a note defined after it, links each to a
+target of its own, and many link definitions of labels of their own, a
+paragraph apart or line after line),
 at two sizes (SMALL and LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
@@ -98,6 +99,11 @@ BOUNDS = {
     # copies it.
     ("write", "paragraphs with defined notes"): 4.0,
     ("reformat", "paragraphs with defined notes"): 4.0,
+    # The package relates each distinct link target once, holding the
+    # targets packed until the relationships part is written, into a spool
+    # as the document part is.
+    ("write", "links to targets of their own"): 4.0,
+    ("reformat", "links to targets of their own"): 4.0,
     # A text this long is read twice, the first time for its definitions,
     # whose link references are the ones looked up: the second reading's
     # own go as it reads.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,17 +35,28 @@ class Docx;
 // package from the model, whose own body is not written.
 // The relationships of the external hyperlinks of one part, (id, target):
 // one for each distinct target, which every link to that target shares, so
-// that a part of many links to a few targets holds a few.
+// that a part of many links to a few targets holds a few. The n-th target
+// related (from 1) has the id "rIdHyperlinkn"; each target is held once,
+// packed with the others, so that a part of very many links to as many
+// targets holds about their text.
 class HyperlinkRelations {
  public:
   // The id of the relationship to `target`, related when it is new.
-  const std::string& id_for(const std::string& target);
-  bool empty() const { return list_.empty(); }
-  std::vector<std::pair<std::string, std::string>> take() && { return std::move(list_); }
+  std::string id_for(std::string_view target);
+  bool empty() const { return index_of_target_.empty(); }
+  // Each relationship, in the order related.
+  void for_each(
+      const std::function<void(std::string_view id, std::string_view target)>& take) const;
+  std::vector<std::pair<std::string, std::string>> take() &&;
 
  private:
-  std::vector<std::pair<std::string, std::string>> list_;
-  std::unordered_map<std::string, std::size_t> index_of_target_;
+  // The targets in the order related, in blocks that never move, so that
+  // the index's views of them stay valid.
+  std::vector<std::string_view> targets_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t block_size_ = 0;  // of the last block
+  std::size_t block_used_ = 0;
+  std::unordered_map<std::string_view, std::size_t> index_of_target_;
 };
 
 class PackageWriter {
@@ -94,6 +108,7 @@ class PackageWriter {
   void drain_document();
   void drain_footnotes();
   void finish_numbering(Docx& docx);
+  void finish_document_rels(Docx& docx);
   void finish_footnotes(Docx& docx);
 
   xml_docx::XMLDocx out_;

@@ -6,6 +6,17 @@
 namespace ooxpack::documents::document_rels {
 
 void DocumentRels::write_into(xml_builder::Buffer& out) const {
+  write_into(
+      out,
+      [this](const Relate& relate) {
+        for (const auto& [id, target] : hyperlinks) relate(id, target);
+      },
+      [](xml_builder::Buffer&) {});
+}
+
+void DocumentRels::write_into(xml_builder::Buffer& out,
+                              const std::function<void(const Relate&)>& each_hyperlink,
+                              const std::function<void(xml_builder::Buffer&)>& written) const {
   using xml_builder::append_relationship;
   using xml_builder::PartRoot;
   const std::string prefix(rels::OFFICE_RELATIONSHIP_TYPES);
@@ -22,10 +33,12 @@ void DocumentRels::write_into(xml_builder::Buffer& out) const {
   const std::string hyperlink_type = prefix + "hyperlink";
   for (const auto& [id, name] : images) {
     append_relationship(out, "rIdImage" + std::to_string(id), image_type, "media/" + name);
+    written(out);
   }
-  for (const auto& [id, target] : hyperlinks) {
+  each_hyperlink([&](std::string_view id, std::string_view target) {
     append_relationship(out, id, hyperlink_type, target, true);
-  }
+    written(out);
+  });
   xml_builder::end_part(out, content, PartRoot::Relationships);
 }
 std::string DocumentRels::build() const {

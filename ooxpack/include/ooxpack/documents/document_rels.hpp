@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,14 @@ struct DocumentRels {
   bool has_theme = true;
 
   void write_into(xml_builder::Buffer& out) const;
+  // The same, the hyperlinks' relationships those that `each_hyperlink`
+  // gives in place of `hyperlinks`: it calls its argument with each (id,
+  // target), in order. After each relationship, `written` may take the
+  // bytes so far out of `out`, so that a part of very many is never whole.
+  using Relate = std::function<void(std::string_view id, std::string_view target)>;
+  void write_into(xml_builder::Buffer& out,
+                  const std::function<void(const Relate&)>& each_hyperlink,
+                  const std::function<void(xml_builder::Buffer&)>& written) const;
   std::string build() const;
   friend bool operator==(const DocumentRels&, const DocumentRels&) = default;
 };

@@ -22,10 +22,13 @@ struct XMLDocx {
   // word/document.xml instead of `document`, when it was written to a spool.
   std::optional<spool::Spool> document_spool;
   std::string comments;       // word/comments.xml
-  std::string document_rels;  // word/_rels/document.xml.rels
-  std::string settings;       // word/settings.xml
-  std::string font_table;     // word/fontTable.xml
-  std::string numberings;     // word/numbering.xml, unless spooled
+  std::string document_rels;  // word/_rels/document.xml.rels, unless spooled
+  // word/_rels/document.xml.rels instead of `document_rels`, when it was
+  // written to a spool.
+  std::optional<spool::Spool> document_rels_spool;
+  std::string settings;    // word/settings.xml
+  std::string font_table;  // word/fontTable.xml
+  std::string numberings;  // word/numbering.xml, unless spooled
   // word/numbering.xml instead of `numberings`, when it was written to a spool.
   std::optional<spool::Spool> numberings_spool;
   // (media file name, file bytes), stored under word/media/ in this order.
