@@ -11,6 +11,8 @@ LINK_UNIT = "text *emph* [a link](/u) words "
 CODE_LINE = "    some code line in a long indented block\n"
 # Headings of one text: each gets an id of its own, numbered after the first.
 HEADING = "# A heading of the text\n\n"
+# And headings each of a text of its own, whose ids are each held.
+DISTINCT_HEADING = "# Heading number {}\n\n"
 # One list of many items and one table of many rows, which go from the
 # parser to the writers an item or a row at a time.
 LIST_ITEM = "- an item of a long list\n"
@@ -84,6 +86,7 @@ SHAPES = {
     "one long quote in an item": (ITEM_QUOTE_PARAGRAPH, "", ITEM_QUOTE_HEAD),
     "one long quote in a quote": (QUOTED_QUOTE_PARAGRAPH, "", QUOTED_QUOTE_HEAD),
     "many headings of one text": (HEADING, "", ""),
+    "many headings of their own text": (DISTINCT_HEADING, "", ""),
     "one line of notes": (NOTE_UNIT, "\n", ""),
     "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),
     "a note defined again and again": (REDEFINED_NOTE, "", ""),

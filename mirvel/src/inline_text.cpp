@@ -282,24 +282,26 @@ std::string get_heading_id(const velmora::Inlines& inlines) {
 }
 
 std::string HeadingIds::next(const std::string& base) {
-  const auto [count, first] = counts_.try_emplace(base, 0);
+  Id& entry = ids_[base];
+  const bool first = !entry.base;
+  entry.base = true;
   if (first && !taken(base)) {
-    named_.insert(base);
+    entry.whole = true;
     return base;
   }
   // A repeated id, or one that an earlier heading's numbered id already took,
   // gets the next number no heading has.
-  std::uint32_t n = count->second;
+  std::uint32_t n = entry.count;
   std::string id;
   do {
     id = base + "-" + std::to_string(++n);
   } while (taken(id));
-  count->second = n;
+  entry.count = n;
   return id;
 }
 
 bool HeadingIds::taken(std::string_view id) const {
-  if (named_.contains(id)) return true;
+  if (const auto found = ids_.find(id); found != ids_.end() && found->second.whole) return true;
   // A numbered id: its base, "-" and a number as the numbering writes it.
   const std::size_t dash = id.rfind('-');
   if (dash == std::string_view::npos) return false;
@@ -310,8 +312,8 @@ bool HeadingIds::taken(std::string_view id) const {
       end != digits.data() + digits.size()) {
     return false;
   }
-  const auto count = counts_.find(id.substr(0, dash));
-  return count != counts_.end() && n <= count->second;
+  const auto base = ids_.find(id.substr(0, dash));
+  return base != ids_.end() && base->second.base && n <= base->second.count;
 }
 
 }  // namespace mirvel::inline_text

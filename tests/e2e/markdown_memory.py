@@ -9,12 +9,12 @@ many short paragraphs of the same, one long code block, one long list, one
 long table, one long quote, one long list item, one long list in a quote or
 in an item, many short lists (with nested lists or without), one long list
 three deep, one long item in a list in an item or in a quote's list, one
-long quote in an item or in a quote, many headings of one text, a line of
-inline notes, paragraphs each with a note, a note defined again after each
-reference, paragraphs each with a note defined after it, links each to a
-target of its own, and many link definitions of labels of their own, a
-paragraph apart or line after line),
-at two sizes (SMALL and LARGE bytes),
+long quote in an item or in a quote, many headings of one text or of their
+own, a line of inline notes, paragraphs each with a note, a note defined
+again after each reference, paragraphs each with a note defined after it,
+links each to a target of its own, and many link definitions of labels of
+their own, a paragraph apart or line after line), at two sizes (SMALL and
+LARGE bytes),
 the host runs each command once per size; the peak resident memory of the
 child process (wait4) at both sizes gives the memory each further byte of
 input costs, the start-up and the libraries' memory cancelling out. A road
@@ -85,6 +85,10 @@ BOUNDS = {
     # reached, not kept one by one.
     ("write", "many headings of one text"): 4.0,
     ("reformat", "many headings of one text"): 4.0,
+    # Each distinct id is held, about a hundred bytes: above the goal for
+    # headings as short as these, one every 24 bytes.
+    ("write", "many headings of their own text"): 7.0,
+    ("reformat", "many headings of their own text"): 4.0,
     # Each note is written into the footnotes part (a spool, as the body) as
     # it is converted; the formatter keeps only the text of the definitions
     # a paragraph's notes are still to be followed by, and the parser keeps

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,7 +47,8 @@ std::string get_heading_id(const velmora::Inlines& inlines);
 
 // The ids handed out to the headings of a document, each new. A numbered
 // id is told by the number its base reached rather than kept, so that very
-// many headings of one text hold one entry, not one each.
+// many headings of one text hold one entry, not one each, and a base taken
+// as an id is one entry too.
 class HeadingIds {
  public:
   // The id of a heading whose text gives `base`: `base` itself the first
@@ -56,16 +56,21 @@ class HeadingIds {
   // took.
   std::string next(const std::string& base);
   // Takes an id given outright, a heading's own identifier.
-  void take(const std::string& id) { named_.insert(id); }
+  void take(const std::string& id) { ids_[id].whole = true; }
   // Whether an earlier heading took the id.
   bool taken(std::string_view id) const;
 
  private:
-  // The number each base reached: every "base-n" up to it is taken, by the
-  // base's headings or, where they skipped it, by an id in `named_`.
-  std::map<std::string, std::uint32_t, std::less<>> counts_;
-  // Every other id taken.
-  std::set<std::string, std::less<>> named_;
+  struct Id {
+    // Taken as it stands: a base's first heading's, or given outright.
+    bool whole = false;
+    // A base a heading's text gave, and the number its headings reached:
+    // every "base-n" up to it is taken, by them or, where they skipped it,
+    // by an id taken whole.
+    bool base = false;
+    std::uint32_t count = 0;
+  };
+  std::map<std::string, Id, std::less<>> ids_;
 };
 
 }  // namespace mirvel::inline_text
