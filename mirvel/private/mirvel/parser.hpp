@@ -6,7 +6,6 @@
 // Pandoc blocks and inlines.
 
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>

@@ -19,7 +19,7 @@ std::size_t take_leading(std::string_view lines, cmark_mem* mem, cmark_map* into
   std::size_t taken = 0;
   while (taken < lines.size() && lines[taken] == '[') {
     const std::size_t end =
-        taken + cmark_internals::parse_definition(mem, lines.substr(taken), one);
+        taken + cmark_internals::parse_link_definition(mem, lines.substr(taken), one);
     if (end == taken) break;
     if (more_to_come && (end == lines.size() || opens_a_title(lines, end))) break;
     if (into != nullptr) {

@@ -232,7 +232,7 @@ void pack_new_references(cmark_map* map);
 // definitions so as it closes, one after another from its start. (The
 // function is the library's own, which its shared library does not export:
 // the archive is linked.)
-inline std::size_t parse_definition(cmark_mem* mem, std::string_view text, cmark_map* map) {
+inline std::size_t parse_link_definition(cmark_mem* mem, std::string_view text, cmark_map* map) {
   cmark_chunk chunk{reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())),
                     static_cast<bufsize_t>(text.size()), 0};
   return static_cast<std::size_t>(cmark_parse_reference_inline(mem, &chunk, map));

@@ -80,7 +80,8 @@ class LineFinder;
 // PieceSizes). The tree of a whole document holds about 35
 // bytes per byte of Markdown, most of it inline nodes, and its blocks alone
 // some 4 bytes per byte; this way only the blocks still open are held, with
-// the block being given, and the footnote definitions. A top-level list or
+// the block being given, and where the footnote definitions stand (each
+// note is parsed where it is copied). A top-level list or
 // table is given an item or a row at a time, each as it closes.
 // The text must outlive the parse.
 class BlockByBlock {
@@ -106,8 +107,8 @@ class BlockByBlock {
   void release_definition(cmark_node* definition);
 
   // The next top-level block other than a footnote definition, with its
-  // inline content, and that of every definition its references lead to,
-  // parsed; nullptr after the last. The block given before is released.
+  // inline content parsed and its references numbered; nullptr after the
+  // last. The block given before is released.
   cmark_node* next();
   // Releases the block next() gave at once, once it is converted, so that
   // its tree is not held beside what it became while that is handed on.
