@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 
 #include "mirvel/unicode_library.hpp"
@@ -282,26 +285,27 @@ std::string get_heading_id(const velmora::Inlines& inlines) {
 }
 
 std::string HeadingIds::next(const std::string& base) {
-  Id& entry = ids_[base];
-  const bool first = !entry.base;
-  entry.base = true;
+  Id& id = entry(base);
+  const bool first = !id.base;
+  id.base = true;
   if (first && !taken(base)) {
-    entry.whole = true;
+    id.whole = true;
     return base;
   }
   // A repeated id, or one that an earlier heading's numbered id already took,
-  // gets the next number no heading has.
-  std::uint32_t n = entry.count;
-  std::string id;
+  // gets the next number no heading has. `id` stays valid: `taken` adds no
+  // entry.
+  std::uint32_t n = id.count;
+  std::string numbered;
   do {
-    id = base + "-" + std::to_string(++n);
-  } while (taken(id));
-  entry.count = n;
-  return id;
+    numbered = base + "-" + std::to_string(++n);
+  } while (taken(numbered));
+  id.count = n;
+  return numbered;
 }
 
 bool HeadingIds::taken(std::string_view id) const {
-  if (const auto found = ids_.find(id); found != ids_.end() && found->second.whole) return true;
+  if (const Id* found = find(id); found != nullptr && found->whole) return true;
   // A numbered id: its base, "-" and a number as the numbering writes it.
   const std::size_t dash = id.rfind('-');
   if (dash == std::string_view::npos) return false;
@@ -312,8 +316,73 @@ bool HeadingIds::taken(std::string_view id) const {
       end != digits.data() + digits.size()) {
     return false;
   }
-  const auto base = ids_.find(id.substr(0, dash));
-  return base != ids_.end() && base->second.base && n <= base->second.count;
+  const Id* base = find(id.substr(0, dash));
+  return base != nullptr && base->base && n <= base->count;
+}
+
+std::string_view HeadingIds::Entry::text() const {
+  return {reinterpret_cast<const char*>(this + 1), length};
+}
+
+HeadingIds::Id& HeadingIds::entry(std::string_view text) {
+  if (4 * (entries_ + 1) > 3 * slots_.size()) grow();
+  Place& slot = slots_[slot_of(text)];
+  if (slot == 0) {
+    slot = pack(text);
+    ++entries_;
+  }
+  return at(slot)->id;
+}
+
+const HeadingIds::Id* HeadingIds::find(std::string_view text) const {
+  if (slots_.empty()) return nullptr;
+  const Place place = slots_[slot_of(text)];
+  return place == 0 ? nullptr : &at(place)->id;
+}
+
+// Linear probing from the text's hash; the table is never full.
+std::size_t HeadingIds::slot_of(std::string_view text) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = std::hash<std::string_view>{}(text) & mask;; slot = (slot + 1) & mask) {
+    if (slots_[slot] == 0 || at(slots_[slot])->text() == text) return slot;
+  }
+}
+
+HeadingIds::Entry* HeadingIds::at(Place place) const {
+  const std::size_t unit = place - 1;
+  return reinterpret_cast<Entry*>(blocks_[unit / UNITS_PER_BLOCK].get() +
+                                  unit % UNITS_PER_BLOCK * alignof(Entry));
+}
+
+// A new entry at the end of the last block, or at the start of a new one.
+// No text reaches the length a place cannot tell: Markdown's parser holds a
+// line in fewer than 2 GiB, and a package's part is smaller still.
+HeadingIds::Place HeadingIds::pack(std::string_view text) {
+  constexpr std::size_t ALIGN = alignof(Entry);
+  if (text.size() > UINT32_MAX) throw std::length_error("heading id too long");
+  const std::size_t bytes = (sizeof(Entry) + text.size() + ALIGN - 1) / ALIGN * ALIGN;
+  if (BLOCK_BYTES - block_used_ < bytes) {
+    const std::size_t blocks = (bytes + BLOCK_BYTES - 1) / BLOCK_BYTES;
+    if ((blocks_.size() + blocks) * UNITS_PER_BLOCK > UINT32_MAX) throw std::bad_alloc();
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blocks * BLOCK_BYTES));
+    blocks_.resize(blocks_.size() + blocks - 1);
+    block_used_ = 0;
+  }
+  // A longer entry's block is full once it holds it.
+  const std::size_t block = blocks_.size() - 1 - (bytes - 1) / BLOCK_BYTES;
+  const Place place = block * UNITS_PER_BLOCK + block_used_ / ALIGN + 1;
+  block_used_ = bytes > BLOCK_BYTES ? BLOCK_BYTES : block_used_ + bytes;
+  Entry* entry = new (at(place)) Entry{.length = static_cast<std::uint32_t>(text.size())};
+  text.copy(reinterpret_cast<char*>(entry + 1), text.size());
+  return place;
+}
+
+void HeadingIds::grow() {
+  std::vector<Place> old(slots_.empty() ? 16 : 2 * slots_.size(), 0);
+  old.swap(slots_);
+  for (const Place place : old) {
+    if (place != 0) slots_[slot_of(at(place)->text())] = place;
+  }
 }
 
 }  // namespace mirvel::inline_text

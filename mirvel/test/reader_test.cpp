@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <set>
 
 #include "ast_build.hpp"
@@ -356,6 +357,21 @@ std::vector<std::string> ids_kept_one_by_one(const std::vector<std::string>& hea
   return ids;
 }
 
+// The ids HeadingIds gives the same sequence.
+std::vector<std::string> ids_given(const std::vector<std::string>& headings) {
+  mirvel::inline_text::HeadingIds ids;
+  std::vector<std::string> given;
+  for (const std::string& heading : headings) {
+    if (heading.starts_with('=')) {
+      ids.take(heading.substr(1));
+      given.push_back(heading.substr(1));
+    } else {
+      given.push_back(ids.next(heading));
+    }
+  }
+  return given;
+}
+
 // Every sequence of up to five headings over bases that end like numbered
 // ids, and names given outright, gets the ids a set of all of them gives.
 TEST(ReaderHeadings, NumberedIdsAreToldByTheirCountsAsByASetOfAll) {
@@ -366,17 +382,7 @@ TEST(ReaderHeadings, NumberedIdsAreToldByTheirCountsAsByASetOfAll) {
   const auto walk = [&](const auto& self, std::size_t length) -> void {
     std::vector<std::string> headings;
     for (std::size_t pick : picks) headings.push_back(bases[pick]);
-    mirvel::inline_text::HeadingIds ids;
-    std::vector<std::string> given;
-    for (const std::string& heading : headings) {
-      if (heading.starts_with('=')) {
-        ids.take(heading.substr(1));
-        given.push_back(heading.substr(1));
-      } else {
-        given.push_back(ids.next(heading));
-      }
-    }
-    ASSERT_EQ(given, ids_kept_one_by_one(headings)) << testing::PrintToString(headings);
+    ASSERT_EQ(ids_given(headings), ids_kept_one_by_one(headings)) << testing::PrintToString(headings);
     ++sequences;
     if (length == 5) return;
     for (std::size_t pick = 0; pick < bases.size(); ++pick) {
@@ -387,6 +393,24 @@ TEST(ReaderHeadings, NumberedIdsAreToldByTheirCountsAsByASetOfAll) {
   };
   walk(walk, 0);
   EXPECT_EQ(sequences, 66430u);  // 1 + 9 + 9^2 + ... + 9^5
+}
+
+// Sequences long enough that the ids' table grows many times, of bases
+// that repeat, that look numbered, that are given outright and that are
+// very long, get the ids a set of all of them gives.
+TEST(ReaderHeadings, ManyIdsAreToldAsByASetOfAll) {
+  std::mt19937 random(58);
+  for (const std::size_t bases : {50u, 5'000u, 50'000u}) {
+    std::vector<std::string> headings;
+    for (int i = 0; i < 60'000; ++i) {
+      std::string base = "heading-" + std::to_string(random() % bases);
+      // Now and then one longer than the blocks the ids are packed in.
+      if (random() % 1000 == 0) base = std::string(50'000 * (1 + random() % 3), 'h') + base;
+      if (random() % 4 == 0) base += "-" + std::to_string(random() % 8);
+      headings.push_back(random() % 16 == 0 ? "=" + base : base);
+    }
+    EXPECT_EQ(ids_given(headings), ids_kept_one_by_one(headings)) << bases << " bases";
+  }
 }
 
 // Headings with bookmarks, and links to them before and after.

@@ -85,9 +85,8 @@ BOUNDS = {
     # reached, not kept one by one.
     ("write", "many headings of one text"): 4.0,
     ("reformat", "many headings of one text"): 4.0,
-    # Each distinct id is held, about a hundred bytes: above the goal for
-    # headings as short as these, one every 24 bytes.
-    ("write", "many headings of their own text"): 7.0,
+    # Each distinct id is held, packed with some 25 bytes of its own.
+    ("write", "many headings of their own text"): 4.0,
     ("reformat", "many headings of their own text"): 4.0,
     # Each note is written into the footnotes part (a spool, as the body) as
     # it is converted; the formatter keeps only the text of the definitions
