@@ -343,7 +343,8 @@ const HeadingIds::Id* HeadingIds::find(std::string_view text) const {
 // Linear probing from the text's hash; the table is never full.
 std::size_t HeadingIds::slot_of(std::string_view text) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = std::hash<std::string_view>{}(text) & mask;; slot = (slot + 1) & mask) {
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     if (slots_[slot] == 0 || at(slots_[slot])->text() == text) return slot;
   }
 }

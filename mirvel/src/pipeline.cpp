@@ -81,6 +81,66 @@ parser::InnerQuotePieces counted_inner_quotes(analysis::AstCounts& counts, DocxS
           .close = [&sink, close] { (sink.*close)(); }};
 }
 
+// The members of DocxSink that write a list below the top level (among an
+// item's blocks, or a top-level quote's) given an item at a time: the list,
+// its items, its open item, and a quote among that item's blocks.
+struct NestedListCalls {
+  void (DocxSink::*open)(const velmora::Block&);
+  void (DocxSink::*add)(const velmora::Blocks&);
+  void (DocxSink::*close)();
+  void (DocxSink::*open_item)();
+  void (DocxSink::*add_to_item)(const velmora::Block&);
+  void (DocxSink::*close_item)();
+  void (DocxSink::*open_quote)();
+  void (DocxSink::*add_to_quote)(const velmora::Block&);
+  void (DocxSink::*close_quote)();
+};
+
+constexpr NestedListCalls ITEM_LIST = {.open = &DocxSink::open_item_list,
+                                       .add = &DocxSink::add_item_list_item,
+                                       .close = &DocxSink::close_item_list,
+                                       .open_item = &DocxSink::open_list_item,
+                                       .add_to_item = &DocxSink::add_to_list_item,
+                                       .close_item = &DocxSink::close_list_item,
+                                       .open_quote = &DocxSink::open_item_quote,
+                                       .add_to_quote = &DocxSink::add_to_item_quote,
+                                       .close_quote = &DocxSink::close_item_quote};
+constexpr NestedListCalls QUOTE_LIST = {.open = &DocxSink::open_quote_list,
+                                        .add = &DocxSink::add_quote_list_item,
+                                        .close = &DocxSink::close_quote_list,
+                                        .open_item = &DocxSink::open_quote_list_item,
+                                        .add_to_item = &DocxSink::add_to_quote_list_item,
+                                        .close_item = &DocxSink::close_quote_list_item,
+                                        .open_quote = &DocxSink::open_quote_item_quote,
+                                        .add_to_quote = &DocxSink::add_to_quote_item_quote,
+                                        .close_quote = &DocxSink::close_quote_item_quote};
+
+// A list below the top level counted as the list would be, then written by
+// the `calls` of `sink`.
+parser::NestedListPieces counted_nested_lists(analysis::AstCounts& counts, DocxSink& sink,
+                                              const NestedListCalls& calls) {
+  return {.open =
+              [&counts, &sink, open = calls.open](velmora::Block list) {
+                counts.observe_top_level_children(velmora::Blocks{list});
+                (sink.*open)(list);
+              },
+          .add =
+              [&counts, &sink, add = calls.add](velmora::Blocks item) {
+                counts.observe_top_level_children(item);
+                (sink.*add)(item);
+              },
+          .close = [&sink, close = calls.close] { (sink.*close)(); },
+          .open_item = [&sink, open_item = calls.open_item] { (sink.*open_item)(); },
+          .add_to_item =
+              [&counts, &sink, add_to_item = calls.add_to_item](velmora::Blocks blocks) {
+                counts.observe_top_level_children(blocks);
+                for (const velmora::Block& block : blocks) (sink.*add_to_item)(block);
+              },
+          .close_item = [&sink, close_item = calls.close_item] { (sink.*close_item)(); },
+          .item_quote = counted_inner_quotes(counts, sink, calls.open_quote, calls.add_to_quote,
+                                             calls.close_quote)};
+}
+
 // A list's items counted as the list would be, then written by `sink`. The
 // events of an item given a block at a time, of the top-level list's or of
 // a list below it, go to the innermost item open.
@@ -96,27 +156,7 @@ parser::ListPieces counted_lists(analysis::AstCounts& counts, DocxSink& sink) {
                 sink.add_list_item(item);
               },
           .close = [&sink] { sink.close_list(); },
-          .below = {.open =
-                        [&counts, &sink](velmora::Block list) {
-                          counts.observe_top_level_children(velmora::Blocks{list});
-                          sink.open_item_list(list);
-                        },
-                    .add =
-                        [&counts, &sink](velmora::Blocks item) {
-                          counts.observe_top_level_children(item);
-                          sink.add_item_list_item(item);
-                        },
-                    .close = [&sink] { sink.close_item_list(); },
-                    .open_item = [&sink] { sink.open_list_item(); },
-                    .add_to_item =
-                        [&counts, &sink](velmora::Blocks blocks) {
-                          counts.observe_top_level_children(blocks);
-                          for (const velmora::Block& block : blocks) sink.add_to_list_item(block);
-                        },
-                    .close_item = [&sink] { sink.close_list_item(); },
-                    .item_quote = counted_inner_quotes(counts, sink, &DocxSink::open_item_quote,
-                                                       &DocxSink::add_to_item_quote,
-                                                       &DocxSink::close_item_quote)}};
+          .below = counted_nested_lists(counts, sink, ITEM_LIST)};
 }
 
 // A quote's blocks counted as the quote would be, then written by `sink`.
@@ -133,29 +173,7 @@ parser::QuotePieces counted_quotes(analysis::AstCounts& counts, DocxSink& sink) 
             for (const velmora::Block& block : blocks) sink.add_to_quote(block);
           },
       .close = [&sink] { sink.close_quote(); },
-      .list = {.open =
-                   [&counts, &sink](velmora::Block list) {
-                     counts.observe_top_level_children(velmora::Blocks{list});
-                     sink.open_quote_list(list);
-                   },
-               .add =
-                   [&counts, &sink](velmora::Blocks item) {
-                     counts.observe_top_level_children(item);
-                     sink.add_quote_list_item(item);
-                   },
-               .close = [&sink] { sink.close_quote_list(); },
-               .open_item = [&sink] { sink.open_quote_list_item(); },
-               .add_to_item =
-                   [&counts, &sink](velmora::Blocks blocks) {
-                     counts.observe_top_level_children(blocks);
-                     for (const velmora::Block& block : blocks) {
-                       sink.add_to_quote_list_item(block);
-                     }
-                   },
-               .close_item = [&sink] { sink.close_quote_list_item(); },
-               .item_quote = counted_inner_quotes(counts, sink, &DocxSink::open_quote_item_quote,
-                                                  &DocxSink::add_to_quote_item_quote,
-                                                  &DocxSink::close_quote_item_quote)},
+      .list = counted_nested_lists(counts, sink, QUOTE_LIST),
       .quote = counted_inner_quotes(counts, sink, &DocxSink::open_inner_quote,
                                     &DocxSink::add_to_inner_quote, &DocxSink::close_inner_quote)};
 }

@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ast_show.hpp"
+#include "line_texts.hpp"
 #include "mirvel/parser.hpp"
 #include "mirvel/parser/gfm.hpp"
 #include "shared_corpus.hpp"
@@ -157,19 +157,8 @@ TEST(ParserStream, LinkDefinitionsOfAnyShapeAreThoseOfAWholeParse) {
       }
     }
   };
-  for (const std::string& first : lines) {
-    for (const std::string& second : lines) {
-      for (const std::string& third : lines) check(first + "\n" + second + "\n" + third + "\n");
-    }
-  }
-  std::mt19937 random(20261218);
-  for (int i = 0; i < 3000; ++i) {
-    std::string markdown;
-    const int count = 4 + static_cast<int>(random() % 12);
-    for (int line = 0; line < count; ++line) markdown += lines[random() % lines.size()] + "\n";
-    check(markdown);
-    if (HasFatalFailure()) return;
-  }
+  mirvel::test::for_each_text_of_lines(lines, check);
+  if (HasFatalFailure()) return;
   EXPECT_GT(texts, 9000u);
 }
 

@@ -382,7 +382,8 @@ TEST(ReaderHeadings, NumberedIdsAreToldByTheirCountsAsByASetOfAll) {
   const auto walk = [&](const auto& self, std::size_t length) -> void {
     std::vector<std::string> headings;
     for (std::size_t pick : picks) headings.push_back(bases[pick]);
-    ASSERT_EQ(ids_given(headings), ids_kept_one_by_one(headings)) << testing::PrintToString(headings);
+    ASSERT_EQ(ids_given(headings), ids_kept_one_by_one(headings))
+        << testing::PrintToString(headings);
     ++sequences;
     if (length == 5) return;
     for (std::size_t pick = 0; pick < bases.size(); ++pick) {

@@ -308,6 +308,18 @@ TEST(PackageAssembly, LinksToOneTargetShareItsRelationship) {
   EXPECT_EQ(count_of(built.document, R"(r:id="rIdHyperlink1")"), 2u);
 }
 
+// The package the writer builds of the model with its body handed over
+// block by block, each block dropped once written: the emptied blocks left
+// in the model are not written again.
+xml_docx::XMLDocx written_block_by_block(Docx& model, PackageWriter::DocumentPart where) {
+  PackageWriter writer(where);
+  for (document::DocumentChild& child : model.document().children) {
+    writer.add(child);
+    child = document::DocumentChild();
+  }
+  return std::move(writer).finish(model);
+}
+
 // A body handed to the package writer block by block, each block dropped
 // once written, gives the package that the whole model builds, whether the
 // document part is kept in memory or waits in a spool.
@@ -318,13 +330,7 @@ TEST(PackageAssembly, StreamedBodyWritesTheSamePackage) {
   for (const Part where : {Part::InMemory, Part::Spooled}) {
     const bool spooled = where == Part::Spooled;
     Docx streamed = pictures_and_links();
-    PackageWriter writer(where);
-    for (document::DocumentChild& child : streamed.document().children) {
-      writer.add(child);
-      child = document::DocumentChild();
-    }
-    // The emptied blocks left in the model are not written again.
-    const xml_docx::XMLDocx built = std::move(writer).finish(streamed);
+    const xml_docx::XMLDocx built = written_block_by_block(streamed, where);
     EXPECT_EQ(built.document_spool.has_value(), spooled);
     EXPECT_EQ(built.document.empty(), spooled);
     EXPECT_EQ(concatenated(built), concatenated(expected)) << spooled;
@@ -435,12 +441,7 @@ TEST(PackageAssembly, ManyHyperlinksAreRelatedAsTheWholeModelRelatesThem) {
   for (const Part where : {Part::InMemory, Part::Spooled}) {
     const bool spooled = where == Part::Spooled;
     Docx streamed = linked();
-    PackageWriter writer(where);
-    for (document::DocumentChild& child : streamed.document().children) {
-      writer.add(child);
-      child = document::DocumentChild();
-    }
-    const xml_docx::XMLDocx built = std::move(writer).finish(streamed);
+    const xml_docx::XMLDocx built = written_block_by_block(streamed, where);
     EXPECT_EQ(built.document_rels_spool.has_value(), spooled);
     EXPECT_EQ(concatenated(built), concatenated(expected)) << spooled;
   }

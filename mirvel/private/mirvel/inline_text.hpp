@@ -100,7 +100,7 @@ class HeadingIds {
   void grow();
 
   std::vector<std::unique_ptr<std::byte[]>> blocks_;  // null after a longer one
-  std::size_t block_used_ = BLOCK_BYTES;  // of the last block
+  std::size_t block_used_ = BLOCK_BYTES;              // of the last block
   // A power of two of slots, at most three in four of them used.
   std::vector<Place> slots_;
   std::size_t entries_ = 0;
