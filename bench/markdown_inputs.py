@@ -66,6 +66,11 @@ LINK_DEFINITION = "[label {}]: https://example.com/a/path/to/page/{}\n\n"
 # until it closes unless they are taken as they come.
 LINE_OF_DEFINITIONS = "[label {}]: https://example.com/a/path/to/page/{}\n"
 
+# One note of many paragraphs, named once: parsed, converted and written a
+# block at a time, but held whole as the model of its paragraph's note.
+LONG_NOTE_HEAD = "Text[^n].\n\n[^n]: The note's first paragraph.\n\n"
+LONG_NOTE_PARAGRAPH = "    " + PARAGRAPH
+
 # Each shape of input by its name: its repeated unit, its end and its head.
 SHAPES = {
     "one long line": (LINE_UNIT, "\n", ""),
@@ -91,6 +96,7 @@ SHAPES = {
     "paragraphs with notes": (NOTE_PARAGRAPH, "", ""),
     "a note defined again and again": (REDEFINED_NOTE, "", ""),
     "paragraphs with defined notes": (DEFINED_NOTE, "", ""),
+    "one long note": (LONG_NOTE_PARAGRAPH, "", LONG_NOTE_HEAD),
     "links to targets of their own": (DISTINCT_LINK, "", ""),
     "many link definitions": (LINK_DEFINITION, "[label 0]\n", ""),
     "link definitions line after line": (LINE_OF_DEFINITIONS, "\n[label 0]\n", ""),

@@ -475,30 +475,48 @@ bool within_budget(ParseContext& context, long long size) {
   return total <= context.expansion_budget;
 }
 
-// The note of a footnote reference: a copy of its definition's blocks.
+// The note of a footnote reference: a copy of its definition's blocks,
+// made by `copy` when the copy of `size` nodes is within the budget.
+template <typename Copy>
+velmora::Note copied_note(std::string_view literal, long long size, ParseContext& context,
+                          const Copy& copy) {
+  velmora::Note note;
+  if (within_budget(context, size)) {
+    context.expanded_nodes += size;
+    const auto expanding = context.expanding.emplace(literal).first;
+    copy(note.content);
+    context.expanding.erase(expanding);
+  }
+  return note;
+}
+
 OUT_OF_LINE void make_note(cmark_node* reference, ParseContext& context, int depth,
                            velmora::Inlines& out) {
   const std::string_view literal = gfm::literal(reference);
   // A definition that refers to itself, directly or through others, would
   // expand without end: the inner reference becomes an empty note.
-  cmark_node* definition = nullptr;
-  if (depth < MAX_NESTING && !context.expanding.contains(literal) && context.footnote_definition) {
-    definition = context.footnote_definition(literal);
+  if (depth >= MAX_NESTING || context.expanding.contains(literal) || !context.footnote_definition) {
+    out.emplace_back(velmora::Note{});
+    return;
   }
+  if (context.long_definition_nodes) {
+    if (const long long size = context.long_definition_nodes(literal); size >= 0) {
+      out.emplace_back(copied_note(literal, size, context, [&](velmora::Blocks& blocks) {
+        context.each_definition_block(
+            literal, [&](cmark_node* block) { add_block(block, context, depth + 1, blocks); });
+      }));
+      return;
+    }
+  }
+  cmark_node* definition = context.footnote_definition(literal);
   if (definition == nullptr) {
     out.emplace_back(velmora::Note{});
     return;
   }
-  const long long size = count_nodes(definition);
-  velmora::Note note;
-  if (within_budget(context, size)) {
-    context.expanded_nodes += size;
-    const auto expanding = context.expanding.emplace(literal).first;
-    note.content = children_blocks(definition, context, depth + 1);
-    context.expanding.erase(expanding);
-  }
+  out.emplace_back(copied_note(
+      literal, count_nodes(definition), context,
+      [&](velmora::Blocks& blocks) { blocks = children_blocks(definition, context, depth + 1); }));
   if (context.release_definition) context.release_definition(definition);
-  out.emplace_back(std::move(note));
 }
 
 bool is_container(cmark_node* node) {
@@ -1112,6 +1130,15 @@ void parse_each_whole(std::string_view markdown, const ParseOptions& options,
 
 namespace {
 
+// The number a reference's literal gives its definition; 0, which names
+// none, for a literal that is no number.
+std::size_t definition_number(std::string_view literal) {
+  std::size_t number = 0;
+  const auto [end, error] =
+      std::from_chars(literal.data(), literal.data() + literal.size(), number);
+  return error != std::errc() || end != literal.data() + literal.size() ? 0 : number;
+}
+
 // Converts the top-level blocks one by one, each as soon as its inlines are
 // parsed, and releases it before the next is parsed. A long paragraph goes
 // a piece at a time, a list an item at a time, a table a row at a time and
@@ -1120,14 +1147,17 @@ namespace {
 void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockSink& sink,
                   const Pieces& pieces) {
   context.footnote_definition = [&blocks](std::string_view literal) -> cmark_node* {
-    std::size_t number = 0;
-    const auto [end, error] =
-        std::from_chars(literal.data(), literal.data() + literal.size(), number);
-    if (error != std::errc() || end != literal.data() + literal.size()) return nullptr;
-    return blocks.footnote_definition(number);
+    return blocks.footnote_definition(definition_number(literal));
   };
   context.release_definition = [&blocks](cmark_node* definition) {
     blocks.release_definition(definition);
+  };
+  context.long_definition_nodes = [&blocks](std::string_view literal) {
+    return blocks.long_definition_nodes(definition_number(literal));
+  };
+  context.each_definition_block = [&blocks](std::string_view literal,
+                                            const std::function<void(cmark_node*)>& take) {
+    blocks.each_definition_block(definition_number(literal), take);
   };
   gfm::Document::Use use(blocks.document());
   velmora::Blocks converted;

@@ -347,6 +347,30 @@ TEST(ParserStream, NotesDefinedAtTheEndAreHeldAsTheirLines) {
   EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak;
 }
 
+// One long note of many paragraphs, named once: the first reading keeps
+// where its lines stand, releasing its blocks as they close, and its copy
+// is parsed and converted a block at a time. Its tree, held whole, took
+// twice as much for twice as many.
+TEST(ParserStream, ALongNoteIsParsedABlockAtATime) {
+  const auto note = [](int paragraphs) {
+    std::string text = "Text[^long].\n\n[^long]: The first paragraph.\n\n";
+    for (int i = 0; i < paragraphs; ++i) {
+      text += "    Paragraph " + std::to_string(i) + " of the note, with *emphasis*.\n\n";
+    }
+    return text + "After the note.\n";
+  };
+  const std::string small = note(40000);
+  const std::string whole = whole_parse(small, {});
+  EXPECT_NE(whole.find("Paragraph 39999 of the note"), std::string::npos);
+  for (const std::size_t read_whole : READ_WHOLE) {
+    EXPECT_EQ(streamed_parse(small, {}, {.chunk = 1 << 12, .read_whole = read_whole}), whole)
+        << read_whole;
+  }
+  const std::size_t small_peak = parse_peak(small);
+  const std::size_t large_peak = parse_peak(note(80000));
+  EXPECT_LT(large_peak, small_peak * 5 / 4) << "then " << small_peak;
+}
+
 // A note defined again and again, each definition after a reference, is
 // held once: every definition after the first is ignored and released as
 // the blocks go, and every reference gets the first one's note.

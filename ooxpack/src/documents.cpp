@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "ooxpack/xml_builder/parts.hpp"
 #include "ooxpack/zipper.hpp"
@@ -278,9 +279,7 @@ void PackageWriter::close_paragraph() {
 }
 
 void PackageWriter::add_footnote(elements::footnote::Footnote& note) {
-  if (footnotes_content_ == 0) {
-    footnotes_content_ = xml_builder::begin_part(footnotes_, xml_builder::PartRoot::Footnotes);
-  }
+  begin_footnotes();
   bool pictured = !held_footnotes_.empty();
   for_each_note_part(note, [&pictured](ParagraphChild& part) {
     for_each_drawing(part, [&pictured](Drawing&) { pictured = true; });
@@ -292,6 +291,39 @@ void PackageWriter::add_footnote(elements::footnote::Footnote& note) {
   relate_note_links(note, footnote_links_);
   xml_builder::append_part_child(footnotes_, note);
   drain_footnotes();
+}
+
+void PackageWriter::open_footnote(std::uint64_t id) {
+  begin_footnotes();
+  open_footnote_.emplace(footnotes_, id);
+}
+
+void PackageWriter::add_to_footnote(std::vector<Paragraph>& paragraphs) {
+  for (Paragraph& paragraph : paragraphs) {
+    for (ParagraphChild& part : paragraph.children) {
+      for_each_drawing(part, [](Drawing&) {
+        throw std::logic_error("a footnote written as it comes holds a picture");
+      });
+      if (auto* link = std::get_if<Hyperlink>(&part))
+        relate_hyperlink(*link, footnote_links_, false);
+    }
+    const std::size_t start = footnotes_.size();
+    open_footnote_->add(footnotes_, paragraph);
+    xml_builder::check_utf8(footnotes_.view().substr(start));
+  }
+  drain_footnotes();
+}
+
+void PackageWriter::close_footnote() {
+  open_footnote_->close(footnotes_);
+  open_footnote_.reset();
+  drain_footnotes();
+}
+
+void PackageWriter::begin_footnotes() {
+  if (footnotes_content_ == 0) {
+    footnotes_content_ = xml_builder::begin_part(footnotes_, xml_builder::PartRoot::Footnotes);
+  }
 }
 
 // Moves the footnotes part's bytes written so far to the end of its spool.

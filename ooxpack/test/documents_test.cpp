@@ -390,6 +390,55 @@ TEST(PackageAssembly, NotesWrittenAsTheyComeWriteTheSamePackage) {
   }
 }
 
+// Notes written a paragraph at a time give the footnotes part and the
+// relationships of their links that notes written whole give: notes empty,
+// of one paragraph or several, the first with a style of its own or not,
+// with links to one target and to another. A picture cannot come so.
+TEST(PackageAssembly, NotesWrittenAParagraphAtATimeWriteTheBytesOfWholeNotes) {
+  const auto linked = [](std::string_view target) {
+    hyperlink::Hyperlink link({run::Run().add_text("link")});
+    link.target = std::string(target);
+    return paragraph::Paragraph().add_hyperlink(link);
+  };
+  const std::vector<std::vector<paragraph::Paragraph>> notes = {
+      {},
+      {text_paragraph("one")},
+      {text_paragraph("styled").style("Quote")},
+      {text_paragraph("styled").style("Quote"), text_paragraph("plain")},
+      {text_paragraph("plain"), text_paragraph("styled").style("Quote"),
+       linked("https://a.example/")},
+      {linked("https://b.example/"), linked("https://a.example/")},
+  };
+  using Part = PackageWriter::DocumentPart;
+  for (const Part where : {Part::InMemory, Part::Spooled}) {
+    PackageWriter whole(where);
+    PackageWriter streamed(where);
+    for (std::uint64_t id = 1; id <= notes.size(); ++id) {
+      footnote::Footnote note{id, notes[id - 1]};
+      whole.add_footnote(note);
+      ASSERT_TRUE(streamed.writes_notes_as_they_come());
+      streamed.open_footnote(id);
+      for (const paragraph::Paragraph& paragraph : notes[id - 1]) {
+        std::vector<paragraph::Paragraph> piece{paragraph};
+        streamed.add_to_footnote(piece);
+      }
+      streamed.close_footnote();
+    }
+    Docx whole_model;
+    Docx streamed_model;
+    const xml_docx::XMLDocx expected = std::move(whole).finish(whole_model);
+    const xml_docx::XMLDocx built = std::move(streamed).finish(streamed_model);
+    EXPECT_EQ(concatenated(built), concatenated(expected));
+    ASSERT_TRUE(expected.footnote_rels);
+    EXPECT_EQ(built.footnote_rels, expected.footnote_rels);
+    EXPECT_EQ(count_of(*expected.footnote_rels, "TargetMode=\"External\""), 2u);
+  }
+  PackageWriter writer;
+  writer.open_footnote(1);
+  std::vector<paragraph::Paragraph> pictured{paragraph::Paragraph().add_run(picture_run("png", 7))};
+  EXPECT_THROW(writer.add_to_footnote(pictured), std::logic_error);
+}
+
 // A list instance held as a restart is written as the Numbering of its one
 // level override; and a numbering part of very many, where the document part
 // is spooled, goes to a spool of its own byte for byte, the restarts let go.

@@ -12,13 +12,13 @@ three deep, one long item in a list in an item or in a quote's list, one
 long quote in an item or in a quote, many headings of one text or of their
 own, a line of inline notes, paragraphs each with a note, a note defined
 again after each reference, paragraphs each with a note defined after it,
-links each to a target of its own, and many link definitions of labels of
-their own, a paragraph apart or line after line), at two sizes (SMALL and
-LARGE bytes),
-the host runs each command once per size; the peak resident memory of the
-child process (wait4) at both sizes gives the memory each further byte of
-input costs, the start-up and the libraries' memory cancelling out. A road
-fails when that cost is more than its bound.
+one long note, links each to a target of its own, and many link
+definitions of labels of their own, a paragraph apart or line after line),
+at two sizes (SMALL and LARGE bytes), the host runs each command once per
+size; the peak resident memory of the child process (wait4) at both sizes
+gives the memory each further byte of input costs, the start-up and the
+libraries' memory cancelling out. A road fails when that cost is more than
+its bound.
 """
 
 import os
@@ -102,6 +102,12 @@ BOUNDS = {
     # copies it.
     ("write", "paragraphs with defined notes"): 4.0,
     ("reformat", "paragraphs with defined notes"): 4.0,
+    # A long note is parsed, converted and written a block at a time, but
+    # held whole as the document model of its paragraph's note, some 8
+    # bytes a byte of these paragraphs (above the goal: held as its tree
+    # besides, it took 80).
+    ("write", "one long note"): 10.0,
+    ("reformat", "one long note"): 10.0,
     # The package relates each distinct link target once, holding the
     # targets packed until the relationships part is written, into a spool
     # as the document part is.

@@ -96,4 +96,22 @@ void MutVisitor::walk_meta(MetaValue& value) {
       static_cast<MetaVariant&>(value));
 }
 
+bool any_inline(const Blocks& blocks, const std::function<bool(const Inline&)>& test) {
+  struct Finder : MutVisitor {
+    explicit Finder(const std::function<bool(const Inline&)>& test) : test(test) {}
+    void visit_block(Block& block) override {
+      if (!found) walk_block(block);
+    }
+    void visit_inline(Inline& inline_) override {
+      found = found || test(inline_);
+      if (!found) walk_inline(inline_);
+    }
+    const std::function<bool(const Inline&)>& test;
+    bool found = false;
+  } finder(test);
+  // The visits only look: no node changes.
+  finder.visit_vec_block(const_cast<Blocks&>(blocks));
+  return finder.found;
+}
+
 }  // namespace velmora::visitor

@@ -35,6 +35,13 @@ struct ParseContext {
   // `release_definition`, where one is set.
   std::function<cmark_node*(std::string_view literal)> footnote_definition;
   std::function<void(cmark_node*)> release_definition;
+  // Where set, a long definition is copied a block at a time instead: the
+  // nodes of its tree, or -1 where it is short or there is none; then its
+  // blocks, each given to `take` with its inlines parsed and released once
+  // `take` returns.
+  std::function<long long(std::string_view literal)> long_definition_nodes;
+  std::function<void(std::string_view literal, const std::function<void(cmark_node*)>& take)>
+      each_definition_block;
   ParseOptions options;
   // Definitions being expanded on the current path, by their references'
   // literal: a reference back to one of them would expand without end.

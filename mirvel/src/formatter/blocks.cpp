@@ -10,6 +10,7 @@
 #include "mirvel/formatter/list_text.hpp"
 #include "mirvel/formatter/quote_text.hpp"
 #include "mirvel/marks/task_marker.hpp"
+#include "velmora/visitor.hpp"
 
 namespace mirvel::formatter {
 namespace {
@@ -422,12 +423,17 @@ void give_queued_note_lines(const PackedTexts& queued, std::vector<Line>& lines,
 // references numbered after those of the block: it is formatted from a copy,
 // and a note met in that is not numbered but noted, the lines dropped.
 void queue_note(WriteContext& context, std::uint64_t number, velmora::Blocks blocks) {
+  // Blocks that hold no note are formatted from themselves, not a copy: a
+  // long note is not held twice.
+  const bool holds_note = velmora::visitor::any_inline(blocks, [](const velmora::Inline& inline_) {
+    return std::holds_alternative<velmora::Note>(inline_);
+  });
   std::vector<Line> formatted;
   {
     const BetweenBlocks between(context);
     context.formatting_queued_note = true;
     context.queued_note_holds_note = false;
-    formatted = format_note(PendingNote{number, blocks}, context);
+    formatted = format_note(PendingNote{number, holds_note ? blocks : std::move(blocks)}, context);
     context.formatting_queued_note = false;
   }
   if (context.queued_note_holds_note) {

@@ -644,7 +644,7 @@ class BlockStream {
     while (true) {
       cmark_node* first = first_child(root());
       if (first != nullptr && (finished() || first != cmark_internals::last_child(root()) ||
-                               given_in_children(first))) {
+                               given_in_children(first) || gives_open_definition(first))) {
         return first;
       }
       if (finished()) return nullptr;
@@ -711,6 +711,13 @@ class BlockStream {
   static bool given_in_children(cmark_node* block) {
     return node_type(block) == CMARK_NODE_LIST || node_type(block) == CMARK_NODE_TABLE ||
            node_type(block) == CMARK_NODE_BLOCK_QUOTE;
+  }
+
+  // A reading for the definitions alone takes a footnote definition as soon
+  // as it opens too, its blocks to be released as they close.
+  void give_definitions_open() { gives_definitions_open_ = true; }
+  bool gives_open_definition(cmark_node* block) const {
+    return gives_definitions_open_ && node_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION;
   }
 
   // The link references are taken from another reading of the text: the
@@ -821,6 +828,7 @@ class BlockStream {
   // The link references left after their repeated ones last went.
   unsigned int distinct_references_ = 0;
   bool forgets_references_ = false;
+  bool gives_definitions_open_ = false;
   // The open paragraph left alone, by its node and its first line (a later
   // paragraph may take the node's place).
   struct HeldParagraph {
@@ -841,6 +849,7 @@ BlockByBlock::BlockByBlock(std::string_view text, BlockPass before_inlines, Piec
       text_(text) {
   const Document::Use use(document_);
   stream_ = std::make_unique<BlockStream>(text, sizes_.chunk);
+  stream_->give_definitions_open();
   // Every link reference or footnote definition holds one.
   if (text.find("]:") != std::string_view::npos) {
     if (text.size() <= sizes_.read_whole) {
@@ -868,19 +877,25 @@ void BlockByBlock::collect_definitions(std::string_view text) {
   LineFinder lines(text);
   // A footnote definition's line starts with "[^".
   const bool footnotes = text.find("[^") != std::string_view::npos;
+  // A child released as it closes: a definition among them (a quote's
+  // child may be one) stands inside another block, as does one inside them.
+  const auto release = [this, footnotes, &lines](cmark_node* node) {
+    cmark_node_unlink(node);
+    if (footnotes && node_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) resolvable_ = false;
+    if (footnotes) keeps_definition(node, lines);
+    if (resolvable_) cmark_internals::release_subtree(node);
+    return resolvable_;
+  };
+  stream.give_definitions_open();
   while (cmark_node* block = stream.first_closed()) {
-    if (BlockStream::given_in_children(block)) {
+    if (stream.gives_open_definition(block)) {
+      // Of a long note only where its lines stand is kept.
+      while (cmark_node* child = stream.first_closed_child(block)) {
+        if (!release(child)) return;
+      }
+    } else if (BlockStream::given_in_children(block)) {
       // Its children go as they close, and the children of a child given
-      // open: a long list, table, quote or item is never held whole. A
-      // definition among them (a quote's child may be one) stands inside
-      // another block, as does one inside them.
-      const auto release = [this, footnotes, &lines](cmark_node* node) {
-        cmark_node_unlink(node);
-        if (footnotes && node_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) resolvable_ = false;
-        if (footnotes) keeps_definition(node, lines);
-        if (resolvable_) cmark_internals::release_subtree(node);
-        return resolvable_;
-      };
+      // open: a long list, table, quote or item is never held whole.
       while (cmark_node* child = stream.first_closed_child(block)) {
         if (!stream.given_open(child)) {
           if (!release(child)) return;
@@ -991,6 +1006,62 @@ cmark_node* BlockByBlock::footnote_definition(std::size_t number) {
   return block;
 }
 
+long long BlockByBlock::long_definition_nodes(std::size_t number) {
+  if (number < 1 || number > definitions_.size()) return -1;
+  Definition& definition = definitions_[number - 1];
+  if (definition.end - definition.begin <= sizes_.long_paragraph) return -1;
+  if (definition.nodes < 0) {
+    const Document::Use use(document_);
+    definition.nodes = parse_definition_blocks(definition, [](cmark_node*) {});
+    // Counted for whole_tree_nodes as named by a reference.
+    referenced_nodes_ += definition.nodes;
+  }
+  return definition.nodes;
+}
+
+void BlockByBlock::each_definition_block(std::size_t number,
+                                         const std::function<void(cmark_node*)>& take) {
+  if (number < 1 || number > definitions_.size()) return;
+  const Document::Use use(document_);
+  parse_definition_blocks(definitions_[number - 1], take);
+}
+
+// As parse_definition, a chunk of lines at a time: the parser keeps only the
+// definition's last block open, so every one before it is closed.
+long long BlockByBlock::parse_definition_blocks(const Definition& definition,
+                                                const std::function<void(cmark_node*)>& take) {
+  const std::string_view text = text_.substr(definition.begin, definition.end - definition.begin);
+  cmark_parser* parser = new_parser(true);
+  LineFinder lines(text);
+  long long nodes = 0;
+  const auto give_closed = [&](bool all) {
+    cmark_node* note = first_child(cmark_internals::document_node(parser));
+    if (note == nullptr) return;
+    while (cmark_node* block = first_child(note)) {
+      if (!all && block == cmark_internals::last_child(note)) return;
+      cmark_node_unlink(block);
+      settle(block, lines);
+      prepare(block);
+      nodes += count_subtree(block);
+      take(block);
+      cmark_internals::release_subtree(block);
+    }
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = chunk_end(text, at, sizes_.chunk);
+    feed_lines(parser, text.substr(at, end - at));
+    at = end;
+    give_closed(false);
+  }
+  if (!text.ends_with('\n') && !text.ends_with('\r')) feed_lines(parser, "\n");
+  feed_lines(parser, "***\n");
+  give_closed(true);
+  // And the definition's own node.
+  if (first_child(cmark_internals::document_node(parser)) != nullptr) ++nodes;
+  cmark_parser_free(parser);
+  return nodes;
+}
+
 void BlockByBlock::release_definition(cmark_node* definition) {
   const Document::Use use(document_);
   cmark_internals::release_subtree(definition);
@@ -1010,6 +1081,11 @@ void BlockByBlock::settle(cmark_node* block, LineFinder& lines) {
 cmark_node* BlockByBlock::next_block() {
   while (cmark_node* block = stream_->first_closed()) {
     if (node_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) return block;
+    // Where its lines stand is kept: its blocks go as they close.
+    while (cmark_node* child = stream_->first_closed_child(block)) {
+      cmark_node_unlink(child);
+      cmark_internals::release_subtree(child);
+    }
     cmark_node_unlink(block);
     cmark_internals::release_subtree(block);
   }

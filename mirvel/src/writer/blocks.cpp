@@ -375,7 +375,7 @@ namespace {
 // Appends the paragraphs the blocks give, in order; tables are left out. A
 // paragraph block, the common content of a cell or a note, goes straight in.
 template <typename Out>
-void append_paragraphs(const velmora::Blocks& content, ConvertContext& context, Out& out) {
+void append_paragraphs(std::span<const velmora::Block> content, ConvertContext& context, Out& out) {
   out.reserve(out.size() + content.size());
   for (const velmora::Block& block : content) {
     if (const auto* para = std::get_if<velmora::Para>(&block)) {
@@ -394,7 +394,8 @@ void append_paragraphs(const velmora::Blocks& content, ConvertContext& context, 
 
 }  // namespace
 
-Paragraphs convert_blocks_to_paragraphs(const velmora::Blocks& content, ConvertContext& context) {
+Paragraphs convert_blocks_to_paragraphs(std::span<const velmora::Block> content,
+                                        ConvertContext& context) {
   Paragraphs paragraphs;
   append_paragraphs(content, context, paragraphs);
   return paragraphs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "mirvel/writer/blocks.hpp"
 #include "mirvel/writer/images.hpp"
 #include "mirvel/writer/math.hpp"
+#include "velmora/visitor.hpp"
 
 namespace mirvel::writer {
 namespace {
@@ -161,21 +163,35 @@ void append_note_reference(ParagraphChildren& out, const Surrounding& around, st
 // Writes a footnote of the blocks' paragraphs into the context's package, or
 // appends it to the context's notes without one, and returns its id. A note
 // inside it is written as its text in parentheses at the place of its
-// reference, since word processors have no notes inside notes.
+// reference, since word processors have no notes inside notes, and takes no
+// id. The package takes a note without pictures a block's paragraphs at a
+// time, as they are converted, so that a long note is never held whole.
 std::uint64_t add_footnote(const velmora::Blocks& blocks, ConvertContext& context) {
   // A list in a note starts at the outermost level, whatever holds the note.
   const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
   context.in_note = true;
-  Paragraphs paragraphs = convert_blocks_to_paragraphs(blocks, context);
+  const std::uint64_t id = ++context.footnote_count;
+  ooxpack::documents::PackageWriter* package = context.footnote_package;
+  if (package != nullptr && package->writes_notes_as_they_come() &&
+      !velmora::visitor::any_inline(blocks, [](const velmora::Inline& inline_) {
+        return std::holds_alternative<velmora::Image>(inline_);
+      })) {
+    package->open_footnote(id);
+    for (const velmora::Block& block : blocks) {
+      Paragraphs paragraphs = convert_blocks_to_paragraphs(std::span(&block, 1), context);
+      package->add_to_footnote(paragraphs);
+    }
+    package->close_footnote();
+  } else {
+    el::footnote::Footnote note{id, convert_blocks_to_paragraphs(blocks, context)};
+    if (package != nullptr) {
+      package->add_footnote(note);
+    } else {
+      context.footnotes.push_back(std::move(note));
+    }
+  }
   context.in_note = false;
   context.list_depth = list_depth;
-  const std::uint64_t id = ++context.footnote_count;
-  el::footnote::Footnote note{id, std::move(paragraphs)};
-  if (context.footnote_package != nullptr) {
-    context.footnote_package->add_footnote(note);
-  } else {
-    context.footnotes.push_back(std::move(note));
-  }
   return id;
 }
 

@@ -200,7 +200,9 @@ TEST(FormatterStability, CodeBlocksKeepTheirInfoAndTheirEmptiness) {
         // The reader ends the code of a block with a line feed.
         const Blocks read = {code_block(code.empty() ? code : code + "\n", {info})};
         EXPECT_EQ(mirvel::test::show(back.blocks), mirvel::test::show(read)) << once;
-        if (code.empty()) EXPECT_EQ(once.find("\n\n"), std::string::npos) << once;
+        if (code.empty()) {
+          EXPECT_EQ(once.find("\n\n"), std::string::npos) << once;
+        }
       }
     }
   }

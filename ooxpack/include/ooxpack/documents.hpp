@@ -87,6 +87,15 @@ class PackageWriter {
   // the body's: a note holding one, and every note after it, is held until
   // finish() instead. The notes of the `docx` given to finish() follow these.
   void add_footnote(elements::footnote::Footnote& note);
+  // A footnote written a few paragraphs at a time, its bytes those that
+  // add_footnote() writes for it whole (its links related as it relates
+  // them), so that a long note is never held whole: its start, its
+  // paragraphs, its end. Only for a note without pictures, and while no
+  // note is held, as these tell.
+  bool writes_notes_as_they_come() const { return held_footnotes_.empty(); }
+  void open_footnote(std::uint64_t id);
+  void add_to_footnote(std::vector<elements::paragraph::Paragraph>& paragraphs);
+  void close_footnote();
 
   // The built package: the document part closed with the section properties
   // of `docx`, and every other part of `docx`, whose comments and document
@@ -106,6 +115,7 @@ class PackageWriter {
   // Fails: the package has room for `room` distinct pictures, and there are more.
   [[noreturn]] static void refuse_pictures(std::size_t room);
   void drain_document();
+  void begin_footnotes();
   void drain_footnotes();
   void finish_numbering(Docx& docx);
   void finish_document_rels(Docx& docx);
@@ -126,6 +136,7 @@ class PackageWriter {
   std::optional<spool::Spool> footnotes_spool_;
   std::size_t footnotes_content_ = 0;
   std::vector<elements::footnote::Footnote> held_footnotes_;
+  std::optional<elements::footnote::FootnoteWriter> open_footnote_;
   HyperlinkRelations footnote_links_;
   std::vector<std::string> extensions_;
   std::uint64_t next_picture_ = 1;

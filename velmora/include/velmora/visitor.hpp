@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "velmora/ast.hpp"
 
 namespace velmora::visitor {
@@ -25,5 +27,9 @@ class MutVisitor {
  private:
   void visit_inlines(Inlines& inlines);
 };
+
+// Whether any inline of the blocks, at any depth, passes `test`: the walk
+// stops at the first that does, and changes nothing.
+bool any_inline(const Blocks& blocks, const std::function<bool(const Inline&)>& test);
 
 }  // namespace velmora::visitor

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,6 +106,15 @@ class BlockByBlock {
   // copies it, and released with release_definition once copied.
   cmark_node* footnote_definition(std::size_t number);
   void release_definition(cmark_node* definition);
+  // A definition whose lines are longer than a long paragraph is copied a
+  // block at a time instead, so that its tree is never held whole: the
+  // nodes of the tree footnote_definition would give (its blocks parsed one
+  // at a time to count them, when not counted before), or -1 for a shorter
+  // definition or none; and its blocks, parsed anew as footnote_definition
+  // parses them, each given to `take` as soon as no later line can change it
+  // and released once `take` returns.
+  long long long_definition_nodes(std::size_t number);
+  void each_definition_block(std::size_t number, const std::function<void(cmark_node*)>& take);
 
   // The next top-level block other than a footnote definition, with its
   // inline content parsed and its references numbered; nullptr after the
@@ -193,6 +203,10 @@ class BlockByBlock {
   cmark_node* next_block();
   // The definition's tree, parsed from its lines, settled and prepared.
   cmark_node* parse_definition(Definition& definition);
+  // The same tree's blocks one at a time, each given to `take` and then
+  // released; gives the nodes of the tree.
+  long long parse_definition_blocks(const Definition& definition,
+                                    const std::function<void(cmark_node*)>& take);
   void prepare(cmark_node* block);
   void parse_inlines(cmark_node* block);
   void resolve_references();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -85,7 +86,8 @@ std::vector<DocumentChild> convert_block(const velmora::Block& block, ConvertCon
 
 // Every block converted in order, the tables among the results dropped: the
 // content of a table cell or a note.
-Paragraphs convert_blocks_to_paragraphs(const velmora::Blocks& blocks, ConvertContext& context);
+Paragraphs convert_blocks_to_paragraphs(std::span<const velmora::Block> blocks,
+                                        ConvertContext& context);
 
 // A cell of its blocks' paragraphs, one empty paragraph when they give none.
 ooxpack::documents::elements::table_cell::TableCell convert_pandoc_table_cell(

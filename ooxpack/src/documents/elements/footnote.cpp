@@ -25,30 +25,44 @@ constexpr std::string_view REFERENCE_MARK =
 // paragraph holding only the mark, since the mark's paragraph is written in
 // the note style.
 void Footnote::write_into(xml_builder::Buffer& out) const {
+  FootnoteWriter writer(out, id);
+  for (const paragraph::Paragraph& paragraph : children) writer.add(out, paragraph);
+  writer.close(out);
+}
+
+FootnoteWriter::FootnoteWriter(xml_builder::Buffer& out, std::uint64_t id) {
   out.append(R"(<w:footnote w:id=")");
   xml_builder::append_decimal(out, id);
   out.append("\">\n  <w:p>");
   paragraph_property::ParagraphProperty().style(NOTE_STYLE).write_into(out);
   out.append(REFERENCE_MARK);
-  const bool first_styled = !children.empty() && children.front().property.style();
-  if (!children.empty() && !first_styled) {
-    for (const paragraph::ParagraphChild& child : children.front().children) child.write_into(out);
+}
+
+void FootnoteWriter::add(xml_builder::Buffer& out, const paragraph::Paragraph& paragraph) {
+  const bool first = paragraphs_++ == 0;
+  if (first) first_styled_ = static_cast<bool>(paragraph.property.style());
+  if (first && !first_styled_) {
+    for (const paragraph::ParagraphChild& child : paragraph.children) child.write_into(out);
+    out.append("</w:p>");
+    return;
   }
-  out.append("</w:p>");
-  for (std::size_t k = first_styled ? 0 : 1; k < children.size(); ++k) {
-    const paragraph::Paragraph& paragraph = children[k];
-    if (paragraph.property.style()) {
-      paragraph.write_into(out);
-      continue;
-    }
-    const paragraph_property::ParagraphProperty restyled =
-        paragraph_property::ParagraphProperty(paragraph.property).style(NOTE_STYLE);
-    paragraph::Paragraph::write(out, restyled, paragraph.children);
+  if (first) out.append("</w:p>");
+  if (paragraph.property.style()) {
+    paragraph.write_into(out);
+    return;
   }
+  const paragraph_property::ParagraphProperty restyled =
+      paragraph_property::ParagraphProperty(paragraph.property).style(NOTE_STYLE);
+  paragraph::Paragraph::write(out, restyled, paragraph.children);
+}
+
+void FootnoteWriter::close(xml_builder::Buffer& out) {
+  if (paragraphs_ == 0) out.append("</w:p>");
   // After the first paragraph, which is nested markup, the end tag takes a
   // line of its own; after further paragraphs, written whole, it does not.
-  out.append(children.size() > (first_styled ? 0 : 1) ? "</w:footnote>" : "\n</w:footnote>");
+  out.append(paragraphs_ > (first_styled_ ? 0 : 1) ? "</w:footnote>" : "\n</w:footnote>");
 }
+
 std::string Footnote::build() const {
   return xml_builder::written(*this);
 }

@@ -22,4 +22,18 @@ struct Footnote {
   friend bool operator==(const Footnote&, const Footnote&) = default;
 };
 
+// A footnote written a paragraph at a time into a buffer: its start, each
+// paragraph, its end give the bytes write_into gives of the note of those
+// paragraphs.
+class FootnoteWriter {
+ public:
+  FootnoteWriter(xml_builder::Buffer& out, std::uint64_t id);
+  void add(xml_builder::Buffer& out, const paragraph::Paragraph& paragraph);
+  void close(xml_builder::Buffer& out);
+
+ private:
+  std::size_t paragraphs_ = 0;
+  bool first_styled_ = false;
+};
+
 }  // namespace ooxpack::documents::elements::footnote
