@@ -162,6 +162,42 @@ TEST(ParserStream, LinkDefinitionsOfAnyShapeAreThoseOfAWholeParse) {
   EXPECT_GT(texts, 9000u);
 }
 
+// Texts of a few lines drawn from the shapes of footnote definitions and of
+// what their blocks may be (paragraphs, lazy lines, items, quotes, tables,
+// code, fences, references to notes, definitions inside blocks, which send
+// the text down the whole road): the notes are those of a whole parse,
+// wherever the chunks end, on both first-reading roads, with every
+// definition copied whole and with every one copied a block at a time.
+TEST(ParserStream, NotesOfAnyShapeAreThoseOfAWholeParse) {
+  const std::vector<std::string> lines = {
+      "[^a]: note a",  "[^b]:",       "    more of it",  "    - item", "lazy line", "",
+      "text[^a] [^b]", "    > quote", "    | x |",       "    |---|",  "    ```",   "        code",
+      "  [^c]: c[^a]", "> [^d]: d",   "- [ ] task [^c]", "[^A]: again"};
+  std::size_t texts = 0;
+  const auto check = [&texts](const std::string& markdown) {
+    ++texts;
+    const std::string whole = whole_parse(markdown, {});
+    for (const std::size_t read_whole : READ_WHOLE) {
+      for (const std::size_t long_paragraph :
+           {std::size_t{0}, mirvel::parser::PieceSizes{}.long_paragraph}) {
+        for (const std::size_t chunk : {1, 7}) {
+          const mirvel::parser::PieceSizes sizes{.long_paragraph = long_paragraph,
+                                                 .piece = 4,
+                                                 .chunk = chunk,
+                                                 .read_whole = read_whole};
+          ASSERT_EQ(streamed_parse(markdown, {}, sizes), whole)
+              << "chunks of " << chunk << ", read whole up to " << read_whole
+              << ", long paragraphs from " << long_paragraph << ":\n"
+              << markdown;
+        }
+      }
+    }
+  };
+  mirvel::test::for_each_text_of_lines(lines, check);
+  if (HasFatalFailure()) return;
+  EXPECT_GT(texts, 7000u);
+}
+
 // The examples of the CommonMark corpus, one by one and all in one text.
 std::vector<std::string> commonmark_examples(const fs::path& corpus) {
   constexpr std::string_view FENCE = "````````````````````````````````";
