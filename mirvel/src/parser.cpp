@@ -341,6 +341,8 @@ velmora::Inlines children_inlines(cmark_node* node, ParseContext& context, int d
   for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
     Kind kind = kind_of(child);
     if (kind == Kind::NoteOpener) {
+      // A note that comes before a long one: that one is not handed on.
+      context.note_receiver = nullptr;
       inlines.open_note();
     } else if (kind == Kind::Text) {
       inlines.add_text(gfm::literal(child));
@@ -493,6 +495,7 @@ velmora::Note copied_note(std::string_view literal, long long size, ParseContext
 OUT_OF_LINE void make_note(cmark_node* reference, ParseContext& context, int depth,
                            velmora::Inlines& out) {
   const std::string_view literal = gfm::literal(reference);
+  const NotePieces* receiver = std::exchange(context.note_receiver, nullptr);
   // A definition that refers to itself, directly or through others, would
   // expand without end: the inner reference becomes an empty note.
   if (depth >= MAX_NESTING || context.expanding.contains(literal) || !context.footnote_definition) {
@@ -501,6 +504,19 @@ OUT_OF_LINE void make_note(cmark_node* reference, ParseContext& context, int dep
   }
   if (context.long_definition_nodes) {
     if (const long long size = context.long_definition_nodes(literal); size >= 0) {
+      if (receiver != nullptr && context.streams_definition(literal)) {
+        // Handed on a block at a time; the empty note left stands for it.
+        out.emplace_back(copied_note(literal, size, context, [&](velmora::Blocks&) {
+          receiver->open();
+          context.each_definition_block(literal, [&](cmark_node* block) {
+            velmora::Blocks blocks;
+            add_block(block, context, depth + 1, blocks);
+            if (!blocks.empty()) receiver->add(std::move(blocks));
+          });
+          receiver->close();
+        }));
+        return;
+      }
       out.emplace_back(copied_note(literal, size, context, [&](velmora::Blocks& blocks) {
         context.each_definition_block(
             literal, [&](cmark_node* block) { add_block(block, context, depth + 1, blocks); });
@@ -877,7 +893,7 @@ void join_text(velmora::Str held, velmora::Inlines& next) {
 // `pieces`, or without them joined into one paragraph for `sink`. The text
 // that ends a piece waits for the start of the next.
 void paragraph_in_pieces(gfm::BlockByBlock& blocks, ParseContext& context, const BlockSink& sink,
-                         const ParagraphPieces* pieces) {
+                         const ParagraphPieces* pieces, const NotePieces* notes) {
   velmora::Para whole;
   const auto give = [&](velmora::Inlines inlines) {
     if (inlines.empty()) return;
@@ -888,8 +904,11 @@ void paragraph_in_pieces(gfm::BlockByBlock& blocks, ParseContext& context, const
     }
   };
   if (pieces != nullptr) pieces->open();
+  // Each piece goes on with its notes, or the whole paragraph with all.
+  context.note_receiver = notes;
   std::optional<velmora::Str> held;
   while (cmark_node* piece = blocks.next_piece()) {
+    if (pieces != nullptr) context.note_receiver = notes;
     velmora::Inlines inlines = children_inlines(piece, context, 1);
     if (held) join_text(*std::exchange(held, std::nullopt), inlines);
     if (!inlines.empty() && std::holds_alternative<velmora::Str>(inlines.back())) {
@@ -898,6 +917,7 @@ void paragraph_in_pieces(gfm::BlockByBlock& blocks, ParseContext& context, const
     }
     give(std::move(inlines));
   }
+  context.note_receiver = nullptr;
   if (held) give(one<velmora::Inline>(std::move(*held)));
   if (pieces != nullptr) {
     pieces->close();
@@ -1159,11 +1179,14 @@ void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockS
                                             const std::function<void(cmark_node*)>& take) {
     blocks.each_definition_block(definition_number(literal), take);
   };
+  context.streams_definition = [&blocks](std::string_view literal) {
+    return blocks.definition_stands_alone(definition_number(literal));
+  };
   gfm::Document::Use use(blocks.document());
   velmora::Blocks converted;
   while (cmark_node* block = blocks.next()) {
     if (blocks.in_pieces()) {
-      paragraph_in_pieces(blocks, context, sink, pieces.paragraphs);
+      paragraph_in_pieces(blocks, context, sink, pieces.paragraphs, pieces.notes);
       continue;
     }
     if (blocks.in_children() && kind_of(block) == Kind::List) {
@@ -1178,7 +1201,9 @@ void convert_each(gfm::BlockByBlock& blocks, ParseContext& context, const BlockS
       quote_in_blocks(blocks, context, sink, pieces.quotes);
       continue;
     }
+    if (kind_of(block) == Kind::Paragraph) context.note_receiver = pieces.notes;
     add_block(block, context, 0, converted);
+    context.note_receiver = nullptr;
     blocks.release_given();
     for (velmora::Block& result : converted) sink(std::move(result));
     converted.clear();

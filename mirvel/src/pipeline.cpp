@@ -193,6 +193,18 @@ parser::TablePieces counted_tables(analysis::AstCounts& counts, DocxSink& sink) 
           .close = [&sink] { sink.close_table(); }};
 }
 
+// A long note's blocks counted as the note's in its paragraph would be, then
+// written by `sink`.
+parser::NotePieces counted_notes(analysis::AstCounts& counts, DocxSink& sink) {
+  return {.open = [&sink] { sink.open_note(); },
+          .add =
+              [&counts, &sink](velmora::Blocks blocks) {
+                counts.observe_top_level_children(blocks);
+                sink.add_to_note(blocks);
+              },
+          .close = [&sink] { sink.close_note(); }};
+}
+
 // A text sink that gathers the text, for the callers that need it whole.
 struct AppendTo {
   std::string& text;
@@ -268,9 +280,10 @@ Package write_markdown(std::string_view text, const ParseOptions& parse,
     const parser::ListPieces lists = counted_lists(counts, sink);
     const parser::TablePieces tables = counted_tables(counts, sink);
     const parser::QuotePieces quotes = counted_quotes(counts, sink);
+    const parser::NotePieces notes = counted_notes(counts, sink);
     parser::parse_each_with_pieces(
         text, parse, counted(counts, [&sink](velmora::Block block) { sink.add(block); }),
-        {&paragraphs, &lists, &tables, &quotes});
+        {&paragraphs, &lists, &tables, &quotes, &notes});
     counts.record();
     return std::move(sink).finish();
   } catch (const velmora::Failure&) {

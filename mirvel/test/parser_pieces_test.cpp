@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ast_show.hpp"
 #include "mirvel/parser.hpp"
+#include "velmora/visitor.hpp"
 
 namespace {
 
@@ -188,6 +191,101 @@ TEST(ParserPieces, ANoteClosedInAPieceLeavesItClosed) {
     EXPECT_EQ(parse_in_pieces(markdown, sizes, pieces), whole_parse(markdown)) << unit;
     // Some 30,000 bytes and more in pieces of 500 to 1,000.
     EXPECT_GT(pieces, 20) << unit;
+  }
+}
+
+// The blocks of a parse whose long notes are handed on ahead of the
+// paragraph, or piece of one, that refers to them, each put back in place of
+// the first note of that paragraph or piece, which must be empty; how many
+// were handed on is counted. With `in_pieces` the paragraphs come in pieces.
+std::string parse_with_notes_ahead(const std::string& markdown, bool in_pieces, int& handed) {
+  Blocks blocks;
+  std::optional<Blocks> ahead;
+  // The first note of the inlines takes the note handed on before them.
+  const auto put_back = [&ahead](Inlines& inlines) {
+    if (!ahead) return;
+    struct FirstNote : velmora::visitor::MutVisitor {
+      velmora::Note* note = nullptr;
+      void visit_inline(velmora::Inline& inline_) override {
+        if (note != nullptr) return;
+        if (auto* found = std::get_if<velmora::Note>(&inline_)) {
+          note = found;
+          return;
+        }
+        walk_inline(inline_);
+      }
+    } first;
+    for (velmora::Inline& inline_ : inlines) first.visit_inline(inline_);
+    ASSERT_NE(first.note, nullptr);
+    ASSERT_TRUE(first.note->content.empty());
+    first.note->content = std::move(*std::exchange(ahead, std::nullopt));
+  };
+  const mirvel::parser::NotePieces notes{
+      .open = [&ahead] { ahead.emplace(); },
+      .add = [&ahead](
+                 Blocks note) { std::move(note.begin(), note.end(), std::back_inserter(*ahead)); },
+      .close = [&handed] { ++handed; },
+  };
+  velmora::Para paragraph;
+  const mirvel::parser::ParagraphPieces pieces{
+      .open = [&paragraph] { paragraph = {}; },
+      .add =
+          [&](Inlines inlines) {
+            put_back(inlines);
+            std::move(inlines.begin(), inlines.end(), std::back_inserter(paragraph.content));
+          },
+      .close = [&blocks, &paragraph] { blocks.emplace_back(std::move(paragraph)); },
+  };
+  mirvel::parser::parse_each_with_pieces(
+      markdown, {.preserve_html = true},
+      [&](Block block) {
+        if (auto* para = std::get_if<velmora::Para>(&block)) put_back(para->content);
+        blocks.push_back(std::move(block));
+      },
+      {.paragraphs = in_pieces ? &pieces : nullptr, .notes = &notes},
+      {.long_paragraph = 0, .piece = 1});
+  EXPECT_FALSE(ahead) << "a note handed on and never taken";
+  return show(blocks);
+}
+
+// A long note goes ahead of its paragraph only as its first note, from a
+// top-level paragraph, when its definition names no note and holds no
+// inline note, picture or citation: put back, the blocks are those of the
+// whole parse, in every case, paragraphs in pieces or whole.
+TEST(ParserPieces, LongNotesGoAheadOfTheirParagraphsWhereNothingComesBefore) {
+  const std::string note = "[^n]: A note of *two* blocks.\n\n    - an item\n    - [ ] a task\n";
+  struct Case {
+    const char* name;
+    std::string markdown;
+    // Whether a note goes ahead, the paragraphs whole and in pieces (a
+    // piece after one with a note may send its own).
+    bool handed;
+    bool handed_in_pieces;
+  };
+  const std::vector<Case> cases = {
+      {"a note of a paragraph", "Text[^n] and [a link](http://x.y).\n\n" + note, true, true},
+      {"two notes of a paragraph", "A[^m] B[^n].\n\n[^m]: M.\n\n" + note, true, true},
+      {"one note twice", "A[^n] B[^n].\n\nC[^n].\n\n" + note, true, true},
+      {"after an inline note", "An ^[inline *note*] B[^n].\n\n" + note, false, true},
+      {"in a list item", "- item[^n]\n\n" + note, false, false},
+      {"in a heading", "# Heading[^n]\n\n" + note, false, false},
+      {"in a quote", "> quote[^n]\n\n" + note, false, false},
+      {"in a table", "| a[^n] |\n|---|\n\n" + note, false, false},
+      {"naming a note", "A[^n].\n\n" + note + "\n    more[^m]\n\n[^m]: M.\n", false, false},
+      {"holding an inline note", "A[^n].\n\n" + note + "\n    more ^[inner]\n", false, false},
+      {"holding a picture", "A[^n].\n\n" + note + "\n    ![a picture](p.png)\n", false, false},
+      {"holding a citation", "A[^n].\n\n" + note + "\n    see @doe\n", false, false},
+      {"undefined", "A[^x].\n", false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string whole = whole_parse(c.markdown);
+    for (const bool in_pieces : {false, true}) {
+      int handed = 0;
+      EXPECT_EQ(parse_with_notes_ahead(c.markdown, in_pieces, handed), whole)
+          << c.name << (in_pieces ? ", in pieces" : "");
+      EXPECT_EQ(handed > 0, in_pieces ? c.handed_in_pieces : c.handed)
+          << c.name << (in_pieces ? ", in pieces" : "");
+    }
   }
 }
 

@@ -443,6 +443,55 @@ TEST(WriteMarkdown, WritesALongParagraphInPiecesAsItWritesItWhole) {
   }
 }
 
+// "write" writes a long note ahead of the paragraph that refers to it first,
+// a block at a time: the parts are those of the document written whole, for
+// a note of paragraphs, lists, tasks, a table, code, a quote, a heading and
+// links, referred to from a short paragraph after a link and before other
+// notes, again later, from the later piece of a long paragraph, after a
+// note held for its picture, and from a list item, which writes it whole.
+TEST(WriteMarkdown, WritesALongNoteAheadOfItsParagraphAsItWritesItWhole) {
+  std::string note = "[^long]: The first paragraph, [a link](http://n.example/).\n\n";
+  for (int i = 0; note.size() < 200'000; ++i) {
+    note += "    Paragraph " + std::to_string(i) + " with *emphasis* and $x_" + std::to_string(i) +
+            "$.\n\n    - item\n    - [x] task\n\n    | a | b |\n    |---|---|\n    | 1 | 2 |\n\n"
+            "    ```\n    code\n    ```\n\n    > quoted [link](http://q.example/)\n\n"
+            "    ## Heading " +
+            std::to_string(i) + "\n\n";
+  }
+  const std::string short_note = "[^s]: A short note, [a link](http://s.example/).\n\n";
+  const std::string picture_note = "[^p]: A note with ![a picture](missing.png).\n\n";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"from a short paragraph",
+       "Before [a link](http://b.example/) the note[^long], then[^s].\n\nAgain[^long].\n\n" + note +
+           short_note},
+      {"from a later piece of a long paragraph", long_paragraph("words[^s] and *more*", 300'000) +
+                                                     " the note[^long].\n\n" + note + short_note},
+      {"after a note held for its picture",
+       "A picture[^p].\n\nThe note[^long].\n\n" + picture_note + note},
+      {"from a list item", "- the note[^long]\n\n" + note},
+  };
+  for (const auto& [name, markdown] : cases) {
+    const Package pieces = write_markdown(markdown, {}, {.convert_math = true});
+    const Package whole = write_document(parse_markdown(markdown, {}), {.convert_math = true});
+    const auto& a = pieces.parts().docx;
+    const auto& b = whole.parts().docx;
+    const auto spooled = [](const std::optional<ooxpack::spool::Spool>& spool,
+                            const std::string& part) { return spool ? spool->read() : part; };
+    EXPECT_EQ(first_difference(spooled(a.document_spool, a.document),
+                               spooled(b.document_spool, b.document)),
+              "")
+        << name;
+    const std::string notes = spooled(a.footnotes_spool, a.footnotes);
+    EXPECT_GT(notes.size(), note.size()) << name;
+    EXPECT_EQ(first_difference(notes, spooled(b.footnotes_spool, b.footnotes)), "") << name;
+    EXPECT_EQ(a.footnote_rels, b.footnote_rels) << name;
+    EXPECT_EQ(first_difference(spooled(a.numberings_spool, a.numberings),
+                               spooled(b.numberings_spool, b.numberings)),
+              "")
+        << name;
+  }
+}
+
 // "read" hands the JSON text on in pieces of about a megabyte, also inside
 // one block: a table whose cell holds many paragraphs, or a cell's long
 // paragraph, is never held whole in text beside its blocks. The pieces make

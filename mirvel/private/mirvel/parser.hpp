@@ -27,6 +27,8 @@ inline constexpr int MAX_NESTING = 500;
 // The least node budget for footnote expansion (see ParseContext).
 inline constexpr long long MIN_EXPANSION_BUDGET = 100000;
 
+struct NotePieces;
+
 // The state of one parse, handed to every node conversion.
 struct ParseContext {
   // The footnote definition among the document's direct children that a
@@ -42,6 +44,12 @@ struct ParseContext {
   std::function<long long(std::string_view literal)> long_definition_nodes;
   std::function<void(std::string_view literal, const std::function<void(cmark_node*)>& take)>
       each_definition_block;
+  // Where a long definition's copy goes instead of into its note (see
+  // NotePieces): set while the next note may go there, cleared by the first
+  // note made; and whether the definition's text names no note and holds no
+  // inline note, picture or citation.
+  const NotePieces* note_receiver = nullptr;
+  std::function<bool(std::string_view literal)> streams_definition;
   ParseOptions options;
   // Definitions being expanded on the current path, by their references'
   // literal: a reference back to one of them would expand without end.
@@ -135,6 +143,21 @@ struct QuotePieces {
   InnerQuotePieces quote;
 };
 
+// Where a long note goes instead of into its paragraph: its blocks one at a
+// time between its start and end, handed on before the paragraph, or the
+// piece of one, that refers to it. That paragraph then holds an empty note
+// where it refers to it, its first note, which stands for the note handed
+// on. Only a note of a top-level paragraph goes so, when no note comes
+// before it in what is handed on with it and its definition names no note
+// and holds no inline note, picture or citation: what its conversion takes
+// in the order of the document (note numbers, link relations, pictures,
+// citations, bookmarks, list instances) then comes in that order still.
+struct NotePieces {
+  std::function<void()> open;
+  std::function<void(velmora::Blocks)> add;
+  std::function<void()> close;
+};
+
 // The receivers of blocks that come in pieces; a block whose receiver is
 // missing goes whole to the sink.
 struct Pieces {
@@ -142,6 +165,7 @@ struct Pieces {
   const ListPieces* lists = nullptr;
   const TablePieces* tables = nullptr;
   const QuotePieces* quotes = nullptr;
+  const NotePieces* notes = nullptr;
 };
 
 // A paragraph whose text is longer than `long_paragraph` bytes is parsed a

@@ -19,6 +19,7 @@
 #include "mirvel/writer/blocks.hpp"
 #include "mirvel/writer/context.hpp"
 #include "mirvel/writer/lists.hpp"
+#include "mirvel/writer/notes.hpp"
 #include "mirvel/writer/numbering.hpp"
 #include "ooxpack/documents.hpp"
 #include "velmora/pandoc.hpp"
@@ -149,6 +150,12 @@ class Writer {
   void open_table(const velmora::Table& table);
   void add_table_row(const velmora::Row& row);
   void close_table();
+  // A long note of the next top-level paragraph, or piece of one, given a
+  // block at a time before it, written as it comes: that paragraph's first
+  // note then stands for it.
+  void open_note();
+  void add_to_note(const velmora::Blocks& blocks);
+  void close_note();
   // Appends the bibliography and prints the citation warnings; the model
   // returned holds the lists of the write and the footnotes not written
   // into `notes` as they were converted, its body is what the sink received.
@@ -182,6 +189,7 @@ class Writer {
   // start is written: a table without rows writes nothing.
   std::vector<velmora::Alignment> table_alignments_;
   bool table_started_ = false;
+  std::optional<NoteWriter> note_;  // the note given a block at a time
 };
 
 // The sources, as written, of the images that a write of the blocks fed to it

@@ -1019,6 +1019,16 @@ long long BlockByBlock::long_definition_nodes(std::size_t number) {
   return definition.nodes;
 }
 
+bool BlockByBlock::definition_stands_alone(std::size_t number) const {
+  if (number < 1 || number > definitions_.size()) return false;
+  const Definition& definition = definitions_[number - 1];
+  const std::string_view text = text_.substr(definition.begin, definition.end - definition.begin);
+  // Its own label's "[^" opens it.
+  const std::string_view body = text.substr(std::min(text.size(), text.find("]:")));
+  return body.find("[^") == std::string_view::npos && body.find("^[") == std::string_view::npos &&
+         body.find("![") == std::string_view::npos && body.find('@') == std::string_view::npos;
+}
+
 void BlockByBlock::each_definition_block(std::size_t number,
                                          const std::function<void(cmark_node*)>& take) {
   if (number < 1 || number > definitions_.size()) return;

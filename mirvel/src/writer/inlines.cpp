@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
-#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -13,7 +12,7 @@
 #include "mirvel/writer/blocks.hpp"
 #include "mirvel/writer/images.hpp"
 #include "mirvel/writer/math.hpp"
-#include "velmora/visitor.hpp"
+#include "mirvel/writer/notes.hpp"
 
 namespace mirvel::writer {
 namespace {
@@ -158,41 +157,6 @@ void append_note_reference(ParagraphChildren& out, const Surrounding& around, st
   run.children.emplace_back(el::footnote_reference::FootnoteReference{id});
   run.run_property = std::move(run.run_property).style(style);
   apply(around, run.run_property);
-}
-
-// Writes a footnote of the blocks' paragraphs into the context's package, or
-// appends it to the context's notes without one, and returns its id. A note
-// inside it is written as its text in parentheses at the place of its
-// reference, since word processors have no notes inside notes, and takes no
-// id. The package takes a note without pictures a block's paragraphs at a
-// time, as they are converted, so that a long note is never held whole.
-std::uint64_t add_footnote(const velmora::Blocks& blocks, ConvertContext& context) {
-  // A list in a note starts at the outermost level, whatever holds the note.
-  const std::uint64_t list_depth = std::exchange(context.list_depth, 0);
-  context.in_note = true;
-  const std::uint64_t id = ++context.footnote_count;
-  ooxpack::documents::PackageWriter* package = context.footnote_package;
-  if (package != nullptr && package->writes_notes_as_they_come() &&
-      !velmora::visitor::any_inline(blocks, [](const velmora::Inline& inline_) {
-        return std::holds_alternative<velmora::Image>(inline_);
-      })) {
-    package->open_footnote(id);
-    for (const velmora::Block& block : blocks) {
-      Paragraphs paragraphs = convert_blocks_to_paragraphs(std::span(&block, 1), context);
-      package->add_to_footnote(paragraphs);
-    }
-    package->close_footnote();
-  } else {
-    el::footnote::Footnote note{id, convert_blocks_to_paragraphs(blocks, context)};
-    if (package != nullptr) {
-      package->add_footnote(note);
-    } else {
-      context.footnotes.push_back(std::move(note));
-    }
-  }
-  context.in_note = false;
-  context.list_depth = list_depth;
-  return id;
 }
 
 void append_inlines(const velmora::Inlines& inlines, ConvertContext& context,
@@ -355,6 +319,9 @@ void append_inline(const velmora::Inline& element, ConvertContext& context, Para
           static_assert(std::is_same_v<T, velmora::Note>);
           if (context.in_note) {
             append_note_text(node.content, context, out, around);
+          } else if (context.note_given_ahead) {
+            append_note_reference(out, around, *std::exchange(context.note_given_ahead, {}),
+                                  context.style_mapping.footnote_reference);
           } else {
             append_note_reference(out, around, add_footnote(node.content, context),
                                   context.style_mapping.footnote_reference);

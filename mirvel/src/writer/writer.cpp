@@ -367,6 +367,19 @@ void Writer::close_paragraph() {
   pieces_.paragraphs.close();
 }
 
+void Writer::open_note() {
+  note_.emplace(context_, false);
+}
+
+void Writer::add_to_note(const velmora::Blocks& blocks) {
+  note_->add(blocks);
+}
+
+void Writer::close_note() {
+  context_.note_given_ahead = std::move(*note_).close();
+  note_.reset();
+}
+
 void Writer::start_pieces(bool right_to_left) {
   el::paragraph_property::ParagraphProperty property;
   if (right_to_left) property.bidi = true;

@@ -71,6 +71,11 @@ class DocxSink {
   void open_table(const velmora::Table& table) { writer_.open_table(table); }
   void add_table_row(const velmora::Row& row) { writer_.add_table_row(row); }
   void close_table() { writer_.close_table(); }
+  // A long note a block at a time, ahead of its paragraph
+  // (writer::Writer::open_note), written into the notes part as it comes.
+  void open_note() { writer_.open_note(); }
+  void add_to_note(const velmora::Blocks& blocks) { writer_.add_to_note(blocks); }
+  void close_note() { writer_.close_note(); }
   Package finish() &&;
 
  private:
