@@ -455,9 +455,13 @@ void reformat(std::string_view text, const ParseOptions& parse, const FormatOpti
       .quote = quote_blocks_to(sink, &formatter::Writer::open_inner_quote,
                                &formatter::Writer::add_to_inner_quote,
                                &formatter::Writer::close_inner_quote)};
+  const parser::NotePieces notes{
+      .open = [&sink] { sink.open_note(); },
+      .add = [&sink](velmora::Blocks blocks) { sink.add_to_note(std::move(blocks)); },
+      .close = [&sink] { sink.close_note(); }};
   parser::parse_each_with_pieces(text, parse,
                                  [&sink](velmora::Block block) { sink.add(std::move(block)); },
-                                 {&paragraphs, &lists, &tables, &quotes});
+                                 {&paragraphs, &lists, &tables, &quotes, &notes});
   std::move(sink).finish();
 }
 

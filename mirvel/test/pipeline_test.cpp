@@ -443,13 +443,13 @@ TEST(WriteMarkdown, WritesALongParagraphInPiecesAsItWritesItWhole) {
   }
 }
 
-// "write" writes a long note ahead of the paragraph that refers to it first,
-// a block at a time: the parts are those of the document written whole, for
-// a note of paragraphs, lists, tasks, a table, code, a quote, a heading and
-// links, referred to from a short paragraph after a link and before other
-// notes, again later, from the later piece of a long paragraph, after a
-// note held for its picture, and from a list item, which writes it whole.
-TEST(WriteMarkdown, WritesALongNoteAheadOfItsParagraphAsItWritesItWhole) {
+// Documents of a long note, of paragraphs, lists, tasks, a table, code, a
+// quote, a heading and links, referred to from a short paragraph after a
+// link and before other notes, again later, from the last piece of a long
+// paragraph whose pieces before end in notes, after a note held for its
+// picture, and from a list item, where it is converted whole; and the size
+// of the note's definition.
+std::pair<std::vector<std::pair<const char*, std::string>>, std::size_t> long_note_documents() {
   std::string note = "[^long]: The first paragraph, [a link](http://n.example/).\n\n";
   for (int i = 0; note.size() < 200'000; ++i) {
     note += "    Paragraph " + std::to_string(i) + " with *emphasis* and $x_" + std::to_string(i) +
@@ -460,16 +460,22 @@ TEST(WriteMarkdown, WritesALongNoteAheadOfItsParagraphAsItWritesItWhole) {
   }
   const std::string short_note = "[^s]: A short note, [a link](http://s.example/).\n\n";
   const std::string picture_note = "[^p]: A note with ![a picture](missing.png).\n\n";
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"from a short paragraph",
-       "Before [a link](http://b.example/) the note[^long], then[^s].\n\nAgain[^long].\n\n" + note +
-           short_note},
-      {"from a later piece of a long paragraph", long_paragraph("words[^s] and *more*", 300'000) +
-                                                     " the note[^long].\n\n" + note + short_note},
-      {"after a note held for its picture",
-       "A picture[^p].\n\nThe note[^long].\n\n" + picture_note + note},
-      {"from a list item", "- the note[^long]\n\n" + note},
-  };
+  return {{{"from a short paragraph",
+            "Before [a link](http://b.example/) the note[^long], then[^s].\n\nAgain[^long].\n\n" +
+                note + short_note},
+           {"from the last piece of a long paragraph",
+            long_paragraph("words[^s]", 300'000) + " " + long_paragraph("plain", 30'000) +
+                " the note[^long].\n\n" + note + short_note},
+           {"after a note held for its picture",
+            "A picture[^p].\n\nThe note[^long].\n\n" + picture_note + note},
+           {"from a list item", "- the note[^long]\n\n" + note}},
+          note.size()};
+}
+
+// "write" writes a long note ahead of the paragraph that refers to it first,
+// a block at a time: the parts are those of the document written whole.
+TEST(WriteMarkdown, WritesALongNoteAheadOfItsParagraphAsItWritesItWhole) {
+  const auto [cases, note_size] = long_note_documents();
   for (const auto& [name, markdown] : cases) {
     const Package pieces = write_markdown(markdown, {}, {.convert_math = true});
     const Package whole = write_document(parse_markdown(markdown, {}), {.convert_math = true});
@@ -482,12 +488,25 @@ TEST(WriteMarkdown, WritesALongNoteAheadOfItsParagraphAsItWritesItWhole) {
               "")
         << name;
     const std::string notes = spooled(a.footnotes_spool, a.footnotes);
-    EXPECT_GT(notes.size(), note.size()) << name;
+    EXPECT_GT(notes.size(), note_size) << name;
     EXPECT_EQ(first_difference(notes, spooled(b.footnotes_spool, b.footnotes)), "") << name;
     EXPECT_EQ(a.footnote_rels, b.footnote_rels) << name;
     EXPECT_EQ(first_difference(spooled(a.numberings_spool, a.numberings),
                                spooled(b.numberings_spool, b.numberings)),
               "")
+        << name;
+  }
+}
+
+// "reformat" formats a long note ahead of the paragraph that refers to it
+// first, a block at a time, its lines kept until that paragraph ends: the
+// text is that of the document formatted whole.
+TEST(Reformat, FormatsALongNoteAheadOfItsParagraphAsItFormatsItWhole) {
+  const auto [cases, note_size] = long_note_documents();
+  for (const auto& [name, markdown] : cases) {
+    const std::string text = reformat(markdown, {}, {});
+    EXPECT_GT(text.size(), note_size) << name;
+    EXPECT_EQ(first_difference(text, format_document(parse_markdown(markdown, {}), {})), "")
         << name;
   }
 }

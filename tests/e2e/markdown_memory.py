@@ -103,11 +103,10 @@ BOUNDS = {
     ("write", "paragraphs with defined notes"): 4.0,
     ("reformat", "paragraphs with defined notes"): 4.0,
     # A long note is parsed, converted and written a block at a time, ahead
-    # of the paragraph that refers to it. The formatter holds it as the
-    # document model of its paragraph's note, some 8 bytes a byte of these
-    # paragraphs: above the goal (held as its tree besides, it took 38).
+    # of the paragraph that refers to it; the formatter keeps its lines
+    # until that paragraph ends.
     ("write", "one long note"): 4.0,
-    ("reformat", "one long note"): 10.0,
+    ("reformat", "one long note"): 4.0,
     # The package relates each distinct link target once, holding the
     # targets packed until the relationships part is written, into a spool
     # as the document part is.

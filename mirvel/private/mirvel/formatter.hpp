@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,14 @@ struct PendingNote {
   PackedTexts lines;
 };
 
+// A long note formatted a block at a time ahead of the paragraph that
+// refers to it: its lines, the first still without the label that the
+// number of its reference gives.
+struct NoteAhead {
+  std::optional<std::string> first;
+  PackedTexts rest;
+};
+
 // The state of one format run.
 struct WriteContext {
   explicit WriteContext(FormatOptions options) : options(options) {}
@@ -57,6 +66,9 @@ struct WriteContext {
   // While a note is formatted as it is queued, and whether it held a note.
   bool formatting_queued_note = false;
   bool queued_note_holds_note = false;
+  // The note formatted ahead of the paragraph being written, for its first
+  // note, which stands for it.
+  std::optional<NoteAhead> note_given_ahead;
   FormatOptions options;
   bool at_document_start = true;  // until the first top-level block is done
   bool in_table_cell = false;     // writing the text of a pipe-table cell
@@ -180,6 +192,13 @@ class Writer {
   void open_table(const velmora::Table& table);
   void add_table_row(velmora::Row row);
   void close_table();
+  // A long note of the next top-level paragraph, or piece of one, given a
+  // block at a time before it: its definition's lines are kept as they are
+  // formatted, and follow that paragraph as the definition of its first
+  // note, which stands for it.
+  void open_note();
+  void add_to_note(velmora::Blocks blocks);
+  void close_note();
   // Writes the notes still pending and the rest of the text.
   void finish() &&;
 
@@ -199,6 +218,14 @@ class Writer {
   std::unique_ptr<OpenTable> table_;
   struct OpenQuote;
   std::unique_ptr<OpenQuote> quote_;
+  // The note given a block at a time: its lines, and the sequence of its
+  // blocks.
+  struct OpenNote {
+    NoteAhead text;
+    BlockSequence blocks;
+  };
+  std::optional<OpenNote> note_;
+  bool note_to_mark_ = false;       // the next paragraph or piece has the note standing for it
   std::string pending_;             // text not yet handed on
   bool wrote_any_ = false;          // some text was written (handed on or pending)
   bool handed_on_ = false;          // some text was handed on

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -442,6 +443,61 @@ void queue_note(WriteContext& context, std::uint64_t number, velmora::Blocks blo
   }
   if (context.notes.empty() || context.notes.back().lines.empty()) context.notes.emplace_back();
   for (const Line& line : formatted) context.notes.back().lines.push_back(line.text);
+}
+
+void format_note_ahead(velmora::Block block, BlockSequence& sequence, NoteAhead& note,
+                       WriteContext& context) {
+  const BetweenBlocks between(context);
+  context.formatting_queued_note = true;
+  for (Line& line : sequence.format(std::move(block), NOTE_WIDTH, context)) {
+    if (!note.first) {
+      note.first = std::move(line.text);
+    } else {
+      note.rest.push_back(prefix_lines(line.text, NOTE_INDENT, NOTE_INDENT));
+    }
+  }
+  context.formatting_queued_note = false;
+}
+
+// As format_note labels a note's first line, and as queue_note keeps the
+// lines.
+void queue_note_given_ahead(WriteContext& context, std::uint64_t number) {
+  NoteAhead note = std::move(*std::exchange(context.note_given_ahead, std::nullopt));
+  const std::string label = "[^" + std::to_string(number) + "]: ";
+  if (context.notes.empty() || context.notes.back().lines.empty()) context.notes.emplace_back();
+  context.notes.back().lines.push_back(note.first ? prefix_lines(*note.first, label, NOTE_INDENT)
+                                                  : label.substr(0, label.size() - 1));
+  if (!note.rest.empty()) {
+    context.notes.push_back(PendingNote{.number = number, .lines = std::move(note.rest)});
+  }
+}
+
+namespace {
+
+constexpr std::string_view NOTE_AHEAD_FORMAT = "mirvel-note-ahead";
+
+}  // namespace
+
+void mark_note_ahead(velmora::Inlines& inlines) {
+  struct FirstNote : velmora::visitor::MutVisitor {
+    velmora::Note* note = nullptr;
+    void visit_inline(velmora::Inline& inline_) override {
+      if (note != nullptr) return;
+      note = std::get_if<velmora::Note>(&inline_);
+      if (note == nullptr) walk_inline(inline_);
+    }
+  } first;
+  for (velmora::Inline& inline_ : inlines) first.visit_inline(inline_);
+  if (first.note == nullptr || !first.note->content.empty()) {
+    throw std::logic_error("a note given ahead without the note that stands for it");
+  }
+  first.note->content.emplace_back(velmora::RawBlock{std::string(NOTE_AHEAD_FORMAT), {}});
+}
+
+bool stands_for_note_ahead(const velmora::Note& note) {
+  if (note.content.size() != 1) return false;
+  const auto* raw = std::get_if<velmora::RawBlock>(&note.content.front());
+  return raw != nullptr && *raw->format == NOTE_AHEAD_FORMAT;
 }
 
 // Takes every queued note out of the context and hands on its lines; notes

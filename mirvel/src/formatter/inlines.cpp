@@ -1027,7 +1027,11 @@ struct InlineWriter {
     out += "[^";
     out += std::to_string(number);
     out += ']';
-    queue_note(context(), number, std::move(note.content));
+    if (stands_for_note_ahead(note)) {
+      queue_note_given_ahead(context(), number);
+    } else {
+      queue_note(context(), number, std::move(note.content));
+    }
   }
 
   // "(" destination ")": bare when the reader takes it back as it is, else

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -329,6 +330,12 @@ Writer::Writer(FormatOptions options, TextSink write)
 Writer::~Writer() = default;
 
 void Writer::add(velmora::Block block) {
+  if (std::exchange(note_to_mark_, false)) {
+    auto* paragraph = std::get_if<velmora::Para>(&block);
+    if (paragraph == nullptr)
+      throw std::logic_error("a note given ahead of a block not a paragraph");
+    mark_note_ahead(paragraph->content);
+  }
   std::vector<Line> lines = blocks_.format(std::move(block), DOCUMENT_WIDTH, context_);
   context_.at_document_start = false;
   append(lines);
@@ -525,6 +532,7 @@ void Writer::open_paragraph() {
 }
 
 void Writer::add_to_paragraph(Inlines inlines) {
+  if (std::exchange(note_to_mark_, false)) mark_note_ahead(inlines);
   write_paragraph_text(paragraph_->add(std::move(inlines)));
 }
 
@@ -541,6 +549,21 @@ void Writer::close_paragraph() {
     blocks_.interrupt();
   }
   append_pending_notes();
+}
+
+void Writer::open_note() {
+  note_.emplace();
+}
+
+void Writer::add_to_note(Blocks blocks) {
+  for (Block& block : blocks)
+    format_note_ahead(std::move(block), note_->blocks, note_->text, context_);
+}
+
+void Writer::close_note() {
+  context_.note_given_ahead = std::move(note_->text);
+  note_.reset();
+  note_to_mark_ = true;
 }
 
 void Writer::finish() && {

@@ -133,6 +133,20 @@ std::string format_table(velmora::Table table, WriteContext& context);
 // Queues the definition of the note whose reference was just written, to
 // follow the top-level block being written.
 void queue_note(WriteContext& context, std::uint64_t number, velmora::Blocks blocks);
+// Formats a block of a note given ahead of its paragraph, as the note's
+// definition formats it, into `note`.
+void format_note_ahead(velmora::Block block, BlockSequence& sequence, NoteAhead& note,
+                       WriteContext& context);
+// Queues the lines of the note given ahead as the definition of the note
+// whose reference, numbered `number`, was just written.
+void queue_note_given_ahead(WriteContext& context, std::uint64_t number);
+// The note that stands for the note given ahead is the first note of the
+// paragraph, or piece of one, given after it, empty; but a piece's last
+// inline waits for the next piece, so that a note before it may be written
+// after the note ahead was given. It is marked as it comes, by a raw block
+// of a format no text has: it then holds that alone.
+void mark_note_ahead(velmora::Inlines& inlines);
+bool stands_for_note_ahead(const velmora::Note& note);
 
 // Receives the lines of notes, some at a time; it may take them over.
 using NoteLinesSink = std::function<void(std::vector<Line>&)>;
