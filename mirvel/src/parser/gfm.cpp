@@ -889,7 +889,8 @@ void BlockByBlock::collect_definitions(std::string_view text) {
   stream.give_definitions_open();
   while (cmark_node* block = stream.first_closed()) {
     if (stream.gives_open_definition(block)) {
-      // Of a long note only where its lines stand is kept.
+      // Of a definition only where its lines stand is kept: its blocks go
+      // as they close, and a long note is never held whole.
       while (cmark_node* child = stream.first_closed_child(block)) {
         if (!release(child)) return;
       }

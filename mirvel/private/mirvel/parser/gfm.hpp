@@ -114,10 +114,10 @@ class BlockByBlock {
   // parses them, each given to `take` as soon as no later line can change it
   // and released once `take` returns.
   long long long_definition_nodes(std::size_t number);
-  // Whether the n-th definition's text names no note and holds no inline
-  // note, picture or citation.
-  bool definition_stands_alone(std::size_t number) const;
   void each_definition_block(std::size_t number, const std::function<void(cmark_node*)>& take);
+  // Whether the n-th definition's text names no note and holds no inline
+  // note, picture or citation (no "@" at all, which may start one).
+  bool definition_stands_alone(std::size_t number) const;
 
   // The next top-level block other than a footnote definition, with its
   // inline content parsed and its references numbered; nullptr after the
