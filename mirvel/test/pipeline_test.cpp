@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "mirvel/analysis.hpp"
 #include "mirvel/classifier.hpp"
@@ -508,6 +511,70 @@ TEST(Reformat, FormatsALongNoteAheadOfItsParagraphAsItFormatsItWhole) {
     EXPECT_GT(text.size(), note_size) << name;
     EXPECT_EQ(first_difference(text, format_document(parse_markdown(markdown, {}), {})), "")
         << name;
+  }
+}
+
+// Seeded documents of long and short notes referred to from anywhere (the
+// start, middle and end of paragraphs, after inline notes and other notes,
+// in list items, quotes, headings and tables, twice), their definitions
+// holding lists, code, quotes, links, and now and then a picture, a
+// citation or a reference to another note: "write" and "reformat" give the
+// parts and the text of the document converted whole, whichever notes go
+// ahead of their paragraphs.
+TEST(WriteMarkdown, LongNotesReferredToFromAnywhereConvertAsTheWholeDocument) {
+  std::mt19937 random(1218);
+  const auto pick = [&random](const std::vector<std::string>& from) {
+    return from[random() % from.size()];
+  };
+  const std::vector<std::string> labels = {"a", "b", "c", "d"};
+  const std::vector<std::string> extras = {"", "", "", " ![p](p.png)", " see @doe", " and [^a]"};
+  const std::vector<std::string> blocks = {
+      "    A paragraph with *emphasis* and [a link](http://x.example/).\n\n",
+      "    - item\n    - [ ] task\n\n", "    > quoted\n\n", "    ```\n    code\n    ```\n\n",
+      "    1. one\n    2. two\n\n"};
+  const auto reference = [&] { return "[^" + pick(labels) + "]"; };
+  const std::vector<std::function<std::string()>> places = {
+      [&] { return "Start" + reference() + " of a paragraph.\n\n"; },
+      [&] { return "A paragraph ^[inline] then" + reference() + ".\n\n"; },
+      [&] { return "Two" + reference() + " notes" + reference() + ".\n\n"; },
+      [&] { return "- an item" + reference() + "\n\n"; },
+      [&] { return "> a quote" + reference() + "\n\n"; },
+      [&] { return "# A heading" + reference() + "\n\n"; },
+      [&] { return "| a" + reference() + " |\n|---|\n\n"; },
+  };
+  for (int document = 0; document < 12; ++document) {
+    std::string markdown;
+    for (int i = 0; i < 12; ++i) markdown += places[random() % places.size()]();
+    for (const std::string& label : labels) {
+      std::string definition = "[^" + label + "]: The note " + label + "." + pick(extras) + "\n\n";
+      // Every other note long enough to go a block at a time.
+      const std::size_t size = random() % 2 == 0 ? 100 : 70'000;
+      while (definition.size() < size) definition += pick(blocks);
+      markdown += definition;
+    }
+    const Package pieces = write_markdown(markdown, {}, {.convert_math = true});
+    const Package whole = write_document(parse_markdown(markdown, {}), {.convert_math = true});
+    const auto& a = pieces.parts().docx;
+    const auto& b = whole.parts().docx;
+    const auto spooled = [](const std::optional<ooxpack::spool::Spool>& spool,
+                            const std::string& part) { return spool ? spool->read() : part; };
+    EXPECT_EQ(first_difference(spooled(a.document_spool, a.document),
+                               spooled(b.document_spool, b.document)),
+              "")
+        << document;
+    EXPECT_EQ(first_difference(spooled(a.footnotes_spool, a.footnotes),
+                               spooled(b.footnotes_spool, b.footnotes)),
+              "")
+        << document;
+    EXPECT_EQ(a.footnote_rels, b.footnote_rels) << document;
+    EXPECT_EQ(first_difference(spooled(a.numberings_spool, a.numberings),
+                               spooled(b.numberings_spool, b.numberings)),
+              "")
+        << document;
+    EXPECT_EQ(first_difference(reformat(markdown, {}, {}),
+                               format_document(parse_markdown(markdown, {}), {})),
+              "")
+        << document;
   }
 }
 

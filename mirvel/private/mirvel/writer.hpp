@@ -189,7 +189,8 @@ class Writer {
   // start is written: a table without rows writes nothing.
   std::vector<velmora::Alignment> table_alignments_;
   bool table_started_ = false;
-  std::optional<NoteWriter> note_;  // the note given a block at a time
+  std::optional<NoteWriter> note_;      // the note given a block at a time
+  bool paragraph_after_quote_ = false;  // as its paragraph starts after it
 };
 
 // The sources, as written, of the images that a write of the blocks fed to it

@@ -320,8 +320,10 @@ void append_inline(const velmora::Inline& element, ConvertContext& context, Para
           if (context.in_note) {
             append_note_text(node.content, context, out, around);
           } else if (context.note_given_ahead) {
-            append_note_reference(out, around, *std::exchange(context.note_given_ahead, {}),
-                                  context.style_mapping.footnote_reference);
+            const ConvertContext::NoteGivenAhead note =
+                *std::exchange(context.note_given_ahead, {});
+            context.after_quote = note.after_quote;
+            append_note_reference(out, around, note.id, context.style_mapping.footnote_reference);
           } else {
             append_note_reference(out, around, add_footnote(node.content, context),
                                   context.style_mapping.footnote_reference);

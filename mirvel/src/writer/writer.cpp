@@ -367,16 +367,24 @@ void Writer::close_paragraph() {
   pieces_.paragraphs.close();
 }
 
+// The note is converted in the state its paragraph's conversion would be in
+// at its place: after no quote, its display formulas displayed. What it
+// leaves of that state goes on at the note that stands for it, and the
+// paragraph starts from the state before it.
 void Writer::open_note() {
   note_.emplace(context_, false);
+  paragraph_after_quote_ = std::exchange(context_.after_quote, false);
 }
 
 void Writer::add_to_note(const velmora::Blocks& blocks) {
+  const bool outer = std::exchange(context_.display_formulas, true);
   note_->add(blocks);
+  context_.display_formulas = outer;
 }
 
 void Writer::close_note() {
-  context_.note_given_ahead = std::move(*note_).close();
+  context_.note_given_ahead = {std::move(*note_).close(), context_.after_quote};
+  context_.after_quote = paragraph_after_quote_;
   note_.reset();
 }
 

@@ -74,9 +74,14 @@ struct ConvertContext {
   std::vector<ooxpack::documents::elements::footnote::Footnote> footnotes;
   ooxpack::documents::PackageWriter* footnote_package = nullptr;
   std::uint64_t footnote_count = 0;
-  // The id of a note written ahead of the paragraph that refers to it, for
-  // that paragraph's first note, which stands for it.
-  std::optional<std::uint64_t> note_given_ahead;
+  // A note written ahead of the paragraph that refers to it, for that
+  // paragraph's first note, which stands for it: its id, and whether it
+  // ended with a quote, which its place in the paragraph then tells.
+  struct NoteGivenAhead {
+    std::uint64_t id = 0;
+    bool after_quote = false;
+  };
+  std::optional<NoteGivenAhead> note_given_ahead;
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
   HeadingBookmarks heading_bookmarks;
