@@ -443,6 +443,17 @@ std::optional<bool> box_ticked(std::string_view line, int column) {
   return line[i + 1] == 'x' || line[i + 1] == 'X';
 }
 
+// Where the line that holds `from` ends, as the parser ends one: at the
+// first "\n" or "\r" from `from`, or npos. A search for either character
+// (find_first_of) looks each byte up in the pair; two searches of one
+// character each scan a line at the speed of memchr.
+std::size_t line_end(std::string_view text, std::size_t from) {
+  const std::size_t feed = text.find('\n', from);
+  const std::size_t stop = std::min(feed, text.size());
+  const std::size_t carriage = text.substr(0, stop).find('\r', from);
+  return carriage != std::string_view::npos ? carriage : feed;
+}
+
 }  // namespace
 
 // The lines of a text, numbered from 1 and found going forward from the one
@@ -461,11 +472,11 @@ class LineFinder {
       start_ = 0;
     }
     for (; number_ < number; ++number_) {
-      const std::size_t end = text_.find_first_of("\r\n", start_);
+      const std::size_t end = line_end(text_, start_);
       if (end == std::string_view::npos) return std::nullopt;
       start_ = end + (text_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
-    const std::size_t end = std::min(text_.find_first_of("\r\n", start_), text_.size());
+    const std::size_t end = std::min(line_end(text_, start_), text_.size());
     return text_.substr(start_, end - start_);
   }
 
@@ -610,7 +621,7 @@ bool last_block_closed(cmark_node* root) {
 // first line end `size` bytes or more from it, or the end of the text.
 std::size_t chunk_end(std::string_view text, std::size_t from, std::size_t size) {
   const std::size_t least = from + std::min(std::max<std::size_t>(size, 1), text.size() - from);
-  const std::size_t at = text.find_first_of("\r\n", least - 1);
+  const std::size_t at = line_end(text, least - 1);
   if (at == std::string_view::npos) return text.size();
   return text.compare(at, 2, "\r\n") == 0 ? at + 2 : at + 1;
 }
