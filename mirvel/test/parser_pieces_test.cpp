@@ -114,6 +114,9 @@ const std::vector<std::string> TOKENS = {
     "|",
     "&",
     "#",
+    "[p. 3]",
+    "\\alpha{}",
+    "<span title=\"a b\">",
 };
 
 // The text of a paragraph among definitions its references and links use.

@@ -1194,10 +1194,6 @@ cmark_node* BlockByBlock::next_at(std::size_t depth) {
 
 namespace {
 
-bool is_ascii_alphanumeric(char c) {
-  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-}
-
 // The characters that stand as text where a syntax that could reach past
 // them was left open: unmatched emphasis, strikethrough, brackets, code
 // span, math and autolink or HTML openers (and their closers, and escaped
@@ -1240,15 +1236,16 @@ bool leaves_nothing_open(cmark_node* piece) {
 
 }  // namespace
 
-// A piece ends after a letter or digit and before a blank and a letter or
-// digit: there no inline syntax starts or ends, and the text on either side
-// is text in either parse. (The parser trims blanks at the end of a text it
-// parses, which is why the blank goes with the next piece.) It may end after
-// a "]" too, which ends the piece's inline notes: a "]" that ends nothing in
-// the piece holds it open (see leaves_nothing_open). A blank inside an
-// inline note, its brackets counted from the piece's start, is passed over:
-// a piece ending there would be parsed again, and in a line of notes every
-// piece might end so.
+// A piece ends at a single blank between two other characters: no inline
+// syntax ends there that could end elsewhere, since what a delimiter or an
+// opener is depends on its neighbours, and a blank stands beside the one
+// before it in either parse (the end of the text counts as one). (The
+// parser trims blanks at the end of a text it parses, which is why the
+// blank goes with the next piece.) Syntax that spans the blank leaves its
+// marks as text in the piece, which then grows (see leaves_nothing_open).
+// A blank inside an inline note, its brackets counted from
+// the piece's start, is passed over: a piece ending there would be parsed
+// again, and in a line of notes every piece might end so.
 std::size_t BlockByBlock::piece_end(std::size_t from, std::size_t length) const {
   const std::string_view text = cmark_internals::unparsed_content(long_paragraph_);
   const std::size_t least = std::max<std::size_t>(from + length, from + 1);
@@ -1260,8 +1257,8 @@ std::size_t BlockByBlock::piece_end(std::size_t from, std::size_t length) const 
       --in_note;
     }
     if (at < least || in_note > 0) continue;
-    if (text[at] == ' ' && (is_ascii_alphanumeric(text[at - 1]) || text[at - 1] == ']') &&
-        is_ascii_alphanumeric(text[at + 1])) {
+    if (text[at] == ' ' && !dollar_math::is_blank(text[at - 1]) &&
+        !dollar_math::is_blank(text[at + 1])) {
       return at;
     }
   }
