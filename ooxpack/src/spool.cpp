@@ -74,6 +74,12 @@ void Spool::append(std::string_view bytes) {
   // The gathered bytes go out before the buffer would outgrow its chunk, so
   // that it never grows by copying them.
   if (pending_.size() + bytes.size() > SPOOL_CHUNK) flush();
+  // Bytes of more than a chunk go out as they stand: gathered, they would
+  // be held twice.
+  if (fd_ >= 0 && !error_ && bytes.size() > SPOOL_CHUNK) {
+    if (!write_out(bytes) && !error_) pending_ += bytes;
+    return;
+  }
   // Bytes bound for the scratch file join the CRC-32 a chunk at a time as
   // they go out (over long runs it costs less a byte); bytes held in memory
   // for good, or lost, join it at once.
@@ -90,14 +96,21 @@ std::uint32_t Spool::crc() const {
 
 void Spool::flush() {
   if (fd_ < 0 || error_) return;
-  crc_ = crc32::update(crc_, pending_.data(), pending_.size());
+  if (write_out(pending_)) pending_.clear();
+}
+
+// Writes the bytes at the end of the scratch file, their CRC-32 joining the
+// one kept. False when the file cannot take them: what it holds has then
+// come back into memory, before the bytes gathered (which the bytes may be).
+bool Spool::write_out(std::string_view bytes) {
+  crc_ = crc32::update(crc_, bytes.data(), bytes.size());
   std::uint64_t written = 0;
-  if (!write_all(fd_, pending_, written)) {
+  if (!write_all(fd_, bytes, written)) {
     in_file_ += written;
-    pending_.clear();
-    return;
+    return true;
   }
   take_back_into_memory();
+  return false;
 }
 
 // The scratch file could not take more (its folder full, say): what it holds

@@ -47,6 +47,7 @@ class Spool {
 
  private:
   void flush();
+  bool write_out(std::string_view bytes);
   std::optional<int> write_chunks_to(int fd, std::uint64_t& written) const;
   void take_back_into_memory();
 
