@@ -71,11 +71,22 @@ LINE_OF_DEFINITIONS = "[label {}]: https://example.com/a/path/to/page/{}\n"
 LONG_NOTE_HEAD = "Text[^n].\n\n[^n]: The note's first paragraph.\n\n"
 LONG_NOTE_PARAGRAPH = "    " + PARAGRAPH
 
+# Lines of one kind of inline, with a blank between each and the next, where
+# a long paragraph's pieces end: reference links, inline HTML, and display
+# formulas (a paragraph without a letter, known to be left to right because
+# its text holds no right-to-left character).
+REFERENCE_LINK_UNIT = "[a link][r] "
+HTML_UNIT = "<span>a</span> "
+DISPLAY_FORMULA_UNIT = "$$x^2$$ "
+
 # Each shape of input by its name: its repeated unit, its end and its head.
 SHAPES = {
     "one long line": (LINE_UNIT, "\n", ""),
     "many short paragraphs": (PARAGRAPH, "", ""),
     "a line of links": (LINK_UNIT, "\n", ""),
+    "a line of reference links": (REFERENCE_LINK_UNIT, "\n\n[r]: /u\n", ""),
+    "a line of inline HTML": (HTML_UNIT, "\n", ""),
+    "a line of display formulas": (DISPLAY_FORMULA_UNIT, "\n", ""),
     "one long code block": (CODE_LINE, "", ""),
     "one long list": (LIST_ITEM, "", ""),
     "one long table": (TABLE_ROW, "", TABLE_HEAD),

@@ -903,7 +903,10 @@ void paragraph_in_pieces(gfm::BlockByBlock& blocks, ParseContext& context, const
       std::move(inlines.begin(), inlines.end(), std::back_inserter(whole.content));
     }
   };
-  if (pieces != nullptr) pieces->open();
+  if (pieces != nullptr) {
+    pieces->open();
+    if (pieces->left_to_right && !blocks.pieces_may_hold_right_to_left()) pieces->left_to_right();
+  }
   // Each piece goes on with its notes, or the whole paragraph with all.
   context.note_receiver = notes;
   std::optional<velmora::Str> held;

@@ -59,7 +59,8 @@ parser::ParagraphPieces counted_pieces(analysis::AstCounts& counts, DocxSink& si
                 --counts.b_blocks;  // the paragraph is counted once, as it opens
                 sink.add_to_paragraph(std::get<velmora::Para>(piece).content);
               },
-          .close = [&sink] { sink.close_paragraph(); }};
+          .close = [&sink] { sink.close_paragraph(); },
+          .left_to_right = [&sink] { sink.know_paragraph_left_to_right(); }};
 }
 
 // A quote below the top level (among an item's blocks or a quote's) counted

@@ -426,6 +426,15 @@ TEST(WriteMarkdown, WritesALongParagraphInPiecesAsItWritesItWhole) {
        long_paragraph("1 2 3 *4*", 100'000, false) + " " +
            long_paragraph("\u05e9\u05dc\u05d5\u05dd", LONG)},
       {"no strong character at all", long_paragraph("1 2 *3*", LONG, false)},
+      // A paragraph whose text holds no right-to-left character is known to
+      // be left to right from its start; one written as a character
+      // reference, or the right-to-left mark, counts.
+      {"no right-to-left character, formulas first",
+       long_paragraph("$$x^2$$ 1", 100'000, false) + " " + long_paragraph("words", LONG)},
+      {"right to left by a character reference after the first pieces",
+       long_paragraph("$$x^2$$ 1", 100'000, false) + " &#x5D0; " + long_paragraph("x", LONG)},
+      {"right to left by a named reference to the mark",
+       long_paragraph("1 2", 100'000, false) + " &rlm; " + long_paragraph("x", LONG)},
   };
   for (const auto& [name, paragraph] : cases) {
     const std::string markdown = "Before.\n\n" + paragraph + "\n\n[^n]: The *note*.\n\nAfter.\n";

@@ -5,7 +5,8 @@ more than a few bytes a byte.
 Usage: markdown_memory.py MIRVEL_HOST BENCH_DIR
 
 For each shape of input (one long line of words, emphasis and formulas,
-many short paragraphs of the same, one long code block, one long list, one
+a line of reference links, of inline HTML or of display formulas, many
+short paragraphs of the same, one long code block, one long list, one
 long table, one long quote, one long list item, one long list in a quote or
 in an item, many short lists (with nested lists or without), one long list
 three deep, one long item in a list in an item or in a quote's list, one
@@ -39,6 +40,15 @@ BOUNDS = {
     ("write", "one long line"): 4.0,
     ("write", "many short paragraphs"): 4.0,
     ("reformat", "one long line"): 4.0,
+    # A long paragraph's pieces end at any blank between two other
+    # characters, and a paragraph whose text holds no right-to-left
+    # character is written as its pieces come, before a strong character.
+    ("write", "a line of reference links"): 4.0,
+    ("reformat", "a line of reference links"): 4.0,
+    ("write", "a line of inline HTML"): 4.0,
+    ("reformat", "a line of inline HTML"): 4.0,
+    ("write", "a line of display formulas"): 4.0,
+    ("reformat", "a line of display formulas"): 4.0,
     ("reformat", "many short paragraphs"): 4.0,
     ("write", "one long code block"): 4.0,
     ("reformat", "one long code block"): 4.0,

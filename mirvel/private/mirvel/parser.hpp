@@ -76,6 +76,10 @@ struct ParagraphPieces {
   std::function<void()> open;
   std::function<void(velmora::Inlines)> add;
   std::function<void()> close;
+  // Called, when set, right after `open` when nothing in the paragraph's
+  // text can be right to left: its direction is then known before the
+  // pieces that hold its first strong character, which may come last.
+  std::function<void()> left_to_right = nullptr;
 };
 
 // Where a quote still open among the blocks of an item given a block at a

@@ -89,8 +89,10 @@ class Writer {
   // A top-level paragraph given a piece of its inlines at a time, handed to
   // the piece sink as it is converted: the pieces give the paragraph that
   // add() gives of their inlines joined. Its property waits for the first
-  // piece that tells its direction.
+  // piece that tells its direction, unless the paragraph is known to be
+  // left to right before.
   void open_paragraph();
+  void know_paragraph_left_to_right();
   void add_to_paragraph(const velmora::Inlines& inlines);
   void close_paragraph();
   // A top-level list given an item at a time, each item's children handed

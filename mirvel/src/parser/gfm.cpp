@@ -13,6 +13,7 @@
 #include "mirvel/parser/cmark_internals.hpp"
 #include "mirvel/parser/dollar_math.hpp"
 #include "mirvel/parser/link_definitions.hpp"
+#include "mirvel/unicode_text.hpp"
 #include "velmora/ascii.hpp"
 
 namespace mirvel::parser::gfm {
@@ -1300,6 +1301,17 @@ cmark_node* BlockByBlock::next_piece() {
     }
     cmark_internals::release_subtree(piece);
   }
+}
+
+bool BlockByBlock::pieces_may_hold_right_to_left() const {
+  const std::string_view text = cmark_internals::unparsed_content(long_paragraph_);
+  if (unicode_text::has_rtl(text)) return true;
+  for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+    const std::string character =
+        cmark_internals::decoded_reference(stream_->memory(), text.substr(at + 1));
+    if (unicode_text::has_rtl(character)) return true;
+  }
+  return false;
 }
 
 // The whole parse's tree holds the document node, the blocks other than

@@ -347,6 +347,12 @@ void Writer::open_paragraph() {
   held_.clear();
 }
 
+// A paragraph that holds no right-to-left character is left to right,
+// whatever its first strong character: its pieces need not wait for one.
+void Writer::know_paragraph_left_to_right() {
+  if (!pieces_started_) start_pieces(false);
+}
+
 // A paragraph is right to left when its first strong character is: the
 // pieces wait until one holds a strong character.
 void Writer::add_to_paragraph(const velmora::Inlines& inlines) {

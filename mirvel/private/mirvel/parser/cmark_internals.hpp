@@ -14,6 +14,7 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 #include <cmark-gfm/chunk.h>
+#include <cmark-gfm/houdini.h>
 #include <cmark-gfm/inlines.h>
 #include <cmark-gfm/parser.h>
 #include <cmark-gfm/references.h>
@@ -236,6 +237,19 @@ inline std::size_t parse_link_definition(cmark_mem* mem, std::string_view text, 
   cmark_chunk chunk{reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())),
                     static_cast<bufsize_t>(text.size()), 0};
   return static_cast<std::size_t>(cmark_parse_reference_inline(mem, &chunk, map));
+}
+
+// The character that the character reference after a "&" at the start of
+// `text` stands for, as the inline parser decodes it; empty when none
+// starts there.
+inline std::string decoded_reference(cmark_mem* mem, std::string_view text) {
+  cmark_strbuf decoded;
+  cmark_strbuf_init(mem, &decoded, 0);
+  houdini_unescape_ent(&decoded, reinterpret_cast<const std::uint8_t*>(text.data()),
+                       static_cast<bufsize_t>(text.size()));
+  std::string character(view_of(decoded));
+  cmark_strbuf_free(&decoded);
+  return character;
 }
 
 // An empty map of link references, to be freed with cmark_map_free.

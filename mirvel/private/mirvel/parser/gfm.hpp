@@ -149,6 +149,10 @@ class BlockByBlock {
   // them (no syntax crosses from one piece to the next), references
   // resolved; nullptr after the last. The piece given before is released.
   cmark_node* next_piece();
+  // Whether the text of that paragraph may hold a right-to-left character,
+  // as itself or as a character reference: where it cannot, the paragraph
+  // is known to be left to right before its first strong character comes.
+  bool pieces_may_hold_right_to_left() const;
 
   // Whether the block given last is a top-level list, table or block quote,
   // given as soon as it opens: its items, rows or blocks come one at a time

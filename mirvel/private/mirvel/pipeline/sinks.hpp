@@ -34,6 +34,7 @@ class DocxSink {
   void open_paragraph() { writer_.open_paragraph(); }
   void add_to_paragraph(const velmora::Inlines& inlines) { writer_.add_to_paragraph(inlines); }
   void close_paragraph() { writer_.close_paragraph(); }
+  void know_paragraph_left_to_right() { writer_.know_paragraph_left_to_right(); }
   // A top-level list an item at a time (writer::Writer::open_list).
   void open_list(const velmora::Block& list) { writer_.open_list(list); }
   void add_list_item(const velmora::Blocks& item) { writer_.add_list_item(item); }
