@@ -43,6 +43,8 @@ class WriterImages : public testing::Test {
     dir_ = fs::temp_directory_path() / ("mirvel_images_" + std::to_string(getpid()));
     fs::create_directories(dir_);
     fixture_.context.base_dir = dir_.string();
+    // The sources are listed, as for a listing of the pictures.
+    fixture_.context.lists_image_sources = true;
     job_.emplace();
   }
   void TearDown() override {
@@ -127,6 +129,12 @@ TEST_F(WriterImages, FilesAreEmbeddedByTheirContentAndListed) {
       fixture_.context.image_sources,
       (std::vector<std::string>{"pics/photo.JPG", "a.png", "plain", (dir_ / "plain").string()}));
   EXPECT_EQ(count_of("e_images"), 0u);
+  // Mend: a conversion that lists nothing kept a source for every picture,
+  // a document of many pictures growing by one for each.
+  fixture_.context.lists_image_sources = false;
+  fixture_.context.image_sources.clear();
+  EXPECT_NE(picture_of(convert("plain")), nullptr);
+  EXPECT_TRUE(fixture_.context.image_sources.empty());
 }
 
 TEST_F(WriterImages, UnusableSourcesFallBackWithTheirCounter) {

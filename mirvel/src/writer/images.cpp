@@ -125,7 +125,7 @@ Run data_uri_image(const std::string& src, const velmora::Target& target, const 
 Run file_image(const std::string& src, const velmora::Target& target, const std::string& alt,
                ConvertContext& context) {
   const std::string path = (std::filesystem::path(context.base_dir) / src).string();
-  if (is_regular_file(path)) context.image_sources.push_back(src);
+  if (context.lists_image_sources && is_regular_file(path)) context.image_sources.push_back(src);
   auto read = read_image_file(path);
   if (auto* failure = std::get_if<ImageFailure>(&read)) return image_fallback(src, alt, *failure);
   Bytes& bytes = std::get<Bytes>(read);

@@ -430,7 +430,8 @@ ImageSources::ImageSources(std::string base_dir)
     : context_{.style_mapping = build_style_mapping({}),
                .lists = ListInstances({}),
                .convert_math = false,
-               .base_dir = std::move(base_dir)} {}
+               .base_dir = std::move(base_dir),
+               .lists_image_sources = true} {}
 
 // A code block holds no image, and one of many lines would be converted to
 // as many paragraphs for nothing.

@@ -82,6 +82,9 @@ struct ConvertContext {
     bool after_quote = false;
   };
   std::optional<NoteGivenAhead> note_given_ahead;
+  // The sources of the pictures converted, kept only for a listing of them:
+  // a document of many pictures would hold one for each.
+  bool lists_image_sources = false;
   std::vector<std::string> image_sources;
   std::uint64_t checkbox_id = 0;
   HeadingBookmarks heading_bookmarks;
